@@ -1,0 +1,52 @@
+# Shared build rules: one static library per folder of src/, one test program per
+# tests/<folder>/test_*.cpp.
+
+set(KV_WARNINGS -Wall -Wextra -Wpedantic)
+if(KV_SANITIZE)
+  set(KV_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${KV_SAN_FLAGS})
+  add_link_options(${KV_SAN_FLAGS})
+endif()
+
+# kv_add_library(<folder> [DEPENDS targets...])
+# Sources are every .cpp/.h under src/<folder>; adding a file needs no edit here.
+function(kv_add_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(target kv_${folder})
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE ${KV_WARNINGS})
+  target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+                             QT_NO_KEYWORDS)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  target_precompile_headers(${target} PRIVATE <QtCore/QString> <QtCore/QList>
+                            <QtCore/QHash> <QtCore/QJsonObject> <QtCore/QJsonArray>
+                            <QtCore/QJsonValue> <QtCore/QDateTime> <optional> <functional>)
+endfunction()
+
+# kv_add_tests(<folder> LIBS targets... [ENV vars...])
+# Every tests/<folder>/test_*.cpp becomes one Qt Test program and one CTest test.
+function(kv_add_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXTRA" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    set(target ${folder}_${name})
+    add_executable(${target} ${src} ${ARG_EXTRA})
+    target_compile_options(${target} PRIVATE ${KV_WARNINGS})
+    target_compile_definitions(${target} PRIVATE
+      KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      KV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+      KV_PEER_DIR="${PROJECT_SOURCE_DIR}/tests/peer"
+      KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    add_test(NAME ${target} COMMAND ${target})
+    # Leak reports are off: Qt, fontconfig and the platform plugins keep process-lifetime
+    # allocations that LeakSanitizer reports as leaks at exit.
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300 ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}")
+  endforeach()
+endfunction()

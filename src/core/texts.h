@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QLocale>
+#include <optional>
+#include <QString>
+
+namespace kv {
+
+// The column of an interface text that a localisation shows.
+enum class TextColumn { Kurdish, Persian, English, Arabic };
+
+// One interface text in every language, written where it is used: Kurdish, Persian,
+// English and, for a few, Arabic. The current localisation picks the column.
+struct Tr
+{
+    QString ku;
+    QString fa;
+    QString en;
+    QString ar = {};
+
+    // The form under the current texts.
+    QString str() const;
+    // The form under the texts of the last sign-in (calendar screens, no-connection text).
+    QString signInStr() const;
+    operator QString() const { return str(); }
+};
+
+// The localisation of the interface texts; one kind per supported language code.
+class AppLocalizations
+{
+public:
+    enum class Kind { Ku, Fa, En, Ar };
+
+    explicit AppLocalizations(Kind kind) : m_kind(kind) { }
+
+    Kind kind() const { return m_kind; }
+    QString languageCode() const;
+    // "fa" shows Persian; "ku" and "en" the Kurdish form; "ar" Arabic where given, else English.
+    QString pick(const Tr &text) const;
+
+    // The short entries that many screens share.
+    QString items() const;
+    QString from() const;
+    QString row() const;
+    QString number() const;
+    QString title() const;
+    QString type() const;
+    QString update() const;
+    QString server() const;
+    QString view() const;
+    QString add() const;
+
+private:
+    Kind m_kind;
+};
+
+// Maps old language codes the way the platform does ("iw" to "he", "in" to "id", ...).
+QString canonicalLanguageCode(const QString &code);
+
+// A new localisation for the locale's language ("ar", "en", "fa" or "ku"); nullopt and an
+// error text naming the locale otherwise.
+std::optional<AppLocalizations> lookupAppLocalizations(const QString &languageCode,
+                                                       QString *error = nullptr);
+
+// Loads the texts of a language and makes them the current texts. False, with the current
+// texts unchanged, for a language that has none.
+bool loadLocalizedTexts(const QString &languageCode, const QString &countryCode = {},
+                        QString *error = nullptr);
+
+const AppLocalizations &currentTexts();
+const AppLocalizations &signInTexts();
+void setCurrentTexts(const AppLocalizations &texts);
+void setSignInTexts(const AppLocalizations &texts);
+
+} // namespace kv

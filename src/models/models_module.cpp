@@ -1,0 +1,2 @@
+// Anchors the kv_models library until its own sources land.
+namespace kv { void modelsModuleAnchor() { } }
