@@ -48,7 +48,7 @@ std::optional<DateTime> DateTime::fromIso(QStringView text)
 {
     static const QRegularExpression re(
             uR"(^([+-]?\d{4,6})-(\d\d)-(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)?\s*(Z|[+-]\d\d(?::?\d\d)?)?$)"_s);
-    const auto m = re.matchView(text);
+    const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
     const int year = m.captured(1).toInt();
@@ -78,7 +78,7 @@ std::optional<DateTime> DateTime::fromIso(QStringView text)
     }
     // The text names a zone: turn the instant into local time.
     const QDateTime instant(date, QTime::fromMSecsSinceStartOfDay(int(result.m_usecOfDay / 1000)),
-                            QTimeZone::fromSecondsAheadOfUtc(offsetSeconds));
+                            QTimeZone(offsetSeconds));
     return fromQDateTime(instant, micros % 1000);
 }
 
