@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/router/router.h"
+
+#include <QObject>
+
+namespace kv {
+
+enum class AuthenticateStatus { unauthenticated, unauthenticatedFromSignout, authenticated };
+
+// The sign-in status of the run; the router re-runs its redirect on every change.
+class AuthStatusNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    static AuthStatusNotifier &instance();
+
+    AuthenticateStatus status() const { return m_status; }
+    bool isAuthenticated() const { return m_status == AuthenticateStatus::authenticated; }
+    void setStatus(AuthenticateStatus status);
+
+Q_SIGNALS:
+    void changed(kv::AuthenticateStatus status);
+
+private:
+    AuthenticateStatus m_status = AuthenticateStatus::unauthenticated;
+};
+
+void setAuthenticated();
+void setSignedOut();
+
+// The application's routes, in the router's order.
+QList<RouteDef> appRouteTable();
+
+// Sends everyone who is not signed in to the sign-in page, and a signed-in user away from it.
+std::optional<QString> authRedirect(const Router &router, const RouterState &state);
+
+// The router of the run: the route table, authRedirect, a redirect limit of 5, refreshed on
+// every change of the sign-in status. Starts at "/".
+Router *buildAppRouter(QObject *parent = nullptr);
+
+} // namespace kv
