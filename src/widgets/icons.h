@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+namespace kv {
+
+// Icons are named by their code point in the Material icon set; each code point is one role.
+namespace IconCode {
+constexpr char32_t ArrowUpward = 0xE0A0;
+constexpr char32_t Refresh = 0xE514;
+constexpr char32_t Info = 0xE33C;
+constexpr char32_t InfoOutline = 0xE355;
+constexpr char32_t CheckCircle = 0xF635;
+constexpr char32_t EmptyCircle = 0xE504;
+constexpr char32_t LocationPin = 0xE3AC;
+constexpr char32_t Close = 0xE16A;
+constexpr char32_t Back = 0xF107;
+constexpr char32_t Search = 0xE567;
+constexpr char32_t QrScanner = 0xE4F5;
+constexpr char32_t Clear = 0xE168;
+constexpr char32_t Edit = 0xE21A;
+constexpr char32_t View = 0xE8F4;   // visibility
+constexpr char32_t Delete = 0xE1B9;
+constexpr char32_t Print = 0xE555;
+constexpr char32_t Add = 0xE047;
+constexpr char32_t Remove = 0xE516;
+constexpr char32_t Money = 0xE3F8;  // payments
+constexpr char32_t Flash = 0xE2E5;
+constexpr char32_t Camera = 0xE130;
+constexpr char32_t Image = 0xE332;
+} // namespace IconCode
+
+// The theme icon name (breeze) that stands for a code point; empty when none is mapped.
+QString themeIconName(char32_t codePoint);
+
+// The icon of a role: the theme's icon when the theme has it, else the glyph drawn from the
+// Material icon font, else an empty icon.
+QIcon materialIcon(char32_t codePoint, const QColor &glyphColour = {});
+
+// The same icon drawn in one colour (the theme icons are monochrome symbols).
+QIcon tintedIcon(char32_t codePoint, const QColor &colour, int size = 24);
+
+} // namespace kv
