@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/date_time.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace kv {
+
+// The kind of interval a filter holds. Code that switches on it relies on this order.
+enum class DateRangeType { all, day, week, month, range };
+
+// The preset a filter asks for when it creates its range.
+enum class DateRangeArgsType { non, thisDay };
+
+// The date interval of a list or report filter, in local time; `to` is inclusive.
+struct DateRange
+{
+    std::optional<DateTime> from;
+    std::optional<DateTime> to;
+    DateRangeType type = DateRangeType::all;
+
+    // `non`: type all with the given bounds; `thisDay`: today, whatever bounds are given.
+    explicit DateRange(std::optional<DateTime> from = std::nullopt,
+                       std::optional<DateTime> to = std::nullopt,
+                       DateRangeArgsType preset = DateRangeArgsType::non);
+    static DateRange thisDay() { return DateRange({}, {}, DateRangeArgsType::thisDay); }
+
+    // {"from", "to"}, or {prefix + "From", prefix + "To"}; ISO text of local time without a
+    // zone, null for an absent bound and for both when the type is all.
+    QJsonObject dateRangeVariables(const QString &prefix = {}) const;
+
+    bool operator==(const DateRange &) const = default;
+};
+
+DateTime computeStartOfToday();
+DateTime computeEndOfToday();
+// 23:59:59.999999 of the given date.
+DateTime computeEndOfDay(const DateTime &date);
+DateTime computeEndOfDay(QDate date);
+
+} // namespace kv
