@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QByteArray;
+
+namespace kv {
+
+// Key-value preferences kept as one JSON object in a file. Every change is written to the
+// file at once, atomically and readable by the owner only, so a crash mid-write leaves the
+// previous file whole. Values are truth values, 64-bit integers, reals and texts; a value
+// read as the wrong type counts as absent.
+class PreferencesStore
+{
+public:
+    // Reads the file; a missing file gives empty preferences. Returns null, with the reason
+    // in error, when the file cannot be read or is not a JSON object.
+    static std::shared_ptr<PreferencesStore> open(const QString &filePath,
+                                                  QString *error = nullptr);
+    // Preferences that start empty and are written to filePath on the first change,
+    // whatever the file holds now.
+    static std::shared_ptr<PreferencesStore> createEmpty(const QString &filePath);
+
+    QString filePath() const { return m_filePath; }
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    QStringList keys() const { return m_values.keys(); }
+    QJsonObject values() const { return m_values; }
+
+    std::optional<bool> getBool(const QString &key) const;
+    std::optional<qint64> getInt(const QString &key) const;
+    // Integers read as reals too.
+    std::optional<double> getDouble(const QString &key) const;
+    std::optional<QString> getString(const QString &key) const;
+
+    // Each returns false, with the change kept in memory, when the file could not be written.
+    bool setBool(const QString &key, bool value);
+    bool setInt(const QString &key, qint64 value);
+    bool setDouble(const QString &key, double value);
+    bool setString(const QString &key, const QString &value);
+    bool remove(const QString &key);
+    bool clear();
+
+private:
+    explicit PreferencesStore(QString filePath) : m_filePath(std::move(filePath)) { }
+    bool setValue(const QString &key, const QJsonValue &value);
+    bool save();
+
+    QString m_filePath;
+    QJsonObject m_values;
+};
+
+// Replaces the file at path with data in one step (write beside, then rename); the file is
+// readable and writable by its owner only. False, with the reason in error, on failure.
+bool writePrivateFile(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+} // namespace kv
