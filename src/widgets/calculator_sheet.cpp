@@ -1,0 +1,280 @@
+#include "widgets/calculator_sheet.h"
+
+#include "widgets/widget_style.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+QPointer<CalculatorSheet> g_current;
+
+QString plainNumber(double value)
+{
+    if (!std::isfinite(value))
+        return u"0"_s;
+    QString text = QString::number(value, 'f', 6);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text == u"-0"_s ? u"0"_s : text;
+}
+
+QString css(const QColor &c)
+{
+    return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+} // namespace
+
+CalculatorTheme buildCalculatorTheme(const QWidget *context)
+{
+    CalculatorTheme theme;
+    const QPalette palette = context ? context->palette() : QApplication::palette();
+    // Qt has no primary container role: the highlight's light variant stands for it.
+    theme.operatorBackground = palette.color(QPalette::Highlight).lighter(160);
+    return theme;
+}
+
+CalculatorKeypad::CalculatorKeypad(double value, const CalculatorTheme &theme, int maxDigits,
+                                   QWidget *parent)
+    : QWidget(parent), m_maxDigits(maxDigits)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setLayoutDirection(Qt::LeftToRight);
+    m_entry = plainNumber(value);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_expressionLine = new QLabel(this);
+    m_expressionLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_expressionLine->setStyleSheet(u"background:%1;color:%2;font-size:%3px;padding:2px 8px;"_s
+                                        .arg(css(theme.expressionBackground),
+                                             css(theme.expressionText))
+                                        .arg(theme.expressionSize));
+    m_display = new QLabel(this);
+    m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_display->setStyleSheet(u"background:%1;color:%2;font-size:%3px;padding:0 8px;"_s
+                                 .arg(css(theme.displayBackground), css(theme.displayText))
+                                 .arg(theme.displaySize));
+    column->addWidget(m_expressionLine);
+    column->addWidget(m_display, 2);
+
+    auto *grid = new QGridLayout;
+    grid->setSpacing(0);
+    column->addLayout(grid, 5);
+    const QStringList rows[] = {{u"AC"_s, u"⌫"_s, u"÷"_s, u"×"_s},
+                                {u"7"_s, u"8"_s, u"9"_s, u"-"_s},
+                                {u"4"_s, u"5"_s, u"6"_s, u"+"_s},
+                                {u"1"_s, u"2"_s, u"3"_s, u"="_s},
+                                {u"0"_s, u"."_s}};
+    const QString border = u"border:%1px solid %2;"_s.arg(theme.borderWidth).arg(css(theme.borderColour));
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QString face = rows[r].at(c);
+            auto *button = new QPushButton(face, this);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            QColor bg = theme.numberBackground, fg = theme.numberText;
+            int size = theme.numberSize;
+            if (face == u"AC"_s || face == u"⌫"_s) {
+                bg = theme.commandBackground, fg = theme.commandText, size = theme.commandSize;
+            } else if (!face.at(0).isDigit() && face != u"."_s) {
+                bg = theme.operatorBackground, fg = theme.operatorText, size = theme.operatorSize;
+            }
+            button->setStyleSheet(u"QPushButton{background:%1;color:%2;font-size:%3px;%4}"_s
+                                      .arg(css(bg), css(fg))
+                                      .arg(size)
+                                      .arg(border));
+            connect(button, &QPushButton::clicked, this, [this, face] { press(face); });
+            m_keys.insert(face, button);
+            const int span = face == u"0"_s ? 2 : 1;
+            grid->addWidget(button, r, face == u"."_s ? 2 : c, 1, span);
+        }
+    }
+    refresh();
+}
+
+QPushButton *CalculatorKeypad::key(const QString &face) const
+{
+    return m_keys.value(face);
+}
+
+double CalculatorKeypad::entryValue() const
+{
+    bool ok = false;
+    const double v = m_entry.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+double CalculatorKeypad::value() const
+{
+    return m_entry.isEmpty() ? m_accumulator : entryValue();
+}
+
+QString CalculatorKeypad::displayText() const
+{
+    return m_display->text();
+}
+
+QString CalculatorKeypad::expressionText() const
+{
+    return m_expression;
+}
+
+void CalculatorKeypad::applyPending()
+{
+    const double right = entryValue();
+    if (m_pending == u"+"_s)
+        m_accumulator += right;
+    else if (m_pending == u"-"_s)
+        m_accumulator -= right;
+    else if (m_pending == u"×"_s)
+        m_accumulator *= right;
+    else if (m_pending == u"÷"_s)
+        m_accumulator = right == 0 ? 0 : m_accumulator / right;
+    else
+        m_accumulator = right;
+    m_pending.clear();
+}
+
+void CalculatorKeypad::press(const QString &key)
+{
+    if (key.size() == 1 && (key.at(0).isDigit() || key == u"."_s)) {
+        if (key == u"."_s && m_entry.contains(u'.'))
+            return;
+        int digits = 0;
+        for (QChar ch : std::as_const(m_entry))
+            digits += ch.isDigit() ? 1 : 0;
+        if (key != u"."_s && digits >= m_maxDigits)
+            return;
+        if (m_entry == u"0"_s && key != u"."_s)
+            m_entry.clear();
+        if (m_entry.isEmpty() && key == u"."_s)
+            m_entry = u"0"_s;
+        m_entry += key;
+        m_expression += key;
+    } else if (key == u"AC"_s) {
+        m_entry = u"0"_s;
+        m_accumulator = 0;
+        m_pending.clear();
+        m_expression.clear();
+    } else if (key == u"⌫"_s) {
+        if (!m_entry.isEmpty()) {
+            m_entry.chop(1);
+            if (m_entry.isEmpty() || m_entry == u"-"_s)
+                m_entry = u"0"_s;
+            if (!m_expression.isEmpty())
+                m_expression.chop(1);
+        }
+    } else if (key == u"="_s) {
+        if (!m_pending.isEmpty()) {
+            applyPending();
+            m_entry = plainNumber(m_accumulator);
+            m_expression.clear();
+        }
+    } else if (key == u"+"_s || key == u"-"_s || key == u"×"_s || key == u"÷"_s) {
+        if (!m_entry.isEmpty())
+            applyPending();
+        else if (m_pending.isEmpty())
+            m_accumulator = value();
+        m_pending = key;
+        if (m_expression.isEmpty())
+            m_expression = plainNumber(m_accumulator);
+        m_expression += key;
+        m_entry.clear();
+    } else {
+        return;
+    }
+    refresh();
+    Q_EMIT valueChanged(value());
+}
+
+void CalculatorKeypad::refresh()
+{
+    m_display->setText(m_entry.isEmpty() ? plainNumber(m_accumulator) : m_entry);
+    m_expressionLine->setText(m_expression);
+}
+
+void CalculatorKeypad::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: press(u"="_s); return;
+    case Qt::Key_Backspace: press(u"⌫"_s); return;
+    case Qt::Key_Delete: press(u"AC"_s); return;
+    case Qt::Key_Asterisk: press(u"×"_s); return;
+    case Qt::Key_Slash: press(u"÷"_s); return;
+    default: break;
+    }
+    if (text.size() == 1 && (text.at(0).isDigit() || text == u"."_s || text == u"+"_s
+                             || text == u"-"_s)) {
+        // Digits of other scripts key their Latin value.
+        const int digit = text.at(0).digitValue();
+        press(digit >= 0 ? QString::number(digit) : text);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+CalculatorSheet::CalculatorSheet(QWidget *context, double value)
+    : QDialog(context ? context->window() : nullptr, Qt::Popup | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_keypad = new CalculatorKeypad(value, buildCalculatorTheme(context), 10, this);
+    column->addWidget(m_keypad);
+    setFocusProxy(m_keypad);
+    g_current = this;
+}
+
+CalculatorSheet *CalculatorSheet::current()
+{
+    return g_current.data();
+}
+
+void CalculatorSheet::showEvent(QShowEvent *event)
+{
+    // Full width of the window, 0.55 of its height but at least 420, on its bottom edge.
+    const QWidget *host = parentWidget();
+    const QRect area = host ? host->geometry()
+                            : (screen() ? screen()->availableGeometry() : QRect(0, 0, 800, 600));
+    const int height = qMax(420, int(area.height() * 0.55));
+    setGeometry(area.x(), area.y() + area.height() - height, area.width(), height);
+    QDialog::showEvent(event);
+    m_keypad->setFocus();
+}
+
+CalculatorSheet *calculatorSheet(QWidget *context, double value,
+                                 std::function<void(double)> onValue,
+                                 std::function<void()> onClosed)
+{
+    auto *sheet = new CalculatorSheet(context, value);
+    if (onValue)
+        QObject::connect(sheet->keypad(), &CalculatorKeypad::valueChanged, sheet,
+                         [onValue](double v) { onValue(v); });
+    QObject::connect(sheet, &QDialog::finished, sheet, [onClosed](int) {
+        if (onClosed)
+            onClosed();
+    });
+    sheet->open();
+    return sheet;
+}
+
+} // namespace kv
