@@ -4,6 +4,7 @@
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "widgets/calculator_sheet.h"
+#include "widgets/wide_layout.h"
 #include "widgets/widget_style.h"
 
 #include <QApplication>
@@ -85,18 +86,6 @@ void AmountLineEdit::focusOutEvent(QFocusEvent *event)
 
 // ---- LayoutModeWatcher ----
 
-namespace {
-// The window that stands for the screen: a dialog measures the window it belongs to.
-QWidget *screenWindow(const QWidget *widget)
-{
-    QWidget *window = widget->window();
-    while (window && window->parentWidget() && (window->windowType() == Qt::Dialog
-                                                || window->windowType() == Qt::Popup
-                                                || window->windowType() == Qt::Sheet))
-        window = window->parentWidget()->window();
-    return window;
-}
-} // namespace
 
 LayoutModeWatcher::LayoutModeWatcher(QWidget *field, std::function<void()> changed)
     : QObject(field), m_field(field), m_changed(std::move(changed))
@@ -106,14 +95,13 @@ LayoutModeWatcher::LayoutModeWatcher(QWidget *field, std::function<void()> chang
 
 bool LayoutModeWatcher::isWide() const
 {
-    const QWidget *window = screenWindow(m_field);
-    return window && window->width() >= 1100;
+    return isWideLayout(m_field);
 }
 
 bool LayoutModeWatcher::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
-        QWidget *window = screenWindow(m_field);
+        QWidget *window = mediaWindow(m_field);
         if (window != m_window) {
             if (m_window)
                 m_window->removeEventFilter(this);
