@@ -1,24 +1,123 @@
 #include "app/startup.h"
 
+#include "app/main_window.h"
+#include "app/route_table.h"
+#include "app/theme.h"
+#include "app/window_exit.h"
+#include "core/app_settings.h"
+#include "core/app_settings_file.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "platform/log/logger.h"
+#include "platform/notify/local_notifications.h"
+#include "platform/window/window_manager.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSslConfiguration>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
+StartedApp::~StartedApp() = default;
+
+namespace {
+
+const QString updaterProgram = u"rizivurazarored.exe"_s;
+
+NotificationChannel buildAlertsChannel()
+{
+    NotificationChannel channel;
+    channel.key = u"alerts"_s;
+    channel.name = u"Alerts"_s;
+    channel.description = u"Notification tests as alerts"_s;
+    channel.importance = NotificationChannel::Importance::High;
+    channel.playSound = true;
+    channel.ledColor = QColor::fromRgba(0xFF2196F3);
+    channel.defaultColor = QColor::fromRgba(0xFF2196F3);
+    channel.groupAlertBehavior = NotificationChannel::GroupAlert::Children;
+    channel.onlyAlertOnce = true;
+    channel.defaultPrivacy = NotificationChannel::Privacy::Private;
+    return channel;
+}
+
+// Every HTTP client of the process checks server certificates by the platform's rules.
+void setHttpClientDefaults()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    QSslConfiguration::setDefaultConfiguration(config);
+}
+
+// The saved language, applied before the first page is built; a bad code keeps the default.
+void applySavedLanguage(const AppSettings &settings)
+{
+    const QString code = settings.readLanguageCode();
+    if (!selectLanguageProfile(code))
+        return;
+    loadLocalizedTexts(currentProfile().localeCode, currentProfile().countryCode);
+}
+
+} // namespace
+
+bool startUpdater(const QStringList &arguments, const QString &folder)
+{
+    const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+    const QString path = QDir(dir).absoluteFilePath(updaterProgram);
+    if (!QFileInfo(path).isFile())
+        return false;
+    return QProcess::startDetached(path, arguments, dir);
+}
+
+std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
+{
+    auto app = std::make_unique<StartedApp>();
+
+    setHttpClientDefaults();
+
+    app->settings = std::make_unique<AppSettings>(loadPreferencesSafely(options.preferencesFolder));
+    loadAllSettings(*app->settings);
+    settingValues().serverUrl = readServerUrl(*app->settings);
+
+    // Start-up runs under the default profile; the saved one follows before the first page.
+    const QString localeCode = currentProfile().localeCode;
+    const QString countryCode = currentProfile().countryCode;
+
+    setThemeColor(settingValues().themeColor);
+    if (settingValues().useRandomThemeColor)
+        setThemeColor(themeColorFromMillisecond(options.clock().time().msec()));
+    loadLocalizedTexts(localeCode, countryCode);
+
+    applySavedLanguage(*app->settings);
+    QApplication::setLayoutDirection(currentProfile().textDirection);
+    applyTheme(settingValues().darkMode ? buildDarkTheme() : buildLightTheme());
+
+    app->router = buildAppRouter();
+    app->window = std::make_unique<MainWindow>(app->router);
+    app->router->setParent(app->window.get());
+    WindowManager::instance().initialise(app->window.get());
+    WindowManager::instance().setTitle(settingValues().companyName);
+
+    app->updaterStarted = startUpdater({u" start "_s}, options.updaterFolder);
+
+    LocalNotifications::instance().initialise({buildAlertsChannel()}, true);
+    LocalNotifications::instance().launchAction(false);
+
+    app->window->show();
+    return app;
+}
+
 int runApplication(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(currentProfile().textDirection);
-    QMainWindow window;
-    window.setCentralWidget(new QLabel(Tr{u"چوونەژوورەوە"_s, u"ورود"_s, u"Sign in"_s}));
-    window.show();
-    return app.exec();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(u"Kelvoran"_s);
+    auto started = startApplication();
+    if (!started)
+        return 1;
+    return QApplication::exec();
 }
 
 } // namespace kv

@@ -1,8 +1,44 @@
 #pragma once
 
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+
 namespace kv {
 
-// Runs start-up in its fixed order and then the interface; returns the exit code.
+class AppSettings;
+class MainWindow;
+class Router;
+
+struct StartOptions
+{
+    QString preferencesFolder; // empty: the working folder
+    QString databaseFolder;    // empty: beside the executable
+    QString updaterFolder;     // empty: beside the executable
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+};
+
+// Everything start-up made that lives for the run.
+struct StartedApp
+{
+    std::unique_ptr<AppSettings> settings;
+    Router *router = nullptr; // owned by the window
+    std::unique_ptr<MainWindow> window;
+    bool updaterStarted = false;
+    QString databaseError; // why the local database did not open, if it did not
+    ~StartedApp();
+};
+
+// The updater beside the executable, started by its absolute path with " start " when the
+// file is there; false when there is none.
+bool startUpdater(const QStringList &arguments, const QString &folder = {});
+
+// Start-up in its fixed order, up to the window shown at its first route. Needs a
+// QApplication.
+std::unique_ptr<StartedApp> startApplication(const StartOptions &options = {});
+
+// Runs start-up and then the interface; returns the exit code.
 int runApplication(int argc, char **argv);
 
 } // namespace kv

@@ -1,0 +1,50 @@
+#include "app/window_exit.h"
+
+#include "platform/log/logger.h"
+#include "platform/window/window_manager.h"
+
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+WindowExitHooks &windowExitHooks()
+{
+    static WindowExitHooks hooks;
+    return hooks;
+}
+
+QCoro::Task<void> confirmWindowClose(QPointer<QWidget> context)
+{
+    WindowExitHooks &hooks = windowExitHooks();
+    std::optional<int> answer;
+    if (hooks.askExit)
+        answer = co_await hooks.askExit(context);
+    if (answer != 1)
+        co_return;
+    const QString server = hooks.serverAddress ? hooks.serverAddress() : QString();
+    bool backedUp = false;
+    if (hooks.backup)
+        backedUp = co_await hooks.backup(server);
+    if (!backedUp)
+        logError(u"The local database was not backed up before the exit."_s);
+    WindowManager::instance().setPreventClose(false);
+    WindowManager::instance().close();
+}
+
+CloseInterception::CloseInterception(QWidget *context) : QObject(context), m_context(context)
+{
+    WindowManager &wm = WindowManager::instance();
+    wm.setPreventClose(true);
+    wm.setCloseListener(this, [this] { confirmWindowClose(m_context); });
+}
+
+CloseInterception::~CloseInterception()
+{
+    WindowManager &wm = WindowManager::instance();
+    wm.removeCloseListener(this);
+    wm.setPreventClose(false);
+}
+
+} // namespace kv

@@ -1,0 +1,114 @@
+#include "app/main_window.h"
+#include "app/route_table.h"
+#include "app/startup.h"
+#include "app/theme.h"
+#include "app/window_exit.h"
+#include "core/app_settings.h"
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "platform/window/window_manager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+QDateTime atMillisecond(int ms)
+{
+    return QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0, ms));
+}
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        selectLanguageProfile(u"fa"_s);
+        loadLocalizedTexts(u"fa"_s);
+        AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticated);
+    }
+
+    void themeColourFromTheClock_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<quint32>("colour");
+        QTest::newRow("0") << 0 << 0xFF000000u;
+        QTest::newRow("999") << 999 << 0xFFFFBE75u;
+        QTest::newRow("500") << 500 << quint32(0xFF000000u + quint32(500LL * 16777215 / 1000));
+    }
+    void themeColourFromTheClock()
+    {
+        QFETCH(int, ms);
+        QFETCH(quint32, colour);
+        QCOMPARE(quint32(themeColorFromMillisecond(ms)), colour);
+        QTemporaryDir dir;
+        StartOptions options;
+        options.preferencesFolder = dir.path();
+        options.updaterFolder = dir.path();
+        options.clock = [ms] { return atMillisecond(ms); };
+        auto app = startApplication(options);
+        QCOMPARE(quint32(themeColor()), colour);
+    }
+
+    void firstStartIsPersianAtSignIn()
+    {
+        QTemporaryDir dir;
+        StartOptions options;
+        options.preferencesFolder = dir.path();
+        options.updaterFolder = dir.path();
+        auto app = startApplication(options);
+        QVERIFY(app);
+        QVERIFY(!app->updaterStarted); // no updater here, and still started
+        QCOMPARE(currentProfile().editionCode, u"fa"_s);
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(app->router->current().location, u"/login"_s);
+        QCOMPARE(app->window->windowTitle(), QString());
+        QVERIFY(app->window->isVisible());
+        const auto *title = app->window->currentPage()->findChild<QLabel *>(u"title"_s);
+        QVERIFY(title);
+        QCOMPARE(title->text(), u"موردی یافت نشد"_s);
+    }
+
+    void savedKurdishIsApplied()
+    {
+        QTemporaryDir dir;
+        StartOptions options;
+        options.preferencesFolder = dir.path();
+        options.updaterFolder = dir.path();
+        {
+            auto first = startApplication(options);
+            first->settings->writeString(u"lang"_s, u"en"_s);
+            first->settings->writeString(u"companyName"_s, u"فروشگاه نمونه"_s);
+        }
+        selectLanguageProfile(u"fa"_s);
+        auto app = startApplication(options);
+        QCOMPARE(currentProfile().editionCode, u"ku"_s);
+        QCOMPARE(currentTexts().kind(), AppLocalizations::Kind::En);
+        QCOMPARE(app->window->windowTitle(), u"فروشگاه نمونه"_s);
+    }
+
+    void closeWithoutInterceptionEndsAtOnce()
+    {
+        QTemporaryDir dir;
+        StartOptions options;
+        options.preferencesFolder = dir.path();
+        options.updaterFolder = dir.path();
+        auto app = startApplication(options);
+        QVERIFY(!WindowManager::instance().isPreventClose());
+        QVERIFY(app->window->close());
+        QVERIFY(!app->window->isVisible());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
