@@ -1,0 +1,180 @@
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "widgets/messages.h"
+#include "widgets/wide_layout.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using kv::Messenger;
+using kv::SnackBar;
+using kv::Toast;
+using kv::ToastHost;
+
+class TestMessages : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> m_window;
+
+    QWidget *windowOfWidth(int width)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(width, 700);
+        m_window->show();
+        return m_window.get();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(kv::loadLocalizedTexts(u"fa"_s));
+    }
+
+    void cleanup()
+    {
+        Messenger::setApp(nullptr);
+        m_window.reset();
+    }
+
+    void wideLayout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("1099") << 1099 << false;
+        QTest::newRow("1100") << 1100 << true;
+        QTest::newRow("1920") << 1920 << true;
+        QTest::newRow("360") << 360 << false;
+    }
+    void wideLayout()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        QCOMPARE(kv::isWideLayout(width), wide);
+        QWidget *window = windowOfWidth(width);
+        auto *child = new QWidget(window);
+        child->setFixedWidth(200);
+        QCOMPARE(kv::isWideLayout(child), wide);
+        // A small dialog of the window measures the window, not itself.
+        auto *dialog = new QDialog(window);
+        dialog->resize(300, 200);
+        QCOMPARE(kv::isWideLayout(dialog), wide);
+        QCOMPARE(kv::isWideLayout(static_cast<const QWidget *>(nullptr)), false);
+    }
+
+    // Narrow: a snack bar of the given duration; a new message replaces the one shown
+    // instead of waiting behind it.
+    void narrowToastReplacesBar()
+    {
+        QWidget *window = windowOfWidth(1099);
+        kv::showResultToast(window, u"ذخیره شد"_s);
+        Messenger *messenger = Messenger::of(window);
+        QPointer<SnackBar> first = messenger->currentSnackBar();
+        QVERIFY(first);
+        QCOMPARE(first->text(), u"ذخیره شد"_s);
+        QCOMPARE(first->durationMs(), 4000);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->actionButton()->text(), u"تایید"_s);
+
+        kv::showResultToast(window, u"حذف شد"_s, 10'000);
+        SnackBar *second = messenger->currentSnackBar();
+        QVERIFY(second && second != first);
+        QCOMPARE(second->text(), u"حذف شد"_s);
+        QCOMPARE(second->durationMs(), 10'000);
+        QCOMPARE(messenger->queuedCount(), 0);
+        QVERIFY(!first || !first->isVisible());
+        QVERIFY(ToastHost::of(window)->toasts().isEmpty());
+        // The bar sits at the bottom of the window.
+        QCOMPARE(second->geometry().bottom() < window->height(), true);
+        QVERIFY(second->geometry().top() > window->height() / 2);
+    }
+
+    // Wide: a toast that keeps its own 3 seconds whatever duration is asked for.
+    void wideToastCapsDuration()
+    {
+        QWidget *window = windowOfWidth(1100);
+        kv::showResultToast(window, u"ذخیره شد"_s, 10'000);
+        QVERIFY(!Messenger::of(window)->currentSnackBar());
+        const QList<Toast *> toasts = ToastHost::of(window)->toasts();
+        QCOMPARE(toasts.size(), 1);
+        QPointer<Toast> toast = toasts.first();
+        QCOMPARE(toast->title(), u"موفق"_s);
+        QCOMPARE(toast->message(), u"ذخیره شد"_s);
+        QCOMPARE(toast->lifetimeMs(), 3000);
+        QCOMPARE(toast->width(), 360);
+        QTRY_COMPARE(toast->slideOffset(), 0);
+        // Top-right corner.
+        QVERIFY(toast->geometry().right() < window->width());
+        QVERIFY(toast->geometry().left() > window->width() - 400);
+        QVERIFY(toast->geometry().top() < 50);
+        QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 8000);
+    }
+
+    // From a dialog over a wide window the toast goes on the application window.
+    void toastFromDialogGoesOnAppWindow()
+    {
+        QWidget *window = windowOfWidth(1400);
+        Messenger::setApp(Messenger::of(window));
+        auto *dialog = new QDialog(window);
+        dialog->resize(300, 200);
+        dialog->show();
+        kv::showResultToast(dialog, u"ثبت شد"_s);
+        QCOMPARE(ToastHost::of(window)->toasts().size(), 1);
+    }
+
+    void toastSwipedAway()
+    {
+        QWidget *window = windowOfWidth(1200);
+        kv::showResultToast(window, u"ثبت شد"_s);
+        QPointer<Toast> toast = ToastHost::of(window)->toasts().value(0);
+        QVERIFY(toast);
+        QTRY_COMPARE(toast->slideOffset(), 0);
+        const QPoint start(100, 20);
+        QTest::mousePress(toast, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(120, 0)),
+                         toast->mapToGlobal(QPointF(start + QPoint(120, 0))), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(toast, &move);
+        QTest::mouseRelease(toast, Qt::LeftButton, {}, start + QPoint(120, 0));
+        QVERIFY(ToastHost::of(window)->toasts().isEmpty());
+    }
+
+    // The long bar waits for a messenger, stays a minute and queues behind the shown bar.
+    void longSnackBar()
+    {
+        kv::showLongSnackBar(u"بدون پیام‌رسان"_s); // no messenger yet: nothing, no crash
+        QWidget *window = windowOfWidth(800);
+        QVERIFY(!window->findChild<SnackBar *>());
+
+        Messenger *messenger = Messenger::of(window);
+        Messenger::setApp(messenger);
+        kv::showLongSnackBar(u"اول"_s);
+        QCOMPARE(messenger->currentSnackBar()->text(), u"اول"_s);
+        QCOMPARE(messenger->currentSnackBar()->durationMs(), 60'000);
+        kv::showLongSnackBar(u"دوم"_s);
+        QCOMPARE(messenger->currentSnackBar()->text(), u"اول"_s);
+        QCOMPARE(messenger->queuedCount(), 1);
+        // OK closes the bar; the waiting one follows.
+        QTest::mouseClick(messenger->currentSnackBar()->actionButton(), Qt::LeftButton);
+        QCOMPARE(messenger->currentSnackBar()->text(), u"دوم"_s);
+        QCOMPARE(messenger->queuedCount(), 0);
+        QTest::mouseClick(messenger->currentSnackBar()->actionButton(), Qt::LeftButton);
+        QVERIFY(!messenger->currentSnackBar());
+    }
+
+    // A bar leaves by itself when its time is up.
+    void barExpires()
+    {
+        QWidget *window = windowOfWidth(800);
+        Messenger *messenger = Messenger::of(window);
+        messenger->showSnackBar(QIcon(), u"کوتاه"_s, 50);
+        messenger->showSnackBar(QIcon(), u"بعدی"_s, 60'000);
+        QTRY_COMPARE(messenger->currentSnackBar()->text(), u"بعدی"_s);
+    }
+};
+
+QTEST_MAIN(TestMessages)
+#include "test_messages.moc"
