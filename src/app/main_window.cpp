@@ -52,12 +52,13 @@ QWidget *MainWindow::buildPage(const RouterState &state)
         const auto builder = m_builders.constFind(state.name);
         if (builder != m_builders.constEnd())
             page = (*builder)(state, *m_router);
+        // The location is isolated so that right-to-left text keeps its slashes in place.
         if (!page)
             error = Tr{u"ئەم پەڕەیە هێشتا بەردەست نییە: %1"_s,
                        u"این صفحه هنوز در دسترس نیست: %1"_s,
                        u"This page is not available yet: %1"_s}
                             .str()
-                            .arg(state.location);
+                            .arg(u"\u2066"_s + state.location + u"\u2069"_s);
     }
     if (!page) {
         auto *errorPage = new RouteErrorPage(error);
