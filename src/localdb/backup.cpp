@@ -1,0 +1,105 @@
+#include "localdb/backup.h"
+
+#include "localdb/local_database.h"
+#include "platform/log/logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kv {
+
+using namespace Qt::StringLiterals;
+
+QString backupFileName(const QString &name, const QDateTime &localTime)
+{
+    if (name.size() < 4)
+        return {};
+    QString tail;
+    for (const QChar c : name.right(4)) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+            || c == u'_' || c == u'-')
+            tail += c;
+    }
+    return tail + u"--"_s + localTime.toString(u"yyyy-dd-M--HH-mm-ss"_s) + u".bak"_s;
+}
+
+BackupOutcome backupLocalDatabase(LocalDatabase &db, const QString &name,
+                                  const std::optional<QString> &folder, const QDateTime &localTime)
+{
+    BackupOutcome outcome;
+    try {
+        const QString fileName = backupFileName(name, localTime);
+        if (fileName.isEmpty())
+            throw std::runtime_error("the backup name needs four characters");
+        QDir dir(folder.value_or(QDir(executableFolder()).filePath(u"backup"_s)));
+        if (!dir.exists() && !dir.mkpath(u"."_s))
+            throw std::runtime_error(("cannot create the backup folder " + dir.path().toStdString()));
+        const QString path = QDir::cleanPath(dir.absoluteFilePath(fileName));
+        if (QFileInfo(path).absolutePath() != QDir::cleanPath(dir.absolutePath()))
+            throw std::runtime_error("the backup name leaves its folder");
+        db.copyTo(path);
+        outcome.written = true;
+        outcome.path = path;
+    } catch (const std::exception &e) {
+        outcome.error = u"backup failed: "_s + QString::fromUtf8(e.what());
+        logError(outcome.error);
+    }
+    return outcome;
+}
+
+BackupOutcome backupLocalDatabase(const QString &serverAddress, std::optional<QString> folder)
+{
+    if (!hasLocalDatabase()) {
+        BackupOutcome outcome;
+        outcome.error = u"backup failed: the local database is not open"_s;
+        logError(outcome.error);
+        return outcome;
+    }
+    return backupLocalDatabase(localDatabase(), serverAddress, folder, QDateTime::currentDateTime());
+}
+
+ClearResult clearLocalDatabase(LocalDatabase &db, const QString &name,
+                               const std::function<void()> &resetCacheMarks,
+                               const std::function<bool(qint64)> &confirmPending,
+                               const std::optional<QString> &folder, const QDateTime &localTime)
+{
+    ClearResult result;
+    try {
+        const qint64 waiting = db.rowsWaitingToBeSent();
+        if (waiting > 0 && !(confirmPending && confirmPending(waiting))) {
+            result.outcome = ClearOutcome::NotConfirmed;
+            return result;
+        }
+        result.backup = backupLocalDatabase(db, name, folder, localTime);
+        if (!result.backup.written) {
+            result.outcome = ClearOutcome::BackupFailed;
+            result.error = result.backup.error;
+            return result;
+        }
+        db.clearAll();
+    } catch (const std::exception &e) {
+        result.outcome = ClearOutcome::Failed;
+        result.error = u"clearing failed: "_s + QString::fromUtf8(e.what());
+        logError(result.error);
+        return result;
+    }
+    if (resetCacheMarks)
+        resetCacheMarks();
+    result.outcome = ClearOutcome::Cleared;
+    return result;
+}
+
+ClearResult clearLocalDatabase(const QString &name, const std::function<void()> &resetCacheMarks,
+                               const std::function<bool(qint64)> &confirmPending)
+{
+    if (!hasLocalDatabase()) {
+        ClearResult result;
+        result.error = u"clearing failed: the local database is not open"_s;
+        logError(result.error);
+        return result;
+    }
+    return clearLocalDatabase(localDatabase(), name, resetCacheMarks, confirmPending, std::nullopt,
+                              QDateTime::currentDateTime());
+}
+
+} // namespace kv

@@ -1,2 +1,0 @@
-// Anchors the kv_localdb library until its own sources land.
-namespace kv { void localdbModuleAnchor() { } }
