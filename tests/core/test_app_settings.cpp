@@ -1,6 +1,7 @@
 #include "core/app_settings.h"
 #include "core/app_settings_auth.h"
 #include "core/app_settings_file.h"
+#include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "platform/prefs/preferences_store.h"
 
@@ -479,6 +480,21 @@ private Q_SLOTS:
         QVERIFY(!readRaw(preferencesFilePath(folder())).contains("eyJnew"));
         QCOMPARE(PreferencesStore::open(preferencesFilePath(folder()))->getBool(u"jalali"_s),
                  std::optional<bool>(false));
+    }
+
+    void settingsProviderUsesTheLoadedStore()
+    {
+        AppSettings loaded = loadPreferencesSafely(folder());
+        ProviderContainer container;
+        container.overrideWithValue(preferencesStoreProvider, loaded.storePtr());
+        const auto settings = container.read(appSettingsProvider);
+        QVERIFY(settings);
+        QCOMPARE(&settings->store(), &loaded.store());
+        QCOMPARE(container.read(preferencesStoreProvider), loaded.storePtr());
+
+        ProviderContainer withoutOverride;
+        QVERIFY(!withoutOverride.read(appSettingsProvider));
+        QVERIFY(!withoutOverride.errorOf(preferencesStoreProvider).isEmpty());
     }
 
     void jalaliDefaultsOff()
