@@ -5,6 +5,7 @@
 // index wherever Part 2.201 fixes it. TransType is in trans_type.h, InfoType in info_type.h,
 // the file kinds in media_enums.h, the print and settings kinds in print_enums.h.
 
+#include "core/date_range_types.h"
 #include "models/enum_names.h"
 
 #include <QtGlobal>
@@ -182,10 +183,9 @@ KV_ENUM_NAMES(CalendarView, u"month", u"day", u"week");
 enum class DateTimeSelectionType { date, time };
 KV_ENUM_NAMES(DateTimeSelectionType, u"date", u"time");
 
-enum class DateRangeType { all, day, week, month, range };
+// DateRangeType and DateRangeArgsType live in core beside DateRange.
 KV_ENUM_NAMES(DateRangeType, u"all", u"day", u"week", u"month", u"range");
 
-enum class DateRangeArgsType { non, thisDay, thisMonth };
 KV_ENUM_NAMES(DateRangeArgsType, u"non", u"thisDay", u"thisMonth");
 
 enum class SortDirection { ASC, DESC };

@@ -1,0 +1,72 @@
+#pragma once
+
+// The two product group records (Parts 2.103, 2.203): `CategoryItem` (a product sub-group)
+// and `ProductGroup` (a product group). Both share one field set.
+
+#include "models/enums.h"
+#include "models/imagex.h"
+#include "models/json_io.h"
+
+#include <optional>
+
+namespace kv {
+
+inline constexpr qint64 opaqueWhite = 4294967295LL;
+
+struct CategoryItemFields
+{
+    qint64 id = 0;
+    QString name;
+    QString description;
+    std::optional<Imagex> image;
+    QString thumb;
+    qint64 parentId = 0;
+    qint64 orderNumber = 0;
+    // Read from "itemsCount" (2.103 names the field `itemCount`, 2.203 `itemsCount`).
+    qint64 itemsCount = 0;
+    bool isCategoryItemContainer = false;
+    qint64 color = opaqueWhite; // ARGB
+    SyncFlag syncFlag = SyncFlag::NON;
+
+    bool operator==(const CategoryItemFields &) const = default;
+};
+
+struct CategoryItem : CategoryItemFields
+{
+    bool operator==(const CategoryItem &) const = default;
+};
+
+struct ProductGroup : CategoryItemFields
+{
+    bool operator==(const ProductGroup &) const = default;
+};
+
+// Every field named; defaults id 0, texts "", no image, parentId 0, counters 0, not a
+// container, opaque white, NON.
+CategoryItemFields initCategoryItemFields();
+// id 0, empty name and parentId 1 unless given; otherwise as initCategoryItemFields.
+CategoryItem initCategoryItem(qint64 id = 0, const QString &name = {}, qint64 parentId = 1);
+// Every field of another category node, syncFlag NON.
+CategoryItem initCategoryItemFrom(const CategoryItemFields &other);
+CategoryItem categoryItemWithNameAndColor(const CategoryItem &item, qint64 color,
+                                          const QString &name);
+// {"id", "name", "parentId", "info": {"color"}}.
+JsonMap categoryItemToJson(const CategoryItem &item);
+// "id", "name" required; image built for kind productcategory; parentId 1, container false.
+std::optional<CategoryItem> categoryItemFromJson(const QJsonObject &json, QString *error = nullptr);
+
+// id 0 and empty name unless given; parentId 1, no image, not a container, opaque white.
+ProductGroup initProductGroup(qint64 id = 0, const QString &name = {});
+// {"id", "name", "itemCount", "info": {"color"}}.
+JsonMap productGroupToJson(const ProductGroup &group);
+// As the category reader with kind productgroup; parentId 0, container true when absent.
+std::optional<ProductGroup> productGroupFromJson(const QJsonObject &json, QString *error = nullptr);
+// name and colour given, id kept, everything else reset (Part 2.205).
+ProductGroup productGroupWithNameAndColor(const ProductGroup &group, const QString &name,
+                                          qint64 color);
+// The stored "ProductGroups" record and the plain record (Part 2.203): from a stored record
+// the colour is not copied (opaque white); to a stored record every field; both NON.
+CategoryItem initCategoryItemFromGroups(const ProductGroup &stored);
+ProductGroup toProductGroupsRecord(const CategoryItemFields &plain);
+
+} // namespace kv

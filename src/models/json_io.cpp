@@ -1,0 +1,560 @@
+#include "models/json_io.h"
+
+#include <QJsonDocument>
+#include <QLocale>
+#include <QTimeZone>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+const JsonNode &nullNode()
+{
+    static const JsonNode node;
+    return node;
+}
+
+void writeString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (u < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void writeDouble(QByteArray &out, double d)
+{
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+// ---- JsonList ----
+
+JsonList &JsonList::append(JsonNode value)
+{
+    m_items.push_back(std::move(value));
+    return *this;
+}
+
+const JsonNode &JsonList::at(qsizetype i) const { return m_items.at(size_t(i)); }
+
+QJsonArray JsonList::toArray() const
+{
+    QJsonArray array;
+    for (const JsonNode &n : m_items)
+        array.append(n.toValue());
+    return array;
+}
+
+bool JsonList::operator==(const JsonList &other) const { return m_items == other.m_items; }
+
+// ---- JsonMap ----
+
+JsonMap &JsonMap::insert(const QString &key, JsonNode value)
+{
+    for (auto &[k, v] : m_members) {
+        if (k == key) {
+            v = std::move(value);
+            return *this;
+        }
+    }
+    m_members.emplace_back(key, std::move(value));
+    return *this;
+}
+
+bool JsonMap::contains(const QString &key) const
+{
+    for (const auto &m : m_members) {
+        if (m.first == key)
+            return true;
+    }
+    return false;
+}
+
+const JsonNode &JsonMap::value(const QString &key) const
+{
+    for (const auto &m : m_members) {
+        if (m.first == key)
+            return m.second;
+    }
+    return nullNode();
+}
+
+QStringList JsonMap::keys() const
+{
+    QStringList keys;
+    keys.reserve(size());
+    for (const auto &m : m_members)
+        keys.append(m.first);
+    return keys;
+}
+
+QJsonObject JsonMap::toObject() const
+{
+    QJsonObject obj;
+    for (const auto &[k, v] : m_members)
+        obj.insert(k, v.toValue());
+    return obj;
+}
+
+QByteArray JsonMap::toJson() const
+{
+    QByteArray out;
+    out.reserve(256);
+    writeTo(out);
+    return out;
+}
+
+void JsonMap::writeTo(QByteArray &out) const
+{
+    out += '{';
+    bool first = true;
+    for (const auto &[k, v] : m_members) {
+        if (!first)
+            out += ',';
+        first = false;
+        writeString(out, k);
+        out += ':';
+        v.writeTo(out);
+    }
+    out += '}';
+}
+
+bool JsonMap::operator==(const JsonMap &other) const { return m_members == other.m_members; }
+
+// ---- JsonNode ----
+
+JsonNode::JsonNode(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    case QJsonValue::Bool:
+        m_v = v.toBool();
+        break;
+    case QJsonValue::String:
+        m_v = v.toString();
+        break;
+    default:
+        m_v = v;
+    }
+}
+
+const JsonMap &JsonNode::map() const
+{
+    static const JsonMap empty;
+    const auto *m = std::get_if<JsonMap>(&m_v);
+    return m ? *m : empty;
+}
+
+const JsonList &JsonNode::list() const
+{
+    static const JsonList empty;
+    const auto *l = std::get_if<JsonList>(&m_v);
+    return l ? *l : empty;
+}
+
+QJsonValue JsonNode::toValue() const
+{
+    struct Visitor
+    {
+        QJsonValue operator()(std::monostate) const { return QJsonValue(QJsonValue::Null); }
+        QJsonValue operator()(bool b) const { return b; }
+        QJsonValue operator()(qint64 i) const { return i; }
+        QJsonValue operator()(double d) const { return d; }
+        QJsonValue operator()(const QString &s) const { return s; }
+        QJsonValue operator()(const JsonList &l) const { return l.toArray(); }
+        QJsonValue operator()(const JsonMap &m) const { return m.toObject(); }
+        QJsonValue operator()(const QJsonValue &v) const { return v; }
+    };
+    return std::visit(Visitor{}, m_v);
+}
+
+void JsonNode::writeTo(QByteArray &out) const
+{
+    switch (m_v.index()) {
+    case 0:
+        out += "null";
+        break;
+    case 1:
+        out += std::get<bool>(m_v) ? "true" : "false";
+        break;
+    case 2:
+        out += QByteArray::number(std::get<qint64>(m_v));
+        break;
+    case 3:
+        writeDouble(out, std::get<double>(m_v));
+        break;
+    case 4:
+        writeString(out, std::get<QString>(m_v));
+        break;
+    case 5: {
+        const JsonList &l = std::get<JsonList>(m_v);
+        out += '[';
+        for (qsizetype i = 0; i < l.size(); ++i) {
+            if (i)
+                out += ',';
+            l.at(i).writeTo(out);
+        }
+        out += ']';
+        break;
+    }
+    case 6:
+        std::get<JsonMap>(m_v).writeTo(out);
+        break;
+    case 7: {
+        const QJsonValue &v = std::get<QJsonValue>(m_v);
+        if (v.isObject())
+            out += QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+        else if (v.isArray())
+            out += QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+        else if (v.isDouble()) {
+            const qint64 i = v.toInteger(std::numeric_limits<qint64>::min());
+            if (i != std::numeric_limits<qint64>::min() || v.toDouble() == double(i))
+                out += QByteArray::number(i);
+            else
+                writeDouble(out, v.toDouble());
+        } else
+            out += "null";
+        break;
+    }
+    }
+}
+
+bool JsonNode::operator==(const JsonNode &other) const { return m_v == other.m_v; }
+
+// ---- Dates ----
+
+QString isoTextUtc(const DateTime &dt)
+{
+    if (!dt.isValid())
+        return {};
+    const QDateTime utc = dt.toQDateTime().toUTC();
+    const DateTime asUtc(utc.date(), qint64(utc.time().msecsSinceStartOfDay()) * 1000
+                                             + dt.microsecond());
+    return asUtc.toIso() + u'Z';
+}
+
+JsonNode isoOrNull(const std::optional<DateTime> &dt)
+{
+    if (!dt)
+        return nullptr;
+    return dt->toIso();
+}
+
+// ---- JsonIn ----
+
+bool JsonIn::has(const QString &key) const
+{
+    const QJsonValue v = m_json.value(key);
+    return !v.isUndefined() && !v.isNull();
+}
+
+void JsonIn::fail(const QString &message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+}
+
+void JsonIn::missing(const QString &key)
+{
+    fail(QString::fromUtf16(m_record) + u": missing required key \""_s + key + u'"');
+}
+
+void JsonIn::mistyped(const QString &key, const char16_t *what)
+{
+    fail(QString::fromUtf16(m_record) + u": key \""_s + key + u"\" is not "_s
+         + QString::fromUtf16(what));
+}
+
+bool JsonIn::finish(QString *error) const
+{
+    if (m_error.isEmpty())
+        return true;
+    if (error)
+        *error = m_error;
+    return false;
+}
+
+namespace {
+bool integerOf(const QJsonValue &v, qint64 *out)
+{
+    if (!v.isDouble())
+        return false;
+    const qint64 sentinel = std::numeric_limits<qint64>::min();
+    const qint64 i = v.toInteger(sentinel);
+    if (i == sentinel) {
+        const double d = v.toDouble();
+        if (d != double(sentinel))
+            return false;
+    }
+    *out = i;
+    return true;
+}
+} // namespace
+
+qint64 JsonIn::reqInt(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        missing(key);
+        return 0;
+    }
+    qint64 i = 0;
+    if (!integerOf(v, &i)) {
+        mistyped(key, u"an integer");
+        return 0;
+    }
+    return i;
+}
+
+double JsonIn::reqNum(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        missing(key);
+        return 0;
+    }
+    if (!v.isDouble()) {
+        mistyped(key, u"a number");
+        return 0;
+    }
+    return v.toDouble();
+}
+
+QString JsonIn::reqStr(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        missing(key);
+        return {};
+    }
+    if (!v.isString()) {
+        mistyped(key, u"a text");
+        return {};
+    }
+    return v.toString();
+}
+
+bool JsonIn::reqBool(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        missing(key);
+        return false;
+    }
+    if (!v.isBool()) {
+        mistyped(key, u"a boolean");
+        return false;
+    }
+    return v.toBool();
+}
+
+QJsonObject JsonIn::reqObj(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        missing(key);
+        return {};
+    }
+    if (!v.isObject()) {
+        mistyped(key, u"a map");
+        return {};
+    }
+    return v.toObject();
+}
+
+DateTime JsonIn::reqDate(const QString &key)
+{
+    const QString text = reqStr(key);
+    if (failed())
+        return {};
+    const auto dt = DateTime::fromIso(text);
+    if (!dt) {
+        fail(QString::fromUtf16(m_record) + u": key \""_s + key + u"\" is not a date: "_s + text);
+        return {};
+    }
+    return *dt;
+}
+
+qint64 JsonIn::intOr(const QString &key, qint64 fallback)
+{
+    return optInt(key).value_or(fallback);
+}
+
+double JsonIn::numOr(const QString &key, double fallback)
+{
+    return optNum(key).value_or(fallback);
+}
+
+QString JsonIn::strOr(const QString &key, const QString &fallback)
+{
+    return optStr(key).value_or(fallback);
+}
+
+bool JsonIn::boolOr(const QString &key, bool fallback)
+{
+    return optBool(key).value_or(fallback);
+}
+
+double JsonIn::numFromText(const QString &key, double fallback)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    mistyped(key, u"a decimal number");
+    return fallback;
+}
+
+DateTime JsonIn::dateOr(const QString &key, const QString &fallbackText)
+{
+    if (has(key))
+        return reqDate(key);
+    return DateTime::fromIso(fallbackText).value_or(DateTime());
+}
+
+std::optional<qint64> JsonIn::optInt(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    qint64 i = 0;
+    if (!integerOf(v, &i)) {
+        mistyped(key, u"an integer");
+        return std::nullopt;
+    }
+    return i;
+}
+
+std::optional<double> JsonIn::optNum(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble()) {
+        mistyped(key, u"a number");
+        return std::nullopt;
+    }
+    return v.toDouble();
+}
+
+std::optional<QString> JsonIn::optStr(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString()) {
+        mistyped(key, u"a text");
+        return std::nullopt;
+    }
+    return v.toString();
+}
+
+std::optional<bool> JsonIn::optBool(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isBool()) {
+        mistyped(key, u"a boolean");
+        return std::nullopt;
+    }
+    return v.toBool();
+}
+
+std::optional<QJsonObject> JsonIn::optObj(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isObject()) {
+        mistyped(key, u"a map");
+        return std::nullopt;
+    }
+    return v.toObject();
+}
+
+std::optional<DateTime> JsonIn::optDate(const QString &key)
+{
+    const QJsonValue v = m_json.value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return DateTime::fromIso(v.toString());
+}
+
+QJsonArray JsonIn::listOr(const QString &key, bool singleMapAsList)
+{
+    const QJsonValue v = m_json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (v.isArray())
+        return v.toArray();
+    if (singleMapAsList && v.isObject())
+        return QJsonArray{v};
+    mistyped(key, u"a list");
+    return {};
+}
+
+QString jsonTextForm(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Double: {
+        qint64 i = 0;
+        if (integerOf(value, &i))
+            return QString::number(i);
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return u"null"_s;
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    }
+    return {};
+}
+
+} // namespace kv
