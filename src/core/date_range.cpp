@@ -13,6 +13,14 @@ DateRange::DateRange(std::optional<DateTime> from_, std::optional<DateTime> to_,
         to = computeEndOfToday();
         return;
     }
+    if (preset == DateRangeArgsType::thisMonth) {
+        const QDate today = QDate::currentDate();
+        const QDate first(today.year(), today.month(), 1);
+        type = DateRangeType::month;
+        from = DateTime(first, 0);
+        to = computeEndOfDay(first.addMonths(1).addDays(-1));
+        return;
+    }
     from = from_;
     to = to_;
 }

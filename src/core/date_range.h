@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/date_range_types.h"
 #include "core/date_time.h"
 
 #include <QJsonObject>
@@ -8,12 +9,6 @@
 
 namespace kv {
 
-// The kind of interval a filter holds. Code that switches on it relies on this order.
-enum class DateRangeType { all, day, week, month, range };
-
-// The preset a filter asks for when it creates its range.
-enum class DateRangeArgsType { non, thisDay };
-
 // The date interval of a list or report filter, in local time; `to` is inclusive.
 struct DateRange
 {
@@ -21,7 +16,8 @@ struct DateRange
     std::optional<DateTime> to;
     DateRangeType type = DateRangeType::all;
 
-    // `non`: type all with the given bounds; `thisDay`: today, whatever bounds are given.
+    // `non`: type all with the given bounds; `thisDay`: today and `thisMonth`: the current
+    // month, whatever bounds are given.
     explicit DateRange(std::optional<DateTime> from = std::nullopt,
                        std::optional<DateTime> to = std::nullopt,
                        DateRangeArgsType preset = DateRangeArgsType::non);

@@ -305,6 +305,25 @@ std::optional<JalaliDateTime> parseJalaliDateText(const QString &input)
     return buildJalali(utc.date(), utc.usecOfDay(), true);
 }
 
+std::optional<YearMonthDay> parseMaskedJalaliDate(const QString &text)
+{
+    const QStringList parts = text.split(u'/');
+    if (parts.size() != 3)
+        return std::nullopt;
+    int numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const YearMonthDay date{numbers[0], numbers[1], numbers[2]};
+    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1
+        || date.day > jalaliMonthLength(date.year, date.month))
+        return std::nullopt;
+    return date;
+}
+
 namespace {
 QString longDate(const DateTime &date, const QStringList &months)
 {

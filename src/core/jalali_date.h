@@ -69,6 +69,10 @@ QString formatJalaliPhpStyle(const JalaliDateTime &date, const QString &pattern)
 // and Arabic-Indic digits are both read. Nothing on a text of another form.
 std::optional<JalaliDateTime> parseJalaliDateText(const QString &text);
 
+// A typed "yyyy/mm/dd" as a real Jalali date: three numeric parts, month 1 to 12 and a day
+// the month has. Nothing otherwise.
+std::optional<YearMonthDay> parseMaskedJalaliDate(const QString &text);
+
 // Name tables.
 const QStringList &jalaliMonthNames();      // "فروردین" ...
 const QStringList &jalaliMonthShortNames(); // "فر" ...

@@ -82,6 +82,16 @@ private Q_SLOTS:
         QCOMPARE(DateRange::thisDay().type, DateRangeType::day);
     }
 
+    void thisMonth()
+    {
+        const DateRange range({}, {}, DateRangeArgsType::thisMonth);
+        QCOMPARE(range.type, DateRangeType::month);
+        QCOMPARE(range.from->date().day(), 1);
+        QCOMPARE(range.from->usecOfDay(), 0);
+        QCOMPARE(range.to->date(), range.from->date().addMonths(1).addDays(-1));
+        QCOMPARE(range.to->usecOfDay(), 86'400'000'000LL - 1);
+    }
+
     void endOfDay_data()
     {
         QTest::addColumn<QDate>("date");
