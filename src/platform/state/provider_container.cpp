@@ -131,8 +131,12 @@ ProviderContainer::ProviderContainer(QObject *parent) : QObject(parent) { }
 ProviderContainer::~ProviderContainer()
 {
     m_closing = true;
-    for (auto &entry : m_elements)
-        entry.second->dispose();
+    // Newest first, so the order of the disposal events does not depend on hashing.
+    for (auto it = m_creationOrder.rbegin(); it != m_creationOrder.rend(); ++it) {
+        const auto element = m_elements.find(*it);
+        if (element != m_elements.end())
+            element->second->dispose();
+    }
     m_elements.clear();
 }
 
@@ -150,6 +154,8 @@ ElementBase &ProviderContainer::elementForBase(const ProviderBase &provider)
     auto element = provider.createElement(*this, over == m_overrides.end() ? nullptr : &over->second);
     ElementBase &ref = *element;
     m_elements.emplace(&provider, std::move(element));
+    std::erase(m_creationOrder, &provider);
+    m_creationOrder.push_back(&provider);
     return ref;
 }
 
@@ -227,6 +233,7 @@ void ProviderContainer::disposeIfUnused(const ProviderBase *provider)
         return;
     std::unique_ptr<ElementBase> element = std::move(it->second);
     m_elements.erase(it);
+    std::erase(m_creationOrder, provider);
     element->dispose();
 }
 

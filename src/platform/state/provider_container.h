@@ -343,6 +343,7 @@ private:
     void disposeIfUnused(const ProviderBase *provider);
 
     std::unordered_map<const ProviderBase *, std::unique_ptr<ElementBase>> m_elements;
+    std::vector<const ProviderBase *> m_creationOrder;
     std::unordered_map<const ProviderBase *, std::any> m_overrides;
     std::unordered_map<ListenId, const ProviderBase *> m_listenOwners;
     std::vector<std::shared_ptr<ProviderObserver>> m_observers;

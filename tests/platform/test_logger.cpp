@@ -1,0 +1,193 @@
+#include "platform/log/log_viewer.h"
+#include "platform/log/logger.h"
+#include "platform/log/provider_logger.h"
+#include "platform/state/providers.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+QStringList messages()
+{
+    QStringList out;
+    for (const LogEntry &e : AppLogger::instance().history())
+        out << e.message;
+    return out;
+}
+
+QStringList shownMessages(const LogViewer &viewer)
+{
+    QStringList out;
+    const QAbstractItemModel *model = viewer.filteredModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, 0).data(LogHistoryModel::MessageRole).toString();
+    return out;
+}
+
+} // namespace
+
+class TestLogger : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { AppLogger::instance().clearHistory(); }
+    void cleanup()
+    {
+        AppLogger::instance().setHistoryLimit(2000);
+        AppLogger::instance().setMinimumLevel(LogLevel::Trace);
+    }
+
+    void levelsAreKept()
+    {
+        logDebug(u"d"_s);
+        logInfo(u"i"_s);
+        logWarning(u"w"_s);
+        logError(u"e"_s);
+        AppLogger::instance().log(LogLevel::Fatal, u"f"_s);
+        QList<LogLevel> levels;
+        for (const LogEntry &e : AppLogger::instance().history())
+            levels << e.level;
+        QCOMPARE(levels, (QList<LogLevel>{LogLevel::Debug, LogLevel::Info, LogLevel::Warning,
+                                          LogLevel::Error, LogLevel::Fatal}));
+    }
+
+    void historyIsBounded()
+    {
+        AppLogger::instance().setHistoryLimit(3);
+        for (int i = 1; i <= 5; ++i)
+            logInfo(QString::number(i));
+        QCOMPARE(messages(), (QStringList{u"3"_s, u"4"_s, u"5"_s}));
+        AppLogger::instance().setHistoryLimit(2);
+        QCOMPARE(messages(), (QStringList{u"4"_s, u"5"_s}));
+    }
+
+    void belowMinimumLevelIsDropped()
+    {
+        QSignalSpy added(&AppLogger::instance(), &AppLogger::entryAdded);
+        AppLogger::instance().setMinimumLevel(LogLevel::Warning);
+        logInfo(u"quiet"_s);
+        logWarning(u"loud"_s);
+        QCOMPARE(messages(), QStringList{u"loud"_s});
+        QCOMPARE(added.count(), 1);
+    }
+
+    void longMessageIsCut()
+    {
+        logError(QString(5000, u'x'));
+        const QString kept = AppLogger::instance().history().constLast().message;
+        QCOMPARE(kept.size(), AppLogger::maxMessageLength + 1);
+        QVERIFY(kept.endsWith(u"…"_s));
+    }
+
+    void providerLoggerWritesSwitchedOnEvents_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all on") << true
+                                << QStringList{u"Provider added: total"_s, u"Provider updated: total"_s,
+                                               u"Provider added: broken"_s,
+                                               u"Provider failed: broken: no store"_s,
+                                               u"Provider disposed: broken"_s,
+                                               u"Provider disposed: total"_s};
+        // As start-up sets it: nothing from the providers reaches the log.
+        QTest::newRow("all off") << false << QStringList{};
+    }
+
+    void providerLoggerWritesSwitchedOnEvents()
+    {
+        QFETCH(bool, on);
+        QFETCH(QStringList, expected);
+        const StateProvider<int> total(u"total"_s, [](Ref) { return 0; });
+        const Provider<int> broken(u"broken"_s, [](Ref) -> int { throw std::runtime_error("no store"); });
+        {
+            ProviderContainer container;
+            container.addObserver(std::make_shared<ProviderLogger>(
+                    AppLogger::instance(), on ? ProviderObserver::allEvents : ProviderEvents()));
+            container.read(total);
+            container.setState(total, 5);
+            container.read(broken);
+        }
+        QCOMPARE(messages(), expected);
+        if (on) {
+            const LogEntry failed = AppLogger::instance().history().at(3);
+            QCOMPARE(failed.level, LogLevel::Error);
+            QCOMPARE(AppLogger::instance().history().at(0).level, LogLevel::Debug);
+        }
+    }
+
+    void viewerFiltersByLevel()
+    {
+        logDebug(u"cache refreshed"_s);
+        logInfo(u"Socket connected"_s);
+        logWarning(u"slow answer"_s);
+        logError(u"sync failed"_s);
+        LogViewer viewer;
+        viewer.show();
+        QCOMPARE(shownMessages(viewer).size(), 4);
+
+        QComboBox *filter = viewer.levelFilter();
+        filter->setFocus();
+        // Down three times: Trace -> Debug -> Info -> Warning.
+        QTest::keyClick(filter, Qt::Key_Down);
+        QTest::keyClick(filter, Qt::Key_Down);
+        QTest::keyClick(filter, Qt::Key_Down);
+        QCOMPARE(viewer.minimumLevel(), LogLevel::Warning);
+        QCOMPARE(shownMessages(viewer), (QStringList{u"slow answer"_s, u"sync failed"_s}));
+
+        // New entries arrive while it is open; those under the filter stay hidden.
+        logInfo(u"Socket lost"_s);
+        logError(u"backup failed"_s);
+        QCOMPARE(shownMessages(viewer),
+                 (QStringList{u"slow answer"_s, u"sync failed"_s, u"backup failed"_s}));
+
+        QTest::keyClick(filter, Qt::Key_Up);
+        QCOMPARE(shownMessages(viewer).size(), 5);
+        QVERIFY(shownMessages(viewer).contains(u"Socket lost"_s));
+        QCOMPARE(viewer.view()->model()->rowCount(), 5);
+
+        AppLogger::instance().clearHistory();
+        QCOMPARE(shownMessages(viewer), QStringList{});
+    }
+
+    void viewerStaysWithinTheLimit()
+    {
+        AppLogger::instance().setHistoryLimit(3);
+        LogViewer viewer;
+        for (int i = 1; i <= 6; ++i)
+            logInfo(QString::number(i));
+        QCOMPARE(shownMessages(viewer), (QStringList{u"4"_s, u"5"_s, u"6"_s}));
+    }
+
+    void viewerLabelsFollowTheReader()
+    {
+        LogViewer viewer;
+        viewer.setMinimumLevel(LogLevel::Error);
+        viewer.setLevelLabels({u"ردیابی"_s, u"اشکال‌زدایی"_s, u"اطلاعات"_s, u"هشدار"_s, u"خطا"_s,
+                               u"بحرانی"_s});
+        QCOMPARE(viewer.levelFilter()->currentText(), u"خطا"_s);
+        QCOMPARE(viewer.minimumLevel(), LogLevel::Error);
+    }
+
+    void entriesFromAWorkerThreadReachTheViewer()
+    {
+        LogViewer viewer;
+        QThread *worker = QThread::create([] { logError(u"import row 12 refused"_s); });
+        worker->start();
+        QVERIFY(worker->wait());
+        delete worker;
+        QTRY_COMPARE(shownMessages(viewer), QStringList{u"import row 12 refused"_s});
+    }
+};
+
+QTEST_MAIN(TestLogger)
+#include "test_logger.moc"
