@@ -2,13 +2,13 @@
 
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "widgets/messages.h"
 #include "widgets/wide_layout.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,15 +20,14 @@ namespace kv {
 
 namespace {
 
-QIcon checkIcon(const QWidget *w)
+QIcon checkIcon()
 {
-    return QIcon::fromTheme(u"dialog-ok"_s, w->style()->standardIcon(QStyle::SP_DialogOkButton));
+    return messageIcon(MessageIcon::Check);
 }
 
-QIcon cancelIcon(const QWidget *w)
+QIcon cancelIcon()
 {
-    return QIcon::fromTheme(u"dialog-cancel"_s,
-                            w->style()->standardIcon(QStyle::SP_DialogCancelButton));
+    return messageIcon(MessageIcon::Cancel);
 }
 
 // A button with its icon above its label that Enter presses as well as Space, so the whole
@@ -87,19 +86,19 @@ ChoiceDialog::ChoiceDialog(const QString &title, const QString &message,
     layout->addLayout(row);
 
     if (options.onTemp)
-        addButton(Temp, Tr{u"کاتی"_s, u"موقت"_s, u"Temp"_s}, cancelIcon(this), options.onTemp);
+        addButton(Temp, Tr{u"کاتی"_s, u"موقت"_s, u"Temp"_s}, cancelIcon(), options.onTemp);
     if (options.onCancel)
-        addButton(Cancel, Tr{u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, cancelIcon(this),
+        addButton(Cancel, Tr{u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, cancelIcon(),
                   options.onCancel);
     const QString yesLabel = options.yesNo
         ? options.yesText.value_or(Tr{u"بەڵێ"_s, u"بله"_s, u"Yes"_s}.str())
         : Tr{u"باشە"_s, u"تایید"_s, u"OK"_s}.str();
     m_yesButton = addButton(Yes, yesLabel,
-                            options.yesIcon.isNull() ? checkIcon(this) : options.yesIcon,
+                            options.yesIcon.isNull() ? checkIcon() : options.yesIcon,
                             options.onYes);
     if (options.yesNo)
         addButton(No, options.noText.value_or(Tr{u"نەخێر"_s, u"خیر"_s, u"No"_s}.str()),
-                  options.noIcon.isNull() ? cancelIcon(this) : options.noIcon, options.onNo);
+                  options.noIcon.isNull() ? cancelIcon() : options.noIcon, options.onNo);
 
     for (QAbstractButton *b : std::as_const(m_buttons))
         row->addWidget(b);

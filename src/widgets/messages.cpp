@@ -4,6 +4,7 @@
 #include "core/texts.h"
 #include "widgets/wide_layout.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,11 +33,6 @@ QPointer<Messenger> &appMessengerHolder()
     return messenger;
 }
 
-QIcon checkIcon(const QWidget *w)
-{
-    return QIcon::fromTheme(u"dialog-ok"_s, w->style()->standardIcon(QStyle::SP_DialogOkButton));
-}
-
 QString okText()
 {
     return Tr{u"باشە"_s, u"تایید"_s, u"OK"_s}.str();
@@ -44,14 +40,40 @@ QString okText()
 
 } // namespace
 
-QIcon tintedIcon(const QIcon &icon, const QColor &color, int size)
+QIcon messageIcon(MessageIcon role, const QColor &colour, int size)
 {
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull())
+    // The desktop's own symbols, from the icon theme the application ships with.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor"_s)
+        QIcon::setThemeName(u"breeze"_s);
+    QString name;
+    QStyle::StandardPixmap fallback = QStyle::SP_DialogOkButton;
+    switch (role) {
+    case MessageIcon::Check:
+        name = u"dialog-ok"_s;
+        break;
+    case MessageIcon::Cancel:
+        name = u"dialog-cancel"_s;
+        fallback = QStyle::SP_DialogCancelButton;
+        break;
+    case MessageIcon::Error:
+        name = u"dialog-error"_s;
+        fallback = QStyle::SP_MessageBoxCritical;
+        break;
+    case MessageIcon::CheckCircle:
+        name = u"checkmark"_s;
+        fallback = QStyle::SP_DialogApplyButton;
+        break;
+    }
+    // Where no icon theme is installed (Windows, headless runs) the style's own symbols serve.
+    QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(fallback);
+    if (icon.isNull() || !colour.isValid())
         return icon;
+    QPixmap pixmap = icon.pixmap(size, size);
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
+    painter.fillRect(pixmap.rect(), colour);
     painter.end();
     return QIcon(pixmap);
 }
@@ -79,8 +101,7 @@ SnackBar::SnackBar(const QIcon &icon, const QString &text, int durationMs, bool 
     row->setContentsMargins(16, 8, 8, 8);
     row->setSpacing(12);
     auto *mark = new QLabel(this);
-    mark->setPixmap(tintedIcon(icon, palette().color(QPalette::Highlight).lighter(150), 22)
-                        .pixmap(22, 22));
+    mark->setPixmap(icon.pixmap(22, 22));
     row->addWidget(mark, 0, Qt::AlignVCenter);
     m_text = new QLabel(text, this);
     m_text->setObjectName(u"snackBarText"_s);
@@ -378,7 +399,9 @@ void showLongSnackBar(const QString &message)
     Messenger *messenger = Messenger::app();
     if (!messenger)
         return;
-    messenger->showSnackBar(checkIcon(messenger->window()), message, 60'000);
+    messenger->showSnackBar(
+        messageIcon(MessageIcon::Check, messenger->window()->palette().color(QPalette::Highlight)),
+        message, 60'000);
 }
 
 void showResultToast(const QWidget *context, const QString &message, int durationMs)
@@ -395,7 +418,8 @@ void showResultToast(const QWidget *context, const QString &message, int duratio
         ToastHost::of(host)->show(Tr{u"سەرکەوتو"_s, u"موفق"_s, u"Success"_s}.str(), message);
         return;
     }
-    Messenger::of(window)->showSnackBar(checkIcon(window), message, durationMs, true,
+    const QIcon check = messageIcon(MessageIcon::Check, window->palette().color(QPalette::Highlight));
+    Messenger::of(window)->showSnackBar(check, message, durationMs, true,
                                         Messenger::Placement::ReplaceCurrent);
 }
 

@@ -150,7 +150,9 @@ void showLongSnackBar(const QString &message);
 // else a snack bar of the given duration that replaces the one shown.
 void showResultToast(const QWidget *context, const QString &message, int durationMs = 4000);
 
-// An icon repainted in one colour, for the tinted marks of messages and dialogs.
-QIcon tintedIcon(const QIcon &icon, const QColor &color, int size);
+// The marks of the shared dialogs and messages: check (0xE156), cancel (0xE139), error
+// (0xF712, 0xEF9E) and check circle (0xF634); drawn in one colour when a valid one is given.
+enum class MessageIcon { Check, Cancel, Error, CheckCircle };
+QIcon messageIcon(MessageIcon role, const QColor &colour = {}, int size = 24);
 
 } // namespace kv
