@@ -11,6 +11,7 @@
 #include "platform/log/logger.h"
 #include "platform/notify/local_notifications.h"
 #include "platform/window/window_manager.h"
+#include "widgets/choice_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,6 +62,21 @@ void applySavedLanguage(const AppSettings &settings)
     loadLocalizedTexts(currentProfile().localeCode, currentProfile().countryCode);
 }
 
+void installExitHooks(const AppSettings &settings)
+{
+    WindowExitHooks &hooks = windowExitHooks();
+    hooks.askExit = [](QWidget *context) -> QCoro::Task<std::optional<int>> {
+        ChoiceDialogOptions options;
+        options.yesNo = true;
+        co_return co_await showChoiceDialog(
+                context, Tr{u"چونەدەر"_s, u"خروج"_s, u"Exit"_s}.str(),
+                Tr{u"پشتڕاست کردنەوەی چوونهدهر?"_s, u"?تاییدیه خروج"_s, u"Confirm Exit?"_s}.str(),
+                options);
+    };
+    // The settings object shares the loaded store, so a server address saved later is used.
+    hooks.serverAddress = [settings] { return readServerUrl(settings); };
+}
+
 } // namespace
 
 bool startUpdater(const QStringList &arguments, const QString &folder)
@@ -100,6 +116,8 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     app->router->setParent(app->window.get());
     WindowManager::instance().initialise(app->window.get());
     WindowManager::instance().setTitle(settingValues().companyName);
+
+    installExitHooks(*app->settings);
 
     app->updaterStarted = startUpdater({u" start "_s}, options.updaterFolder);
 

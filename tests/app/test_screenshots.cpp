@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/window_exit.h"
+#include "widgets/choice_dialog.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 
@@ -52,6 +54,29 @@ private Q_SLOTS:
             for (int x = 0; x < shot.width() && !drawn; x += 4)
                 drawn = shot.pixel(x, y) != corner;
         QVERIFY(drawn);
+    }
+
+    void exitDialog()
+    {
+        QTemporaryDir dir;
+        StartOptions options;
+        options.preferencesFolder = dir.path();
+        options.updaterFolder = dir.path();
+        auto app = startApplication(options);
+        QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
+        auto task = windowExitHooks().askExit(app->window.get());
+        ChoiceDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = app->window->findChild<ChoiceDialog *>()));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
+        const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+        const bool asksExit = std::any_of(labels.begin(), labels.end(), [](QLabel *l) {
+            return l->text() == u"خروج"_s;
+        }) || dialog->windowTitle() == u"خروج"_s;
+        QVERIFY(asksExit);
+        QVERIFY(dialog->grab().toImage().save(shotPath(u"exit_dialog_fa.png"_s)));
+        dialog->button(ChoiceDialog::No)->click();
+        QTRY_VERIFY(task.isReady());
     }
 };
 

@@ -1,0 +1,104 @@
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "app/window_exit.h"
+#include "platform/window/window_manager.h"
+#include "widgets/choice_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+ChoiceDialog *openDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<ChoiceDialog *>(w); d && d->isVisible())
+            return d;
+    }
+    return nullptr;
+}
+} // namespace
+
+class TestWindowExit : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<StartedApp> m_app;
+    int m_backups = 0;
+    bool m_backupSucceeds = true;
+
+private Q_SLOTS:
+    void init()
+    {
+        StartOptions options;
+        options.preferencesFolder = m_dir.path();
+        options.updaterFolder = m_dir.path();
+        m_app = startApplication(options);
+        QVERIFY(QTest::qWaitForWindowExposed(m_app->window.get()));
+        m_backups = 0;
+        windowExitHooks().backup = [this](QString) -> QCoro::Task<bool> {
+            ++m_backups;
+            co_return m_backupSucceeds;
+        };
+    }
+    void cleanup() { m_app.reset(); }
+
+    void noAndDismissKeepTheWindow()
+    {
+        CloseInterception interception(m_app->window.get());
+        QVERIFY(!m_app->window->close());
+        ChoiceDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        dialog->button(ChoiceDialog::No)->click();
+        QTRY_VERIFY(!openDialog());
+        QVERIFY(m_app->window->isVisible());
+
+        QVERIFY(!m_app->window->close());
+        QTRY_VERIFY((dialog = openDialog()));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog());
+        QTest::qWait(50);
+        QVERIFY(m_app->window->isVisible());
+        QCOMPARE(m_backups, 0);
+        QVERIFY(WindowManager::instance().isPreventClose());
+    }
+
+    void yesBacksUpAndCloses_data()
+    {
+        QTest::addColumn<bool>("backupSucceeds");
+        QTest::newRow("backup written") << true;
+        QTest::newRow("backup failed") << false;
+    }
+    void yesBacksUpAndCloses()
+    {
+        QFETCH(bool, backupSucceeds);
+        m_backupSucceeds = backupSucceeds;
+        CloseInterception interception(m_app->window.get());
+        QVERIFY(!m_app->window->close());
+        ChoiceDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        dialog->button(ChoiceDialog::Yes)->click();
+        QTRY_VERIFY(!m_app->window->isVisible());
+        QCOMPARE(m_backups, 1);
+    }
+
+    void withoutInterceptionClosingEndsAtOnce()
+    {
+        {
+            CloseInterception interception(m_app->window.get());
+        }
+        // The home page is gone (signed out): the sign-in screen closes without a question.
+        QVERIFY(!WindowManager::instance().isPreventClose());
+        QVERIFY(m_app->window->close());
+        QVERIFY(!openDialog());
+        QCOMPARE(m_backups, 0);
+    }
+};
+
+QTEST_MAIN(TestWindowExit)
+#include "test_window_exit.moc"
