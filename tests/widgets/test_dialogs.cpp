@@ -1,6 +1,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/error_message_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -243,6 +244,46 @@ private Q_SLOTS:
         ChoiceDialog *dialog = kv::openChoiceDialog(m_window, QString(), QString(), o);
         QVERIFY(!dialog->findChild<QLabel *>());
         QCOMPARE(labelsOf(dialog), (QStringList{u"چاپ"_s, u"ارسال"_s}));
+        dialog->reject();
+    }
+
+    // OK answers false; a dismissal answers nothing.
+    void errorDialog_data()
+    {
+        QTest::addColumn<bool>("pressOk");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Escape") << false;
+    }
+    void errorDialog()
+    {
+        QFETCH(bool, pressOk);
+        kv::ErrorMessageDialog *dialog =
+            kv::openErrorMessageDialog(m_window, u"ارتباط اینترنت را چک کنید!"_s);
+        std::optional<std::optional<bool>> answer;
+        connect(dialog, &kv::ErrorMessageDialog::answered, this,
+                [&answer](std::optional<bool> result) { answer = result; });
+        QCOMPARE(dialog->findChild<QLabel *>(u"title"_s)->text(), u"پیام خطا"_s);
+        QCOMPARE(dialog->findChild<QLabel *>(u"message"_s)->text(),
+                 u"ارتباط اینترنت را چک کنید!"_s);
+        QCOMPARE(dialog->okButton()->text(), u"تایید"_s);
+        if (pressOk)
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(answer.has_value());
+        QCOMPARE(*answer, pressOk ? std::optional<bool>(false) : std::nullopt);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void grabErrorDialog()
+    {
+        kv::ErrorMessageDialog *dialog =
+            kv::openErrorMessageDialog(m_window, u"این آیتم در جای دیگری استفاده شده و قابل حذف نیست"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QString path =
+            QDir(QStringLiteral(KV_BINARY_DIR)).filePath(u"error_message_dialog.png"_s);
+        QVERIFY(dialog->grab().save(path));
+        QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
         dialog->reject();
     }
 

@@ -1,11 +1,15 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "platform/router/router.h"
+#include "widgets/async_value_view.h"
 #include "widgets/messages.h"
 #include "widgets/wide_layout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -163,6 +167,78 @@ private Q_SLOTS:
         QCOMPARE(messenger->queuedCount(), 0);
         QTest::mouseClick(messenger->currentSnackBar()->actionButton(), Qt::LeftButton);
         QVERIFY(!messenger->currentSnackBar());
+    }
+
+    // Loading shows progress, data the builder's widget.
+    void asyncViewLoadingAndData()
+    {
+        QWidget *window = windowOfWidth(800);
+        auto *view = new kv::AsyncValueView<QString>(
+            [](const QString &text, QWidget *parent) { return new QLabel(text, parent); }, window);
+        QVERIFY(view->isShowingProgress());
+        view->setValue(kv::AsyncValue<QString>::data(u"داده"_s));
+        QVERIFY(!view->isShowingProgress());
+        auto *label = qobject_cast<QLabel *>(view->content());
+        QVERIFY(label);
+        QCOMPARE(label->text(), u"داده"_s);
+        view->setValue(kv::AsyncValue<QString>::loading());
+        QVERIFY(view->isShowingProgress());
+    }
+
+    // An error is reported once per error value: a snack bar of 4 seconds on the page's
+    // window and one pop of the route that holds the view, through the router, only while
+    // that route is current.
+    void asyncViewErrorLeavesOwnRouteOnce()
+    {
+        QWidget *window = windowOfWidth(800);
+        kv::Router router({{u"home"_s, u"/"_s}, {u"report"_s, u"/report"_s},
+                           {u"detail"_s, u"/detail"_s}});
+        router.go(u"/"_s);
+        router.push(u"/report"_s);
+        const QString reportKey = router.current().pageKey;
+
+        auto *view = new kv::AsyncValueView<int>(
+            [](const int &, QWidget *parent) { return new QWidget(parent); }, window);
+        view->setLeaveRoute([&router, reportKey] { router.popIfCurrent(reportKey); });
+        QSignalSpy reported(view, &kv::AsyncValueViewBase::errorReported);
+
+        view->setValue(kv::AsyncValue<int>::error(u"خطای سرور"_s));
+        view->setValue(kv::AsyncValue<int>::error(u"خطای سرور"_s)); // a rebuild
+        QTRY_COMPARE(reported.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(router.stack().size(), 1); // the report left, home stays
+        QCOMPARE(router.current().name, u"home"_s);
+        SnackBar *bar = Messenger::of(window)->currentSnackBar();
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), u"پیام خطاخطای سرور"_s);
+        QCOMPARE(bar->durationMs(), 4000);
+
+        // Reached anew after a reload, the error is reported again; with another page on
+        // top, the one below is not touched.
+        router.push(u"/report"_s);
+        const QString secondKey = router.current().pageKey;
+        view->setLeaveRoute([&router, secondKey] { router.popIfCurrent(secondKey); });
+        router.push(u"/detail"_s);
+        view->setValue(kv::AsyncValue<int>::loading());
+        view->setValue(kv::AsyncValue<int>::error(u"خطای سرور"_s));
+        QTRY_COMPARE(reported.size(), 2);
+        QCOMPARE(router.stack().size(), 3);
+        QCOMPARE(router.current().name, u"detail"_s);
+    }
+
+    // Inside a dialog without a router, the error closes that dialog.
+    void asyncViewErrorClosesItsDialog()
+    {
+        QWidget *window = windowOfWidth(800);
+        auto *dialog = new QDialog(window);
+        auto *view = new kv::AsyncValueView<int>(
+            [](const int &, QWidget *parent) { return new QWidget(parent); }, dialog);
+        dialog->open();
+        QSignalSpy rejected(dialog, &QDialog::rejected);
+        view->setValue(kv::AsyncValue<int>::error(u"خطا"_s));
+        QTRY_COMPARE(rejected.size(), 1);
+        QVERIFY(Messenger::of(window)->currentSnackBar());
     }
 
     // A bar leaves by itself when its time is up.
