@@ -27,12 +27,12 @@ public:
 
     std::optional<R> get(qint64 key) const
     {
-        SqliteStatement &s = m_db->statement(QStringLiteral("SELECT ") + detail::selectColumns(*m_info)
+        auto s = m_db->statement(QStringLiteral("SELECT ") + detail::selectColumns(*m_info)
                                              + QStringLiteral(" FROM \"") + m_info->name + QStringLiteral("\" WHERE \"id\" = ?"));
-        s.bindInt64(1, key);
-        if (!s.step())
+        s->bindInt64(1, key);
+        if (!s->step())
             return std::nullopt;
-        return readRow(s);
+        return readRow(*s);
     }
 
     // Inserts or replaces by key; returns the key.
@@ -40,46 +40,46 @@ public:
     {
         QList<QJsonValue> slots;
         const qint64 key = m_schema->serialize(record, slots);
-        SqliteStatement &s = m_db->statement(detail::insertSql(*m_info));
-        s.bindInt64(1, key);
+        auto s = m_db->statement(detail::insertSql(*m_info));
+        s->bindInt64(1, key);
         for (qsizetype i = 0; i < slots.size(); ++i)
-            detail::bindSlot(s, int(i + 2), m_info->properties[i].kind, slots[i]);
-        s.run();
+            detail::bindSlot(*s, int(i + 2), m_info->properties[i].kind, slots[i]);
+        s->run();
         return key;
     }
 
     bool remove(qint64 key) const
     {
-        SqliteStatement &s = m_db->statement(QStringLiteral("DELETE FROM \"") + m_info->name + QStringLiteral("\" WHERE \"id\" = ?"));
-        s.bindInt64(1, key);
-        s.run();
+        auto s = m_db->statement(QStringLiteral("DELETE FROM \"") + m_info->name + QStringLiteral("\" WHERE \"id\" = ?"));
+        s->bindInt64(1, key);
+        s->run();
         return m_db->connection().changes() > 0;
     }
 
     void clear() const
     {
-        m_db->statement(QStringLiteral("DELETE FROM \"") + m_info->name + u'"').run();
+        m_db->statement(QStringLiteral("DELETE FROM \"") + m_info->name + u'"')->run();
     }
 
     qint64 count(const Query &query = {}) const
     {
         QVariantList parameters;
         const QString where = query.whereSql(*m_info, parameters);
-        SqliteStatement &s = m_db->statement(QStringLiteral("SELECT count(*) FROM \"") + m_info->name + u'"' + where);
-        bind(s, parameters);
-        return s.step() ? s.columnInt64(0) : 0;
+        auto s = m_db->statement(QStringLiteral("SELECT count(*) FROM \"") + m_info->name + u'"' + where);
+        bind(*s, parameters);
+        return s->step() ? s->columnInt64(0) : 0;
     }
 
     QList<R> find(const Query &query = {}) const
     {
         QVariantList parameters;
         const QString tail = query.sqlTail(*m_info, parameters);
-        SqliteStatement &s = m_db->statement(QStringLiteral("SELECT ") + detail::selectColumns(*m_info)
+        auto s = m_db->statement(QStringLiteral("SELECT ") + detail::selectColumns(*m_info)
                                              + QStringLiteral(" FROM \"") + m_info->name + u'"' + tail);
-        bind(s, parameters);
+        bind(*s, parameters);
         QList<R> out;
-        while (s.step())
-            out.append(readRow(s));
+        while (s->step())
+            out.append(readRow(*s));
         return out;
     }
 
@@ -99,15 +99,15 @@ public:
         QVariantList parameters;
         const QString tail = query.sqlTail(*m_info, parameters);
         const QString column = index == 0 ? QStringLiteral("\"id\"") : u'"' + m_info->properties[index - 1].name + u'"';
-        SqliteStatement &s = m_db->statement(QStringLiteral("SELECT \"id\", ") + column + QStringLiteral(" FROM \"")
+        auto s = m_db->statement(QStringLiteral("SELECT \"id\", ") + column + QStringLiteral(" FROM \"")
                                              + m_info->name + u'"' + tail);
-        bind(s, parameters);
+        bind(*s, parameters);
         QVariantList out;
-        while (s.step()) {
+        while (s->step()) {
             QList<QJsonValue> slots(m_info->properties.size());
             if (index > 0)
-                slots[index - 1] = detail::readSlot(s, 1, m_info->properties[index - 1].kind);
-            out.append(m_schema->deserializeProperty(s.columnInt64(0), slots, index));
+                slots[index - 1] = detail::readSlot(*s, 1, m_info->properties[index - 1].kind);
+            out.append(m_schema->deserializeProperty(s->columnInt64(0), slots, index));
         }
         return out;
     }
@@ -118,12 +118,12 @@ public:
         const int index = m_info->indexOf(u"syncFlag");
         if (index <= 0)
             return std::nullopt;
-        SqliteStatement &s = m_db->statement(QStringLiteral("SELECT \"syncFlag\" FROM \"") + m_info->name
+        auto s = m_db->statement(QStringLiteral("SELECT \"syncFlag\" FROM \"") + m_info->name
                                              + QStringLiteral("\" WHERE \"id\" = ?"));
-        s.bindInt64(1, key);
-        if (!s.step())
+        s->bindInt64(1, key);
+        if (!s->step())
             return std::nullopt;
-        return enumFromIndex<SyncFlag>(s.isNull(0) ? 0 : s.columnInt64(0), SyncFlag::NON);
+        return enumFromIndex<SyncFlag>(s->isNull(0) ? 0 : s->columnInt64(0), SyncFlag::NON);
     }
 
     qint64 nextId() const { return m_db->nextLocalId(m_info->name); }

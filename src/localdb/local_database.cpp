@@ -240,14 +240,18 @@ const CollectionInfo &LocalDatabase::collectionInfo(QStringView name) const
     collectionNotFound(name);
 }
 
-SqliteStatement &LocalDatabase::statement(const QString &sql)
+LocalDatabase::StatementLease::~StatementLease()
+{
+    m_s->reset();
+}
+
+LocalDatabase::StatementLease LocalDatabase::statement(const QString &sql)
 {
     auto it = m_statements.find(sql);
     if (it == m_statements.end())
         it = m_statements.insert(sql, std::make_shared<SqliteStatement>(*m_db, sql));
-    SqliteStatement &s = **it;
-    s.reset();
-    return s;
+    (*it)->reset();
+    return StatementLease(**it);
 }
 
 void LocalDatabase::write(const std::function<void()> &work)
@@ -272,7 +276,7 @@ void LocalDatabase::clearAll()
 {
     write([this] {
         for (const CollectionInfo &c : std::as_const(m_collections))
-            statement(u"DELETE FROM "_s + quoted(c.name)).run();
+            statement(u"DELETE FROM "_s + quoted(c.name))->run();
     });
 }
 
@@ -282,10 +286,10 @@ qint64 LocalDatabase::rowsWaitingToBeSent()
     for (const CollectionInfo &c : std::as_const(m_collections)) {
         if (!c.sentBySync || c.indexOf(u"syncFlag") <= 0)
             continue;
-        SqliteStatement &s = statement(u"SELECT count(*) FROM "_s + quoted(c.name)
+        auto s = statement(u"SELECT count(*) FROM "_s + quoted(c.name)
                                        + u" WHERE \"syncFlag\" IN (1, 2, 3)"_s);
-        if (s.step())
-            total += s.columnInt64(0);
+        if (s->step())
+            total += s->columnInt64(0);
     }
     return total;
 }
@@ -297,9 +301,9 @@ void LocalDatabase::copyTo(const QString &path)
     // VACUUM INTO writes into an empty file; making it first keeps it owner-only.
     createOwnerOnlyFile(partial);
     try {
-        SqliteStatement &s = statement(u"VACUUM INTO ?"_s);
-        s.bindText(1, partial);
-        s.run();
+        auto s = statement(u"VACUUM INTO ?"_s);
+        s->bindText(1, partial);
+        s->run();
         syncFileToDisk(partial);
         replaceFile(partial, path);
     } catch (...) {
@@ -315,17 +319,17 @@ qint64 LocalDatabase::nextLocalId(QStringView collection)
     write([&] {
         // Above the last id given and above every local id in the table, so a counter lost with
         // a restored backup still never hands out a taken id.
-        SqliteStatement &last = statement(u"SELECT \"last\" FROM \"kv_sequence\" WHERE \"collection\" = ?"_s);
-        last.bindText(1, info.name);
-        qint64 current = last.step() ? last.columnInt64(0) : localIdBase;
-        SqliteStatement &top = statement(u"SELECT max(\"id\") FROM "_s + quoted(info.name));
-        if (top.step() && !top.isNull(0))
-            current = qMax(current, top.columnInt64(0) > localIdBase ? top.columnInt64(0) : localIdBase);
+        auto last = statement(u"SELECT \"last\" FROM \"kv_sequence\" WHERE \"collection\" = ?"_s);
+        last->bindText(1, info.name);
+        qint64 current = last->step() ? last->columnInt64(0) : localIdBase;
+        auto top = statement(u"SELECT max(\"id\") FROM "_s + quoted(info.name));
+        if (top->step() && !top->isNull(0))
+            current = qMax(current, top->columnInt64(0) > localIdBase ? top->columnInt64(0) : localIdBase);
         next = current + 1;
-        SqliteStatement &store = statement(u"INSERT OR REPLACE INTO \"kv_sequence\" VALUES (?, ?)"_s);
-        store.bindText(1, info.name);
-        store.bindInt64(2, next);
-        store.run();
+        auto store = statement(u"INSERT OR REPLACE INTO \"kv_sequence\" VALUES (?, ?)"_s);
+        store->bindText(1, info.name);
+        store->bindInt64(2, next);
+        store->run();
     });
     return next;
 }

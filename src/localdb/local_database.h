@@ -53,8 +53,23 @@ public:
     qint64 nextLocalId(QStringView collection);
 
     SqliteDatabase &connection() { return *m_db; }
-    // A prepared statement kept for reuse, reset and ready to bind.
-    SqliteStatement &statement(const QString &sql);
+
+    // A prepared statement kept for reuse, ready to bind; reset again when the lease ends so
+    // no read stays open behind it (an open read blocks VACUUM and checkpoints).
+    class StatementLease
+    {
+    public:
+        explicit StatementLease(SqliteStatement &s) : m_s(&s) { }
+        ~StatementLease();
+        StatementLease(const StatementLease &) = delete;
+        StatementLease &operator=(const StatementLease &) = delete;
+        SqliteStatement *operator->() const { return m_s; }
+        SqliteStatement &operator*() const { return *m_s; }
+
+    private:
+        SqliteStatement *m_s;
+    };
+    StatementLease statement(const QString &sql);
 
 private:
     void createTables();
