@@ -1,6 +1,7 @@
 #include "core/app_settings.h"
 
 #include "core/language_profile.h"
+#include "core/number_format.h"
 #include "platform/log/logger.h"
 #include "platform/prefs/preferences_store.h"
 
@@ -175,12 +176,16 @@ bool AppSettings::loadTrackInBackground() const
 
 bool AppSettings::loadMoneyCompact() const
 {
-    return settingValues().moneyCompact = readBool(u"moneyCompact"_s, false);
+    const bool on = settingValues().moneyCompact = readBool(u"moneyCompact"_s, false);
+    kv::loadMoneyCompact(on); // the flag the amount texts read
+    return on;
 }
 
 bool AppSettings::loadNumberCompact() const
 {
-    return settingValues().numberCompact = readBool(u"numberCompact"_s, false);
+    const bool on = settingValues().numberCompact = readBool(u"numberCompact"_s, false);
+    kv::loadNumberCompact(on);
+    return on;
 }
 
 bool AppSettings::loadSelectDefaultCustomer() const
@@ -240,6 +245,16 @@ bool AppSettings::setCustomerLastCacheDate(const QDateTime &date)
 }
 
 bool AppSettings::setProductLastCacheDate(const QDateTime &date)
+{
+    return writeInt(u"productLastCacheDate"_s, date.toMSecsSinceEpoch());
+}
+
+bool AppSettings::setCustomerLastCacheDate(const DateTime &date)
+{
+    return writeInt(u"customerLastCacheDate"_s, date.toMSecsSinceEpoch());
+}
+
+bool AppSettings::setProductLastCacheDate(const DateTime &date)
 {
     return writeInt(u"productLastCacheDate"_s, date.toMSecsSinceEpoch());
 }

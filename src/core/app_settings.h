@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/date_time.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -124,6 +126,9 @@ public:
     // Cache marks, kept as milliseconds since 1970-01-01 UTC.
     bool setCustomerLastCacheDate(const QDateTime &date);
     bool setProductLastCacheDate(const QDateTime &date);
+    // Record dates carry microseconds: those below the millisecond are dropped.
+    bool setCustomerLastCacheDate(const DateTime &date);
+    bool setProductLastCacheDate(const DateTime &date);
     QDateTime readCustomerLastCacheDate() const;
     QDateTime readProductLastCacheDate() const;
     // The stored mark, or the present time less one minute when it is absent or 0.

@@ -3,6 +3,7 @@
 #include "core/app_settings_file.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
+#include "core/number_format.h"
 #include "platform/prefs/preferences_store.h"
 
 #include <QFile>
@@ -233,6 +234,7 @@ private Q_SLOTS:
         QCOMPARE(v.productListSort, 1);
         QCOMPARE(v.productListView, 2);
         QCOMPARE(v.selectDefaultCustomerId, 9);
+        QVERIFY(numberCompact() && moneyCompact());
         QCOMPARE(v.factorSplit.key, std::optional<double>(600.5));
         QCOMPARE(v.factorSplit.value, std::optional<double>(200));
     }
@@ -273,6 +275,10 @@ private Q_SLOTS:
         QCOMPARE(reread.readCustomerLastCacheDate().timeSpec(), Qt::UTC);
         QCOMPARE(reread.readInt(u"productLastCacheDate"_s, -1), 0);
         QCOMPARE(reread.readProductLastCacheDate().toMSecsSinceEpoch(), 0);
+        // A record date with microseconds: rounded down to the millisecond.
+        const DateTime recordDate = DateTime::fromQDateTime(instant.toLocalTime(), 999);
+        QVERIFY(reread.setProductLastCacheDate(recordDate));
+        QCOMPARE(reread.readInt(u"productLastCacheDate"_s, -1), 1704067200999LL);
     }
 
     void transLastCacheDate_data()

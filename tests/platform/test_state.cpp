@@ -179,6 +179,37 @@ private Q_SLOTS:
         QCOMPARE(builds, 3);
     }
 
+    void futureFamilyRunsOncePerKey()
+    {
+        QStringList fetched;
+        const Family<FutureProvider<QString>, QString> customer(
+                u"customer"_s, [&](Ref, const QString &id) -> QCoro::Task<QString> {
+                    fetched << id;
+                    co_return u"customer "_s + id;
+                });
+        ProviderContainer container;
+        QObject screen;
+        container.watch(customer(u"7"_s), &screen, [](const AsyncValue<QString> &) {});
+        container.watch(customer(u"9"_s), &screen, [](const AsyncValue<QString> &) {});
+        QCOMPARE(container.read(customer(u"7"_s)), AsyncValue<QString>::data(u"customer 7"_s));
+        QCOMPARE(container.read(customer(u"9"_s)).value(), std::optional(u"customer 9"_s));
+        container.refresh(customer(u"7"_s));
+        QCOMPARE(fetched, (QStringList{u"7"_s, u"9"_s, u"7"_s}));
+    }
+
+    void overrideReplacesNotifier()
+    {
+        const NotifierProvider<CounterNotifier> counter(u"counter"_s);
+        ProviderContainer container;
+        container.overrideWith(counter, [](Ref) {
+            auto n = std::make_unique<CounterNotifier>();
+            n->setState(40);
+            return n;
+        });
+        container.notifier(counter)->increment();
+        QCOMPARE(container.read(counter), 41);
+    }
+
     void notifierStateReachesWatchers()
     {
         const NotifierProvider<CounterNotifier> counter(u"counter"_s);
