@@ -35,9 +35,10 @@ Customer createCustomer(const CustomerArgs &args)
     c.updateDate = now;
     c.dateSendSms = now;
     c.image = placeholderImage();
-    const Profile &user = currentUser();
-    c.visitorRef = args.visitorRef ? *args.visitorRef : user.customerId;
-    c.visitorName = args.visitorName ? *args.visitorName : user.name;
+    // The current user is consulted only for what is not given (the guest profile builds its
+    // own customer with both given, before a current user exists).
+    c.visitorRef = args.visitorRef ? *args.visitorRef : currentUser().customerId;
+    c.visitorName = args.visitorName ? *args.visitorName : currentUser().name;
     return c;
 }
 
