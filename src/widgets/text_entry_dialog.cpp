@@ -1,0 +1,173 @@
+#include "widgets/text_entry_dialog.h"
+
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "widgets/widget_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+QString cancelText()
+{
+    return Tr{u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}.str();
+}
+
+QString searchText()
+{
+    return Tr{u"گەڕان"_s, u"جستجو"_s, u"Search"_s}.str();
+}
+
+namespace {
+
+const QString kFieldStyle =
+    u"QLineEdit{background:rgba(128,128,128,0.10);border:1px solid rgba(121,116,126,0.5);"
+    "border-radius:12px;padding:8px 12px;}"
+    "QLineEdit:focus{border:2px solid palette(highlight);}"_s;
+
+QLineEdit *dialogField(QWidget *parent, const QString &hint, const QString &text)
+{
+    auto *field = new QLineEdit(text, parent);
+    field->setPlaceholderText(hint);
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    field->setStyleSheet(kFieldStyle);
+    return field;
+}
+
+QLabel *dialogTitle(QWidget *parent, const QString &title)
+{
+    auto *label = new QLabel(title, parent);
+    label->setFont(fontOfSize(22, 600));
+    label->setWordWrap(true);
+    return label;
+}
+
+// Cancel and confirm at the end of the line; neither is a default button, so Enter in a
+// field confirms nothing.
+QHBoxLayout *buttonRow(QWidget *parent, QPushButton *&cancel, QPushButton *&confirm,
+                       const QString &confirmLabel)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    cancel = new QPushButton(cancelText(), parent);
+    cancel->setFlat(true);
+    confirm = new QPushButton(confirmLabel, parent);
+    confirm->setStyleSheet(u"QPushButton{background:palette(highlight);color:palette(highlighted-text);"
+                           "border-radius:16px;padding:6px 18px;}"_s);
+    for (QPushButton *b : {cancel, confirm}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        row->addWidget(b);
+    }
+    return row;
+}
+
+void prepareDialog(QDialog *dialog)
+{
+    dialog->setLayoutDirection(currentProfile().textDirection);
+    dialog->setMaximumWidth(400 + 48);
+    dialog->setModal(true);
+    dialog->setObjectName(u"roundedDialog"_s);
+    dialog->setStyleSheet(u"#roundedDialog{border-radius:20px;}"_s);
+}
+
+} // namespace
+
+TextEntryDialog::TextEntryDialog(QWidget *parent, const QString &title,
+                                 const std::optional<QString> &confirmLabel,
+                                 const QString &initialText)
+    : QDialog(parent)
+{
+    prepareDialog(this);
+    setWindowTitle(title);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+    column->addWidget(dialogTitle(this, title));
+    m_field = dialogField(this, title, initialText);
+    column->addWidget(m_field);
+    column->addLayout(buttonRow(this, m_cancel, m_confirm, confirmLabel.value_or(searchText())));
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        m_result = m_field->text();
+        accept();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_field->setFocus();
+}
+
+TextEntryDialog *buildTextEntryDialog(QWidget *parent, const QString &title,
+                                      const std::optional<QString> &confirmLabel,
+                                      const QString &initialText)
+{
+    return new TextEntryDialog(parent, title, confirmLabel, initialText);
+}
+
+QCoro::Task<std::optional<QString>> showTextInputDialog(QWidget *context, const QString &title,
+                                                        std::optional<QString> confirmLabel,
+                                                        QString initialText)
+{
+    QPointer<TextEntryDialog> dialog =
+        buildTextEntryDialog(context ? context->window() : nullptr, title, confirmLabel,
+                             initialText);
+    dialog->open();
+    dialog->field()->setFocus();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    // Released only once it has closed, whichever way.
+    std::optional<QString> result = dialog ? dialog->result() : std::nullopt;
+    if (dialog)
+        dialog->deleteLater();
+    co_return result;
+}
+
+TwoNumberDialog::TwoNumberDialog(QWidget *parent, const QString &firstLabel,
+                                 const QString &confirmLabel, const QString &title,
+                                 const QString &secondLabel)
+    : QDialog(parent)
+{
+    prepareDialog(this);
+    setWindowTitle(title);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+    column->addWidget(dialogTitle(this, title));
+    column->addWidget(new QLabel(firstLabel, this));
+    m_first = dialogField(this, firstLabel, u"10"_s);
+    column->addWidget(m_first);
+    column->addWidget(new QLabel(secondLabel, this));
+    m_second = dialogField(this, secondLabel, u"10"_s);
+    column->addWidget(m_second);
+    column->addLayout(buttonRow(this, m_cancel, m_confirm, confirmLabel));
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        if (!isVisible())
+            return;
+        m_result = qMakePair(m_first->text(), m_second->text());
+        accept();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QCoro::Task<std::optional<QPair<QString, QString>>>
+showTwoNumberDialog(QWidget *context, const QString &firstLabel, const QString &confirmLabel,
+                    const QString &title, const QString &secondLabel)
+{
+    QPointer<TwoNumberDialog> dialog = new TwoNumberDialog(
+        context ? context->window() : nullptr, firstLabel, confirmLabel, title, secondLabel);
+    dialog->open();
+    dialog->firstField()->setFocus();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    std::optional<QPair<QString, QString>> result = dialog ? dialog->result() : std::nullopt;
+    if (dialog)
+        dialog->deleteLater();
+    co_return result;
+}
+
+} // namespace kv
