@@ -18,7 +18,10 @@ constexpr int listViewCount = 5;
 constexpr qint64 oneMinuteMs = 60 * 1000;
 } // namespace
 
-QString SettingValues::defaultServerUrl() { return QStringLiteral(KV_DEFAULT_SERVER); }
+QString SettingValues::defaultServerUrl()
+{
+    return QStringLiteral(KV_DEFAULT_SERVER);
+}
 
 SettingValues &settingValues()
 {
@@ -26,7 +29,10 @@ SettingValues &settingValues()
     return values;
 }
 
-AppSettings::AppSettings(std::shared_ptr<PreferencesStore> store) : m_store(std::move(store)) { }
+AppSettings::AppSettings(std::shared_ptr<PreferencesStore> store)
+    : m_store(std::move(store))
+{
+}
 
 bool AppSettings::readBool(const QString &key, bool defaultValue) const
 {
@@ -48,8 +54,14 @@ QString AppSettings::readString(const QString &key, const QString &defaultValue)
     return m_store->getString(key).value_or(defaultValue);
 }
 
-bool AppSettings::writeBool(const QString &key, bool value) { return m_store->setBool(key, value); }
-bool AppSettings::writeInt(const QString &key, qint64 value) { return m_store->setInt(key, value); }
+bool AppSettings::writeBool(const QString &key, bool value)
+{
+    return m_store->setBool(key, value);
+}
+bool AppSettings::writeInt(const QString &key, qint64 value)
+{
+    return m_store->setInt(key, value);
+}
 bool AppSettings::writeDouble(const QString &key, double value)
 {
     return m_store->setDouble(key, value);
@@ -122,8 +134,8 @@ int AppSettings::loadUnitMode() const
 
 bool AppSettings::loadInvoiceRemoteSettingOnOff() const
 {
-    return settingValues().invoiceRemoteSettingOnOff =
-                   readBool(u"invoiceRemoteSettingOnOff"_s, true);
+    return settingValues().invoiceRemoteSettingOnOff
+        = readBool(u"invoiceRemoteSettingOnOff"_s, true);
 }
 
 bool AppSettings::loadEnableNotify() const
@@ -153,11 +165,14 @@ int AppSettings::loadProductListSort() const
 
 int AppSettings::loadProductListView() const
 {
-    return settingValues().productListView =
-                   loadIndex(u"productListView"_s, listViewCount, listViewTable);
+    return settingValues().productListView
+        = loadIndex(u"productListView"_s, listViewCount, listViewTable);
 }
 
-int AppSettings::readSoftwareMode() const { return loadIndex(u"softwareMode"_s, 10, 1); }
+int AppSettings::readSoftwareMode() const
+{
+    return loadIndex(u"softwareMode"_s, 10, 1);
+}
 
 QString AppSettings::readLanguageCode() const
 {
@@ -218,14 +233,20 @@ int AppSettings::loadRecordsPerPage() const
     return int(readInt(u"numberOfRecordPerPageList"_s, 20));
 }
 
-double AppSettings::loadTablePrintFont() const { return readDouble(u"tablePrintFont"_s, 9); }
+double AppSettings::loadTablePrintFont() const
+{
+    return readDouble(u"tablePrintFont"_s, 9);
+}
 
 bool AppSettings::loadShowProductSubImage() const
 {
     return readBool(u"showProductSubImage"_s, true);
 }
 
-double AppSettings::readScale() const { return readDouble(u"scale"_s, 1.1); }
+double AppSettings::readScale() const
+{
+    return readDouble(u"scale"_s, 1.1);
+}
 
 bool AppSettings::setCustomerListView(int mode)
 {
@@ -282,7 +303,10 @@ bool AppSettings::setTransLastCacheDate(const QDateTime &date)
     return writeInt(u"transLastCacheDate"_s, date.toMSecsSinceEpoch());
 }
 
-bool AppSettings::resetTransLastCacheId() { return writeInt(u"transLastCacheId"_s, 0); }
+bool AppSettings::resetTransLastCacheId()
+{
+    return writeInt(u"transLastCacheId"_s, 0);
+}
 
 FactorSplitSetting loadFactorSplit(const AppSettings &settings)
 {

@@ -14,20 +14,30 @@ std::unique_ptr<AuthPreferences> &processAuthPreferences()
 }
 } // namespace
 
-AuthPreferences::AuthPreferences(std::shared_ptr<PreferencesStore> store) : m_store(std::move(store))
+AuthPreferences::AuthPreferences(std::shared_ptr<PreferencesStore> store)
+    : m_store(std::move(store))
 {
     m_store->remove(u"CurrentToken"_s);
 }
 
-bool AuthPreferences::jalali() const { return m_store->getBool(u"jalali"_s).value_or(false); }
+bool AuthPreferences::jalali() const
+{
+    return m_store->getBool(u"jalali"_s).value_or(false);
+}
 
-bool AuthPreferences::setJalali(bool on) { return m_store->setBool(u"jalali"_s, on); }
+bool AuthPreferences::setJalali(bool on)
+{
+    return m_store->setBool(u"jalali"_s, on);
+}
 
 void storeAuthPreferences(std::shared_ptr<PreferencesStore> store)
 {
     processAuthPreferences() = std::make_unique<AuthPreferences>(std::move(store));
 }
 
-AuthPreferences *authPreferences() { return processAuthPreferences().get(); }
+AuthPreferences *authPreferences()
+{
+    return processAuthPreferences().get();
+}
 
 } // namespace kv

@@ -28,7 +28,8 @@ const std::map<QString, Loader> &loaders()
         {u"themecolor"_s, [](AppSettings &s) { return QVariant(qint64(s.loadThemeColor())); }},
         {u"companyName"_s, [](AppSettings &s) { return QVariant(s.loadCompanyName()); }},
         {u"darkMode"_s, [](AppSettings &s) { return QVariant(s.loadDarkMode()); }},
-        {u"useRandomThemeColor"_s, [](AppSettings &s) { return QVariant(s.loadUseRandomThemeColor()); }},
+        {u"useRandomThemeColor"_s,
+         [](AppSettings &s) { return QVariant(s.loadUseRandomThemeColor()); }},
         {u"workMode"_s, [](AppSettings &s) { return QVariant(s.loadWorkMode()); }},
         {u"unitMode"_s, [](AppSettings &s) { return QVariant(s.loadUnitMode()); }},
         {u"invoiceRemoteSettingOnOff"_s,
@@ -43,8 +44,10 @@ const std::map<QString, Loader> &loaders()
         {u"productListView"_s, [](AppSettings &s) { return QVariant(s.loadProductListView()); }},
         {u"softwareMode"_s, [](AppSettings &s) { return QVariant(s.readSoftwareMode()); }},
         {u"lang"_s, [](AppSettings &s) { return QVariant(s.readLanguageCode()); }},
-        {u"showNegativeProduct"_s, [](AppSettings &s) { return QVariant(s.loadShowNegativeProduct()); }},
-        {u"trackInBackground"_s, [](AppSettings &s) { return QVariant(s.loadTrackInBackground()); }},
+        {u"showNegativeProduct"_s,
+         [](AppSettings &s) { return QVariant(s.loadShowNegativeProduct()); }},
+        {u"trackInBackground"_s,
+         [](AppSettings &s) { return QVariant(s.loadTrackInBackground()); }},
         {u"moneyCompact"_s, [](AppSettings &s) { return QVariant(s.loadMoneyCompact()); }},
         {u"numberCompact"_s, [](AppSettings &s) { return QVariant(s.loadNumberCompact()); }},
         {u"selectDefaultCustomer"_s,
@@ -55,14 +58,18 @@ const std::map<QString, Loader> &loaders()
         {u"productminiform"_s, [](AppSettings &s) { return QVariant(s.loadProductMiniForm()); }},
         {u"server"_s, [](AppSettings &s) { return QVariant(readServerUrl(s)); }},
         {u"customerLastCacheDate"_s,
-         [](AppSettings &s) { return QVariant(s.readCustomerLastCacheDate().toMSecsSinceEpoch()); }},
+         [](AppSettings &s) {
+             return QVariant(s.readCustomerLastCacheDate().toMSecsSinceEpoch());
+         }},
         {u"productLastCacheDate"_s,
          [](AppSettings &s) { return QVariant(s.readProductLastCacheDate().toMSecsSinceEpoch()); }},
         {u"forceLocationManager"_s,
          [](AppSettings &s) { return QVariant(s.loadForceLocationManager()); }},
-        {u"numberOfRecordPerPageList"_s, [](AppSettings &s) { return QVariant(s.loadRecordsPerPage()); }},
+        {u"numberOfRecordPerPageList"_s,
+         [](AppSettings &s) { return QVariant(s.loadRecordsPerPage()); }},
         {u"tablePrintFont"_s, [](AppSettings &s) { return QVariant(s.loadTablePrintFont()); }},
-        {u"showProductSubImage"_s, [](AppSettings &s) { return QVariant(s.loadShowProductSubImage()); }},
+        {u"showProductSubImage"_s,
+         [](AppSettings &s) { return QVariant(s.loadShowProductSubImage()); }},
         {u"scale"_s, [](AppSettings &s) { return QVariant(s.readScale()); }},
     };
     return table;
@@ -115,7 +122,8 @@ private Q_SLOTS:
         QTest::newRow("useRandomThemeColor") << u"useRandomThemeColor"_s << QVariant(true);
         QTest::newRow("workMode Both") << u"workMode"_s << QVariant(0);
         QTest::newRow("unitMode all") << u"unitMode"_s << QVariant(0);
-        QTest::newRow("invoiceRemoteSettingOnOff") << u"invoiceRemoteSettingOnOff"_s << QVariant(true);
+        QTest::newRow("invoiceRemoteSettingOnOff")
+            << u"invoiceRemoteSettingOnOff"_s << QVariant(true);
         QTest::newRow("enableNotify") << u"enableNotify"_s << QVariant(true);
         QTest::newRow("showCustomerListPicture") << u"showCustomerListPicture"_s << QVariant(false);
         QTest::newRow("showProductListPicture") << u"showProductListPicture"_s << QVariant(false);
@@ -129,14 +137,16 @@ private Q_SLOTS:
         QTest::newRow("moneyCompact") << u"moneyCompact"_s << QVariant(false);
         QTest::newRow("numberCompact") << u"numberCompact"_s << QVariant(false);
         QTest::newRow("selectDefaultCustomer") << u"selectDefaultCustomer"_s << QVariant(false);
-        QTest::newRow("selectDefaultCustomerId") << u"selectDefaultCustomerId"_s << QVariant(qint64(0));
+        QTest::newRow("selectDefaultCustomerId")
+            << u"selectDefaultCustomerId"_s << QVariant(qint64(0));
         QTest::newRow("customertminiform") << u"customertminiform"_s << QVariant(true);
         QTest::newRow("productminiform") << u"productminiform"_s << QVariant(true);
         QTest::newRow("server") << u"server"_s << QVariant(QStringLiteral(KV_DEFAULT_SERVER));
         QTest::newRow("customerLastCacheDate") << u"customerLastCacheDate"_s << QVariant(qint64(0));
         QTest::newRow("productLastCacheDate") << u"productLastCacheDate"_s << QVariant(qint64(0));
         QTest::newRow("forceLocationManager") << u"forceLocationManager"_s << QVariant(false);
-        QTest::newRow("numberOfRecordPerPageList") << u"numberOfRecordPerPageList"_s << QVariant(20);
+        QTest::newRow("numberOfRecordPerPageList")
+            << u"numberOfRecordPerPageList"_s << QVariant(20);
         QTest::newRow("tablePrintFont") << u"tablePrintFont"_s << QVariant(9.0);
         QTest::newRow("showProductSubImage") << u"showProductSubImage"_s << QVariant(true);
         QTest::newRow("scale") << u"scale"_s << QVariant(1.1);
@@ -156,27 +166,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("themecolor") << u"themecolor"_s << QByteArray("4278190335") << QVariant(qint64(4278190335LL));
-        QTest::newRow("companyName") << u"companyName"_s << QByteArray("\"فروشگاه\"") << QVariant(u"فروشگاه"_s);
+        QTest::newRow("themecolor")
+            << u"themecolor"_s << QByteArray("4278190335") << QVariant(qint64(4278190335LL));
+        QTest::newRow("companyName")
+            << u"companyName"_s << QByteArray("\"فروشگاه\"") << QVariant(u"فروشگاه"_s);
         QTest::newRow("darkMode") << u"darkMode"_s << QByteArray("true") << QVariant(true);
         QTest::newRow("workMode Offline") << u"workMode"_s << QByteArray("1") << QVariant(1);
         QTest::newRow("workMode Online") << u"workMode"_s << QByteArray("2") << QVariant(2);
         QTest::newRow("workMode out of range") << u"workMode"_s << QByteArray("3") << QVariant(0);
         QTest::newRow("unitMode max") << u"unitMode"_s << QByteArray("2") << QVariant(2);
-        QTest::newRow("productListSort name") << u"productListSort"_s << QByteArray("2") << QVariant(2);
-        QTest::newRow("productListSort 3") << u"productListSort"_s << QByteArray("3") << QVariant(0);
-        QTest::newRow("productListSort -1") << u"productListSort"_s << QByteArray("-1") << QVariant(0);
-        QTest::newRow("productListSort 99") << u"productListSort"_s << QByteArray("99") << QVariant(0);
-        QTest::newRow("productListView ITEM") << u"productListView"_s << QByteArray("0") << QVariant(0);
-        QTest::newRow("productListView 5") << u"productListView"_s << QByteArray("5") << QVariant(4);
+        QTest::newRow("productListSort name")
+            << u"productListSort"_s << QByteArray("2") << QVariant(2);
+        QTest::newRow("productListSort 3")
+            << u"productListSort"_s << QByteArray("3") << QVariant(0);
+        QTest::newRow("productListSort -1")
+            << u"productListSort"_s << QByteArray("-1") << QVariant(0);
+        QTest::newRow("productListSort 99")
+            << u"productListSort"_s << QByteArray("99") << QVariant(0);
+        QTest::newRow("productListView ITEM")
+            << u"productListView"_s << QByteArray("0") << QVariant(0);
+        QTest::newRow("productListView 5")
+            << u"productListView"_s << QByteArray("5") << QVariant(4);
         QTest::newRow("softwareMode POS") << u"softwareMode"_s << QByteArray("2") << QVariant(2);
         QTest::newRow("softwareMode 10") << u"softwareMode"_s << QByteArray("10") << QVariant(1);
         QTest::newRow("lang") << u"lang"_s << QByteArray("\"ku\"") << QVariant(u"ku"_s);
-        QTest::newRow("selectDefaultCustomerId") << u"selectDefaultCustomerId"_s << QByteArray("77") << QVariant(qint64(77));
-        QTest::newRow("server") << u"server"_s << QByteArray("\"http://shop:4000\"") << QVariant(u"http://shop:4000"_s);
+        QTest::newRow("selectDefaultCustomerId")
+            << u"selectDefaultCustomerId"_s << QByteArray("77") << QVariant(qint64(77));
+        QTest::newRow("server") << u"server"_s << QByteArray("\"http://shop:4000\"")
+                                << QVariant(u"http://shop:4000"_s);
         QTest::newRow("scale") << u"scale"_s << QByteArray("1.5") << QVariant(1.5);
         QTest::newRow("scale whole") << u"scale"_s << QByteArray("2") << QVariant(2.0);
-        QTest::newRow("wrong type gives default") << u"ordersQueue"_s << QByteArray("\"yes\"") << QVariant(false);
+        QTest::newRow("wrong type gives default")
+            << u"ordersQueue"_s << QByteArray("\"yes\"") << QVariant(false);
     }
 
     void storedValues()
@@ -287,8 +308,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("expected"); // -1: a minute before the call
         QTest::newRow("absent") << QByteArray("{}") << qint64(-1);
         QTest::newRow("zero") << QByteArray("{\"transLastCacheDate\": 0}") << qint64(-1);
-        QTest::newRow("stored")
-                << QByteArray("{\"transLastCacheDate\": 1704067200999}") << qint64(1704067200999LL);
+        QTest::newRow("stored") << QByteArray("{\"transLastCacheDate\": 1704067200999}")
+                                << qint64(1704067200999LL);
     }
 
     void transLastCacheDate()
@@ -322,9 +343,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("absent") << QByteArray("{}") << true << QByteArray("{}");
-        QTest::newRow("object") << QByteArray("{\"state.grid\": \"{\\\"a\\\": {\\\"width\\\": 80}}\"}")
+        QTest::newRow("object") << QByteArray(
+            "{\"state.grid\": \"{\\\"a\\\": {\\\"width\\\": 80}}\"}")
                                 << true << QByteArray("{\"a\":{\"width\":80}}");
-        QTest::newRow("not json") << QByteArray("{\"state.grid\": \"{\\\"a\\\": \"}") << false << QByteArray();
+        QTest::newRow("not json") << QByteArray("{\"state.grid\": \"{\\\"a\\\": \"}") << false
+                                  << QByteArray();
         QTest::newRow("array") << QByteArray("{\"state.grid\": \"[1]\"}") << false << QByteArray();
     }
 
@@ -347,7 +370,7 @@ private Q_SLOTS:
     void jsonSettingRoundTrip()
     {
         AppSettings settings = freshSettings();
-        const QJsonObject map{{u"width"_s, 120}, {u"show"_s, true}, {u"عنوان"_s, u"نام"_s}};
+        const QJsonObject map {{u"width"_s, 120}, {u"show"_s, true}, {u"عنوان"_s, u"نام"_s}};
         QVERIFY(settings.writeJsonSetting(u"state.products"_s, map));
         QCOMPARE(freshSettings().readJsonSetting(u"state.products"_s), std::optional(map));
     }
@@ -358,12 +381,15 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("key");
         QTest::addColumn<QVariant>("value");
         QTest::newRow("absent") << QByteArray("{}") << QVariant() << QVariant();
-        QTest::newRow("both") << QByteArray("{\"factorSplit\": \"{\\\"key\\\": 0.7, \\\"value\\\": 0.3}\"}")
+        QTest::newRow("both") << QByteArray(
+            "{\"factorSplit\": \"{\\\"key\\\": 0.7, \\\"value\\\": 0.3}\"}")
                               << QVariant(0.7) << QVariant(0.3);
         QTest::newRow("key only") << QByteArray("{\"factorSplit\": \"{\\\"key\\\": 500}\"}")
                                   << QVariant(500.0) << QVariant();
-        QTest::newRow("damaged") << QByteArray("{\"factorSplit\": \"{\\\"key\\\": \"}") << QVariant() << QVariant();
-        QTest::newRow("not an object") << QByteArray("{\"factorSplit\": \"3\"}") << QVariant() << QVariant();
+        QTest::newRow("damaged") << QByteArray("{\"factorSplit\": \"{\\\"key\\\": \"}")
+                                 << QVariant() << QVariant();
+        QTest::newRow("not an object")
+            << QByteArray("{\"factorSplit\": \"3\"}") << QVariant() << QVariant();
     }
 
     void factorSplit()

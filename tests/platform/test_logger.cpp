@@ -57,8 +57,9 @@ private Q_SLOTS:
         QList<LogLevel> levels;
         for (const LogEntry &e : AppLogger::instance().history())
             levels << e.level;
-        QCOMPARE(levels, (QList<LogLevel>{LogLevel::Debug, LogLevel::Info, LogLevel::Warning,
-                                          LogLevel::Error, LogLevel::Fatal}));
+        QCOMPARE(levels,
+                 (QList<LogLevel> {LogLevel::Debug, LogLevel::Info, LogLevel::Warning,
+                                   LogLevel::Error, LogLevel::Fatal}));
     }
 
     void historyIsBounded()
@@ -66,9 +67,9 @@ private Q_SLOTS:
         AppLogger::instance().setHistoryLimit(3);
         for (int i = 1; i <= 5; ++i)
             logInfo(QString::number(i));
-        QCOMPARE(messages(), (QStringList{u"3"_s, u"4"_s, u"5"_s}));
+        QCOMPARE(messages(), (QStringList {u"3"_s, u"4"_s, u"5"_s}));
         AppLogger::instance().setHistoryLimit(2);
-        QCOMPARE(messages(), (QStringList{u"4"_s, u"5"_s}));
+        QCOMPARE(messages(), (QStringList {u"4"_s, u"5"_s}));
     }
 
     void belowMinimumLevelIsDropped()
@@ -77,7 +78,7 @@ private Q_SLOTS:
         AppLogger::instance().setMinimumLevel(LogLevel::Warning);
         logInfo(u"quiet"_s);
         logWarning(u"loud"_s);
-        QCOMPARE(messages(), QStringList{u"loud"_s});
+        QCOMPARE(messages(), QStringList {u"loud"_s});
         QCOMPARE(added.count(), 1);
     }
 
@@ -93,14 +94,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("on");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("all on") << true
-                                << QStringList{u"Provider added: total"_s, u"Provider updated: total"_s,
-                                               u"Provider added: broken"_s,
-                                               u"Provider failed: broken: no store"_s,
-                                               u"Provider disposed: broken"_s,
-                                               u"Provider disposed: total"_s};
+        QTest::newRow("all on") << true << QStringList {u"Provider added: total"_s,
+                                                        u"Provider updated: total"_s,
+                                                        u"Provider added: broken"_s,
+                                                        u"Provider failed: broken: no store"_s,
+                                                        u"Provider disposed: broken"_s,
+                                                        u"Provider disposed: total"_s};
         // As start-up sets it: nothing from the providers reaches the log.
-        QTest::newRow("all off") << false << QStringList{};
+        QTest::newRow("all off") << false << QStringList {};
     }
 
     void providerLoggerWritesSwitchedOnEvents()
@@ -108,11 +109,12 @@ private Q_SLOTS:
         QFETCH(bool, on);
         QFETCH(QStringList, expected);
         const StateProvider<int> total(u"total"_s, [](Ref) { return 0; });
-        const Provider<int> broken(u"broken"_s, [](Ref) -> int { throw std::runtime_error("no store"); });
+        const Provider<int> broken(u"broken"_s,
+                                   [](Ref) -> int { throw std::runtime_error("no store"); });
         {
             ProviderContainer container;
             container.addObserver(std::make_shared<ProviderLogger>(
-                    AppLogger::instance(), on ? ProviderObserver::allEvents : ProviderEvents()));
+                AppLogger::instance(), on ? ProviderObserver::allEvents : ProviderEvents()));
             container.read(total);
             container.setState(total, 5);
             container.read(broken);
@@ -142,13 +144,13 @@ private Q_SLOTS:
         QTest::keyClick(filter, Qt::Key_Down);
         QTest::keyClick(filter, Qt::Key_Down);
         QCOMPARE(viewer.minimumLevel(), LogLevel::Warning);
-        QCOMPARE(shownMessages(viewer), (QStringList{u"slow answer"_s, u"sync failed"_s}));
+        QCOMPARE(shownMessages(viewer), (QStringList {u"slow answer"_s, u"sync failed"_s}));
 
         // New entries arrive while it is open; those under the filter stay hidden.
         logInfo(u"Socket lost"_s);
         logError(u"backup failed"_s);
         QCOMPARE(shownMessages(viewer),
-                 (QStringList{u"slow answer"_s, u"sync failed"_s, u"backup failed"_s}));
+                 (QStringList {u"slow answer"_s, u"sync failed"_s, u"backup failed"_s}));
 
         QTest::keyClick(filter, Qt::Key_Up);
         QCOMPARE(shownMessages(viewer).size(), 5);
@@ -156,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(viewer.view()->model()->rowCount(), 5);
 
         AppLogger::instance().clearHistory();
-        QCOMPARE(shownMessages(viewer), QStringList{});
+        QCOMPARE(shownMessages(viewer), QStringList {});
     }
 
     void viewerStaysWithinTheLimit()
@@ -165,15 +167,15 @@ private Q_SLOTS:
         LogViewer viewer;
         for (int i = 1; i <= 6; ++i)
             logInfo(QString::number(i));
-        QCOMPARE(shownMessages(viewer), (QStringList{u"4"_s, u"5"_s, u"6"_s}));
+        QCOMPARE(shownMessages(viewer), (QStringList {u"4"_s, u"5"_s, u"6"_s}));
     }
 
     void viewerLabelsFollowTheReader()
     {
         LogViewer viewer;
         viewer.setMinimumLevel(LogLevel::Error);
-        viewer.setLevelLabels({u"ردیابی"_s, u"اشکال‌زدایی"_s, u"اطلاعات"_s, u"هشدار"_s, u"خطا"_s,
-                               u"بحرانی"_s});
+        viewer.setLevelLabels({u"ردیابی"_s, u"اشکال‌زدایی"_s, u"اطلاعات"_s, u"هشدار"_s,
+                               u"خطا"_s, u"بحرانی"_s});
         QCOMPARE(viewer.levelFilter()->currentText(), u"خطا"_s);
         QCOMPARE(viewer.minimumLevel(), LogLevel::Error);
     }
@@ -185,7 +187,7 @@ private Q_SLOTS:
         worker->start();
         QVERIFY(worker->wait());
         delete worker;
-        QTRY_COMPARE(shownMessages(viewer), QStringList{u"import row 12 refused"_s});
+        QTRY_COMPARE(shownMessages(viewer), QStringList {u"import row 12 refused"_s});
     }
 };
 

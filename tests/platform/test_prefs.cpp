@@ -92,7 +92,7 @@ private Q_SLOTS:
         store->setInt(u"a"_s, 1);
         store->setInt(u"b"_s, 2);
         QVERIFY(store->remove(u"a"_s));
-        QCOMPARE(PreferencesStore::open(m_path)->keys(), QStringList{u"b"_s});
+        QCOMPARE(PreferencesStore::open(m_path)->keys(), QStringList {u"b"_s});
         QVERIFY(store->clear());
         QVERIFY(PreferencesStore::open(m_path)->keys().isEmpty());
     }
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(store->setBool(u"darkMode"_s, true));
         auto again = PreferencesStore::open(m_path);
         QVERIFY(again);
-        QCOMPARE(again->keys(), QStringList{u"darkMode"_s});
+        QCOMPARE(again->keys(), QStringList {u"darkMode"_s});
     }
 
     void fileIsOwnerOnly()
@@ -118,8 +118,9 @@ private Q_SLOTS:
         const auto perms = QFile::permissions(m_path);
         QVERIFY(perms & QFileDevice::ReadOwner);
         QVERIFY(perms & QFileDevice::WriteOwner);
-        QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                           | QFileDevice::ReadOther | QFileDevice::WriteOther)));
+        QVERIFY(!(perms
+                  & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                     | QFileDevice::WriteOther)));
     }
 
     void failedWriteKeepsValueInMemory()
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("new"));
         // Nothing is left beside it.
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"prefs.json"_s});
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList {u"prefs.json"_s});
     }
 
 private:

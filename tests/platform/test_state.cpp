@@ -101,9 +101,9 @@ private Q_SLOTS:
         QList<int> seen;
         QCOMPARE(container.watch(doubled, &screen, [&](int v) { seen << v; }), 4);
         container.setState(base, 5);
-        QCOMPARE(seen, QList<int>{10});
+        QCOMPARE(seen, QList<int> {10});
         container.setState(base, 5); // equal value: nobody is told
-        QCOMPARE(seen, QList<int>{10});
+        QCOMPARE(seen, QList<int> {10});
         QCOMPARE(builds, 2);
         QCOMPARE(container.read(doubled), 10);
     }
@@ -130,15 +130,16 @@ private Q_SLOTS:
         const StateProvider<QString> name(u"name"_s, [](Ref) { return u"a"_s; });
         ProviderContainer container;
         QStringList calls;
-        const ListenId id = container.listen(name, nullptr, [&](const QString &prev, const QString &next) {
-            calls << prev + u">"_s + next;
-        });
+        const ListenId id
+            = container.listen(name, nullptr, [&](const QString &prev, const QString &next) {
+                  calls << prev + u">"_s + next;
+              });
         QVERIFY(calls.isEmpty());
         container.setState(name, u"b"_s);
         container.setState(name, u"c"_s);
         container.close(id);
         container.setState(name, u"d"_s);
-        QCOMPARE(calls, (QStringList{u"a>b"_s, u"b>c"_s}));
+        QCOMPARE(calls, (QStringList {u"a>b"_s, u"b>c"_s}));
     }
 
     void refListenEndsWithTheBuild()
@@ -183,10 +184,10 @@ private Q_SLOTS:
     {
         QStringList fetched;
         const Family<FutureProvider<QString>, QString> customer(
-                u"customer"_s, [&](Ref, const QString &id) -> QCoro::Task<QString> {
-                    fetched << id;
-                    co_return u"customer "_s + id;
-                });
+            u"customer"_s, [&](Ref, const QString &id) -> QCoro::Task<QString> {
+                fetched << id;
+                co_return u"customer "_s + id;
+            });
         ProviderContainer container;
         QObject screen;
         container.watch(customer(u"7"_s), &screen, [](const AsyncValue<QString> &) {});
@@ -194,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(container.read(customer(u"7"_s)), AsyncValue<QString>::data(u"customer 7"_s));
         QCOMPARE(container.read(customer(u"9"_s)).value(), std::optional(u"customer 9"_s));
         container.refresh(customer(u"7"_s));
-        QCOMPARE(fetched, (QStringList{u"7"_s, u"9"_s, u"7"_s}));
+        QCOMPARE(fetched, (QStringList {u"7"_s, u"9"_s, u"7"_s}));
     }
 
     void overrideReplacesNotifier()
@@ -223,7 +224,7 @@ private Q_SLOTS:
         notifier->increment();
         notifier->setState(2);
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(seen, (QList<int>{1, 2}));
+        QCOMPARE(seen, (QList<int> {1, 2}));
         QCOMPARE(container.read(counter), 2);
     }
 
@@ -237,7 +238,7 @@ private Q_SLOTS:
         b->add(u"tea"_s);
         b->add(u"bread"_s);
         QCOMPARE(calls, 2);
-        QCOMPARE(container.read(basket)->items, (QStringList{u"tea"_s, u"bread"_s}));
+        QCOMPARE(container.read(basket)->items, (QStringList {u"tea"_s, u"bread"_s}));
     }
 
     void futureLoadsThenHoldsData()
@@ -250,7 +251,8 @@ private Q_SLOTS:
         ProviderContainer container;
         QObject screen;
         QList<AsyncValue<int>> seen;
-        const AsyncValue<int> first = container.watch(total, &screen, [&](const AsyncValue<int> &v) { seen << v; });
+        const AsyncValue<int> first
+            = container.watch(total, &screen, [&](const AsyncValue<int> &v) { seen << v; });
         QVERIFY(first.isLoading());
         QVERIFY(!first.value());
         gate.open(12);
@@ -321,13 +323,13 @@ private Q_SLOTS:
     {
         Counters counters;
         const Provider<int> screenOwned(
-                u"screenOwned"_s,
-                [&](Ref ref) {
-                    ++counters.builds;
-                    ref.onDispose([&] { ++counters.disposals; });
-                    return 1;
-                },
-                Lifetime::AutoDispose);
+            u"screenOwned"_s,
+            [&](Ref ref) {
+                ++counters.builds;
+                ref.onDispose([&] { ++counters.disposals; });
+                return 1;
+            },
+            Lifetime::AutoDispose);
         ProviderContainer container;
         auto first = std::make_unique<QObject>();
         auto second = std::make_unique<QObject>();
@@ -347,9 +349,10 @@ private Q_SLOTS:
 
     void autoDisposeKeptAliveByDependent()
     {
-        const Provider<int> inner(u"inner"_s, [](Ref) { return 3; }, Lifetime::AutoDispose);
-        const Provider<int> outer(u"outer"_s, [&](Ref ref) { return ref.watch(inner); },
-                                  Lifetime::AutoDispose);
+        const Provider<int> inner(
+            u"inner"_s, [](Ref) { return 3; }, Lifetime::AutoDispose);
+        const Provider<int> outer(
+            u"outer"_s, [&](Ref ref) { return ref.watch(inner); }, Lifetime::AutoDispose);
         const Provider<int> keptAlive(u"keptAlive"_s, [](Ref) { return 4; });
         ProviderContainer container;
         {
@@ -387,8 +390,10 @@ private Q_SLOTS:
         {
             std::unique_ptr<Provider<int>> a, b;
         } pair;
-        pair.a = std::make_unique<Provider<int>>(u"a"_s, [&](Ref ref) { return ref.watch(*pair.b) + 1; });
-        pair.b = std::make_unique<Provider<int>>(u"b"_s, [&](Ref ref) { return ref.watch(*pair.a) + 1; });
+        pair.a = std::make_unique<Provider<int>>(u"a"_s,
+                                                 [&](Ref ref) { return ref.watch(*pair.b) + 1; });
+        pair.b = std::make_unique<Provider<int>>(u"b"_s,
+                                                 [&](Ref ref) { return ref.watch(*pair.a) + 1; });
         ProviderContainer container;
         container.read(*pair.a);
         QCOMPARE(container.errorOf(*pair.a), u"a depends on itself"_s);
@@ -399,23 +404,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("enabled");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("all") << int(ProviderObserver::allEvents)
-                             << QStringList{u"added s"_s, u"updated s"_s, u"added f"_s,
-                                            u"failed f: bad"_s, u"disposed f"_s, u"disposed s"_s};
-        QTest::newRow("none") << 0 << QStringList{};
-        QTest::newRow("added") << int(ProviderEvent::Added) << QStringList{u"added s"_s, u"added f"_s};
-        QTest::newRow("updated") << int(ProviderEvent::Updated) << QStringList{u"updated s"_s};
+                             << QStringList {u"added s"_s,       u"updated s"_s,  u"added f"_s,
+                                             u"failed f: bad"_s, u"disposed f"_s, u"disposed s"_s};
+        QTest::newRow("none") << 0 << QStringList {};
+        QTest::newRow("added") << int(ProviderEvent::Added)
+                               << QStringList {u"added s"_s, u"added f"_s};
+        QTest::newRow("updated") << int(ProviderEvent::Updated) << QStringList {u"updated s"_s};
         QTest::newRow("disposed") << int(ProviderEvent::Disposed)
-                                  << QStringList{u"disposed f"_s, u"disposed s"_s};
-        QTest::newRow("failed") << int(ProviderEvent::Failed) << QStringList{u"failed f: bad"_s};
+                                  << QStringList {u"disposed f"_s, u"disposed s"_s};
+        QTest::newRow("failed") << int(ProviderEvent::Failed) << QStringList {u"failed f: bad"_s};
     }
 
     void observerEventsSwitchable()
     {
         QFETCH(int, enabled);
         QFETCH(QStringList, expected);
-        const StateProvider<int> s(u"s"_s, [](Ref) { return 0; }, Lifetime::AutoDispose);
-        const Provider<int> f(u"f"_s, [](Ref) -> int { throw std::runtime_error("bad"); },
-                              Lifetime::AutoDispose);
+        const StateProvider<int> s(
+            u"s"_s, [](Ref) { return 0; }, Lifetime::AutoDispose);
+        const Provider<int> f(
+            u"f"_s, [](Ref) -> int { throw std::runtime_error("bad"); }, Lifetime::AutoDispose);
         auto observer = std::make_shared<RecordingObserver>(ProviderEvents::fromInt(enabled));
         ProviderContainer container;
         container.addObserver(observer);
@@ -440,16 +447,15 @@ private Q_SLOTS:
         container.setState(s, 1);
         observer->setEnabled(ProviderEvent::Updated, true);
         container.setState(s, 2);
-        QCOMPARE(observer->events, (QStringList{u"added s"_s, u"updated s"_s}));
+        QCOMPARE(observer->events, (QStringList {u"added s"_s, u"updated s"_s}));
     }
 
     void asyncNotifierLastRunWins()
     {
         Gate first;
         Gate second;
-        auto waitFor = [](Gate *gate) -> QCoro::Task<int> {
-            co_return co_await qCoro(gate, &Gate::opened);
-        };
+        auto waitFor
+            = [](Gate *gate) -> QCoro::Task<int> { co_return co_await qCoro(gate, &Gate::opened); };
         AsyncNotifier<int> notifier;
         notifier.run(waitFor(&first));
         notifier.run(waitFor(&second));

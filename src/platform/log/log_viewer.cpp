@@ -41,7 +41,9 @@ private:
 } // namespace
 
 LogHistoryModel::LogHistoryModel(AppLogger &logger, QObject *parent)
-    : QAbstractListModel(parent), m_logger(logger), m_entries(logger.history())
+    : QAbstractListModel(parent)
+    , m_logger(logger)
+    , m_entries(logger.history())
 {
     // Queued when the entry comes from a worker thread; the model lives on its own.
     connect(&logger, &AppLogger::entryAdded, this, &LogHistoryModel::append);
@@ -102,11 +104,11 @@ void LogHistoryModel::reset()
 }
 
 LogViewer::LogViewer(AppLogger &logger, QWidget *parent)
-    : QWidget(parent),
-      m_model(new LogHistoryModel(logger, this)),
-      m_filter(new LevelFilterModel(this)),
-      m_levelFilter(new QComboBox(this)),
-      m_view(new QListView(this))
+    : QWidget(parent)
+    , m_model(new LogHistoryModel(logger, this))
+    , m_filter(new LevelFilterModel(this))
+    , m_levelFilter(new QComboBox(this))
+    , m_view(new QListView(this))
 {
     m_filter->setSourceModel(m_model);
     m_view->setModel(m_filter);
@@ -141,7 +143,8 @@ void LogViewer::setLevelLabels(const QStringList &labels)
     const QSignalBlocker block(m_levelFilter);
     m_levelFilter->clear();
     for (int level = 0; level < levelCount; ++level)
-        m_levelFilter->addItem(level < labels.size() ? labels.at(level) : logLevelName(LogLevel(level)));
+        m_levelFilter->addItem(level < labels.size() ? labels.at(level)
+                                                     : logLevelName(LogLevel(level)));
     m_levelFilter->setCurrentIndex(current);
 }
 
@@ -150,8 +153,14 @@ LogLevel LogViewer::minimumLevel() const
     return static_cast<LevelFilterModel *>(m_filter)->minimum();
 }
 
-void LogViewer::setMinimumLevel(LogLevel level) { m_levelFilter->setCurrentIndex(int(level)); }
+void LogViewer::setMinimumLevel(LogLevel level)
+{
+    m_levelFilter->setCurrentIndex(int(level));
+}
 
-QAbstractItemModel *LogViewer::filteredModel() const { return m_filter; }
+QAbstractItemModel *LogViewer::filteredModel() const
+{
+    return m_filter;
+}
 
 } // namespace kv

@@ -35,7 +35,7 @@ AppLogger &AppLogger::instance()
 
 void AppLogger::log(LogLevel level, const QString &message)
 {
-    LogEntry entry{QDateTime::currentDateTime(), level, message};
+    LogEntry entry {QDateTime::currentDateTime(), level, message};
     if (entry.message.size() > maxMessageLength)
         entry.message = message.left(maxMessageLength) + u"…"_s;
     {
@@ -106,9 +106,21 @@ void AppLogger::setMinimumLevel(LogLevel level)
     m_minimum = level;
 }
 
-void logError(const QString &message) { AppLogger::instance().log(LogLevel::Error, message); }
-void logWarning(const QString &message) { AppLogger::instance().log(LogLevel::Warning, message); }
-void logInfo(const QString &message) { AppLogger::instance().log(LogLevel::Info, message); }
-void logDebug(const QString &message) { AppLogger::instance().log(LogLevel::Debug, message); }
+void logError(const QString &message)
+{
+    AppLogger::instance().log(LogLevel::Error, message);
+}
+void logWarning(const QString &message)
+{
+    AppLogger::instance().log(LogLevel::Warning, message);
+}
+void logInfo(const QString &message)
+{
+    AppLogger::instance().log(LogLevel::Info, message);
+}
+void logDebug(const QString &message)
+{
+    AppLogger::instance().log(LogLevel::Debug, message);
+}
 
 } // namespace kv

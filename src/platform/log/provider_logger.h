@@ -13,7 +13,10 @@ class ProviderLogger : public ProviderObserver
 public:
     explicit ProviderLogger(AppLogger &logger = AppLogger::instance(),
                             ProviderEvents enabled = allEvents)
-        : ProviderObserver(enabled), m_logger(logger) { }
+        : ProviderObserver(enabled)
+        , m_logger(logger)
+    {
+    }
 
     void didAddProvider(const ProviderBase &provider, ProviderContainer &) override;
     void didUpdateProvider(const ProviderBase &provider, ProviderContainer &) override;

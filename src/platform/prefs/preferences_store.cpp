@@ -109,9 +109,18 @@ std::optional<QString> PreferencesStore::getString(const QString &key) const
     return v.toString();
 }
 
-bool PreferencesStore::setBool(const QString &key, bool value) { return setValue(key, value); }
-bool PreferencesStore::setInt(const QString &key, qint64 value) { return setValue(key, value); }
-bool PreferencesStore::setDouble(const QString &key, double value) { return setValue(key, value); }
+bool PreferencesStore::setBool(const QString &key, bool value)
+{
+    return setValue(key, value);
+}
+bool PreferencesStore::setInt(const QString &key, qint64 value)
+{
+    return setValue(key, value);
+}
+bool PreferencesStore::setDouble(const QString &key, double value)
+{
+    return setValue(key, value);
+}
 bool PreferencesStore::setString(const QString &key, const QString &value)
 {
     return setValue(key, value);

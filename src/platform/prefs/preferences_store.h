@@ -45,7 +45,10 @@ public:
     bool clear();
 
 private:
-    explicit PreferencesStore(QString filePath) : m_filePath(std::move(filePath)) { }
+    explicit PreferencesStore(QString filePath)
+        : m_filePath(std::move(filePath))
+    {
+    }
     bool setValue(const QString &key, const QJsonValue &value);
     bool save();
 

@@ -8,8 +8,7 @@ namespace kv {
 
 // The value of an asynchronous computation: loading, data or error. While a new run loads,
 // the last data stays readable (previous()), so a screen can keep showing it.
-template <typename T>
-class AsyncValue
+template<typename T> class AsyncValue
 {
 public:
     enum class Status { Loading, Data, Error };

@@ -22,13 +22,15 @@ inline QString exceptionText(std::exception_ptr error)
     return QStringLiteral("unknown error");
 }
 
-template <typename T>
-class FutureElement : public Element<AsyncValue<T>>
+template<typename T> class FutureElement : public Element<AsyncValue<T>>
 {
 public:
     using Builder = std::function<QCoro::Task<T>(Ref)>;
     FutureElement(ProviderContainer &c, const ProviderBase &p, Builder builder)
-        : Element<AsyncValue<T>>(c, p), m_builder(std::move(builder)) { }
+        : Element<AsyncValue<T>>(c, p)
+        , m_builder(std::move(builder))
+    {
+    }
 
 protected:
     void build(Ref ref) override
@@ -74,8 +76,7 @@ private:
 
 // Runs an asynchronous builder; its value is loading, then data or error. Invalidating it
 // runs the builder again, keeping the last data readable while it loads.
-template <typename T>
-class FutureProvider : public ProviderBase
+template<typename T> class FutureProvider : public ProviderBase
 {
 public:
     using Value = AsyncValue<T>;
@@ -84,7 +85,10 @@ public:
     using ElementType = detail::FutureElement<T>;
 
     FutureProvider(QString name, Builder builder, Lifetime lifetime = Lifetime::KeepAlive)
-        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder)) { }
+        : ProviderBase(std::move(name), lifetime)
+        , m_builder(std::move(builder))
+    {
+    }
 
     std::unique_ptr<ElementBase> createElement(ProviderContainer &c,
                                                const std::any *overrideBuilder) const override
@@ -98,11 +102,13 @@ private:
 
 // A notifier whose state is an asynchronous value; run() shows loading, then the outcome.
 // When runs overlap, the last one started wins.
-template <typename T>
-class AsyncNotifier : public Notifier<AsyncValue<T>>
+template<typename T> class AsyncNotifier : public Notifier<AsyncValue<T>>
 {
 public:
-    AsyncNotifier() : Notifier<AsyncValue<T>>(AsyncValue<T>::loading()) { }
+    AsyncNotifier()
+        : Notifier<AsyncValue<T>>(AsyncValue<T>::loading())
+    {
+    }
 
     void setLoading() { this->setState(AsyncValue<T>::loading(this->state().value())); }
     void setData(T value) { this->setState(AsyncValue<T>::data(std::move(value))); }
@@ -118,7 +124,8 @@ public:
     }
 
 private:
-    static QCoro::Task<> follow(QCoro::Task<T> task, QPointer<AsyncNotifier> self, quint64 generation)
+    static QCoro::Task<> follow(QCoro::Task<T> task, QPointer<AsyncNotifier> self,
+                                quint64 generation)
     {
         std::optional<T> value;
         QString error;

@@ -19,13 +19,15 @@ Q_SIGNALS:
 };
 
 // A notifier that keeps one state value. Setting an equal value tells nobody.
-template <typename S>
-class Notifier : public NotifierBase
+template<typename S> class Notifier : public NotifierBase
 {
 public:
     using State = S;
 
-    explicit Notifier(S initial = S{}) : m_state(std::move(initial)) { }
+    explicit Notifier(S initial = S {})
+        : m_state(std::move(initial))
+    {
+    }
 
     const S &state() const { return m_state; }
     void setState(S state)
@@ -37,8 +39,7 @@ public:
         m_state = std::move(state);
         Q_EMIT changed();
     }
-    template <typename F>
-    void update(F &&change)
+    template<typename F> void update(F &&change)
     {
         S next = m_state;
         std::forward<F>(change)(next);

@@ -41,7 +41,7 @@ void ElementBase::ensureBuilt()
         return;
     m_building = true;
     m_dirty = false;
-    m_link = std::make_shared<detail::RefLink>(detail::RefLink{this, &m_container});
+    m_link = std::make_shared<detail::RefLink>(detail::RefLink {this, &m_container});
     m_error.clear();
     QString error;
     try {
@@ -126,7 +126,10 @@ void ElementBase::reportFailure(const QString &error)
     m_container.notifyObservers(ProviderEvent::Failed, m_provider, error);
 }
 
-ProviderContainer::ProviderContainer(QObject *parent) : QObject(parent) { }
+ProviderContainer::ProviderContainer(QObject *parent)
+    : QObject(parent)
+{
+}
 
 ProviderContainer::~ProviderContainer()
 {
@@ -151,7 +154,8 @@ ElementBase &ProviderContainer::elementForBase(const ProviderBase &provider)
     if (it != m_elements.end())
         return *it->second;
     const auto over = m_overrides.find(&provider);
-    auto element = provider.createElement(*this, over == m_overrides.end() ? nullptr : &over->second);
+    auto element
+        = provider.createElement(*this, over == m_overrides.end() ? nullptr : &over->second);
     ElementBase &ref = *element;
     m_elements.emplace(&provider, std::move(element));
     std::erase(m_creationOrder, &provider);
@@ -223,7 +227,7 @@ void ProviderContainer::scheduleDisposeCheck(const ProviderBase &provider)
     // After the current event, so a screen that replaces another watching the same
     // provider takes it over instead of starting it again.
     QMetaObject::invokeMethod(
-            this, [this, p = &provider] { disposeIfUnused(p); }, Qt::QueuedConnection);
+        this, [this, p = &provider] { disposeIfUnused(p); }, Qt::QueuedConnection);
 }
 
 void ProviderContainer::disposeIfUnused(const ProviderBase *provider)

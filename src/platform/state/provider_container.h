@@ -17,8 +17,7 @@ namespace kv {
 
 class ElementBase;
 class ProviderContainer;
-template <typename T>
-class StateProvider;
+template<typename T> class StateProvider;
 
 using ListenId = quint64;
 
@@ -35,8 +34,7 @@ struct RefLink
     ProviderContainer *container = nullptr;
 };
 
-template <typename V>
-bool differs(const V &a, const V &b)
+template<typename V> bool differs(const V &a, const V &b)
 {
     if constexpr (std::equality_comparable<V>)
         return !(a == b);
@@ -50,7 +48,11 @@ bool differs(const V &a, const V &b)
 class ProviderBase
 {
 public:
-    ProviderBase(QString name, Lifetime lifetime) : m_name(std::move(name)), m_lifetime(lifetime) { }
+    ProviderBase(QString name, Lifetime lifetime)
+        : m_name(std::move(name))
+        , m_lifetime(lifetime)
+    {
+    }
     virtual ~ProviderBase() = default;
     ProviderBase(const ProviderBase &) = delete;
     ProviderBase &operator=(const ProviderBase &) = delete;
@@ -73,19 +75,19 @@ private:
 class Ref
 {
 public:
-    explicit Ref(std::shared_ptr<detail::RefLink> link) : m_link(std::move(link)) { }
+    explicit Ref(std::shared_ptr<detail::RefLink> link)
+        : m_link(std::move(link))
+    {
+    }
 
     bool mounted() const { return m_link->element != nullptr; }
     ProviderContainer *container() const { return m_link->container; }
 
     // The value, and a rebuild of this provider whenever it changes.
-    template <typename P>
-    typename P::Value watch(const P &provider) const;
-    template <typename P>
-    typename P::Value read(const P &provider) const;
+    template<typename P> typename P::Value watch(const P &provider) const;
+    template<typename P> typename P::Value read(const P &provider) const;
     // Called on each change of provider until this build ends.
-    template <typename P, typename F>
-    void listen(const P &provider, F &&onChange) const;
+    template<typename P, typename F> void listen(const P &provider, F &&onChange) const;
     void invalidate(const ProviderBase &provider) const;
     void invalidateSelf() const;
     // Runs when this build is invalidated or the provider disposed.
@@ -100,7 +102,10 @@ class ElementBase
 {
 public:
     ElementBase(ProviderContainer &container, const ProviderBase &provider)
-        : m_container(container), m_provider(provider) { }
+        : m_container(container)
+        , m_provider(provider)
+    {
+    }
     virtual ~ElementBase();
 
     const ProviderBase &provider() const { return m_provider; }
@@ -152,8 +157,7 @@ private:
 };
 
 // An element holding a value of type V, with its listeners.
-template <typename V>
-class Element : public ElementBase
+template<typename V> class Element : public ElementBase
 {
 public:
     using ElementBase::ElementBase;
@@ -201,9 +205,9 @@ protected:
         if (detail::differs(previous, m_value))
             notify(previous);
     }
-    void resetValue() override { m_value = V{}; }
+    void resetValue() override { m_value = V {}; }
 
-    V m_value{};
+    V m_value {};
 
 private:
     struct Entry
@@ -252,19 +256,16 @@ public:
     void addObserver(std::shared_ptr<ProviderObserver> observer);
 
     // Replaces how a provider is built in this container; set before its first use.
-    template <typename P>
-    void overrideWith(const P &provider, typename P::Builder builder)
+    template<typename P> void overrideWith(const P &provider, typename P::Builder builder)
     {
         m_overrides[&provider] = std::any(std::move(builder));
     }
-    template <typename P>
-    void overrideWithValue(const P &provider, typename P::Value value)
+    template<typename P> void overrideWithValue(const P &provider, typename P::Value value)
     {
         overrideWith(provider, typename P::Builder([value](Ref) { return value; }));
     }
 
-    template <typename P>
-    typename P::Value read(const P &provider)
+    template<typename P> typename P::Value read(const P &provider)
     {
         auto &element = elementFor(provider);
         typename P::Value value = element.value();
@@ -273,7 +274,7 @@ public:
     }
 
     // The value now; onChange gets each new value while watcher lives.
-    template <typename P, typename F>
+    template<typename P, typename F>
     typename P::Value watch(const P &provider, QObject *watcher, F &&onChange)
     {
         using V = typename P::Value;
@@ -285,31 +286,29 @@ public:
     }
 
     // onChange(previous, next) on each change while context lives (no context: until close).
-    template <typename P, typename F>
+    template<typename P, typename F>
     ListenId listen(const P &provider, QObject *context, F &&onChange)
     {
         using V = typename P::Value;
         auto &element = elementFor(provider);
         element.value();
-        return subscribe(element, context, typename Element<V>::Listener(std::forward<F>(onChange)));
+        return subscribe(element, context,
+                         typename Element<V>::Listener(std::forward<F>(onChange)));
     }
     void close(ListenId id);
 
     void invalidate(const ProviderBase &provider);
-    template <typename P>
-    typename P::Value refresh(const P &provider)
+    template<typename P> typename P::Value refresh(const P &provider)
     {
         invalidate(provider);
         return read(provider);
     }
 
-    template <typename T>
-    void setState(const StateProvider<T> &provider, T value)
+    template<typename T> void setState(const StateProvider<T> &provider, T value)
     {
         elementFor(provider).setValue(std::move(value));
     }
-    template <typename P>
-    auto *notifier(const P &provider)
+    template<typename P> auto *notifier(const P &provider)
     {
         return elementFor(provider).notifier();
     }
@@ -319,8 +318,7 @@ public:
     QString errorOf(const ProviderBase &provider) const;
 
     // For elements and Ref.
-    template <typename P>
-    typename P::ElementType &elementFor(const P &provider)
+    template<typename P> typename P::ElementType &elementFor(const P &provider)
     {
         return static_cast<typename P::ElementType &>(elementForBase(provider));
     }
@@ -331,7 +329,7 @@ public:
     ListenId nextListenId() { return m_nextListenId++; }
 
 private:
-    template <typename V>
+    template<typename V>
     ListenId subscribe(Element<V> &element, QObject *context, typename Element<V>::Listener fn)
     {
         const ListenId id = nextListenId();
@@ -351,26 +349,23 @@ private:
     bool m_closing = false;
 };
 
-template <typename P>
-typename P::Value Ref::watch(const P &provider) const
+template<typename P> typename P::Value Ref::watch(const P &provider) const
 {
     if (!mounted())
-        return typename P::Value{};
+        return typename P::Value {};
     auto &element = m_link->container->elementFor(provider);
     m_link->element->addDependency(&element);
     return element.value();
 }
 
-template <typename P>
-typename P::Value Ref::read(const P &provider) const
+template<typename P> typename P::Value Ref::read(const P &provider) const
 {
     if (!mounted())
-        return typename P::Value{};
+        return typename P::Value {};
     return m_link->container->read(provider);
 }
 
-template <typename P, typename F>
-void Ref::listen(const P &provider, F &&onChange) const
+template<typename P, typename F> void Ref::listen(const P &provider, F &&onChange) const
 {
     if (!mounted())
         return;

@@ -19,9 +19,12 @@ class ProviderObserver
 {
 public:
     static constexpr ProviderEvents allEvents = ProviderEvents(ProviderEvent::Added)
-            | ProviderEvent::Updated | ProviderEvent::Disposed | ProviderEvent::Failed;
+        | ProviderEvent::Updated | ProviderEvent::Disposed | ProviderEvent::Failed;
 
-    explicit ProviderObserver(ProviderEvents enabled = allEvents) : m_enabled(enabled) { }
+    explicit ProviderObserver(ProviderEvents enabled = allEvents)
+        : m_enabled(enabled)
+    {
+    }
     virtual ~ProviderObserver() = default;
 
     bool isEnabled(ProviderEvent event) const { return m_enabled.testFlag(event); }

@@ -10,13 +10,15 @@ namespace kv {
 
 namespace detail {
 
-template <typename T>
-class PlainElement : public Element<T>
+template<typename T> class PlainElement : public Element<T>
 {
 public:
     using Builder = std::function<T(Ref)>;
     PlainElement(ProviderContainer &c, const ProviderBase &p, Builder builder)
-        : Element<T>(c, p), m_builder(std::move(builder)) { }
+        : Element<T>(c, p)
+        , m_builder(std::move(builder))
+    {
+    }
 
 protected:
     void build(Ref ref) override { this->m_value = m_builder(std::move(ref)); }
@@ -26,13 +28,15 @@ private:
 };
 
 // Owns the notifier of its current build; a rebuild makes a new one.
-template <typename N, typename V>
-class OwningElement : public Element<V>
+template<typename N, typename V> class OwningElement : public Element<V>
 {
 public:
     using Builder = std::function<std::unique_ptr<N>(Ref)>;
     OwningElement(ProviderContainer &c, const ProviderBase &p, Builder builder)
-        : Element<V>(c, p), m_builder(std::move(builder)) { }
+        : Element<V>(c, p)
+        , m_builder(std::move(builder))
+    {
+    }
     ~OwningElement() override { retire(); }
 
     // Null when its build failed.
@@ -73,8 +77,7 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-template <typename N>
-class NotifierElement : public OwningElement<N, typename N::State>
+template<typename N> class NotifierElement : public OwningElement<N, typename N::State>
 {
 public:
     using OwningElement<N, typename N::State>::OwningElement;
@@ -84,8 +87,7 @@ protected:
     bool forceNotify() const override { return false; }
 };
 
-template <typename N>
-class ChangeNotifierElement : public OwningElement<N, N *>
+template<typename N> class ChangeNotifierElement : public OwningElement<N, N *>
 {
 public:
     using OwningElement<N, N *>::OwningElement;
@@ -95,16 +97,15 @@ protected:
     bool forceNotify() const override { return true; }
 };
 
-template <typename P, typename Builder>
+template<typename P, typename Builder>
 std::unique_ptr<ElementBase> makeElement(ProviderContainer &c, const P &provider,
                                          const Builder &own, const std::any *overrideBuilder)
 {
     return std::make_unique<typename P::ElementType>(
-            c, provider, overrideBuilder ? std::any_cast<Builder>(*overrideBuilder) : own);
+        c, provider, overrideBuilder ? std::any_cast<Builder>(*overrideBuilder) : own);
 }
 
-template <typename N>
-std::function<std::unique_ptr<N>(Ref)> defaultNotifierBuilder()
+template<typename N> std::function<std::unique_ptr<N>(Ref)> defaultNotifierBuilder()
 {
     return [](Ref ref) {
         if constexpr (std::is_constructible_v<N, Ref>)
@@ -117,8 +118,7 @@ std::function<std::unique_ptr<N>(Ref)> defaultNotifierBuilder()
 } // namespace detail
 
 // A value built on first use from other providers.
-template <typename T>
-class Provider : public ProviderBase
+template<typename T> class Provider : public ProviderBase
 {
 public:
     using Value = T;
@@ -127,7 +127,10 @@ public:
     using ElementType = detail::PlainElement<T>;
 
     Provider(QString name, Builder builder, Lifetime lifetime = Lifetime::KeepAlive)
-        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder)) { }
+        : ProviderBase(std::move(name), lifetime)
+        , m_builder(std::move(builder))
+    {
+    }
 
     std::unique_ptr<ElementBase> createElement(ProviderContainer &c,
                                                const std::any *overrideBuilder) const override
@@ -140,16 +143,14 @@ private:
 };
 
 // A holder of one value that readers replace (ProviderContainer::setState).
-template <typename T>
-class StateProvider : public Provider<T>
+template<typename T> class StateProvider : public Provider<T>
 {
 public:
     using Provider<T>::Provider;
 };
 
 // Owns a Notifier; its value is the notifier's state.
-template <typename N>
-class NotifierProvider : public ProviderBase
+template<typename N> class NotifierProvider : public ProviderBase
 {
 public:
     using Value = typename N::State;
@@ -158,10 +159,15 @@ public:
     using ElementType = detail::NotifierElement<N>;
 
     NotifierProvider(QString name, Builder builder, Lifetime lifetime = Lifetime::KeepAlive)
-        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder)) { }
+        : ProviderBase(std::move(name), lifetime)
+        , m_builder(std::move(builder))
+    {
+    }
     // Makes N from a Ref when it takes one, else with no arguments.
     explicit NotifierProvider(QString name, Lifetime lifetime = Lifetime::KeepAlive)
-        : NotifierProvider(std::move(name), detail::defaultNotifierBuilder<N>(), lifetime) { }
+        : NotifierProvider(std::move(name), detail::defaultNotifierBuilder<N>(), lifetime)
+    {
+    }
 
     std::unique_ptr<ElementBase> createElement(ProviderContainer &c,
                                                const std::any *overrideBuilder) const override
@@ -174,8 +180,7 @@ private:
 };
 
 // Owns an object that announces its own changes; its value is the object.
-template <typename N>
-class ChangeNotifierProvider : public ProviderBase
+template<typename N> class ChangeNotifierProvider : public ProviderBase
 {
 public:
     using Value = N *;
@@ -184,9 +189,14 @@ public:
     using ElementType = detail::ChangeNotifierElement<N>;
 
     ChangeNotifierProvider(QString name, Builder builder, Lifetime lifetime = Lifetime::KeepAlive)
-        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder)) { }
+        : ProviderBase(std::move(name), lifetime)
+        , m_builder(std::move(builder))
+    {
+    }
     explicit ChangeNotifierProvider(QString name, Lifetime lifetime = Lifetime::KeepAlive)
-        : ChangeNotifierProvider(std::move(name), detail::defaultNotifierBuilder<N>(), lifetime) { }
+        : ChangeNotifierProvider(std::move(name), detail::defaultNotifierBuilder<N>(), lifetime)
+    {
+    }
 
     std::unique_ptr<ElementBase> createElement(ProviderContainer &c,
                                                const std::any *overrideBuilder) const override
@@ -200,14 +210,17 @@ private:
 
 // One provider of kind P per key; keys are compared with ==. The providers of the keys in
 // use are kept by the family, their elements by each container.
-template <typename P, typename Key>
-class Family
+template<typename P, typename Key> class Family
 {
 public:
     using KeyedBuilder = std::function<typename P::Result(Ref, const Key &)>;
 
     Family(QString name, KeyedBuilder builder, Lifetime lifetime = Lifetime::KeepAlive)
-        : m_name(std::move(name)), m_builder(std::move(builder)), m_lifetime(lifetime) { }
+        : m_name(std::move(name))
+        , m_builder(std::move(builder))
+        , m_lifetime(lifetime)
+    {
+    }
     Family(const Family &) = delete;
     Family &operator=(const Family &) = delete;
 
