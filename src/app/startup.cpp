@@ -6,10 +6,13 @@
 #include "app/window_exit.h"
 #include "core/app_settings.h"
 #include "core/app_settings_file.h"
+#include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "platform/log/logger.h"
+#include "platform/log/provider_logger.h"
 #include "platform/notify/local_notifications.h"
+#include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
 
@@ -110,6 +113,12 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     applySavedLanguage(*app->settings);
     QApplication::setLayoutDirection(currentProfile().textDirection);
     applyTheme(settingValues().darkMode ? buildDarkTheme() : buildLightTheme());
+
+    app->scope = std::make_unique<ProviderContainer>();
+    app->scope->overrideWith(preferencesStoreProvider,
+                             [store = app->settings->storePtr()](Ref) { return store; });
+    app->scope->addObserver(std::make_shared<ProviderLogger>(AppLogger::instance(),
+                                                             ProviderEvents()));
 
     app->router = buildAppRouter();
     app->window = std::make_unique<MainWindow>(app->router);

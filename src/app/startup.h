@@ -9,6 +9,7 @@ namespace kv {
 
 class AppSettings;
 class MainWindow;
+class ProviderContainer;
 class Router;
 
 struct StartOptions
@@ -23,6 +24,9 @@ struct StartOptions
 struct StartedApp
 {
     std::unique_ptr<AppSettings> settings;
+    // The one provider scope of the run: the loaded preferences store as its override, and the
+    // logger's observer with every event kind switched off.
+    std::unique_ptr<ProviderContainer> scope;
     Router *router = nullptr; // owned by the window
     std::unique_ptr<MainWindow> window;
     bool updaterStarted = false;

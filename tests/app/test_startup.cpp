@@ -4,6 +4,8 @@
 #include "app/theme.h"
 #include "app/window_exit.h"
 #include "core/app_settings.h"
+#include "core/app_settings_providers.h"
+#include "platform/state/provider_container.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "platform/window/window_manager.h"
@@ -77,6 +79,19 @@ private Q_SLOTS:
         const auto *title = app->window->currentPage()->findChild<QLabel *>(u"title"_s);
         QVERIFY(title);
         QCOMPARE(title->text(), u"موردی یافت نشد"_s);
+    }
+
+    void scopeGivesTheLoadedStore()
+    {
+        QTemporaryDir dir;
+        StartOptions options;
+        options.preferencesFolder = dir.path();
+        options.updaterFolder = dir.path();
+        auto app = startApplication(options);
+        QCOMPARE(app->scope->read(preferencesStoreProvider).get(), &app->settings->store());
+        const auto settings = app->scope->read(appSettingsProvider);
+        QVERIFY(settings);
+        QCOMPARE(&settings->store(), &app->settings->store());
     }
 
     void savedKurdishIsApplied()
