@@ -15,6 +15,8 @@ namespace kv {
 // cut with an ellipsis.
 class FitLabel : public QWidget
 {
+    Q_OBJECT
+
 public:
     FitLabel(const QString &text, int maxPixelSize, int minPixelSize, QWidget *parent = nullptr);
 
@@ -152,6 +154,8 @@ protected:
 // window's background, within rounded corners of radius 12.
 class CommonPanel : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit CommonPanel(QWidget *child, QWidget *parent = nullptr);
     QWidget *child() const { return m_child; }
