@@ -1,5 +1,8 @@
 #include "core/shared_ops.h"
 
+#include "core/app_settings.h"
+#include "core/app_settings_auth.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -18,6 +21,16 @@ QString enumValueName(QStringView textForm)
 {
     const qsizetype dot = textForm.lastIndexOf(u'.');
     return textForm.mid(dot + 1).toString();
+}
+
+QString buildGraphqlEndpoint()
+{
+    return settingValues().serverUrl + u"/graphql"_s;
+}
+
+void saveAuthToken(AuthPreferences &preferences, const QString &token)
+{
+    preferences.setToken(token);
 }
 
 } // namespace kv

@@ -8,6 +8,8 @@
 
 namespace kv {
 
+class AuthPreferences;
+
 // "yes"/"true" give true and "no"/"false" false, in any case; anything else gives nothing,
 // so callers fall back to their own default.
 std::optional<bool> parseYesNo(QStringView text);
@@ -35,6 +37,22 @@ template<typename E>
 QString enumValueName(E value)
 {
     return enumValueName(QStringView(enumText(value)));
+}
+
+// The GraphQL endpoint: the process-wide server address followed by "/graphql".
+QString buildGraphqlEndpoint();
+
+// Keeps the session token for the run. It stays in memory (and with the credential store
+// of whoever keeps it across runs), never in the preferences file, where it would lie in
+// clear.
+void saveAuthToken(AuthPreferences &preferences, const QString &token);
+
+// True when the authentication state tells of a sign-out (as opposed to never signed in).
+template<typename Status>
+    requires std::is_enum_v<Status>
+bool isSignedOut(Status status)
+{
+    return status == Status::unauthenticatedFromSignout;
 }
 
 } // namespace kv

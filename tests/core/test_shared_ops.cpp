@@ -1,10 +1,17 @@
+#include "core/app_settings.h"
+#include "core/app_settings_auth.h"
 #include "core/shared_ops.h"
+#include "platform/prefs/preferences_store.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
+enum class SampleAuth { unauthenticated, unauthenticatedFromSignout, authenticated };
 // A stand-in enumeration with the text form that the models print ("Kind.Value").
 enum class SampleRole { NON, ADMIN };
 QString enumText(SampleRole value)
@@ -95,6 +102,37 @@ private Q_SLOTS:
     {
         QCOMPARE(kv::enumValueName(kv::SampleRole::ADMIN), u"ADMIN"_s);
         QCOMPARE(kv::enumValueName(kv::SampleRole::NON), u"NON"_s);
+    }
+
+    void graphqlEndpoint()
+    {
+        const QString saved = kv::settingValues().serverUrl;
+        kv::settingValues().serverUrl = u"http://10.0.0.5:4000"_s;
+        QCOMPARE(kv::buildGraphqlEndpoint(), u"http://10.0.0.5:4000/graphql"_s);
+        kv::settingValues().serverUrl = saved;
+    }
+
+    // The token is kept for the run and never reaches the preferences file.
+    void tokenStaysOutOfPreferences()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"prefs.json"_s);
+        auto store = kv::PreferencesStore::createEmpty(path);
+        QVERIFY(store->setString(u"CurrentToken"_s, u"old-token"_s)); // an older version's
+        kv::AuthPreferences auth(store);
+        kv::saveAuthToken(auth, u"secret-token"_s);
+        QCOMPARE(auth.token(), u"secret-token"_s);
+        QVERIFY(!store->contains(u"CurrentToken"_s));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("token"));
+    }
+
+    void signedOut()
+    {
+        QVERIFY(kv::isSignedOut(kv::SampleAuth::unauthenticatedFromSignout));
+        QVERIFY(!kv::isSignedOut(kv::SampleAuth::unauthenticated));
+        QVERIFY(!kv::isSignedOut(kv::SampleAuth::authenticated));
     }
 };
 
