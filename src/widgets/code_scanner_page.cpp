@@ -1,0 +1,213 @@
+#include "widgets/code_scanner_page.h"
+
+#include "widgets/widget_style.h"
+
+#include <QCamera>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+#include <qcoro/qcorosignal.h>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+std::optional<QString> decodeCodeImage(const QImage &image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
+                                ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setTryHarder(true);
+    hints.setTryRotate(true);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid())
+        return std::nullopt;
+    return QString::fromStdString(result.text());
+}
+
+namespace {
+QPushButton *pageButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFont(fontOfSize(18));
+    return button;
+}
+
+// "back" for the camera at the back, in the form "<kind>.<name>" the page cuts after the ".".
+QString cameraName(const QCameraDevice &device)
+{
+    QString full;
+    switch (device.position()) {
+    case QCameraDevice::BackFace: full = u"CameraFacing.back"_s; break;
+    case QCameraDevice::FrontFace: full = u"CameraFacing.front"_s; break;
+    default: full = u"CameraFacing."_s + device.description(); break;
+    }
+    return full.mid(full.indexOf(u'.') + 1);
+}
+} // namespace
+
+QrScanPage::QrScanPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"QR"_s);
+    auto *card = new QVBoxLayout(this);
+    auto *viewBox = new QWidget(this);
+    auto *viewLayout = new QVBoxLayout(viewBox);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    if (!cameras.isEmpty()) {
+        m_camera = new QCamera(cameras.first(), this);
+        m_session = new QMediaCaptureSession(this);
+        m_session->setCamera(m_camera);
+        m_video = new QVideoWidget(viewBox);
+        m_session->setVideoOutput(m_video);
+        m_sink = m_video->videoSink();
+        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+            if (!m_paused)
+                feedImage(frame.toImage());
+        });
+        viewLayout->addWidget(m_video);
+        m_camera->start();
+    } else {
+        // Without a camera a picture file of the code serves.
+        auto *open = pageButton(u"Open image"_s, viewBox);
+        connect(open, &QPushButton::clicked, this, [this] {
+            const QString path = QFileDialog::getOpenFileName(
+                this, {}, {}, u"Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"_s);
+            if (!path.isEmpty())
+                scanImageFile(path);
+        });
+        viewLayout->addStretch();
+        viewLayout->addWidget(open, 0, Qt::AlignCenter);
+        viewLayout->addStretch();
+    }
+    card->addWidget(viewBox, 4);
+
+    auto *controls = new QWidget(this);
+    auto *column = new QVBoxLayout(controls);
+    auto *caption = new QLabel(u"Scan a code"_s, controls);
+    caption->setAlignment(Qt::AlignCenter);
+    column->addWidget(caption);
+    auto *firstRow = new QHBoxLayout;
+    m_flash = pageButton({}, controls);
+    m_cameraButton = pageButton({}, controls);
+    firstRow->addWidget(m_flash);
+    firstRow->addWidget(m_cameraButton);
+    column->addLayout(firstRow);
+    auto *secondRow = new QHBoxLayout;
+    m_pause = pageButton(u"pause"_s, controls);
+    m_resume = pageButton(u"resume"_s, controls);
+    m_close = pageButton(u"close"_s, controls);
+    for (QPushButton *b : {m_pause, m_resume, m_close})
+        secondRow->addWidget(b);
+    column->addLayout(secondRow);
+    for (QPushButton *b : {m_flash, m_cameraButton, m_pause, m_resume, m_close})
+        b->setContentsMargins(8, 8, 8, 8);
+    card->addWidget(controls, 1);
+
+    connect(m_flash, &QPushButton::clicked, this, [this] {
+        if (m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn))
+            m_camera->setTorchMode(m_camera->torchMode() == QCamera::TorchOn ? QCamera::TorchOff
+                                                                             : QCamera::TorchOn);
+        refreshButtons();
+    });
+    connect(m_cameraButton, &QPushButton::clicked, this, [this] {
+        const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
+        if (m_camera && devices.size() > 1) {
+            m_cameraIndex = (m_cameraIndex + 1) % int(devices.size());
+            m_camera->setCameraDevice(devices.at(m_cameraIndex));
+        }
+        refreshButtons();
+    });
+    connect(m_pause, &QPushButton::clicked, this, [this] {
+        m_paused = true;
+        if (m_camera)
+            m_camera->stop();
+    });
+    connect(m_resume, &QPushButton::clicked, this, [this] {
+        m_paused = false;
+        if (m_camera)
+            m_camera->start();
+    });
+    connect(m_close, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
+    refreshButtons();
+}
+
+QrScanPage::~QrScanPage()
+{
+    if (m_camera)
+        m_camera->stop();
+}
+
+void QrScanPage::refreshButtons()
+{
+    const bool torch = m_camera && m_camera->torchMode() == QCamera::TorchOn;
+    m_flash->setText(u"Flash: "_s + (torch ? u"true"_s : u"false"_s));
+    m_cameraButton->setText(u"Camera facing "_s
+                            + (m_camera ? cameraName(m_camera->cameraDevice()) : u"loading"_s));
+}
+
+void QrScanPage::feedImage(const QImage &image)
+{
+    if (m_done || m_paused)
+        return;
+    if (const std::optional<QString> text = decodeCodeImage(image))
+        finish(text);
+}
+
+bool QrScanPage::scanImageFile(const QString &path)
+{
+    const QImage image(path);
+    if (image.isNull())
+        return false;
+    const bool before = m_done;
+    feedImage(image);
+    return m_done && !before;
+}
+
+void QrScanPage::finish(std::optional<QString> text)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_camera)
+        m_camera->stop();
+    if (text)
+        Q_EMIT codeScanned(*text);
+    Q_EMIT closed();
+}
+
+QCoro::Task<std::optional<QString>> openQrScanPage(QWidget *context)
+{
+    QPointer<QDialog> route = new QDialog(context ? context->window() : nullptr);
+    route->setModal(true);
+    auto *layout = new QVBoxLayout(route);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QrScanPage(route);
+    layout->addWidget(page);
+    std::optional<QString> code;
+    QObject::connect(page, &QrScanPage::codeScanned, route, [&code](const QString &t) { code = t; });
+    QObject::connect(page, &QrScanPage::closed, route, &QDialog::accept);
+    if (context && context->window())
+        route->setGeometry(context->window()->geometry());
+    route->open();
+    co_await qCoro(route.data(), &QDialog::finished);
+    if (route)
+        route->deleteLater();
+    co_return code;
+}
+
+} // namespace kv

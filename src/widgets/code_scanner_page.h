@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QCamera;
+class QLabel;
+class QMediaCaptureSession;
+class QPushButton;
+class QVideoSink;
+class QVideoWidget;
+
+namespace kv {
+
+// The text of the first QR or bar code in the picture, if any.
+std::optional<QString> decodeCodeImage(const QImage &image);
+
+// The full-screen scanner: the camera picture (when the machine has a camera) over a row of
+// flash and camera buttons and the pause, resume and close buttons. The first code read
+// closes the page with its text; "close" closes it without one.
+class QrScanPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QrScanPage(QWidget *parent = nullptr);
+    ~QrScanPage() override;
+
+    // A picture to read, from the camera or from an image file.
+    void feedImage(const QImage &image);
+    bool scanImageFile(const QString &path);
+
+    bool isPaused() const { return m_paused; }
+    bool hasCamera() const { return m_camera != nullptr; }
+    QPushButton *flashButton() const { return m_flash; }
+    QPushButton *cameraButton() const { return m_cameraButton; }
+    QPushButton *pauseButton() const { return m_pause; }
+    QPushButton *resumeButton() const { return m_resume; }
+    QPushButton *closeButton() const { return m_close; }
+
+Q_SIGNALS:
+    void codeScanned(const QString &text);
+    void closed();
+
+private:
+    void finish(std::optional<QString> text);
+    void refreshButtons();
+
+    QCamera *m_camera = nullptr;
+    QMediaCaptureSession *m_session = nullptr;
+    QVideoSink *m_sink = nullptr;
+    QVideoWidget *m_video = nullptr;
+    QPushButton *m_flash = nullptr;
+    QPushButton *m_cameraButton = nullptr;
+    QPushButton *m_pause = nullptr;
+    QPushButton *m_resume = nullptr;
+    QPushButton *m_close = nullptr;
+    bool m_paused = false;
+    bool m_done = false;
+    int m_cameraIndex = 0;
+};
+
+// Pushes the scanner page as a full-screen window and completes with the code it was closed
+// with, or none.
+QCoro::Task<std::optional<QString>> openQrScanPage(QWidget *context);
+
+} // namespace kv
