@@ -108,6 +108,14 @@ private Q_SLOTS:
         QCOMPARE(container.read(doubled), 10);
     }
 
+    void stateSetBeforeFirstReadIsKept()
+    {
+        const StateProvider<int> page(u"page"_s, [](Ref) { return 1; });
+        ProviderContainer container;
+        container.setState(page, 3);
+        QCOMPARE(container.read(page), 3);
+    }
+
     void unwatchedDependentRebuildsAtNextRead()
     {
         const StateProvider<int> base(u"base"_s, [](Ref) { return 1; });
@@ -405,13 +413,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("all") << int(ProviderObserver::allEvents)
                              << QStringList {u"added s"_s,       u"updated s"_s,  u"added f"_s,
-                                             u"failed f: bad"_s, u"disposed f"_s, u"disposed s"_s};
+                                             u"failed f: bad"_s, u"disposed s"_s, u"disposed f"_s};
         QTest::newRow("none") << 0 << QStringList {};
         QTest::newRow("added") << int(ProviderEvent::Added)
                                << QStringList {u"added s"_s, u"added f"_s};
         QTest::newRow("updated") << int(ProviderEvent::Updated) << QStringList {u"updated s"_s};
         QTest::newRow("disposed") << int(ProviderEvent::Disposed)
-                                  << QStringList {u"disposed f"_s, u"disposed s"_s};
+                                  << QStringList {u"disposed s"_s, u"disposed f"_s};
         QTest::newRow("failed") << int(ProviderEvent::Failed) << QStringList {u"failed f: bad"_s};
     }
 

@@ -306,7 +306,11 @@ public:
 
     template<typename T> void setState(const StateProvider<T> &provider, T value)
     {
-        elementFor(provider).setValue(std::move(value));
+        auto &element = elementFor(provider);
+        // Built first, so a later first read does not put the initial value back.
+        element.ensureBuilt();
+        element.setValue(std::move(value));
+        scheduleDisposeCheck(provider);
     }
     template<typename P> auto *notifier(const P &provider)
     {
