@@ -66,13 +66,16 @@ int FitLabel::shownPixelSize() const
 QString FitLabel::shownText() const
 {
     const QFontMetrics metrics(fontOfPixels(font(), shownPixelSize()));
+    if (metrics.horizontalAdvance(m_text) <= width())
+        return m_text;
     return metrics.elidedText(m_text, Qt::ElideRight, width());
 }
 
 QSize FitLabel::sizeHint() const
 {
     const QFontMetrics metrics(fontOfPixels(font(), m_max));
-    return {metrics.horizontalAdvance(m_text), metrics.height()};
+    // A little room beyond the advance: shaping may round a pixel wider when drawn.
+    return {metrics.horizontalAdvance(m_text) + 2, metrics.height()};
 }
 
 QSize FitLabel::minimumSizeHint() const
@@ -195,7 +198,7 @@ MenuTile::MenuTile(Options options, QWidget *parent)
     if (tall) {
         auto *description = new FitLabel(*m_options.description, 17, 12, this);
         description->setObjectName(u"description"_s);
-        description->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        description->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         column->addWidget(description);
     }
 
@@ -329,7 +332,7 @@ IconTextTile::IconTextTile(const QIcon &icon, const QString &label, std::optiona
     QPalette labelPalette = m_label->palette();
     labelPalette.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
     m_label->setPalette(labelPalette);
-    row->addWidget(m_label, 1);
+    row->addWidget(m_label);
     row->addStretch();
 }
 
