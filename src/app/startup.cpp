@@ -112,7 +112,8 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
 
     applySavedLanguage(*app->settings);
     QApplication::setLayoutDirection(currentProfile().textDirection);
-    applyTheme(settingValues().darkMode ? buildDarkTheme() : buildLightTheme());
+    applyTheme(settingValues().darkMode ? buildDarkTheme() : buildLightTheme(),
+               app->settings->readScale());
 
     app->scope = std::make_unique<ProviderContainer>();
     app->scope->overrideWith(preferencesStoreProvider,

@@ -101,12 +101,14 @@ ColorScheme schemeFromSeed(QRgb seed, bool dark)
 AppTheme buildLightTheme() { return buildTheme(false); }
 AppTheme buildDarkTheme() { return buildTheme(true); }
 
-void applyTheme(const AppTheme &theme)
+void applyTheme(const AppTheme &theme, double scale)
 {
+    // The size the platform gives before any theme was applied.
+    static const double basePointSize = QApplication::font().pointSizeF();
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
     QApplication::setPalette(theme.palette);
     QFont font = theme.font;
-    font.setPointSizeF(QApplication::font().pointSizeF());
+    font.setPointSizeF(basePointSize / (scale > 0 ? scale : 1.0));
     QApplication::setFont(font);
     qApp->setStyleSheet(theme.styleSheet);
 }

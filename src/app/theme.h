@@ -28,7 +28,9 @@ struct AppTheme
 // Both themes follow the current theme colour and the current profile's font.
 AppTheme buildLightTheme();
 AppTheme buildDarkTheme();
-void applyTheme(const AppTheme &theme);
+// The interface is laid out as if the window were `scale` times as wide, so a scale above 1
+// shows everything smaller (1.1 at about 91 %).
+void applyTheme(const AppTheme &theme, double scale = 1.1);
 
 // The theme colour of the run (ARGB); start-up may replace it with one drawn from the clock.
 QRgb themeColor();

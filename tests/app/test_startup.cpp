@@ -94,6 +94,23 @@ private Q_SLOTS:
         QCOMPARE(&settings->store(), &app->settings->store());
     }
 
+    void scaleShrinksTheInterface()
+    {
+        QTemporaryDir dir;
+        StartOptions options;
+        options.preferencesFolder = dir.path();
+        options.updaterFolder = dir.path();
+        double defaultSize = 0;
+        {
+            auto app = startApplication(options);
+            defaultSize = QApplication::font().pointSizeF();
+            app->settings->writeDouble(u"scale"_s, 1.0);
+        }
+        auto app = startApplication(options);
+        // 1.1 by default shows the interface at about 91 % of its natural size.
+        QVERIFY(qAbs(defaultSize * 1.1 - QApplication::font().pointSizeF()) < 0.01);
+    }
+
     void savedKurdishIsApplied()
     {
         QTemporaryDir dir;
