@@ -1,4 +1,5 @@
 #include "localdb/local_database.h"
+#include "localdb/schemas/catalogue_schemas.h"
 
 namespace kv {
 
@@ -7,6 +8,14 @@ namespace kv {
 QList<CollectionInfo> localCollectionSchemas()
 {
     return {
+            describe(categoryItemsSchema()),
+            describe(productsSchema()),
+            describe(productGroupsSchema()),
+            describe(currencySchema()),
+            describe(marketSchema()),
+            describe(settingSchema()),
+            describe(itemgroupsSchema()),
+            describe(placesSchema()),
     };
 }
 

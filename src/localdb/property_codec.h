@@ -21,6 +21,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kv {
 
@@ -285,6 +286,17 @@ struct Field
 template<typename R, typename T>
 Field<R> field(const QString &name, T R::*member, Codec<T> c)
 {
+    return {{name, c.kind, c.target, c.enumNames},
+            [member, enc = c.encode](const R &r) { return enc(r.*member); },
+            [member, dec = c.decode](R &r, const QJsonValue &v) { r.*member = dec(v); },
+            [dec = c.decode](const QJsonValue &v) { return toVariant(dec(v)); }};
+}
+
+// The same for a member declared in a base of the record (the row kinds that share fields).
+template<typename R, typename B, typename T>
+Field<R> fieldOf(const QString &name, T B::*member, Codec<T> c)
+{
+    static_assert(std::is_base_of_v<B, R>);
     return {{name, c.kind, c.target, c.enumNames},
             [member, enc = c.encode](const R &r) { return enc(r.*member); },
             [member, dec = c.decode](R &r, const QJsonValue &v) { r.*member = dec(v); },
