@@ -1,9 +1,8 @@
 #include "models/api_result.h"
 
 #include "models/connection_state.h"
+#include "platform/graphql/redaction.h"
 #include "platform/log/logger.h"
-
-using namespace Qt::StringLiterals;
 
 namespace kv {
 
@@ -11,16 +10,6 @@ ConnectionState &connectionState()
 {
     static ConnectionState state;
     return state;
-}
-
-QString OperationException::describe() const
-{
-    QStringList parts;
-    for (const GraphQLError &e : graphqlErrors)
-        parts << e.message;
-    if (linkException)
-        parts << u"link: "_s + linkException->message;
-    return u"OperationException("_s + parts.join(u"; "_s) + u')';
 }
 
 namespace detail {
@@ -32,7 +21,7 @@ void applyResultEffect(const std::optional<OperationException> &exception,
         connectionState().offlineFlag.setValue(true);
     }
     if (errorText)
-        logError(*errorText);
+        logError(redactSecrets(*errorText));
 }
 } // namespace detail
 

@@ -1,54 +1,16 @@
 #pragma once
 
 #include "models/enums.h"
+#include "platform/graphql/graphql_response.h"
 
-#include <QJsonObject>
-#include <QList>
 #include <QString>
 #include <optional>
 
 namespace kv {
 
-// One error of a GraphQL answer.
-struct GraphQLError
-{
-    QString message;
-    QJsonObject extensions;
-    bool operator==(const GraphQLError &) const = default;
-};
-
-// The transport-level failure of a call.
-struct LinkException
-{
-    enum class Kind {
-        Socket,         // the connection could not be made or broke (refused, reset, no route)
-        ServerResponse, // the server answered with an HTTP status of 300 or more
-        Timeout,
-        Parse,          // the answer was not a GraphQL response
-        Other
-    };
-    Kind kind = Kind::Other;
-    QString message;
-    int statusCode = 0;
-    QJsonObject body; // the decoded answer of a ServerResponse failure, when it was JSON
-    bool operator==(const LinkException &) const = default;
-};
-
-// What the GraphQL client reports when a call comes back with errors.
-struct OperationException
-{
-    QList<GraphQLError> graphqlErrors;
-    std::optional<LinkException> linkException;
-    bool isSocketFailure() const
-    {
-        return linkException && linkException->kind == LinkException::Kind::Socket;
-    }
-    QString describe() const;
-    bool operator==(const OperationException &) const = default;
-};
-
 namespace detail {
-// Logs the failure and raises the offline flag for a socket failure.
+// The effect of building a result: a socket failure is logged and raises the offline flag; an
+// error text (the empty one included) is logged.
 void applyResultEffect(const std::optional<OperationException> &exception,
                        const std::optional<QString> &errorText);
 } // namespace detail
@@ -61,14 +23,15 @@ class ApiResult
 public:
     enum class Variant { Plain, Data, Error, Failure };
 
+    // A plain result with every field absent: an empty success.
     ApiResult() = default;
     ApiResult(std::optional<T> data, std::optional<OperationException> exception,
               std::optional<QString> errorText, ActionType actionType = ActionType::NON,
               SourceType sourceType = SourceType::NON, Variant variant = Variant::Plain)
-        : m_data(std::move(data))
+        : actionType(actionType)
+        , m_data(std::move(data))
         , m_exception(std::move(exception))
         , m_errorText(std::move(errorText))
-        , actionType(actionType)
         , m_sourceType(sourceType)
         , m_variant(variant)
     {
@@ -92,27 +55,37 @@ private:
     Variant m_variant = Variant::Plain;
 };
 
+// The three variants. They are functions that build an ApiResult marked with its variant
+// rather than subclasses, so that a function or lambda may return any of them as one type.
+
+// A successful call; data may be absent for calls without payload.
 template<typename T>
-ApiResult<T> ApiResultData(std::optional<T> data, ActionType actionType = ActionType::NON,
+ApiResult<T> ApiResultData(std::optional<T> data = std::nullopt,
+                           ActionType actionType = ActionType::NON,
                            SourceType sourceType = SourceType::NON)
 {
     return ApiResult<T>(std::move(data), std::nullopt, std::nullopt, actionType, sourceType,
                         ApiResult<T>::Variant::Data);
 }
 
+// The server answered with an exception.
 template<typename T>
-ApiResult<T> ApiResultError(OperationException exception, ActionType actionType = ActionType::NON)
+ApiResult<T> ApiResultError(OperationException exception, ActionType actionType = ActionType::NON,
+                            SourceType sourceType = SourceType::NON)
 {
-    return ApiResult<T>(std::nullopt, std::move(exception), std::nullopt, actionType,
-                        SourceType::NON, ApiResult<T>::Variant::Error);
+    return ApiResult<T>(std::nullopt, std::move(exception), std::nullopt, actionType, sourceType,
+                        ApiResult<T>::Variant::Error);
 }
 
+// The call threw, was refused or found nothing. One local store puts an id-only record in
+// data beside an empty text.
 template<typename T>
 ApiResult<T> ApiResultFailure(QString errorText, ActionType actionType = ActionType::NON,
-                              std::optional<T> data = std::nullopt)
+                              std::optional<T> data = std::nullopt,
+                              SourceType sourceType = SourceType::NON)
 {
     return ApiResult<T>(std::move(data), std::nullopt, std::move(errorText), actionType,
-                        SourceType::NON, ApiResult<T>::Variant::Failure);
+                        sourceType, ApiResult<T>::Variant::Failure);
 }
 
 template<typename T>
@@ -120,6 +93,9 @@ ApiResult<T> initApiResultData(T data, ActionType actionType = ActionType::NON)
 {
     return ApiResultData<T>(std::move(data), actionType);
 }
+
+// A success whose data is the empty text.
+inline ApiResult<QString> emptySuccessResult() { return ApiResultData<QString>(QString()); }
 
 template<typename T>
 bool apiResultHasNoError(const ApiResult<T> &result)

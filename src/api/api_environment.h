@@ -1,0 +1,34 @@
+#pragma once
+
+#include "models/enums.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+
+namespace kv {
+
+// What the server client needs to know of the layers that are built on it. The shell, the
+// sign-in and the synchronisation fill these slots at start; until then the defaults hold.
+struct ApiEnvironment
+{
+    // The server address of the run (the preference "server", else the build's default).
+    std::function<QString()> serverAddress;
+    std::function<WorkMode()> workMode;
+    std::function<ListViewMode()> productListView;
+    // True while a user is signed in.
+    std::function<bool()> isSignedIn;
+    // Signs the user in again with the stored credential; true on success.
+    std::function<QCoro::Task<bool>()> autoSignIn;
+    // Pushes the documents saved while offline.
+    std::function<QCoro::Task<void>()> syncQueued;
+};
+
+ApiEnvironment &apiEnvironment();
+
+// Shorthands over the slots, with their defaults.
+QString serverAddress();
+WorkMode currentWorkMode();
+QString defaultServerAddress();
+
+} // namespace kv

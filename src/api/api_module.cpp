@@ -1,2 +1,0 @@
-// Anchors the kv_api library until its own sources land.
-namespace kv { void apiModuleAnchor() { } }

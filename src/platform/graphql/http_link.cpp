@@ -1,0 +1,172 @@
+#include "platform/graphql/http_link.h"
+
+#include <QCoroNetworkReply>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+LinkException linkFailure(LinkException::Kind kind, QString message, int status = 0,
+                          QJsonObject body = {})
+{
+    return LinkException{kind, std::move(message), status, std::move(body)};
+}
+
+GraphQLResponse failed(LinkException link)
+{
+    GraphQLResponse response;
+    response.exception = OperationException{{}, std::move(link)};
+    return response;
+}
+
+// Errors that mean the server was never reached or the connection broke under us.
+bool isSocketError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void setAtPath(QJsonObject &root, const QStringList &path, const QJsonValue &value)
+{
+    if (path.isEmpty())
+        return;
+    if (path.size() == 1) {
+        root.insert(path.first(), value);
+        return;
+    }
+    QJsonObject child = root.value(path.first()).toObject();
+    setAtPath(child, path.mid(1), value);
+    root.insert(path.first(), child);
+}
+
+QJsonObject operationJson(const GraphQLRequest &request)
+{
+    QJsonObject body{{u"query"_s, request.query}, {u"variables"_s, request.variables}};
+    if (!request.operationName.isEmpty())
+        body.insert(u"operationName"_s, request.operationName);
+    return body;
+}
+
+} // namespace
+
+GraphQLResponse decodeGraphQLAnswer(int httpStatus, const QByteArray &body)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    const QJsonObject object = document.object();
+    if (httpStatus >= 300) {
+        return failed(linkFailure(LinkException::Kind::ServerResponse,
+                                  u"HTTP status "_s + QString::number(httpStatus), httpStatus,
+                                  object));
+    }
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return failed(linkFailure(LinkException::Kind::Parse, u"the answer is not JSON"_s, httpStatus));
+
+    const QJsonValue errors = object.value(u"errors"_s);
+    const QJsonValue data = object.value(u"data"_s);
+    GraphQLResponse response;
+    if (data.isObject())
+        response.data = data.toObject();
+    if (errors.isArray() && !errors.toArray().isEmpty()) {
+        response.exception = OperationException{graphQLErrorsFromJson(errors), std::nullopt};
+    } else if (!data.isObject()) {
+        response.exception = OperationException{
+            {}, linkFailure(LinkException::Kind::ServerResponse,
+                            u"the answer holds neither data nor errors"_s, httpStatus, object)};
+    }
+    return response;
+}
+
+HttpLink::HttpLink(QNetworkAccessManager *network, HttpLinkOptions options)
+    : m_network(network), m_options(std::move(options))
+{
+}
+
+QCoro::Task<GraphQLResponse> HttpLink::execute(GraphQLRequest request) const
+{
+    QNetworkRequest http(m_options.endpoint);
+    http.setTransferTimeout(int(m_options.timeout.count()));
+    http.setRawHeader("Accept", "application/json");
+    if (m_options.authorization)
+        http.setRawHeader("Authorization", m_options.authorization().toUtf8());
+
+    QNetworkReply *raw = nullptr;
+    if (request.files.isEmpty()) {
+        http.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        raw = m_network->post(http, QJsonDocument(operationJson(request)).toJson(QJsonDocument::Compact));
+    } else {
+        // The GraphQL multipart request: the operation with null in each file's place, the map
+        // from form fields to those places, then the files.
+        QJsonObject operations = operationJson(request);
+        QJsonObject map;
+        for (const UploadFile &file : request.files) {
+            setAtPath(operations, file.variablePath.split(u'.'), QJsonValue::Null);
+            QJsonArray paths = map.value(file.formField).toArray();
+            paths.append(file.variablePath);
+            map.insert(file.formField, paths);
+        }
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart operationsPart;
+        operationsPart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                                 u"form-data; name=\"operations\""_s);
+        operationsPart.setBody(QJsonDocument(operations).toJson(QJsonDocument::Compact));
+        multi->append(operationsPart);
+        QHttpPart mapPart;
+        mapPart.setHeader(QNetworkRequest::ContentDispositionHeader, u"form-data; name=\"map\""_s);
+        mapPart.setBody(QJsonDocument(map).toJson(QJsonDocument::Compact));
+        multi->append(mapPart);
+        for (const UploadFile &file : request.files) {
+            QHttpPart part;
+            QString name = file.fileName;
+            name.replace(u'"', u'_');
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           u"form-data; name=\"%1\"; filename=\"%2\""_s.arg(file.formField, name));
+            part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
+            part.setBody(file.content);
+            multi->append(part);
+        }
+        raw = m_network->post(http, multi);
+        multi->setParent(raw);
+    }
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        raw, [](QNetworkReply *r) { r->deleteLater(); });
+    auto awaitable = qCoro(reply.get());
+    QCoro::Task<bool> finished = awaitable.waitForFinished();
+    co_await finished;
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    if (status == 0 && error != QNetworkReply::NoError) {
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            co_return failed(linkFailure(LinkException::Kind::Timeout, reply->errorString()));
+        co_return failed(linkFailure(isSocketError(error) ? LinkException::Kind::Socket
+                                                          : LinkException::Kind::Other,
+                                     reply->errorString()));
+    }
+    co_return decodeGraphQLAnswer(status, body);
+}
+
+} // namespace kv

@@ -1,0 +1,86 @@
+'use strict';
+// What a test may arrange on the development server, and the counters it may read.
+//
+// POST /__control with a JSON object holding any of:
+//   {"fault": F}            queue a fault; F = {"kind", "operation"?, "count"? (default 1, -1 = always), ...}
+//       kind "delay"        wait F.ms, then answer as usual
+//       kind "status"       answer HTTP F.status with F.body, or {"errors":[{"message": F.message}]}
+//       kind "graphqlError" answer 200 {"errors":[{"message": F.message, "extensions": F.extensions}], "data": null}
+//       kind "answer"       answer 200 with F.body as it is
+//       kind "drop"         close the connection without an answer
+//   {"reset": true}         drop every queued fault and zero the counters
+//   {"dropSockets": true}   cut every web-socket connection
+//   {"publish": {"topic": "ChatAdded", "payload": {...}}}   deliver one subscription event
+//   {"addToken": "..."}     accept one more bearer token
+// GET /__stats answers the counters: requests per root field, web-socket connections, pings,
+// subscriptions.
+
+function freshStats() {
+  return { requests: {}, wsConnections: 0, wsAuthorized: 0, wsRejected: 0, wsPings: 0,
+           subscriptions: 0, activeSubscriptions: 0 };
+}
+
+class Control {
+  constructor() {
+    this.faults = [];
+    this.stats = freshStats();
+    this.topics = {};
+  }
+
+  count(fields) {
+    for (const f of fields) this.stats.requests[f] = (this.stats.requests[f] || 0) + 1;
+  }
+
+  takeFault(fields) {
+    const index = this.faults.findIndex((f) => !f.operation || fields.includes(f.operation));
+    if (index < 0) return null;
+    const fault = this.faults[index];
+    if (fault.count !== -1) {
+      fault.count = (fault.count || 1) - 1;
+      if (fault.count <= 0) this.faults.splice(index, 1);
+    }
+    return fault;
+  }
+
+  // Answers true when the fault has answered the request itself.
+  async apply(fault, req, res, sendJson) {
+    switch (fault.kind) {
+      case 'delay':
+        await new Promise((r) => setTimeout(r, fault.ms || 0));
+        return false;
+      case 'status':
+        sendJson(res, fault.status || 500, fault.body || { errors: [{ message: fault.message || 'Server error' }] });
+        return true;
+      case 'graphqlError':
+        sendJson(res, 200, { errors: [{ message: fault.message || 'Error', extensions: fault.extensions || {} }],
+                             data: null });
+        return true;
+      case 'answer':
+        sendJson(res, 200, fault.body);
+        return true;
+      case 'drop':
+        req.socket.destroy();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  command(cmd, store, wss) {
+    if (cmd.reset) {
+      this.faults = [];
+      this.stats = freshStats();
+    }
+    if (cmd.fault) this.faults.push({ ...cmd.fault });
+    if (cmd.addToken) store.tokens.add(cmd.addToken);
+    if (cmd.dropSockets) for (const client of wss.clients) client.terminate();
+    if (cmd.publish) {
+      const topic = this.topics[cmd.publish.topic];
+      if (!topic) return { ok: false, message: `no topic ${cmd.publish.topic}` };
+      topic.publish({ [cmd.publish.topic]: cmd.publish.payload });
+    }
+    return { ok: true };
+  }
+}
+
+module.exports = { Control };

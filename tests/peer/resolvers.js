@@ -1,0 +1,121 @@
+'use strict';
+// Root resolvers of the development server.
+
+const { GraphQLError } = require('graphql');
+
+// Yields what publish() hands to the topic, until the subscriber leaves.
+function makeTopic() {
+  const listeners = new Set();
+  return {
+    publish(value) { for (const l of listeners) l(value); },
+    subscribe() {
+      const queue = [];
+      let wake = null;
+      const listener = (v) => { queue.push(v); if (wake) { wake(); wake = null; } };
+      listeners.add(listener);
+      return {
+        [Symbol.asyncIterator]() { return this; },
+        async next() {
+          while (queue.length === 0) await new Promise((r) => { wake = r; });
+          return { value: queue.shift(), done: false };
+        },
+        async return() { listeners.delete(listener); return { value: undefined, done: true }; },
+      };
+    },
+  };
+}
+
+const uploadFolders = { uploadAvatar: 'avatar', uploadGallery: 'gallery', uploadPhoto: 'media' };
+
+function makeRoot(store, control) {
+  const topics = { ChatAdded: makeTopic(), ChatMessageAdded: makeTopic() };
+  control.topics = topics;
+
+  function upload(field) {
+    return ({ file, mediaData }) => {
+      if (!file || !file.buffer) throw new GraphQLError('File part missing');
+      const folder = `${uploadFolders[field]}/${mediaData.fieldname}`;
+      const stored = store.storeFile(folder, file);
+      const record = {
+        id: store.newId(), fieldname: mediaData.fieldname, filename: stored.filename,
+        type: mediaData.type || 'image', path: stored.path, mimetype: file.mimetype,
+        size: file.size, entityRef: mediaData.entityRef ?? 1, idRef: mediaData.idRef ?? 0,
+        index: mediaData.index ?? 0, owner: '0', uploadedName: file.filename,
+      };
+      store.files.push(record);
+      return record;
+    };
+  }
+
+  const root = {
+    health: () => 'ok',
+    appinfo: ({ type }) => store.appinfo[type] || null,
+    Customer: ({ id }) => store.customer(id),
+    Customers: ({ pagination, filter }) => {
+      const page = (pagination && pagination.page) || 1;
+      const take = (pagination && pagination.take) || 20;
+      const contain = (filter && filter.contain) || '';
+      const rows = store.customers.filter((c) => !contain || String(c.name).includes(contain));
+      return rows.slice((page - 1) * take, page * take);
+    },
+    files: ({ pagination, filter }) => {
+      const take = (pagination && pagination.take) || 50;
+      return store.files
+        .filter((f) => (!filter || filter.entityRef == null || f.entityRef === filter.entityRef)
+                    && (!filter || !filter.fieldname || f.fieldname === filter.fieldname))
+        .sort((a, b) => a.id - b.id)
+        .slice(0, take);
+    },
+    CustomerCreate: ({ newCustomerData }) => {
+      const customer = { id: store.newId(), ...newCustomerData };
+      store.customers.push(customer);
+      return customer;
+    },
+    fileUpdate: ({ updateMediaData }) => {
+      const file = store.files.find((f) => f.id === updateMediaData.id);
+      if (!file) return null;
+      Object.assign(file, updateMediaData);
+      return file;
+    },
+    fileRemove: ({ id }) => {
+      const index = store.files.findIndex((f) => f.id === id);
+      if (index < 0) throw new GraphQLError('file not found');
+      return store.files.splice(index, 1)[0];
+    },
+    uploadAvatar: upload('uploadAvatar'),
+    uploadGallery: upload('uploadGallery'),
+    uploadPhoto: upload('uploadPhoto'),
+    ChatAdded: () => topics.ChatAdded.subscribe(),
+    ChatMessageAdded: () => topics.ChatMessageAdded.subscribe(),
+  };
+
+  // A create that repeats an idempotency key the server has seen is dropped and answered with
+  // the first result, so a sync that is cut off and rerun creates nothing twice.
+  for (const name of Object.keys(root)) {
+    if (!name.endsWith('Create')) continue;
+    const resolve = root[name];
+    root[name] = (args, ...rest) => {
+      const key = findIdempotencyKey(args);
+      if (!key) return resolve(args, ...rest);
+      const seen = store.idempotent.get(`${name}:${key}`);
+      if (seen) return seen;
+      const result = resolve(args, ...rest);
+      store.idempotent.set(`${name}:${key}`, result);
+      return result;
+    };
+  }
+  return root;
+}
+
+// The first non-empty "idempotencyKey" among the arguments, searched two levels deep.
+function findIdempotencyKey(args, depth = 0) {
+  if (!args || typeof args !== 'object' || depth > 2) return '';
+  if (typeof args.idempotencyKey === 'string' && args.idempotencyKey) return args.idempotencyKey;
+  for (const value of Object.values(args)) {
+    const key = findIdempotencyKey(value, depth + 1);
+    if (key) return key;
+  }
+  return '';
+}
+
+module.exports = { makeRoot };

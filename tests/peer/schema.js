@@ -1,0 +1,112 @@
+'use strict';
+// The schema of the development server, written from the operations the client sends.
+// Later work adds its types and root fields here; resolvers live in resolvers.js.
+
+const typeDefs = /* GraphQL */ `
+  scalar JSON
+  scalar JSONObject
+  scalar DateTime2
+  scalar Upload
+
+  enum OrderDirection { ASC DESC }
+  enum CustomerField { id name date updateDate code }
+  enum MediaField { id index date }
+
+  input PaginationInput { page: Int, take: Int }
+  input RangeInput { from: DateTime2, to: DateTime2 }
+
+  type Customer {
+    id: Int!
+    accountRef: Int
+    name: String
+    code: String
+    nationalCode: String
+    priceType: Int
+    typeRef: Int
+    type: Int
+    catRef: Int
+    placeRef: Int
+    description: String
+    active: Boolean
+    rating: Int
+    tel: String
+    mobile: String
+    email: String
+    visitorRef: Int
+    visitorName: String
+    visitorPercent: Float
+    dateCreate: DateTime2
+    updateDate: DateTime2
+  }
+
+  input CustomerOrderInput { field: CustomerField!, sortType: OrderDirection }
+  input CustomerFilterInput {
+    contain: String, categoryId: Int, type: Int, placeRef: Int, visitorRef: Int,
+    typeRef: [Int!], types: [Int!], range: RangeInput, updateDate: DateTime2, ver: Int,
+    counting: Int, lastVisit: Int, lastVisitDate: DateTime2, catRef: Int,
+    deptorGreaterthan: Float, intervalDays: Int, lastVisitVisitorRef: Int
+  }
+  input CreateCustomerDto {
+    name: String!, code: String, nationalCode: String, mobile: String, tel: String,
+    email: String, description: String, active: Boolean, type: Int, catRef: Int,
+    placeRef: Int, visitorRef: Int
+  }
+
+  type MediaFile {
+    id: Int!
+    fieldname: String!
+    filename: String!
+    type: String!
+    path: String
+    mimetype: String!
+    size: Int!
+    owner: String
+    entityRef: Int
+    idRef: Int
+    index: Int
+  }
+  input MediaFilterInput { entityRef: Int, fieldname: String }
+  input MediaOrderInput { sortType: OrderDirection, field: MediaField }
+  input CreateMediaDto {
+    id: Int, fieldname: String!, filename: String, type: String, path: String,
+    mimetype: String, size: Int, entityRef: Int, idRef: Int, index: Int
+  }
+  input UpdateMediaDto {
+    id: Int!, fieldname: String, filename: String, type: String, path: String,
+    mimetype: String, size: Int, entityRef: Int, idRef: Int, index: Int
+  }
+
+  type Chat { id: Int!, type: Int, createdAt: DateTime2, status: Int, titel: String }
+  type ChatMessage {
+    id: Int!, chatId: Int, senderId: Int, type: Int, body: JSONObject, createdAt: DateTime2
+  }
+
+  type Query {
+    health: String
+    appinfo(type: String!): JSON
+    Customer(id: Int!): Customer
+    Customers(pagination: PaginationInput, orderby: CustomerOrderInput,
+              filter: CustomerFilterInput): [Customer!]
+    files(pagination: PaginationInput, filter: MediaFilterInput,
+          orderby: MediaOrderInput): [MediaFile!]
+  }
+
+  type Mutation {
+    CustomerCreate(newCustomerData: CreateCustomerDto!): Customer
+    fileUpdate(updateMediaData: UpdateMediaDto!): MediaFile
+    fileRemove(id: Int!): MediaFile
+    uploadAvatar(file: Upload!, mediaData: CreateMediaDto!): MediaFile
+    uploadGallery(file: Upload!, mediaData: CreateMediaDto!): MediaFile
+    uploadPhoto(file: Upload!, mediaData: CreateMediaDto!): MediaFile
+  }
+
+  type Subscription {
+    ChatAdded: Chat
+    ChatMessageAdded: ChatMessage
+  }
+`;
+
+// Root fields that answer without a signed-in session.
+const publicFields = new Set(['health', 'appinfo', 'login', 'register']);
+
+module.exports = { typeDefs, publicFields };

@@ -1,0 +1,251 @@
+'use strict';
+// Development GraphQL server of the Kelvoran client.
+//
+//   node tests/peer/server.js --port N --seed FILE
+//
+// Queries and mutations over HTTP at /graphql (GraphQL multipart requests too), subscriptions
+// over a graphql-transport-ws web socket at the same path, files under /public/, the media
+// upload at /api/medias. Data lives in memory, seeded from the JSON file. It listens on the
+// loopback address only; --port 0 picks a free port. Its first line on stdout is
+// "listening on port N".
+//
+// Tests arrange faults through POST /__control and read counters from GET /__stats
+// (see control.js).
+
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+const { parse, validate, execute, buildSchema, getOperationAST, GraphQLError } = require('graphql');
+const { WebSocketServer } = require('ws');
+const { useServer } = require('graphql-ws/use/ws');
+const Busboy = require('busboy');
+
+const { typeDefs, publicFields } = require('./schema');
+const { Store } = require('./store');
+const { makeRoot } = require('./resolvers');
+const { Control } = require('./control');
+
+function parseArgs(argv) {
+  const args = { port: 4000, seed: path.join(__dirname, 'seed.json') };
+  for (let i = 2; i < argv.length; ++i) {
+    if (argv[i] === '--port') args.port = Number(argv[++i]);
+    else if (argv[i] === '--seed') args.seed = argv[++i];
+    else if (argv[i] === '--exit-with-stdin') args.exitWithStdin = true;
+  }
+  return args;
+}
+
+const args = parseArgs(process.argv);
+const seed = JSON.parse(fs.readFileSync(args.seed, 'utf8'));
+const store = new Store(seed);
+const control = new Control();
+const schema = buildSchema(typeDefs);
+const root = makeRoot(store, control);
+
+function bearerOf(text) {
+  if (typeof text !== 'string' || !text.startsWith('Bearer ')) return '';
+  return text.slice('Bearer '.length);
+}
+
+// Names of the root fields an operation selects.
+function rootFields(operation) {
+  return operation.selectionSet.selections
+    .filter((s) => s.kind === 'Field')
+    .map((s) => s.name.value);
+}
+
+function unauthenticated() {
+  return new GraphQLError('Unauthorized', { extensions: { code: 'UNAUTHENTICATED' } });
+}
+
+function sendJson(res, status, body) {
+  const text = JSON.stringify(body);
+  res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8',
+                          'Content-Length': Buffer.byteLength(text) });
+  res.end(text);
+}
+
+function readBody(req) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => resolve(Buffer.concat(chunks)));
+    req.on('error', reject);
+  });
+}
+
+// A GraphQL multipart request: "operations", "map", then the file parts named by the map.
+function readMultipart(req) {
+  return new Promise((resolve, reject) => {
+    const fields = {};
+    const files = {};
+    const bb = Busboy({ headers: req.headers });
+    bb.on('field', (name, value) => { fields[name] = value; });
+    bb.on('file', (name, stream, info) => {
+      const chunks = [];
+      stream.on('data', (c) => chunks.push(c));
+      stream.on('end', () => {
+        const buffer = Buffer.concat(chunks);
+        files[name] = { fieldName: name, filename: info.filename, mimetype: info.mimeType,
+                        size: buffer.length, buffer };
+      });
+    });
+    bb.on('close', () => resolve({ fields, files }));
+    bb.on('error', reject);
+    req.pipe(bb);
+  });
+}
+
+function setPath(target, dotted, value) {
+  const keys = dotted.split('.');
+  let node = target;
+  for (let i = 0; i < keys.length - 1; ++i) {
+    if (node[keys[i]] === undefined || node[keys[i]] === null) node[keys[i]] = {};
+    node = node[keys[i]];
+  }
+  node[keys[keys.length - 1]] = value;
+}
+
+async function graphqlBody(req) {
+  const type = req.headers['content-type'] || '';
+  if (type.startsWith('multipart/form-data')) {
+    const { fields, files } = await readMultipart(req);
+    const body = JSON.parse(fields.operations || '{}');
+    const map = JSON.parse(fields.map || '{}');
+    for (const [key, paths] of Object.entries(map)) {
+      for (const p of paths) setPath(body, p, files[key] || null);
+    }
+    return body;
+  }
+  return JSON.parse((await readBody(req)).toString('utf8') || '{}');
+}
+
+async function handleGraphql(req, res) {
+  let body;
+  try {
+    body = await graphqlBody(req);
+  } catch (e) {
+    return sendJson(res, 400, { errors: [{ message: 'Body is not valid JSON' }] });
+  }
+  const { query, variables, operationName } = body;
+  let document;
+  try {
+    document = parse(String(query || ''));
+  } catch (e) {
+    return sendJson(res, 400, { errors: [{ message: e.message }] });
+  }
+  const errors = validate(schema, document);
+  if (errors.length) return sendJson(res, 400, { errors: errors.map((e) => e.toJSON()) });
+  const operation = getOperationAST(document, operationName || undefined);
+  if (!operation) return sendJson(res, 400, { errors: [{ message: 'No operation to run' }] });
+  if (operation.operation === 'subscription')
+    return sendJson(res, 400, { errors: [{ message: 'Subscriptions run over the web socket' }] });
+
+  const fields = rootFields(operation);
+  control.count(fields);
+  const fault = control.takeFault(fields);
+  if (fault) {
+    const handled = await control.apply(fault, req, res, sendJson);
+    if (handled) return;
+  }
+
+  const token = bearerOf(req.headers.authorization);
+  const authorized = store.isValidToken(token);
+  if (!authorized && fields.some((f) => !publicFields.has(f))) {
+    return sendJson(res, 200, { errors: [unauthenticated().toJSON()], data: null });
+  }
+  const result = await execute({
+    schema, document, rootValue: root, variableValues: variables || {},
+    operationName: operationName || undefined, contextValue: { token, authorized },
+  });
+  sendJson(res, 200, result);
+}
+
+async function handleMediaUpload(req, res) {
+  if (!store.isValidToken(bearerOf(req.headers.authorization)))
+    return sendJson(res, 401, { message: 'Unauthorized' });
+  const type = req.headers['content-type'] || '';
+  if (!type.startsWith('multipart/form-data'))
+    return sendJson(res, 400, { message: 'multipart/form-data expected' });
+  const { files } = await readMultipart(req);
+  const file = files.myFile;
+  if (!file) return sendJson(res, 400, { message: 'part "myFile" missing' });
+  control.count(['api/medias']);
+  const stored = store.storeFile('media', file);
+  sendJson(res, 201, { filename: stored.filename, size: stored.size, mimetype: stored.mimetype });
+}
+
+function handlePublic(req, res, pathname) {
+  const file = store.publicFile(decodeURIComponent(pathname.slice('/public/'.length)));
+  if (!file) {
+    res.writeHead(404);
+    return res.end();
+  }
+  res.writeHead(200, { 'Content-Type': file.mimetype || 'application/octet-stream',
+                       'Content-Length': file.buffer.length });
+  res.end(file.buffer);
+}
+
+const server = http.createServer(async (req, res) => {
+  const url = new URL(req.url, 'http://127.0.0.1');
+  try {
+    if (url.pathname === '/graphql' && req.method === 'POST') return await handleGraphql(req, res);
+    if (url.pathname === '/api/medias' && req.method === 'POST')
+      return await handleMediaUpload(req, res);
+    if (url.pathname.startsWith('/public/') && req.method === 'GET')
+      return handlePublic(req, res, url.pathname);
+    if (url.pathname === '/__control' && req.method === 'POST') {
+      const command = JSON.parse((await readBody(req)).toString('utf8') || '{}');
+      return sendJson(res, 200, control.command(command, store, wss));
+    }
+    if (url.pathname === '/__stats' && req.method === 'GET') return sendJson(res, 200, control.stats);
+    res.writeHead(404);
+    res.end();
+  } catch (e) {
+    if (!res.headersSent) sendJson(res, 500, { errors: [{ message: String(e && e.message) }] });
+  }
+});
+
+const wss = new WebSocketServer({
+  server,
+  path: '/graphql',
+  handleProtocols: (protocols) => (protocols.has('graphql-transport-ws') ? 'graphql-transport-ws' : false),
+});
+wss.on('connection', () => { control.stats.wsConnections += 1; });
+
+useServer({
+  schema,
+  roots: { subscription: root, query: root, mutation: root },
+  onConnect: (ctx) => {
+    const token = bearerOf(ctx.connectionParams && ctx.connectionParams.authorization);
+    const ok = store.isValidToken(token);
+    if (ok) control.stats.wsAuthorized += 1;
+    else control.stats.wsRejected += 1;
+    return ok;
+  },
+  onSubscribe: (ctx, id, payload) => {
+    control.stats.subscriptions += 1;
+    control.stats.activeSubscriptions += 1;
+    control.count([`ws:${payload.operationName || 'anonymous'}`]);
+  },
+  onComplete: () => { control.stats.activeSubscriptions -= 1; },
+  onPing: () => { control.stats.wsPings += 1; },
+  context: () => ({ authorized: true }),
+}, wss);
+
+server.listen(args.port, '127.0.0.1', () => {
+  process.stdout.write(`listening on port ${server.address().port}\n`);
+});
+
+function stop() {
+  for (const client of wss.clients) client.terminate();
+  server.close(() => process.exit(0));
+  setTimeout(() => process.exit(0), 500).unref();
+}
+process.on('SIGTERM', stop);
+process.on('SIGINT', stop);
+// Under a test the server ends with its parent: the parent holds our stdin open.
+if (args.exitWithStdin) {
+  process.stdin.on('end', stop);
+  process.stdin.resume();
+}
