@@ -11,15 +11,22 @@ function makeTopic() {
     subscribe() {
       const queue = [];
       let wake = null;
+      let closed = false;
       const listener = (v) => { queue.push(v); if (wake) { wake(); wake = null; } };
       listeners.add(listener);
       return {
         [Symbol.asyncIterator]() { return this; },
         async next() {
-          while (queue.length === 0) await new Promise((r) => { wake = r; });
+          while (queue.length === 0 && !closed) await new Promise((r) => { wake = r; });
+          if (closed) return { value: undefined, done: true };
           return { value: queue.shift(), done: false };
         },
-        async return() { listeners.delete(listener); return { value: undefined, done: true }; },
+        async return() {
+          closed = true;
+          listeners.delete(listener);
+          if (wake) { wake(); wake = null; }
+          return { value: undefined, done: true };
+        },
       };
     },
   };
