@@ -33,8 +33,7 @@ QString enumValueName(QStringView textForm);
 // The same for an enumeration value; its text form comes from `enumText`, found beside the
 // enumeration's own declaration.
 template<typename E>
-    requires std::is_enum_v<E>
-QString enumValueName(E value)
+requires std::is_enum_v<E> QString enumValueName(E value)
 {
     return enumValueName(QStringView(enumText(value)));
 }
@@ -49,7 +48,7 @@ void saveAuthToken(AuthPreferences &preferences, const QString &token);
 
 // True when the authentication state tells of a sign-out (as opposed to never signed in).
 template<typename Status>
-    requires std::is_enum_v<Status>
+requires std::is_enum_v<Status>
 bool isSignedOut(Status status)
 {
     return status == Status::unauthenticatedFromSignout;

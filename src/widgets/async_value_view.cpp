@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-AsyncValueViewBase::AsyncValueViewBase(QWidget *parent) : QWidget(parent)
+AsyncValueViewBase::AsyncValueViewBase(QWidget *parent)
+    : QWidget(parent)
 {
     m_stack = new QStackedLayout(this);
     m_progress = new QWidget(this);
@@ -70,7 +71,7 @@ void AsyncValueViewBase::reportError(const QString &text)
         const QColor errorColour = palette().color(QPalette::Window).lightness() < 128
             ? QColor(0xF2, 0xB8, 0xB5)
             : QColor(0xB3, 0x26, 0x1E);
-        const QString title = Tr{u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}.str();
+        const QString title = Tr {u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}.str();
         messenger->showSnackBar(messageIcon(MessageIcon::Error, errorColour), title + text, 4000);
     }
     Q_EMIT errorReported(text);

@@ -53,14 +53,14 @@ private:
 // and for an error a 4-second snack bar on the page's messenger after which the route that
 // holds the view is left. Setting the same error again (a rebuild) does nothing more; an
 // error reached anew, as after a reload, is reported again.
-template<typename T>
-class AsyncValueView : public AsyncValueViewBase
+template<typename T> class AsyncValueView : public AsyncValueViewBase
 {
 public:
     using Builder = std::function<QWidget *(const T &data, QWidget *parent)>;
 
     explicit AsyncValueView(Builder builder, QWidget *parent = nullptr)
-        : AsyncValueViewBase(parent), m_builder(std::move(builder))
+        : AsyncValueViewBase(parent)
+        , m_builder(std::move(builder))
     {
     }
 

@@ -86,18 +86,17 @@ ChoiceDialog::ChoiceDialog(const QString &title, const QString &message,
     layout->addLayout(row);
 
     if (options.onTemp)
-        addButton(Temp, Tr{u"کاتی"_s, u"موقت"_s, u"Temp"_s}, cancelIcon(), options.onTemp);
+        addButton(Temp, Tr {u"کاتی"_s, u"موقت"_s, u"Temp"_s}, cancelIcon(), options.onTemp);
     if (options.onCancel)
-        addButton(Cancel, Tr{u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, cancelIcon(),
+        addButton(Cancel, Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, cancelIcon(),
                   options.onCancel);
     const QString yesLabel = options.yesNo
-        ? options.yesText.value_or(Tr{u"بەڵێ"_s, u"بله"_s, u"Yes"_s}.str())
-        : Tr{u"باشە"_s, u"تایید"_s, u"OK"_s}.str();
-    m_yesButton = addButton(Yes, yesLabel,
-                            options.yesIcon.isNull() ? checkIcon() : options.yesIcon,
+        ? options.yesText.value_or(Tr {u"بەڵێ"_s, u"بله"_s, u"Yes"_s}.str())
+        : Tr {u"باشە"_s, u"تایید"_s, u"OK"_s}.str();
+    m_yesButton = addButton(Yes, yesLabel, options.yesIcon.isNull() ? checkIcon() : options.yesIcon,
                             options.onYes);
     if (options.yesNo)
-        addButton(No, options.noText.value_or(Tr{u"نەخێر"_s, u"خیر"_s, u"No"_s}.str()),
+        addButton(No, options.noText.value_or(Tr {u"نەخێر"_s, u"خیر"_s, u"No"_s}.str()),
                   options.noIcon.isNull() ? cancelIcon() : options.noIcon, options.onNo);
 
     for (QAbstractButton *b : std::as_const(m_buttons))
@@ -116,8 +115,9 @@ QAbstractButton *ChoiceDialog::addButton(int code, const QString &label, const Q
     button->setFocusPolicy(Qt::StrongFocus);
     button->setMinimumWidth(72);
     button->setProperty("choiceCode", code);
-    connect(button, &QAbstractButton::clicked, this,
-            [this, code, callback = std::move(callback)] { closeDialogWithResult(code, callback); });
+    connect(button, &QAbstractButton::clicked, this, [this, code, callback = std::move(callback)] {
+        closeDialogWithResult(code, callback);
+    });
     m_buttons.append(button);
     return button;
 }
@@ -204,8 +204,8 @@ ChoiceDialog *openYesNoDialog(QWidget *context, const QString &title, const QStr
     return dialog;
 }
 
-QCoro::Task<std::optional<int>> showChoiceDialog(QWidget *context, QString title,
-                                                 QString message, ChoiceDialogOptions options)
+QCoro::Task<std::optional<int>> showChoiceDialog(QWidget *context, QString title, QString message,
+                                                 ChoiceDialogOptions options)
 {
     ChoiceDialog *dialog = openChoiceDialog(context, title, message, std::move(options));
     co_return co_await qCoro(dialog, &ChoiceDialog::answered);

@@ -25,7 +25,7 @@ struct ChoiceDialogOptions
     std::optional<QString> yesText; // used only with yesNo
     std::optional<QString> noText;
     QIcon yesIcon; // a null icon means the check mark
-    QIcon noIcon;  // a null icon means the cancel mark
+    QIcon noIcon; // a null icon means the cancel mark
 };
 
 struct YesNoDialogOptions
@@ -88,8 +88,7 @@ ChoiceDialog *openYesNoDialog(QWidget *context, const QString &title, const QStr
                               YesNoDialogOptions options = {});
 
 // 1 Yes or OK, 0 No, -1 Cancel, 2 Temp; no value when dismissed.
-QCoro::Task<std::optional<int>> showChoiceDialog(QWidget *context, QString title,
-                                                 QString message,
+QCoro::Task<std::optional<int>> showChoiceDialog(QWidget *context, QString title, QString message,
                                                  ChoiceDialogOptions options = {});
 // Only 1, 0 or no value.
 QCoro::Task<std::optional<int>> showYesNoDialog(QWidget *context, QString title, QString message,

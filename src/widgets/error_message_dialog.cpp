@@ -53,7 +53,11 @@ protected:
 class ErrorBadge : public QWidget
 {
 public:
-    explicit ErrorBadge(QWidget *parent) : QWidget(parent) { setFixedSize(56, 56); }
+    explicit ErrorBadge(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(56, 56);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -78,12 +82,13 @@ protected:
 } // namespace
 
 ErrorMessageDialog::ErrorMessageDialog(const QString &message, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_message(message)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_message(message)
 {
     setObjectName(u"errorMessageDialog"_s);
     setLayoutDirection(currentProfile().textDirection);
     setAttribute(Qt::WA_TranslucentBackground);
-    const QString title = Tr{u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}.str();
+    const QString title = Tr {u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}.str();
     setWindowTitle(title);
 
     auto *outer = new QVBoxLayout(this);
@@ -121,7 +126,7 @@ ErrorMessageDialog::ErrorMessageDialog(const QString &message, QWidget *parent)
     messageLabel->setPalette(messagePalette);
     column->addWidget(messageLabel);
 
-    auto *ok = new QPushButton(Tr{u"باشە"_s, u"تایید"_s, u"OK"_s}.str(), panel);
+    auto *ok = new QPushButton(Tr {u"باشە"_s, u"تایید"_s, u"OK"_s}.str(), panel);
     ok->setObjectName(u"okButton"_s);
     ok->setIcon(messageIcon(MessageIcon::CheckCircle));
     ok->setIconSize(QSize(32, 32));

@@ -25,7 +25,10 @@ QSize filterDialogBoxSize(QSize screen, FilterBoxKind kind)
 
 FilterDialogBox::FilterDialogBox(QWidget *filterView, FilterBoxKind kind, QSize screen,
                                  QWidget *parent)
-    : QWidget(parent), m_view(filterView), m_kind(kind), m_size(filterDialogBoxSize(screen, kind))
+    : QWidget(parent)
+    , m_view(filterView)
+    , m_kind(kind)
+    , m_size(filterDialogBoxSize(screen, kind))
 {
     setObjectName(u"filterDialogBox"_s);
     auto *layout = new QVBoxLayout(this);
@@ -35,7 +38,9 @@ FilterDialogBox::FilterDialogBox(QWidget *filterView, FilterBoxKind kind, QSize 
     setFixedHeight(m_size.height());
 }
 
-DialogRoute::DialogRoute(QWidget *content, QWidget *parent) : QDialog(parent), m_content(content)
+DialogRoute::DialogRoute(QWidget *content, QWidget *parent)
+    : QDialog(parent)
+    , m_content(content)
 {
     setObjectName(u"dialogRoute"_s);
     setLayoutDirection(currentProfile().textDirection);
@@ -132,7 +137,7 @@ DialogRoute *openMonthlyFilterDialog(QWidget *context)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(4, 20, 4, 16);
     column->setSpacing(16);
-    auto *title = new QLabel(Tr{u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str(), content);
+    auto *title = new QLabel(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str(), content);
     title->setObjectName(u"title"_s);
     QFont font = title->font();
     font.setPixelSize(22);
@@ -142,10 +147,10 @@ DialogRoute *openMonthlyFilterDialog(QWidget *context)
 
     auto *actions = new QHBoxLayout;
     actions->addStretch();
-    auto *cancel = new QPushButton(Tr{u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}.str(), content);
+    auto *cancel = new QPushButton(Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}.str(), content);
     cancel->setObjectName(u"cancelButton"_s);
     cancel->setFlat(true);
-    auto *ok = new QPushButton(Tr{u"باشە"_s, u"تایید"_s, u"OK"_s}.str(), content);
+    auto *ok = new QPushButton(Tr {u"باشە"_s, u"تایید"_s, u"OK"_s}.str(), content);
     ok->setObjectName(u"okButton"_s);
     ok->setDefault(true);
     actions->addWidget(cancel);

@@ -76,7 +76,6 @@ QCoro::Task<bool> showFilterDialog(QWidget *context, QWidget *filterView, Filter
 // The "Filters" dialog of the monthly account report: an empty body, Cancel answers false
 // and OK true; on true `onConfirmed` runs (the report resets its paging and reloads).
 DialogRoute *openMonthlyFilterDialog(QWidget *context);
-QCoro::Task<bool> showMonthlyFilterDialog(QWidget *context,
-                                          std::function<void()> onConfirmed = {});
+QCoro::Task<bool> showMonthlyFilterDialog(QWidget *context, std::function<void()> onConfirmed = {});
 
 } // namespace kv

@@ -35,7 +35,7 @@ QPointer<Messenger> &appMessengerHolder()
 
 QString okText()
 {
-    return Tr{u"باشە"_s, u"تایید"_s, u"OK"_s}.str();
+    return Tr {u"باشە"_s, u"تایید"_s, u"OK"_s}.str();
 }
 
 } // namespace
@@ -82,7 +82,8 @@ QIcon messageIcon(MessageIcon role, const QColor &colour, int size)
 
 SnackBar::SnackBar(const QIcon &icon, const QString &text, int durationMs, bool wrap,
                    QWidget *window)
-    : QFrame(window), m_durationMs(durationMs)
+    : QFrame(window)
+    , m_durationMs(durationMs)
 {
     setObjectName(u"snackBar"_s);
     setLayoutDirection(currentProfile().textDirection);
@@ -124,7 +125,9 @@ QString SnackBar::text() const
 
 // ---- Messenger
 
-Messenger::Messenger(QWidget *window) : QObject(window), m_window(window)
+Messenger::Messenger(QWidget *window)
+    : QObject(window)
+    , m_window(window)
 {
     setObjectName(u"messenger"_s);
     window->installEventFilter(this);
@@ -150,8 +153,8 @@ void Messenger::setApp(Messenger *messenger)
     appMessengerHolder() = messenger;
 }
 
-SnackBar *Messenger::showSnackBar(const QIcon &icon, const QString &text, int durationMs,
-                                  bool wrap, Placement placement)
+SnackBar *Messenger::showSnackBar(const QIcon &icon, const QString &text, int durationMs, bool wrap,
+                                  Placement placement)
 {
     auto *bar = new SnackBar(icon, text, durationMs, wrap, m_window);
     QPointer<SnackBar> guard(bar);
@@ -211,7 +214,7 @@ void Messenger::place()
         return;
     const int width = m_window->width() - 2 * kMargin;
     const int height = m_current->heightForWidth(width) > 0 ? m_current->heightForWidth(width)
-                                                             : m_current->sizeHint().height();
+                                                            : m_current->sizeHint().height();
     m_current->setGeometry(kMargin, m_window->height() - height - kMargin, width, height);
 }
 
@@ -224,7 +227,8 @@ bool Messenger::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Toast
 
-Toast::Toast(const QString &title, const QString &message, QWidget *window) : QFrame(window)
+Toast::Toast(const QString &title, const QString &message, QWidget *window)
+    : QFrame(window)
 {
     setObjectName(u"toast"_s);
     setLayoutDirection(currentProfile().textDirection);
@@ -332,7 +336,9 @@ void Toast::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- ToastHost
 
-ToastHost::ToastHost(QWidget *window) : QObject(window), m_window(window)
+ToastHost::ToastHost(QWidget *window)
+    : QObject(window)
+    , m_window(window)
 {
     setObjectName(u"toastHost"_s);
     window->installEventFilter(this);
@@ -415,10 +421,11 @@ void showResultToast(const QWidget *context, const QString &message, int duratio
     if (isWideLayout(window->width())) {
         // Over the application's own window when there is one, else over the caller's.
         QWidget *host = appMessenger ? appMessenger->window() : window;
-        ToastHost::of(host)->show(Tr{u"سەرکەوتو"_s, u"موفق"_s, u"Success"_s}.str(), message);
+        ToastHost::of(host)->show(Tr {u"سەرکەوتو"_s, u"موفق"_s, u"Success"_s}.str(), message);
         return;
     }
-    const QIcon check = messageIcon(MessageIcon::Check, window->palette().color(QPalette::Highlight));
+    const QIcon check
+        = messageIcon(MessageIcon::Check, window->palette().color(QPalette::Highlight));
     Messenger::of(window)->showSnackBar(check, message, durationMs, true,
                                         Messenger::Placement::ReplaceCurrent);
 }

@@ -22,8 +22,7 @@ class SnackBar : public QFrame
     Q_OBJECT
 
 public:
-    SnackBar(const QIcon &icon, const QString &text, int durationMs, bool wrap,
-             QWidget *window);
+    SnackBar(const QIcon &icon, const QString &text, int durationMs, bool wrap, QWidget *window);
 
     QString text() const;
     int durationMs() const { return m_durationMs; }

@@ -42,7 +42,10 @@ QFont fontOfPixels(const QFont &base, int pixels)
 // ---- FitLabel
 
 FitLabel::FitLabel(const QString &text, int maxPixelSize, int minPixelSize, QWidget *parent)
-    : QWidget(parent), m_text(text), m_max(maxPixelSize), m_min(minPixelSize)
+    : QWidget(parent)
+    , m_text(text)
+    , m_max(maxPixelSize)
+    , m_min(minPixelSize)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
@@ -88,8 +91,7 @@ void FitLabel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setFont(fontOfPixels(font(), shownPixelSize()));
     p.setPen(palette().color(foregroundRole()));
-    p.drawText(rect(), int(QStyle::visualAlignment(layoutDirection(), m_alignment)),
-               shownText());
+    p.drawText(rect(), int(QStyle::visualAlignment(layoutDirection(), m_alignment)), shownText());
 }
 
 // ---- ReportMenuTile
@@ -111,10 +113,10 @@ ReportMenuTile::ReportMenuTile(const QIcon &icon, const QString &title, QWidget 
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(icon.pixmap(24, 24));
     badge->setAutoFillBackground(false);
-    badge->setStyleSheet(u"background-color: rgba(%1, %2, %3, 51); border-radius: 10px;"_s
-                             .arg(primary.red())
-                             .arg(primary.green())
-                             .arg(primary.blue()));
+    badge->setStyleSheet(
+        u"background-color: rgba(%1, %2, %3, 51); border-radius: 10px;"_s.arg(primary.red())
+            .arg(primary.green())
+            .arg(primary.blue()));
     row->addWidget(badge);
 
     m_title = new QLabel(title, this);
@@ -129,10 +131,10 @@ ReportMenuTile::ReportMenuTile(const QIcon &icon, const QString &title, QWidget 
     auto *arrow = new QLabel(this);
     arrow->setObjectName(u"arrow"_s);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    arrow->setPixmap(QIcon::fromTheme(rtl ? u"go-previous"_s : u"go-next"_s,
-                                      style()->standardIcon(rtl ? QStyle::SP_ArrowLeft
-                                                                : QStyle::SP_ArrowRight))
-                         .pixmap(16, 16));
+    arrow->setPixmap(
+        QIcon::fromTheme(rtl ? u"go-previous"_s : u"go-next"_s,
+                         style()->standardIcon(rtl ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight))
+            .pixmap(16, 16));
     row->addWidget(arrow);
 }
 
@@ -184,7 +186,8 @@ QString MenuTile::lineText(const QString &title, const std::optional<QString> &v
 }
 
 MenuTile::MenuTile(Options options, QWidget *parent)
-    : QFrame(parent), m_options(std::move(options))
+    : QFrame(parent)
+    , m_options(std::move(options))
 {
     setObjectName(u"menuTile"_s);
     setLayoutDirection(m_options.direction);
@@ -366,7 +369,8 @@ void IconTextTile::paintEvent(QPaintEvent *)
 
 // ---- ProductDetailActionButton
 
-ProductDetailActionButton::ProductDetailActionButton(QWidget *parent) : QWidget(parent)
+ProductDetailActionButton::ProductDetailActionButton(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(u"productDetailActionButton"_s);
     // Room around the 50 by 50 circle for its soft shadow.
@@ -410,7 +414,9 @@ void ProductDetailActionButton::paintEvent(QPaintEvent *)
 
 // ---- CommonPanel
 
-CommonPanel::CommonPanel(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
+CommonPanel::CommonPanel(QWidget *child, QWidget *parent)
+    : QWidget(parent)
+    , m_child(child)
 {
     setObjectName(u"commonPanel"_s);
     auto *layout = new QVBoxLayout(this);

@@ -22,7 +22,11 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
-    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; update(); }
+    void setAlignment(Qt::Alignment alignment)
+    {
+        m_alignment = alignment;
+        update();
+    }
     // The pixel size and the text as they are drawn at the current width.
     int shownPixelSize() const;
     QString shownText() const;

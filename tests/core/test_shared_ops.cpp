@@ -78,7 +78,7 @@ private Q_SLOTS:
                                  {u"phone"_s, QString()},
                                  {u"company_name"_s, u"Beta"_s}};
         QCOMPARE(kv::findInMap(rows, name, u"dflt"_s), expected);
-        QCOMPARE(kv::findInMap(QList<Row>{}, name, u"dflt"_s), u"dflt"_s);
+        QCOMPARE(kv::findInMap(QList<Row> {}, name, u"dflt"_s), u"dflt"_s);
     }
 
     void enumValueName_data()

@@ -52,8 +52,8 @@ QStringList labelsOf(const ChoiceDialog *dialog)
 QCoro::Task<void> askAndRecord(QWidget *context, kv::ChoiceDialogOptions options,
                                QStringList *order)
 {
-    const std::optional<int> code =
-        co_await kv::showChoiceDialog(context, u"خروج"_s, QString(), std::move(options));
+    const std::optional<int> code
+        = co_await kv::showChoiceDialog(context, u"خروج"_s, QString(), std::move(options));
     *order << u"resumed %1"_s.arg(code.value_or(99));
 }
 
@@ -67,8 +67,8 @@ class TestDialogs : public QObject
 
     ChoiceDialog *open(int flags, Record &record)
     {
-        ChoiceDialog *dialog = kv::openChoiceDialog(m_window, u"عنوان"_s, u"پیام"_s,
-                                                    optionsFor(flags, record));
+        ChoiceDialog *dialog
+            = kv::openChoiceDialog(m_window, u"عنوان"_s, u"پیام"_s, optionsFor(flags, record));
         connect(dialog, &ChoiceDialog::answered, this,
                 [&record](std::optional<int> code) { record.answer = code; });
         return dialog;
@@ -103,21 +103,21 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("codes");
 
         QTest::newRow("title and message only: OK")
-            << 0 << QStringList{u"تایید"_s} << QList<int>{1};
+            << 0 << QStringList {u"تایید"_s} << QList<int> {1};
         QTest::newRow("yesText ignored without yesNo")
-            << int(WithYesText) << QStringList{u"تایید"_s} << QList<int>{1};
-        QTest::newRow("yes/no") << int(YesNo) << QStringList{u"بله"_s, u"خیر"_s}
-                                << QList<int>{1, 0};
+            << int(WithYesText) << QStringList {u"تایید"_s} << QList<int> {1};
+        QTest::newRow("yes/no") << int(YesNo) << QStringList {u"بله"_s, u"خیر"_s}
+                                << QList<int> {1, 0};
         QTest::newRow("yes/no with yesText")
-            << (YesNo | WithYesText) << QStringList{u"ذخیره"_s, u"خیر"_s} << QList<int>{1, 0};
+            << (YesNo | WithYesText) << QStringList {u"ذخیره"_s, u"خیر"_s} << QList<int> {1, 0};
         QTest::newRow("cancel without temp")
-            << (YesNo | WithCancel) << QStringList{u"لغو"_s, u"بله"_s, u"خیر"_s}
-            << QList<int>{-1, 1, 0};
-        QTest::newRow("all four")
-            << (YesNo | WithCancel | WithTemp)
-            << QStringList{u"موقت"_s, u"لغو"_s, u"بله"_s, u"خیر"_s} << QList<int>{2, -1, 1, 0};
-        QTest::newRow("temp and OK") << int(WithTemp) << QStringList{u"موقت"_s, u"تایید"_s}
-                                     << QList<int>{2, 1};
+            << (YesNo | WithCancel) << QStringList {u"لغو"_s, u"بله"_s, u"خیر"_s}
+            << QList<int> {-1, 1, 0};
+        QTest::newRow("all four") << (YesNo | WithCancel | WithTemp)
+                                  << QStringList {u"موقت"_s, u"لغو"_s, u"بله"_s, u"خیر"_s}
+                                  << QList<int> {2, -1, 1, 0};
+        QTest::newRow("temp and OK")
+            << int(WithTemp) << QStringList {u"موقت"_s, u"تایید"_s} << QList<int> {2, 1};
     }
     void buttonsShown()
     {
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->button(code), Qt::LeftButton);
         QVERIFY(record.answer.has_value());
         QCOMPARE(*record.answer, std::optional<int>(code));
-        QCOMPARE(record.calls, QStringList{callback});
+        QCOMPARE(record.calls, QStringList {callback});
         QVERIFY(!dialog->isVisible());
         QTRY_VERIFY(guard.isNull()); // it cleans itself up
     }
@@ -171,12 +171,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<int>("expected"); // 99: dismissed
-        QTest::newRow("Enter on Yes") << QList<int>{Qt::Key_Return} << 1;
-        QTest::newRow("Space on Yes") << QList<int>{Qt::Key_Space} << 1;
-        QTest::newRow("Tab to No, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Enter} << 0;
+        QTest::newRow("Enter on Yes") << QList<int> {Qt::Key_Return} << 1;
+        QTest::newRow("Space on Yes") << QList<int> {Qt::Key_Space} << 1;
+        QTest::newRow("Tab to No, Enter") << QList<int> {Qt::Key_Tab, Qt::Key_Enter} << 0;
         QTest::newRow("Back-tab to Cancel, Enter")
-            << QList<int>{Qt::Key_Backtab, Qt::Key_Return} << -1;
-        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << 99;
+            << QList<int> {Qt::Key_Backtab, Qt::Key_Return} << -1;
+        QTest::newRow("Escape") << QList<int> {Qt::Key_Escape} << 99;
     }
     void keyboard()
     {
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(order.isEmpty());
         QTest::mouseClick(dialog->button(ChoiceDialog::Yes), Qt::LeftButton);
         QCoro::waitFor(task);
-        QCOMPARE(order, (QStringList{u"callback"_s, u"resumed 1"_s}));
+        QCOMPARE(order, (QStringList {u"callback"_s, u"resumed 1"_s}));
     }
 
     void awaitedDismissal()
@@ -229,7 +229,7 @@ private Q_SLOTS:
         auto task = kv::showYesNoDialog(m_window, u"خروج"_s, u"پیام"_s);
         auto *dialog = m_window->findChild<ChoiceDialog *>();
         QVERIFY(dialog);
-        QCOMPARE(labelsOf(dialog), (QStringList{u"بله"_s, u"خیر"_s}));
+        QCOMPARE(labelsOf(dialog), (QStringList {u"بله"_s, u"خیر"_s}));
         QTest::keyClick(dialog, Qt::Key_Escape);
         QCOMPARE(QCoro::waitFor(task), std::nullopt);
     }
@@ -243,7 +243,7 @@ private Q_SLOTS:
         o.noText = u"ارسال"_s;
         ChoiceDialog *dialog = kv::openChoiceDialog(m_window, QString(), QString(), o);
         QVERIFY(!dialog->findChild<QLabel *>());
-        QCOMPARE(labelsOf(dialog), (QStringList{u"چاپ"_s, u"ارسال"_s}));
+        QCOMPARE(labelsOf(dialog), (QStringList {u"چاپ"_s, u"ارسال"_s}));
         dialog->reject();
     }
 
@@ -257,8 +257,8 @@ private Q_SLOTS:
     void errorDialog()
     {
         QFETCH(bool, pressOk);
-        kv::ErrorMessageDialog *dialog =
-            kv::openErrorMessageDialog(m_window, u"ارتباط اینترنت را چک کنید!"_s);
+        kv::ErrorMessageDialog *dialog
+            = kv::openErrorMessageDialog(m_window, u"ارتباط اینترنت را چک کنید!"_s);
         std::optional<std::optional<bool>> answer;
         connect(dialog, &kv::ErrorMessageDialog::answered, this,
                 [&answer](std::optional<bool> result) { answer = result; });
@@ -277,11 +277,11 @@ private Q_SLOTS:
 
     void grabErrorDialog()
     {
-        kv::ErrorMessageDialog *dialog =
-            kv::openErrorMessageDialog(m_window, u"این آیتم در جای دیگری استفاده شده و قابل حذف نیست"_s);
+        kv::ErrorMessageDialog *dialog = kv::openErrorMessageDialog(
+            m_window, u"این آیتم در جای دیگری استفاده شده و قابل حذف نیست"_s);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        const QString path =
-            QDir(QStringLiteral(KV_BINARY_DIR)).filePath(u"error_message_dialog.png"_s);
+        const QString path
+            = QDir(QStringLiteral(KV_BINARY_DIR)).filePath(u"error_message_dialog.png"_s);
         QVERIFY(dialog->grab().save(path));
         QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
         dialog->reject();
@@ -291,9 +291,9 @@ private Q_SLOTS:
     void grabPersianDialog()
     {
         Record record;
-        ChoiceDialog *dialog = kv::openChoiceDialog(
-            m_window, u"خروج"_s, u"آیا از خروج از برنامه اطمینان دارید؟"_s,
-            optionsFor(YesNo | WithCancel | WithTemp, record));
+        ChoiceDialog *dialog
+            = kv::openChoiceDialog(m_window, u"خروج"_s, u"آیا از خروج از برنامه اطمینان دارید؟"_s,
+                                   optionsFor(YesNo | WithCancel | WithTemp, record));
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QImage image = dialog->grab().toImage();
         QVERIFY(!image.isNull());

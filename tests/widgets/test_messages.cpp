@@ -33,10 +33,7 @@ class TestMessages : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(kv::loadLocalizedTexts(u"fa"_s));
-    }
+    void initTestCase() { QVERIFY(kv::loadLocalizedTexts(u"fa"_s)); }
 
     void cleanup()
     {
@@ -149,7 +146,8 @@ private Q_SLOTS:
     // The long bar waits for a messenger, stays a minute and queues behind the shown bar.
     void longSnackBar()
     {
-        kv::showLongSnackBar(u"بدون پیام‌رسان"_s); // no messenger yet: nothing, no crash
+        kv::showLongSnackBar(
+            u"بدون پیام‌رسان"_s); // no messenger yet: nothing, no crash
         QWidget *window = windowOfWidth(800);
         QVERIFY(!window->findChild<SnackBar *>());
 
@@ -191,8 +189,8 @@ private Q_SLOTS:
     void asyncViewErrorLeavesOwnRouteOnce()
     {
         QWidget *window = windowOfWidth(800);
-        kv::Router router({{u"home"_s, u"/"_s}, {u"report"_s, u"/report"_s},
-                           {u"detail"_s, u"/detail"_s}});
+        kv::Router router(
+            {{u"home"_s, u"/"_s}, {u"report"_s, u"/report"_s}, {u"detail"_s, u"/detail"_s}});
         router.go(u"/"_s);
         router.push(u"/report"_s);
         const QString reportKey = router.current().pageKey;

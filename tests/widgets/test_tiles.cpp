@@ -16,8 +16,8 @@ namespace {
 // Sends one mouse event with its own time stamp, as the platform delivers them.
 void sendMouse(QWidget *target, QEvent::Type type, QPoint local, quint64 timestamp)
 {
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    const Qt::MouseButtons buttons
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, QPointF(local), target->mapToGlobal(QPointF(local)), button, buttons,
                       Qt::NoModifier);
@@ -71,12 +71,12 @@ private Q_SLOTS:
         const int steps = 6;
         for (int i = 1; i <= steps; ++i) {
             t += 10;
-            sendMouse(content, QEvent::MouseMove,
-                      start + QPoint(dx * i / steps, dy * i / steps), t);
+            sendMouse(content, QEvent::MouseMove, start + QPoint(dx * i / steps, dy * i / steps),
+                      t);
         }
         t += quint64(restMs);
         sendMouse(content, QEvent::MouseButtonRelease, start + QPoint(dx, dy), t);
-        QCOMPARE(calls, expected == u"none"_s ? QStringList() : QStringList{expected});
+        QCOMPARE(calls, expected == u"none"_s ? QStringList() : QStringList {expected});
     }
 
     void swipeWithoutMovement()
