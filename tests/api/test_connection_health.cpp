@@ -1,0 +1,200 @@
+// The health check, the connection refresh and the reconnect watch against the development
+// server, with a sign-in that succeeds or fails on demand.
+
+#include "../support/peer_server.h"
+
+#include "api/api_environment.h"
+#include "api/connection_health.h"
+#include "api/graphql_clients.h"
+#include "api/session_token.h"
+#include "models/connection_state.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace kv;
+
+Q_DECLARE_METATYPE(kv::SyncState)
+
+class TestConnectionHealth : public QObject
+{
+    Q_OBJECT
+
+private:
+    test::PeerServer m_peer;
+    bool m_signedIn = false;
+    QList<bool> m_signInAnswers; // the next answers of the sign-in; false once they run out
+    int m_signIns = 0;
+    int m_syncs = 0;
+    WorkMode m_mode = WorkMode::Both;
+
+    void failHealth(int count = 1)
+    {
+        m_peer.control({{u"fault"_s, QJsonObject{{u"kind"_s, u"graphqlError"_s}, {u"operation"_s, u"health"_s},
+                                                 {u"message"_s, u"maintenance"_s}, {u"count"_s, count}}}});
+    }
+
+    static void setState(bool reachable, bool offline, SyncState sync)
+    {
+        ConnectionState &s = connectionState();
+        s.serverReachable.setValue(reachable);
+        s.offlineFlag.setValue(offline);
+        s.currentSyncState = sync;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
+        ApiEnvironment &env = apiEnvironment();
+        env.serverAddress = [this] { return m_peer.address(); };
+        env.workMode = [this] { return m_mode; };
+        env.isSignedIn = [this] { return m_signedIn; };
+        env.autoSignIn = [this]() -> QCoro::Task<bool> {
+            ++m_signIns;
+            co_return m_signInAnswers.isEmpty() ? false : m_signInAnswers.takeFirst();
+        };
+        env.syncQueued = [this]() -> QCoro::Task<void> {
+            ++m_syncs;
+            co_return;
+        };
+        sessionToken().setAccessToken(test::PeerServer::token());
+        buildGraphQLClient();
+    }
+
+    void init()
+    {
+        m_peer.reset();
+        m_signedIn = false;
+        m_signInAnswers.clear();
+        m_signIns = 0;
+        m_syncs = 0;
+        m_mode = WorkMode::Both;
+    }
+
+    void healthCheck()
+    {
+        const auto ok = QCoro::waitFor(checkServerHealth());
+        QVERIFY(apiResultHasNoError(ok));
+        QCOMPARE(ok.data()->toString(), u"ok"_s);
+
+        setState(true, false, SyncState::ONLINE);
+        failHealth();
+        const auto failed = QCoro::waitFor(checkServerHealth());
+        QVERIFY(failed.exception());
+        QVERIFY(connectionState().offlineFlag.value()); // any exception raises it here
+
+        m_mode = WorkMode::Offline;
+        const auto offline = QCoro::waitFor(healthCall());
+        QVERIFY(apiResultHasNoError(offline));
+        QCOMPARE(offline.data()->toString(), QString());
+        QCOMPARE(m_peer.requestCount(u"health"_s), 2);
+    }
+
+    void refresh_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<SyncState>("sync");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("healthOk");
+        QTest::addColumn<bool>("signInOk");
+        QTest::addColumn<bool>("expectReachable");
+        QTest::addColumn<bool>("expectOffline");
+        QTest::addColumn<SyncState>("expectSync");
+        QTest::addColumn<int>("expectSignIns");
+
+        using S = SyncState;
+        QTest::newRow("reachable, health ok: nothing changes")
+            << true << false << S::ONLINE << true << true << true << true << false << S::ONLINE << 0;
+        QTest::newRow("unreachable, flag down: reachable without sign-in")
+            << false << false << S::OFFLINE << true << true << true << true << false << S::ONLINE << 0;
+        QTest::newRow("back after offline, signed in, sign-in fails: stays unreachable")
+            << false << true << S::OFFLINE << true << true << false << false << true << S::OFFLINE << 1;
+        QTest::newRow("back after offline, signed in, sign-in ok")
+            << false << true << S::OFFLINE << true << true << true << true << true << S::ONLINE << 1;
+        QTest::newRow("back after offline, nobody signed in")
+            << false << true << S::OFFLINE << false << true << true << true << true << S::ONLINE << 0;
+        QTest::newRow("back while a sync runs: SYNCING is kept")
+            << false << false << S::SYNCING << true << true << true << true << false << S::SYNCING << 0;
+        QTest::newRow("health fails while reachable")
+            << true << false << S::ONLINE << true << false << true << false << true << S::OFFLINE << 0;
+        QTest::newRow("health fails while unreachable: sync state not touched")
+            << false << true << S::SYNCING << true << false << true << false << true << S::SYNCING << 0;
+    }
+    void refresh()
+    {
+        QFETCH(bool, reachable);
+        QFETCH(bool, offline);
+        QFETCH(SyncState, sync);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, healthOk);
+        QFETCH(bool, signInOk);
+        setState(reachable, offline, sync);
+        m_signedIn = signedIn;
+        m_signInAnswers = {signInOk};
+        if (!healthOk)
+            failHealth();
+
+        const auto result = QCoro::waitFor(refreshConnectionState());
+        QCOMPARE(apiResultHasNoError(result), healthOk);
+        QTEST(connectionState().serverReachable.value(), "expectReachable");
+        QTEST(connectionState().offlineFlag.value(), "expectOffline");
+        QTEST(connectionState().currentSyncState, "expectSync");
+        QTEST(m_signIns, "expectSignIns");
+    }
+
+    void offlineModeOnlyEverMakesReachable()
+    {
+        m_mode = WorkMode::Offline;
+        setState(false, false, SyncState::OFFLINE);
+        QCoro::waitFor(refreshConnectionState());
+        QVERIFY(connectionState().serverReachable.value());
+        QCOMPARE(m_peer.requestCount(u"health"_s), 0);
+    }
+
+    // The watch keeps running while the server is down and while the sign-in fails, and stops
+    // only when both succeed; then it lowers the flag and pushes the queued documents.
+    void watchRunsUntilHealthAndSignInSucceed()
+    {
+        ReconnectWatch watch(20ms);
+        watch.attach();
+        QVERIFY(!watch.isRunning());
+        m_signedIn = true;
+        m_signInAnswers = {false, false, true};
+        setState(true, false, SyncState::ONLINE);
+        failHealth(2);
+        QSignalSpy ticks(&watch, &ReconnectWatch::tickFinished);
+
+        connectionState().offlineFlag.setValue(true);
+        QVERIFY(watch.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!watch.isRunning(), 10000);
+
+        QCOMPARE(m_signIns, 3);
+        QCOMPARE(ticks.count(), 5); // two failed health checks, two failed sign-ins, success
+        QCOMPARE(ticks.last().first().toBool(), true);
+        QVERIFY(connectionState().serverReachable.value());
+        QVERIFY(!connectionState().offlineFlag.value());
+        QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
+        QCOMPARE(m_syncs, 1);
+    }
+
+    void watchStaysOffInOfflineMode()
+    {
+        ReconnectWatch watch(20ms);
+        watch.attach();
+        m_mode = WorkMode::Offline;
+        setState(false, false, SyncState::OFFLINE);
+        connectionState().offlineFlag.setValue(true);
+        QVERIFY(!watch.isRunning());
+        connectionState().offlineFlag.setValue(false);
+    }
+
+    void mainWatchTicksEveryThreeSeconds() { QCOMPARE(reconnectWatch().interval(), 3s); }
+};
+
+QTEST_GUILESS_MAIN(TestConnectionHealth)
+#include "test_connection_health.moc"
