@@ -1,5 +1,8 @@
 #include "api/api_environment.h"
 
+#include "core/app_settings.h"
+#include "models/model_context.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -15,14 +18,21 @@ ApiEnvironment &apiEnvironment()
 QString serverAddress()
 {
     const auto &slot = apiEnvironment().serverAddress;
-    const QString address = slot ? slot() : QString();
+    QString address = slot ? slot() : QString();
+    if (address.isEmpty())
+        address = modelContext().serverAddress;
+    if (address.isEmpty())
+        address = settingValues().serverUrl;
     return address.isEmpty() ? defaultServerAddress() : address;
 }
 
 WorkMode currentWorkMode()
 {
     const auto &slot = apiEnvironment().workMode;
-    return slot ? slot() : WorkMode::Online;
+    if (slot)
+        return slot();
+    const int index = settingValues().workMode;
+    return index >= 0 && index < 3 ? WorkMode(index) : WorkMode::Online;
 }
 
 } // namespace kv

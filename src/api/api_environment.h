@@ -12,10 +12,11 @@ namespace kv {
 // sign-in and the synchronisation fill these slots at start; until then the defaults hold.
 struct ApiEnvironment
 {
-    // The server address of the run (the preference "server", else the build's default).
+    // The server address of the run; unset: modelContext().serverAddress, then
+    // settingValues().serverUrl, then the build's default.
     std::function<QString()> serverAddress;
+    // Unset: settingValues().workMode.
     std::function<WorkMode()> workMode;
-    std::function<ListViewMode()> productListView;
     // True while a user is signed in.
     std::function<bool()> isSignedIn;
     // Signs the user in again with the stored credential; true on success.

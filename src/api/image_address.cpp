@@ -1,0 +1,71 @@
+#include "api/image_address.h"
+
+#include "api/api_environment.h"
+#include "models/model_context.h"
+
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+QString serverBase()
+{
+    QString server = serverAddress();
+    while (server.endsWith(u'/'))
+        server.chop(1);
+    return server;
+}
+
+QString folderOf(MediaFieldname kind)
+{
+    const QString server = serverBase();
+    switch (kind) {
+    case MediaFieldname::profile: return server + u"/public/avatar/profile/"_s;
+    case MediaFieldname::customer: return server + u"/public/avatar/customer/"_s;
+    case MediaFieldname::brand: return server + u"/public/media/brand/"_s;
+    case MediaFieldname::productcategory: return server + u"/public/avatar/productcategory/"_s;
+    case MediaFieldname::productgroup: return server + u"/public/avatar/productgroup/"_s;
+    case MediaFieldname::product:
+        return server + (modelContext().productListView == ListViewMode::TILE1
+                             ? u"/public/gallery/"_s
+                             : u"/public/avatar/product/"_s);
+    default:
+        return {};
+    }
+}
+
+QString segment(const QString &name) { return QString::fromLatin1(QUrl::toPercentEncoding(name)); }
+
+} // namespace
+
+Imagex buildImageRef(qint64 id, const std::optional<QString> &filename, MediaFieldname kind)
+{
+    Imagex image;
+    image.id = id;
+    image.filename = filename.value_or(QString());
+    image.altText = u"no image"_s;
+    image.isLocal = false;
+    if (!filename) {
+        image.address = u"assets/placeholder.png"_s;
+        return image;
+    }
+    const QString folder = folderOf(kind);
+    if (folder.isEmpty()) {
+        image.address = serverBase() + u"/public/avatar/product/"_s + QString::number(id) + u".webp"_s;
+        return image;
+    }
+    image.address = folder + segment(*filename);
+    return image;
+}
+
+Imagex productImageRef(qint64 productId, const QStringList &imageFilenames)
+{
+    if (imageFilenames.isEmpty())
+        return placeholderImage();
+    return buildImageRef(productId, imageFilenames.first(), MediaFieldname::product);
+}
+
+} // namespace kv
