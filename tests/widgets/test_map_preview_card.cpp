@@ -1,0 +1,109 @@
+#include "widgets/map_preview_card.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+class TestMapPreviewCard : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_cache;
+
+private Q_SLOTS:
+    void init()
+    {
+        // No internet here: an address nothing answers on.
+        mapTileSource() = {u"http://127.0.0.1:9/{z}/{x}/{y}.png"_s, m_cache.path()};
+    }
+
+    void zoomStaysInLimits()
+    {
+        MapPreviewCard card({36.19, 44.01}, u"Erbil"_s);
+        QCOMPARE(card.zoom(), 15);
+        for (int i = 0; i < 20; ++i)
+            card.zoomOut();
+        QCOMPARE(card.zoom(), 5);
+        for (int i = 0; i < 20; ++i)
+            card.zoomIn();
+        QCOMPARE(card.zoom(), 18);
+    }
+
+    void placeholderThenCachedTiles()
+    {
+        const QGeoCoordinate where(35.6892, 51.3890);
+        {
+            MapPreviewCard card(where, u"Tehran"_s);
+            card.resize(400, 300);
+            card.grab();
+            QVERIFY(card.showsPlaceholder());
+            QCOMPARE(card.placeholderText(), u"35.689200, 51.389000"_s);
+        }
+        // A tile kept on disk is drawn without the network.
+        const QPointF t = tilePosition(where, 15);
+        const QString dir = u"%1/15/%2"_s.arg(m_cache.path()).arg(int(t.x()));
+        QVERIFY(QDir().mkpath(dir));
+        QPixmap tile(256, 256);
+        tile.fill(Qt::green);
+        QVERIFY(tile.save(u"%1/%2.png"_s.arg(dir).arg(int(t.y()))));
+        MapPreviewCard card(where, u"Tehran"_s);
+        card.resize(400, 300);
+        card.grab();
+        QCOMPARE(card.tilesFromDisk(), 1);
+        QVERIFY(!card.showsPlaceholder());
+    }
+
+    void tilePositions()
+    {
+        const QPointF origin = tilePosition({0, 0}, 1);
+        QCOMPARE(origin, QPointF(1, 1));
+        const QPointF northWest = tilePosition({85.05112878, -180}, 3);
+        QVERIFY(qAbs(northWest.x()) < 1e-9 && qAbs(northWest.y()) < 1e-6);
+    }
+
+    void captions_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("empty") << QString() << 14 << false;
+        QTest::newRow("short") << u"Main street"_s << 14 << false;
+        QTest::newRow("too long even at 10")
+            << u"Building 12, Floor 3, Unit 7, Gulan Street, Near the old bazaar, Erbil, Iraq"_s
+            << 10 << true;
+    }
+    void captions()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, size);
+        QFETCH(bool, elided);
+        QFont font;
+        const auto [fitted, text] = fitCaption(caption, font, 84);
+        QCOMPARE(fitted, size);
+        QCOMPARE(text.endsWith(u'…'), elided);
+        QVERIFY(text.count(u'\n') <= 1);
+    }
+
+    void closeButtonClosesDialog()
+    {
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *card = new MapPreviewCard({36.19, 44.01}, u"Erbil"_s, &dialog);
+        layout->addWidget(card);
+        dialog.open();
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        card->closeButton()->click();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(TestMapPreviewCard)
+#include "test_map_preview_card.moc"
