@@ -6,7 +6,7 @@ const typeDefs = /* GraphQL */ `
   scalar JSON
   scalar JSONObject
   scalar DateTime2
-  scalar Upload
+  scalar FileUpload
 
   enum OrderDirection { ASC DESC }
   enum CustomerField { id name date updateDate code }
@@ -95,9 +95,9 @@ const typeDefs = /* GraphQL */ `
     CustomerCreate(newCustomerData: CreateCustomerDto!): Customer
     fileUpdate(updateMediaData: UpdateMediaDto!): MediaFile
     fileRemove(id: Int!): MediaFile
-    uploadAvatar(file: Upload!, mediaData: CreateMediaDto!): MediaFile
-    uploadGallery(file: Upload!, mediaData: CreateMediaDto!): MediaFile
-    uploadPhoto(file: Upload!, mediaData: CreateMediaDto!): MediaFile
+    uploadAvatar(file: FileUpload!, mediaData: CreateMediaDto!): MediaFile
+    uploadGallery(file: FileUpload!, mediaData: CreateMediaDto!): MediaFile
+    uploadPhoto(file: FileUpload!, mediaData: CreateMediaDto!): MediaFile
   }
 
   type Subscription {
