@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/error_decoding.h"
+
 #include <QDialog>
 #include <QString>
 #include <optional>
@@ -36,5 +38,19 @@ private:
 // Opens the dialog over the application window of the context without waiting for it; it
 // deletes itself once closed.
 ErrorMessageDialog *openErrorMessageDialog(QWidget *context, const QString &message);
+
+// The dialog over a failed result (any payload type): its user message as the server
+// client words it.
+template<typename T>
+ErrorMessageDialog *openErrorMessageDialog(QWidget *context, const ApiResult<T> &result)
+{
+    return openErrorMessageDialog(context, errorMessageOf(result));
+}
+
+// Opens the error dialog of a result and returns at once, without waiting for it to close.
+template<typename T> void showResultErrorDialog(QWidget *context, const ApiResult<T> &result)
+{
+    openErrorMessageDialog(context, result);
+}
 
 } // namespace kv

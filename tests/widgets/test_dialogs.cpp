@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTest>
 
@@ -273,6 +274,42 @@ private Q_SLOTS:
         QVERIFY(answer.has_value());
         QCOMPARE(*answer, pressOk ? std::optional<bool>(false) : std::nullopt);
         QVERIFY(!dialog->isVisible());
+    }
+
+    // The message is the server client's user message of the result, translated.
+    void errorDialogOfResult_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unauthenticated: not the server's text") << 0 << u"پیام خطا"_s;
+        QTest::newRow("first server error") << 1 << u"کالا یافت نشد"_s;
+        QTest::newRow("failure text") << 2 << u"ارتباط اینترنت را چک کنید!"_s;
+        QTest::newRow("nothing known") << 3 << u"پیام خطا"_s;
+    }
+    void errorDialogOfResult()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        kv::ApiResult<int> result;
+        if (kind == 0 || kind == 1) {
+            kv::OperationException exception;
+            kv::GraphQLError first;
+            first.message = kind == 0 ? u"jwt expired"_s : u"کالا یافت نشد"_s;
+            if (kind == 0)
+                first.extensions = QJsonObject {{u"code"_s, u"UNAUTHENTICATED"_s}};
+            exception.graphqlErrors = {first, kv::GraphQLError {u"second"_s, {}}};
+            result = kv::ApiResultError<int>(exception);
+        } else if (kind == 2) {
+            result = kv::ApiResultFailure<int>(u"No internet connection"_s);
+        } else {
+            result = kv::ApiResult<int>(std::nullopt, std::nullopt, std::nullopt);
+        }
+        kv::showResultErrorDialog(m_window, result);
+        auto *dialog = m_window->findChild<kv::ErrorMessageDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->message(), expected);
+        dialog->reject();
     }
 
     void grabErrorDialog()
