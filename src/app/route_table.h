@@ -1,12 +1,11 @@
 #pragma once
 
+#include "models/enums.h"
 #include "platform/router/router.h"
 
 #include <QObject>
 
 namespace kv {
-
-enum class AuthenticateStatus { unauthenticated, unauthenticatedFromSignout, authenticated };
 
 // The sign-in status of the run; the router re-runs its redirect on every change.
 class AuthStatusNotifier : public QObject

@@ -5,10 +5,14 @@
 #include "app/theme.h"
 #include "app/window_exit.h"
 #include "core/app_settings.h"
+#include "core/app_settings_auth.h"
 #include "core/app_settings_file.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "localdb/backup.h"
+#include "localdb/local_database.h"
+#include "models/model_context.h"
 #include "platform/log/logger.h"
 #include "platform/log/provider_logger.h"
 #include "platform/notify/local_notifications.h"
@@ -26,7 +30,11 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-StartedApp::~StartedApp() = default;
+StartedApp::~StartedApp()
+{
+    window.reset();
+    closeLocalDatabase();
+}
 
 namespace {
 
@@ -65,7 +73,7 @@ void applySavedLanguage(const AppSettings &settings)
     loadLocalizedTexts(currentProfile().localeCode, currentProfile().countryCode);
 }
 
-void installExitHooks(const AppSettings &settings)
+void installExitHooks(const AppSettings &settings, const QString &backupFolder)
 {
     WindowExitHooks &hooks = windowExitHooks();
     hooks.askExit = [](QWidget *context) -> QCoro::Task<std::optional<int>> {
@@ -75,6 +83,12 @@ void installExitHooks(const AppSettings &settings)
                 context, Tr{u"چونەدەر"_s, u"خروج"_s, u"Exit"_s}.str(),
                 Tr{u"پشتڕاست کردنەوەی چوونهدهر?"_s, u"?تاییدیه خروج"_s, u"Confirm Exit?"_s}.str(),
                 options);
+    };
+    hooks.backup = [backupFolder](QString serverAddress) -> QCoro::Task<bool> {
+        const BackupOutcome outcome = backupLocalDatabase(
+                serverAddress, backupFolder.isEmpty() ? std::nullopt
+                                                      : std::optional<QString>(backupFolder));
+        co_return outcome.written;
     };
     // The settings object shares the loaded store, so a server address saved later is used.
     hooks.serverAddress = [settings] { return readServerUrl(settings); };
@@ -100,6 +114,12 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     app->settings = std::make_unique<AppSettings>(loadPreferencesSafely(options.preferencesFolder));
     loadAllSettings(*app->settings);
     settingValues().serverUrl = readServerUrl(*app->settings);
+    // The records read these settings too; the layer below them keeps only the indexes.
+    ModelContext &records = modelContext();
+    records.serverAddress = settingValues().serverUrl;
+    records.unitMode = enumFromIndex<UnitMode>(settingValues().unitMode, UnitMode::all);
+    records.productListView =
+            enumFromIndex<ListViewMode>(settingValues().productListView, ListViewMode::TABLE);
 
     // Start-up runs under the default profile; the saved one follows before the first page.
     const QString localeCode = currentProfile().localeCode;
@@ -127,12 +147,19 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     WindowManager::instance().initialise(app->window.get());
     WindowManager::instance().setTitle(settingValues().companyName);
 
-    installExitHooks(*app->settings);
+    installExitHooks(*app->settings, options.backupFolder);
 
     app->updaterStarted = startUpdater({u" start "_s}, options.updaterFolder);
 
+    // A database that cannot be opened ends start-up: nothing could be saved.
+    openLocalDatabase(options.databaseFolder.isEmpty()
+                              ? std::nullopt
+                              : std::optional<QString>(options.databaseFolder));
+
     LocalNotifications::instance().initialise({buildAlertsChannel()}, true);
     LocalNotifications::instance().launchAction(false);
+
+    storeAuthPreferences(app->settings->storePtr());
 
     app->window->show();
     return app;
@@ -142,7 +169,13 @@ int runApplication(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Kelvoran"_s);
-    auto started = startApplication();
+    std::unique_ptr<StartedApp> started;
+    try {
+        started = startApplication();
+    } catch (const std::exception &e) {
+        logError(u"Start-up failed: %1"_s.arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
     if (!started)
         return 1;
     return QApplication::exec();

@@ -16,6 +16,7 @@ struct StartOptions
 {
     QString preferencesFolder; // empty: the working folder
     QString databaseFolder;    // empty: beside the executable
+    QString backupFolder;      // empty: "backup" beside the executable
     QString updaterFolder;     // empty: beside the executable
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };
@@ -30,7 +31,7 @@ struct StartedApp
     Router *router = nullptr; // owned by the window
     std::unique_ptr<MainWindow> window;
     bool updaterStarted = false;
-    QString databaseError; // why the local database did not open, if it did not
+    // Closes the local database: the next start of this process opens it anew.
     ~StartedApp();
 };
 

@@ -35,6 +35,7 @@ private Q_SLOTS:
         StartOptions options;
         options.preferencesFolder = dir.path();
         options.updaterFolder = dir.path();
+        options.databaseFolder = dir.path();
         auto app = startApplication(options);
         app->window->resize(1100, 700);
         QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
@@ -62,6 +63,7 @@ private Q_SLOTS:
         StartOptions options;
         options.preferencesFolder = dir.path();
         options.updaterFolder = dir.path();
+        options.databaseFolder = dir.path();
         auto app = startApplication(options);
         QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
         auto task = windowExitHooks().askExit(app->window.get());

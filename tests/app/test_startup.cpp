@@ -57,6 +57,7 @@ private Q_SLOTS:
         StartOptions options;
         options.preferencesFolder = dir.path();
         options.updaterFolder = dir.path();
+        options.databaseFolder = dir.path();
         options.clock = [ms] { return atMillisecond(ms); };
         auto app = startApplication(options);
         QCOMPARE(quint32(themeColor()), colour);
@@ -68,6 +69,7 @@ private Q_SLOTS:
         StartOptions options;
         options.preferencesFolder = dir.path();
         options.updaterFolder = dir.path();
+        options.databaseFolder = dir.path();
         auto app = startApplication(options);
         QVERIFY(app);
         QVERIFY(!app->updaterStarted); // no updater here, and still started
@@ -87,6 +89,7 @@ private Q_SLOTS:
         StartOptions options;
         options.preferencesFolder = dir.path();
         options.updaterFolder = dir.path();
+        options.databaseFolder = dir.path();
         auto app = startApplication(options);
         QCOMPARE(app->scope->read(preferencesStoreProvider).get(), &app->settings->store());
         const auto settings = app->scope->read(appSettingsProvider);
@@ -100,6 +103,7 @@ private Q_SLOTS:
         StartOptions options;
         options.preferencesFolder = dir.path();
         options.updaterFolder = dir.path();
+        options.databaseFolder = dir.path();
         double defaultSize = 0;
         {
             auto app = startApplication(options);
@@ -117,6 +121,7 @@ private Q_SLOTS:
         StartOptions options;
         options.preferencesFolder = dir.path();
         options.updaterFolder = dir.path();
+        options.databaseFolder = dir.path();
         {
             auto first = startApplication(options);
             first->settings->writeString(u"lang"_s, u"en"_s);
@@ -135,6 +140,7 @@ private Q_SLOTS:
         StartOptions options;
         options.preferencesFolder = dir.path();
         options.updaterFolder = dir.path();
+        options.databaseFolder = dir.path();
         auto app = startApplication(options);
         QVERIFY(!WindowManager::instance().isPreventClose());
         QVERIFY(app->window->close());

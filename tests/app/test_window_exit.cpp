@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,7 @@ class TestWindowExit : public QObject
     std::unique_ptr<StartedApp> m_app;
     int m_backups = 0;
     bool m_backupSucceeds = true;
+    std::function<QCoro::Task<bool>(QString)> m_realBackup;
 
 private Q_SLOTS:
     void init()
@@ -38,9 +41,12 @@ private Q_SLOTS:
         StartOptions options;
         options.preferencesFolder = m_dir.path();
         options.updaterFolder = m_dir.path();
+        options.databaseFolder = m_dir.path();
+        options.backupFolder = m_dir.filePath(u"backup"_s);
         m_app = startApplication(options);
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window.get()));
         m_backups = 0;
+        m_realBackup = windowExitHooks().backup;
         windowExitHooks().backup = [this](QString) -> QCoro::Task<bool> {
             ++m_backups;
             co_return m_backupSucceeds;
@@ -85,6 +91,39 @@ private Q_SLOTS:
         dialog->button(ChoiceDialog::Yes)->click();
         QTRY_VERIFY(!m_app->window->isVisible());
         QCOMPARE(m_backups, 1);
+    }
+
+    // The real backup: one file per exit in the backup folder; a folder that cannot be made
+    // (a file stands in its place) still lets the window close.
+    void realBackupOnExit_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("written") << false;
+        QTest::newRow("cannot be written") << true;
+    }
+    void realBackupOnExit()
+    {
+        QFETCH(bool, blocked);
+        const QString folder = m_dir.filePath(u"backup"_s);
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        if (blocked) {
+            QFile block(folder);
+            QVERIFY(block.open(QIODevice::WriteOnly));
+        }
+        windowExitHooks().backup = m_realBackup;
+        CloseInterception interception(m_app->window.get());
+        QVERIFY(!m_app->window->close());
+        ChoiceDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        dialog->button(ChoiceDialog::Yes)->click();
+        QTRY_VERIFY(!m_app->window->isVisible());
+        if (!blocked) {
+            const QStringList files = QDir(folder).entryList({u"*.bak"_s}, QDir::Files);
+            QCOMPARE(files.size(), 1);
+            // Named after the last four characters of the server address ("4000").
+            QVERIFY2(files.first().startsWith(u"4000--"_s), qPrintable(files.first()));
+        }
     }
 
     void withoutInterceptionClosingEndsAtOnce()
