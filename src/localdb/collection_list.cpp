@@ -1,5 +1,6 @@
 #include "localdb/local_database.h"
 #include "localdb/schemas/catalogue_schemas.h"
+#include "localdb/schemas/sales_schemas.h"
 
 namespace kv {
 
@@ -11,8 +12,10 @@ QList<CollectionInfo> localCollectionSchemas()
             describe(categoryItemsSchema()),
             describe(productsSchema()),
             describe(productGroupsSchema()),
+            describe(customersSchema()),
             describe(currencySchema()),
             describe(marketSchema()),
+            describe(orderSchema()),
             describe(settingSchema()),
             describe(itemgroupsSchema()),
             describe(placesSchema()),

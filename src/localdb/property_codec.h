@@ -234,11 +234,11 @@ inline Codec<QStringList> stringList()
             }};
 }
 
-// A record kept as its JSON text; "null" when there is none. Text that is not JSON fails the
-// read; JSON that is not an object reads as none.
+// A record kept as its JSON text; "null" when there is none. Text that is not JSON, or an
+// object the record's reader refuses, fails the read; JSON that is not an object reads as none.
 template<typename T>
 Codec<std::optional<T>> jsonText(std::function<QJsonObject(const T &)> write,
-                                 std::function<T(const QJsonObject &)> read)
+                                 std::function<std::optional<T>(const QJsonObject &, QString *)> read)
 {
     using namespace Qt::StringLiterals;
     return {PropertyKind::Json, {}, {},
@@ -255,17 +255,19 @@ Codec<std::optional<T>> jsonText(std::function<QJsonObject(const T &)> write,
                 QJsonParseError error;
                 const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
                 if (error.error != QJsonParseError::NoError) {
-                    // A bare scalar is valid JSON but not a document Qt parses; it is no record.
-                    const QJsonDocument wrapped =
-                            QJsonDocument::fromJson((u'[' + text + u']').toUtf8(), &error);
+                    // A bare scalar is JSON but not a document Qt parses; it is no record.
+                    QJsonDocument::fromJson((u'[' + text + u']').toUtf8(), &error);
                     if (error.error != QJsonParseError::NoError)
                         throw JsonReadError(u"stored JSON does not parse: "_s + error.errorString());
-                    Q_UNUSED(wrapped);
                     return std::nullopt;
                 }
                 if (!doc.isObject())
                     return std::nullopt;
-                return read(doc.object());
+                QString refused;
+                auto record = read(doc.object(), &refused);
+                if (!record)
+                    throw JsonReadError(u"stored JSON record refused: "_s + refused);
+                return record;
             }};
 }
 

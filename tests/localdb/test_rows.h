@@ -58,9 +58,13 @@ inline QJsonObject noteToJson(const Note &n)
 {
     return {{u"id"_s, n.id}, {u"text"_s, n.text}};
 }
-inline Note noteFromJson(const QJsonObject &o)
+inline std::optional<Note> noteFromJson(const QJsonObject &o, QString *error)
 {
-    return {o.value(u"id"_s).toInteger(), o.value(u"text"_s).toString(), std::nullopt};
+    if (!o.contains(u"id"_s)) {
+        *error = u"no id"_s;
+        return std::nullopt;
+    }
+    return Note{o.value(u"id"_s).toInteger(), o.value(u"text"_s).toString(), std::nullopt};
 }
 
 // Property numbers: 1 name, 2 note, 3 ref, 4 rank, 5 amount, 6 active, 7 pin, 8 made, 9 due,
