@@ -1,0 +1,334 @@
+#include "widgets/currency_fields.h"
+
+#include "core/number_format.h"
+#include "core/texts.h"
+#include "widgets/amount_field.h"
+#include "widgets/calculator_sheet.h"
+#include "widgets/icons.h"
+#include "widgets/widget_style.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+QList<Currency> currencyChoiceList()
+{
+    QList<Currency> choices = currencyTable().list();
+    choices.append(initCurrency(0, Tr{u"هەمو"_s, u"همه"_s, u"All"_s}.str()));
+    return choices;
+}
+
+void editRateOnSheet(QWidget *context, bool multiplier, double *ratioM, double *ratioD,
+                     std::function<void()> changed, std::function<void()> done)
+{
+    // The edited side is fixed when the sheet opens: a value passing through 1 must not move
+    // the rate to the other side of the pair.
+    QPointer<QWidget> guard(context);
+    calculatorSheet(
+        context, multiplier ? *ratioM : *ratioD,
+        [guard, multiplier, ratioM, ratioD, changed](double v) {
+            if (!guard || !(v > 0))
+                return;
+            (multiplier ? *ratioM : *ratioD) = v;
+            if (changed)
+                changed();
+        },
+        [guard, done] {
+            if (guard && done)
+                done();
+        });
+}
+
+namespace {
+QString shownRate(bool multiplier, double m, double d)
+{
+    return formatNumber(multiplier ? m : d);
+}
+} // namespace
+
+// ---- CurrencyAmountField ----
+
+CurrencyAmountField::CurrencyAmountField(const Currency &currency, const QString &label,
+                                         bool rateIsMultiplier, double ratioM, double ratioD,
+                                         Callback onChanged, bool showRate, bool rateDirection,
+                                         QWidget *parent)
+    : QWidget(parent), m_currency(currency), m_rateIsMultiplier(rateIsMultiplier),
+      m_ratioM(ratioM), m_ratioD(ratioD), m_onChanged(std::move(onChanged)),
+      m_showRate(showRate), m_rateDirection(rateDirection),
+      m_buttonVariant(currencyTable().size() < 3)
+{
+    const auto editRate = [this] {
+        editRateOnSheet(this, m_rateIsMultiplier, &m_ratioM, &m_ratioD, [this] { redraw(); },
+                        [this] {
+                            if (m_onChanged)
+                                m_onChanged(m_ratioM, m_ratioD, m_currency);
+                        });
+    };
+    if (m_buttonVariant) {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *row = new QHBoxLayout;
+        const QList<Currency> &table = currencyTable().list();
+        const int shown = table.isEmpty() ? 0 : (multiCurrency() && table.size() > 1 ? 2 : 1);
+        for (int i = 0; i < shown; ++i) {
+            auto *button = new QPushButton(tintedIcon(IconCode::Money, Qt::black, 20),
+                                           table.at(i).name, this);
+            button->setFixedHeight(40);
+            button->setFont(fontOfSize(16));
+            row->addWidget(button);
+            m_buttons.append(button);
+            connect(button, &QPushButton::clicked, this, [this, i] {
+                m_chosenButton = i;
+                redraw();
+                choose(currencyTable().list().value(i));
+            });
+        }
+        column->addLayout(row);
+        m_rateRow = new QWidget(this);
+        auto *rateLine = new QHBoxLayout(m_rateRow);
+        rateLine->setContentsMargins(0, 0, 0, 0);
+        auto *market = new QLabel(Tr{u"بازار"_s, u"بازار"_s, u"Market"_s}.str() + u" :"_s, m_rateRow);
+        market->setFont(fontOfSize(20));
+        m_rateButton = new QPushButton(m_rateRow);
+        m_rateButton->setFont(fontOfSize(20));
+        m_rateButton->setFlat(true);
+        rateLine->addWidget(market);
+        rateLine->addWidget(m_rateButton);
+        rateLine->addStretch();
+        column->addWidget(m_rateRow);
+    } else {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new QLabel(label + u":"_s, this));
+        m_list = new QComboBox(this);
+        m_choices = currencyChoiceList();
+        for (const Currency &c : std::as_const(m_choices))
+            m_list->addItem(c.name);
+        row->addWidget(m_list, 1);
+        m_rateButton = new QPushButton(this);
+        m_rateButton->setStyleSheet(u"QPushButton{background:#FFC107;padding:4px 10px;}"_s);
+        row->addWidget(m_rateButton);
+        connect(m_list, &QComboBox::activated, this,
+                [this](int index) { choose(m_choices.value(index)); });
+    }
+    connect(m_rateButton, &QPushButton::clicked, this, editRate);
+    redraw();
+}
+
+void CurrencyAmountField::setValues(const Currency &currency, double ratioM, double ratioD)
+{
+    m_currency = currency;
+    m_ratioM = ratioM;
+    m_ratioD = ratioD;
+    m_rateIsMultiplier = ratioM != 1.0;
+    m_chosenButton = -1;
+    redraw();
+}
+
+void CurrencyAmountField::choose(const Currency &currency)
+{
+    const Market rate = m_rateDirection ? findExchangeRate(defaultCurrency().id, currency.id)
+                                        : findExchangeRate(currency.id, defaultCurrency().id);
+    m_ratioM = rate.currencyRatioM;
+    m_ratioD = rate.currencyRatioD;
+    m_rateIsMultiplier = m_ratioM != 1.0;
+    if (m_onChanged)
+        m_onChanged(m_ratioM, m_ratioD, currency);
+}
+
+void CurrencyAmountField::redraw()
+{
+    const bool notDefault = m_currency.id != defaultCurrency().id;
+    m_rateButton->setText(shownRate(m_rateIsMultiplier, m_ratioM, m_ratioD));
+    if (m_buttonVariant) {
+        const Currency *first = currencyTable().first();
+        const bool firstChosen = m_chosenButton >= 0 ? m_chosenButton == 0
+                                                     : (first && first->id == m_currency.id);
+        for (int i = 0; i < m_buttons.size(); ++i) {
+            const bool chosen = i == 0 ? firstChosen : !firstChosen;
+            m_buttons.at(i)->setStyleSheet(u"QPushButton{background:%1;color:black;}"_s.arg(
+                chosen ? u"#4CAF50"_s : u"white"_s));
+            m_buttons.at(i)->setProperty("chosen", chosen);
+        }
+        m_rateRow->setVisible(notDefault && m_showRate);
+    } else {
+        int index = -1;
+        for (int i = 0; i < m_choices.size(); ++i) {
+            if (m_choices.at(i).id == m_currency.id)
+                index = i;
+        }
+        m_list->setCurrentIndex(index);
+        m_rateButton->setVisible(notDefault && m_showRate);
+    }
+}
+
+// ---- CurrencyRatioField ----
+
+CurrencyRatioField::CurrencyRatioField(const QString &name, const QString &label,
+                                       const Currency &currency, double amount, double ratioM,
+                                       double ratioD, bool rateIsMultiplier, bool readOnly,
+                                       Callback onChanged, QWidget *parent)
+    : QWidget(parent), m_currency(currency), m_amount(amount), m_ratioM(ratioM),
+      m_ratioD(ratioD), m_rateIsMultiplier(rateIsMultiplier), m_readOnly(readOnly),
+      m_onChanged(std::move(onChanged))
+{
+    Q_UNUSED(label); // the label row is never shown
+    setObjectName(name);
+    setFixedHeight(50);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_entry = new AmountLineEdit(this);
+    m_entry->setObjectName(name);
+    m_entry->setAlignment(Qt::AlignCenter);
+    m_entry->setFont(fontOfSize(20));
+    m_amountButton = new QPushButton(this);
+    m_amountButton->setFont(fontOfSize(20));
+    row->addWidget(m_entry, 2);
+    row->addWidget(m_amountButton, 2);
+    m_list = new QComboBox(this);
+    m_list->setFixedSize(75, 45);
+    m_list->setFont(fontOfSize(20, 600));
+    for (const Currency &c : currencyTable().list())
+        m_list->addItem(c.name);
+    // The currency is shown, never chosen here.
+    m_list->setEnabled(false);
+    row->addWidget(m_list);
+    m_rateButton = new QPushButton(this);
+    row->addWidget(m_rateButton);
+    if (readOnly)
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    connect(m_entry, &AmountLineEdit::focusLost, this, [this] {
+        if (m_readOnly)
+            return;
+        const double v = parseDecimalText(m_entry->text()).value_or(0.0);
+        if (v == m_amount)
+            return;
+        m_amount = v;
+        report();
+        redraw();
+    });
+    connect(m_amountButton, &QPushButton::clicked, this, [this] {
+        if (m_readOnly)
+            return;
+        QPointer<CurrencyRatioField> self(this);
+        calculatorSheet(
+            this, m_amount,
+            [self](double v) {
+                if (self)
+                    self->m_amount = v;
+            },
+            [self] {
+                if (self) {
+                    self->report();
+                    self->redraw();
+                }
+            });
+    });
+    connect(m_rateButton, &QPushButton::clicked, this, [this] {
+        if (m_readOnly)
+            return;
+        editRateOnSheet(this, m_rateIsMultiplier, &m_ratioM, &m_ratioD, [this] { redraw(); },
+                        [this] {
+                            report();
+                            redraw();
+                        });
+    });
+    m_watcher = new LayoutModeWatcher(this, [this] { redraw(); });
+    redraw();
+}
+
+void CurrencyRatioField::report()
+{
+    if (m_onChanged)
+        m_onChanged(m_amount, m_ratioM, m_ratioD, m_currency);
+}
+
+void CurrencyRatioField::redraw()
+{
+    const bool wide = m_watcher->isWide();
+    m_entry->setVisible(wide);
+    m_amountButton->setVisible(!wide);
+    if (!m_entry->hasFocus())
+        m_entry->setProgramText(plainAmountText(m_amount));
+    m_amountButton->setText(plainAmountText(m_amount));
+    int index = -1;
+    const QList<Currency> &table = currencyTable().list();
+    for (int i = 0; i < table.size(); ++i) {
+        if (table.at(i).id == m_currency.id)
+            index = i;
+    }
+    m_list->setCurrentIndex(index);
+    m_rateButton->setText(shownRate(m_rateIsMultiplier, m_ratioM, m_ratioD));
+    m_rateButton->setVisible(m_currency.id != defaultCurrency().id);
+}
+
+// ---- AmountWithRatesField ----
+
+AmountWithRatesField::AmountWithRatesField(double amount, double ratioM, double ratioD,
+                                           const CashBox &cashBox, Callback onChanged,
+                                           QWidget *parent)
+    : QWidget(parent), m_amount(amount), m_ratioM(ratioM), m_ratioD(ratioD), m_cashBox(cashBox),
+      m_onChanged(std::move(onChanged))
+{
+    setFixedHeight(42);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_amountButton = new QPushButton(this);
+    row->addWidget(m_amountButton, 3);
+    m_list = new QComboBox(this);
+    m_boxes = knownCashBoxes().values();
+    for (const CashBox &b : std::as_const(m_boxes))
+        m_list->addItem(b.name);
+    row->addWidget(m_list, 3);
+    m_rateButton = new QPushButton(this);
+    row->addWidget(m_rateButton, 2);
+
+    connect(m_amountButton, &QPushButton::clicked, this, [this] {
+        QPointer<AmountWithRatesField> self(this);
+        calculatorSheet(
+            this, m_amount,
+            [self](double v) {
+                if (self && self->m_onChanged)
+                    self->m_onChanged(v, self->m_ratioM, self->m_ratioD, self->m_cashBox);
+            },
+            {});
+    });
+    connect(m_list, &QComboBox::activated, this, [this](int index) {
+        const CashBox box = m_boxes.value(index);
+        const Market rate = findExchangeRate(defaultCurrency().id, box.currencyRef);
+        if (m_onChanged)
+            m_onChanged(m_amount, rate.currencyRatioM, rate.currencyRatioD, box);
+    });
+    connect(m_rateButton, &QPushButton::clicked, this, [this] {
+        editRateOnSheet(this, m_ratioM != 1.0, &m_ratioM, &m_ratioD, [this] { redraw(); },
+                        [this] {
+                            if (m_onChanged)
+                                m_onChanged(m_amount, m_ratioM, m_ratioD, m_cashBox);
+                        });
+    });
+    redraw();
+}
+
+void AmountWithRatesField::redraw()
+{
+    m_amountButton->setText(plainAmountText(m_amount));
+    const qint64 shownId = m_cashBox.id == 0 ? defaultCashBox().id : m_cashBox.id;
+    int index = -1;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes.at(i).id == shownId)
+            index = i;
+    }
+    m_list->setCurrentIndex(index);
+    m_rateButton->setText(formatNumber(m_ratioM != 1.0 ? m_ratioM : m_ratioD));
+    m_rateButton->setVisible(m_cashBox.currencyRef != defaultCurrency().id);
+}
+
+} // namespace kv

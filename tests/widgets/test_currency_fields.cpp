@@ -1,0 +1,234 @@
+#include "core/language_profile.h"
+#include "core/number_format.h"
+#include "core/texts.h"
+#include "widgets/amount_field.h"
+#include "widgets/calculator_sheet.h"
+#include "widgets/currency_fields.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+struct Report
+{
+    double m, d;
+    qint64 id;
+};
+
+void useCurrencies(int count)
+{
+    QList<Currency> list;
+    const QStringList names{u"دینار"_s, u"دولار"_s, u"یورو"_s};
+    for (int i = 0; i < count; ++i)
+        list.append(initCurrency(i + 1, names.at(i)));
+    setCurrencyTable(list);
+    setDefaultCurrencyById(1);
+    setMultiCurrency(count > 1);
+    Market toDollar = initMarket(1, 1300);
+    toDollar.id = 7;
+    toDollar.currencyFromRef = 1;
+    toDollar.currencyToRef = 2;
+    setMarketRates({toDollar});
+}
+
+void keySheet(const QStringList &keys)
+{
+    QTRY_VERIFY(CalculatorSheet::current() != nullptr);
+    CalculatorSheet *sheet = CalculatorSheet::current();
+    for (const QString &k : keys)
+        sheet->keypad()->key(k)->click();
+    sheet->close();
+    QTRY_VERIFY(CalculatorSheet::current() == nullptr);
+}
+
+} // namespace
+
+class TestCurrencyFields : public QObject
+{
+    Q_OBJECT
+
+    QWidget *m_window = nullptr;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        selectLanguageProfile(u"fa"_s);
+        loadLocalizedTexts(u"fa"_s);
+    }
+    void init()
+    {
+        m_window = new QWidget;
+        m_window->resize(800, 600);
+        new QVBoxLayout(m_window);
+    }
+    void cleanup() { delete m_window; }
+
+    void variants_data()
+    {
+        QTest::addColumn<int>("currencies");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("one currency: one button") << 1 << 1;
+        QTest::newRow("two currencies: two buttons") << 2 << 2;
+        QTest::newRow("three: the list") << 3 << 0;
+    }
+    void variants()
+    {
+        QFETCH(int, currencies);
+        QFETCH(int, buttons);
+        useCurrencies(currencies);
+        auto *field = new CurrencyAmountField(defaultCurrency(), u"ارز"_s, false, 1, 1, {});
+        m_window->layout()->addWidget(field);
+        m_window->show();
+        QCOMPARE(field->isButtonVariant(), buttons > 0);
+        QCOMPARE(field->currencyButtons().size(), buttons);
+        if (buttons) {
+            QVERIFY(!field->rateRow()->isVisible()); // the default currency has no rate
+            QVERIFY(field->currencyButtons().first()->property("chosen").toBool());
+        } else {
+            QCOMPARE(field->currencyList()->count(), 4);
+            QCOMPARE(field->currencyList()->itemText(3), u"همه"_s);
+            QVERIFY(!field->rateButton()->isVisible());
+        }
+    }
+
+    void choosingSecondReportsItsRate()
+    {
+        useCurrencies(2);
+        QList<Report> got;
+        auto *field = new CurrencyAmountField(
+            defaultCurrency(), u""_s, false, 1, 1,
+            [&](double m, double d, const Currency &c) { got.append({m, d, c.id}); });
+        m_window->layout()->addWidget(field);
+        m_window->show();
+        field->currencyButtons().at(1)->click();
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().id, 2);
+        QCOMPARE(got.first().d, 1300.0);
+        QVERIFY(field->currencyButtons().at(1)->property("chosen").toBool());
+        // The owner rebuilds with the new currency: the rate row shows.
+        field->setValues(*currencyTable().find(2), 1, 1300);
+        QVERIFY(field->rateRow()->isVisible());
+        QCOMPARE(field->rateButton()->text(), u"1,300"_s);
+    }
+
+    void rateEditsTheShownSide_data()
+    {
+        QTest::addColumn<double>("m");
+        QTest::addColumn<double>("d");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<double>("endM");
+        QTest::addColumn<double>("endD");
+        QTest::newRow("(1, 1000) edits the divisor") << 1.0 << 1000.0
+                                                     << QStringList{u"AC"_s, u"9"_s} << 1.0 << 9.0;
+        QTest::newRow("(1300, 1) edits the multiplier") << 1300.0 << 1.0
+                                                        << QStringList{u"5"_s} << 13005.0 << 1.0;
+        QTest::newRow("0 is ignored") << 1300.0 << 1.0 << QStringList{u"AC"_s} << 1300.0 << 1.0;
+        QTest::newRow("closed at once") << 1.0 << 1000.0 << QStringList{} << 1.0 << 1000.0;
+    }
+    void rateEditsTheShownSide()
+    {
+        QFETCH(double, m);
+        QFETCH(double, d);
+        QFETCH(QStringList, keys);
+        QFETCH(double, endM);
+        QFETCH(double, endD);
+        useCurrencies(2);
+        QList<Report> got;
+        auto *field = new CurrencyAmountField(*currencyTable().find(2), u""_s, m != 1, m, d,
+                                              [&](double rm, double rd, const Currency &c) {
+                                                  got.append({rm, rd, c.id});
+                                              });
+        m_window->layout()->addWidget(field);
+        m_window->show();
+        QCOMPARE(field->rateButton()->text(), formatNumber(m != 1 ? m : d));
+        field->rateButton()->click();
+        keySheet(keys);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().m, endM);
+        QCOMPARE(got.first().d, endD);
+    }
+
+    // From (1300, 1), keying the rate down to 1 and then up to 1250 stays on the multiplier.
+    void cashBoxRateKeepsItsSide()
+    {
+        useCurrencies(2);
+        CashBox dinar = createCashBox();
+        dinar.id = 1, dinar.name = u"صندوق"_s, dinar.currencyRef = 1;
+        CashBox dollar = createCashBox();
+        dollar.id = 2, dollar.name = u"صندوق دلار"_s, dollar.currencyRef = 2;
+        knownCashBoxes() = {{1, dinar}, {2, dollar}};
+        defaultCashBox() = dinar;
+        QList<Report> got;
+        auto *field = new AmountWithRatesField(100, 1300, 1, dollar,
+                                               [&](double, double m, double d, const CashBox &b) {
+                                                   got.append({m, d, b.id});
+                                               });
+        m_window->layout()->addWidget(field);
+        m_window->show();
+        QVERIFY(field->rateButton()->isVisible());
+        field->rateButton()->click();
+        keySheet({u"AC"_s, u"1"_s, u"2"_s, u"5"_s, u"0"_s});
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().m, 1250.0);
+        QCOMPARE(got.first().d, 1.0);
+    }
+
+    void cashBoxZeroShowsDefault()
+    {
+        useCurrencies(2);
+        CashBox dinar = createCashBox();
+        dinar.id = 1, dinar.name = u"صندوق"_s, dinar.currencyRef = 1;
+        CashBox dollar = createCashBox();
+        dollar.id = 2, dollar.name = u"صندوق دلار"_s, dollar.currencyRef = 2;
+        knownCashBoxes() = {{1, dinar}, {2, dollar}};
+        defaultCashBox() = dinar;
+        CashBox unnamed = createCashBox();
+        unnamed.currencyRef = 2; // id 0
+        QList<Report> got;
+        auto *field = new AmountWithRatesField(100, 1, 1300, unnamed,
+                                               [&](double, double m, double d, const CashBox &b) {
+                                                   got.append({m, d, b.id});
+                                               });
+        m_window->layout()->addWidget(field);
+        m_window->show();
+        QCOMPARE(field->cashBoxList()->currentText(), u"صندوق"_s);
+        QVERIFY(field->rateButton()->isVisible()); // by the given box's currency
+        field->cashBoxList()->setFocus();
+        QTest::keyClick(field->cashBoxList(), Qt::Key_Down);
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().id, 2);
+        QCOMPARE(got.first().d, 1300.0);
+    }
+
+    void ratioFieldCommitsAmount()
+    {
+        useCurrencies(2);
+        m_window->resize(1200, 600);
+        QList<double> amounts;
+        auto *field = new CurrencyRatioField(
+            u"from"_s, u"ارز"_s, *currencyTable().find(2), 10, 1, 1300, false, false,
+            [&](double a, double, double, const Currency &) { amounts.append(a); });
+        auto *other = new QLineEdit;
+        m_window->layout()->addWidget(field);
+        m_window->layout()->addWidget(other);
+        m_window->show();
+        QApplication::setActiveWindow(m_window);
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(!field->currencyList()->isEnabled());
+        QVERIFY(field->rateButton()->isVisible());
+        field->entry()->setFocus();
+        field->entry()->selectAll();
+        QTest::keyClicks(field->entry(), u"250"_s);
+        other->setFocus();
+        QCOMPARE(amounts, QList<double>{250});
+    }
+};
+
+QTEST_MAIN(TestCurrencyFields)
+#include "test_currency_fields.moc"
