@@ -82,15 +82,40 @@ QString imageKindFolder(MediaFieldname kind)
     }
 }
 
-Imagex makeImageRef(qint64 id, const std::optional<QString> &filename, MediaFieldname kind)
+Imagex defaultImageRef(qint64 id, const std::optional<QString> &filename, MediaFieldname kind)
 {
     Imagex image;
     image.id = id;
     image.filename = filename.value_or(QString());
-    image.address = filename ? imageKindFolder(kind) + *filename : u"assets/placeholder.png"_s;
+    if (!filename) {
+        image.address = u"assets/placeholder.png"_s;
+    } else {
+        const QString folder = imageKindFolder(kind);
+        image.address = !folder.isEmpty()
+                            ? folder + *filename
+                            : modelContext().serverAddress + u"/public/avatar/product/"_s
+                                  + QString::number(id) + u".webp"_s;
+    }
     image.altText = u"no image"_s;
     image.isLocal = false;
     return image;
+}
+
+namespace {
+ImageRefBuilder &imageRefBuilderStore()
+{
+    static ImageRefBuilder builder;
+    return builder;
+}
+} // namespace
+
+void setImageRefBuilder(ImageRefBuilder builder) { imageRefBuilderStore() = std::move(builder); }
+
+Imagex makeImageRef(qint64 id, const std::optional<QString> &filename, MediaFieldname kind)
+{
+    if (const ImageRefBuilder &builder = imageRefBuilderStore())
+        return builder(id, filename, kind);
+    return defaultImageRef(id, filename, kind);
 }
 
 // ---- MediaFile ----

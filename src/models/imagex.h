@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -43,11 +44,19 @@ Imagex imagexCopyWith(const Imagex &image, std::optional<QString> address = std:
 // `buildImageRef`): profile, customer, brand, productcategory, productgroup and product (the
 // gallery folder in the TILE1 product list view). Other kinds have no folder (empty text).
 QString imageKindFolder(MediaFieldname kind);
-// The image reference of a record (Part 0.3 `buildImageRef`): the folder of the kind followed
-// by the file name; without a file name the placeholder address "assets/placeholder.png".
-// Alternative text "no image", not local. (Kept in models because the record readers need
-// it; the server-client helper's builder can delegate to it.)
+// The image reference of a record, as the record readers make it (Part 3.110 `buildImageRef`).
+// When the server client has installed its builder (setImageRefBuilder), that builder makes
+// it; otherwise models' own form of Part 3.110: the folder of the kind followed by the file
+// name, for a kind without a folder the product avatar folder followed by the id and ".webp",
+// without a file name the placeholder address "assets/placeholder.png"; alternative text
+// "no image", not local.
 Imagex makeImageRef(qint64 id, const std::optional<QString> &filename, MediaFieldname kind);
+// Models' own form, whatever builder is installed.
+Imagex defaultImageRef(qint64 id, const std::optional<QString> &filename, MediaFieldname kind);
+using ImageRefBuilder =
+    std::function<Imagex(qint64 id, const std::optional<QString> &filename, MediaFieldname kind)>;
+// Installed by the server client (its builder must not call makeImageRef back).
+void setImageRefBuilder(ImageRefBuilder builder);
 
 // ---- File records (Part 2.208) ----
 

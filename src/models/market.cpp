@@ -1,5 +1,7 @@
 #include "models/market.h"
 
+#include "core/number_format.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -162,8 +164,13 @@ void setCurrencyTable(const QList<Currency> &currencies)
 {
     CurrencyTable &table = currencyTable();
     table.clear();
-    for (const Currency &c : currencies)
+    QList<CurrencySign> signs;
+    for (const Currency &c : currencies) {
         table.insert(c);
+        signs.append({c.id, c.name, c.character});
+    }
+    // The amount texts of core read the same currencies.
+    setCurrencySigns(signs);
 }
 
 namespace {
@@ -181,19 +188,33 @@ QList<Market> &marketRatesStore()
 
 const Currency &defaultCurrency() { return defaultCurrencyStore(); }
 
-void setDefaultCurrency(const Currency &c) { defaultCurrencyStore() = c; }
+void setDefaultCurrency(const Currency &c)
+{
+    defaultCurrencyStore() = c;
+    setDefaultCurrencyId(c.id); // core's amount texts and conversions
+}
 
 void setDefaultCurrencyById(qint64 id)
 {
-    if (const Currency *c = currencyTable().find(id))
-        defaultCurrencyStore() = *c;
-    else
-        defaultCurrencyStore() = initCurrency(id);
+    const Currency *c = currencyTable().find(id);
+    setDefaultCurrency(c ? *c : initCurrency(id));
 }
 
 const QList<Market> &marketRates() { return marketRatesStore(); }
 
-void setMarketRates(const QList<Market> &rates) { marketRatesStore() = rates; }
+void setMarketRates(const QList<Market> &rates)
+{
+    marketRatesStore() = rates;
+    // Core's conversions take the same rates: the first row from a currency into the default.
+    setMarketRateLookup([](qint64 currencyId) -> std::optional<std::pair<double, double>> {
+        const qint64 target = defaultCurrency().id;
+        for (const Market &m : marketRates()) {
+            if (m.currencyFromRef == currencyId && m.currencyToRef == target)
+                return std::pair{m.currencyRatioM, m.currencyRatioD};
+        }
+        return std::nullopt;
+    });
+}
 
 Market marketRateOf(qint64 currencyRef)
 {

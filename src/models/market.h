@@ -105,11 +105,13 @@ private:
 };
 
 CurrencyTable &currencyTable();
-// Fills the table in the list's order (the currency loader after sign-in).
+// Fills the table in the list's order (the currency loader after sign-in); also hands the
+// currencies to core's amount texts (setCurrencySigns).
 void setCurrencyTable(const QList<Currency> &currencies);
 // The default currency: the table's entry whose id is the server setting CurrencyDefualtID.
 // Until the loader has run it is a currency with id 1 (the setting's default) and no name.
 const Currency &defaultCurrency();
+// Also sets core's default currency id (one call for both).
 void setDefaultCurrency(const Currency &c);
 // Sets the default currency to the table's entry of that id (id and empty name when the table
 // lacks it).
@@ -117,6 +119,7 @@ void setDefaultCurrencyById(qint64 id);
 
 // The loaded rate rows; empty until the market list has been loaded; replaced as a whole.
 const QList<Market> &marketRates();
+// Also installs core's rate lookup over the same rows.
 void setMarketRates(const QList<Market> &rates);
 
 // The first row from the currency into the default currency, else a new 1:1 rate.

@@ -510,6 +510,15 @@ private Q_SLOTS:
         QCOMPARE(makeImageRef(3, u"p.png"_s, MediaFieldname::product).address, u"http://srv/public/gallery/p.png"_s);
         modelContext().productListView = ListViewMode::TABLE;
         QCOMPARE(makeImageRef(3, u"p.png"_s, MediaFieldname::product).address, u"http://srv/public/avatar/product/p.png"_s);
+        QCOMPARE(makeImageRef(7, u"b.png"_s, MediaFieldname::banner).address,
+                 u"http://srv/public/avatar/product/7.webp"_s);
+        QCOMPARE(makeImageRef(7, u"b.png"_s, MediaFieldname::banner).filename, u"b.png"_s);
+        QVERIFY(!makeImageRef(7, std::nullopt, MediaFieldname::customer).isLocal);
+        setImageRefBuilder([](qint64 id, const std::optional<QString> &, MediaFieldname) {
+            return initImagex(id, u"installed/"_s, u"x"_s);
+        });
+        QCOMPARE(makeImageRef(7, u"b.png"_s, MediaFieldname::customer).address, u"installed/x"_s);
+        setImageRefBuilder({});
         const Imagex placeholder = placeholderImage();
         QCOMPARE(placeholder.localAddress, u"assets/placeholder.png"_s);
         QCOMPARE(placeholder.altText, u"no image"_s);
