@@ -1,0 +1,127 @@
+#include "widgets/date_pickers.h"
+
+#include "widgets/jalali_picker.h"
+
+#include "core/language_profile.h"
+#include "core/texts.h"
+
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+void addButtons(QDialog *dialog, QVBoxLayout *layout)
+{
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *ok = buttons->addButton(Tr{u"باشە"_s, u"تأیید"_s, u"OK"_s}.str(),
+                                         QDialogButtonBox::AcceptRole);
+    ok->setObjectName(u"ok"_s);
+    ok->setDefault(true);
+    QPushButton *cancel = buttons->addButton(Tr{u"پاشگەزبوونەوە"_s, u"لغو"_s, u"Cancel"_s}.str(),
+                                             QDialogButtonBox::RejectRole);
+    cancel->setObjectName(u"cancel"_s);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void applyLook(QDialog *dialog)
+{
+    dialog->setLayoutDirection(currentProfile().textDirection);
+    QFont font = dialog->font();
+    font.setFamily(interfaceFontFamily());
+    dialog->setFont(font);
+}
+} // namespace
+
+GregorianDateDialog::GregorianDateDialog(QDate initial, QDate first, QDate last, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"datePicker"_s);
+    applyLook(this);
+    setWindowTitle(Tr{u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str());
+    auto *layout = new QVBoxLayout(this);
+    m_calendar = new QCalendarWidget(this);
+    // The standard picker counts in the Gregorian calendar with Latin names and digits.
+    m_calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_calendar->setGridVisible(false);
+    m_calendar->setDateRange(first, last);
+    m_calendar->setSelectedDate(qBound(first, initial, last));
+    layout->addWidget(m_calendar);
+    addButtons(this, layout);
+    connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
+}
+
+QDate GregorianDateDialog::selectedDate() const
+{
+    return m_calendar->selectedDate();
+}
+
+TimeOfDayDialog::TimeOfDayDialog(QTime initial, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(u"timePicker"_s);
+    applyLook(this);
+    setWindowTitle(Tr{u"کات"_s, u"زمان"_s, u"Time"_s}.str());
+    auto *layout = new QVBoxLayout(this);
+    m_editor = new QTimeEdit(initial, this);
+    m_editor->setLayoutDirection(Qt::LeftToRight);
+    m_editor->setDisplayFormat(u"hh:mm AP"_s);
+    layout->addWidget(m_editor);
+    addButtons(this, layout);
+}
+
+QTime TimeOfDayDialog::selectedTime() const
+{
+    const QTime t = m_editor->time();
+    return QTime(t.hour(), t.minute());
+}
+
+std::optional<QDate> pickGregorianDate(QWidget *parent, QDate initial, QDate first, QDate last)
+{
+    GregorianDateDialog dialog(initial, first, last, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedDate();
+}
+
+std::optional<QTime> pickTimeOfDay(QWidget *parent, QTime initial)
+{
+    TimeOfDayDialog dialog(initial, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedTime();
+}
+
+std::optional<DateTime> pickCalendarHeaderDate(QWidget *parent, CalendarHeaderView view,
+                                               const DateTime &viewDate, QDate firstDate,
+                                               QDate lastDate, bool jalaliCalendar)
+{
+    if (!jalaliCalendar) {
+        const auto picked = pickGregorianDate(parent, viewDate.date(), firstDate, lastDate);
+        if (!picked)
+            return std::nullopt;
+        return DateTime(*picked, 0);
+    }
+    const QDate today = QDate::currentDate();
+    const QDate shown = viewDate.date();
+    YearMonthDay initial = gregorianToJalali(shown.year(), shown.month(), shown.day());
+    if (view == CalendarHeaderView::month && shown != today)
+        initial.day = 1;
+    else if (view == CalendarHeaderView::month)
+        initial = gregorianToJalali(today.year(), today.month(), today.day());
+    const auto picked = pickJalaliDate(parent, {.initial = initial,
+                                                .first = {1385, 8, 1},
+                                                .last = {1450, 9, 1},
+                                                .entryMode = JalaliEntryMode::calendarOnly});
+    if (!picked)
+        return std::nullopt;
+    return DateTime(jalaliToQDate(picked->year, picked->month, picked->day), 0);
+}
+
+} // namespace kv

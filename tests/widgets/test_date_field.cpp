@@ -1,0 +1,378 @@
+#include "core/jalali_date.h"
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "widgets/date_field.h"
+#include "widgets/jalali_picker.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+Q_DECLARE_METATYPE(kv::DateTime)
+
+namespace kv {
+char *toString(const DateTime &d)
+{
+    return QTest::toString(d.toIso());
+}
+} // namespace kv
+
+namespace {
+
+// Runs `act` on the next modal dialog once it shows (the field blocks in its exec()).
+void onNextDialog(std::function<void(QDialog *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+// Types text through key events; QTest::keyClicks takes Latin-1 only.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, char(c.unicode()));
+            continue;
+        }
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void clickOk(QDialog *dialog)
+{
+    QTest::mouseClick(dialog->findChild<QPushButton *>(u"ok"_s), Qt::LeftButton);
+}
+
+// A window with the field and a second entry to move the focus to.
+struct Form
+{
+    explicit Form(MaskedDateField *field)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        field->setParent(&window);
+        layout->addWidget(field);
+        other = new QLineEdit(&window);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    QWidget window;
+    QLineEdit *other = nullptr;
+};
+
+} // namespace
+
+class TestDateField : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        selectLanguageProfile(u"fa"_s);
+        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
+    }
+
+    void mask_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("full date") << u"14020101"_s << u"1402/01/01"_s;
+        QTest::newRow("year only") << u"1402"_s << u"1402"_s;
+        QTest::newRow("separator as typed") << u"14021"_s << u"1402/1"_s;
+        QTest::newRow("letters dropped") << u"14ab02x11"_s << u"1402/11"_s;
+        // The mask takes Latin digits only.
+        QTest::newRow("persian digits dropped") << u"1402۰۱01"_s << u"1402/01"_s;
+        QTest::newRow("too long") << u"1402010199"_s << u"1402/01/01"_s;
+    }
+    void mask()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        MaskedDateField field;
+        field.show();
+        field.entry()->setFocus();
+        typeText(field.entry(), typed);
+        QCOMPARE(field.entry()->text(), shown);
+    }
+
+    void typedDateOnFocusLoss_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<DateTime>("reported");
+        QTest::newRow("1402/01/01") << u"14020101"_s << true << DateTime(2023, 3, 21);
+        QTest::newRow("leap day 1403/12/30") << u"14031230"_s << true << DateTime(2025, 3, 20);
+        QTest::newRow("1402/12/30 not a leap year") << u"14021230"_s << false << DateTime();
+        QTest::newRow("month 13") << u"14021301"_s << false << DateTime();
+        QTest::newRow("day 0") << u"14020100"_s << false << DateTime();
+        QTest::newRow("partly typed") << u"140211"_s << false << DateTime();
+    }
+    void typedDateOnFocusLoss()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, valid);
+        QFETCH(DateTime, reported);
+        auto *field = new MaskedDateField(u"تاریخ"_s);
+        Form form(field);
+        QSignalSpy spy(field, &MaskedDateField::changed);
+        field->entry()->setFocus();
+        typeText(field->entry(), typed);
+        QCOMPARE(spy.count(), 0); // typing alone reports nothing
+        form.other->setFocus();
+        QTRY_VERIFY(!field->entry()->hasFocus());
+        if (valid) {
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(spy.at(0).at(0).value<DateTime>(), reported);
+            QVERIFY(field->errorText().isEmpty());
+        } else {
+            QCOMPARE(spy.count(), 0);
+            QCOMPARE(field->errorText(), u"مقدار نامعتبر"_s);
+        }
+    }
+
+    void correctingClearsTheError()
+    {
+        auto *field = new MaskedDateField;
+        Form form(field);
+        field->entry()->setFocus();
+        QTest::keyClicks(field->entry(), u"14021230"_s);
+        form.other->setFocus();
+        QTRY_COMPARE(field->errorText(), u"مقدار نامعتبر"_s);
+        field->entry()->setFocus();
+        QTest::keyClick(field->entry(), Qt::Key_Backspace);
+        QTest::keyClicks(field->entry(), u"9"_s);
+        QVERIFY(field->errorText().isEmpty());
+        // Empty is valid too.
+        field->entry()->clear();
+        QVERIFY(field->validate());
+    }
+
+    void valueTextAndHint()
+    {
+        MaskedDateField empty;
+        QVERIFY(empty.entry()->text().isEmpty());
+        QVERIFY(empty.entry()->placeholderText().isEmpty());
+        QCOMPARE(empty.name(), u"date"_s);
+
+        MaskedDateField field(std::nullopt, u"docDate"_s, false, DateTime(2023, 9, 27, 15, 0));
+        QCOMPARE(field.entry()->text(), u"1402/07/05"_s);
+        const QDate today = QDate::currentDate();
+        const YearMonthDay j = gregorianToJalali(today.year(), today.month(), today.day());
+        QCOMPARE(field.entry()->placeholderText(),
+                 u"%1/%2/%3"_s.arg(j.year).arg(j.month, 2, 10, QChar(u'0')).arg(j.day, 2, 10, QChar(u'0')));
+        // The owner's rebuild drops what was typed.
+        field.entry()->setText(u"1399/01"_s);
+        field.setValue(DateTime(2024, 3, 20));
+        QCOMPARE(field.entry()->text(), u"1403/01/01"_s);
+        field.setValue(std::nullopt);
+        QVERIFY(field.entry()->text().isEmpty());
+        QVERIFY(field.entry()->placeholderText().isEmpty());
+    }
+
+    void calendarPickCarriesTheClock()
+    {
+        MaskedDateField field(std::nullopt, std::nullopt, false, DateTime(2023, 9, 27));
+        field.show();
+        QSignalSpy spy(&field, &MaskedDateField::changed);
+        // The owner stores what is reported and rebuilds the field.
+        connect(&field, &MaskedDateField::changed, &field,
+                [&field](const DateTime &d) { field.setValue(d); });
+        onNextDialog([](QDialog *dialog) {
+            auto *picker = qobject_cast<JalaliPickerDialog *>(dialog);
+            QVERIFY(picker);
+            QCOMPARE(picker->grid()->selected(), (YearMonthDay{1402, 7, 5}));
+            QTest::mouseClick(picker->grid()->dayButton(9), Qt::LeftButton);
+            clickOk(dialog);
+        });
+        const DateTime before = DateTime::currentDateTime();
+        QTest::mouseClick(field.calendarButton(), Qt::LeftButton);
+        const DateTime after = DateTime::currentDateTime();
+        QCOMPARE(spy.count(), 1);
+        const DateTime picked = spy.at(0).at(0).value<DateTime>();
+        QCOMPARE(picked.date(), QDate(2023, 10, 1));
+        const qint64 secondOfDay = picked.usecOfDay() / 1'000'000;
+        QVERIFY(before.date() != after.date()
+                || (secondOfDay >= before.usecOfDay() / 1'000'000
+                    && secondOfDay <= after.usecOfDay() / 1'000'000));
+        QCOMPARE(field.entry()->text(), u"1402/07/09"_s);
+
+        // A dismissed picker changes nothing.
+        onNextDialog([](QDialog *dialog) { dialog->reject(); });
+        QTest::mouseClick(field.calendarButton(), Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void readOnlyIgnoresTouches()
+    {
+        MaskedDateField field(std::nullopt, std::nullopt, true, DateTime(2023, 9, 27));
+        field.show();
+        QVERIFY(!field.calendarButton()->isEnabled());
+        QVERIFY(field.entry()->isReadOnly());
+    }
+
+    void gregorianEdition()
+    {
+        selectLanguageProfile(u"en"_s);
+        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Ku));
+        MaskedDateField field(std::nullopt, std::nullopt, false, DateTime(2023, 9, 27, 10, 0));
+        QVERIFY(!field.isJalali());
+        QCOMPARE(field.entry()->text(), u"2023-09-27"_s);
+        QCOMPARE(field.findChild<QLabel *>(u"dateLabel"_s)->text(), u"بەروار"_s);
+        field.show();
+        QSignalSpy spy(&field, &MaskedDateField::changed);
+        onNextDialog([](QDialog *dialog) {
+            auto *calendar = dialog->findChild<QCalendarWidget *>();
+            QCOMPARE(calendar->selectedDate(), QDate(2023, 9, 27));
+            calendar->setSelectedDate(QDate(2024, 1, 31));
+            clickOk(dialog);
+        });
+        QTest::mouseClick(field.calendarButton(), Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<DateTime>(), DateTime(2024, 1, 31));
+    }
+
+    void pickerMinimumCheck_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<DateTime>("minimum");
+        QTest::addColumn<DateTime>("initial");
+        QTest::addColumn<bool>("refused");
+        const int date = int(DateTimeSelectionType::date);
+        const int time = int(DateTimeSelectionType::time);
+        QTest::newRow("date before") << date << DateTime(2024, 3, 5) << DateTime(2024, 3, 4, 23) << true;
+        QTest::newRow("same day earlier hour") << date << DateTime(2024, 3, 5, 12) << DateTime(2024, 3, 5, 8) << false;
+        QTest::newRow("time earlier on a later day") << time << DateTime(2024, 3, 5, 10, 0)
+                                                     << DateTime(2024, 3, 9, 9, 59) << true;
+        QTest::newRow("time later on an earlier day") << time << DateTime(2024, 3, 5, 10, 0)
+                                                      << DateTime(2024, 3, 1, 10, 0) << false;
+        QTest::newRow("default minimum") << date << DateTime() << DateTime(1, 1, 1) << false;
+    }
+    void pickerMinimumCheck()
+    {
+        QFETCH(int, mode);
+        QFETCH(DateTime, minimum);
+        QFETCH(DateTime, initial);
+        QFETCH(bool, refused);
+        DateTimePickerConfig config;
+        config.mode = DateTimeSelectionType(mode);
+        if (minimum.isValid())
+            config.minimum = minimum;
+        config.initialValue = initial;
+        const auto error = checkDateTimePickerConfig(config);
+        QCOMPARE(error.has_value(), refused);
+        if (refused) {
+            QCOMPARE(*error, u"InitialDate is smaller than Minimum date"_s);
+            DateTimePickerField field(config);
+            QCOMPARE(field.configError(), *error);
+            QVERIFY(!field.value());
+        }
+    }
+
+    void pickerDateMode()
+    {
+        DateTimePickerConfig config;
+        config.mode = DateTimeSelectionType::date;
+        config.minimum = DateTime(2024, 3, 1);
+        config.initialValue = DateTime(2024, 3, 5, 10, 0);
+        config.validator = [](const QString &text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return u"required"_s;
+            return std::nullopt;
+        };
+        DateTimePickerField field(config);
+        QCOMPARE(field.text(), u"05/03/2024"_s);
+        QVERIFY(!field.validate());
+        field.show();
+        QSignalSpy spy(&field, &DateTimePickerField::changed);
+        onNextDialog([](QDialog *dialog) {
+            auto *calendar = dialog->findChild<QCalendarWidget *>();
+            QCOMPARE(calendar->minimumDate(), QDate(2024, 3, 1));
+            QCOMPARE(calendar->maximumDate(), QDate(2050, 1, 1));
+            calendar->setSelectedDate(QDate(2024, 3, 9));
+            clickOk(dialog);
+        });
+        QTest::mouseClick(&field, Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<DateTime>(), DateTime(2024, 3, 9));
+        QCOMPARE(field.text(), u"09/03/2024"_s);
+
+        onNextDialog([](QDialog *dialog) { dialog->reject(); });
+        QTest::mouseClick(&field, Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(field.text(), u"09/03/2024"_s);
+
+        QSignalSpy saved(&field, &DateTimePickerField::saved);
+        field.save();
+        QCOMPARE(saved.at(0).at(0).value<std::optional<DateTime>>(), DateTime(2024, 3, 9));
+    }
+
+    void pickerTimeModeKeepsTheDate()
+    {
+        DateTimePickerConfig config;
+        config.mode = DateTimeSelectionType::time;
+        config.initialValue = DateTime(2024, 3, 5, 10, 15, 30, 500);
+        DateTimePickerField field(config);
+        QCOMPARE(field.text(), u"10:15 AM"_s);
+        field.show();
+        QSignalSpy spy(&field, &DateTimePickerField::changed);
+        onNextDialog([](QDialog *dialog) {
+            auto *editor = dialog->findChild<QTimeEdit *>();
+            QCOMPARE(editor->time(), QTime(10, 15));
+            editor->setTime(QTime(14, 45));
+            clickOk(dialog);
+        });
+        field.setFocus();
+        QTest::keyClick(&field, Qt::Key_Return);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<DateTime>(), DateTime(2024, 3, 5, 14, 45, 30, 500));
+        QCOMPARE(field.text(), u"2:45 PM"_s);
+    }
+
+    void pickerRebuild()
+    {
+        DateTimePickerConfig config;
+        config.initialValue = DateTime(2024, 3, 5);
+        DateTimePickerField field(config);
+        // Same value and minimum: a new configuration keeps the value.
+        DateTimePickerConfig next = config;
+        next.initialValue = DateTime(2024, 4, 1);
+        field.setConfig(next);
+        QCOMPARE(*field.value(), DateTime(2024, 3, 5));
+        // The value moved off the previous initial value: start again.
+        field.setConfig(next);
+        QCOMPARE(*field.value(), DateTime(2024, 4, 1));
+        QCOMPARE(field.text(), u"01/04/2024"_s);
+        // A new minimum starts again as well.
+        DateTimePickerConfig third = next;
+        third.initialValue = DateTime(2024, 5, 1);
+        third.minimum = DateTime(2024, 1, 1);
+        field.setConfig(third);
+        QCOMPARE(*field.value(), DateTime(2024, 5, 1));
+        QCOMPARE(field.minimum(), DateTime(2024, 1, 1));
+    }
+};
+
+QTEST_MAIN(TestDateField)
+#include "test_date_field.moc"
