@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "start_options_fixture.h"
 #include "app/window_exit.h"
 #include "widgets/choice_dialog.h"
 #include "core/language_profile.h"
@@ -32,10 +33,7 @@ private Q_SLOTS:
     void mainWindow()
     {
         QTemporaryDir dir;
-        StartOptions options;
-        options.preferencesFolder = dir.path();
-        options.updaterFolder = dir.path();
-        options.databaseFolder = dir.path();
+        StartOptions options = temporaryStartOptions(dir);
         auto app = startApplication(options);
         app->window->resize(1100, 700);
         QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
@@ -60,10 +58,7 @@ private Q_SLOTS:
     void exitDialog()
     {
         QTemporaryDir dir;
-        StartOptions options;
-        options.preferencesFolder = dir.path();
-        options.updaterFolder = dir.path();
-        options.databaseFolder = dir.path();
+        StartOptions options = temporaryStartOptions(dir);
         auto app = startApplication(options);
         QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
         auto task = windowExitHooks().askExit(app->window.get());

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/route_table.h"
 #include "app/startup.h"
+#include "start_options_fixture.h"
 #include "app/theme.h"
 #include "app/window_exit.h"
 #include "core/app_settings.h"
@@ -54,10 +55,7 @@ private Q_SLOTS:
         QFETCH(quint32, colour);
         QCOMPARE(quint32(themeColorFromMillisecond(ms)), colour);
         QTemporaryDir dir;
-        StartOptions options;
-        options.preferencesFolder = dir.path();
-        options.updaterFolder = dir.path();
-        options.databaseFolder = dir.path();
+        StartOptions options = temporaryStartOptions(dir);
         options.clock = [ms] { return atMillisecond(ms); };
         auto app = startApplication(options);
         QCOMPARE(quint32(themeColor()), colour);
@@ -66,10 +64,7 @@ private Q_SLOTS:
     void firstStartIsPersianAtSignIn()
     {
         QTemporaryDir dir;
-        StartOptions options;
-        options.preferencesFolder = dir.path();
-        options.updaterFolder = dir.path();
-        options.databaseFolder = dir.path();
+        StartOptions options = temporaryStartOptions(dir);
         auto app = startApplication(options);
         QVERIFY(app);
         QVERIFY(!app->updaterStarted); // no updater here, and still started
@@ -86,10 +81,7 @@ private Q_SLOTS:
     void scopeGivesTheLoadedStore()
     {
         QTemporaryDir dir;
-        StartOptions options;
-        options.preferencesFolder = dir.path();
-        options.updaterFolder = dir.path();
-        options.databaseFolder = dir.path();
+        StartOptions options = temporaryStartOptions(dir);
         auto app = startApplication(options);
         QCOMPARE(app->scope->read(preferencesStoreProvider).get(), &app->settings->store());
         const auto settings = app->scope->read(appSettingsProvider);
@@ -100,10 +92,7 @@ private Q_SLOTS:
     void scaleShrinksTheInterface()
     {
         QTemporaryDir dir;
-        StartOptions options;
-        options.preferencesFolder = dir.path();
-        options.updaterFolder = dir.path();
-        options.databaseFolder = dir.path();
+        StartOptions options = temporaryStartOptions(dir);
         double defaultSize = 0;
         {
             auto app = startApplication(options);
@@ -118,10 +107,7 @@ private Q_SLOTS:
     void savedKurdishIsApplied()
     {
         QTemporaryDir dir;
-        StartOptions options;
-        options.preferencesFolder = dir.path();
-        options.updaterFolder = dir.path();
-        options.databaseFolder = dir.path();
+        StartOptions options = temporaryStartOptions(dir);
         {
             auto first = startApplication(options);
             first->settings->writeString(u"lang"_s, u"en"_s);
@@ -137,10 +123,7 @@ private Q_SLOTS:
     void closeWithoutInterceptionEndsAtOnce()
     {
         QTemporaryDir dir;
-        StartOptions options;
-        options.preferencesFolder = dir.path();
-        options.updaterFolder = dir.path();
-        options.databaseFolder = dir.path();
+        StartOptions options = temporaryStartOptions(dir);
         auto app = startApplication(options);
         QVERIFY(!WindowManager::instance().isPreventClose());
         QVERIFY(app->window->close());

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "start_options_fixture.h"
 #include "app/window_exit.h"
 #include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
@@ -38,11 +39,7 @@ class TestWindowExit : public QObject
 private Q_SLOTS:
     void init()
     {
-        StartOptions options;
-        options.preferencesFolder = m_dir.path();
-        options.updaterFolder = m_dir.path();
-        options.databaseFolder = m_dir.path();
-        options.backupFolder = m_dir.filePath(u"backup"_s);
+        StartOptions options = temporaryStartOptions(m_dir);
         m_app = startApplication(options);
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window.get()));
         m_backups = 0;

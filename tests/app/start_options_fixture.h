@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/startup.h"
+
+#include <QTemporaryDir>
+
+namespace kv {
+
+// Start-up options that keep every file of the run in the test's temporary folder.
+inline StartOptions temporaryStartOptions(const QTemporaryDir &dir)
+{
+    StartOptions options;
+    options.preferencesFolder = dir.path();
+    options.updaterFolder = dir.path();
+    options.databaseFolder = dir.path();
+    options.backupFolder = dir.filePath(QStringLiteral("backup"));
+    return options;
+}
+
+} // namespace kv
