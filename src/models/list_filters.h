@@ -1,0 +1,130 @@
+#pragma once
+
+// The list filters whose fields are model types (kinds, states, chosen records). The shared
+// base ListQueryArgs and the date range are in core.
+
+#include "core/date_range.h"
+#include "core/list_query_args.h"
+#include "models/account_doc.h"
+#include "models/customer.h"
+#include "models/enums.h"
+#include "models/trans_type.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace kv {
+
+class LanguageProfile;
+
+struct ProductListFilter
+{
+    SortDirection sortDirection = SortDirection::ASC;
+    qint64 groupId = 0;
+    qint64 categoryId = 0;
+    QString groupName;
+    QString contain;
+    QString containNum;
+    std::optional<DateTime> updateDate;
+    int type = 0;
+    std::optional<qint64> visitorGroupRef;
+    int typeFlag = 0;
+    int saleinapp = 2; // 2 all, 1 sold in the app, 0 the others
+    int counting = 0;
+    int page = 1;
+    qint64 take = 1000;
+    bool refreshFromServer = false;
+    bool activeOnly = false;
+    // Two numbers that no list query reads.
+    int spare0 = 0;
+    int spare1 = 1;
+
+    bool isEmpty() const { return categoryId == 0 && contain.isEmpty() && type == 0 && page == 1; }
+    bool operator==(const ProductListFilter &) const = default;
+};
+
+void initProductListFilter(ProductListFilter &filter);
+ProductListFilter createProductListFilter();
+// Sends the search with both digit forms: containNum in the profile's digits, contain in Latin.
+void normaliseProfileTextDigits(ProductListFilter &filter, const LanguageProfile &profile);
+
+struct CustomerListFilter
+{
+    SortDirection sortDirection = SortDirection::ASC;
+    bool lastVisit = false;
+    std::optional<qint64> lastVisitVisitorRef;
+    std::optional<DateTime> lastVisitDate;
+    QList<CustomerStateType> states;
+    std::optional<qint64> placeRef;
+    DateRange dateRange;
+    qint64 categoryId = 0;
+    std::optional<qint64> visitorRef;
+    std::optional<qint64> catRef;
+    QString contain;
+    std::optional<DateTime> updateDate;
+    std::optional<double> deptorGreaterthan;
+    std::optional<int> intervalDays;
+    int type = 0;
+    QList<int> types;
+    int counting = 0;
+    QMap<qint64, Customer> selected;
+    bool selectionMode = false;
+    int page = 1;
+    qint64 take = 1000;
+    bool refreshFromServer = false;
+    // Two numbers that no variable carries; the first takes part in the empty test.
+    int spare0 = 0;
+    int spare1 = 1;
+
+    bool isEmpty() const
+    {
+        return categoryId == 0 && contain.isEmpty() && type == 0 && page == 1 && spare0 <= 1
+               && states.isEmpty();
+    }
+};
+
+void initCustomerListFilter(CustomerListFilter &filter);
+// Clears the balance, visit and SMS criteria; the page size goes back to 100 after a
+// last-visit list and to 1000 otherwise.
+void resetCustomerListFilter(CustomerListFilter &filter);
+// The customer screens' "clear last visit".
+void clearLastVisit(CustomerListFilter &filter);
+
+struct AccountListFilter : ListQueryArgs
+{
+    QList<TransType> refTable;
+    std::optional<qint64> refID;
+    int firstSupplyCustomer = 0;
+    qint64 currencyRef = 0;
+    QList<Account> chosen;
+
+    AccountListFilter() : ListQueryArgs(20) { }
+};
+
+// Keeps refID.
+void resetAccountListFilter(AccountListFilter &filter);
+// The accounts of one customer.
+void applyAccountFilterType(AccountListFilter &filter, qint64 ownerId);
+
+struct TransListFilter : ListQueryArgs
+{
+    QList<TransType> typerefs;
+    qint64 accountRef = 0;
+    qint64 currencyRef = 0;
+    qint64 idRef = 0;
+    DateRange dateRange;
+    std::optional<qint64> codingRef;
+    std::optional<qint64> codingRefNot;
+    QList<qint64> codingRefNots;
+    qint64 ownerRef = 0;
+    QString orderbyType = QStringLiteral("DESC");
+
+    TransListFilter() : ListQueryArgs(20) { }
+};
+
+void initTransListFilter(TransListFilter &filter);
+void setTransListFilterKind(TransListFilter &filter, TransType kind, qint64 idRef);
+
+} // namespace kv
