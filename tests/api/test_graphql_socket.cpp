@@ -95,6 +95,26 @@ private Q_SLOTS:
         QCOMPARE(buildSocketUrl(buildGraphqlEndpoint(server)).toString(), socket);
     }
 
+    // Plain http is fine on this machine; any other host over http warns once per server.
+    void insecureServerWarning_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("loopback") << u"http://127.0.0.1:4000"_s << false;
+        QTest::newRow("localhost") << u"http://localhost:4000"_s << false;
+        QTest::newRow("ipv6 loopback") << u"http://[::1]:4000"_s << false;
+        QTest::newRow("https") << u"https://shop.example"_s << false;
+        QTest::newRow("lan over http") << u"http://192.0.2.10:4000"_s << true;
+        QTest::newRow("name over http") << u"http://shop.example"_s << true;
+    }
+    void insecureServerWarning()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, warns);
+        QCOMPARE(shouldWarnInsecureServer(server), warns);
+        QVERIFY(!shouldWarnInsecureServer(server)); // once per server
+    }
+
     void mainClientSettings()
     {
         const auto client = buildGraphQLClient();
