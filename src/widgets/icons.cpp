@@ -24,7 +24,7 @@ constexpr ThemeName kThemeNames[] = {
     {IconCode::Refresh, u"view-refresh"},
     {IconCode::Info, u"dialog-information"},
     {IconCode::InfoOutline, u"help-about"},
-    {IconCode::CheckCircle, u"checkmark"},
+    {IconCode::CheckCircle, u"dialog-ok-apply"},
     {IconCode::EmptyCircle, u"draw-circle"},
     {IconCode::LocationPin, u"mark-location"},
     {IconCode::Close, u"window-close"},
@@ -47,8 +47,14 @@ constexpr ThemeName kThemeNames[] = {
 void ensureTheme()
 {
     static const bool done = [] {
-        if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor"_s)
+        // The platform may name a theme that is not installed (or none at all, offscreen).
+        if (!QIcon::hasThemeIcon(u"edit-find"_s)) {
+            QStringList paths = QIcon::themeSearchPaths();
+            if (!paths.contains(u"/usr/share/icons"_s))
+                paths.append(u"/usr/share/icons"_s);
+            QIcon::setThemeSearchPaths(paths);
             QIcon::setThemeName(u"breeze"_s);
+        }
         return true;
     }();
     Q_UNUSED(done);
