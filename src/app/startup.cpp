@@ -19,6 +19,7 @@
 #include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,6 +146,8 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     app->window = std::make_unique<MainWindow>(app->router);
     app->router->setParent(app->window.get());
     WindowManager::instance().initialise(app->window.get());
+    // The application's message area: snack bars shown without a screen of their own.
+    Messenger::setApp(Messenger::of(app->window.get()));
     WindowManager::instance().setTitle(settingValues().companyName);
 
     installExitHooks(*app->settings, options.backupFolder);
