@@ -51,6 +51,7 @@ GregorianDateDialog::GregorianDateDialog(QDate initial, QDate first, QDate last,
     // The standard picker counts in the Gregorian calendar with Latin names and digits.
     m_calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     m_calendar->setGridVisible(false);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setDateRange(first, last);
     m_calendar->setSelectedDate(qBound(first, initial, last));
     layout->addWidget(m_calendar);

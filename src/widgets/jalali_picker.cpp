@@ -1,6 +1,5 @@
 #include "widgets/jalali_picker.h"
 
-#include "widgets/icons.h"
 #include "widgets/widget_style.h"
 
 #include "core/language_profile.h"
@@ -22,7 +21,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-constexpr char32_t kCalendarIcon = 0xE935; // calendar_today
 const QStringList weekHeads = {u"ش"_s, u"ی"_s, u"د"_s, u"س"_s, u"چ"_s, u"پ"_s, u"ج"_s};
 
 YearMonthDay clampTo(const YearMonthDay &d, const YearMonthDay &first, const YearMonthDay &last)
@@ -289,7 +287,7 @@ void JalaliPickerDialog::showTypedEntry(bool typed)
     }
     m_entryError->clear();
     m_pages->setCurrentIndex(typed ? 1 : 0);
-    m_modeButton->setIcon(materialIcon(typed ? kCalendarIcon : char32_t(IconCode::Edit)));
+    m_modeButton->setText(typed ? u"تقویم"_s : u"ورود تاریخ"_s);
 }
 
 void JalaliPickerDialog::updateHeader()
