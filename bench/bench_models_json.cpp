@@ -1,6 +1,6 @@
 // Reading and writing 10 000 products and 10 000 orders of 5 lines from and to JSON text,
-// beside QJsonDocument::fromJson alone on the same text. Each reading benchmark reports the
-// ratio of its whole time (parse + record readers) to the parse alone ("x_parse").
+// beside QJsonDocument::fromJson alone on the same text. After the table the program prints the
+// ratio of each reading (parse and record readers) to the parse alone, in CPU time.
 
 #include "models/market.h"
 #include "models/order.h"
@@ -10,7 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -119,33 +122,53 @@ const QByteArray &ordersText()
     return text;
 }
 
-using Clock = std::chrono::steady_clock;
-
 template<typename Reader>
 void readList(benchmark::State &state, const QByteArray &text, Reader reader)
 {
-    double parseSeconds = 0;
-    double totalSeconds = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const QJsonDocument doc = QJsonDocument::fromJson(text);
-        const auto parsed = Clock::now();
         qsizetype read = 0;
+        const QJsonDocument doc = QJsonDocument::fromJson(text);
         for (const QJsonValue &v : doc.array()) {
             if (reader(v.toObject()))
                 ++read;
         }
-        const auto end = Clock::now();
         if (read != recordCount)
             state.SkipWithError("a record did not read");
         benchmark::DoNotOptimize(read);
-        parseSeconds += std::chrono::duration<double>(parsed - start).count();
-        totalSeconds += std::chrono::duration<double>(end - start).count();
     }
-    state.counters["x_parse"] = totalSeconds / parseSeconds;
     state.counters["bytes"] = double(text.size());
     state.SetItemsProcessed(state.iterations() * recordCount);
 }
+
+// The console report, and after it the ratios of reading (parse and records) to the parse
+// alone, from the benchmarks' CPU times.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) { }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            m_cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto ratio = [this](const char *what, const std::string &read, const std::string &parse) {
+            const auto r = m_cpu.find(read);
+            const auto p = m_cpu.find(parse);
+            if (r != m_cpu.end() && p != m_cpu.end() && p->second > 0)
+                std::printf("ratio %s: read / QJsonDocument::fromJson alone = %.2f (CPU time)\n", what,
+                            r->second / p->second);
+        };
+        ratio("products", "BM_ReadProducts/iterations:5", "BM_ParseOnly_Products/iterations:5");
+        ratio("orders", "BM_ReadOrders/iterations:5", "BM_ParseOnly_Orders/iterations:5");
+    }
+
+private:
+    std::map<std::string, double> m_cpu;
+};
 
 void BM_ParseOnly_Products(benchmark::State &state)
 {
@@ -204,7 +227,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }
