@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include "api/connection_health.h"
+#include "api/graphql_clients.h"
+#include "api/update_check.h"
 #include "app/main_window.h"
 #include "app/route_table.h"
 #include "app/theme.h"
@@ -80,10 +83,12 @@ void installExitHooks(const AppSettings &settings, const QString &backupFolder)
     hooks.askExit = [](QWidget *context) -> QCoro::Task<std::optional<int>> {
         ChoiceDialogOptions options;
         options.yesNo = true;
-        co_return co_await showChoiceDialog(
-                context, Tr{u"چونەدەر"_s, u"خروج"_s, u"Exit"_s}.str(),
-                Tr{u"پشتڕاست کردنەوەی چوونهدهر?"_s, u"?تاییدیه خروج"_s, u"Confirm Exit?"_s}.str(),
-                options);
+        const QString title = Tr{u"چونەدەر"_s, u"خروج"_s, u"Exit"_s}.str();
+        const QString message =
+                Tr{u"پشتڕاست کردنەوەی چوونهدهر?"_s, u"?تاییدیه خروج"_s, u"Confirm Exit?"_s}.str();
+        // The task is named: g++ 12 mishandles temporaries inside a co_await expression.
+        auto question = showChoiceDialog(context, title, message, options);
+        co_return co_await question;
     };
     hooks.backup = [backupFolder](QString serverAddress) -> QCoro::Task<bool> {
         const BackupOutcome outcome = backupLocalDatabase(
@@ -165,6 +170,16 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     storeAuthPreferences(app->settings->storePtr());
 
     app->window->show();
+
+    if (options.contactServer) {
+        buildGraphQLClient();
+        static bool watching = false;
+        if (!watching) {
+            reconnectWatch().attach();
+            startAppInfoWatch();
+            watching = true;
+        }
+    }
     return app;
 }
 

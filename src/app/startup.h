@@ -18,6 +18,9 @@ struct StartOptions
     QString databaseFolder;    // empty: beside the executable
     QString backupFolder;      // empty: "backup" beside the executable
     QString updaterFolder;     // empty: beside the executable
+    // Builds the server client, watches the connection and reads the application
+    // information; tests of the shell alone leave the server out.
+    bool contactServer = true;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };
 

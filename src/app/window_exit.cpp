@@ -19,14 +19,19 @@ QCoro::Task<void> confirmWindowClose(QPointer<QWidget> context)
 {
     WindowExitHooks &hooks = windowExitHooks();
     std::optional<int> answer;
-    if (hooks.askExit)
-        answer = co_await hooks.askExit(context);
+    // Tasks are named: g++ 12 mishandles temporaries inside a co_await expression.
+    if (hooks.askExit) {
+        auto question = hooks.askExit(context);
+        answer = co_await question;
+    }
     if (answer != 1)
         co_return;
     const QString server = hooks.serverAddress ? hooks.serverAddress() : QString();
     bool backedUp = false;
-    if (hooks.backup)
-        backedUp = co_await hooks.backup(server);
+    if (hooks.backup) {
+        auto backup = hooks.backup(server);
+        backedUp = co_await backup;
+    }
     if (!backedUp)
         logError(u"The local database was not backed up before the exit."_s);
     WindowManager::instance().setPreventClose(false);

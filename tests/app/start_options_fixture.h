@@ -14,6 +14,7 @@ inline StartOptions temporaryStartOptions(const QTemporaryDir &dir)
     options.updaterFolder = dir.path();
     options.databaseFolder = dir.path();
     options.backupFolder = dir.filePath(QStringLiteral("backup"));
+    options.contactServer = false;
     return options;
 }
 
