@@ -1,6 +1,6 @@
 #pragma once
 
-// Accounts, journal lines, journal documents and codings (Parts 2.104, 2.220, 0.2).
+// Accounts, journal lines, journal documents and codings.
 
 #include "core/date_time.h"
 #include "models/enums.h"
@@ -72,7 +72,7 @@ struct Trans
     std::optional<bool> tempType;
     std::optional<QList<Pairint>> settleLocal;
 
-    // Equality fields (Part 2.205): id, date, type, idRef, accountRef, codingRef, the six
+    // Equality fields: id, date, type, idRef, accountRef, codingRef, the six
     // amounts, currencyRef, the ratios, description.
     bool operator==(const Trans &o) const;
 };
@@ -96,7 +96,7 @@ std::optional<Account> lenientAccountFromJson(const QJsonObject &json, QString *
 std::optional<Account> accountFromJsonOrEmpty(const QJsonValue &json, QString *error = nullptr);
 std::optional<Account> lenientAccountFromJsonOrEmpty(const QJsonValue &json,
                                                      QString *error = nullptr);
-// Part 2.220: the given name and id, balances, codingRef, refID, refTable, currencyRef of the
+// the given name and id, balances, codingRef, refID, refTable, currencyRef of the
 // account; no first line; NON.
 Account accountWithName(const Account &a, const QString &name);
 // The given creditor, debtor and remain (the account's remain when not given); id, name,
@@ -106,7 +106,7 @@ Account accountWithBalances(const Account &a, double creditor, double debtor,
 
 // ---- Journal line ----
 
-// The named inputs of createTrans (Part 0.2), all optional:
+// The named inputs of createTrans, all optional:
 // createTrans({.type = TransType::Sell, .debtor = 10}).
 struct TransArgs
 {
@@ -153,11 +153,11 @@ struct TransChanges
     std::optional<SyncFlag> syncFlag{};
     std::optional<bool> tempType{};
 };
-// Part 2.220: given fields replaced; action fields, ownerRef, reserved and remaining amounts
+// given fields replaced; action fields, ownerRef, reserved and remaining amounts
 // and settleLocal kept; row 0; tempType the given value or none.
 Trans transCopyWith(const Trans &t, const TransChanges &changes = {});
 
-// Text of a line (Part 2.205): "#", idRef (else id), " : ", account name, " ( ", the first
+// Text of a line: "#", idRef (else id), " : ", account name, " ( ", the first
 // positive of creditor, debtor, creditorReserved, debtorReserved (else 0) by formatAmount, " )".
 QString describeTrans(const Trans &t);
 
@@ -208,14 +208,14 @@ struct DocArgs
     std::optional<Account> AccountFrom{}, AccountTo{};
     std::optional<double> debtor{}, creditor{};
 };
-// Part 2.220 defaults: now, NON, rates 1.0, attachRef "", a new idempotency key, from/to new
+// Defaults: now, NON, rates 1.0, attachRef "", a new idempotency key, from/to new
 // lines of the given accounts, creator a new line, empty accounts.
 Doc initDoc(const DocArgs &args = {});
 
-// Part 0.2 / 2.104 written form; "Transactions" all of items for kind Customer, else [from, to].
+// Written form; "Transactions" all of items for kind Customer, else [from, to].
 JsonMap docToJson(const Doc &d);
 inline JsonMap writeDocJson(const Doc &d) { return docToJson(d); }
-// Part 2.220 reading ("rateM"/"rateD" 1.0 when absent, as a new document).
+// Reading ("rateM"/"rateD" 1.0 when absent, as a new document).
 std::optional<Doc> docFromJson(const QJsonObject &json, QString *error = nullptr);
 
 struct DocChanges
@@ -235,7 +235,7 @@ struct DocChanges
 // Given fields replaced; items: the given list, else [from, to] when both are given, else kept.
 Doc docCopyWith(const Doc &d, const DocChanges &changes = {});
 
-// The receive/pay form's copy of a document for a currency (Part 2.220): the money account of
+// The receive/pay form's copy of a document for a currency: the money account of
 // the selected bank account (card and deposit-voucher kinds) or of the cash box of the
 // currency on the paying/receiving side, creatorRef from the signed-in user's customer.
 Doc docWithPaymentAccount(const Doc &d, std::optional<qint64> currencyRef = std::nullopt);
@@ -250,7 +250,7 @@ double docToLineAmount(const Doc &d);
 double lineAmount(const Trans &t);
 // The from-line's first positive amount, else the to-line's, else 0.
 double docAmount(const Doc &d);
-// The notice text of a document (Part 2.220).
+// The notice text of a document.
 QString describeDoc(const Doc &d);
 
 // ---- Coding ----
@@ -263,7 +263,7 @@ struct Coding
     QString name;
     SyncFlag syncFlag = SyncFlag::NON;
 
-    // Equality fields (Part 2.111): id, name.
+    // Equality fields: id, name.
     bool operator==(const Coding &o) const { return id == o.id && name == o.name; }
 };
 // {"name", "type", "account", "id"}.

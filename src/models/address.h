@@ -1,6 +1,6 @@
 #pragma once
 
-// The postal address and the map position that customers and visits carry (Part 2.102).
+// The postal address and the map position that customers and visits carry.
 
 #include "core/date_time.h"
 #include "models/json_io.h"

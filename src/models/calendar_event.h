@@ -1,6 +1,6 @@
 #pragma once
 
-// The calendar event record with its info block (Part 2.227).
+// The calendar event record with its info block.
 
 #include "models/json_io.h"
 
@@ -48,8 +48,7 @@ std::optional<CalendarEvent> calendarEventFromJson(const QJsonObject &json,
                                                    QString *error = nullptr);
 // Every key in the Part's order, none as null.
 JsonMap calendarEventToJson(const CalendarEvent &event);
-// The text of a calendar display entry: the text form of its JSON map (Part 0.14
-// `calendarEntryToJson`, which the events screens build).
+// The text of a calendar display entry: the text form of its JSON map.
 QString describeCalendarEntry(const JsonMap &entryJson);
 // The text of an entry's recurrence, each value given in its own text form.
 struct RecurrenceTexts

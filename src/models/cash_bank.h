@@ -1,7 +1,7 @@
 #pragma once
 
-// Cash boxes, banks, bank accounts and cash documents (Parts 2.105, 2.221), and the
-// process-wide money holders that the receive/pay documents use (Parts 0.10, 0.13).
+// Cash boxes, banks, bank accounts and cash documents, and the
+// process-wide money holders that the receive/pay documents use.
 
 #include "core/date_time.h"
 #include "models/account_doc.h"
@@ -25,7 +25,7 @@ struct CashBox
     Trans firstTransaction;
     SyncFlag syncFlag = SyncFlag::NON;
 
-    // Equality fields (Part 2.111): id, currencyRef, name.
+    // Equality fields: id, currencyRef, name.
     bool operator==(const CashBox &o) const
     {
         return id == o.id && currencyRef == o.currencyRef && name == o.name;
@@ -80,7 +80,7 @@ struct BankAccount
     Trans firstTransaction;
     SyncFlag syncFlag = SyncFlag::NON;
 
-    // Equality fields (Part 2.111): id, bankRef, name, cardNumber.
+    // Equality fields: id, bankRef, name, cardNumber.
     bool operator==(const BankAccount &o) const
     {
         return id == o.id && bankRef == o.bankRef && name == o.name && cardNumber == o.cardNumber;
@@ -121,7 +121,7 @@ struct Cash
     double currencyRatioM = 1.0;
     double currencyRatioD = 1.0;
 
-    // Equality fields (Part 2.111): id, date, type, amount, customerRef, description.
+    // Equality fields: id, date, type, amount, customerRef, description.
     bool operator==(const Cash &o) const
     {
         return id == o.id && date == o.date && type == o.type && amount == o.amount

@@ -1,6 +1,6 @@
 #pragma once
 
-// The two product group records (Parts 2.103, 2.203): `CategoryItem` (a product sub-group)
+// The two product group records: `CategoryItem` (a product sub-group)
 // and `ProductGroup` (a product group). Both share one field set.
 
 #include "models/enums.h"
@@ -61,10 +61,10 @@ ProductGroup initProductGroup(qint64 id = 0, const QString &name = {});
 JsonMap productGroupToJson(const ProductGroup &group);
 // As the category reader with kind productgroup; parentId 0, container true when absent.
 std::optional<ProductGroup> productGroupFromJson(const QJsonObject &json, QString *error = nullptr);
-// name and colour given, id kept, everything else reset (Part 2.205).
+// name and colour given, id kept, everything else reset.
 ProductGroup productGroupWithNameAndColor(const ProductGroup &group, const QString &name,
                                           qint64 color);
-// The stored "ProductGroups" record and the plain record (Part 2.203): from a stored record
+// The stored "ProductGroups" record and the plain record: from a stored record
 // the colour is not copied (opaque white); to a stored record every field; both NON.
 CategoryItem initCategoryItemFromGroups(const ProductGroup &stored);
 ProductGroup toProductGroupsRecord(const CategoryItemFields &plain);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Chats and chat messages (Parts 2.108, 2.207).
+// Chats and chat messages.
 
 #include "core/date_time.h"
 #include "models/enums.h"
@@ -20,7 +20,7 @@ struct Chat
     qint64 type = 0;
     qint64 status = 0;
 
-    // Equality fields (Part 2.111): id, titel, type, createdAt.
+    // Equality fields: id, titel, type, createdAt.
     bool operator==(const Chat &o) const
     {
         return id == o.id && titel == o.titel && type == o.type && createdAt == o.createdAt;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Cheques received and paid (Parts 2.106, 2.222).
+// Cheques received and paid.
 
 #include "core/date_time.h"
 #include "models/enums.h"
@@ -36,7 +36,7 @@ struct ChequeRec
     QString systemState;
     SyncFlag syncFlag = SyncFlag::NON;
 
-    // Equality fields (Part 2.111).
+    // Equality fields.
     bool operator==(const ChequeRec &o) const;
 };
 
@@ -91,7 +91,7 @@ struct ChequePay
     std::optional<DateTime> dateLastAct;
     SyncFlag syncFlag = SyncFlag::NON;
 
-    // Equality fields (Part 2.111).
+    // Equality fields.
     bool operator==(const ChequePay &o) const;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The customer record (Parts 2.102, 2.205, 2.230): customers, suppliers, visitors,
+// The customer record: customers, suppliers, visitors,
 // distributors and the customer record of a user.
 
 #include "core/date_time.h"
@@ -51,7 +51,7 @@ struct Customer
     std::optional<Imagex> image;         // the placeholder image when there is none
     SyncFlag syncFlag = SyncFlag::NON;
 
-    // Equality fields (Part 2.205): id, accountRef, name, account, description, active,
+    // Equality fields: id, accountRef, name, account, description, active,
     // rating, code, dateCreate, tel, mobile, email, visitorRef, address, latitudes, longitudes.
     bool operator==(const Customer &o) const;
 };
@@ -64,7 +64,7 @@ struct CustomerArgs
     std::optional<qint64> visitorRef{};
     std::optional<QString> visitorName{};
 };
-// A new customer with the defaults of Part 2.102; the visitor defaults to the signed-in
+// A new customer with the defaults; the visitor defaults to the signed-in
 // user's customer id and name.
 Customer createCustomer(const CustomerArgs &args = {});
 // A new customer from an id, a name and optional account id, mobile and telephone; the
@@ -72,13 +72,13 @@ Customer createCustomer(const CustomerArgs &args = {});
 Customer createCustomerRef(qint64 id, const QString &name, std::optional<qint64> accountRef = {},
                            std::optional<QString> mobile = {}, std::optional<QString> tel = {});
 
-// The customer's JSON map (Part 2.102).
+// The customer's JSON map.
 JsonMap writeCustomerJson(const Customer &c);
 // {"Customer": map}: the variable of the customer mutations and the nested JSON form.
 JsonMap wrapCustomerJson(const Customer &c);
 // {"customer": map}: merged into the user profile's map.
 JsonMap customerToJson(const Customer &c);
-// The full reader: "id", "name" required; the rest as Part 2.102's table.
+// The full reader: "id", "name" required; the rest take their defaults.
 std::optional<Customer> customerFromJson(const QJsonObject &json, QString *error = nullptr);
 // The short reader (an order's visitor and distributor): "id", "name" required; "tel",
 // "mobile"; "accountRef", else the id plus 110300000.
@@ -106,10 +106,10 @@ struct CustomerChanges
     std::optional<double> latitudes{}, longitudes{};
     std::optional<MapPosition> position{};
 };
-// Part 2.205: given fields replaced (type and cat as new entries with NON); docID,
+// given fields replaced (type and cat as new entries with NON); docID,
 // accountRef, image, rating, dateCreate, updateDate, VisitLast, syncFlag kept; no transaction.
 Customer customerCopyWith(const Customer &c, const CustomerChanges &changes = {});
-// Part 2.230: every field kept but the name.
+// every field kept but the name.
 Customer customerWithName(const Customer &c, const QString &name);
 
 } // namespace kv

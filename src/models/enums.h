@@ -1,8 +1,8 @@
 #pragma once
 
-// The shared enumerations of Part 2.201 with their stored names. Value names keep their stored
+// The shared enumerations with their stored names. Value names keep their stored
 // case and spelling (`MANEGMENT`, `RESTURANT`, `FOCUSE`, `List2`); the declared order is the
-// index wherever Part 2.201 fixes it. TransType is in trans_type.h, InfoType in info_type.h,
+// index wherever the order is fixed. TransType is in trans_type.h, InfoType in info_type.h,
 // the file kinds in media_enums.h, the print and settings kinds in print_enums.h.
 
 #include "core/date_range_types.h"
@@ -113,7 +113,7 @@ KV_ENUM_NAMES(UnitMode, u"all", u"min", u"max");
 enum class SortFieldName { updateDate, id, name };
 KV_ENUM_NAMES(SortFieldName, u"updateDate", u"id", u"name");
 
-// The preference defaults of Part 2.201 for an absent key.
+// The preference defaults for an absent key.
 inline constexpr WorkMode defaultWorkMode = WorkMode::Both;
 inline constexpr SoftwareMode defaultSoftwareMode = SoftwareMode::VISITORY;
 inline constexpr ListViewMode defaultProductListView = ListViewMode::TABLE;
@@ -151,7 +151,7 @@ KV_ENUM_NAMES(TabTransList, u"ALL", u"RECPAY", u"FACTORS", u"CHEQUEREC", u"CHEQU
 enum class MainFilterType { ALL, RECPAY, FACTORS, CHEQUEREC, CHEQUEPAY, INOUT };
 KV_ENUM_NAMES(MainFilterType, u"ALL", u"RECPAY", u"FACTORS", u"CHEQUEREC", u"CHEQUEPAY", u"INOUT");
 
-// The type number of a tracking point is read as an index (Part 2.209).
+// The type number of a tracking point is read as an index.
 enum class SubscriptionPositionEnum { non, start, move, disabled, denied, permissions };
 KV_ENUM_NAMES(SubscriptionPositionEnum, u"non", u"start", u"move", u"disabled", u"denied",
               u"permissions");
@@ -166,7 +166,7 @@ KV_ENUM_NAMES(InstalmentState, u"ALL", u"LATE", u"UNSETTLED", u"SETTLED");
 
 // ---- Enumerations whose index nothing stores, sends or compares ----
 
-// Sign of an account balance, in the order of the account-state list (Part 1.123).
+// Sign of an account balance, in the order of the account-state list.
 enum class AccountStateType { UNTOLD, DEBTOR, CREDITOR };
 KV_ENUM_NAMES(AccountStateType, u"UNTOLD", u"DEBTOR", u"CREDITOR");
 // "بێحیساب" / "بیحساب" / "Untold", "قەرزدار" / "بدهکار" / "Debtor", "داواکار" / "بستانکار" / "Creditor".

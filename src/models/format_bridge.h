@@ -1,7 +1,7 @@
 #pragma once
 
 // The number texts that a few record texts use (describeTrans, describeDoc,
-// formatQuantityInUnits): core's formatAmount and formatNumber (Part 1.113).
+// formatQuantityInUnits): core's formatAmount and formatNumber.
 
 #include <QString>
 

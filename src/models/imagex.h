@@ -1,6 +1,6 @@
 #pragma once
 
-// Image references and file records (Parts 2.109 and 2.208).
+// Image references and file records.
 
 #include "models/json_io.h"
 #include "models/media_enums.h"
@@ -40,13 +40,12 @@ std::optional<Imagex> imagexFromJson(const QJsonObject &json, QString *error = n
 Imagex imagexCopyWith(const Imagex &image, std::optional<QString> address = std::nullopt,
                       std::optional<QString> localAddress = std::nullopt);
 
-// The avatar or media folder of an image kind under the current server address (Part 0.3
-// `buildImageRef`): profile, customer, brand, productcategory, productgroup and product (the
+// The avatar or media folder of an image kind under the current server address: profile, customer, brand, productcategory, productgroup and product (the
 // gallery folder in the TILE1 product list view). Other kinds have no folder (empty text).
 QString imageKindFolder(MediaFieldname kind);
-// The image reference of a record, as the record readers make it (Part 3.110 `buildImageRef`).
+// The image reference of a record, as the record readers make it.
 // When the server client has installed its builder (setImageRefBuilder), that builder makes
-// it; otherwise models' own form of Part 3.110: the folder of the kind followed by the file
+// it; otherwise models' own form: the folder of the kind followed by the file
 // name, for a kind without a folder the product avatar folder followed by the id and ".webp",
 // without a file name the placeholder address "assets/placeholder.png"; alternative text
 // "no image", not local.
@@ -58,7 +57,7 @@ using ImageRefBuilder =
 // Installed by the server client (its builder must not call makeImageRef back).
 void setImageRefBuilder(ImageRefBuilder builder);
 
-// ---- File records (Part 2.208) ----
+// ---- File records ----
 
 struct MediaFile
 {
@@ -75,7 +74,7 @@ struct MediaFile
     qint64 idRef = 0;
     qint64 index = 0;
 
-    // Equality fields (Part 2.111): id, filename.
+    // Equality fields: id, filename.
     bool operator==(const MediaFile &o) const { return id == o.id && filename == o.filename; }
 };
 

@@ -9,8 +9,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-
-// Generated from Part 2.226.
 const QList<std::pair<InfoType, Tr>> &infoTypeSingleLabels()
 {
     static const QList<std::pair<InfoType, Tr>> labels = {

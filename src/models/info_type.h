@@ -1,6 +1,6 @@
 #pragma once
 
-// InfoType, the 37 statistics kinds (Part 2.201), with the labels of Part 2.226, and the labels
+// InfoType, the 37 statistics kinds, with the labels, and the labels
 // of the distribution row states. Both maps are built at their first use in the language of the
 // texts then current and keep it for the rest of the run.
 
@@ -33,7 +33,7 @@ static_assert(enumCount<InfoType>() == 37);
 QHash<InfoType, QString> buildInfoTypeLabels(const AppLocalizations &texts);
 QHash<DistributionItemState, QString> buildDistributionItemStateNames(const AppLocalizations &texts);
 
-// The process-wide maps (Part 2.226).
+// The process-wide maps.
 const QHash<InfoType, QString> &infoTypeLabelMap();
 const QHash<DistributionItemState, QString> &distributionItemStateNameMap();
 QString infoTypeLabels(InfoType kind);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Income and expense documents and the document-kind names of Part 2.223.
+// Income and expense documents and the document-kind names.
 
 #include "core/date_time.h"
 #include "models/enums.h"
@@ -37,7 +37,7 @@ struct InOut
     QString description;
     SyncFlag syncFlag = SyncFlag::NON;
 
-    // Equality fields (Part 2.111): id, date, currencyRef, the ratios, description.
+    // Equality fields: id, date, currencyRef, the ratios, description.
     bool operator==(const InOut &o) const
     {
         return id == o.id && date == o.date && currencyRef == o.currencyRef
@@ -68,7 +68,7 @@ struct InOutChanges
 // DocID, projectID, type, visitorRef and syncFlag always kept.
 InOut inOutCopyWith(const InOut &i, const InOutChanges &changes = {});
 
-// ---- Document-kind names (Part 2.223) ----
+// ---- Document-kind names ----
 
 // The map in its order; the six cheque, card and deposit-voucher kinds are left out in the
 // Kurdish edition.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Instalment plans with their items and info block (Part 2.225).
+// Instalment plans with their items and info block.
 
 #include "core/date_time.h"
 #include "models/enums.h"
@@ -84,7 +84,7 @@ struct Instalment
     SyncFlag syncFlag = SyncFlag::NON;
     bool operator==(const Instalment &) const = default;
 };
-// Part 2.225 reading: "info" the JSON text of {"area", "floor"} (empty text or absent: both "").
+// Reading: "info" the JSON text of {"area", "floor"} (empty text or absent: both "").
 std::optional<Instalment> instalmentFromJson(const QJsonObject &json, QString *error = nullptr);
 // "code" null when empty; "info" as JSON text; the items under "Items".
 JsonMap instalmentToJson(const Instalment &plan);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The lookup-list entry `Itemgroup` (Parts 0.2, 2.103): customer types and groups, brands,
+// The lookup-list entry `Itemgroup`: customer types and groups, brands,
 // visit types, order statuses, places and the other kinds of ItemgroupPart.
 
 #include "models/enums.h"
@@ -20,7 +20,7 @@ struct Itemgroup
     SyncFlag syncFlag = SyncFlag::NON;
     std::optional<Imagex> image;
 
-    // Equality fields (Part 2.205): id, name, part, value.
+    // Equality fields: id, name, part, value.
     bool operator==(const Itemgroup &o) const
     {
         return id == o.id && name == o.name && part == o.part && value == o.value;
@@ -33,7 +33,7 @@ Itemgroup initItemgroup(qint64 id = 0, const QString &name = {},
                         ItemgroupPart part = ItemgroupPart::non);
 // id, name, part and value of another entry; NON and no image.
 Itemgroup initItemgroupFrom(const Itemgroup &other);
-// Copies of Part 2.205.
+// Copies.
 Itemgroup itemgroupWithId(const Itemgroup &g, qint64 id);       // keeps name, part, value, syncFlag
 Itemgroup itemgroupWithName(const Itemgroup &g, const QString &name); // syncFlag NON
 // The entry a lookup-list screen starts from: id 0, value 0, the part of the list's filter.

@@ -102,7 +102,7 @@ private:
 
 // ---- Dates in JSON ----
 
-// The ISO text of a date (Part 2.101): date, time with milliseconds, microseconds only when
+// The ISO text of a date: date, time with milliseconds, microseconds only when
 // not zero; local values carry no zone.
 inline QString isoText(const DateTime &dt) { return dt.toIso(); }
 // The ISO text of the date converted to UTC, with a trailing "Z" (the customer's "updateDate").

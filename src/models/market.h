@@ -1,6 +1,6 @@
 #pragma once
 
-// Currencies, exchange rates and the process-wide currency values (Parts 2.105, 2.206, 0.14).
+// Currencies, exchange rates and the process-wide currency values.
 
 #include "core/date_time.h"
 #include "models/enums.h"
@@ -54,7 +54,7 @@ struct Market
     // An amount in the target currency brought back into the source currency.
     double from(double amount) const { return amount / currencyRatioM * currencyRatioD; }
 
-    // Equality fields (Part 2.111): id, currencyFromRef, currencyToRef, ratios, datetime.
+    // Equality fields: id, currencyFromRef, currencyToRef, ratios, datetime.
     bool operator==(const Market &o) const
     {
         return id == o.id && currencyFromRef == o.currencyFromRef
@@ -83,7 +83,7 @@ struct MarketChanges
 // The given values, the current ones otherwise; syncFlag kept.
 Market marketCopyWith(const Market &m, const MarketChanges &changes = {});
 
-// ---- Process-wide values (Part 0.14) ----
+// ---- Process-wide values ----
 
 // Insertion-ordered map from currency id to currency; empty until the currency loader has run.
 class CurrencyTable
@@ -126,7 +126,7 @@ void setMarketRates(const QList<Market> &rates);
 Market marketRateOf(qint64 currencyRef);
 // The amount unchanged in the default currency, else × M ÷ D of marketRateOf.
 double amountInDefaultCurrency(qint64 currencyRef, double amount);
-// The rate that converts an amount of the source into the target (Part 0.14); an absent id
+// The rate that converts an amount of the source into the target; an absent id
 // means the default currency. Never fails.
 Market findExchangeRate(std::optional<qint64> sourceRef, std::optional<qint64> targetRef);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The file-record enumerations of Part 2.201 (name form in file records, Part 2.208).
+// The file-record enumerations (name form in file records,).
 
 #include "models/enum_names.h"
 
@@ -18,7 +18,7 @@ enum class MediaFileType { archive, audio, document, image, video, pdf };
 KV_ENUM_NAMES(MediaFileType, u"archive", u"audio", u"document", u"image", u"video", u"pdf");
 
 // `AudioMimeType` is the fallback of a reading by name. File records map MIME texts by their
-// type instead (mimeTypeFromText, Part 2.208 mended).
+// type instead (mimeTypeFromText).
 enum class MimeType { AudioMimeType, ArchiveMimeType, DocumentMimeType, image_jpeg, VideoMimeType };
 KV_ENUM_NAMES(MimeType, u"AudioMimeType", u"ArchiveMimeType", u"DocumentMimeType", u"image_jpeg",
               u"VideoMimeType");

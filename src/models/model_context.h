@@ -1,8 +1,8 @@
 #pragma once
 
 // Process-wide values that the record readers consult and that other subsystems fill: the
-// server address (Part 0.4 `readServerUrl`), the unit-mode and product-list-view preferences,
-// and the server settings read after sign-in (Part 0.6 `loadServerSettings`). Each starts at
+// server address, the unit-mode and product-list-view preferences,
+// and the server settings read after sign-in. Each starts at
 // the default the Parts give for "not loaded yet". The currency table, the default currency
 // and the market rates are in market.h; the current user in user.h.
 
@@ -16,7 +16,7 @@ struct ModelContext
 {
     // The prefix of every media and avatar address ("http://host:port", no trailing "/").
     QString serverAddress;
-    // Preference "unitMode" (Part 0.4 `loadUnitMode`): which unit's price a product shows.
+    // Preference "unitMode": which unit's price a product shows.
     UnitMode unitMode = UnitMode::all;
     // Preference "productListView": TILE1 takes product images from the gallery folder.
     ListViewMode productListView = ListViewMode::TABLE;

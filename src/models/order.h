@@ -1,6 +1,6 @@
 #pragma once
 
-// Sales and purchase documents (Parts 2.101, 2.204, 0.2): Order, OrderItem, ProductQuantity,
+// Sales and purchase documents: Order, OrderItem, ProductQuantity,
 // OrderInfo.
 
 #include "core/date_time.h"
@@ -82,7 +82,7 @@ struct OrderItem
     Nested<Order> order; // the owning order when the server nests it
     ProductQuantity productQuantity;
 
-    // Equality fields (Part 2.111): the product and the quantity amount.
+    // Equality fields: the product and the quantity amount.
     bool operator==(const OrderItem &o) const
     {
         return product == o.product && productQuantity.quantity == o.productQuantity.quantity;
@@ -93,7 +93,7 @@ bool compareByRow(const OrderItem &a, const OrderItem &b);
 // "FactorRef" (orderId, only when not 0), "id", "row", "expireDate", "productRef", then the
 // quantity keys.
 JsonMap writeOrderItemJson(const OrderItem &item);
-// Part 2.101: the product from the catalogue (lookupProduct), else the nested "product",
+// the product from the catalogue (lookupProduct), else the nested "product",
 // else (no previous order) an empty product, else the previous order's line of the same
 // product, else a placeholder's; "orderId" (not "FactorRef"); the nested "order".
 std::optional<OrderItem> orderItemFromJson(const QJsonObject &json, TransType type,
@@ -154,15 +154,15 @@ struct Order
     bool isCurrencyBase() const;
     bool isEmpty() const { return items.isEmpty(); }
 
-    // Equality fields (Part 2.111).
+    // Equality fields.
     bool operator==(const Order &o) const;
 };
 
-// The order's JSON map (Part 2.101 key order).
+// The order's JSON map.
 JsonMap writeOrderJson(const Order &o);
 // {"Order": map}: the variable of OrderCreate/OrderUpdate and the nested JSON form.
 JsonMap wrapOrderJson(const Order &o);
-// Part 2.101 reading, mended: "currencyRatioM"/"currencyRatioD" 1.0 when absent; an unknown
+// Reading, mended: "currencyRatioM"/"currencyRatioD" 1.0 when absent; an unknown
 // currency id or an empty currency table gives an empty currency name.
 std::optional<Order> orderFromJson(const QJsonObject &json, const Order *previous = nullptr,
                                    QString *error = nullptr);
@@ -173,7 +173,7 @@ struct OrderArgs
     std::optional<Customer> customer{};
     std::optional<TransType> type{};
 };
-// Part 2.204 defaults (visitor and owner from the signed-in user, the default currency,
+// Defaults (visitor and owner from the signed-in user, the default currency,
 // factor_tax, change true, tempID now in microseconds).
 Order createOrder(const OrderArgs &args = {});
 
@@ -200,12 +200,12 @@ struct OrderChanges
     std::optional<bool> change{};
     std::optional<QList<OrderItem>> items{};
 };
-// Part 2.204: customerRef from a given customer, visitorRef from a given Visitor; ownerRef,
+// customerRef from a given customer, visitorRef from a given Visitor; ownerRef,
 // distributor, idempotencyKey, tempID and syncFlag kept; no linked line or instalment items.
 Order orderCopyWith(const Order &o, const OrderChanges &changes = {});
 
 double sumOrderItems(const Order &o);
-// The journal line that the order posts to the customer's account (Part 2.204). A customer
+// The journal line that the order posts to the customer's account. A customer
 // "has an account" when its account's id is not 0.
 Trans orderToCustomerTrans(const Order &o);
 // PreSell, Sell, Buy, RevertSell, RevertBuy.

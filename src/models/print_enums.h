@@ -1,6 +1,6 @@
 #pragma once
 
-// Print, template, settings-key and page enumerations of Part 2.201.
+// Print, template, settings-key and page enumerations.
 
 #include "models/enum_names.h"
 
@@ -42,14 +42,14 @@ enum class MessageType { invoiceSell, product, recive, customerState, service, i
 KV_ENUM_NAMES(MessageType, u"invoiceSell", u"product", u"recive", u"customerState", u"service",
               u"instalment", u"sms");
 
-// Keys of server-side setting rows. Only the names that Part 2.201 fixes are here; the
+// Keys of server-side setting rows. Only the names that fixes are here; the
 // settings and print code (subsystems 6 and 9) add the others (the order is free).
 enum class ServerSettingKeys { invoicePrintTemplate_1, invoicePrintTemplate_2,
                                invoicePrintTemplate_3, invoicePrintTemplate_4 };
 KV_ENUM_NAMES(ServerSettingKeys, u"invoicePrintTemplate_1", u"invoicePrintTemplate_2",
               u"invoicePrintTemplate_3", u"invoicePrintTemplate_4");
 
-// The pages that the home page can show beside itself. Only the names that Part 2.201 fixes are
+// The pages that the home page can show beside itself. Only the names that fixes are
 // here; the route table (subsystem 1) adds the others (the order is free).
 enum class AppRoute { invoice, orders, ordersReport, orderItemsReport, orderItemsAggReport, report,
                       reportCardex, reportHistory, reportStock, reportTracking, reportTrans,

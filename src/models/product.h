@@ -1,6 +1,6 @@
 #pragma once
 
-// The catalogue record `Product` with its units (Parts 2.103, 2.203, 0.2, 2.205).
+// The catalogue record `Product` with its units.
 
 #include "core/date_time.h"
 #include "models/category.h"
@@ -51,7 +51,7 @@ struct ProductUnit
     // price type: the writer swaps them back, so the server gets its own values (mended 2.103).
     bool salePricesSwapped = false;
 
-    // Equality fields (Part 2.111): id, name, ratio, salePrice, salePrice2, salePrice3.
+    // Equality fields: id, name, ratio, salePrice, salePrice2, salePrice3.
     bool operator==(const ProductUnit &o) const
     {
         return id == o.id && name == o.name && ratio == o.ratio && salePrice == o.salePrice
@@ -153,13 +153,13 @@ struct Product
         return enumFromIndex<ProductTypeFlag>(typeFlag, ProductTypeFlag::non);
     }
 
-    // Equality fields (Part 2.205).
+    // Equality fields.
     bool operator==(const Product &o) const;
 };
 
 // `price` converted from sellCurrencyRef into the default currency.
 double priceInDefaultCurrency(const Product &p);
-// The price shown in lists (Part 2.103 `priceSelUnit`, Part 0.2 `displayPrice`): under the
+// The price shown in lists: under the
 // unit mode min/max and more than one unit, the first/last unit's salePrice; otherwise
 // priceInDefaultCurrency.
 double priceSelUnit(const Product &p);
@@ -167,7 +167,7 @@ inline double displayPrice(const Product &p) { return priceSelUnit(p); }
 // The list image: the first image in the product folder, or the placeholder.
 Imagex productImageRef(const Product &p);
 
-// Part 2.103 `createEmptyProduct`: id 0, empty texts, numbers 0 except unitRatio and the
+// `createEmptyProduct`: id 0, empty texts, numbers 0 except unitRatio and the
 // current-price ratios (1), active and saleInApp true, date and updateDate now, the default
 // category, NON.
 Product createEmptyProduct();
@@ -176,26 +176,25 @@ Product createProductWith(qint64 id, const QString &name);
 Product initProductFromUnit(const QString &code, qint64 id, const QString &name,
                             double reservedValue, double value);
 
-// The product JSON (Part 0.2 key order). Writes the server's own price, wholesale price,
+// The product JSON. Writes the server's own price, wholesale price,
 // stock and unit sale prices for a product that was read (mended 2.103).
 JsonMap writeProductJson(const Product &p);
 // {"Product": map}: the variable of ProductCreate/ProductUpdate and the nested JSON form.
 JsonMap wrapProductJson(const Product &p);
 
-// The record reader of Part 2.203 (units in the JSON's order).
+// The record reader (units in the JSON's order).
 std::optional<Product> readProductJson(const QJsonObject &json, QString *error = nullptr);
-// Part 0.7 `productFromJson`: readProductJson, then the units sorted by ascending ratio.
+// `productFromJson`: readProductJson, then the units sorted by ascending ratio.
 std::optional<Product> productFromJson(const QJsonObject &json, QString *error = nullptr);
-// The short product of an order line (Part 2.103 `productFromUnitJson`): "id", "name",
+// The short product of an order line: "id", "name",
 // "code", stock, reserved stock, and the units (one made from the line's unit name and ratio
 // when the map has none).
 std::optional<Product> productFromUnitJson(const QJsonObject &json, const QString &lineUnitName,
                                            double lineUnitRatio, QString *error = nullptr);
-// A product from {"id", "name"} (Part 2.207 `productRefFromJson`).
+// A product from {"id", "name"}.
 std::optional<Product> productRefFromJson(const QJsonObject &json, QString *error = nullptr);
 
-// The product with an id in the process's product catalogue (Part 3.120 `lookupProductLocal`,
-// Part 0.4 `findInCachedList`), which the order-line reader consults first. The local store
+// The product with an id in the process's product catalogue, which the order-line reader consults first. The local store
 // installs it; until then nothing is found.
 using ProductLookup = std::function<std::optional<Product>(qint64 productId)>;
 void setProductLookup(ProductLookup lookup);
@@ -267,7 +266,7 @@ struct ProductChanges
     std::optional<QStringList> models{};
     std::optional<QString> link{};
 };
-// Part 2.203: the 40 replaceable fields given, every other field copied unchanged.
+// the 40 replaceable fields given, every other field copied unchanged.
 Product productCopyWith(const Product &p, const ProductChanges &changes = {});
 
 // The quantity (default: the product's value) spelled in the product's units, largest ratio

@@ -1,6 +1,6 @@
 #pragma once
 
-// Wastage and production lines (Part 2.228). Every field may be none; "number" fields keep
+// Wastage and production lines. Every field may be none; "number" fields keep
 // their value as it came (a whole number is written back whole), "any" fields keep the JSON
 // value without a type check. Not kept in the local database.
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Settlements and their lines (Parts 2.106, 2.224, 2.205).
+// Settlements and their lines.
 
 #include "core/date_time.h"
 #include "models/account_doc.h"
@@ -22,7 +22,7 @@ struct SettleItem
     qint64 transactionRef = 0;
     Trans trans; // read from "Transaction", never written
 
-    // Equality fields (Part 2.111): id, row.
+    // Equality fields: id, row.
     bool operator==(const SettleItem &o) const { return id == o.id && row == o.row; }
 };
 // "id" (only when withId), "row", "settlementHeaderRef", "statusRef", "debtor", "creditor",
@@ -73,14 +73,14 @@ struct SettleArgs
     std::optional<qint64> accountFromRef{};
     std::optional<QList<SettleItem>> items{};
 };
-// Part 2.205 `createSettle`: id 0, now, NON, refID 0, accountFromRef 0, no lines, rates 1.0,
+// `createSettle`: id 0, now, NON, refID 0, accountFromRef 0, no lines, rates 1.0,
 // empty accounts, NON, idLocal 0 unless given.
 Settle createSettle(const SettleArgs &args = {});
 
-// Part 0.2 key order; the lines under "SettlementItems" with their ids only when id > 0.
+// Key order; the lines under "SettlementItems" with their ids only when id > 0.
 JsonMap settleToJson(const Settle &s);
 inline JsonMap writeSettleJson(const Settle &s) { return settleToJson(s); }
-// Part 2.224 reading; the lines from "Settlements".
+// Reading; the lines from "Settlements".
 std::optional<Settle> settleFromJson(const QJsonObject &json, QString *error = nullptr);
 
 } // namespace kv

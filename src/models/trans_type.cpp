@@ -13,7 +13,7 @@ std::optional<TransType> transTypeFromIndex(qint64 index)
     return TransType(int(index));
 }
 
-// Generated from Part 2.110: the entries of transTypeNames in the map's order.
+// Generated: the entries of transTypeNames in the map's order.
 const QList<NamedKind> &transTypeNameEntries()
 {
     static const QList<NamedKind> entries = {
@@ -76,7 +76,7 @@ const QList<NamedKind> &transTypeNameEntries()
     return entries;
 }
 
-// Generated from Part 2.202: the display texts in the order of the label table.
+// Generated: the display texts in the order of the label table.
 const QList<NamedKind> &transTypeLabelEntries()
 {
     static const QList<NamedKind> entries = {
@@ -191,7 +191,7 @@ std::optional<TransType> KindLabelMap::value(const QString &label) const
 QString transTypeLabelText(const NamedKind &entry, const AppLocalizations &texts)
 {
     if (texts.kind() == AppLocalizations::Kind::Ku) {
-        // The "ku" locale's own forms of three Kurdish texts (Part 2.202).
+        // The "ku" locale's own forms of three Kurdish texts.
         switch (entry.kind) {
         case TransType::FishRecDoc:
             return u"فیشی وەرگرتنی."_s;

@@ -1,7 +1,7 @@
 #pragma once
 
-// TransType, the 61 document and transaction kinds (Part 2.201), and its display-name tables:
-// the general map of Part 2.110 (`transTypeNames`) and the three label tables of Part 2.202.
+// TransType, the 61 document and transaction kinds, and its display-name tables:
+// the general map (`transTypeNames`) and the three label tables.
 // Each table is built once, at its first use, in the language of the texts then current, and
 // keeps that language for the rest of the run.
 
@@ -54,9 +54,9 @@ struct NamedKind
     QString ku, fa, en;
 };
 
-// ---- Part 2.110: the general map from kind to name ----
+// ----: the general map from kind to name ----
 
-// The 55 entries of Part 2.110 in the map's order (Settlement, Instalmentlist, Flags,
+// The 55 entries in the map's order (Settlement, Instalmentlist, Flags,
 // UnsettledInvoice, UnsettledPerson and Max have none).
 const QList<NamedKind> &transTypeNameEntries();
 
@@ -73,9 +73,9 @@ const TransTypeNames &transTypeNames();
 // The name of a kind, the empty text for the six kinds without an entry.
 QString transTypeName(TransType kind);
 
-// ---- Part 2.202: the label tables ----
+// ----: the label tables ----
 
-// The 56 display texts of Part 2.202, in the order of the label table (PreSell twice).
+// The 56 display texts, in the order of the label table (PreSell twice).
 const QList<NamedKind> &transTypeLabelEntries();
 
 // A map from display text to kind that keeps each key at its first position; a later insert of
@@ -94,7 +94,7 @@ private:
     QList<TransType> m_kinds;
 };
 
-// The text of a Part 2.202 entry under the given texts: the Kurdish column for the Kurdish
+// The text of a entry under the given texts: the Kurdish column for the Kurdish
 // and English texts, with the three "ku"-locale forms of entries 13, 22 and 23 under the "ku"
 // texts; the Persian column under the Persian texts; the English column under the Arabic ones.
 QString transTypeLabelText(const NamedKind &entry, const AppLocalizations &texts);

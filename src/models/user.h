@@ -1,6 +1,6 @@
 #pragma once
 
-// The signed-in user and the small records around it (Parts 2.108, 2.229, 2.205): Profile,
+// The signed-in user and the small records around it: Profile,
 // Access, Token, Credential, Setting, and the process-wide current user.
 
 #include "models/customer.h"
@@ -34,16 +34,16 @@ struct Profile
 
     // "guest" in any letter case.
     bool isGuest() const;
-    // Equality fields (Part 2.111): username, email.
+    // Equality fields: username, email.
     bool operator==(const Profile &o) const { return username == o.username && email == o.email; }
 };
 size_t qHash(const Profile &p, size_t seed = 0);
 
-// The default profile (Part 2.205): texts empty, ids 0, active 0, appRole GUEST, an empty
+// The default profile: texts empty, ids 0, active 0, appRole GUEST, an empty
 // customer (id 0, no visitor), NON. The current user until sign-in.
 Profile guestProfile();
 
-// The process-wide current user (Part 0.6); sign-in fills it, sign-out puts the guest back.
+// The process-wide current user; sign-in fills it, sign-out puts the guest back.
 const Profile &currentUser();
 void setCurrentUser(const Profile &profile);
 // The priceType of the signed-in user's customer record, 0 when there is none.
@@ -83,7 +83,7 @@ struct Access
     qint64 value = 0; // the sum of the Act bits granted
     SyncFlag syncFlag = SyncFlag::NON;
 
-    // Equality fields (Part 2.111): id, groupRef, typeRef.
+    // Equality fields: id, groupRef, typeRef.
     bool operator==(const Access &o) const
     {
         return id == o.id && groupRef == o.groupRef && typeRef == o.typeRef;
@@ -137,7 +137,7 @@ struct Setting
     QString name;
     QString value;
     SyncFlag syncFlag = SyncFlag::NON;
-    // Equality fields (Part 2.111): name, value.
+    // Equality fields: name, value.
     bool operator==(const Setting &o) const { return name == o.name && value == o.value; }
 };
 JsonMap settingToJson(const Setting &s); // {"name", "value"}

@@ -1,6 +1,6 @@
 #pragma once
 
-// Visits, tracking points and places (Parts 2.107, 2.209, 2.230).
+// Visits, tracking points and places.
 
 #include "core/date_time.h"
 #include "models/address.h"
@@ -33,7 +33,7 @@ struct Visit
     SyncFlag syncFlag = SyncFlag::NON;
     std::optional<MapPosition> position; // stored locally as `Pos`
 
-    // Equality fields (Part 2.111): id, date, stayingTime, visitorRef, description.
+    // Equality fields: id, date, stayingTime, visitorRef, description.
     bool operator==(const Visit &o) const
     {
         return id == o.id && date == o.date && stayingTime == o.stayingTime
@@ -67,7 +67,7 @@ struct Tracking
     {
         return enumFromIndex<SubscriptionPositionEnum>(typeRef, SubscriptionPositionEnum::non);
     }
-    // Equality fields (Part 2.111): id, date, typeRef, visitorRef.
+    // Equality fields: id, date, typeRef, visitorRef.
     bool operator==(const Tracking &o) const
     {
         return id == o.id && date == o.date && typeRef == o.typeRef && visitorRef == o.visitorRef;
@@ -90,7 +90,7 @@ struct Place
     QString description;
     SyncFlag syncFlag = SyncFlag::NON;
 
-    // Equality fields (Part 2.111): id, name, parentID, isParent, orderNumber, childCount.
+    // Equality fields: id, name, parentID, isParent, orderNumber, childCount.
     bool operator==(const Place &o) const
     {
         return id == o.id && name == o.name && parentID == o.parentID && isParent == o.isParent
@@ -110,7 +110,7 @@ inline std::optional<Place> placesFromJson(const QJsonObject &json, QString *err
 Place placeWithName(const Place &p, const QString &name); // NON
 Place placeWithId(const Place &p, qint64 id);             // everything else kept
 
-// Display names of the distribution states (Part 2.209), built once on first use.
+// Display names of the distribution states, built once on first use.
 QHash<DistributionState, QString> buildDistributionStateNames(const AppLocalizations &texts);
 const QHash<DistributionState, QString> &distributionStateNameMap();
 QString distributionStateNames(DistributionState state);

@@ -1,7 +1,7 @@
-// Display texts of the enumerations: the general kind names (Part 2.110), the three label
-// tables of Part 2.202 with their overwrite rule, the statistics and distribution labels
-// (Parts 2.226, 2.209), the document-kind names and their Kurdish-edition rule (Part 2.223),
-// the account states (Part 1.123), and each process-wide table keeping the language of its
+// Display texts of the enumerations: the general kind names, the three label
+// tables with their overwrite rule, the statistics and distribution labels
+//, the document-kind names and their Kurdish-edition rule,
+// the account states, and each process-wide table keeping the language of its
 // first use.
 
 #include "core/texts.h"
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(buildTransTypeNames(currentTexts()).value(TransType::Sell), u"فروش"_s);
     }
 
-    // Part 2.110: 55 kinds have a name; the six others none.
+    // 55 kinds have a name; the six others none.
     void transTypeNames_data()
     {
         QTest::addColumn<QString>("language");
@@ -115,13 +115,13 @@ private Q_SLOTS:
         QCOMPARE(map.kinds.size(), 55);
         QCOMPARE(map.value(TransType(kind)), std::nullopt);
         QCOMPARE(transTypeName(TransType(kind)), QString());
-        // The map's order is that of Part 2.110.
+        // The map's order is that.
         QCOMPARE(map.kinds.first(), TransType::NON);
         QCOMPARE(map.kinds.at(12), TransType::FishRecDoc);
         QCOMPARE(map.kinds.last(), TransType::Distribution);
     }
 
-    // Part 2.202: key counts and the overwrite rule (a later entry replaces the kind, the key
+    // key counts and the overwrite rule (a later entry replaces the kind, the key
     // keeps its first position).
     void labelCounts_data()
     {
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(en.value(u"Sell"_s), std::nullopt);
     }
 
-    // Part 2.226: every InfoType has a label; word labels join with one space.
+    // every InfoType has a label; word labels join with one space.
     void infoTypeLabels_data()
     {
         QTest::addColumn<QString>("language");
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(stateTexts.join(u'|'), stateNames);
     }
 
-    // Part 2.223: 17 kinds, 11 in the Kurdish edition.
+    // 17 kinds, 11 in the Kurdish edition.
     void documentKindNames_data()
     {
         QTest::addColumn<QString>("language");

@@ -1,4 +1,4 @@
-// Part 2.201: stored names, indexes, text forms and the readers' fallbacks of every
+// stored names, indexes, text forms and the readers' fallbacks of every
 // enumeration; the access bits; the cheque codes.
 
 #include "models/enums.h"

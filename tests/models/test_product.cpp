@@ -1,4 +1,4 @@
-// Parts 2.103, 2.203, 0.2: the product reader and writer (with the mended price swap and
+// the product reader and writer (with the mended price swap and
 // reserved stock), units, the group records, lookup entries, copies, the units text and the
 // displayed price.
 
@@ -359,7 +359,7 @@ private Q_SLOTS:
         QCOMPARE(other, u); // value does not decide
     }
 
-    // Groups (Part 2.203) and lookup entries (Part 2.103).
+    // Groups and lookup entries.
     void groups_data()
     {
         QTest::addColumn<QByteArray>("json");
