@@ -1,3 +1,4 @@
+#include "modal_dialog_support.h"
 #include "core/jalali_date.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -17,6 +18,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+using kv::test::onNextDialog;
 
 Q_DECLARE_METATYPE(kv::DateTime)
 
@@ -29,21 +31,6 @@ char *toString(const DateTime &d)
 
 namespace {
 
-// Runs `act` on the next modal dialog once it shows (the field blocks in its exec()).
-void onNextDialog(std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
 
 // Types text through key events; QTest::keyClicks takes Latin-1 only.
 void typeText(QWidget *widget, const QString &text)
