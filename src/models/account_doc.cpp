@@ -281,6 +281,30 @@ Trans transCopyWith(const Trans &t, const TransChanges &c)
     return copy;
 }
 
+void initTransFrom(Trans &target, const Trans &source)
+{
+    target = source;
+    target.row = 0;
+    if (target.syncFlag == SyncFlag::NON)
+        target.syncFlag = SyncFlag::Added;
+    target.tempType.reset();
+    target.settleLocal.reset();
+}
+
+Transs toTranssRecord(const Trans &line)
+{
+    Transs stored;
+    initTransFrom(stored, line);
+    return stored;
+}
+
+Trans toTransRecord(const Transs &stored)
+{
+    Trans line;
+    initTransFrom(line, stored);
+    return line;
+}
+
 double lineAmount(const Trans &t)
 {
     for (const double v : {t.creditor, t.debtor, t.creditorReserved, t.debtorReserved}) {

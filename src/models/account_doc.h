@@ -77,6 +77,11 @@ struct Trans
     bool operator==(const Trans &o) const;
 };
 
+// A journal line as the local store keeps it: the same fields, nothing added.
+struct Transs : Trans
+{
+};
+
 // ---- Account ----
 
 // The given id (0) and name (empty); zero balances, refTable NON, no transaction, NON.
@@ -156,6 +161,13 @@ struct TransChanges
 // given fields replaced; action fields, ownerRef, reserved and remaining amounts
 // and settleLocal kept; row 0; tempType the given value or none.
 Trans transCopyWith(const Trans &t, const TransChanges &changes = {});
+
+// The copy between the two line records: every field of the source but tempType and
+// settleLocal (none), row 0, and a NON flag made Added (a line kept locally is one still
+// to send).
+void initTransFrom(Trans &target, const Trans &source);
+Transs toTranssRecord(const Trans &line);
+Trans toTransRecord(const Transs &stored);
 
 // Text of a line: "#", idRef (else id), " : ", account name, " ( ", the first
 // positive of creditor, debtor, creditorReserved, debtorReserved (else 0) by formatAmount, " )".

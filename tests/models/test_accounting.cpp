@@ -29,6 +29,15 @@ Account account(qint64 id, const QString &name, qint64 coding = 1, qint64 curren
     return a;
 }
 
+// Every field, not only those of the line's own equality.
+bool sameLine(const Trans &a, const Trans &b)
+{
+    return a == b && a.dateAct == b.dateAct && a.userAct == b.userAct && a.action == b.action
+        && a.docRef == b.docRef && a.ownerRef == b.ownerRef && a.row == b.row
+        && a.account == b.account && a.syncFlag == b.syncFlag && a.tempType == b.tempType
+        && a.settleLocal == b.settleLocal;
+}
+
 } // namespace
 
 class TestAccounting : public QObject
@@ -198,6 +207,65 @@ private Q_SLOTS:
         QCOMPARE(d, t);
         d.debtor = 1;
         QVERIFY(!(d == t));
+    }
+
+    // The stored line and back: every field kept but row, the flag, tempType and settleLocal.
+    void storedLineCopy_data()
+    {
+        QTest::addColumn<SyncFlag>("flag");
+        QTest::addColumn<SyncFlag>("copied");
+        QTest::addColumn<qint64>("row");
+        QTest::newRow("NON becomes Added") << SyncFlag::NON << SyncFlag::Added << qint64(7);
+        QTest::newRow("Added kept") << SyncFlag::Added << SyncFlag::Added << qint64(0);
+        QTest::newRow("Updated kept") << SyncFlag::Updated << SyncFlag::Updated << qint64(3);
+        QTest::newRow("Deleted kept") << SyncFlag::Deleted << SyncFlag::Deleted << qint64(-1);
+    }
+    void storedLineCopy()
+    {
+        QFETCH(SyncFlag, flag);
+        QFETCH(SyncFlag, copied);
+        QFETCH(qint64, row);
+        Account owner = account(40, u"Customer 40"_s, 6, 2);
+        owner.transaction = createTrans({.id = 99, .debtor = 1});
+        // Every field away from its default, so a field left out of the copy shows.
+        Trans source;
+        source.id = 11;
+        source.date = DateTime(2024, 3, 4, 5, 6, 7, 8, 9);
+        source.dateAct = DateTime(2024, 3, 5, 8);
+        source.userAct = 12;
+        source.action = u"edit"_s;
+        source.type = TransType::Sell;
+        source.idRef = 13;
+        source.docRef = 14;
+        source.ownerRef = 15;
+        source.row = row;
+        source.accountRef = 40;
+        source.account = owner;
+        source.codingRef = 6;
+        source.creditorReserved = 1.5;
+        source.debtorReserved = 2.5;
+        source.creditor = 3.5;
+        source.debtor = 4.5;
+        source.creditorRemain = 5.5;
+        source.debtorRemain = 6.5;
+        source.currencyRef = 2;
+        source.currencyRatioM = 7.5;
+        source.currencyRatioD = 8.5;
+        source.description = u"line"_s;
+        source.syncFlag = flag;
+        source.tempType = true;
+        source.settleLocal = QList<Pairint>{{1, 2}};
+
+        Trans expected = source;
+        expected.row = 0;
+        expected.syncFlag = copied;
+        expected.tempType.reset();
+        expected.settleLocal.reset();
+
+        QVERIFY(sameLine(toTranssRecord(source), expected));
+        Transs stored;
+        static_cast<Trans &>(stored) = source;
+        QVERIFY(sameLine(toTransRecord(stored), expected));
     }
 
     void describeTransText_data()
