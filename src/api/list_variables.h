@@ -163,6 +163,28 @@ JsonMap orderListVariables(const F &f)
     return m;
 }
 
+// The order-line filter: page, take, customerRef, visitorRef, productRef, factorType
+// (TransType list), factorIds, status (an Itemgroup: its id is sent), aggregation, dateRange.
+template<typename F>
+JsonMap orderItemListVariables(const F &f)
+{
+    JsonMap m;
+    m.insert(QStringLiteral("page"), f.page);
+    m.insert(QStringLiteral("take"), f.take);
+    m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
+    m.insert(QStringLiteral("categoryId"), 0);
+    m.insert(QStringLiteral("customerRef"), f.customerRef);
+    m.insert(QStringLiteral("visitorRef"), f.visitorRef);
+    m.insert(QStringLiteral("productRef"), f.productRef);
+    m.insert(QStringLiteral("factorType"), detail::enumIndexList(f.factorType));
+    m.insert(QStringLiteral("factorIds"), detail::indexList(f.factorIds));
+    m.insert(QStringLiteral("status"), f.status.id);
+    m.insert(QStringLiteral("aggregation"), f.aggregation);
+    m.insert(QStringLiteral("userid"), 0);
+    detail::insertRangePair(m, f.dateRange);
+    return m;
+}
+
 // The first of the expiry, last-act and export ranges that is not of kind all decides the
 // sort field of the cheque lists; "ExpireyDate" when none is set.
 QString chequeSortField(const DateRange &expirey, const DateRange &lastAct, const DateRange &exportRange);

@@ -8,6 +8,7 @@
 #include "models/account_doc.h"
 #include "models/customer.h"
 #include "models/enums.h"
+#include "models/itemgroup.h"
 #include "models/trans_type.h"
 
 #include <QList>
@@ -126,5 +127,25 @@ struct TransListFilter : ListQueryArgs
 
 void initTransListFilter(TransListFilter &filter);
 void setTransListFilterKind(TransListFilter &filter, TransType kind, qint64 idRef);
+
+// The order-line lists: the buy and sell report and the earlier prices of a product.
+struct OrderItemsReportFilter : ListQueryArgs
+{
+    QString orderbyType = QStringLiteral("DESC");
+    qint64 customerRef = 0;
+    qint64 visitorRef = 0;
+    qint64 productRef = 0;
+    int aggregation = 0;
+    DateRange dateRange;
+    QList<TransType> factorType;
+    QList<qint64> factorIds;
+    Itemgroup status = initItemgroup();
+
+    explicit OrderItemsReportFilter(qint64 customerRef_ = 0, qint64 productRef_ = 0)
+        : ListQueryArgs(20), customerRef(customerRef_), productRef(productRef_)
+    {
+    }
+    bool operator==(const OrderItemsReportFilter &) const = default;
+};
 
 } // namespace kv

@@ -1,6 +1,7 @@
 // The variables of the list queries: key order, nulls and the date encodings.
 
 #include "api/list_variables.h"
+#include "models/list_filters.h"
 #include "models/trans_type.h"
 
 #include <QTimeZone>
@@ -135,6 +136,26 @@ private Q_SLOTS:
         const JsonMap m = orderListVariables(f);
         QCOMPARE(m.keys().at(7), u"status"_s);
         QVERIFY(!m.toObject().value(u"from"_s).isNull());
+    }
+
+    void orderItemFilterStartsEmpty()
+    {
+        // As the invoice item dialog builds it for the earlier prices.
+        OrderItemsReportFilter f(2, 7);
+        QCOMPARE(json(orderItemListVariables(f)),
+                 uR"({"page":1,"take":20,"orderbyType":"DESC","categoryId":0,"customerRef":2,"visitorRef":0,)"
+                 uR"("productRef":7,"factorType":[],"factorIds":[],"status":0,"aggregation":0,"userid":0,)"
+                 uR"("from":null,"to":null})"_s);
+        f.factorType = {TransType::Sell, TransType::Buy};
+        f.factorIds = {10, 11};
+        f.status = initItemgroup(4, u"paid"_s);
+        f.dateRange = DateRange(d1, d2, DateRangeArgsType::non);
+        f.dateRange.type = DateRangeType::range;
+        const QJsonObject o = orderItemListVariables(f).toObject();
+        QCOMPARE(o.value(u"factorType"_s).toArray(), (QJsonArray{3, 2}));
+        QCOMPARE(o.value(u"factorIds"_s).toArray(), (QJsonArray{10, 11}));
+        QCOMPARE(o.value(u"status"_s).toInt(), 4);
+        QCOMPARE(o.value(u"to"_s).toString(), u"2024-03-21T23:59:59.999999"_s);
     }
 
     void chequeSort_data()

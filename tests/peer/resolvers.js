@@ -73,6 +73,22 @@ function makeRoot(store, control) {
         .sort((a, b) => a.id - b.id)
         .slice(0, take);
     },
+    // The lines of one customer and product (0 = any), newest order first unless ASC.
+    OrderItem: ({ filter, pagination, orderby }) => {
+      const f = filter || {};
+      const page = (pagination && pagination.page) || 1;
+      const take = (pagination && pagination.take) || 100;
+      const rows = store.orderLines.filter((l) => (!f.customerId || l.order.customerRef === f.customerId)
+                                              && (!f.productId || l.productRef === f.productId));
+      const direction = orderby && orderby.sortType === 'ASC' ? 1 : -1;
+      rows.sort((a, b) => direction * (Date.parse(a.order.date) - Date.parse(b.order.date)));
+      return rows.slice((page - 1) * take, page * take);
+    },
+    // The seeded figures of the asked kinds (all when none is named).
+    Statistics: ({ filter }) => {
+      const kinds = filter.types || [];
+      return store.statistics.filter((s) => kinds.length === 0 || kinds.includes(s.kind));
+    },
     CustomerCreate: ({ newCustomerData }) => {
       const customer = { id: store.newId(), ...newCustomerData };
       store.customers.push(customer);

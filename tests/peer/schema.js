@@ -81,6 +81,29 @@ const typeDefs = /* GraphQL */ `
     id: Int!, chatId: Int, senderId: Int, type: Int, body: JSONObject, createdAt: DateTime2
   }
 
+  type NamedRef { id: Int!, name: String }
+  type OrderLineProduct { id: Int!, name: String!, code: String }
+  type OrderLineOrder {
+    id: Int!, date: DateTime2!, customerRef: Int, customer: NamedRef, type: Int!,
+    visitorRef: Int, Visitor: NamedRef, orderstatus: NamedRef
+  }
+  type OrderLine {
+    id: Int!, quantity: Float!, per: Float!, productRef: Int!, discount: Float, sum: Float!,
+    unitName: String!, description: String, unitRatio: Float!, sellPrice: Float!,
+    visitorPrice: Float, profit: Float!, product: OrderLineProduct, order: OrderLineOrder
+  }
+  input OrderItemFilterInput {
+    range: RangeInput, customerId: Int, aggregation: Int, factorType: [Int!], productId: Int,
+    visitorId: Int, factorIds: [Int!]
+  }
+  input SortInput { sortType: OrderDirection }
+
+  type StatisticsItem { type: Int!, value: Float, valueStr: String, count: Int }
+  input StatisticsFilterInput {
+    range: RangeInput, customerRef: Int, visitorRef: Int, productRef: Int, type: Int,
+    types: [String!]
+  }
+
   type Query {
     health: String
     appinfo(type: String!): JSON
@@ -89,6 +112,9 @@ const typeDefs = /* GraphQL */ `
               filter: CustomerFilterInput): [Customer!]
     files(pagination: PaginationInput, filter: MediaFilterInput,
           orderby: MediaOrderInput): [MediaFile!]
+    OrderItem(filter: OrderItemFilterInput, pagination: PaginationInput,
+              orderby: SortInput): [OrderLine!]
+    Statistics(filter: StatisticsFilterInput!): [StatisticsItem!]
   }
 
   type Mutation {

@@ -7,6 +7,8 @@ class Store {
     this.appinfo = seed.appinfo || {};
     this.customers = (seed.customers || []).map((c) => ({ ...c }));
     this.files = (seed.files || []).map((f) => ({ ...f }));
+    this.orderLines = seed.orderLines || [];
+    this.statistics = seed.statistics || [];
     this.publicFiles = new Map(); // path below /public/ -> { buffer, mimetype }
     this.idempotent = new Map(); // "<field>:<key>" -> first result
     this.nextId = 1000;
