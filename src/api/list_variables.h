@@ -39,6 +39,19 @@ JsonList enumIndexList(const List &values)
         list.append(qint64(enumIndex(v)));
     return list;
 }
+// The keys that both order filters start with.
+template<typename F>
+JsonMap orderFilterHead(const F &f)
+{
+    JsonMap m;
+    m.insert(QStringLiteral("page"), f.page);
+    m.insert(QStringLiteral("take"), f.take);
+    m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
+    m.insert(QStringLiteral("categoryId"), 0);
+    m.insert(QStringLiteral("customerRef"), f.customerRef);
+    m.insert(QStringLiteral("visitorRef"), f.visitorRef);
+    return m;
+}
 template<typename T>
 void insertWhenSet(JsonMap &map, const QString &key, const std::optional<T> &value)
 {
@@ -148,13 +161,7 @@ JsonMap accountListVariables(const F &f)
 template<typename F>
 JsonMap orderListVariables(const F &f)
 {
-    JsonMap m;
-    m.insert(QStringLiteral("page"), f.page);
-    m.insert(QStringLiteral("take"), f.take);
-    m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
-    m.insert(QStringLiteral("categoryId"), 0);
-    m.insert(QStringLiteral("customerRef"), f.customerRef);
-    m.insert(QStringLiteral("visitorRef"), f.visitorRef);
+    JsonMap m = detail::orderFilterHead(f);
     m.insert(QStringLiteral("typeRefs"), detail::enumIndexList(f.typeRefs));
     detail::insertWhenSet(m, QStringLiteral("status"), f.statusId);
     m.insert(QStringLiteral("userid"), 0);
@@ -168,13 +175,7 @@ JsonMap orderListVariables(const F &f)
 template<typename F>
 JsonMap orderItemListVariables(const F &f)
 {
-    JsonMap m;
-    m.insert(QStringLiteral("page"), f.page);
-    m.insert(QStringLiteral("take"), f.take);
-    m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
-    m.insert(QStringLiteral("categoryId"), 0);
-    m.insert(QStringLiteral("customerRef"), f.customerRef);
-    m.insert(QStringLiteral("visitorRef"), f.visitorRef);
+    JsonMap m = detail::orderFilterHead(f);
     m.insert(QStringLiteral("productRef"), f.productRef);
     m.insert(QStringLiteral("factorType"), detail::enumIndexList(f.factorType));
     m.insert(QStringLiteral("factorIds"), detail::indexList(f.factorIds));
