@@ -235,7 +235,10 @@ QString dateButtonText(const std::optional<DateTime> &date, bool isJalali)
     YearMonthDay ymd{d.year(), d.month(), d.day()};
     if (isJalali)
         ymd = gregorianToJalali(d.year(), d.month(), d.day());
-    return u"%1/%2/%3"_s.arg(ymd.year, 4, 10, QChar(u'0'))
+    // The date is isolated left to right and the month name isolated within it: otherwise, in
+    // a right-to-left form, the bidirectional algorithm reverses the parts, and a day after a
+    // Persian month name counts as an Arabic number and changes places with that name.
+    return u"\u2066%1/\u2068%2\u2069/%3\u2069"_s.arg(ymd.year, 4, 10, QChar(u'0'))
             .arg(monthNames(isJalali).value(ymd.month - 1), padTwoDigits(ymd.day));
 }
 

@@ -48,7 +48,9 @@ int weekOfMonth(QDate date, bool isJalali);
 // The month of a date in the active calendar.
 int monthOf(QDate date, bool isJalali);
 
-// "year/month name/day" in the active calendar, or "Date" when there is none.
+// "year/month name/day" in the active calendar, isolated left to right (U+2066 … U+2069)
+// with the month name in a first-strong isolate (U+2068 … U+2069), so that it reads the same
+// in a right-to-left form; "Date" when there is none.
 QString dateButtonText(const std::optional<DateTime> &date, bool isJalali);
 
 // The chips All, Day, Week, Month and Date Range with the inputs of the selected one. Every

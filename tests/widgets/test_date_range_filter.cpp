@@ -4,16 +4,21 @@
 #include "core/texts.h"
 #include "widgets/date_range_filter.h"
 #include "widgets/jalali_picker.h"
+#include "widgets/widget_style.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -30,6 +35,23 @@ char *toString(const DateTime &d)
 
 namespace {
 
+// Where a piece of a button's text is drawn in a paragraph of the given direction: the x of
+// a cursor inside the piece, clear of the edges it shares with other runs.
+qreal drawnX(const QToolButton *button, const QString &piece, Qt::LayoutDirection direction)
+{
+    const QString text = button->text();
+    const int at = int(text.indexOf(piece));
+    if (at < 0)
+        qFatal("\"%s\" is not in \"%s\"", qPrintable(piece), qPrintable(text));
+    QTextLayout layout(text, button->font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.cursorToX(at + 1);
+}
 
 // Picks a day of the month the Jalali picker shows.
 void pickJalaliDay(int day)
@@ -151,8 +173,9 @@ private Q_SLOTS:
 
     void buttonTexts()
     {
-        QCOMPARE(dateButtonText(at(2023, 9, 27), true), u"1402/مهر/05"_s);
-        QCOMPARE(dateButtonText(at(2023, 9, 7), false), u"2023/September/07"_s);
+        QCOMPARE(dateButtonText(at(2023, 9, 27), true), u"\u20661402/\u2068مهر\u2069/05\u2069"_s);
+        QCOMPARE(dateButtonText(at(2023, 9, 7), false),
+                 u"\u20662023/\u2068September\u2069/07\u2069"_s);
         QCOMPARE(dateButtonText(std::nullopt, true), u"تاریخ"_s);
     }
 
@@ -281,7 +304,52 @@ private Q_SLOTS:
         QTest::mouseClick(filter.dayButton(), Qt::LeftButton);
         QCOMPARE(spy.last().at(0).value<DateTime>(), at(2024, 2, 29));
         QCOMPARE(filter.state().month, 2);
-        QCOMPARE(filter.dayButton()->text(), u"2024/February/29"_s);
+        QCOMPARE(filter.dayButton()->text(), u"\u20662024/\u2068February\u2069/29\u2069"_s);
+    }
+
+    // A date reads year, month, day from left to right as a whole, also in a right-to-left
+    // form, and a range reads from its start, on the right, to its end.
+    void datesInRightToLeftForms_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("from"); // year, month, day as the button shows them
+        QTest::newRow("persian") << u"fa"_s << QStringList{u"1402"_s, u"بهمن"_s, u"30"_s};
+        QTest::newRow("kurdish") << u"en"_s << QStringList{u"2024"_s, u"February"_s, u"19"_s};
+    }
+    void datesInRightToLeftForms()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QStringList, from);
+        QVERIFY(selectLanguageProfile(profile));
+        QVERIFY(loadLocalizedTexts(profile));
+        // As start-up sets it: the painters of the buttons take their direction from here.
+        QApplication::setLayoutDirection(currentProfile().textDirection);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        QWidget window;
+        window.resize(760, 120);
+        applyProfileLook(&window);
+        auto *filter
+            = new DateRangeFilter(at(2024, 2, 19), at(2024, 3, 19), DateRangeType::range, &window);
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(filter);
+        column->addStretch();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(filter->layoutDirection(), Qt::RightToLeft);
+
+        QToolButton *start = filter->fromButton();
+        QCOMPARE(start->text(),
+                 u"\u2066%1/\u2068%2\u2069/%3\u2069"_s.arg(from[0], from[1], from[2]));
+        for (const auto direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+            QVERIFY(drawnX(start, from[0], direction) < drawnX(start, from[1], direction));
+            QVERIFY(drawnX(start, from[1], direction) < drawnX(start, from[2], direction));
+        }
+        QVERIFY(start->mapTo(&window, QPoint()).x()
+                > filter->toButton()->mapTo(&window, QPoint()).x());
+
+        const QString dir = QStringLiteral(KV_BINARY_DIR) + u"/screenshots"_s;
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(window.grab().save(dir + u"/date_range_"_s + profile + u".png"_s));
     }
 
     void fieldReportsWithType()
