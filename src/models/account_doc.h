@@ -92,7 +92,7 @@ JsonMap accountToJson(const Account &a);
 inline JsonMap writeAccountJson(const Account &a) { return accountToJson(a); }
 // Strict: "id", "name", "codingRef" required; balances 0.0; "refTable" index (0 when absent;
 // out of range fails); "refID" 0; "currencyRef" the default currency; "Transactions" the
-// first element, none for an absent or empty list (mended 2.104: an empty list is no
+// first element, none for an absent or empty list (an empty list is no
 // transaction, not a failure).
 std::optional<Account> accountFromJson(const QJsonObject &json, QString *error = nullptr);
 // The same with "codingRef" 0 when absent (the account nested in a line, a creator, a confirmer).

@@ -37,7 +37,7 @@ CashBox createCashBox();
 // "description", "name", "type", "id", "currencyRef", "date", "account", "transaction".
 JsonMap cashBoxToJson(const CashBox &c);
 // "id", "date" (strict), "currencyRef", "name" required; the currency name from the currency
-// table (empty for an id the table lacks: mended 2.105); "type" optional; "description" "";
+// table (empty for an id the table lacks); "type" optional; "description" "";
 // "account" or an empty account; the opening line from "FirstTransaction", else a new line.
 std::optional<CashBox> cashBoxFromJson(const QJsonObject &json, QString *error = nullptr);
 CashBox cashBoxWithName(const CashBox &c, const QString &name); // NON

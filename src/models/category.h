@@ -22,7 +22,7 @@ struct CategoryItemFields
     QString thumb;
     qint64 parentId = 0;
     qint64 orderNumber = 0;
-    // Read from "itemsCount" (2.103 names the field `itemCount`, 2.203 `itemsCount`).
+    // Read from "itemsCount".
     qint64 itemsCount = 0;
     bool isCategoryItemContainer = false;
     qint64 color = opaqueWhite; // ARGB

@@ -60,7 +60,7 @@ struct ChatMessageArgs
 ChatMessage initChatMessage(const ChatMessageArgs &args = {});
 // "type" index (0 when absent; 4 or more fails); "id", "chatId", "senderId", "createdAt",
 // "body" (a map) required; the product of the product types from the first element of
-// "Products", read as the writer writes it ({"Product": {...}}, mended 2.207) or as
+// "Products", read as the writer writes it ({"Product": {...}}) or as
 // {"id", "name"}; the text of the text types from the body's first value.
 std::optional<ChatMessage> chatMessageFromJson(const QJsonObject &json, QString *error = nullptr);
 // "chatId", "senderId", "createdAt", "type", "body", "id"; a product message with a product

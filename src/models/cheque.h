@@ -22,7 +22,7 @@ struct ChequeRec
     QString customername;
     QString accountNumber;
     LastactCheqeType lastActRef = LastactCheqeType::Rec7Rec;
-    std::optional<DateTime> dateLastAct; // optional (2.106; 2.222 has it plain)
+    std::optional<DateTime> dateLastAct; // optional
     QString description;
     QString toPerson;
     std::optional<qint64> bankAccountRef;
@@ -86,7 +86,7 @@ struct ChequePay
     QString systemState;
     QString customername;
     LastactCheqeType lastActRef = LastactCheqeType::Payment3Pay;
-    // Mended 2.106: optional; absent reads as none and none is written as null (the reader no
+    // Optional; absent reads as none and none is written as null (the reader no
     // longer invents the current time).
     std::optional<DateTime> dateLastAct;
     SyncFlag syncFlag = SyncFlag::NON;

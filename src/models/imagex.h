@@ -78,7 +78,7 @@ struct MediaFile
     bool operator==(const MediaFile &o) const { return id == o.id && filename == o.filename; }
 };
 
-// Maps a MIME text by its type (mended 2.208: "image/jpeg" is an image, not audio):
+// Maps a MIME text by its type ("image/jpeg" is an image, not audio):
 // "image/…" image_jpeg, "audio/…" AudioMimeType, "video/…" VideoMimeType, archives
 // (zip, rar, 7z, tar, gzip, …) ArchiveMimeType, documents (pdf, text, office, …)
 // DocumentMimeType; an enumeration name reads as itself; nullopt for anything else.

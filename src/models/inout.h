@@ -23,7 +23,7 @@ struct InOut
     qint64 subRef = 0;
     QString subName;
     qint64 DocID = 0; // read from "docID", written as "DocID"
-    // "projectRef" both ways; none when absent, written as null (2.106 has it optional).
+    // "projectRef" both ways; none when absent, written as null.
     std::optional<qint64> projectID;
     bool type = true; // true income, false expense
     double amount = 0;

@@ -90,8 +90,8 @@ class CurrencyTable
 {
 public:
     const Currency *find(qint64 id) const;
-    // The name of a currency, the empty text for an id the table does not hold (mended 2.101,
-    // 2.105: an unknown id or a table still empty does not make a record unreadable).
+    // The name of a currency, the empty text for an id the table does not hold (an
+    // unknown id or a table still empty does not make a record unreadable).
     QString nameOf(qint64 id) const;
     const Currency *first() const { return m_items.isEmpty() ? nullptr : &m_items.first(); }
     void insert(const Currency &c);

@@ -48,7 +48,7 @@ struct ProductUnit
     double salePrice3 = 0;
     qint64 row = 0;
     // Set by the reader when it swapped salePrice and salePrice3 for the signed-in user's
-    // price type: the writer swaps them back, so the server gets its own values (mended 2.103).
+    // price type: the writer swaps them back, so the server gets its own values.
     bool salePricesSwapped = false;
 
     // Equality fields: id, name, ratio, salePrice, salePrice2, salePrice3.
@@ -59,7 +59,7 @@ struct ProductUnit
     }
 };
 
-// What the reader changed of the server's values for the screens (mended 2.103/2.203): the
+// What the reader changed of the server's values for the screens: the
 // reader puts "priceWholesale" into `price` (and back) for a user with a price type, and
 // lowers `value` by the reserved stock. The writer sends the server's own values: the prices
 // swapped back, and `value` as the server sent it unless the product's value was changed
@@ -177,7 +177,7 @@ Product initProductFromUnit(const QString &code, qint64 id, const QString &name,
                             double reservedValue, double value);
 
 // The product JSON. Writes the server's own price, wholesale price,
-// stock and unit sale prices for a product that was read (mended 2.103).
+// stock and unit sale prices for a product that was read.
 JsonMap writeProductJson(const Product &p);
 // {"Product": map}: the variable of ProductCreate/ProductUpdate and the nested JSON form.
 JsonMap wrapProductJson(const Product &p);

@@ -28,7 +28,7 @@ struct Profile
     qint64 active = 0; // 1 active, 0 inactive
     SyncFlag syncFlag = SyncFlag::NON;
     // Whether `customer` came from the server's "customer" map (or was set by a copy); the
-    // writer sends "customer" only then (mended 2.108: re-saving a profile read without it
+    // writer sends "customer" only then (re-saving a profile read without it
     // must not send an empty customer).
     bool hasCustomer = false;
 
@@ -58,7 +58,7 @@ AppRoles appRoleByName(const QString &name);
 JsonMap profileToJson(const Profile &p);
 // "username", "email", "role" required texts; "id", "customerId" required integers;
 // "password", "name", "activekey" ""; "active" a boolean as 1/0 or an integer (0 when
-// absent); "customer" read with the full customer reader when present (mended 2.108), else a
+// absent); "customer" read with the full customer reader when present, else a
 // new customer whose visitor is the user's customerId and username.
 std::optional<Profile> profileFromJson(const QJsonObject &json, QString *error = nullptr);
 Profile profileWithName(const Profile &p, const QString &name); // NON

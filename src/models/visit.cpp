@@ -49,7 +49,7 @@ std::optional<Visit> visitFromJson(const QJsonObject &json, QString *error)
     v.visitorRef = in.reqInt(u"visitorRef"_s);
     v.customerRef = in.reqInt(u"customerRef"_s);
     v.date = in.reqDate(u"date"_s);
-    // Mended 2.107: null or absent is no next date (the writer itself writes null).
+    // Null or absent is no next date (the writer itself writes null).
     const QJsonValue next = in.raw(u"dateNext"_s);
     if (next.isString())
         v.dateNext = DateTime::fromIso(next.toString());

@@ -46,7 +46,7 @@ struct Visit
 // text of the position, the empty text when there is none).
 JsonMap visitToJson(const Visit &v);
 // "id", "stayingTime", "status", "visitorRef", "customerRef", "date", "latitudes",
-// "longitudes" required; "dateNext" null, absent or not a date gives none (mended 2.107);
+// "longitudes" required; "dateNext" null, absent or not a date gives none;
 // names from the nested "Type", "Visitor", "Customer"; "position" not read.
 std::optional<Visit> visitFromJson(const QJsonObject &json, QString *error = nullptr);
 

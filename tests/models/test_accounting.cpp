@@ -1,4 +1,4 @@
-// Parts 2.104, 2.220, 2.205, 2.105, 2.221, 2.206: accounts, journal lines, journal documents
+// Accounts, journal lines, journal documents
 // and codings; cash boxes, banks, bank accounts and cash documents; currencies, rates and the
 // conversions.
 
@@ -337,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(d->from.id, 0);
         QCOMPARE(d->to.id, 0);
         QCOMPARE(d->creator.id, 0);
-        QCOMPARE(d->rateM, 1.0); // 1.0, as 2.220 says (2.104 says 0.0)
+        QCOMPARE(d->rateM, 1.0); // a missing rate is 1.0, not 0.0
         QCOMPARE(d->rateD, 1.0);
         QCOMPARE(d->subject, std::optional(QString()));
         QCOMPARE(d->type, TransType::NON);
@@ -561,7 +561,7 @@ private Q_SLOTS:
         const QByteArray w = text(cashBoxToJson(*c));
         QVERIFY2(w.startsWith(R"({"description":"","name":"Till","type":1,"id":3,"currencyRef":2,"date":"2024-01-01T00:00:00.000","account":{"id":30,)"), w.constData());
         QVERIFY(w.contains(R"("transaction":{"id":0,)"));
-        // Mended 2.105: an unknown currency, or no currencies loaded, reads with an empty name.
+        // An unknown currency, or no currencies loaded, reads with an empty name.
         json.replace("\"currencyRef\":2", "\"currencyRef\":9");
         c = cashBoxFromJson(obj(json));
         QVERIFY(c);

@@ -1,4 +1,4 @@
-// Parts 2.102, 2.205, 2.230: the customer record, its address and map position, both readers,
+// The customer record, its address and map position, both readers,
 // the constructors with the signed-in user as visitor, and the copies.
 
 #include "model_test_util.h"

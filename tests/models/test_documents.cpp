@@ -1,4 +1,4 @@
-// Parts 2.106, 2.222-2.225: cheques received and paid (with the mended optional dateLastAct),
+// Cheques received and paid (with the optional dateLastAct),
 // income and expense documents, settlements and instalment plans.
 
 #include "model_test_util.h"
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(copy.cashboxName, c->cashboxName);
     }
 
-    // Mended 2.106: absent reads as none (not the current time) and is written as null.
+    // Absent reads as none (not the current time) and is written as null.
     void chequePay_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -1,4 +1,4 @@
-// Parts 2.101, 2.204, 0.2: the order, line, quantity and info records: reader and writer
+// The order, line, quantity and info records: reader and writer
 // (with the mended rate defaults and currency names), the product of a line, and the order
 // operations.
 
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(orderFromJson(obj(orderJson("")))->isEmpty());
     }
 
-    // Mended 2.101: an unknown currency or an empty table gives an empty name, not a failure.
+    // An unknown currency or an empty table gives an empty name, not a failure.
     void currencyNames_data()
     {
         QTest::addColumn<bool>("tableFilled");

@@ -1,4 +1,4 @@
-// the product reader and writer (with the mended price swap and
+// The product reader and writer (with the mended price swap and
 // reserved stock), units, the group records, lookup entries, copies, the units text and the
 // displayed price.
 

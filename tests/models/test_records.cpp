@@ -1,4 +1,4 @@
-// Parts 2.107-2.109, 2.207-2.209, 2.227-2.230: visits (mended next date), tracking points,
+// Visits (optional next date), tracking points,
 // places, users and their small records (mended profile customer), chats and messages (mended
 // product message), file records (mended MIME types) and image references, calendar events,
 // production lines; and the ordered JSON map itself.
@@ -219,7 +219,7 @@ private Q_SLOTS:
     {
         const auto p = profileFromJson(obj(profileBase + R"(,"active":true})"));
         QVERIFY(p);
-        // Read without "customer": written without it (mended 2.108).
+        // Read without "customer": written without it.
         QCOMPARE(text(profileToJson(*p)),
                  QByteArray(R"({"username":"ali","id":3,"email":"a@b","password":"","role":"MANAGER","customerId":9,"name":"","activekey":"","active":1})"));
         // Read with it: the nested customer is read and written back.
