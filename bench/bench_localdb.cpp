@@ -23,13 +23,14 @@ constexpr int productCount = 100'000;
 
 Product sampleProduct(qint64 id)
 {
-    Product p = createProductWith(id, u"کالا %1"_s.arg((id * 7919) % productCount, 6, 10, QChar(u'0')));
+    Product p
+        = createProductWith(id, u"کالا %1"_s.arg((id * 7919) % productCount, 6, 10, QChar(u'0')));
     p.code = QString::number(id);
     p.barcode = u"62%1"_s.arg(id, 10, 10, QChar(u'0'));
     p.price = 1000 + id;
     p.date = p.updateDate = DateTime(2025, 1, 1).addUSecs(id * 1'000'000);
-    p.units = {ProductUnit{}};
-    p.hashTags = {HashTag{1, u"tag"_s}};
+    p.units = {ProductUnit {}};
+    p.hashTags = {HashTag {1, u"tag"_s}};
     return p;
 }
 
@@ -45,7 +46,8 @@ struct Fixture
         // The raw side: its own file with the same table, index and pragmas.
         const QByteArray path = QDir(dir.path()).filePath(u"raw.sqlite"_s).toUtf8();
         sqlite3_open(path.constData(), &raw);
-        sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr,
+                     nullptr);
         const CollectionInfo &info = db->collectionInfo(u"Products");
         QString ddl = u"CREATE TABLE p (id INTEGER PRIMARY KEY"_s;
         for (const PropertyInfo &prop : info.properties)
@@ -94,8 +96,9 @@ void saveRaw(benchmark::State &state)
     sql += u')';
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(f.raw, sql.toUtf8().constData(), -1, &s, nullptr);
-    const QString units = u"[{\"id\":0,\"name\":\"\",\"ratio\":1,\"row\":0,\"salePrice\":0,\"salePrice2\":0,"
-                          "\"salePrice3\":0,\"stringify\":true,\"value\":0}]"_s;
+    const QString units
+        = u"[{\"id\":0,\"name\":\"\",\"ratio\":1,\"row\":0,\"salePrice\":0,\"salePrice2\":0,"
+          "\"salePrice3\":0,\"stringify\":true,\"value\":0}]"_s;
     const QString tags = u"[{\"id\":1,\"stringify\":true,\"title\":\"tag\"}]"_s;
     for (auto _ : state) {
         sqlite3_exec(f.raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -175,14 +178,19 @@ qint64 readRawRow(sqlite3_stmt *s)
     const int n = sqlite3_column_count(s);
     for (int c = 0; c < n; ++c) {
         switch (sqlite3_column_type(s, c)) {
-        case SQLITE_INTEGER: sum += sqlite3_column_int64(s, c); break;
-        case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(s, c)); break;
+        case SQLITE_INTEGER:
+            sum += sqlite3_column_int64(s, c);
+            break;
+        case SQLITE_FLOAT:
+            sum += qint64(sqlite3_column_double(s, c));
+            break;
         case SQLITE_TEXT: {
             const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(s, c));
             sum += QString::fromUtf16(t, sqlite3_column_bytes16(s, c) / 2).size();
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return sum;
@@ -218,7 +226,8 @@ void pageStore(benchmark::State &state)
     Collection<Product> products(*fixture().db, u"Products");
     qint64 page = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(products.find(Query().orderBy(u"name"_s).offset(page * 20).limit(20)));
+        benchmark::DoNotOptimize(
+            products.find(Query().orderBy(u"name"_s).offset(page * 20).limit(20)));
         page = (page + 37) % 1000;
     }
 }
@@ -226,7 +235,8 @@ void pageStore(benchmark::State &state)
 void pageRaw(benchmark::State &state)
 {
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(fixture().raw, "SELECT * FROM p ORDER BY name, id LIMIT 20 OFFSET ?", -1, &s, nullptr);
+    sqlite3_prepare_v2(fixture().raw, "SELECT * FROM p ORDER BY name, id LIMIT 20 OFFSET ?", -1, &s,
+                       nullptr);
     qint64 page = 0;
     for (auto _ : state) {
         sqlite3_bind_int64(s, 1, page * 20);

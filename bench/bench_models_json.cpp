@@ -36,8 +36,9 @@ Product sampleProduct(int i)
     p.description = u"A product used by the benchmark"_s;
     p.date = DateTime(2024, 1, 1, 10, 0, 0, 123, 456);
     p.models = {u"m1"_s, u"m2"_s};
-    p.units = {createProductUnit({.id = i * 2, .name = u"piece"_s, .ratio = 1, .salePrice = 10}),
-               createProductUnit({.id = i * 2 + 1, .name = u"box"_s, .ratio = 12, .salePrice = 110})};
+    p.units
+        = {createProductUnit({.id = i * 2, .name = u"piece"_s, .ratio = 1, .salePrice = 10}),
+           createProductUnit({.id = i * 2 + 1, .name = u"box"_s, .ratio = 12, .salePrice = 110})};
     return p;
 }
 
@@ -73,8 +74,7 @@ Order sampleOrder(int i)
 }
 
 // The server's form of a list: a JSON array of record maps, as compact text.
-template<typename T, typename Writer>
-QByteArray listText(const QList<T> &records, Writer writer)
+template<typename T, typename Writer> QByteArray listText(const QList<T> &records, Writer writer)
 {
     QByteArray out;
     out.reserve(records.size() * 900);
@@ -145,7 +145,10 @@ void readList(benchmark::State &state, const QByteArray &text, Reader reader)
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) { }
+    RatioReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
@@ -155,12 +158,13 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto ratio = [this](const char *what, const std::string &read, const std::string &parse) {
+        const auto ratio = [this](const char *what, const std::string &read,
+                                  const std::string &parse) {
             const auto r = m_cpu.find(read);
             const auto p = m_cpu.find(parse);
             if (r != m_cpu.end() && p != m_cpu.end() && p->second > 0)
-                std::printf("ratio %s: read / QJsonDocument::fromJson alone = %.2f (CPU time)\n", what,
-                            r->second / p->second);
+                std::printf("ratio %s: read / QJsonDocument::fromJson alone = %.2f (CPU time)\n",
+                            what, r->second / p->second);
         };
         ratio("products", "BM_ReadProducts/iterations:5", "BM_ParseOnly_Products/iterations:5");
         ratio("orders", "BM_ReadOrders/iterations:5", "BM_ParseOnly_Orders/iterations:5");

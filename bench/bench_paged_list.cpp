@@ -23,21 +23,23 @@ QCoro::Task<ApiResult<QList<int>>> fetchPage(int page, int size)
 void BM_ScrollPagedList(benchmark::State &state)
 {
     const int pageSize = int(state.range(0));
-    PagedListModel<int> model(&fetchPage, [](const int &v) { return QString::number(v); }, pageSize);
+    PagedListModel<int> model(
+        &fetchPage, [](const int &v) { return QString::number(v); }, pageSize);
     std::int64_t pages = 0;
     for (auto _ : state) {
         model.refresh();
         ++pages;
         while (model.canFetchMore({})) {
             // What the view reads of the rows it shows before it asks for more.
-            benchmark::DoNotOptimize(model.data(model.index(model.rowCount() - 1), Qt::DisplayRole));
+            benchmark::DoNotOptimize(
+                model.data(model.index(model.rowCount() - 1), Qt::DisplayRole));
             model.fetchMore({});
             ++pages;
         }
         benchmark::DoNotOptimize(model.recordCount());
     }
-    state.counters["time_per_page"] =
-        benchmark::Counter(double(pages), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_page"] = benchmark::Counter(
+        double(pages), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["rows"] = model.recordCount();
 }
 BENCHMARK(BM_ScrollPagedList)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,8 @@ using namespace kv;
 namespace {
 
 constexpr int kQueries = 1000;
-const QString kQuery = u"query Customer($id: Int!) {\n  Customer(id: $id) {\n    id\n    name\n  }\n}\n"_s;
+const QString kQuery
+    = u"query Customer($id: Int!) {\n  Customer(id: $id) {\n    id\n    name\n  }\n}\n"_s;
 test::PeerServer *g_peer = nullptr;
 double g_runnerSeconds = 0;
 double g_bareSeconds = 0;
@@ -36,7 +37,7 @@ std::optional<Row> readRow(const QJsonObject &o)
 {
     if (!o.value(u"id"_s).isDouble())
         return std::nullopt;
-    return Row{qint64(o.value(u"id"_s).toDouble()), o.value(u"name"_s).toString()};
+    return Row {qint64(o.value(u"id"_s).toDouble()), o.value(u"name"_s).toString()};
 }
 
 double seconds(std::chrono::steady_clock::time_point since)
@@ -71,9 +72,11 @@ void BM_BareQueries(benchmark::State &state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kQueries; ++i) {
-            const QJsonObject body{{u"query"_s, kQuery}, {u"operationName"_s, u"Customer"_s},
-                                   {u"variables"_s, QJsonObject{{u"id"_s, 1 + i % 3}}}};
-            QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+            const QJsonObject body {{u"query"_s, kQuery},
+                                    {u"operationName"_s, u"Customer"_s},
+                                    {u"variables"_s, QJsonObject {{u"id"_s, 1 + i % 3}}}};
+            QNetworkReply *reply
+                = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
             QEventLoop loop;
             QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             loop.exec();
@@ -108,7 +111,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_bareSeconds > 0)
-        std::printf("runner / bare QNetworkAccessManager time for %d queries: %.3f s / %.3f s = %.2f\n",
-                    kQueries, g_runnerSeconds, g_bareSeconds, g_runnerSeconds / g_bareSeconds);
+        std::printf(
+            "runner / bare QNetworkAccessManager time for %d queries: %.3f s / %.3f s = %.2f\n",
+            kQueries, g_runnerSeconds, g_bareSeconds, g_runnerSeconds / g_bareSeconds);
     return 0;
 }

@@ -16,9 +16,9 @@ constexpr int rowCount = 100'000;
 const QStringList &rows()
 {
     static const QStringList list = [] {
-        const QStringList words = {u"سیب"_s,   u"قرمز"_s,  u"درشت"_s, u"زرد"_s,   u"پرتقال"_s,
-                                   u"شیرین"_s, u"ایرانی"_s, u"بسته"_s, u"کیلویی"_s, u"تازه"_s,
-                                   u"خرما"_s,  u"انار"_s,  u"ممتاز"_s, u"صادراتی"_s, u"Apple"_s};
+        const QStringList words = {u"سیب"_s,   u"قرمز"_s,   u"درشت"_s,  u"زرد"_s,     u"پرتقال"_s,
+                                   u"شیرین"_s, u"ایرانی"_s, u"بسته"_s,  u"کیلویی"_s,  u"تازه"_s,
+                                   u"خرما"_s,  u"انار"_s,   u"ممتاز"_s, u"صادراتی"_s, u"Apple"_s};
         QRandomGenerator random(42);
         QStringList out;
         out.reserve(rowCount);
@@ -73,9 +73,18 @@ void multiWordMatcher(benchmark::State &state, const QString &search)
     state.SetItemsProcessed(state.iterations() * data.size());
 }
 
-void oneWordPerCall(benchmark::State &state) { multiWordPerCall(state, u"قرمز"_s); }
-void twoWordsPerCall(benchmark::State &state) { multiWordPerCall(state, u"سیب قرمز"_s); }
-void twoWordsMatcher(benchmark::State &state) { multiWordMatcher(state, u"سیب قرمز"_s); }
+void oneWordPerCall(benchmark::State &state)
+{
+    multiWordPerCall(state, u"قرمز"_s);
+}
+void twoWordsPerCall(benchmark::State &state)
+{
+    multiWordPerCall(state, u"سیب قرمز"_s);
+}
+void twoWordsMatcher(benchmark::State &state)
+{
+    multiWordMatcher(state, u"سیب قرمز"_s);
+}
 void sixWordsMatcher(benchmark::State &state)
 {
     multiWordMatcher(state, u"سیب قرمز درشت زرد تازه انار"_s);

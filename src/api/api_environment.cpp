@@ -7,7 +7,10 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-QString defaultServerAddress() { return QStringLiteral(KV_DEFAULT_SERVER); }
+QString defaultServerAddress()
+{
+    return QStringLiteral(KV_DEFAULT_SERVER);
+}
 
 ApiEnvironment &apiEnvironment()
 {

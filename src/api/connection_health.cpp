@@ -15,14 +15,17 @@ bool isSignedIn()
     return slot && slot();
 }
 
-void raiseOfflineFlag() { connectionState().offlineFlag.setValue(true); }
+void raiseOfflineFlag()
+{
+    connectionState().offlineFlag.setValue(true);
+}
 } // namespace
 
 QCoro::Task<ApiResult<QJsonValue>> checkServerHealth()
 {
     try {
-        QCoro::Task<GraphQLResponse> task =
-            sendGraphQLRequest(u"health"_s, u"query health {\n  health\n}\n"_s, {});
+        QCoro::Task<GraphQLResponse> task
+            = sendGraphQLRequest(u"health"_s, u"query health {\n  health\n}\n"_s, {});
         GraphQLResponse response = co_await task;
         if (response.exception) {
             raiseOfflineFlag();
@@ -88,7 +91,8 @@ QCoro::Task<ApiResult<QJsonValue>> refreshConnectionState()
 }
 
 ReconnectWatch::ReconnectWatch(std::chrono::milliseconds interval, QObject *parent)
-    : QObject(parent), m_interval(interval)
+    : QObject(parent)
+    , m_interval(interval)
 {
     m_timer.setInterval(m_interval);
     connect(&m_timer, &QTimer::timeout, this, [this] {

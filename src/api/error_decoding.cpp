@@ -23,13 +23,16 @@ QList<ErrorText> errorTextTable()
 {
     return {
         {u"No internet connection"_s,
-         Tr{u"هێڵی ئینتەرنێت بپشکنە!"_s, u"ارتباط اینترنت را چک کنید!"_s, u"check Internet connection !"_s}},
-        {u"Unauthenticated"_s, Tr{u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}},
-        {u"unknown"_s, Tr{u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}},
-        {u"user not found"_s, Tr{u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s, u"No items Found!"_s}},
+         Tr {u"هێڵی ئینتەرنێت بپشکنە!"_s, u"ارتباط اینترنت را چک کنید!"_s,
+             u"check Internet connection !"_s}},
+        {u"Unauthenticated"_s, Tr {u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}},
+        {u"unknown"_s, Tr {u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}},
+        {u"user not found"_s,
+         Tr {u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s, u"No items Found!"_s}},
         {u"failed: item is referenced"_s,
-         Tr{u"شکست: ئایتم ئاماژەی پێکراوە"_s, u"این آیتم در جای دیگری استفاده شده و قابل حذف نیست"_s,
-            u"Failed: item is referenced"_s, u"فشل: العنصر مُشار إليه"_s}},
+         Tr {u"شکست: ئایتم ئاماژەی پێکراوە"_s,
+             u"این آیتم در جای دیگری استفاده شده و قابل حذف نیست"_s,
+             u"Failed: item is referenced"_s, u"فشل: العنصر مُشار إليه"_s}},
     };
 }
 
@@ -69,8 +72,8 @@ QString errorMessageOf(const std::optional<OperationException> &exception,
     } else if (!exception->graphqlErrors.isEmpty()) {
         const GraphQLError &first = exception->graphqlErrors.first();
         text = first.extensions.value(u"code"_s).toString() == u"UNAUTHENTICATED"_s
-                   ? u"Unauthenticated"_s
-                   : first.message;
+            ? u"Unauthenticated"_s
+            : first.message;
     } else if (exception->linkException
                && exception->linkException->kind == LinkException::Kind::ServerResponse) {
         const QList<GraphQLError> inner = exception->linkException->responseErrors();
@@ -114,7 +117,7 @@ std::optional<ServerErrorPayload> parseServerErrorPayload(const QJsonObject &map
 QByteArray serverErrorPayloadToJson(const ServerErrorPayload &payload)
 {
     auto json = [](const QJsonValue &value) {
-        return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        return QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     };
     QByteArray out = "{\"type\":";
     out += payload.type ? json(*payload.type) : "null";
@@ -136,7 +139,7 @@ ServerErrorPayload serverErrorPayloadOf(const std::optional<OperationException> 
     const QList<GraphQLError> errors = exception->linkException->responseErrors();
     if (errors.isEmpty())
         return {};
-    return parseServerErrorPayload(errors.first().extensions).value_or(ServerErrorPayload{});
+    return parseServerErrorPayload(errors.first().extensions).value_or(ServerErrorPayload {});
 }
 
 EventFailure failureFromServerException(const OperationException &exception)

@@ -37,8 +37,7 @@ QString errorMessageOf(const std::optional<OperationException> &exception,
                        const std::optional<QString> &errorText);
 
 // The one line a screen shows for a failed result.
-template<typename T>
-QString errorMessageOf(const ApiResult<T> &result)
+template<typename T> QString errorMessageOf(const ApiResult<T> &result)
 {
     return errorMessageOf(result.exception(), result.errorText());
 }

@@ -46,7 +46,10 @@ QUrl buildSocketUrl(const QUrl &endpoint)
     return url;
 }
 
-QJsonObject socketAuthPayload() { return {{u"authorization"_s, bearerFromSession()}}; }
+QJsonObject socketAuthPayload()
+{
+    return {{u"authorization"_s, bearerFromSession()}};
+}
 
 std::shared_ptr<GraphQLClient> buildGraphQLClient()
 {
@@ -97,7 +100,10 @@ void onSocketStateChanged(SocketState state)
     }
 }
 
-void setSessionEndpoint(const QUrl &endpoint) { sessionEndpoint() = endpoint; }
+void setSessionEndpoint(const QUrl &endpoint)
+{
+    sessionEndpoint() = endpoint;
+}
 
 std::shared_ptr<GraphQLClient> buildSessionGraphQLClient()
 {

@@ -15,7 +15,7 @@ namespace kv {
 QCoro::Task<GraphQLResponse> sendGraphQLRequest(QString name, QString text, QJsonObject variables)
 {
     std::shared_ptr<GraphQLClient> client = currentGraphQLClient();
-    GraphQLRequest request{std::move(text), std::move(variables), std::move(name), {}};
+    GraphQLRequest request {std::move(text), std::move(variables), std::move(name), {}};
     QCoro::Task<GraphQLResponse> task = client->query(std::move(request));
     GraphQLResponse response = co_await task;
     co_return response;
@@ -25,7 +25,7 @@ QCoro::Task<GraphQLResponse> sendGraphQLMutationRequest(QString text, QJsonObjec
                                                         QList<UploadFile> files)
 {
     std::shared_ptr<GraphQLClient> client = currentGraphQLClient();
-    GraphQLRequest request{std::move(text), std::move(variables), QString(), std::move(files)};
+    GraphQLRequest request {std::move(text), std::move(variables), QString(), std::move(files)};
     QCoro::Task<GraphQLResponse> task = client->mutate(std::move(request));
     GraphQLResponse response = co_await task;
     co_return response;
@@ -35,17 +35,19 @@ namespace detail {
 
 QJsonObject payloadObject(const GraphQLResponse &response, const QString &name)
 {
-    const QJsonValue value = response.data ? response.data->value(name) : QJsonValue(QJsonValue::Undefined);
+    const QJsonValue value
+        = response.data ? response.data->value(name) : QJsonValue(QJsonValue::Undefined);
     if (!value.isObject())
-        throw ReadFailure{name + u": the answer holds no object under \""_s + name + u"\""_s};
+        throw ReadFailure {name + u": the answer holds no object under \""_s + name + u"\""_s};
     return value.toObject();
 }
 
 QJsonArray payloadList(const GraphQLResponse &response, const QString &name)
 {
-    const QJsonValue value = response.data ? response.data->value(name) : QJsonValue(QJsonValue::Undefined);
+    const QJsonValue value
+        = response.data ? response.data->value(name) : QJsonValue(QJsonValue::Undefined);
     if (!value.isArray())
-        throw ReadFailure{name + u": the answer holds no list under \""_s + name + u"\""_s};
+        throw ReadFailure {name + u": the answer holds no list under \""_s + name + u"\""_s};
     return value.toArray();
 }
 

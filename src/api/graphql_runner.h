@@ -21,32 +21,35 @@ QCoro::Task<GraphQLResponse> sendGraphQLMutationRequest(QString text, QJsonObjec
 
 namespace detail {
 
-template<typename>
-struct IsOptional : std::false_type { };
-template<typename U>
-struct IsOptional<std::optional<U>> : std::true_type { };
+template<typename> struct IsOptional : std::false_type
+{
+};
+template<typename U> struct IsOptional<std::optional<U>> : std::true_type
+{
+};
 
 // A reader is one of: T(const QJsonObject &) that may throw, std::optional<T>(const
 // QJsonObject &), or std::optional<T>(const QJsonObject &, QString *error) as the record
 // readers of models are.
-template<typename Reader>
-auto readerOutcome()
+template<typename Reader> auto readerOutcome()
 {
     if constexpr (std::is_invocable_v<Reader, const QJsonObject &, QString *>)
-        return std::invoke_result_t<Reader, const QJsonObject &, QString *>{};
+        return std::invoke_result_t<Reader, const QJsonObject &, QString *> {};
     else
-        return std::invoke_result_t<Reader, const QJsonObject &>{};
+        return std::invoke_result_t<Reader, const QJsonObject &> {};
 }
-template<typename Reader>
-using ReaderOutcome = decltype(readerOutcome<Reader>());
+template<typename Reader> using ReaderOutcome = decltype(readerOutcome<Reader>());
 
-template<typename Outcome>
-struct RecordOf { using type = Outcome; };
-template<typename U>
-struct RecordOf<std::optional<U>> { using type = U; };
+template<typename Outcome> struct RecordOf
+{
+    using type = Outcome;
+};
+template<typename U> struct RecordOf<std::optional<U>>
+{
+    using type = U;
+};
 
-template<typename Reader>
-using RecordType = typename RecordOf<ReaderOutcome<Reader>>::type;
+template<typename Reader> using RecordType = typename RecordOf<ReaderOutcome<Reader>>::type;
 
 // Thrown inside the runner for a payload that cannot be read; caught there.
 struct ReadFailure
@@ -66,7 +69,8 @@ RecordType<Reader> readRecord(const Reader &reader, const QJsonObject &object, c
         else
             record = reader(object);
         if (!record)
-            throw ReadFailure{error.isEmpty() ? name + QStringLiteral(": the answer could not be read") : error};
+            throw ReadFailure {
+                error.isEmpty() ? name + QStringLiteral(": the answer could not be read") : error};
         return std::move(*record);
     } else {
         return reader(object);
@@ -85,8 +89,7 @@ QString describeCurrentException();
 
 // Runs one operation and reads its payload; every outcome, anything thrown included, ends in
 // an ApiResult. A new runner per call; it holds nothing.
-template<typename T>
-class GraphQLRunner
+template<typename T> class GraphQLRunner
 {
 public:
     enum class Path { General, Mutation };
@@ -98,9 +101,9 @@ public:
         try {
             // Named tasks, not temporaries inside co_await: GCC 12 destroys such temporaries twice.
             const QJsonObject sent = variables;
-            QCoro::Task<GraphQLResponse> task =
-                path == Path::General ? sendGraphQLRequest(name, text, variables)
-                                      : sendGraphQLMutationRequest(text, variables);
+            QCoro::Task<GraphQLResponse> task = path == Path::General
+                ? sendGraphQLRequest(name, text, variables)
+                : sendGraphQLMutationRequest(text, variables);
             GraphQLResponse response = co_await task;
             if (response.exception) {
                 detail::logFailedAnswer(name, sent, *response.exception);
@@ -132,7 +135,8 @@ public:
             records.reserve(list.size());
             for (const QJsonValue &value : list) {
                 if (!value.isObject())
-                    throw detail::ReadFailure{name + QStringLiteral(": a list element is not an object")};
+                    throw detail::ReadFailure {
+                        name + QStringLiteral(": a list element is not an object")};
                 records.append(detail::readRecord(reader, value.toObject(), name));
             }
             co_return ApiResultData<QList<T>>(std::move(records));
@@ -160,8 +164,8 @@ QCoro::Task<ApiResult<detail::RecordType<Reader>>>
 runGraphQLMutation(QString name, QString text, QJsonObject variables, Reader reader)
 {
     return GraphQLRunner<detail::RecordType<Reader>>::run(
-        GraphQLRunner<detail::RecordType<Reader>>::Path::Mutation, std::move(name),
-        std::move(text), std::move(variables), std::move(reader));
+        GraphQLRunner<detail::RecordType<Reader>>::Path::Mutation, std::move(name), std::move(text),
+        std::move(variables), std::move(reader));
 }
 
 // The list path: a list of records under the data key `name`, in the answer's order.

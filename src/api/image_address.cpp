@@ -23,21 +23,30 @@ QString folderOf(MediaFieldname kind)
 {
     const QString server = serverBase();
     switch (kind) {
-    case MediaFieldname::profile: return server + u"/public/avatar/profile/"_s;
-    case MediaFieldname::customer: return server + u"/public/avatar/customer/"_s;
-    case MediaFieldname::brand: return server + u"/public/media/brand/"_s;
-    case MediaFieldname::productcategory: return server + u"/public/avatar/productcategory/"_s;
-    case MediaFieldname::productgroup: return server + u"/public/avatar/productgroup/"_s;
+    case MediaFieldname::profile:
+        return server + u"/public/avatar/profile/"_s;
+    case MediaFieldname::customer:
+        return server + u"/public/avatar/customer/"_s;
+    case MediaFieldname::brand:
+        return server + u"/public/media/brand/"_s;
+    case MediaFieldname::productcategory:
+        return server + u"/public/avatar/productcategory/"_s;
+    case MediaFieldname::productgroup:
+        return server + u"/public/avatar/productgroup/"_s;
     case MediaFieldname::product:
-        return server + (modelContext().productListView == ListViewMode::TILE1
-                             ? u"/public/gallery/"_s
-                             : u"/public/avatar/product/"_s);
+        return server
+            + (modelContext().productListView == ListViewMode::TILE1
+                   ? u"/public/gallery/"_s
+                   : u"/public/avatar/product/"_s);
     default:
         return {};
     }
 }
 
-QString segment(const QString &name) { return QString::fromLatin1(QUrl::toPercentEncoding(name)); }
+QString segment(const QString &name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
 
 } // namespace
 
@@ -54,7 +63,8 @@ Imagex buildImageRef(qint64 id, const std::optional<QString> &filename, MediaFie
     }
     const QString folder = folderOf(kind);
     if (folder.isEmpty()) {
-        image.address = serverBase() + u"/public/avatar/product/"_s + QString::number(id) + u".webp"_s;
+        image.address
+            = serverBase() + u"/public/avatar/product/"_s + QString::number(id) + u".webp"_s;
         return image;
     }
     image.address = folder + segment(*filename);

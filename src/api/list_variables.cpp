@@ -36,7 +36,8 @@ void insertRangePair(JsonMap &map, const DateRange &range, const QString &name)
     map.insert(toKey, JsonNode(pair.value(toKey)));
 }
 
-void insertRangeBounds(JsonMap &map, const DateRange &range, const QString &fromKey, const QString &toKey)
+void insertRangeBounds(JsonMap &map, const DateRange &range, const QString &fromKey,
+                       const QString &toKey)
 {
     map.insert(fromKey, localIsoOrNull(range.from));
     map.insert(toKey, localIsoOrNull(range.to));
@@ -44,7 +45,8 @@ void insertRangeBounds(JsonMap &map, const DateRange &range, const QString &from
 
 } // namespace detail
 
-QString chequeSortField(const DateRange &expirey, const DateRange &lastAct, const DateRange &exportRange)
+QString chequeSortField(const DateRange &expirey, const DateRange &lastAct,
+                        const DateRange &exportRange)
 {
     if (expirey.type != DateRangeType::all)
         return u"ExpireyDate"_s;

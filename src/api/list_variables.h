@@ -20,19 +20,18 @@ QString utcIso(const DateTime &value);
 // The two keys of DateRange::dateRangeVariables (the range's kind is consulted).
 void insertRangePair(JsonMap &map, const DateRange &range, const QString &name = {});
 // "from"/"to" (or the given keys) from the bounds alone, the kind not consulted.
-void insertRangeBounds(JsonMap &map, const DateRange &range, const QString &fromKey = QStringLiteral("from"),
+void insertRangeBounds(JsonMap &map, const DateRange &range,
+                       const QString &fromKey = QStringLiteral("from"),
                        const QString &toKey = QStringLiteral("to"));
 
-template<typename List>
-JsonList indexList(const List &values)
+template<typename List> JsonList indexList(const List &values)
 {
     JsonList list;
     for (const auto &v : values)
         list.append(qint64(v));
     return list;
 }
-template<typename List>
-JsonList enumIndexList(const List &values)
+template<typename List> JsonList enumIndexList(const List &values)
 {
     JsonList list;
     for (const auto &v : values)
@@ -40,8 +39,7 @@ JsonList enumIndexList(const List &values)
     return list;
 }
 // The keys that both order filters start with.
-template<typename F>
-JsonMap orderFilterHead(const F &f)
+template<typename F> JsonMap orderFilterHead(const F &f)
 {
     JsonMap m;
     m.insert(QStringLiteral("page"), f.page);
@@ -62,8 +60,7 @@ void insertWhenSet(JsonMap &map, const QString &key, const std::optional<T> &val
 
 // A plain list-arguments filter (page, take, type, contain, categoryId): the lookup lists,
 // settings, profiles, codings.
-template<typename F>
-JsonMap listQueryArgsVariables(const F &f)
+template<typename F> JsonMap listQueryArgsVariables(const F &f)
 {
     JsonMap m;
     m.insert(QStringLiteral("page"), f.page);
@@ -79,8 +76,7 @@ JsonMap listQueryArgsVariables(const F &f)
 // The customer filter: page, take, categoryId, type, placeRef, visitorRef, contain, states
 // (CustomerStateType), types, dateRange, updateDate, lastVisitDate, counting, lastVisit,
 // catRef, deptorGreaterthan, intervalDays, lastVisitVisitorRef.
-template<typename F>
-JsonMap customerListVariables(const F &f)
+template<typename F> JsonMap customerListVariables(const F &f)
 {
     JsonMap m;
     m.insert(QStringLiteral("page"), f.page);
@@ -138,8 +134,7 @@ JsonMap productListVariables(const F &f, SortFieldName sortField, bool showNegat
 
 // The account filter: page, take, contain, refID (optional), refTable (TransType list),
 // firstSupplyCustomer, currencyRef.
-template<typename F>
-JsonMap accountListVariables(const F &f)
+template<typename F> JsonMap accountListVariables(const F &f)
 {
     JsonMap m;
     m.insert(QStringLiteral("page"), f.page);
@@ -158,8 +153,7 @@ JsonMap accountListVariables(const F &f)
 
 // The order filter: page, take, customerRef, visitorRef, typeRefs (TransType list),
 // statusId (optional: the id of the selected status entry), items, dateRange.
-template<typename F>
-JsonMap orderListVariables(const F &f)
+template<typename F> JsonMap orderListVariables(const F &f)
 {
     JsonMap m = detail::orderFilterHead(f);
     m.insert(QStringLiteral("typeRefs"), detail::enumIndexList(f.typeRefs));
@@ -172,8 +166,7 @@ JsonMap orderListVariables(const F &f)
 
 // The order-line filter: page, take, customerRef, visitorRef, productRef, factorType
 // (TransType list), factorIds, status (an Itemgroup: its id is sent), aggregation, dateRange.
-template<typename F>
-JsonMap orderItemListVariables(const F &f)
+template<typename F> JsonMap orderItemListVariables(const F &f)
 {
     JsonMap m = detail::orderFilterHead(f);
     m.insert(QStringLiteral("productRef"), f.productRef);
@@ -188,18 +181,19 @@ JsonMap orderItemListVariables(const F &f)
 
 // The first of the expiry, last-act and export ranges that is not of kind all decides the
 // sort field of the cheque lists; "ExpireyDate" when none is set.
-QString chequeSortField(const DateRange &expirey, const DateRange &lastAct, const DateRange &exportRange);
+QString chequeSortField(const DateRange &expirey, const DateRange &lastAct,
+                        const DateRange &exportRange);
 
 // The cheque filters (received and paid): page, take, customerRef, states
 // (LastactCheqeType), expireyDate, dateLastAct and exportDate ranges.
-template<typename F>
-JsonMap chequeListVariables(const F &f)
+template<typename F> JsonMap chequeListVariables(const F &f)
 {
     JsonMap m;
     m.insert(QStringLiteral("page"), f.page);
     m.insert(QStringLiteral("take"), f.take);
     m.insert(QStringLiteral("orderbyType"), QStringLiteral("ASC"));
-    m.insert(QStringLiteral("orderbyField"), chequeSortField(f.expireyDate, f.dateLastAct, f.exportDate));
+    m.insert(QStringLiteral("orderbyField"),
+             chequeSortField(f.expireyDate, f.dateLastAct, f.exportDate));
     m.insert(QStringLiteral("customerRef"), f.customerRef);
     JsonList codes;
     for (const LastactCheqeType state : f.states)

@@ -12,15 +12,16 @@ namespace kv {
 
 namespace {
 
-const QString fileSelection =
-    u"    id\n    filename\n    fieldname\n    path\n    type\n    size\n    mimetype\n    entityRef\n    idRef\n    index\n"_s;
+const QString fileSelection
+    = u"    id\n    filename\n    fieldname\n    path\n    type\n    size\n    mimetype\n    entityRef\n    idRef\n    index\n"_s;
 
-const QString filesQuery =
-    u"query files($entityRef: Int = 0, $fieldname: String = \"\") {\n"
-    u"  files(\n    pagination: {page: 1, take: 50}\n    filter: {entityRef: $entityRef, fieldname: $fieldname}\n"
-    u"    orderby: {sortType: ASC, field: id}\n  ) {\n"
-    u"    id\n    fieldname\n    filename\n    type\n    path\n    size\n    mimetype\n    entityRef\n    idRef\n    index\n"
-    u"  }\n}\n"_s;
+const QString filesQuery = u"query files($entityRef: Int = 0, $fieldname: String = \"\") {\n"
+                           u"  files(\n    pagination: {page: 1, take: 50}\n    filter: "
+                           u"{entityRef: $entityRef, fieldname: $fieldname}\n"
+                           u"    orderby: {sortType: ASC, field: id}\n  ) {\n"
+                           u"    id\n    fieldname\n    filename\n    type\n    path\n    size\n   "
+                           u" mimetype\n    entityRef\n    idRef\n    index\n"
+                           u"  }\n}\n"_s;
 
 QString fileUpdateMutation()
 {
@@ -29,13 +30,14 @@ QString fileUpdateMutation()
         + fileSelection + u"  }\n}\n"_s;
 }
 
-const QString fileRemoveMutation =
-    u"mutation fileRemove($id: Int!) {\n  fileRemove(id: $id) {\n    id\n  }\n}\n"_s;
+const QString fileRemoveMutation
+    = u"mutation fileRemove($id: Int!) {\n  fileRemove(id: $id) {\n    id\n  }\n}\n"_s;
 
 QString uploadMutation(const UploadRoute &route)
 {
     return u"mutation %1($file: FileUpload!, $mediaData: CreateMediaDto!) {\n"
-           u"  %2(file: $file, mediaData: $mediaData) {\n"_s.arg(route.operationName, route.rootField)
+           u"  %2(file: $file, mediaData: $mediaData) {\n"_s.arg(route.operationName,
+                                                                 route.rootField)
         + fileSelection + u"  }\n}\n"_s;
 }
 
@@ -74,8 +76,9 @@ UploadRoute uploadRouteFor(MediaFieldname fieldname)
 
 QCoro::Task<ApiResult<QList<MediaFile>>> MediaRepository::list(MediaQueryKey key) const
 {
-    auto task = runGraphQLListOperation(u"files"_s, filesQuery, mediaQueryKeyToJson(key).toObject(),
-                                        [](const QJsonObject &o, QString *e) { return mediaFileFromJson(o, e); });
+    auto task = runGraphQLListOperation(
+        u"files"_s, filesQuery, mediaQueryKeyToJson(key).toObject(),
+        [](const QJsonObject &o, QString *e) { return mediaFileFromJson(o, e); });
     ApiResult<QList<MediaFile>> result = co_await task;
     co_return result;
 }
@@ -83,8 +86,9 @@ QCoro::Task<ApiResult<QList<MediaFile>>> MediaRepository::list(MediaQueryKey key
 QCoro::Task<ApiResult<MediaFile>> MediaRepository::update(MediaFile file) const
 {
     try {
-        const QJsonObject variables{{u"updateMediaData"_s, mediaFileToJson(file).toObject()}};
-        QCoro::Task<GraphQLResponse> task = sendGraphQLMutationRequest(fileUpdateMutation(), variables);
+        const QJsonObject variables {{u"updateMediaData"_s, mediaFileToJson(file).toObject()}};
+        QCoro::Task<GraphQLResponse> task
+            = sendGraphQLMutationRequest(fileUpdateMutation(), variables);
         const GraphQLResponse response = co_await task;
         co_return recordOutcome(response, u"fileUpdate"_s);
     } catch (...) {
@@ -95,8 +99,9 @@ QCoro::Task<ApiResult<MediaFile>> MediaRepository::update(MediaFile file) const
 QCoro::Task<ApiResult<MediaFile>> MediaRepository::remove(MediaFile file) const
 {
     try {
-        const QJsonObject variables{{u"id"_s, file.id}};
-        QCoro::Task<GraphQLResponse> task = sendGraphQLMutationRequest(fileRemoveMutation, variables);
+        const QJsonObject variables {{u"id"_s, file.id}};
+        QCoro::Task<GraphQLResponse> task
+            = sendGraphQLMutationRequest(fileRemoveMutation, variables);
         const GraphQLResponse response = co_await task;
         if (response.exception)
             co_return ApiResultError<MediaFile>(*response.exception);
@@ -111,8 +116,9 @@ QCoro::Task<ApiResult<MediaFile>> MediaRepository::upload(MediaFile file, QStrin
     try {
         QFile local(localPath);
         if (!local.open(QIODevice::ReadOnly))
-            co_return ApiResultFailure<MediaFile>(u"Cannot read "_s + QFileInfo(localPath).fileName()
-                                                  + u": "_s + local.errorString());
+            co_return ApiResultFailure<MediaFile>(u"Cannot read "_s
+                                                  + QFileInfo(localPath).fileName() + u": "_s
+                                                  + local.errorString());
         UploadFile part;
         part.variablePath = u"variables.file"_s;
         part.formField = u"upload"_s;
@@ -122,10 +128,10 @@ QCoro::Task<ApiResult<MediaFile>> MediaRepository::upload(MediaFile file, QStrin
         local.close();
 
         const UploadRoute route = uploadRouteFor(file.fieldname);
-        const QJsonObject variables{{u"file"_s, QJsonValue::Null},
-                                    {u"mediaData"_s, mediaFileToJson(file).toObject()}};
-        QCoro::Task<GraphQLResponse> task =
-            sendGraphQLMutationRequest(uploadMutation(route), variables, {part});
+        const QJsonObject variables {{u"file"_s, QJsonValue::Null},
+                                     {u"mediaData"_s, mediaFileToJson(file).toObject()}};
+        QCoro::Task<GraphQLResponse> task
+            = sendGraphQLMutationRequest(uploadMutation(route), variables, {part});
         const GraphQLResponse response = co_await task;
         co_return recordOutcome(response, route.rootField);
     } catch (...) {

@@ -14,7 +14,7 @@ namespace kv {
 struct UploadRoute
 {
     QString operationName; // "UploadAvatar", "UploadGallery", "UploadPhoto"
-    QString rootField;     // "uploadAvatar", "uploadGallery", "uploadPhoto"
+    QString rootField; // "uploadAvatar", "uploadGallery", "uploadPhoto"
 };
 UploadRoute uploadRouteFor(MediaFieldname fieldname);
 

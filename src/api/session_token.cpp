@@ -18,6 +18,9 @@ SessionToken &sessionToken()
     return token;
 }
 
-QString bearerFromSession() { return u"Bearer "_s + sessionToken().accessToken(); }
+QString bearerFromSession()
+{
+    return u"Bearer "_s + sessionToken().accessToken();
+}
 
 } // namespace kv

@@ -12,9 +12,9 @@ namespace kv {
 QCoro::Task<ApiResult<QJsonValue>> remoteAppInfo()
 {
     try {
-        QCoro::Task<GraphQLResponse> task =
-            sendGraphQLRequest(u"appinfo"_s, u"query appinfo($type: String!) {\n  appinfo(type: $type)\n}\n"_s,
-                               {{u"type"_s, QString::fromUtf16(appInfoPlatformKey)}});
+        QCoro::Task<GraphQLResponse> task = sendGraphQLRequest(
+            u"appinfo"_s, u"query appinfo($type: String!) {\n  appinfo(type: $type)\n}\n"_s,
+            {{u"type"_s, QString::fromUtf16(appInfoPlatformKey)}});
         const GraphQLResponse response = co_await task;
         if (response.exception)
             co_return ApiResultError<QJsonValue>(*response.exception);
@@ -28,9 +28,10 @@ QCoro::Task<ApiResult<QJsonValue>> remoteAppInfo()
 
 QCoro::Task<ApiResult<QJsonValue>> defaultAppInfo()
 {
-    co_return ApiResultData<QJsonValue>(QJsonObject{{u"ver"_s, 0},
-                                                    {u"downlink"_s, QStringLiteral(KV_DEFAULT_DOWNLOAD_LINK)},
-                                                    {u"info"_s, QString()}});
+    co_return ApiResultData<QJsonValue>(
+        QJsonObject {{u"ver"_s, 0},
+                     {u"downlink"_s, QStringLiteral(KV_DEFAULT_DOWNLOAD_LINK)},
+                     {u"info"_s, QString()}});
 }
 
 QCoro::Task<ApiResult<QJsonValue>> loadAppInfo()
@@ -66,7 +67,8 @@ QCoro::Task<void> checkAppVersion()
         co_return;
     }
     const QJsonObject info = result.data()->toObject().value(u"infojson"_s).toObject();
-    companyInfo().set(info.value(u"company_titel"_s).toString(), info.value(u"company_contact"_s).toString());
+    companyInfo().set(info.value(u"company_titel"_s).toString(),
+                      info.value(u"company_contact"_s).toString());
 }
 
 void startAppInfoWatch()
@@ -74,10 +76,12 @@ void startAppInfoWatch()
     static bool started = false;
     if (!started) {
         started = true;
-        QObject::connect(&connectionState().offlineFlag, &ObservableBool::changed, &companyInfo(), [] {
-            if (connectionState().serverReachable.value() && currentWorkMode() != WorkMode::Offline)
-                checkAppVersion();
-        });
+        QObject::connect(&connectionState().offlineFlag, &ObservableBool::changed, &companyInfo(),
+                         [] {
+                             if (connectionState().serverReachable.value()
+                                 && currentWorkMode() != WorkMode::Offline)
+                                 checkAppVersion();
+                         });
     }
     checkAppVersion();
 }

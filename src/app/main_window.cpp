@@ -10,7 +10,9 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 MainWindow::MainWindow(Router *router, QWidget *parent)
-    : QMainWindow(parent), m_router(router), m_stack(new QStackedWidget(this))
+    : QMainWindow(parent)
+    , m_router(router)
+    , m_stack(new QStackedWidget(this))
 {
     setObjectName(u"mainWindow"_s);
     setCentralWidget(m_stack);
@@ -24,10 +26,9 @@ void MainWindow::setPageBuilder(const QString &routeName, PageBuilder builder)
     m_builders.insert(routeName, std::move(builder));
     // Rebuild pages of that route that are already shown with the placeholder.
     for (auto it = m_pages.begin(); it != m_pages.end();) {
-        const bool stale = std::any_of(m_router->stack().begin(), m_router->stack().end(),
-                                       [&](const RouterState &s) {
-                                           return s.pageKey == it.key() && s.name == routeName;
-                                       });
+        const bool stale = std::any_of(
+            m_router->stack().begin(), m_router->stack().end(),
+            [&](const RouterState &s) { return s.pageKey == it.key() && s.name == routeName; });
         if (stale) {
             m_stack->removeWidget(it.value());
             it.value()->deleteLater();
@@ -54,11 +55,11 @@ QWidget *MainWindow::buildPage(const RouterState &state)
             page = (*builder)(state, *m_router);
         // The location is isolated so that right-to-left text keeps its slashes in place.
         if (!page)
-            error = Tr{u"ئەم پەڕەیە هێشتا بەردەست نییە: %1"_s,
-                       u"این صفحه هنوز در دسترس نیست: %1"_s,
-                       u"This page is not available yet: %1"_s}
-                            .str()
-                            .arg(u"\u2066"_s + state.location + u"\u2069"_s);
+            error
+                = Tr {u"ئەم پەڕەیە هێشتا بەردەست نییە: %1"_s, u"این صفحه هنوز در دسترس نیست: %1"_s,
+                      u"This page is not available yet: %1"_s}
+                      .str()
+                      .arg(u"\u2066"_s + state.location + u"\u2069"_s);
     }
     if (!page) {
         auto *errorPage = new RouteErrorPage(error);

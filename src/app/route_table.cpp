@@ -114,8 +114,8 @@ std::optional<QString> authRedirect(const Router &router, const RouterState &sta
         return text;
     };
     const auto withoutQuestionMarks = [](QString text) { return text.remove(u'?'); };
-    const QString location = state.matchedLocation.isEmpty() ? state.location
-                                                             : state.matchedLocation;
+    const QString location
+        = state.matchedLocation.isEmpty() ? state.location : state.matchedLocation;
     const bool onLogin = withoutFirstQuestionMark(location) == withoutQuestionMarks(login);
     const bool onSignUp = withoutFirstQuestionMark(location) == withoutQuestionMarks(signUp);
     const bool signedIn = AuthStatusNotifier::instance().isAuthenticated();
@@ -131,7 +131,8 @@ Router *buildAppRouter(QObject *parent)
 {
     auto *router = new Router(appRouteTable(), {}, 5, parent);
     // The redirect needs the router itself to resolve route names.
-    router->setRedirect([router](const RouterState &state) { return authRedirect(*router, state); });
+    router->setRedirect(
+        [router](const RouterState &state) { return authRedirect(*router, state); });
     QObject::connect(&AuthStatusNotifier::instance(), &AuthStatusNotifier::changed, router,
                      &Router::refresh);
     router->go(u"/"_s);

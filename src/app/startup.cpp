@@ -83,17 +83,17 @@ void installExitHooks(const AppSettings &settings, const QString &backupFolder)
     hooks.askExit = [](QWidget *context) -> QCoro::Task<std::optional<int>> {
         ChoiceDialogOptions options;
         options.yesNo = true;
-        const QString title = Tr{u"چونەدەر"_s, u"خروج"_s, u"Exit"_s}.str();
-        const QString message =
-                Tr{u"پشتڕاست کردنەوەی چوونهدهر?"_s, u"?تاییدیه خروج"_s, u"Confirm Exit?"_s}.str();
+        const QString title = Tr {u"چونەدەر"_s, u"خروج"_s, u"Exit"_s}.str();
+        const QString message
+            = Tr {u"پشتڕاست کردنەوەی چوونهدهر?"_s, u"?تاییدیه خروج"_s, u"Confirm Exit?"_s}.str();
         // The task is named: g++ 12 mishandles temporaries inside a co_await expression.
         auto question = showChoiceDialog(context, title, message, options);
         co_return co_await question;
     };
     hooks.backup = [backupFolder](QString serverAddress) -> QCoro::Task<bool> {
         const BackupOutcome outcome = backupLocalDatabase(
-                serverAddress, backupFolder.isEmpty() ? std::nullopt
-                                                      : std::optional<QString>(backupFolder));
+            serverAddress,
+            backupFolder.isEmpty() ? std::nullopt : std::optional<QString>(backupFolder));
         co_return outcome.written;
     };
     // The settings object shares the loaded store, so a server address saved later is used.
@@ -124,8 +124,8 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     ModelContext &records = modelContext();
     records.serverAddress = settingValues().serverUrl;
     records.unitMode = enumFromIndex<UnitMode>(settingValues().unitMode, UnitMode::all);
-    records.productListView =
-            enumFromIndex<ListViewMode>(settingValues().productListView, ListViewMode::TABLE);
+    records.productListView
+        = enumFromIndex<ListViewMode>(settingValues().productListView, ListViewMode::TABLE);
 
     // Start-up runs under the default profile; the saved one follows before the first page.
     const QString localeCode = currentProfile().localeCode;
@@ -144,8 +144,8 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     app->scope = std::make_unique<ProviderContainer>();
     app->scope->overrideWith(preferencesStoreProvider,
                              [store = app->settings->storePtr()](Ref) { return store; });
-    app->scope->addObserver(std::make_shared<ProviderLogger>(AppLogger::instance(),
-                                                             ProviderEvents()));
+    app->scope->addObserver(
+        std::make_shared<ProviderLogger>(AppLogger::instance(), ProviderEvents()));
 
     app->router = buildAppRouter();
     app->window = std::make_unique<MainWindow>(app->router);
@@ -161,8 +161,8 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
 
     // A database that cannot be opened ends start-up: nothing could be saved.
     openLocalDatabase(options.databaseFolder.isEmpty()
-                              ? std::nullopt
-                              : std::optional<QString>(options.databaseFolder));
+                          ? std::nullopt
+                          : std::optional<QString>(options.databaseFolder));
 
     LocalNotifications::instance().initialise({buildAlertsChannel()}, true);
     LocalNotifications::instance().launchAction(false);

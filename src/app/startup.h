@@ -15,9 +15,9 @@ class Router;
 struct StartOptions
 {
     QString preferencesFolder; // empty: the working folder
-    QString databaseFolder;    // empty: beside the executable
-    QString backupFolder;      // empty: "backup" beside the executable
-    QString updaterFolder;     // empty: beside the executable
+    QString databaseFolder; // empty: beside the executable
+    QString backupFolder; // empty: "backup" beside the executable
+    QString updaterFolder; // empty: beside the executable
     // Builds the server client, watches the connection and reads the application
     // information; tests of the shell alone leave the server out.
     bool contactServer = true;

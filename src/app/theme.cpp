@@ -50,7 +50,7 @@ AppTheme buildTheme(bool dark)
     theme.palette = p;
 
     // The profile's family first; the installed Arabic-script font stands in for it.
-    theme.font = QFont(QStringList{currentProfile().fontFamily, interfaceFontFamily()});
+    theme.font = QFont(QStringList {currentProfile().fontFamily, interfaceFontFamily()});
 
     const auto css = [](const QColor &color) { return color.name(QColor::HexArgb); };
     QColor border = c.outline;
@@ -98,8 +98,14 @@ ColorScheme schemeFromSeed(QRgb seed, bool dark)
     return c;
 }
 
-AppTheme buildLightTheme() { return buildTheme(false); }
-AppTheme buildDarkTheme() { return buildTheme(true); }
+AppTheme buildLightTheme()
+{
+    return buildTheme(false);
+}
+AppTheme buildDarkTheme()
+{
+    return buildTheme(true);
+}
 
 void applyTheme(const AppTheme &theme, double scale)
 {
@@ -113,8 +119,14 @@ void applyTheme(const AppTheme &theme, double scale)
     qApp->setStyleSheet(theme.styleSheet);
 }
 
-QRgb themeColor() { return themeColorHolder(); }
-void setThemeColor(QRgb color) { themeColorHolder() = color; }
+QRgb themeColor()
+{
+    return themeColorHolder();
+}
+void setThemeColor(QRgb color)
+{
+    themeColorHolder() = color;
+}
 
 QRgb themeColorFromMillisecond(int millisecond)
 {

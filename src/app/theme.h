@@ -11,7 +11,7 @@ namespace kv {
 struct ColorScheme
 {
     QColor primary, onPrimary, surface, onSurface, onSurfaceVariant, surfaceContainer, outline,
-            outlineVariant, error;
+        outlineVariant, error;
 };
 
 ColorScheme schemeFromSeed(QRgb seed, bool dark);

@@ -38,7 +38,9 @@ QCoro::Task<void> confirmWindowClose(QPointer<QWidget> context)
     WindowManager::instance().close();
 }
 
-CloseInterception::CloseInterception(QWidget *context) : QObject(context), m_context(context)
+CloseInterception::CloseInterception(QWidget *context)
+    : QObject(context)
+    , m_context(context)
 {
     WindowManager &wm = WindowManager::instance();
     wm.setPreventClose(true);

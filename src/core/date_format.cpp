@@ -28,8 +28,8 @@ QString formatDate(const DateTime &date)
     if (persianEdition())
         return formatJalaliPhpStyle(jalaliFromDateTime(date), u"Y/m/d"_s);
     const QDate d = date.date();
-    return u"%1-%2-%3"_s.arg(d.year(), 4, 10, QChar(u'0')).arg(padTwoDigits(d.month()),
-                                                               padTwoDigits(d.day()));
+    return u"%1-%2-%3"_s.arg(d.year(), 4, 10, QChar(u'0'))
+        .arg(padTwoDigits(d.month()), padTwoDigits(d.day()));
 }
 
 QString formatDate(const QDateTime &date)
@@ -57,7 +57,7 @@ QString formatDayMonthYear(const DateTime &date)
         return {};
     const QDate d = date.date();
     return u"%1/%2/%3"_s.arg(padTwoDigits(d.day()), padTwoDigits(d.month()))
-            .arg(d.year(), 4, 10, QChar(u'0'));
+        .arg(d.year(), 4, 10, QChar(u'0'));
 }
 
 QString formatTime12h(const DateTime &date)
@@ -69,7 +69,13 @@ QString formatTime12h(const DateTime &date)
                                     date.hour() < 12 ? u"AM"_s : u"PM"_s);
 }
 
-bool jalaliCalendarFlag() { return jalaliFlag; }
-void setJalaliCalendarFlag(bool on) { jalaliFlag = on; }
+bool jalaliCalendarFlag()
+{
+    return jalaliFlag;
+}
+void setJalaliCalendarFlag(bool on)
+{
+    jalaliFlag = on;
+}
 
 } // namespace kv

@@ -34,7 +34,7 @@ QJsonObject DateRange::dateRangeVariables(const QString &prefix) const
             return QJsonValue(QJsonValue::Null);
         return QJsonValue(value->toIso());
     };
-    return QJsonObject{{fromKey, bound(from)}, {toKey, bound(to)}};
+    return QJsonObject {{fromKey, bound(from)}, {toKey, bound(to)}};
 }
 
 DateTime computeStartOfToday()

@@ -11,8 +11,8 @@ namespace {
 constexpr qint64 usecPerDay = 86'400'000'000LL;
 }
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second,
-                   int millisecond, int microsecond)
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                   int microsecond)
     : m_date(year, month, day)
     , m_usecOfDay(((qint64(hour) * 60 + minute) * 60 + second) * 1'000'000LL
                   + qint64(millisecond) * 1000 + microsecond)
@@ -24,8 +24,8 @@ DateTime DateTime::fromQDateTime(const QDateTime &dt, int extraMicroseconds)
     if (!dt.isValid())
         return {};
     const QDateTime local = dt.toLocalTime();
-    return DateTime(local.date(), qint64(local.time().msecsSinceStartOfDay()) * 1000
-                                          + extraMicroseconds);
+    return DateTime(local.date(),
+                    qint64(local.time().msecsSinceStartOfDay()) * 1000 + extraMicroseconds);
 }
 
 DateTime DateTime::currentDateTime()
@@ -47,7 +47,7 @@ DateTime DateTime::fromUSecsSinceEpoch(qint64 usecs)
 std::optional<DateTime> DateTime::fromIso(QStringView text)
 {
     static const QRegularExpression re(
-            uR"(^([+-]?\d{4,6})-(\d\d)-(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)?\s*(Z|[+-]\d\d(?::?\d\d)?)?$)"_s);
+        uR"(^([+-]?\d{4,6})-(\d\d)-(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)?\s*(Z|[+-]\d\d(?::?\d\d)?)?$)"_s);
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -87,12 +87,12 @@ QString DateTime::toIso() const
     if (!isValid())
         return {};
     QString text = u"%1-%2-%3T%4:%5:%6.%7"_s.arg(m_date.year(), 4, 10, QChar(u'0'))
-                           .arg(m_date.month(), 2, 10, QChar(u'0'))
-                           .arg(m_date.day(), 2, 10, QChar(u'0'))
-                           .arg(hour(), 2, 10, QChar(u'0'))
-                           .arg(minute(), 2, 10, QChar(u'0'))
-                           .arg(second(), 2, 10, QChar(u'0'))
-                           .arg(millisecond(), 3, 10, QChar(u'0'));
+                       .arg(m_date.month(), 2, 10, QChar(u'0'))
+                       .arg(m_date.day(), 2, 10, QChar(u'0'))
+                       .arg(hour(), 2, 10, QChar(u'0'))
+                       .arg(minute(), 2, 10, QChar(u'0'))
+                       .arg(second(), 2, 10, QChar(u'0'))
+                       .arg(millisecond(), 3, 10, QChar(u'0'));
     if (microsecond() != 0)
         text += u"%1"_s.arg(microsecond(), 3, 10, QChar(u'0'));
     return text;

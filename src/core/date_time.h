@@ -14,7 +14,11 @@ class DateTime
 {
 public:
     DateTime() = default;
-    DateTime(QDate date, qint64 usecOfDay) : m_date(date), m_usecOfDay(usecOfDay) { }
+    DateTime(QDate date, qint64 usecOfDay)
+        : m_date(date)
+        , m_usecOfDay(usecOfDay)
+    {
+    }
     DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
              int millisecond = 0, int microsecond = 0);
 

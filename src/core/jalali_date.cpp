@@ -38,8 +38,8 @@ QString pad2(int value)
 YearMonthDay gregorianToJalali(int gy, int gm, int gd)
 {
     const qint64 y = gy - 1600;
-    qint64 days = 365 * y + floorDiv(gy - 1597, 4) - floorDiv(gy - 1501, 100)
-                  + floorDiv(gy - 1201, 400);
+    qint64 days
+        = 365 * y + floorDiv(gy - 1597, 4) - floorDiv(gy - 1501, 100) + floorDiv(gy - 1201, 400);
     for (int i = 0; i < gm - 1 && i < 12; ++i)
         days += gregorianMonthDays[i];
     const bool leap = (floorMod(gy, 4) == 0 && floorMod(y, 100) != 0) || floorMod(y, 400) == 0;
@@ -160,8 +160,7 @@ JalaliDateTime jalaliFromDateTime(const DateTime &local)
 JalaliDateTime jalaliFromDateTime(const QDateTime &dateTime)
 {
     const bool utc = dateTime.timeSpec() == Qt::UTC
-                     || (dateTime.timeSpec() == Qt::TimeZone
-                         && dateTime.timeZone() == QTimeZone::utc());
+        || (dateTime.timeSpec() == Qt::TimeZone && dateTime.timeZone() == QTimeZone::utc());
     if (utc)
         return buildJalali(dateTime.date(), qint64(dateTime.time().msecsSinceStartOfDay()) * 1000,
                            true);
@@ -170,32 +169,32 @@ JalaliDateTime jalaliFromDateTime(const QDateTime &dateTime)
 
 const QStringList &jalaliMonthNames()
 {
-    static const QStringList names = {u"فروردین"_s, u"اردیبهشت"_s, u"خرداد"_s, u"تیر"_s,
-                                      u"مرداد"_s,   u"شهریور"_s,   u"مهر"_s,   u"آبان"_s,
-                                      u"آذر"_s,     u"دی"_s,       u"بهمن"_s,  u"اسفند"_s};
+    static const QStringList names
+        = {u"فروردین"_s, u"اردیبهشت"_s, u"خرداد"_s, u"تیر"_s, u"مرداد"_s, u"شهریور"_s,
+           u"مهر"_s,     u"آبان"_s,     u"آذر"_s,   u"دی"_s,  u"بهمن"_s,  u"اسفند"_s};
     return names;
 }
 
 const QStringList &jalaliMonthShortNames()
 {
-    static const QStringList names = {u"فر"_s,  u"ار"_s,  u"خر"_s,  u"تی\u200d"_s,
-                                      u"مر"_s,  u"شه\u200d"_s, u"مه\u200d"_s, u"آب\u200d"_s,
-                                      u"آذر"_s, u"دی"_s,  u"به\u200d"_s, u"اس\u200d"_s};
+    static const QStringList names
+        = {u"فر"_s,       u"ار"_s,       u"خر"_s,  u"تی\u200d"_s, u"مر"_s,       u"شه\u200d"_s,
+           u"مه\u200d"_s, u"آب\u200d"_s, u"آذر"_s, u"دی"_s,       u"به\u200d"_s, u"اس\u200d"_s};
     return names;
 }
 
 const QStringList &jalaliWeekdayNames()
 {
-    static const QStringList names = {u"شنبه"_s,          u"یکشنبه"_s,     u"دوشنبه"_s,
-                                      u"سه\u200cشنبه"_s,  u"چهارشنبه"_s,   u"پنج\u200cشنبه"_s,
-                                      u"جمعه"_s};
+    static const QStringList names
+        = {u"شنبه"_s,     u"یکشنبه"_s,        u"دوشنبه"_s, u"سه\u200cشنبه"_s,
+           u"چهارشنبه"_s, u"پنج\u200cشنبه"_s, u"جمعه"_s};
     return names;
 }
 
 const QStringList &jalaliWeekdayShortNames()
 {
-    static const QStringList names = {u"شن\u200d"_s, u"یک"_s, u"دو"_s, u"سه"_s,
-                                      u"چه\u200d"_s, u"پن\u200d"_s, u"جم\u200d"_s};
+    static const QStringList names
+        = {u"شن\u200d"_s, u"یک"_s, u"دو"_s, u"سه"_s, u"چه\u200d"_s, u"پن\u200d"_s, u"جم\u200d"_s};
     return names;
 }
 
@@ -209,10 +208,9 @@ const QStringList &kurdishJalaliMonthNames()
 {
     // Twelve distinct names: an older list repeated three pairs, so two months of one year
     // printed alike.
-    static const QStringList names = {u"خاکەلێوە"_s, u"گوڵان"_s,    u"جۆزەردان"_s,
-                                      u"پووشپەڕ"_s,  u"گەلاوێژ"_s,  u"خەرمانان"_s,
-                                      u"ڕەزبەر"_s,   u"گەڵاڕێزان"_s, u"سەرماوەز"_s,
-                                      u"بەفرانبار"_s, u"ڕێبەندان"_s, u"ڕەشەمێ"_s};
+    static const QStringList names = {u"خاکەلێوە"_s, u"گوڵان"_s,     u"جۆزەردان"_s, u"پووشپەڕ"_s,
+                                      u"گەلاوێژ"_s,  u"خەرمانان"_s,  u"ڕەزبەر"_s,   u"گەڵاڕێزان"_s,
+                                      u"سەرماوەز"_s, u"بەفرانبار"_s, u"ڕێبەندان"_s, u"ڕەشەمێ"_s};
     return names;
 }
 
@@ -271,7 +269,7 @@ std::optional<JalaliDateTime> parseJalaliDateText(const QString &input)
     text.replace(u'\\', u'-');
 
     static const QRegularExpression re(
-            uR"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)? ?([zZ]|[+-]\d\d(?::?\d\d)?)?)?$)"_s);
+        uR"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)? ?([zZ]|[+-]\d\d(?::?\d\d)?)?)?$)"_s);
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -317,7 +315,7 @@ std::optional<YearMonthDay> parseMaskedJalaliDate(const QString &text)
         if (!ok)
             return std::nullopt;
     }
-    const YearMonthDay date{numbers[0], numbers[1], numbers[2]};
+    const YearMonthDay date {numbers[0], numbers[1], numbers[2]};
     if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1
         || date.day > jalaliMonthLength(date.year, date.month))
         return std::nullopt;

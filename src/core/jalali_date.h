@@ -74,9 +74,9 @@ std::optional<JalaliDateTime> parseJalaliDateText(const QString &text);
 std::optional<YearMonthDay> parseMaskedJalaliDate(const QString &text);
 
 // Name tables.
-const QStringList &jalaliMonthNames();      // "فروردین" ...
+const QStringList &jalaliMonthNames(); // "فروردین" ...
 const QStringList &jalaliMonthShortNames(); // "فر" ...
-const QStringList &jalaliWeekdayNames();    // from Saturday
+const QStringList &jalaliWeekdayNames(); // from Saturday
 const QStringList &jalaliWeekdayShortNames();
 const QStringList &jalaliSeasonNames();
 // The Sorani names of the solar months, in Jalali order.

@@ -11,16 +11,52 @@ namespace {
 const QStringList &englishGridTexts()
 {
     static const QStringList texts = {
-        u"Unfreeze"_s, u"Freeze to start"_s, u"Freeze to end"_s, u"Auto fit"_s,
-        u"Hide column"_s, u"Set columns"_s, u"Set filter"_s, u"Reset filter"_s,
-        u"Column title"_s, u"Column"_s, u"Type"_s, u"Value"_s, u"All columns"_s,
-        u"Contains"_s, u"Equals"_s, u"Starts with"_s, u"Ends with"_s, u"Greater than"_s,
-        u"Greater than or equal to"_s, u"Less than"_s, u"Less than or equal to"_s, u"Su"_s,
-        u"Mo"_s, u"Tu"_s, u"We"_s, u"Th"_s, u"Fr"_s, u"Sa"_s, u"Hour"_s, u"Minute"_s,
-        u"Loading"_s, u"Filter"_s, u"Edit Filter"_s, u"Ok"_s, u"Go to Page"_s,
-        u"Page number"_s, u"Cancel"_s, u"Go"_s, u"Please enter a valid page number"_s,
-        u"Go to page"_s, u"Hour"_s, u"Minute"_s, u"Hour must be between 0 and 23"_s,
-        u"Minute must be between 0 and 59"_s, u"Min time is"_s, u"Max time is"_s,
+        u"Unfreeze"_s,
+        u"Freeze to start"_s,
+        u"Freeze to end"_s,
+        u"Auto fit"_s,
+        u"Hide column"_s,
+        u"Set columns"_s,
+        u"Set filter"_s,
+        u"Reset filter"_s,
+        u"Column title"_s,
+        u"Column"_s,
+        u"Type"_s,
+        u"Value"_s,
+        u"All columns"_s,
+        u"Contains"_s,
+        u"Equals"_s,
+        u"Starts with"_s,
+        u"Ends with"_s,
+        u"Greater than"_s,
+        u"Greater than or equal to"_s,
+        u"Less than"_s,
+        u"Less than or equal to"_s,
+        u"Su"_s,
+        u"Mo"_s,
+        u"Tu"_s,
+        u"We"_s,
+        u"Th"_s,
+        u"Fr"_s,
+        u"Sa"_s,
+        u"Hour"_s,
+        u"Minute"_s,
+        u"Loading"_s,
+        u"Filter"_s,
+        u"Edit Filter"_s,
+        u"Ok"_s,
+        u"Go to Page"_s,
+        u"Page number"_s,
+        u"Cancel"_s,
+        u"Go"_s,
+        u"Please enter a valid page number"_s,
+        u"Go to page"_s,
+        u"Hour"_s,
+        u"Minute"_s,
+        u"Hour must be between 0 and 23"_s,
+        u"Minute must be between 0 and 59"_s,
+        u"Min time is"_s,
+        u"Max time is"_s,
         u"Invalid value"_s,
     };
     return texts;
@@ -29,16 +65,53 @@ const QStringList &englishGridTexts()
 const QStringList &persianGridTexts()
 {
     static const QStringList texts = {
-        u"جدا کردن"_s, u"چسباندن به ابتدا"_s, u"چسباندن به انتها"_s, u"عرض خودکار"_s,
-        u"مخفی کردن ستون"_s, u"تنظیم ستون ها"_s, u"اعمال فیلتر"_s, u"ریست فیلتر"_s,
-        u"عنوان ستون"_s, u"ستون"_s, u"نوع"_s, u"مقدار"_s, u"تمام ستون ها"_s, u"شامل"_s,
-        u"برابر"_s, u"شروع با"_s, u"خاتمه با"_s, u"بزرگتر از"_s, u"بزرگتر مساوی از"_s,
-        u"کمتر از"_s, u"کمتر مساوی از"_s, u"ی"_s, u"د"_s, u"س"_s, u"چ"_s, u"پ"_s, u"ج"_s,
-        u"ش"_s, u"ساعت"_s, u"دقیقه"_s, u"در حال بارگیری"_s, u"فیلتر"_s, u"ویرایش فیلتر"_s,
-        u"تأیید"_s, u"رفتن به صفحه"_s, u"شماره صفحه"_s, u"لغو"_s, u"برو"_s,
-        u"لطفاً یک شماره صفحه معتبر وارد کنید"_s, u"رفتن به صفحه"_s, u"ساعت"_s, u"دقیقه"_s,
-        u"ساعت باید بین 0 تا 23 باشد"_s, u"دقیقه باید بین 0 تا 59 باشد"_s, u"حداقل زمان"_s,
-        u"حداکثر زمان"_s, u"مقدار نامعتبر"_s,
+        u"جدا کردن"_s,
+        u"چسباندن به ابتدا"_s,
+        u"چسباندن به انتها"_s,
+        u"عرض خودکار"_s,
+        u"مخفی کردن ستون"_s,
+        u"تنظیم ستون ها"_s,
+        u"اعمال فیلتر"_s,
+        u"ریست فیلتر"_s,
+        u"عنوان ستون"_s,
+        u"ستون"_s,
+        u"نوع"_s,
+        u"مقدار"_s,
+        u"تمام ستون ها"_s,
+        u"شامل"_s,
+        u"برابر"_s,
+        u"شروع با"_s,
+        u"خاتمه با"_s,
+        u"بزرگتر از"_s,
+        u"بزرگتر مساوی از"_s,
+        u"کمتر از"_s,
+        u"کمتر مساوی از"_s,
+        u"ی"_s,
+        u"د"_s,
+        u"س"_s,
+        u"چ"_s,
+        u"پ"_s,
+        u"ج"_s,
+        u"ش"_s,
+        u"ساعت"_s,
+        u"دقیقه"_s,
+        u"در حال بارگیری"_s,
+        u"فیلتر"_s,
+        u"ویرایش فیلتر"_s,
+        u"تأیید"_s,
+        u"رفتن به صفحه"_s,
+        u"شماره صفحه"_s,
+        u"لغو"_s,
+        u"برو"_s,
+        u"لطفاً یک شماره صفحه معتبر وارد کنید"_s,
+        u"رفتن به صفحه"_s,
+        u"ساعت"_s,
+        u"دقیقه"_s,
+        u"ساعت باید بین 0 تا 23 باشد"_s,
+        u"دقیقه باید بین 0 تا 59 باشد"_s,
+        u"حداقل زمان"_s,
+        u"حداکثر زمان"_s,
+        u"مقدار نامعتبر"_s,
     };
     return texts;
 }
@@ -47,12 +120,36 @@ QStringList kurdishGridTexts()
 {
     // The first 31 roles are Kurdish; the rest keep the English text.
     static const QStringList kurdish = {
-        u"جیاکردن"_s, u"لکاندن بە سەرەتا"_s, u"لکاندن بە کۆتایی"_s, u"پانی ئۆتۆمات"_s,
-        u"شاردنەوەی ستون"_s, u"ڕێککردنی ستونەکان"_s, u"کاراکردنی فیلتەر"_s,
-        u"ڕیسێتکردنی فیلتەر"_s, u"نانیشانی ستون"_s, u"ستون"_s, u"جۆر"_s, u"ڕادە"_s,
-        u"تەواوی ستونەکان"_s, u"بریتیە"_s, u"یەکسانە"_s, u"دەستپێک بە"_s, u"کۆتایی بە"_s,
-        u"گەورەتەرە لە"_s, u"گەورەتر یەکسانە بە"_s, u"کەمترە لە"_s, u"کەمتر یەکسانە بە"_s,
-        u"ی"_s, u"د"_s, u"س"_s, u"چ"_s, u"پ"_s, u"ج"_s, u"ش"_s, u"کاتژمێر"_s, u"خولەک"_s,
+        u"جیاکردن"_s,
+        u"لکاندن بە سەرەتا"_s,
+        u"لکاندن بە کۆتایی"_s,
+        u"پانی ئۆتۆمات"_s,
+        u"شاردنەوەی ستون"_s,
+        u"ڕێککردنی ستونەکان"_s,
+        u"کاراکردنی فیلتەر"_s,
+        u"ڕیسێتکردنی فیلتەر"_s,
+        u"نانیشانی ستون"_s,
+        u"ستون"_s,
+        u"جۆر"_s,
+        u"ڕادە"_s,
+        u"تەواوی ستونەکان"_s,
+        u"بریتیە"_s,
+        u"یەکسانە"_s,
+        u"دەستپێک بە"_s,
+        u"کۆتایی بە"_s,
+        u"گەورەتەرە لە"_s,
+        u"گەورەتر یەکسانە بە"_s,
+        u"کەمترە لە"_s,
+        u"کەمتر یەکسانە بە"_s,
+        u"ی"_s,
+        u"د"_s,
+        u"س"_s,
+        u"چ"_s,
+        u"پ"_s,
+        u"ج"_s,
+        u"ش"_s,
+        u"کاتژمێر"_s,
+        u"خولەک"_s,
         u"سەرقاڵی لۆود"_s,
     };
     QStringList texts = englishGridTexts();
@@ -110,8 +207,8 @@ PersianProfile::PersianProfile()
     fontFamily = u"iransans"_s;
     fontFile = u"IRANSansXRegular"_s;
     digitPattern = u"[۰-۹]"_s;
-    weekdayNames = {u"یکشنبه"_s, u"دوشنبه"_s, u"سه شنبه"_s, u"چهارشنبه"_s,
-                    u"پنج شنبه"_s, u"جمعه"_s, u"شنبه"_s};
+    weekdayNames = {u"یکشنبه"_s,   u"دوشنبه"_s, u"سه شنبه"_s, u"چهارشنبه"_s,
+                    u"پنج شنبه"_s, u"جمعه"_s,   u"شنبه"_s};
     digits = digitRange(u'۰');
     numberPattern = u"#,###"_s;
     amountWithSymbolFormat = u"#,###$"_s;
@@ -133,8 +230,8 @@ KurdishProfile::KurdishProfile()
     fontFamily = u"kurdishsans"_s;
     fontFile = u"NotoNaskhArabic-Regular"_s;
     digitPattern = u"[٠-٩]"_s;
-    weekdayNames = {u"یەک شەم"_s, u"دووشەم"_s, u"سێ شەم"_s, u"چوارشەم"_s,
-                    u"پێنج شەم"_s, u"هەینی"_s, u"شەممە"_s};
+    weekdayNames = {u"یەک شەم"_s,  u"دووشەم"_s, u"سێ شەم"_s, u"چوارشەم"_s,
+                    u"پێنج شەم"_s, u"هەینی"_s,  u"شەممە"_s};
     digits = digitRange(u'٠');
     numberPattern = u"#,###.####"_s;
     amountWithSymbolFormat = u"#,##0.####$"_s;
@@ -156,7 +253,7 @@ EnglishProfile::EnglishProfile()
     fontFamily = u"kurdishsans"_s;
     fontFile = u"NotoNaskhArabic-Regular"_s;
     digitPattern = u"[0-9]"_s;
-    weekdayNames = {u"Sunday"_s, u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s,
+    weekdayNames = {u"Sunday"_s,   u"Monday"_s, u"Tuesday"_s, u"Wednesday"_s,
                     u"Thursday"_s, u"Friday"_s, u"Saturday"_s};
     digits = digitRange(u'0');
     numberPattern = u"#,###.####"_s;
@@ -176,10 +273,22 @@ std::shared_ptr<const LanguageProfile> createDefaultProfile()
     return std::make_shared<PersianProfile>();
 }
 
-const LanguageProfile &currentProfile() { return *state().current; }
-std::shared_ptr<const LanguageProfile> currentProfilePtr() { return state().current; }
-Qt::LayoutDirection reverseTextDirection() { return state().reverse; }
-QString pdfFontPath() { return state().pdfFont; }
+const LanguageProfile &currentProfile()
+{
+    return *state().current;
+}
+std::shared_ptr<const LanguageProfile> currentProfilePtr()
+{
+    return state().current;
+}
+Qt::LayoutDirection reverseTextDirection()
+{
+    return state().reverse;
+}
+QString pdfFontPath()
+{
+    return state().pdfFont;
+}
 
 const QList<ProfileEntry> &buildProfilesByLocaleCode()
 {
@@ -197,8 +306,8 @@ bool selectLanguageProfile(const QString &localeCode)
             continue;
         ProfileState &s = state();
         s.current = entry.profile;
-        s.reverse = entry.profile->textDirection == Qt::RightToLeft ? Qt::LeftToRight
-                                                                    : Qt::RightToLeft;
+        s.reverse
+            = entry.profile->textDirection == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
         s.pdfFont = u"assets/fonts/"_s + entry.profile->fontFile + u".ttf"_s;
         return true;
     }
@@ -232,8 +341,14 @@ QString toLocalDigits(const LanguageProfile &profile, const QString &text)
     return replaceDigits(text, english.digits, profile.digits);
 }
 
-bool isKurdishEdition(const LanguageProfile &profile) { return profile.editionCode == u"ku"; }
-bool isEnglishEdition(const LanguageProfile &profile) { return profile.editionCode == u"en"; }
+bool isKurdishEdition(const LanguageProfile &profile)
+{
+    return profile.editionCode == u"ku";
+}
+bool isEnglishEdition(const LanguageProfile &profile)
+{
+    return profile.editionCode == u"en";
+}
 
 QString groupThousands(qint64 value)
 {

@@ -8,14 +8,53 @@ namespace kv {
 
 // The roles of the data grid's menu, filter, calendar and paging texts, in the profile's order.
 enum class GridText {
-    Unfreeze, FreezeToStart, FreezeToEnd, AutoFit, HideColumn, SetColumns, SetFilter,
-    ResetFilter, ColumnTitle, FilterColumn, FilterType, FilterValue, FilterAllColumns,
-    FilterContains, FilterEquals, FilterStartsWith, FilterEndsWith, FilterGreaterThan,
-    FilterGreaterThanOrEqual, FilterLessThan, FilterLessThanOrEqual, SundayShort, MondayShort,
-    TuesdayShort, WednesdayShort, ThursdayShort, FridayShort, SaturdayShort, HourCell,
-    MinuteCell, Loading, Filter, EditFilter, Confirm, GoToPageButton, PageNumber, Cancel, Go,
-    InvalidPageNumber, GoToPageTitle, HourEntry, MinuteEntry, HourOutOfRange,
-    MinuteOutOfRange, MinimumTime, MaximumTime, InvalidValue,
+    Unfreeze,
+    FreezeToStart,
+    FreezeToEnd,
+    AutoFit,
+    HideColumn,
+    SetColumns,
+    SetFilter,
+    ResetFilter,
+    ColumnTitle,
+    FilterColumn,
+    FilterType,
+    FilterValue,
+    FilterAllColumns,
+    FilterContains,
+    FilterEquals,
+    FilterStartsWith,
+    FilterEndsWith,
+    FilterGreaterThan,
+    FilterGreaterThanOrEqual,
+    FilterLessThan,
+    FilterLessThanOrEqual,
+    SundayShort,
+    MondayShort,
+    TuesdayShort,
+    WednesdayShort,
+    ThursdayShort,
+    FridayShort,
+    SaturdayShort,
+    HourCell,
+    MinuteCell,
+    Loading,
+    Filter,
+    EditFilter,
+    Confirm,
+    GoToPageButton,
+    PageNumber,
+    Cancel,
+    Go,
+    InvalidPageNumber,
+    GoToPageTitle,
+    HourEntry,
+    MinuteEntry,
+    HourOutOfRange,
+    MinuteOutOfRange,
+    MinimumTime,
+    MaximumTime,
+    InvalidValue,
     Count
 };
 
@@ -24,7 +63,10 @@ enum class GridText {
 class AmountInputFormatter
 {
 public:
-    explicit AmountInputFormatter(int decimals = 4) : m_decimals(decimals) { }
+    explicit AmountInputFormatter(int decimals = 4)
+        : m_decimals(decimals)
+    {
+    }
     virtual ~AmountInputFormatter() = default;
     virtual QString format(const QString &previous, const QString &next) const;
     int decimals() const { return m_decimals; }
@@ -37,7 +79,10 @@ private:
 class IntegerAmountInputFormatter : public AmountInputFormatter
 {
 public:
-    IntegerAmountInputFormatter() : AmountInputFormatter(0) { }
+    IntegerAmountInputFormatter()
+        : AmountInputFormatter(0)
+    {
+    }
     QString format(const QString &previous, const QString &next) const override;
 };
 
@@ -62,7 +107,7 @@ public:
     QString fontFile;
     QString digitPattern;
     QStringList weekdayNames; // Sunday first
-    QStringList digits;       // 0 to 9
+    QStringList digits; // 0 to 9
     QString numberPattern;
     QString amountWithSymbolFormat;
     QString amountFormat;

@@ -21,14 +21,14 @@ ListQueryArgs createListQueryArgs()
 
 QJsonObject listQueryArgsVariables(const ListQueryArgs &filter)
 {
-    return QJsonObject{
-            {u"page"_s, filter.page},
-            {u"take"_s, double(filter.take)},
-            {u"type"_s, filter.type},
-            {u"orderbyType"_s, u"DESC"_s},
-            {u"contain"_s, filter.contain},
-            {u"categoryId"_s, double(filter.categoryId)},
-            {u"showFlag"_s, 0},
+    return QJsonObject {
+        {u"page"_s, filter.page},
+        {u"take"_s, double(filter.take)},
+        {u"type"_s, filter.type},
+        {u"orderbyType"_s, u"DESC"_s},
+        {u"contain"_s, filter.contain},
+        {u"categoryId"_s, double(filter.categoryId)},
+        {u"showFlag"_s, 0},
     };
 }
 

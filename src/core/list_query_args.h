@@ -9,15 +9,18 @@ namespace kv {
 // filters extend it.
 struct ListQueryArgs
 {
-    int page = 1;        // counted from 1
-    qint64 take = 20;    // page size
+    int page = 1; // counted from 1
+    qint64 take = 20; // page size
     qint64 categoryId = 0;
     QString contain;
-    int type = 0;        // for the lookup lists the ItemgroupPart index
+    int type = 0; // for the lookup lists the ItemgroupPart index
     // While false a selector first looks among what it has loaded; a server fetch clears it.
     bool refreshFromServer = false;
 
-    explicit ListQueryArgs(qint64 take_ = 20) : take(take_) { }
+    explicit ListQueryArgs(qint64 take_ = 20)
+        : take(take_)
+    {
+    }
     virtual ~ListQueryArgs() = default;
     ListQueryArgs(const ListQueryArgs &) = default;
     ListQueryArgs &operator=(const ListQueryArgs &) = default;

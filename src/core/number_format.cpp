@@ -57,9 +57,8 @@ struct Pattern
 Pattern parsePattern(const QString &text)
 {
     Pattern p;
-    const auto isPatternChar = [](QChar c) {
-        return c == u'#' || c == u'0' || c == u',' || c == u'.';
-    };
+    const auto isPatternChar
+        = [](QChar c) { return c == u'#' || c == u'0' || c == u',' || c == u'.'; };
     qsizetype start = 0;
     while (start < text.size() && !isPatternChar(text[start]))
         ++start;
@@ -95,20 +94,47 @@ QString special(double value)
 
 } // namespace
 
-void loadNumberCompact(bool on) { state().numberCompact = on; }
-void loadMoneyCompact(bool on) { state().moneyCompact = on; }
-bool numberCompact() { return state().numberCompact; }
-bool moneyCompact() { return state().moneyCompact; }
+void loadNumberCompact(bool on)
+{
+    state().numberCompact = on;
+}
+void loadMoneyCompact(bool on)
+{
+    state().moneyCompact = on;
+}
+bool numberCompact()
+{
+    return state().numberCompact;
+}
+bool moneyCompact()
+{
+    return state().moneyCompact;
+}
 
-void setCurrencySigns(const QList<CurrencySign> &currencies) { state().currencies = currencies; }
-void setMultiCurrency(bool on) { state().multiCurrency = on; }
+void setCurrencySigns(const QList<CurrencySign> &currencies)
+{
+    state().currencies = currencies;
+}
+void setMultiCurrency(bool on)
+{
+    state().multiCurrency = on;
+}
 bool multiCurrency()
 {
     return state().multiCurrency.value_or(isKurdishEdition(currentProfile()));
 }
-void setDefaultCurrencyId(qint64 id) { state().defaultCurrency = id; }
-qint64 defaultCurrencyId() { return state().defaultCurrency; }
-void setMarketRateLookup(MarketRateLookup lookup) { state().marketRate = std::move(lookup); }
+void setDefaultCurrencyId(qint64 id)
+{
+    state().defaultCurrency = id;
+}
+qint64 defaultCurrencyId()
+{
+    return state().defaultCurrency;
+}
+void setMarketRateLookup(MarketRateLookup lookup)
+{
+    state().marketRate = std::move(lookup);
+}
 
 QString formatWithPattern(double value, const QString &patternText)
 {

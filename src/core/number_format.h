@@ -80,8 +80,7 @@ bool compareIdPrefixes(qint64 id, qint64 other);
 
 // A product's units for quantity texts: ratio not 0 (not-a-number counts as not 0), the
 // largest ratio first; equal ratios keep their order.
-template <class Unit>
-QList<Unit> unitsByRatio(const QList<Unit> &units)
+template<class Unit> QList<Unit> unitsByRatio(const QList<Unit> &units)
 {
     QList<Unit> out;
     for (const Unit &u : units) {

@@ -10,16 +10,16 @@ namespace {
 
 const QString joiner = u" و "_s;
 
-const QStringList units = {u"صفر"_s, u"یک"_s, u"دو"_s, u"سه"_s, u"چهار"_s,
+const QStringList units = {u"صفر"_s, u"یک"_s, u"دو"_s,  u"سه"_s,  u"چهار"_s,
                            u"پنج"_s, u"شش"_s, u"هفت"_s, u"هشت"_s, u"نه"_s};
-const QStringList teens = {u"ده"_s,    u"یازده"_s, u"دوازده"_s, u"سیزده"_s, u"چهارده"_s,
-                           u"پانزده"_s, u"شانزده"_s, u"هفده"_s,  u"هجده"_s,  u"نوزده"_s};
-const QStringList tens = {QString(), QString(), u"بیست"_s, u"سی"_s,    u"چهل"_s,
+const QStringList teens = {u"ده"_s,     u"یازده"_s,  u"دوازده"_s, u"سیزده"_s, u"چهارده"_s,
+                           u"پانزده"_s, u"شانزده"_s, u"هفده"_s,   u"هجده"_s,  u"نوزده"_s};
+const QStringList tens = {QString(),  QString(), u"بیست"_s,  u"سی"_s,    u"چهل"_s,
                           u"پنجاه"_s, u"شصت"_s,  u"هفتاد"_s, u"هشتاد"_s, u"نود"_s};
-const QStringList hundreds = {QString(),    u"یکصد"_s,  u"دویست"_s, u"سیصد"_s, u"چهارصد"_s,
-                              u"پانصد"_s,   u"ششصد"_s,  u"هفتصد"_s, u"هشتصد"_s, u"نهصد"_s};
-const QStringList groupNames = {QString(),    u"هزار"_s,    u"میلیون"_s,  u"میلیارد"_s,
-                                u"بیلیون"_s,  u"بیلیارد"_s, u"تریلیون"_s, u"تریلیارد"_s};
+const QStringList hundreds = {QString(),  u"یکصد"_s, u"دویست"_s, u"سیصد"_s,  u"چهارصد"_s,
+                              u"پانصد"_s, u"ششصد"_s, u"هفتصد"_s, u"هشتصد"_s, u"نهصد"_s};
+const QStringList groupNames = {QString(),   u"هزار"_s,    u"میلیون"_s,  u"میلیارد"_s,
+                                u"بیلیون"_s, u"بیلیارد"_s, u"تریلیون"_s, u"تریلیارد"_s};
 
 // 1 to 999.
 QString threeDigits(int n)

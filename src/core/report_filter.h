@@ -16,7 +16,7 @@ struct ReportFilter
     bool showDateRange = false;
     DateRange dateRange;
     std::optional<int> section; // TabTransList index; none offers no kind choice
-    QList<int> kinds;           // TransType indexes
+    QList<int> kinds; // TransType indexes
     bool showCustomer = false;
     std::optional<qint64> customerId;
     std::optional<qint64> customerAccountRef;

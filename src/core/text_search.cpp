@@ -54,7 +54,8 @@ int compareByLetterOrder(const QString &a, const QString &b)
 
 void sortByLetterOrder(QStringList &texts, bool descending)
 {
-    sortByLetterOrder(texts, [](const QString &s) -> const QString & { return s; }, descending);
+    sortByLetterOrder(
+        texts, [](const QString &s) -> const QString & { return s; }, descending);
 }
 
 bool containsIgnoreCase(const QString &text, const QString &part)

@@ -18,7 +18,7 @@ int letterRank(QChar letter);
 int compareByLetterOrder(const QString &a, const QString &b);
 
 // Stable: texts that compare equal keep their previous order.
-template <class T, class Key>
+template<class T, class Key>
 void sortByLetterOrder(QList<T> &items, Key key, bool descending = false)
 {
     std::stable_sort(items.begin(), items.end(), [&](const T &a, const T &b) {

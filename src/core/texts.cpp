@@ -58,22 +58,46 @@ QString AppLocalizations::pick(const Tr &text) const
     return text.ku;
 }
 
-QString AppLocalizations::items() const { return pick({u"بابەتەکان"_s, u"آیتمها"_s, u"Items"_s}); }
-QString AppLocalizations::from() const { return pick({u"له"_s, u"از"_s, u"From"_s}); }
-QString AppLocalizations::row() const { return pick({u"ریز"_s, u"ردیف"_s, u"Row"_s}); }
-QString AppLocalizations::number() const { return pick({u"ژمارە"_s, u"شماره"_s, u"ID"_s}); }
+QString AppLocalizations::items() const
+{
+    return pick({u"بابەتەکان"_s, u"آیتمها"_s, u"Items"_s});
+}
+QString AppLocalizations::from() const
+{
+    return pick({u"له"_s, u"از"_s, u"From"_s});
+}
+QString AppLocalizations::row() const
+{
+    return pick({u"ریز"_s, u"ردیف"_s, u"Row"_s});
+}
+QString AppLocalizations::number() const
+{
+    return pick({u"ژمارە"_s, u"شماره"_s, u"ID"_s});
+}
 QString AppLocalizations::title() const
 {
     return pick({u"سەردێڕ"_s, u"عنوان"_s, u"Title"_s, u"العنوان"_s});
 }
-QString AppLocalizations::type() const { return pick({u"جۆر"_s, u"نوع"_s, u"Type"_s}); }
+QString AppLocalizations::type() const
+{
+    return pick({u"جۆر"_s, u"نوع"_s, u"Type"_s});
+}
 QString AppLocalizations::update() const
 {
     return pick({u"نوێکردنەوە"_s, u"بروزرسانی"_s, u"Update"_s});
 }
-QString AppLocalizations::server() const { return pick({u"سێرڤەر"_s, u"سرور"_s, u"Server"_s}); }
-QString AppLocalizations::view() const { return pick({u"نیشاندان"_s, u"نمایش"_s, u"View"_s}); }
-QString AppLocalizations::add() const { return pick({u"زیادکردن"_s, u"اضافه"_s, u"Add"_s}); }
+QString AppLocalizations::server() const
+{
+    return pick({u"سێرڤەر"_s, u"سرور"_s, u"Server"_s});
+}
+QString AppLocalizations::view() const
+{
+    return pick({u"نیشاندان"_s, u"نمایش"_s, u"View"_s});
+}
+QString AppLocalizations::add() const
+{
+    return pick({u"زیادکردن"_s, u"اضافه"_s, u"Add"_s});
+}
 
 QString canonicalLanguageCode(const QString &code)
 {
@@ -97,7 +121,7 @@ std::optional<AppLocalizations> lookupAppLocalizations(const QString &languageCo
         return AppLocalizations(AppLocalizations::Kind::Ku);
     if (error)
         *error = u"AppLocalizations has no texts for the unsupported locale \"%1\"."_s.arg(
-                languageCode);
+            languageCode);
     return std::nullopt;
 }
 
@@ -110,9 +134,21 @@ bool loadLocalizedTexts(const QString &languageCode, const QString &, QString *e
     return true;
 }
 
-const AppLocalizations &currentTexts() { return currentHolder(); }
-const AppLocalizations &signInTexts() { return signInHolder(); }
-void setCurrentTexts(const AppLocalizations &texts) { currentHolder() = texts; }
-void setSignInTexts(const AppLocalizations &texts) { signInHolder() = texts; }
+const AppLocalizations &currentTexts()
+{
+    return currentHolder();
+}
+const AppLocalizations &signInTexts()
+{
+    return signInHolder();
+}
+void setCurrentTexts(const AppLocalizations &texts)
+{
+    currentHolder() = texts;
+}
+void setSignInTexts(const AppLocalizations &texts)
+{
+    signInHolder() = texts;
+}
 
 } // namespace kv

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QLocale>
-#include <optional>
 #include <QString>
+#include <optional>
 
 namespace kv {
 
@@ -31,7 +31,10 @@ class AppLocalizations
 public:
     enum class Kind { Ku, Fa, En, Ar };
 
-    explicit AppLocalizations(Kind kind) : m_kind(kind) { }
+    explicit AppLocalizations(Kind kind)
+        : m_kind(kind)
+    {
+    }
 
     Kind kind() const { return m_kind; }
     QString languageCode() const;

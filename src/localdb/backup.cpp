@@ -33,7 +33,8 @@ BackupOutcome backupLocalDatabase(LocalDatabase &db, const QString &name,
             throw std::runtime_error("the backup name needs four characters");
         QDir dir(folder.value_or(QDir(executableFolder()).filePath(u"backup"_s)));
         if (!dir.exists() && !dir.mkpath(u"."_s))
-            throw std::runtime_error(("cannot create the backup folder " + dir.path().toStdString()));
+            throw std::runtime_error(
+                ("cannot create the backup folder " + dir.path().toStdString()));
         const QString path = QDir::cleanPath(dir.absoluteFilePath(fileName));
         if (QFileInfo(path).absolutePath() != QDir::cleanPath(dir.absolutePath()))
             throw std::runtime_error("the backup name leaves its folder");
@@ -55,7 +56,8 @@ BackupOutcome backupLocalDatabase(const QString &serverAddress, std::optional<QS
         logError(outcome.error);
         return outcome;
     }
-    return backupLocalDatabase(localDatabase(), serverAddress, folder, QDateTime::currentDateTime());
+    return backupLocalDatabase(localDatabase(), serverAddress, folder,
+                               QDateTime::currentDateTime());
 }
 
 ClearResult clearLocalDatabase(LocalDatabase &db, const QString &name,

@@ -14,7 +14,7 @@ class LocalDatabase;
 struct BackupOutcome
 {
     bool written = false;
-    QString path;  // the file written, when written
+    QString path; // the file written, when written
     QString error; // why not, when not
 };
 

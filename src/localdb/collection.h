@@ -9,15 +9,17 @@
 
 namespace kv {
 
-template<typename R>
-class Collection
+template<typename R> class Collection
 {
 public:
-    Collection(LocalDatabase &db, QStringView name) : m_db(&db), m_info(&db.collectionInfo(name))
+    Collection(LocalDatabase &db, QStringView name)
+        : m_db(&db)
+        , m_info(&db.collectionInfo(name))
     {
         if (m_info->type != std::type_index(typeid(R)))
             throw std::runtime_error((QStringLiteral("Collection for type ") + name.toString()
-                                      + QStringLiteral(" not found")).toStdString());
+                                      + QStringLiteral(" not found"))
+                                         .toStdString());
         m_schema = static_cast<const CollectionSchema<R> *>(m_info->schema.get());
     }
 
@@ -28,7 +30,8 @@ public:
     std::optional<R> get(qint64 key) const
     {
         auto s = m_db->statement(QStringLiteral("SELECT ") + detail::selectColumns(*m_info)
-                                             + QStringLiteral(" FROM \"") + m_info->name + QStringLiteral("\" WHERE \"id\" = ?"));
+                                 + QStringLiteral(" FROM \"") + m_info->name
+                                 + QStringLiteral("\" WHERE \"id\" = ?"));
         s->bindInt64(1, key);
         if (!s->step())
             return std::nullopt;
@@ -50,7 +53,8 @@ public:
 
     bool remove(qint64 key) const
     {
-        auto s = m_db->statement(QStringLiteral("DELETE FROM \"") + m_info->name + QStringLiteral("\" WHERE \"id\" = ?"));
+        auto s = m_db->statement(QStringLiteral("DELETE FROM \"") + m_info->name
+                                 + QStringLiteral("\" WHERE \"id\" = ?"));
         s->bindInt64(1, key);
         s->run();
         return m_db->connection().changes() > 0;
@@ -65,7 +69,8 @@ public:
     {
         QVariantList parameters;
         const QString where = query.whereSql(*m_info, parameters);
-        auto s = m_db->statement(QStringLiteral("SELECT count(*) FROM \"") + m_info->name + u'"' + where);
+        auto s = m_db->statement(QStringLiteral("SELECT count(*) FROM \"") + m_info->name + u'"'
+                                 + where);
         bind(*s, parameters);
         return s->step() ? s->columnInt64(0) : 0;
     }
@@ -75,7 +80,7 @@ public:
         QVariantList parameters;
         const QString tail = query.sqlTail(*m_info, parameters);
         auto s = m_db->statement(QStringLiteral("SELECT ") + detail::selectColumns(*m_info)
-                                             + QStringLiteral(" FROM \"") + m_info->name + u'"' + tail);
+                                 + QStringLiteral(" FROM \"") + m_info->name + u'"' + tail);
         bind(*s, parameters);
         QList<R> out;
         while (s->step())
@@ -94,13 +99,15 @@ public:
     // A property query: property `index` of every matching row, read by the property reader.
     QVariantList propertyValues(int index, const Query &query = {}) const
     {
-        if (index < 0 || index > m_info->properties.size() || (index == 0 && !m_schema->servesKeyProperty))
+        if (index < 0 || index > m_info->properties.size()
+            || (index == 0 && !m_schema->servesKeyProperty))
             throw ArgumentError(QStringLiteral("Unknown property: ") + QString::number(index));
         QVariantList parameters;
         const QString tail = query.sqlTail(*m_info, parameters);
-        const QString column = index == 0 ? QStringLiteral("\"id\"") : u'"' + m_info->properties[index - 1].name + u'"';
-        auto s = m_db->statement(QStringLiteral("SELECT \"id\", ") + column + QStringLiteral(" FROM \"")
-                                             + m_info->name + u'"' + tail);
+        const QString column = index == 0 ? QStringLiteral("\"id\"")
+                                          : u'"' + m_info->properties[index - 1].name + u'"';
+        auto s = m_db->statement(QStringLiteral("SELECT \"id\", ") + column
+                                 + QStringLiteral(" FROM \"") + m_info->name + u'"' + tail);
         bind(*s, parameters);
         QVariantList out;
         while (s->step()) {
@@ -119,7 +126,7 @@ public:
         if (index <= 0)
             return std::nullopt;
         auto s = m_db->statement(QStringLiteral("SELECT \"syncFlag\" FROM \"") + m_info->name
-                                             + QStringLiteral("\" WHERE \"id\" = ?"));
+                                 + QStringLiteral("\" WHERE \"id\" = ?"));
         s->bindInt64(1, key);
         if (!s->step())
             return std::nullopt;

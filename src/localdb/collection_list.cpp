@@ -9,16 +9,11 @@ namespace kv {
 QList<CollectionInfo> localCollectionSchemas()
 {
     return {
-            describe(categoryItemsSchema()),
-            describe(productsSchema()),
-            describe(productGroupsSchema()),
-            describe(customersSchema()),
-            describe(currencySchema()),
-            describe(marketSchema()),
-            describe(orderSchema()),
-            describe(settingSchema()),
-            describe(itemgroupsSchema()),
-            describe(placesSchema()),
+        describe(categoryItemsSchema()), describe(productsSchema()),
+        describe(productGroupsSchema()), describe(customersSchema()),
+        describe(currencySchema()),      describe(marketSchema()),
+        describe(orderSchema()),         describe(settingSchema()),
+        describe(itemgroupsSchema()),    describe(placesSchema()),
     };
 }
 

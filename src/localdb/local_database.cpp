@@ -27,20 +27,24 @@ QString sqlType(PropertyKind kind)
     case PropertyKind::Long:
     case PropertyKind::Bool:
     case PropertyKind::Byte:
-    case PropertyKind::DateTime: return u"INTEGER"_s;
-    case PropertyKind::Double: return u"REAL"_s;
+    case PropertyKind::DateTime:
+        return u"INTEGER"_s;
+    case PropertyKind::Double:
+        return u"REAL"_s;
     case PropertyKind::String:
     case PropertyKind::Object:
     case PropertyKind::ObjectList:
     case PropertyKind::StringList:
-    case PropertyKind::Json: return u"TEXT"_s;
+    case PropertyKind::Json:
+        return u"TEXT"_s;
     }
     return u"BLOB"_s;
 }
 
 [[noreturn]] void collectionNotFound(QStringView name)
 {
-    throw std::runtime_error((u"Collection for type "_s + name.toString() + u" not found"_s).toStdString());
+    throw std::runtime_error(
+        (u"Collection for type "_s + name.toString() + u" not found"_s).toStdString());
 }
 
 } // namespace
@@ -71,11 +75,13 @@ void bindSlot(SqliteStatement &s, int index, PropertyKind kind, const QJsonValue
         s.bindText(index, v.toString());
         return;
     case PropertyKind::Object:
-        s.bindText(index, QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)));
+        s.bindText(index,
+                   QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)));
         return;
     case PropertyKind::ObjectList:
     case PropertyKind::StringList:
-        s.bindText(index, QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)));
+        s.bindText(index,
+                   QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)));
         return;
     }
 }
@@ -116,11 +122,15 @@ QJsonValue readSlot(const SqliteStatement &s, int column, PropertyKind kind)
     switch (kind) {
     case PropertyKind::Long:
     case PropertyKind::Byte:
-    case PropertyKind::DateTime: return QJsonValue(s.columnInt64(column));
-    case PropertyKind::Bool: return QJsonValue(s.columnInt64(column) != 0);
-    case PropertyKind::Double: return QJsonValue(s.columnDouble(column));
+    case PropertyKind::DateTime:
+        return QJsonValue(s.columnInt64(column));
+    case PropertyKind::Bool:
+        return QJsonValue(s.columnInt64(column) != 0);
+    case PropertyKind::Double:
+        return QJsonValue(s.columnDouble(column));
     case PropertyKind::String:
-    case PropertyKind::Json: return QJsonValue(s.columnText(column));
+    case PropertyKind::Json:
+        return QJsonValue(s.columnText(column));
     case PropertyKind::Object:
     case PropertyKind::ObjectList:
     case PropertyKind::StringList: {
@@ -137,7 +147,7 @@ QJsonValue readSlot(const SqliteStatement &s, int column, PropertyKind kind)
 
 QString selectColumns(const CollectionInfo &info)
 {
-    QStringList columns{u"\"id\""_s};
+    QStringList columns {u"\"id\""_s};
     for (const PropertyInfo &p : info.properties)
         columns << quoted(p.name);
     return columns.join(u", "_s);
@@ -149,24 +159,26 @@ QString insertSql(const CollectionInfo &info)
     for (qsizetype i = 0; i <= info.properties.size(); ++i)
         marks << u"?"_s;
     return u"INSERT OR REPLACE INTO "_s + quoted(info.name) + u" ("_s + selectColumns(info)
-            + u") VALUES ("_s + marks.join(u',') + u')';
+        + u") VALUES ("_s + marks.join(u',') + u')';
 }
 
 } // namespace detail
 
 LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collections)
-    : m_collections(std::move(collections)), m_folder(folder)
+    : m_collections(std::move(collections))
+    , m_folder(folder)
 {
     QSet<QString> names;
     for (const CollectionInfo &c : std::as_const(m_collections)) {
         if (names.contains(c.name.toLower()))
             throw std::runtime_error((u"Collection registered twice: "_s + c.name).toStdString());
         names.insert(c.name.toLower());
-        QSet<QString> columns{u"id"_s};
+        QSet<QString> columns {u"id"_s};
         for (const PropertyInfo &p : c.properties) {
             // SQLite compares column names without regard to letter case.
             if (columns.contains(p.name.toLower()))
-                throw std::runtime_error((c.name + u": property named twice: "_s + p.name).toStdString());
+                throw std::runtime_error(
+                    (c.name + u": property named twice: "_s + p.name).toStdString());
             columns.insert(p.name.toLower());
         }
     }
@@ -179,7 +191,8 @@ LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collec
     m_db->exec(u"PRAGMA foreign_keys=OFF"_s);
     // 128 MiB at most, in pages of the file's page size.
     const qint64 pageSize = m_db->queryText(u"PRAGMA page_size"_s).toLongLong();
-    m_db->queryText(u"PRAGMA max_page_count="_s + QString::number((128LL << 20) / qMax<qint64>(pageSize, 512)));
+    m_db->queryText(u"PRAGMA max_page_count="_s
+                    + QString::number((128LL << 20) / qMax<qint64>(pageSize, 512)));
     createTables();
 }
 
@@ -205,7 +218,7 @@ void LocalDatabase::createTables()
         m_db->exec(u"CREATE TABLE IF NOT EXISTS \"kv_sequence\" (\"collection\" TEXT PRIMARY KEY, "
                    "\"last\" INTEGER NOT NULL)"_s);
         for (const CollectionInfo &c : std::as_const(m_collections)) {
-            QStringList columns{u"\"id\" INTEGER PRIMARY KEY"_s};
+            QStringList columns {u"\"id\" INTEGER PRIMARY KEY"_s};
             for (const PropertyInfo &p : c.properties)
                 columns << quoted(p.name) + u' ' + sqlType(p.kind);
             m_db->exec(u"CREATE TABLE IF NOT EXISTS "_s + quoted(c.name) + u" ("_s
@@ -218,14 +231,15 @@ void LocalDatabase::createTables()
                 present.insert(info.columnText(0).toLower());
             for (const PropertyInfo &p : c.properties) {
                 if (!present.contains(p.name.toLower()))
-                    m_db->exec(u"ALTER TABLE "_s + quoted(c.name) + u" ADD COLUMN "_s + quoted(p.name)
-                               + u' ' + sqlType(p.kind));
+                    m_db->exec(u"ALTER TABLE "_s + quoted(c.name) + u" ADD COLUMN "_s
+                               + quoted(p.name) + u' ' + sqlType(p.kind));
             }
             for (const QString &property : c.indexes) {
                 if (c.indexOf(property) <= 0)
-                    throw std::runtime_error((c.name + u": no property to index: "_s + property).toStdString());
-                m_db->exec(u"CREATE INDEX IF NOT EXISTS "_s + quoted(c.name + u'_' + property) + u" ON "_s
-                           + quoted(c.name) + u" ("_s + quoted(property) + u')');
+                    throw std::runtime_error(
+                        (c.name + u": no property to index: "_s + property).toStdString());
+                m_db->exec(u"CREATE INDEX IF NOT EXISTS "_s + quoted(c.name + u'_' + property)
+                           + u" ON "_s + quoted(c.name) + u" ("_s + quoted(property) + u')');
             }
         }
     });
@@ -287,7 +301,7 @@ qint64 LocalDatabase::rowsWaitingToBeSent()
         if (!c.sentBySync || c.indexOf(u"syncFlag") <= 0)
             continue;
         auto s = statement(u"SELECT count(*) FROM "_s + quoted(c.name)
-                                       + u" WHERE \"syncFlag\" IN (1, 2, 3)"_s);
+                           + u" WHERE \"syncFlag\" IN (1, 2, 3)"_s);
         if (s->step())
             total += s->columnInt64(0);
     }
@@ -324,7 +338,8 @@ qint64 LocalDatabase::nextLocalId(QStringView collection)
         qint64 current = last->step() ? last->columnInt64(0) : localIdBase;
         auto top = statement(u"SELECT max(\"id\") FROM "_s + quoted(info.name));
         if (top->step() && !top->isNull(0))
-            current = qMax(current, top->columnInt64(0) > localIdBase ? top->columnInt64(0) : localIdBase);
+            current = qMax(current,
+                           top->columnInt64(0) > localIdBase ? top->columnInt64(0) : localIdBase);
         next = current + 1;
         auto store = statement(u"INSERT OR REPLACE INTO \"kv_sequence\" VALUES (?, ?)"_s);
         store->bindText(1, info.name);

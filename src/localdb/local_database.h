@@ -59,7 +59,10 @@ public:
     class StatementLease
     {
     public:
-        explicit StatementLease(SqliteStatement &s) : m_s(&s) { }
+        explicit StatementLease(SqliteStatement &s)
+            : m_s(&s)
+        {
+        }
         ~StatementLease();
         StatementLease(const StatementLease &) = delete;
         StatementLease &operator=(const StatementLease &) = delete;

@@ -10,13 +10,13 @@
 
 namespace kv {
 
-template<typename R>
-class LocalStore
+template<typename R> class LocalStore
 {
 public:
     // Without a database the store uses the process-wide one at each call.
     explicit LocalStore(QString collection, LocalDatabase *db = nullptr)
-        : m_name(std::move(collection)), m_db(db)
+        : m_name(std::move(collection))
+        , m_db(db)
     {
     }
 
@@ -89,7 +89,8 @@ public:
         return guard<R>([&] {
             const Collection<R> c = collection();
             if (offlineMode) {
-                record.syncFlag = record.syncFlag == SyncFlag::Added ? SyncFlag::Added : SyncFlag::Updated;
+                record.syncFlag
+                    = record.syncFlag == SyncFlag::Added ? SyncFlag::Added : SyncFlag::Updated;
             } else if (waitsToBeSent(c, c.schema().key(record))) {
                 return ApiResultData<R>(record);
             }
@@ -104,7 +105,7 @@ public:
     {
         return guard<R>([&] {
             const Collection<R> c = collection();
-            R removed = c.schema().blank ? c.schema().blank() : R{};
+            R removed = c.schema().blank ? c.schema().blank() : R {};
             if (c.schema().setKey)
                 c.schema().setKey(removed, id);
             bool existed = false;
@@ -149,8 +150,7 @@ public:
     }
 
 protected:
-    template<typename T, typename F>
-    static ApiResult<T> guard(F &&work)
+    template<typename T, typename F> static ApiResult<T> guard(F &&work)
     {
         try {
             return work();
@@ -176,8 +176,7 @@ private:
 
 void logLocalStoreError(const QString &message);
 
-template<typename R>
-void LocalStore<R>::logStoreError(const std::exception &e)
+template<typename R> void LocalStore<R>::logStoreError(const std::exception &e)
 {
     logLocalStoreError(QString::fromUtf8(e.what()));
 }

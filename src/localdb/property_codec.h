@@ -25,7 +25,18 @@
 
 namespace kv {
 
-enum class PropertyKind { Long, Double, Bool, Byte, String, DateTime, Object, ObjectList, StringList, Json };
+enum class PropertyKind {
+    Long,
+    Double,
+    Bool,
+    Byte,
+    String,
+    DateTime,
+    Object,
+    ObjectList,
+    StringList,
+    Json
+};
 
 // The value the old store wrote for an absent long; a nullable long reads it back as null.
 inline constexpr qint64 absentLong = std::numeric_limits<qint64>::min();
@@ -34,7 +45,10 @@ inline constexpr qint64 absentLong = std::numeric_limits<qint64>::min();
 class ArgumentError : public std::invalid_argument
 {
 public:
-    explicit ArgumentError(const QString &message) : std::invalid_argument(message.toStdString()) { }
+    explicit ArgumentError(const QString &message)
+        : std::invalid_argument(message.toStdString())
+    {
+    }
     QString message() const { return QString::fromUtf8(what()); }
 };
 
@@ -42,19 +56,21 @@ public:
 class JsonReadError : public std::runtime_error
 {
 public:
-    explicit JsonReadError(const QString &message) : std::runtime_error(message.toStdString()) { }
+    explicit JsonReadError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 struct PropertyInfo
 {
     QString name;
     PropertyKind kind = PropertyKind::Long;
-    QString target;        // the embedded schema of an object or object-list property
+    QString target; // the embedded schema of an object or object-list property
     QStringList enumNames; // value names by index, for a byte property
 };
 
-template<typename T>
-struct Codec
+template<typename T> struct Codec
 {
     PropertyKind kind = PropertyKind::Long;
     QString target;
@@ -68,13 +84,11 @@ inline bool isAbsentSlot(const QJsonValue &v)
     return v.isNull() || v.isUndefined();
 }
 
-template<typename T>
-QVariant toVariant(const T &value)
+template<typename T> QVariant toVariant(const T &value)
 {
     return QVariant::fromValue(value);
 }
-template<typename T>
-QVariant toVariant(const std::optional<T> &value)
+template<typename T> QVariant toVariant(const std::optional<T> &value)
 {
     return value ? toVariant(*value) : QVariant();
 }
@@ -87,7 +101,9 @@ namespace codec {
 
 inline Codec<qint64> longValue(std::optional<qint64> absent = std::nullopt)
 {
-    return {PropertyKind::Long, {}, {},
+    return {PropertyKind::Long,
+            {},
+            {},
             [](const qint64 &v) { return QJsonValue(v); },
             [absent](const QJsonValue &v) {
                 return isAbsentSlot(v) ? absent.value_or(absentLong) : v.toInteger(absentLong);
@@ -97,7 +113,9 @@ inline Codec<qint64> longValue(std::optional<qint64> absent = std::nullopt)
 // Null is written as the int64 minimum and reads back null.
 inline Codec<std::optional<qint64>> optLong()
 {
-    return {PropertyKind::Long, {}, {},
+    return {PropertyKind::Long,
+            {},
+            {},
             [](const std::optional<qint64> &v) { return QJsonValue(v.value_or(absentLong)); },
             [](const QJsonValue &v) -> std::optional<qint64> {
                 if (isAbsentSlot(v) || v.toInteger(absentLong) == absentLong)
@@ -114,7 +132,9 @@ inline double slotDouble(const QJsonValue &v)
 // NaN is the absent double; a default, when given, replaces it.
 inline Codec<double> doubleValue(std::optional<double> absent = std::nullopt)
 {
-    return {PropertyKind::Double, {}, {},
+    return {PropertyKind::Double,
+            {},
+            {},
             [](const double &v) { return QJsonValue(v); },
             [absent](const QJsonValue &v) {
                 const double d = slotDouble(v);
@@ -125,7 +145,9 @@ inline Codec<double> doubleValue(std::optional<double> absent = std::nullopt)
 // A nullable double written as NaN when null; NaN reads back null.
 inline Codec<std::optional<double>> optDoubleAsNaN()
 {
-    return {PropertyKind::Double, {}, {},
+    return {PropertyKind::Double,
+            {},
+            {},
             [](const std::optional<double> &v) {
                 return QJsonValue(v.value_or(std::numeric_limits<double>::quiet_NaN()));
             },
@@ -139,14 +161,18 @@ inline Codec<std::optional<double>> optDoubleAsNaN()
 
 inline Codec<bool> boolValue()
 {
-    return {PropertyKind::Bool, {}, {},
+    return {PropertyKind::Bool,
+            {},
+            {},
             [](const bool &v) { return QJsonValue(v); },
             [](const QJsonValue &v) { return v.toBool(false); }};
 }
 
 inline Codec<std::optional<bool>> optBool()
 {
-    return {PropertyKind::Bool, {}, {},
+    return {PropertyKind::Bool,
+            {},
+            {},
             [](const std::optional<bool> &v) { return v ? QJsonValue(*v) : QJsonValue(); },
             [](const QJsonValue &v) -> std::optional<bool> {
                 if (!v.isBool())
@@ -155,8 +181,7 @@ inline Codec<std::optional<bool>> optBool()
             }};
 }
 
-template<typename E>
-QStringList enumNameList()
+template<typename E> QStringList enumNameList()
 {
     QStringList names;
     for (int i = 0; i < enumCount<E>(); ++i)
@@ -165,10 +190,11 @@ QStringList enumNameList()
 }
 
 // Stored as the value's index; absent or unknown indexes give the fallback.
-template<typename E>
-Codec<E> enumValue(E absent = E(0))
+template<typename E> Codec<E> enumValue(E absent = E(0))
 {
-    return {PropertyKind::Byte, {}, enumNameList<E>(),
+    return {PropertyKind::Byte,
+            {},
+            enumNameList<E>(),
             [](const E &v) { return QJsonValue(qint64(enumIndex(v))); },
             [absent](const QJsonValue &v) {
                 if (isAbsentSlot(v))
@@ -179,14 +205,18 @@ Codec<E> enumValue(E absent = E(0))
 
 inline Codec<QString> text(QString absent = {})
 {
-    return {PropertyKind::String, {}, {},
+    return {PropertyKind::String,
+            {},
+            {},
             [](const QString &v) { return QJsonValue(v); },
             [absent](const QJsonValue &v) { return v.isString() ? v.toString() : absent; }};
 }
 
 inline Codec<std::optional<QString>> optText()
 {
-    return {PropertyKind::String, {}, {},
+    return {PropertyKind::String,
+            {},
+            {},
             [](const std::optional<QString> &v) { return v ? QJsonValue(*v) : QJsonValue(); },
             [](const QJsonValue &v) -> std::optional<QString> {
                 if (!v.isString())
@@ -198,7 +228,9 @@ inline Codec<std::optional<QString>> optText()
 // UTC microseconds since 1970; reads back in local time; absent gives the epoch.
 inline Codec<DateTime> date()
 {
-    return {PropertyKind::DateTime, {}, {},
+    return {PropertyKind::DateTime,
+            {},
+            {},
             [](const DateTime &v) {
                 return QJsonValue(v.isValid() ? v.toUSecsSinceEpoch() : absentLong);
             },
@@ -210,7 +242,9 @@ inline Codec<DateTime> date()
 
 inline Codec<std::optional<DateTime>> optDate()
 {
-    return {PropertyKind::DateTime, {}, {},
+    return {PropertyKind::DateTime,
+            {},
+            {},
             [](const std::optional<DateTime> &v) {
                 return QJsonValue(v && v->isValid() ? v->toUSecsSinceEpoch() : absentLong);
             },
@@ -224,7 +258,9 @@ inline Codec<std::optional<DateTime>> optDate()
 
 inline Codec<QStringList> stringList()
 {
-    return {PropertyKind::StringList, {}, {},
+    return {PropertyKind::StringList,
+            {},
+            {},
             [](const QStringList &v) { return QJsonValue(QJsonArray::fromStringList(v)); },
             [](const QJsonValue &v) {
                 QStringList out;
@@ -237,16 +273,19 @@ inline Codec<QStringList> stringList()
 // A record kept as its JSON text; "null" when there is none. Text that is not JSON, or an
 // object the record's reader refuses, fails the read; JSON that is not an object reads as none.
 template<typename T>
-Codec<std::optional<T>> jsonText(std::function<QJsonObject(const T &)> write,
-                                 std::function<std::optional<T>(const QJsonObject &, QString *)> read)
+Codec<std::optional<T>>
+jsonText(std::function<QJsonObject(const T &)> write,
+         std::function<std::optional<T>(const QJsonObject &, QString *)> read)
 {
     using namespace Qt::StringLiterals;
-    return {PropertyKind::Json, {}, {},
+    return {PropertyKind::Json,
+            {},
+            {},
             [write](const std::optional<T> &v) {
                 if (!v)
                     return QJsonValue(u"null"_s);
-                return QJsonValue(QString::fromUtf8(
-                        QJsonDocument(write(*v)).toJson(QJsonDocument::Compact)));
+                return QJsonValue(
+                    QString::fromUtf8(QJsonDocument(write(*v)).toJson(QJsonDocument::Compact)));
             },
             [read](const QJsonValue &v) -> std::optional<T> {
                 const QString text = v.isString() ? v.toString() : u"null"_s;
@@ -258,7 +297,8 @@ Codec<std::optional<T>> jsonText(std::function<QJsonObject(const T &)> write,
                     // A bare scalar is JSON but not a document Qt parses; it is no record.
                     QJsonDocument::fromJson((u'[' + text + u']').toUtf8(), &error);
                     if (error.error != QJsonParseError::NoError)
-                        throw JsonReadError(u"stored JSON does not parse: "_s + error.errorString());
+                        throw JsonReadError(u"stored JSON does not parse: "_s
+                                            + error.errorString());
                     return std::nullopt;
                 }
                 if (!doc.isObject())
@@ -275,8 +315,7 @@ Codec<std::optional<T>> jsonText(std::function<QJsonObject(const T &)> write,
 
 // One property of a schema: what the writer stores, how the reader puts it into the record
 // (empty for properties that are not read back) and what the property reader returns.
-template<typename R>
-struct Field
+template<typename R> struct Field
 {
     PropertyInfo info;
     std::function<QJsonValue(const R &)> write;
@@ -285,8 +324,7 @@ struct Field
 };
 
 // A stored field of the record, read back into the same member.
-template<typename R, typename T>
-Field<R> field(const QString &name, T R::*member, Codec<T> c)
+template<typename R, typename T> Field<R> field(const QString &name, T R::*member, Codec<T> c)
 {
     return {{name, c.kind, c.target, c.enumNames},
             [member, enc = c.encode](const R &r) { return enc(r.*member); },
@@ -328,8 +366,7 @@ Field<R> computed(const QString &name, Codec<T> c, std::function<T(const R &)> c
 }
 
 // A property every record writes as a null slot.
-template<typename R, typename T>
-Field<R> nullSlot(const QString &name, Codec<T> c)
+template<typename R, typename T> Field<R> nullSlot(const QString &name, Codec<T> c)
 {
     return {{name, c.kind, c.target, c.enumNames},
             [](const R &) { return QJsonValue(QJsonValue::Null); },
@@ -339,15 +376,13 @@ Field<R> nullSlot(const QString &name, Codec<T> c)
 
 // The `stringify` marker: written as true (or as a null slot), read by no reader; the
 // property reader gives null when it is absent.
-template<typename R>
-Field<R> stringifyTrue()
+template<typename R> Field<R> stringifyTrue()
 {
     using namespace Qt::StringLiterals;
     return computed<R, std::optional<bool>>(u"stringify"_s, codec::optBool(),
-                                           [](const R &) { return std::optional<bool>(true); });
+                                            [](const R &) { return std::optional<bool>(true); });
 }
-template<typename R>
-Field<R> stringifyNull()
+template<typename R> Field<R> stringifyNull()
 {
     using namespace Qt::StringLiterals;
     return nullSlot<R>(u"stringify"_s, codec::optBool());

@@ -114,18 +114,26 @@ QString conditionSql(const CollectionInfo &info, const Condition &c, QVariantLis
         return col + QString::fromUtf16(op) + u'?';
     };
     switch (c.op) {
-    case Op::Equal: return binary(u" = ");
-    case Op::NotEqual: return binary(u" IS NOT ");
-    case Op::Less: return binary(u" < ");
-    case Op::LessOrEqual: return binary(u" <= ");
-    case Op::Greater: return binary(u" > ");
-    case Op::GreaterOrEqual: return binary(u" >= ");
+    case Op::Equal:
+        return binary(u" = ");
+    case Op::NotEqual:
+        return binary(u" IS NOT ");
+    case Op::Less:
+        return binary(u" < ");
+    case Op::LessOrEqual:
+        return binary(u" <= ");
+    case Op::Greater:
+        return binary(u" > ");
+    case Op::GreaterOrEqual:
+        return binary(u" >= ");
     case Op::Between:
         p.append(c.values.value(0));
         p.append(c.values.value(1));
         return col + u" BETWEEN ? AND ?"_s;
-    case Op::IsNull: return col + u" IS NULL"_s;
-    case Op::NotNull: return col + u" IS NOT NULL"_s;
+    case Op::IsNull:
+        return col + u" IS NULL"_s;
+    case Op::NotNull:
+        return col + u" IS NOT NULL"_s;
     case Op::ContainsText:
         // instr keeps % and _ in the text literal; lower() folds the Latin letters.
         p.append(c.values.value(0).toString());
@@ -141,7 +149,8 @@ QString conditionSql(const CollectionInfo &info, const Condition &c, QVariantLis
         return col + u" IN ("_s + marks.join(u',') + u')';
     }
     case Op::AllOf:
-    case Op::OneOf: break;
+    case Op::OneOf:
+        break;
     }
     return u"1"_s;
 }
@@ -166,7 +175,8 @@ QString Query::sqlTail(const CollectionInfo &collection, QVariantList &parameter
         const int index = collection.indexOf(property);
         if (index < 0)
             throw ArgumentError(u"Unknown property: "_s + property);
-        order << u'"' + (index == 0 ? u"id"_s : property) + u'"' + (descending ? u" DESC"_s : u""_s);
+        order << u'"' + (index == 0 ? u"id"_s : property) + u'"'
+                + (descending ? u" DESC"_s : u""_s);
     }
     order << u"\"id\""_s; // ties, and no order at all, come in id order
     sql += u" ORDER BY "_s + order.join(u", "_s);

@@ -13,8 +13,21 @@ struct CollectionInfo;
 
 struct Condition
 {
-    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Between, IsNull,
-                    NotNull, ContainsText, AnyOf, AllOf, OneOf };
+    enum class Op {
+        Equal,
+        NotEqual,
+        Less,
+        LessOrEqual,
+        Greater,
+        GreaterOrEqual,
+        Between,
+        IsNull,
+        NotNull,
+        ContainsText,
+        AnyOf,
+        AllOf,
+        OneOf
+    };
     Op op = Op::Equal;
     QString property;
     QString path; // a property of the embedded record in `property`, such as "value"

@@ -12,8 +12,7 @@
 
 namespace kv {
 
-template<typename T>
-struct EmbeddedSchema
+template<typename T> struct EmbeddedSchema
 {
     QString name;
     QList<Field<T>> fields;
@@ -32,7 +31,7 @@ struct EmbeddedSchema
 
     T deserialize(const QJsonObject &stored) const
     {
-        T record = blank ? blank() : T{};
+        T record = blank ? blank() : T {};
         for (const Field<T> &f : fields) {
             if (f.read)
                 f.read(record, stored.value(f.info.name));
@@ -44,11 +43,12 @@ struct EmbeddedSchema
 namespace codec {
 
 // An embedded record that is always written; an absent slot reads as the given default.
-template<typename T>
-Codec<T> object(const EmbeddedSchema<T> &schema, std::function<T()> absent)
+template<typename T> Codec<T> object(const EmbeddedSchema<T> &schema, std::function<T()> absent)
 {
     const EmbeddedSchema<T> *s = &schema;
-    return {PropertyKind::Object, schema.name, {},
+    return {PropertyKind::Object,
+            schema.name,
+            {},
             [s](const T &v) { return QJsonValue(s->serialize(v)); },
             [s, absent](const QJsonValue &v) {
                 return v.isObject() ? s->deserialize(v.toObject()) : absent();
@@ -56,17 +56,19 @@ Codec<T> object(const EmbeddedSchema<T> &schema, std::function<T()> absent)
 }
 
 // A nullable embedded record: a null slot when there is none.
-template<typename T>
-Codec<std::optional<T>> optObject(const EmbeddedSchema<T> &schema)
+template<typename T> Codec<std::optional<T>> optObject(const EmbeddedSchema<T> &schema)
 {
     const EmbeddedSchema<T> *s = &schema;
-    return {PropertyKind::Object, schema.name, {},
-            [s](const std::optional<T> &v) { return v ? QJsonValue(s->serialize(*v)) : QJsonValue(); },
-            [s](const QJsonValue &v) -> std::optional<T> {
-                if (!v.isObject())
-                    return std::nullopt;
-                return s->deserialize(v.toObject());
-            }};
+    return {
+        PropertyKind::Object,
+        schema.name,
+        {},
+        [s](const std::optional<T> &v) { return v ? QJsonValue(s->serialize(*v)) : QJsonValue(); },
+        [s](const QJsonValue &v) -> std::optional<T> {
+            if (!v.isObject())
+                return std::nullopt;
+            return s->deserialize(v.toObject());
+        }};
 }
 
 // A list of embedded records; an absent list is empty, an absent element reads as the blank.
@@ -74,7 +76,9 @@ template<typename T>
 Codec<QList<T>> objectList(const EmbeddedSchema<T> &schema, std::function<T()> blank)
 {
     const EmbeddedSchema<T> *s = &schema;
-    return {PropertyKind::ObjectList, schema.name, {},
+    return {PropertyKind::ObjectList,
+            schema.name,
+            {},
             [s](const QList<T> &v) {
                 QJsonArray out;
                 for (const T &e : v)
@@ -95,16 +99,15 @@ Codec<QList<T>> objectList(const EmbeddedSchema<T> &schema, std::function<T()> b
 
 // A collection: its key, its properties 1..n in stored order, and what the local stores need
 // to know of it.
-template<typename R>
-struct CollectionSchema
+template<typename R> struct CollectionSchema
 {
-    QString name;                   // also the table name; stored, never changes
+    QString name; // also the table name; stored, never changes
     QString keyName = QStringLiteral("id");
     QList<Field<R>> fields;
-    QStringList embedded;           // the embedded schemas its records use
-    QStringList indexes;            // properties that filters and sorts use
-    bool sentBySync = false;        // its flagged rows wait for the synchronisation
-    bool servesKeyProperty = true;  // whether the property reader answers index 0
+    QStringList embedded; // the embedded schemas its records use
+    QStringList indexes; // properties that filters and sorts use
+    bool sentBySync = false; // its flagged rows wait for the synchronisation
+    bool servesKeyProperty = true; // whether the property reader answers index 0
     std::function<qint64(const R &)> key;
     std::function<void(R &, qint64)> setKey; // empty for a text-keyed collection
     std::function<R()> blank;
@@ -119,7 +122,7 @@ struct CollectionSchema
 
     R deserialize(qint64 storedKey, const QList<QJsonValue> &slots) const
     {
-        R record = blank ? blank() : R{};
+        R record = blank ? blank() : R {};
         if (setKey)
             setKey(record, storedKey);
         for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -140,8 +143,7 @@ struct CollectionSchema
     }
 
     // An integer-keyed collection over a record with `id`.
-    template<typename M = R>
-    static CollectionSchema<R> keyedById(QString name)
+    template<typename M = R> static CollectionSchema<R> keyedById(QString name)
     {
         CollectionSchema<R> s;
         s.name = std::move(name);
@@ -177,8 +179,7 @@ struct CollectionInfo
 };
 
 // Registers a collection schema with the database: one line per collection.
-template<typename R>
-CollectionInfo describe(const CollectionSchema<R> &schema)
+template<typename R> CollectionInfo describe(const CollectionSchema<R> &schema)
 {
     CollectionInfo info;
     info.name = schema.name;
@@ -189,7 +190,7 @@ CollectionInfo describe(const CollectionSchema<R> &schema)
     info.indexes = schema.indexes;
     info.sentBySync = schema.sentBySync;
     info.type = typeid(R);
-    info.schema = std::shared_ptr<const void>(&schema, [](const void *) { });
+    info.schema = std::shared_ptr<const void>(&schema, [](const void *) {});
     return info;
 }
 

@@ -13,7 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-QString newUniqueKeyText() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newUniqueKeyText()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 // ---- Account ----
 
@@ -186,7 +189,7 @@ Trans createTrans(const TransArgs &args)
     t.docRef = args.docRef.value_or(0);
     t.tempType = args.tempType;
     if (args.settle)
-        t.settleLocal = QList<Pairint>{*args.settle};
+        t.settleLocal = QList<Pairint> {*args.settle};
     return t;
 }
 
@@ -261,21 +264,36 @@ std::optional<Trans> transFromJson(const QJsonObject &json, QString *error)
 Trans transCopyWith(const Trans &t, const TransChanges &c)
 {
     Trans copy = t;
-    if (c.id) copy.id = *c.id;
-    if (c.date) copy.date = *c.date;
-    if (c.type) copy.type = *c.type;
-    if (c.idRef) copy.idRef = *c.idRef;
-    if (c.docRef) copy.docRef = *c.docRef;
-    if (c.account) copy.account = *c.account;
-    if (c.accountRef) copy.accountRef = *c.accountRef;
-    if (c.codingRef) copy.codingRef = *c.codingRef;
-    if (c.creditor) copy.creditor = *c.creditor;
-    if (c.debtor) copy.debtor = *c.debtor;
-    if (c.currencyRef) copy.currencyRef = *c.currencyRef;
-    if (c.currencyRatioM) copy.currencyRatioM = *c.currencyRatioM;
-    if (c.currencyRatioD) copy.currencyRatioD = *c.currencyRatioD;
-    if (c.description) copy.description = *c.description;
-    if (c.syncFlag) copy.syncFlag = *c.syncFlag;
+    if (c.id)
+        copy.id = *c.id;
+    if (c.date)
+        copy.date = *c.date;
+    if (c.type)
+        copy.type = *c.type;
+    if (c.idRef)
+        copy.idRef = *c.idRef;
+    if (c.docRef)
+        copy.docRef = *c.docRef;
+    if (c.account)
+        copy.account = *c.account;
+    if (c.accountRef)
+        copy.accountRef = *c.accountRef;
+    if (c.codingRef)
+        copy.codingRef = *c.codingRef;
+    if (c.creditor)
+        copy.creditor = *c.creditor;
+    if (c.debtor)
+        copy.debtor = *c.debtor;
+    if (c.currencyRef)
+        copy.currencyRef = *c.currencyRef;
+    if (c.currencyRatioM)
+        copy.currencyRatioM = *c.currencyRatioM;
+    if (c.currencyRatioD)
+        copy.currencyRatioD = *c.currencyRatioD;
+    if (c.description)
+        copy.description = *c.description;
+    if (c.syncFlag)
+        copy.syncFlag = *c.syncFlag;
     copy.tempType = c.tempType;
     copy.row = 0;
     return copy;
@@ -317,7 +335,7 @@ double lineAmount(const Trans &t)
 QString describeTrans(const Trans &t)
 {
     return u"#"_s + QString::number(t.idRef != 0 ? t.idRef : t.id) + u" : "_s + t.account.name
-         + u" ( "_s + detail::amountText(lineAmount(t)) + u" )"_s;
+        + u" ( "_s + detail::amountText(lineAmount(t)) + u" )"_s;
 }
 
 // ---- Doc ----
@@ -333,12 +351,12 @@ Doc initDoc(const DocArgs &args)
     d.idempotencyKey = newUniqueKeyText();
     d.AccountFrom = args.AccountFrom.value_or(createAccount(0));
     d.AccountTo = args.AccountTo.value_or(createAccount(0));
-    d.from = args.from ? *args.from
-                       : createTrans({.account = args.AccountFrom ? args.AccountFrom
-                                                                  : std::optional<Account>()});
-    d.to = args.to ? *args.to
-                   : createTrans({.account = args.AccountTo ? args.AccountTo
-                                                            : std::optional<Account>()});
+    d.from = args.from
+        ? *args.from
+        : createTrans({.account = args.AccountFrom ? args.AccountFrom : std::optional<Account>()});
+    d.to = args.to
+        ? *args.to
+        : createTrans({.account = args.AccountTo ? args.AccountTo : std::optional<Account>()});
     d.creator = createTrans();
     d.items = args.items.value_or(QList<Trans>());
     d.accountFromRef = args.accountFromRef.value_or(0);
@@ -450,25 +468,40 @@ std::optional<Doc> docFromJson(const QJsonObject &json, QString *error)
 Doc docCopyWith(const Doc &d, const DocChanges &c)
 {
     Doc copy = d;
-    if (c.id) copy.id = *c.id;
-    if (c.date) copy.date = *c.date;
-    if (c.subject) copy.subject = *c.subject;
-    if (c.type) copy.type = *c.type;
-    if (c.description) copy.description = *c.description;
-    if (c.attachRef) copy.attachRef = *c.attachRef;
-    if (c.rateM) copy.rateM = *c.rateM;
-    if (c.rateD) copy.rateD = *c.rateD;
-    if (c.accountFromRef) copy.accountFromRef = *c.accountFromRef;
-    if (c.accountToRef) copy.accountToRef = *c.accountToRef;
-    if (c.creatorRef) copy.creatorRef = *c.creatorRef;
-    if (c.from) copy.from = *c.from;
-    if (c.to) copy.to = *c.to;
-    if (c.AccountFrom) copy.AccountFrom = *c.AccountFrom;
-    if (c.AccountTo) copy.AccountTo = *c.AccountTo;
+    if (c.id)
+        copy.id = *c.id;
+    if (c.date)
+        copy.date = *c.date;
+    if (c.subject)
+        copy.subject = *c.subject;
+    if (c.type)
+        copy.type = *c.type;
+    if (c.description)
+        copy.description = *c.description;
+    if (c.attachRef)
+        copy.attachRef = *c.attachRef;
+    if (c.rateM)
+        copy.rateM = *c.rateM;
+    if (c.rateD)
+        copy.rateD = *c.rateD;
+    if (c.accountFromRef)
+        copy.accountFromRef = *c.accountFromRef;
+    if (c.accountToRef)
+        copy.accountToRef = *c.accountToRef;
+    if (c.creatorRef)
+        copy.creatorRef = *c.creatorRef;
+    if (c.from)
+        copy.from = *c.from;
+    if (c.to)
+        copy.to = *c.to;
+    if (c.AccountFrom)
+        copy.AccountFrom = *c.AccountFrom;
+    if (c.AccountTo)
+        copy.AccountTo = *c.AccountTo;
     if (c.items)
         copy.items = *c.items;
     else if (c.from && c.to)
-        copy.items = QList<Trans>{*c.from, *c.to};
+        copy.items = QList<Trans> {*c.from, *c.to};
     return copy;
 }
 
@@ -488,26 +521,28 @@ Doc docWithPaymentAccount(const Doc &d, std::optional<qint64> currencyRef)
 {
     const qint64 c = currencyRef.value_or(defaultCurrency().id);
     const bool bankKind = d.type == TransType::CardPayDoc || d.type == TransType::CardRecDoc
-                       || d.type == TransType::FishPayDoc || d.type == TransType::FishRecDoc;
+        || d.type == TransType::FishPayDoc || d.type == TransType::FishRecDoc;
     const Account money = bankKind ? selectedBankAccount().account : findCashboxById(c).account;
     const bool paying = isPayingDocKind(d.type);
     const bool receiving = isReceivingDocKind(d.type);
 
     DocChanges changes;
-    changes.accountFromRef = paying ? money.id
-                                    : (d.from.accountRef != 0 ? d.from.accountRef
-                                                              : d.accountFromRef);
-    changes.accountToRef = receiving ? money.id
-                                     : (d.to.accountRef != 0 ? d.to.accountRef : d.accountToRef);
+    changes.accountFromRef
+        = paying ? money.id : (d.from.accountRef != 0 ? d.from.accountRef : d.accountFromRef);
+    changes.accountToRef
+        = receiving ? money.id : (d.to.accountRef != 0 ? d.to.accountRef : d.accountToRef);
     changes.creatorRef = currentUser().customer.accountRef;
     const auto onMoney = [&](const Trans &line) {
-        return transCopyWith(line, {.type = d.type, .idRef = 0, .account = money,
-                                    .accountRef = money.id, .codingRef = money.codingRef,
-                                    .currencyRef = c});
+        return transCopyWith(line,
+                             {.type = d.type,
+                              .idRef = 0,
+                              .account = money,
+                              .accountRef = money.id,
+                              .codingRef = money.codingRef,
+                              .currencyRef = c});
     };
-    const auto currencyOnly = [&](const Trans &line) {
-        return transCopyWith(line, {.currencyRef = c});
-    };
+    const auto currencyOnly
+        = [&](const Trans &line) { return transCopyWith(line, {.currencyRef = c}); };
     changes.from = paying ? onMoney(d.from) : currencyOnly(d.from);
     changes.to = receiving ? onMoney(d.to) : currencyOnly(d.to);
     if (paying)
@@ -565,13 +600,12 @@ double docAmount(const Doc &d)
 
 QString describeDoc(const Doc &d)
 {
-    const QString debtorLabel = Tr{u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}.str();
-    const QString creditorLabel = Tr{u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s}.str();
-    return u"#"_s + QString::number(d.id) + u" : "_s + transTypeName(d.type) + u"  "_s
-         + u"\r\n "_s + debtorLabel + u" : "_s + d.AccountFrom.name + u"  ( "_s
-         + detail::amountText(lineAmount(d.from)) + u" ) "_s + u"\r\n "_s + creditorLabel
-         + u" : "_s + d.AccountTo.name + u" ( "_s + detail::amountText(lineAmount(d.to))
-         + u" )"_s;
+    const QString debtorLabel = Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}.str();
+    const QString creditorLabel = Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s}.str();
+    return u"#"_s + QString::number(d.id) + u" : "_s + transTypeName(d.type) + u"  "_s + u"\r\n "_s
+        + debtorLabel + u" : "_s + d.AccountFrom.name + u"  ( "_s
+        + detail::amountText(lineAmount(d.from)) + u" ) "_s + u"\r\n "_s + creditorLabel + u" : "_s
+        + d.AccountTo.name + u" ( "_s + detail::amountText(lineAmount(d.to)) + u" )"_s;
 }
 
 // ---- Coding ----

@@ -51,7 +51,7 @@ struct Trans
     std::optional<qint64> userAct;
     std::optional<QString> action;
     TransType type = TransType::NON; // JSON "typeRef"
-    qint64 idRef = 0;                // JSON "iDRef"
+    qint64 idRef = 0; // JSON "iDRef"
     qint64 docRef = 0;
     qint64 ownerRef = 0;
     qint64 row = 0;
@@ -89,7 +89,10 @@ Account createAccount(qint64 id = 0, const QString &name = {});
 // "id", "name", "first", "debtor", "creditor", "remain", "codingRef", "refTable", "refID",
 // "currencyRef".
 JsonMap accountToJson(const Account &a);
-inline JsonMap writeAccountJson(const Account &a) { return accountToJson(a); }
+inline JsonMap writeAccountJson(const Account &a)
+{
+    return accountToJson(a);
+}
 // Strict: "id", "name", "codingRef" required; balances 0.0; "refTable" index (0 when absent;
 // out of range fails); "refID" 0; "currencyRef" the default currency; "Transactions" the
 // first element, none for an absent or empty list (an empty list is no
@@ -115,21 +118,21 @@ Account accountWithBalances(const Account &a, double creditor, double debtor,
 // createTrans({.type = TransType::Sell, .debtor = 10}).
 struct TransArgs
 {
-    std::optional<qint64> id{};
-    std::optional<TransType> type{};
-    std::optional<qint64> idRef{};
-    std::optional<DateTime> date{};
-    std::optional<Account> account{};
-    std::optional<qint64> accountRef{};
-    std::optional<qint64> codingRef{};
-    std::optional<double> creditor{};
-    std::optional<double> debtor{};
-    std::optional<qint64> docRef{};
-    std::optional<qint64> currencyRef{};
-    std::optional<double> currencyRatioM{};
-    std::optional<double> currencyRatioD{};
-    std::optional<bool> tempType{};
-    std::optional<Pairint> settle{}; // becomes the one-element settleLocal list
+    std::optional<qint64> id {};
+    std::optional<TransType> type {};
+    std::optional<qint64> idRef {};
+    std::optional<DateTime> date {};
+    std::optional<Account> account {};
+    std::optional<qint64> accountRef {};
+    std::optional<qint64> codingRef {};
+    std::optional<double> creditor {};
+    std::optional<double> debtor {};
+    std::optional<qint64> docRef {};
+    std::optional<qint64> currencyRef {};
+    std::optional<double> currencyRatioM {};
+    std::optional<double> currencyRatioD {};
+    std::optional<bool> tempType {};
+    std::optional<Pairint> settle {}; // becomes the one-element settleLocal list
 };
 Trans createTrans(const TransArgs &args = {});
 
@@ -145,18 +148,18 @@ std::optional<Trans> transFromJson(const QJsonObject &json, QString *error = nul
 
 struct TransChanges
 {
-    std::optional<qint64> id{};
-    std::optional<DateTime> date{};
-    std::optional<TransType> type{};
-    std::optional<qint64> idRef{}, docRef{};
-    std::optional<Account> account{};
-    std::optional<qint64> accountRef{}, codingRef{};
-    std::optional<double> creditor{}, debtor{};
-    std::optional<qint64> currencyRef{};
-    std::optional<double> currencyRatioM{}, currencyRatioD{};
-    std::optional<QString> description{};
-    std::optional<SyncFlag> syncFlag{};
-    std::optional<bool> tempType{};
+    std::optional<qint64> id {};
+    std::optional<DateTime> date {};
+    std::optional<TransType> type {};
+    std::optional<qint64> idRef {}, docRef {};
+    std::optional<Account> account {};
+    std::optional<qint64> accountRef {}, codingRef {};
+    std::optional<double> creditor {}, debtor {};
+    std::optional<qint64> currencyRef {};
+    std::optional<double> currencyRatioM {}, currencyRatioD {};
+    std::optional<QString> description {};
+    std::optional<SyncFlag> syncFlag {};
+    std::optional<bool> tempType {};
 };
 // given fields replaced; action fields, ownerRef, reserved and remaining amounts
 // and settleLocal kept; row 0; tempType the given value or none.
@@ -210,15 +213,15 @@ struct Doc
 
 struct DocArgs
 {
-    std::optional<qint64> id{};
-    std::optional<DateTime> date{};
-    std::optional<TransType> type{};
-    std::optional<QString> description{};
-    std::optional<Trans> from{}, to{};
-    std::optional<QList<Trans>> items{};
-    std::optional<qint64> accountFromRef{}, accountToRef{};
-    std::optional<Account> AccountFrom{}, AccountTo{};
-    std::optional<double> debtor{}, creditor{};
+    std::optional<qint64> id {};
+    std::optional<DateTime> date {};
+    std::optional<TransType> type {};
+    std::optional<QString> description {};
+    std::optional<Trans> from {}, to {};
+    std::optional<QList<Trans>> items {};
+    std::optional<qint64> accountFromRef {}, accountToRef {};
+    std::optional<Account> AccountFrom {}, AccountTo {};
+    std::optional<double> debtor {}, creditor {};
 };
 // Defaults: now, NON, rates 1.0, attachRef "", a new idempotency key, from/to new
 // lines of the given accounts, creator a new line, empty accounts.
@@ -226,23 +229,26 @@ Doc initDoc(const DocArgs &args = {});
 
 // Written form; "Transactions" all of items for kind Customer, else [from, to].
 JsonMap docToJson(const Doc &d);
-inline JsonMap writeDocJson(const Doc &d) { return docToJson(d); }
+inline JsonMap writeDocJson(const Doc &d)
+{
+    return docToJson(d);
+}
 // Reading ("rateM"/"rateD" 1.0 when absent, as a new document).
 std::optional<Doc> docFromJson(const QJsonObject &json, QString *error = nullptr);
 
 struct DocChanges
 {
-    std::optional<qint64> id{};
-    std::optional<DateTime> date{};
-    std::optional<std::optional<QString>> subject{};
-    std::optional<TransType> type{};
-    std::optional<QString> description{};
-    std::optional<std::optional<QString>> attachRef{};
-    std::optional<double> rateM{}, rateD{};
-    std::optional<qint64> accountFromRef{}, accountToRef{}, creatorRef{};
-    std::optional<Trans> from{}, to{};
-    std::optional<Account> AccountFrom{}, AccountTo{};
-    std::optional<QList<Trans>> items{};
+    std::optional<qint64> id {};
+    std::optional<DateTime> date {};
+    std::optional<std::optional<QString>> subject {};
+    std::optional<TransType> type {};
+    std::optional<QString> description {};
+    std::optional<std::optional<QString>> attachRef {};
+    std::optional<double> rateM {}, rateD {};
+    std::optional<qint64> accountFromRef {}, accountToRef {}, creatorRef {};
+    std::optional<Trans> from {}, to {};
+    std::optional<Account> AccountFrom {}, AccountTo {};
+    std::optional<QList<Trans>> items {};
 };
 // Given fields replaced; items: the given list, else [from, to] when both are given, else kept.
 Doc docCopyWith(const Doc &d, const DocChanges &changes = {});
@@ -252,7 +258,7 @@ Doc docCopyWith(const Doc &d, const DocChanges &changes = {});
 // currency on the paying/receiving side, creatorRef from the signed-in user's customer.
 Doc docWithPaymentAccount(const Doc &d, std::optional<qint64> currencyRef = std::nullopt);
 
-bool isPayingDocKind(TransType kind);   // CashPayDoc, CardPayDoc, FishPayDoc
+bool isPayingDocKind(TransType kind); // CashPayDoc, CardPayDoc, FishPayDoc
 bool isReceivingDocKind(TransType kind); // CashRecDoc, CardRecDoc, FishRecDoc
 bool isFromLineDebtor(TransType kind);
 bool isToLineDebtor(TransType kind);

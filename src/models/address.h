@@ -11,8 +11,8 @@ namespace kv {
 
 struct Address
 {
-    std::optional<QString> country{}, province{}, city{}, street{}, state{}, zip{};
-    std::optional<double> latitude{}, longitude{};
+    std::optional<QString> country {}, province {}, city {}, street {}, state {}, zip {};
+    std::optional<double> latitude {}, longitude {};
 
     // All eight parts absent.
     bool isEmpty() const

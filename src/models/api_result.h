@@ -17,8 +17,7 @@ void applyResultEffect(const std::optional<OperationException> &exception,
 
 // What every data call returns, from the server or the local store. Callers test
 // apiResultHasNoError and read the fields, never the variant.
-template<typename T>
-class ApiResult
+template<typename T> class ApiResult
 {
 public:
     enum class Variant { Plain, Data, Error, Failure };
@@ -84,21 +83,22 @@ ApiResult<T> ApiResultFailure(QString errorText, ActionType actionType = ActionT
                               std::optional<T> data = std::nullopt,
                               SourceType sourceType = SourceType::NON)
 {
-    return ApiResult<T>(std::move(data), std::nullopt, std::move(errorText), actionType,
-                        sourceType, ApiResult<T>::Variant::Failure);
+    return ApiResult<T>(std::move(data), std::nullopt, std::move(errorText), actionType, sourceType,
+                        ApiResult<T>::Variant::Failure);
 }
 
-template<typename T>
-ApiResult<T> initApiResultData(T data, ActionType actionType = ActionType::NON)
+template<typename T> ApiResult<T> initApiResultData(T data, ActionType actionType = ActionType::NON)
 {
     return ApiResultData<T>(std::move(data), actionType);
 }
 
 // A success whose data is the empty text.
-inline ApiResult<QString> emptySuccessResult() { return ApiResultData<QString>(QString()); }
+inline ApiResult<QString> emptySuccessResult()
+{
+    return ApiResultData<QString>(QString());
+}
 
-template<typename T>
-bool apiResultHasNoError(const ApiResult<T> &result)
+template<typename T> bool apiResultHasNoError(const ApiResult<T> &result)
 {
     return !result.exception() && !result.errorText();
 }

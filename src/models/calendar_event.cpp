@@ -37,8 +37,8 @@ QString describeCalendarEntry(const JsonMap &entryJson)
 QString describeRecurrence(const RecurrenceTexts &r)
 {
     return u"start date: "_s + r.startDate + u", end date: "_s + r.endDate + u", interval: "_s
-         + r.interval + u", frequency: "_s + r.frequency + u" weekdays: "_s + r.weekdays
-         + u"recurrence Ends on: "_s + r.endsOn + u"exclude dates: "_s + r.excludeDates;
+        + r.interval + u", frequency: "_s + r.frequency + u" weekdays: "_s + r.weekdays
+        + u"recurrence Ends on: "_s + r.endsOn + u"exclude dates: "_s + r.excludeDates;
 }
 
 std::optional<QString> calendarTitleWord(qint64 tableRef, const AppLocalizations &texts)

@@ -69,13 +69,20 @@ CashBox cashBoxWithName(const CashBox &c, const QString &name)
 CashBox cashBoxCopyWith(const CashBox &c, const CashBoxChanges &ch)
 {
     CashBox copy = c;
-    if (ch.id) copy.id = *ch.id;
-    if (ch.date) copy.date = *ch.date;
-    if (ch.currencyRef) copy.currencyRef = *ch.currencyRef;
-    if (ch.currencyName) copy.currencyName = *ch.currencyName;
-    if (ch.name) copy.name = *ch.name;
-    if (ch.description) copy.description = *ch.description;
-    if (ch.firstTransaction) copy.firstTransaction = *ch.firstTransaction;
+    if (ch.id)
+        copy.id = *ch.id;
+    if (ch.date)
+        copy.date = *ch.date;
+    if (ch.currencyRef)
+        copy.currencyRef = *ch.currencyRef;
+    if (ch.currencyName)
+        copy.currencyName = *ch.currencyName;
+    if (ch.name)
+        copy.name = *ch.name;
+    if (ch.description)
+        copy.description = *ch.description;
+    if (ch.firstTransaction)
+        copy.firstTransaction = *ch.firstTransaction;
     return copy;
 }
 
@@ -189,14 +196,22 @@ BankAccount bankAccountWithName(const BankAccount &b, const QString &name)
 BankAccount bankAccountCopyWith(const BankAccount &b, const BankAccountChanges &ch)
 {
     BankAccount copy = b;
-    if (ch.id) copy.id = *ch.id;
-    if (ch.date) copy.date = *ch.date;
-    if (ch.bankRef) copy.bankRef = *ch.bankRef;
-    if (ch.bankName) copy.bankName = *ch.bankName;
-    if (ch.name) copy.name = *ch.name;
-    if (ch.description) copy.description = *ch.description;
-    if (ch.account) copy.account = *ch.account;
-    if (ch.firstTransaction) copy.firstTransaction = *ch.firstTransaction;
+    if (ch.id)
+        copy.id = *ch.id;
+    if (ch.date)
+        copy.date = *ch.date;
+    if (ch.bankRef)
+        copy.bankRef = *ch.bankRef;
+    if (ch.bankName)
+        copy.bankName = *ch.bankName;
+    if (ch.name)
+        copy.name = *ch.name;
+    if (ch.description)
+        copy.description = *ch.description;
+    if (ch.account)
+        copy.account = *ch.account;
+    if (ch.firstTransaction)
+        copy.firstTransaction = *ch.firstTransaction;
     return copy;
 }
 
@@ -248,15 +263,24 @@ JsonMap cashToJson(const Cash &c)
 Cash cashCopyWith(const Cash &c, const CashChanges &ch)
 {
     Cash copy = c;
-    if (ch.date) copy.date = *ch.date;
-    if (ch.amount) copy.amount = *ch.amount;
-    if (ch.cashboxRef) copy.cashboxRef = *ch.cashboxRef;
-    if (ch.currencyRef) copy.currencyRef = *ch.currencyRef;
-    if (ch.currencyRatioM) copy.currencyRatioM = *ch.currencyRatioM;
-    if (ch.currencyRatioD) copy.currencyRatioD = *ch.currencyRatioD;
-    if (ch.customerRef) copy.customerRef = *ch.customerRef;
-    if (ch.customerName) copy.customerName = *ch.customerName;
-    if (ch.description) copy.description = *ch.description;
+    if (ch.date)
+        copy.date = *ch.date;
+    if (ch.amount)
+        copy.amount = *ch.amount;
+    if (ch.cashboxRef)
+        copy.cashboxRef = *ch.cashboxRef;
+    if (ch.currencyRef)
+        copy.currencyRef = *ch.currencyRef;
+    if (ch.currencyRatioM)
+        copy.currencyRatioM = *ch.currencyRatioM;
+    if (ch.currencyRatioD)
+        copy.currencyRatioD = *ch.currencyRatioD;
+    if (ch.customerRef)
+        copy.customerRef = *ch.customerRef;
+    if (ch.customerName)
+        copy.customerName = *ch.customerName;
+    if (ch.description)
+        copy.description = *ch.description;
     return copy;
 }
 

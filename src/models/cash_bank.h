@@ -44,11 +44,11 @@ CashBox cashBoxWithName(const CashBox &c, const QString &name); // NON
 
 struct CashBoxChanges
 {
-    std::optional<qint64> id{};
-    std::optional<DateTime> date{};
-    std::optional<qint64> currencyRef{};
-    std::optional<QString> currencyName{}, name{}, description{};
-    std::optional<Trans> firstTransaction{};
+    std::optional<qint64> id {};
+    std::optional<DateTime> date {};
+    std::optional<qint64> currencyRef {};
+    std::optional<QString> currencyName {}, name {}, description {};
+    std::optional<Trans> firstTransaction {};
 };
 // type, account and syncFlag always kept.
 CashBox cashBoxCopyWith(const CashBox &c, const CashBoxChanges &changes = {});
@@ -64,7 +64,7 @@ Bank initBank(qint64 id = 0, const QString &name = {});
 JsonMap bankToJson(const Bank &b); // {"id", "name"}
 std::optional<Bank> bankFromJson(const QJsonObject &json, QString *error = nullptr);
 Bank bankWithName(const Bank &b, const QString &name); // NON
-Bank bankWithId(const Bank &b, qint64 id);             // name and syncFlag kept
+Bank bankWithId(const Bank &b, qint64 id); // name and syncFlag kept
 
 struct BankAccount
 {
@@ -95,12 +95,12 @@ BankAccount bankAccountWithName(const BankAccount &b, const QString &name); // N
 
 struct BankAccountChanges
 {
-    std::optional<qint64> id{};
-    std::optional<DateTime> date{};
-    std::optional<qint64> bankRef{};
-    std::optional<QString> bankName{}, name{}, description{};
-    std::optional<Account> account{};
-    std::optional<Trans> firstTransaction{};
+    std::optional<qint64> id {};
+    std::optional<DateTime> date {};
+    std::optional<qint64> bankRef {};
+    std::optional<QString> bankName {}, name {}, description {};
+    std::optional<Account> account {};
+    std::optional<Trans> firstTransaction {};
 };
 // type, cardNumber and syncFlag always kept.
 BankAccount bankAccountCopyWith(const BankAccount &b, const BankAccountChanges &changes = {});
@@ -134,12 +134,12 @@ std::optional<Cash> cashFromJson(const QJsonObject &json, QString *error = nullp
 JsonMap cashToJson(const Cash &c);
 struct CashChanges
 {
-    std::optional<DateTime> date{};
-    std::optional<double> amount{};
-    std::optional<qint64> cashboxRef{}, currencyRef{};
-    std::optional<double> currencyRatioM{}, currencyRatioD{};
-    std::optional<qint64> customerRef{};
-    std::optional<QString> customerName{}, description{};
+    std::optional<DateTime> date {};
+    std::optional<double> amount {};
+    std::optional<qint64> cashboxRef {}, currencyRef {};
+    std::optional<double> currencyRatioM {}, currencyRatioD {};
+    std::optional<qint64> customerRef {};
+    std::optional<QString> customerName {}, description {};
 };
 // id, type and visitorRef always kept.
 Cash cashCopyWith(const Cash &c, const CashChanges &changes = {});

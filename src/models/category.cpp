@@ -4,7 +4,10 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-CategoryItemFields initCategoryItemFields() { return {}; }
+CategoryItemFields initCategoryItemFields()
+{
+    return {};
+}
 
 CategoryItem initCategoryItem(qint64 id, const QString &name, qint64 parentId)
 {

@@ -69,7 +69,8 @@ bool isProductType(ChatMessageType t)
 std::optional<Product> productOfBody(const QJsonObject &body, QString *error)
 {
     const QJsonValue products = body.value(u"Products"_s);
-    if (!products.isArray() || products.toArray().isEmpty() || !products.toArray().first().isObject())
+    if (!products.isArray() || products.toArray().isEmpty()
+        || !products.toArray().first().isObject())
         return failRead<Product>(error, u"ChatMessage: the body has no \"Products\" element"_s);
     QJsonObject element = products.toArray().first().toObject();
     // The shape the writer sends: {"Product": {...}}.

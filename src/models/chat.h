@@ -44,17 +44,17 @@ struct ChatMessage
     qint64 chatId = 0;
     qint64 senderId = 0;
     std::optional<Product> product; // product types: only id and name are known
-    std::optional<QString> text;    // text types
+    std::optional<QString> text; // text types
     bool operator==(const ChatMessage &) const = default;
 };
 
 struct ChatMessageArgs
 {
-    std::optional<QString> text{};
-    std::optional<qint64> chatId{};
-    std::optional<QJsonObject> body{};
-    std::optional<qint64> senderId{};
-    std::optional<ChatMessageType> type{};
+    std::optional<QString> text {};
+    std::optional<qint64> chatId {};
+    std::optional<QJsonObject> body {};
+    std::optional<qint64> senderId {};
+    std::optional<ChatMessageType> type {};
 };
 // id 0, an empty body, now, MESSAGE, chat 0, sender 0, no product, the given text or none.
 ChatMessage initChatMessage(const ChatMessageArgs &args = {});

@@ -9,9 +9,8 @@ bool ChequeRec::operator==(const ChequeRec &o) const
     return id == o.id && serial == o.serial && exportDate == o.exportDate
         && expireyDate == o.expireyDate && amount == o.amount && bankName == o.bankName
         && description == o.description && customerRef == o.customerRef
-        && lastActRef == o.lastActRef && toPerson == o.toPerson
-        && accountNumber == o.accountNumber && accountOwner == o.accountOwner
-        && sayadNo == o.sayadNo && systemState == o.systemState;
+        && lastActRef == o.lastActRef && toPerson == o.toPerson && accountNumber == o.accountNumber
+        && accountOwner == o.accountOwner && sayadNo == o.sayadNo && systemState == o.systemState;
 }
 
 bool ChequePay::operator==(const ChequePay &o) const
@@ -111,28 +110,50 @@ std::optional<ChequeRec> chequeRecFromJson(const QJsonObject &json, QString *err
 ChequeRec chequeRecCopyWith(const ChequeRec &c, const ChequeRecChanges &ch)
 {
     ChequeRec q = c;
-    if (ch.id) q.id = *ch.id;
-    if (ch.serial) q.serial = *ch.serial;
-    if (ch.exportDate) q.exportDate = *ch.exportDate;
-    if (ch.expireyDate) q.expireyDate = *ch.expireyDate;
-    if (ch.amount) q.amount = *ch.amount;
-    if (ch.bankName) q.bankName = *ch.bankName;
-    if (ch.customerRef) q.customerRef = *ch.customerRef;
-    if (ch.customername) q.customername = *ch.customername;
-    if (ch.accountNumber) q.accountNumber = *ch.accountNumber;
-    if (ch.lastActRef) q.lastActRef = *ch.lastActRef;
-    if (ch.dateLastAct) q.dateLastAct = *ch.dateLastAct;
-    if (ch.description) q.description = *ch.description;
-    if (ch.toPerson) q.toPerson = *ch.toPerson;
-    if (ch.bankAccountRef) q.bankAccountRef = *ch.bankAccountRef;
-    if (ch.bankAccountName) q.bankAccountName = *ch.bankAccountName;
-    if (ch.personRef) q.personRef = *ch.personRef;
-    if (ch.personName) q.personName = *ch.personName;
-    if (ch.cashboxRef) q.cashboxRef = *ch.cashboxRef;
-    if (ch.cashboxName) q.cashboxName = *ch.cashboxName;
-    if (ch.accountOwner) q.accountOwner = *ch.accountOwner;
-    if (ch.sayadNo) q.sayadNo = *ch.sayadNo;
-    if (ch.systemState) q.systemState = *ch.systemState;
+    if (ch.id)
+        q.id = *ch.id;
+    if (ch.serial)
+        q.serial = *ch.serial;
+    if (ch.exportDate)
+        q.exportDate = *ch.exportDate;
+    if (ch.expireyDate)
+        q.expireyDate = *ch.expireyDate;
+    if (ch.amount)
+        q.amount = *ch.amount;
+    if (ch.bankName)
+        q.bankName = *ch.bankName;
+    if (ch.customerRef)
+        q.customerRef = *ch.customerRef;
+    if (ch.customername)
+        q.customername = *ch.customername;
+    if (ch.accountNumber)
+        q.accountNumber = *ch.accountNumber;
+    if (ch.lastActRef)
+        q.lastActRef = *ch.lastActRef;
+    if (ch.dateLastAct)
+        q.dateLastAct = *ch.dateLastAct;
+    if (ch.description)
+        q.description = *ch.description;
+    if (ch.toPerson)
+        q.toPerson = *ch.toPerson;
+    if (ch.bankAccountRef)
+        q.bankAccountRef = *ch.bankAccountRef;
+    if (ch.bankAccountName)
+        q.bankAccountName = *ch.bankAccountName;
+    if (ch.personRef)
+        q.personRef = *ch.personRef;
+    if (ch.personName)
+        q.personName = *ch.personName;
+    if (ch.cashboxRef)
+        q.cashboxRef = *ch.cashboxRef;
+    if (ch.cashboxName)
+        q.cashboxName = *ch.cashboxName;
+    if (ch.accountOwner)
+        q.accountOwner = *ch.accountOwner;
+    if (ch.sayadNo)
+        q.sayadNo = *ch.sayadNo;
+    if (ch.systemState)
+        q.systemState = *ch.systemState;
     return q;
 }
 
@@ -184,21 +205,36 @@ std::optional<ChequePay> chequePayFromJson(const QJsonObject &json, QString *err
 ChequePay chequePayCopyWith(const ChequePay &c, const ChequePayChanges &ch)
 {
     ChequePay q = c;
-    if (ch.id) q.id = *ch.id;
-    if (ch.serial) q.serial = *ch.serial;
-    if (ch.exportDate) q.exportDate = *ch.exportDate;
-    if (ch.expireyDate) q.expireyDate = *ch.expireyDate;
-    if (ch.amount) q.amount = *ch.amount;
-    if (ch.customerRef) q.customerRef = *ch.customerRef;
-    if (ch.accountRef) q.accountRef = *ch.accountRef;
-    if (ch.accountname) q.accountname = *ch.accountname;
-    if (ch.description) q.description = *ch.description;
-    if (ch.toPerson) q.toPerson = *ch.toPerson;
-    if (ch.sayadNo) q.sayadNo = *ch.sayadNo;
-    if (ch.systemState) q.systemState = *ch.systemState;
-    if (ch.customername) q.customername = *ch.customername;
-    if (ch.lastActRef) q.lastActRef = *ch.lastActRef;
-    if (ch.dateLastAct) q.dateLastAct = *ch.dateLastAct;
+    if (ch.id)
+        q.id = *ch.id;
+    if (ch.serial)
+        q.serial = *ch.serial;
+    if (ch.exportDate)
+        q.exportDate = *ch.exportDate;
+    if (ch.expireyDate)
+        q.expireyDate = *ch.expireyDate;
+    if (ch.amount)
+        q.amount = *ch.amount;
+    if (ch.customerRef)
+        q.customerRef = *ch.customerRef;
+    if (ch.accountRef)
+        q.accountRef = *ch.accountRef;
+    if (ch.accountname)
+        q.accountname = *ch.accountname;
+    if (ch.description)
+        q.description = *ch.description;
+    if (ch.toPerson)
+        q.toPerson = *ch.toPerson;
+    if (ch.sayadNo)
+        q.sayadNo = *ch.sayadNo;
+    if (ch.systemState)
+        q.systemState = *ch.systemState;
+    if (ch.customername)
+        q.customername = *ch.customername;
+    if (ch.lastActRef)
+        q.lastActRef = *ch.lastActRef;
+    if (ch.dateLastAct)
+        q.dateLastAct = *ch.dateLastAct;
     return q;
 }
 

@@ -49,22 +49,22 @@ std::optional<ChequeRec> chequeRecFromJson(const QJsonObject &json, QString *err
 
 struct ChequeRecChanges
 {
-    std::optional<qint64> id{};
-    std::optional<QString> serial{};
-    std::optional<DateTime> exportDate{}, expireyDate{};
-    std::optional<double> amount{};
-    std::optional<QString> bankName{};
-    std::optional<qint64> customerRef{};
-    std::optional<QString> customername{}, accountNumber{};
-    std::optional<LastactCheqeType> lastActRef{};
-    std::optional<DateTime> dateLastAct{};
-    std::optional<QString> description{}, toPerson{};
-    std::optional<qint64> bankAccountRef{};
-    std::optional<QString> bankAccountName{};
-    std::optional<qint64> personRef{};
-    std::optional<QString> personName{};
-    std::optional<qint64> cashboxRef{};
-    std::optional<QString> cashboxName{}, accountOwner{}, sayadNo{}, systemState{};
+    std::optional<qint64> id {};
+    std::optional<QString> serial {};
+    std::optional<DateTime> exportDate {}, expireyDate {};
+    std::optional<double> amount {};
+    std::optional<QString> bankName {};
+    std::optional<qint64> customerRef {};
+    std::optional<QString> customername {}, accountNumber {};
+    std::optional<LastactCheqeType> lastActRef {};
+    std::optional<DateTime> dateLastAct {};
+    std::optional<QString> description {}, toPerson {};
+    std::optional<qint64> bankAccountRef {};
+    std::optional<QString> bankAccountName {};
+    std::optional<qint64> personRef {};
+    std::optional<QString> personName {};
+    std::optional<qint64> cashboxRef {};
+    std::optional<QString> cashboxName {}, accountOwner {}, sayadNo {}, systemState {};
 };
 // Every field but syncFlag replaceable; a copy cannot set a field to none.
 ChequeRec chequeRecCopyWith(const ChequeRec &c, const ChequeRecChanges &changes = {});
@@ -105,15 +105,15 @@ std::optional<ChequePay> chequePayFromJson(const QJsonObject &json, QString *err
 
 struct ChequePayChanges
 {
-    std::optional<qint64> id{};
-    std::optional<QString> serial{};
-    std::optional<DateTime> exportDate{}, expireyDate{};
-    std::optional<double> amount{};
-    std::optional<qint64> customerRef{}, accountRef{};
-    std::optional<QString> accountname{}, description{}, toPerson{}, sayadNo{}, systemState{},
-        customername{};
-    std::optional<LastactCheqeType> lastActRef{};
-    std::optional<DateTime> dateLastAct{};
+    std::optional<qint64> id {};
+    std::optional<QString> serial {};
+    std::optional<DateTime> exportDate {}, expireyDate {};
+    std::optional<double> amount {};
+    std::optional<qint64> customerRef {}, accountRef {};
+    std::optional<QString> accountname {}, description {}, toPerson {}, sayadNo {}, systemState {},
+        customername {};
+    std::optional<LastactCheqeType> lastActRef {};
+    std::optional<DateTime> dateLastAct {};
 };
 // currentYear and syncFlag always kept.
 ChequePay chequePayCopyWith(const ChequePay &c, const ChequePayChanges &changes = {});

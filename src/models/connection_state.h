@@ -8,11 +8,11 @@ namespace kv {
 // The process-wide connection state, shared by every repository.
 struct ConnectionState
 {
-    ObservableBool serverReachable{true};
-    ObservableBool socketConnected{true};
-    ObservableBool offlineFlag{false};
+    ObservableBool serverReachable {true};
+    ObservableBool socketConnected {true};
+    ObservableBool offlineFlag {false};
     // Flipped by the order and document queue to start the synchronisation.
-    ObservableBool syncTrigger{false};
+    ObservableBool syncTrigger {false};
     SyncState currentSyncState = SyncState::ONLINE;
 };
 

@@ -19,8 +19,8 @@ bool Customer::operator==(const Customer &o) const
 
 size_t qHash(const Customer &c, size_t seed)
 {
-    return qHashMulti(seed, c.id, c.accountRef, c.name, c.description, c.active, c.rating,
-                      c.code, c.tel, c.mobile, c.email, c.visitorRef);
+    return qHashMulti(seed, c.id, c.accountRef, c.name, c.description, c.active, c.rating, c.code,
+                      c.tel, c.mobile, c.email, c.visitorRef);
 }
 
 Customer createCustomer(const CustomerArgs &args)
@@ -207,30 +207,54 @@ std::optional<Customer> customerRefFromJson(const QJsonObject &json, QString *er
 Customer customerCopyWith(const Customer &c, const CustomerChanges &ch)
 {
     Customer copy = c;
-    if (ch.id) copy.id = *ch.id;
-    if (ch.name) copy.name = *ch.name;
-    if (ch.priceType) copy.priceType = *ch.priceType;
-    if (ch.account) copy.account = *ch.account;
-    if (ch.type) copy.type = initItemgroupFrom(*ch.type);
-    if (ch.cat) copy.cat = initItemgroupFrom(*ch.cat);
-    if (ch.catRef) copy.catRef = *ch.catRef;
-    if (ch.description) copy.description = *ch.description;
-    if (ch.active) copy.active = *ch.active;
-    if (ch.placeRef) copy.placeRef = *ch.placeRef;
-    if (ch.code) copy.code = *ch.code;
-    if (ch.nationalCode) copy.nationalCode = *ch.nationalCode;
-    if (ch.dateSendSms) copy.dateSendSms = *ch.dateSendSms;
-    if (ch.tel) copy.tel = *ch.tel;
-    if (ch.mobile) copy.mobile = *ch.mobile;
-    if (ch.email) copy.email = *ch.email;
-    if (ch.visitorRef) copy.visitorRef = *ch.visitorRef;
-    if (ch.visitorName) copy.visitorName = *ch.visitorName;
-    if (ch.visitorPercent) copy.visitorPercent = *ch.visitorPercent;
-    if (ch.address) copy.address = *ch.address;
-    if (ch.addressPrint) copy.addressPrint = *ch.addressPrint;
-    if (ch.latitudes) copy.latitudes = *ch.latitudes;
-    if (ch.longitudes) copy.longitudes = *ch.longitudes;
-    if (ch.position) copy.position = *ch.position;
+    if (ch.id)
+        copy.id = *ch.id;
+    if (ch.name)
+        copy.name = *ch.name;
+    if (ch.priceType)
+        copy.priceType = *ch.priceType;
+    if (ch.account)
+        copy.account = *ch.account;
+    if (ch.type)
+        copy.type = initItemgroupFrom(*ch.type);
+    if (ch.cat)
+        copy.cat = initItemgroupFrom(*ch.cat);
+    if (ch.catRef)
+        copy.catRef = *ch.catRef;
+    if (ch.description)
+        copy.description = *ch.description;
+    if (ch.active)
+        copy.active = *ch.active;
+    if (ch.placeRef)
+        copy.placeRef = *ch.placeRef;
+    if (ch.code)
+        copy.code = *ch.code;
+    if (ch.nationalCode)
+        copy.nationalCode = *ch.nationalCode;
+    if (ch.dateSendSms)
+        copy.dateSendSms = *ch.dateSendSms;
+    if (ch.tel)
+        copy.tel = *ch.tel;
+    if (ch.mobile)
+        copy.mobile = *ch.mobile;
+    if (ch.email)
+        copy.email = *ch.email;
+    if (ch.visitorRef)
+        copy.visitorRef = *ch.visitorRef;
+    if (ch.visitorName)
+        copy.visitorName = *ch.visitorName;
+    if (ch.visitorPercent)
+        copy.visitorPercent = *ch.visitorPercent;
+    if (ch.address)
+        copy.address = *ch.address;
+    if (ch.addressPrint)
+        copy.addressPrint = *ch.addressPrint;
+    if (ch.latitudes)
+        copy.latitudes = *ch.latitudes;
+    if (ch.longitudes)
+        copy.longitudes = *ch.longitudes;
+    if (ch.position)
+        copy.position = *ch.position;
     copy.transaction.reset();
     return copy;
 }

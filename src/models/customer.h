@@ -26,7 +26,7 @@ struct Customer
     qint64 docID = 0;
     Account account;
     std::optional<Itemgroup> type; // a CustomersType entry
-    std::optional<Itemgroup> cat;  // a CustomersGroup entry
+    std::optional<Itemgroup> cat; // a CustomersGroup entry
     std::optional<qint64> catRef;
     QString description;
     bool active = true;
@@ -48,7 +48,7 @@ struct Customer
     double longitudes = 0;
     std::optional<Trans> transaction; // the opening journal line
     std::optional<MapPosition> position; // not stored locally
-    std::optional<Imagex> image;         // the placeholder image when there is none
+    std::optional<Imagex> image; // the placeholder image when there is none
     SyncFlag syncFlag = SyncFlag::NON;
 
     // Equality fields: id, accountRef, name, account, description, active,
@@ -59,10 +59,10 @@ size_t qHash(const Customer &c, size_t seed = 0);
 
 struct CustomerArgs
 {
-    std::optional<qint64> id{};
-    std::optional<QString> name{};
-    std::optional<qint64> visitorRef{};
-    std::optional<QString> visitorName{};
+    std::optional<qint64> id {};
+    std::optional<QString> name {};
+    std::optional<qint64> visitorRef {};
+    std::optional<QString> visitorName {};
 };
 // A new customer with the defaults; the visitor defaults to the signed-in
 // user's customer id and name.
@@ -86,25 +86,25 @@ std::optional<Customer> customerRefFromJson(const QJsonObject &json, QString *er
 
 struct CustomerChanges
 {
-    std::optional<qint64> id{};
-    std::optional<QString> name{};
-    std::optional<std::optional<qint64>> priceType{};
-    std::optional<Account> account{};
-    std::optional<Itemgroup> type{}, cat{};
-    std::optional<qint64> catRef{};
-    std::optional<QString> description{};
-    std::optional<bool> active{};
-    std::optional<qint64> placeRef{};
-    std::optional<QString> code{}, nationalCode{};
-    std::optional<DateTime> dateSendSms{};
-    std::optional<QString> tel{}, mobile{}, email{};
-    std::optional<qint64> visitorRef{};
-    std::optional<QString> visitorName{};
-    std::optional<double> visitorPercent{};
-    std::optional<Address> address{};
-    std::optional<QString> addressPrint{};
-    std::optional<double> latitudes{}, longitudes{};
-    std::optional<MapPosition> position{};
+    std::optional<qint64> id {};
+    std::optional<QString> name {};
+    std::optional<std::optional<qint64>> priceType {};
+    std::optional<Account> account {};
+    std::optional<Itemgroup> type {}, cat {};
+    std::optional<qint64> catRef {};
+    std::optional<QString> description {};
+    std::optional<bool> active {};
+    std::optional<qint64> placeRef {};
+    std::optional<QString> code {}, nationalCode {};
+    std::optional<DateTime> dateSendSms {};
+    std::optional<QString> tel {}, mobile {}, email {};
+    std::optional<qint64> visitorRef {};
+    std::optional<QString> visitorName {};
+    std::optional<double> visitorPercent {};
+    std::optional<Address> address {};
+    std::optional<QString> addressPrint {};
+    std::optional<double> latitudes {}, longitudes {};
+    std::optional<MapPosition> position {};
 };
 // given fields replaced (type and cat as new entries with NON); docID,
 // accountRef, image, rating, dateCreate, updateDate, VisitLast, syncFlag kept; no transaction.

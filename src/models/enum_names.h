@@ -9,32 +9,27 @@ namespace kv {
 
 // Stored names of an enumeration, in declared order. Each enumeration specialises this with
 // KV_ENUM_NAMES beside its declaration.
-template<typename E>
-struct EnumNames;
+template<typename E> struct EnumNames;
 
-#define KV_ENUM_NAMES(Type, ...)                                                            \
-    template<>                                                                             \
-    struct EnumNames<Type>                                                                 \
-    {                                                                                      \
-        static constexpr std::u16string_view typeName = u## #Type;                         \
-        static constexpr auto names = std::to_array<std::u16string_view>({__VA_ARGS__});   \
+#define KV_ENUM_NAMES(Type, ...)                                                                   \
+    template<> struct EnumNames<Type>                                                              \
+    {                                                                                              \
+        static constexpr std::u16string_view typeName = u## #Type;                                 \
+        static constexpr auto names = std::to_array<std::u16string_view>({__VA_ARGS__});           \
     }
 
-template<typename E>
-constexpr int enumCount()
+template<typename E> constexpr int enumCount()
 {
     return int(EnumNames<E>::names.size());
 }
 
-template<typename E>
-constexpr int enumIndex(E value)
+template<typename E> constexpr int enumIndex(E value)
 {
     return int(value);
 }
 
 // The value name exactly as stored ("Added", "roll8cm").
-template<typename E>
-QString enumName(E value)
+template<typename E> QString enumName(E value)
 {
     const int i = int(value);
     if (i < 0 || i >= enumCount<E>())
@@ -44,16 +39,14 @@ QString enumName(E value)
 }
 
 // The text form that logs and messages print: "TransType.Sell".
-template<typename E>
-QString enumText(E value)
+template<typename E> QString enumText(E value)
 {
     const auto type = EnumNames<E>::typeName;
     return QString::fromUtf16(type.data(), qsizetype(type.size())) + u'.' + enumName(value);
 }
 
 // The value at an index, or the fallback for an index out of range.
-template<typename E>
-E enumFromIndex(qint64 index, E fallback = E(0))
+template<typename E> E enumFromIndex(qint64 index, E fallback = E(0))
 {
     if (index < 0 || index >= enumCount<E>())
         return fallback;
@@ -62,8 +55,7 @@ E enumFromIndex(qint64 index, E fallback = E(0))
 
 // The first value whose name equals the text; an unknown text gives the fallback (the first
 // value unless the caller names another).
-template<typename E>
-E enumFromName(QStringView name, E fallback = E(0))
+template<typename E> E enumFromName(QStringView name, E fallback = E(0))
 {
     for (int i = 0; i < enumCount<E>(); ++i) {
         const auto n = EnumNames<E>::names[size_t(i)];

@@ -35,14 +35,38 @@ KV_ENUM_NAMES(SourceType, u"NON", u"List2", u"Settle");
 
 // ---- Roles and access (fixed order: the local store and "groupRef" keep the index) ----
 
-enum class AppRoles { NON, GUEST, CUSTOMER, VISITOR, STOREKEEPER, CASHER, MANAGER, ADMIN, DISTRIBUTOR, SELLER };
+enum class AppRoles {
+    NON,
+    GUEST,
+    CUSTOMER,
+    VISITOR,
+    STOREKEEPER,
+    CASHER,
+    MANAGER,
+    ADMIN,
+    DISTRIBUTOR,
+    SELLER
+};
 KV_ENUM_NAMES(AppRoles, u"NON", u"GUEST", u"CUSTOMER", u"VISITOR", u"STOREKEEPER", u"CASHER",
               u"MANAGER", u"ADMIN", u"DISTRIBUTOR", u"SELLER");
 
 // Access bits. The declared order carries no meaning; each value has the fixed bit value of
 // actValue, and stored rights are sums of bit values, never indexes.
-enum class Act { NON, Read, Create, Update, Delete, Archive, ReadOwner, CreateOwner, UpdateOwner,
-                 DeleteOwner, FULL, FULLOWNER, REFER };
+enum class Act {
+    NON,
+    Read,
+    Create,
+    Update,
+    Delete,
+    Archive,
+    ReadOwner,
+    CreateOwner,
+    UpdateOwner,
+    DeleteOwner,
+    FULL,
+    FULLOWNER,
+    REFER
+};
 KV_ENUM_NAMES(Act, u"NON", u"Read", u"Create", u"Update", u"Delete", u"Archive", u"ReadOwner",
               u"CreateOwner", u"UpdateOwner", u"DeleteOwner", u"FULL", u"FULLOWNER", u"REFER");
 
@@ -50,19 +74,32 @@ KV_ENUM_NAMES(Act, u"NON", u"Read", u"Create", u"Update", u"Delete", u"Archive",
 constexpr qint64 actValue(Act act)
 {
     switch (act) {
-    case Act::NON: return 0;
-    case Act::ReadOwner: return 1;
-    case Act::CreateOwner: return 2;
-    case Act::UpdateOwner: return 4;
-    case Act::DeleteOwner: return 8;
-    case Act::FULLOWNER: return 31;
-    case Act::Read: return 16;
-    case Act::Create: return 32;
-    case Act::Update: return 64;
-    case Act::Delete: return 128;
-    case Act::Archive: return 256;
-    case Act::REFER: return 512;
-    case Act::FULL: return 0x0FFFFFFF;
+    case Act::NON:
+        return 0;
+    case Act::ReadOwner:
+        return 1;
+    case Act::CreateOwner:
+        return 2;
+    case Act::UpdateOwner:
+        return 4;
+    case Act::DeleteOwner:
+        return 8;
+    case Act::FULLOWNER:
+        return 31;
+    case Act::Read:
+        return 16;
+    case Act::Create:
+        return 32;
+    case Act::Update:
+        return 64;
+    case Act::Delete:
+        return 128;
+    case Act::Archive:
+        return 256;
+    case Act::REFER:
+        return 512;
+    case Act::FULL:
+        return 0x0FFFFFFF;
     }
     return 0;
 }
@@ -70,19 +107,45 @@ constexpr qint64 actValue(Act act)
 // ---- Lookup lists and cheques (fixed order) ----
 
 // Kind of a lookup-list entry; a JSON entry without "part" reads as `non`.
-enum class ItemgroupPart { CustomersType, Factors, Property1, Property2, Capital, Store, Property3,
-                           CarType, OilType, Currency, Place, CustomersGroup, VisitType,
-                           ProductBrand, non };
+enum class ItemgroupPart {
+    CustomersType,
+    Factors,
+    Property1,
+    Property2,
+    Capital,
+    Store,
+    Property3,
+    CarType,
+    OilType,
+    Currency,
+    Place,
+    CustomersGroup,
+    VisitType,
+    ProductBrand,
+    non
+};
 KV_ENUM_NAMES(ItemgroupPart, u"CustomersType", u"Factors", u"Property1", u"Property2", u"Capital",
               u"Store", u"Property3", u"CarType", u"OilType", u"Currency", u"Place",
               u"CustomersGroup", u"VisitType", u"ProductBrand", u"non");
 
 // Last action of a cheque. The local store keeps the index; JSON ("lastActRef") carries the
 // code, the number in the value's name.
-enum class LastactCheqeType { Payment3Pay, Recovered4Pay, ReturnedPay5Pay, Frustrated6Pay,
-                              Relapse15Pay, Rec7Rec, Cashed8Rec, Returned9Rec, Frustrated10Rec,
-                              SurrenderToBuyer11Rec, SurrenderToSeller12Rec, SurrenderToBank13Rec,
-                              Recovered14Rec, Relapse16Rec };
+enum class LastactCheqeType {
+    Payment3Pay,
+    Recovered4Pay,
+    ReturnedPay5Pay,
+    Frustrated6Pay,
+    Relapse15Pay,
+    Rec7Rec,
+    Cashed8Rec,
+    Returned9Rec,
+    Frustrated10Rec,
+    SurrenderToBuyer11Rec,
+    SurrenderToSeller12Rec,
+    SurrenderToBank13Rec,
+    Recovered14Rec,
+    Relapse16Rec
+};
 KV_ENUM_NAMES(LastactCheqeType, u"Payment3Pay", u"Recovered4Pay", u"ReturnedPay5Pay",
               u"Frustrated6Pay", u"Relapse15Pay", u"Rec7Rec", u"Cashed8Rec", u"Returned9Rec",
               u"Frustrated10Rec", u"SurrenderToBuyer11Rec", u"SurrenderToSeller12Rec",
@@ -99,8 +162,18 @@ std::optional<LastactCheqeType> lastActFromCode(qint64 code);
 
 // ---- Preferences and list settings (fixed order) ----
 
-enum class SoftwareMode { MANEGMENT, VISITORY, POS, ORDER, INOUT, DELIVERY, SERVICE, INSTALMENT,
-                          MOBILE, RESTURANT };
+enum class SoftwareMode {
+    MANEGMENT,
+    VISITORY,
+    POS,
+    ORDER,
+    INOUT,
+    DELIVERY,
+    SERVICE,
+    INSTALMENT,
+    MOBILE,
+    RESTURANT
+};
 KV_ENUM_NAMES(SoftwareMode, u"MANEGMENT", u"VISITORY", u"POS", u"ORDER", u"INOUT", u"DELIVERY",
               u"SERVICE", u"INSTALMENT", u"MOBILE", u"RESTURANT");
 
@@ -136,9 +209,12 @@ KV_ENUM_NAMES(DistributionItemState, u"NON", u"DELIVERED", u"RETURNED");
 
 // Weekday number = index + 1 (Monday 1 to Sunday 7).
 enum class WeekdayBit { monday, tuesday, wednesday, thursday, friday, saturday, sunday };
-KV_ENUM_NAMES(WeekdayBit, u"monday", u"tuesday", u"wednesday", u"thursday", u"friday",
-              u"saturday", u"sunday");
-constexpr int weekdayNumber(WeekdayBit day) { return int(day) + 1; }
+KV_ENUM_NAMES(WeekdayBit, u"monday", u"tuesday", u"wednesday", u"thursday", u"friday", u"saturday",
+              u"sunday");
+constexpr int weekdayNumber(WeekdayBit day)
+{
+    return int(day) + 1;
+}
 
 // Days of the visit plan, Sunday first.
 enum class TypeDay { Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday };
@@ -157,9 +233,18 @@ KV_ENUM_NAMES(SubscriptionPositionEnum, u"non", u"start", u"move", u"disabled", 
               u"permissions");
 
 // The customer and visit list filters send the selected states as indexes.
-enum class CustomerStateType { NON, UNTOLD, DEBTOR, CREDITOR, VISITING, VISITED, LASTBUY, INSTALLMENT };
-KV_ENUM_NAMES(CustomerStateType, u"NON", u"UNTOLD", u"DEBTOR", u"CREDITOR", u"VISITING",
-              u"VISITED", u"LASTBUY", u"INSTALLMENT");
+enum class CustomerStateType {
+    NON,
+    UNTOLD,
+    DEBTOR,
+    CREDITOR,
+    VISITING,
+    VISITED,
+    LASTBUY,
+    INSTALLMENT
+};
+KV_ENUM_NAMES(CustomerStateType, u"NON", u"UNTOLD", u"DEBTOR", u"CREDITOR", u"VISITING", u"VISITED",
+              u"LASTBUY", u"INSTALLMENT");
 
 enum class InstalmentState { ALL, LATE, UNSETTLED, SETTLED };
 KV_ENUM_NAMES(InstalmentState, u"ALL", u"LATE", u"UNSETTLED", u"SETTLED");
@@ -169,7 +254,8 @@ KV_ENUM_NAMES(InstalmentState, u"ALL", u"LATE", u"UNSETTLED", u"SETTLED");
 // Sign of an account balance, in the order of the account-state list.
 enum class AccountStateType { UNTOLD, DEBTOR, CREDITOR };
 KV_ENUM_NAMES(AccountStateType, u"UNTOLD", u"DEBTOR", u"CREDITOR");
-// "بێحیساب" / "بیحساب" / "Untold", "قەرزدار" / "بدهکار" / "Debtor", "داواکار" / "بستانکار" / "Creditor".
+// "بێحیساب" / "بیحساب" / "Untold", "قەرزدار" / "بدهکار" / "Debtor", "داواکار" / "بستانکار" /
+// "Creditor".
 Tr accountStateTypeText(AccountStateType state);
 
 // Bank recognised from a card number.
@@ -192,8 +278,23 @@ enum class SortDirection { ASC, DESC };
 KV_ENUM_NAMES(SortDirection, u"ASC", u"DESC");
 
 // Second-level transaction filter.
-enum class SubFilterType { ALL, Buy, Sell, PreSell, PreBuy, RevertBuy, RevertSell, Rec, Pay, Income,
-                           Outgo, Addition, Deduction, ChequeRec, ChequePay };
+enum class SubFilterType {
+    ALL,
+    Buy,
+    Sell,
+    PreSell,
+    PreBuy,
+    RevertBuy,
+    RevertSell,
+    Rec,
+    Pay,
+    Income,
+    Outgo,
+    Addition,
+    Deduction,
+    ChequeRec,
+    ChequePay
+};
 KV_ENUM_NAMES(SubFilterType, u"ALL", u"Buy", u"Sell", u"PreSell", u"PreBuy", u"RevertBuy",
               u"RevertSell", u"Rec", u"Pay", u"Income", u"Outgo", u"Addition", u"Deduction",
               u"ChequeRec", u"ChequePay");

@@ -4,7 +4,13 @@
 
 namespace kv::detail {
 
-QString amountText(double value) { return formatAmount(value); }
-QString numberText(double value) { return formatNumber(value); }
+QString amountText(double value)
+{
+    return formatAmount(value);
+}
+QString numberText(double value)
+{
+    return formatNumber(value);
+}
 
 } // namespace kv::detail

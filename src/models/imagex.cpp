@@ -91,10 +91,9 @@ Imagex defaultImageRef(qint64 id, const std::optional<QString> &filename, MediaF
         image.address = u"assets/placeholder.png"_s;
     } else {
         const QString folder = imageKindFolder(kind);
-        image.address = !folder.isEmpty()
-                            ? folder + *filename
-                            : modelContext().serverAddress + u"/public/avatar/product/"_s
-                                  + QString::number(id) + u".webp"_s;
+        image.address = !folder.isEmpty() ? folder + *filename
+                                          : modelContext().serverAddress
+                + u"/public/avatar/product/"_s + QString::number(id) + u".webp"_s;
     }
     image.altText = u"no image"_s;
     image.isLocal = false;
@@ -109,7 +108,10 @@ ImageRefBuilder &imageRefBuilderStore()
 }
 } // namespace
 
-void setImageRefBuilder(ImageRefBuilder builder) { imageRefBuilderStore() = std::move(builder); }
+void setImageRefBuilder(ImageRefBuilder builder)
+{
+    imageRefBuilderStore() = std::move(builder);
+}
 
 Imagex makeImageRef(qint64 id, const std::optional<QString> &filename, MediaFieldname kind)
 {
@@ -139,8 +141,10 @@ std::optional<MimeType> mimeTypeFromText(const QString &text)
     if (type == u"video")
         return MimeType::VideoMimeType;
     static const QStringList archives = {
-        u"zip"_s, u"x-zip-compressed"_s, u"x-rar-compressed"_s, u"vnd.rar"_s, u"x-7z-compressed"_s,
-        u"x-tar"_s, u"gzip"_s, u"x-gzip"_s, u"x-bzip2"_s, u"x-xz"_s,
+        u"zip"_s,     u"x-zip-compressed"_s, u"x-rar-compressed"_s,
+        u"vnd.rar"_s, u"x-7z-compressed"_s,  u"x-tar"_s,
+        u"gzip"_s,    u"x-gzip"_s,           u"x-bzip2"_s,
+        u"x-xz"_s,
     };
     if (type == u"application" && archives.contains(sub.toString()))
         return MimeType::ArchiveMimeType;
@@ -240,8 +244,8 @@ QHash<MediaFieldname, QString> buildMediaFolders(const QString &server)
 
 const QHash<MediaFieldname, QString> &mediaFolders()
 {
-    static const QHash<MediaFieldname, QString> folders =
-        buildMediaFolders(modelContext().serverAddress);
+    static const QHash<MediaFieldname, QString> folders
+        = buildMediaFolders(modelContext().serverAddress);
     return folders;
 }
 

@@ -16,7 +16,7 @@ namespace kv {
 struct Imagex
 {
     qint64 id = 0;
-    QString address;      // the address or asset path to load the image from
+    QString address; // the address or asset path to load the image from
     QString localAddress; // a path on this device
     QString filename;
     QString altText;
@@ -40,8 +40,9 @@ std::optional<Imagex> imagexFromJson(const QJsonObject &json, QString *error = n
 Imagex imagexCopyWith(const Imagex &image, std::optional<QString> address = std::nullopt,
                       std::optional<QString> localAddress = std::nullopt);
 
-// The avatar or media folder of an image kind under the current server address: profile, customer, brand, productcategory, productgroup and product (the
-// gallery folder in the TILE1 product list view). Other kinds have no folder (empty text).
+// The avatar or media folder of an image kind under the current server address: profile, customer,
+// brand, productcategory, productgroup and product (the gallery folder in the TILE1 product list
+// view). Other kinds have no folder (empty text).
 QString imageKindFolder(MediaFieldname kind);
 // The image reference of a record, as the record readers make it.
 // When the server client has installed its builder (setImageRefBuilder), that builder makes
@@ -52,8 +53,8 @@ QString imageKindFolder(MediaFieldname kind);
 Imagex makeImageRef(qint64 id, const std::optional<QString> &filename, MediaFieldname kind);
 // Models' own form, whatever builder is installed.
 Imagex defaultImageRef(qint64 id, const std::optional<QString> &filename, MediaFieldname kind);
-using ImageRefBuilder =
-    std::function<Imagex(qint64 id, const std::optional<QString> &filename, MediaFieldname kind)>;
+using ImageRefBuilder
+    = std::function<Imagex(qint64 id, const std::optional<QString> &filename, MediaFieldname kind)>;
 // Installed by the server client (its builder must not call makeImageRef back).
 void setImageRefBuilder(ImageRefBuilder builder);
 

@@ -30,8 +30,10 @@ const QList<std::pair<InfoType, Tr>> &infoTypeSingleLabels()
         {InfoType::ChequeRec, {u"چەکی وەرگیراو"_s, u"چکهای دریافتی"_s, u"Cheque receipts"_s}},
         {InfoType::BankAccount, {u"حیساب"_s, u"حساب"_s, u"Account"_s}},
         {InfoType::Cashbox, {u"سندوق"_s, u"صندوق"_s, u"Cashbox"_s}},
-        {InfoType::InstalmentLate, {u"قیستی وەرنەگیراو"_s, u"اقساط دریافت نشده"_s, u"instalment Unsettled"_s}},
-        {InfoType::InstalmentSettled, {u"قیستی وەرگیراو"_s, u"اقساط دریافتی"_s, u"instalment Settled"_s}},
+        {InfoType::InstalmentLate,
+         {u"قیستی وەرنەگیراو"_s, u"اقساط دریافت نشده"_s, u"instalment Unsettled"_s}},
+        {InfoType::InstalmentSettled,
+         {u"قیستی وەرگیراو"_s, u"اقساط دریافتی"_s, u"instalment Settled"_s}},
         {InfoType::Visited, {u"سەردانکراو"_s, u"ویزیت شده"_s, u"Visited"_s}},
         {InfoType::Visiting, {u"سەرداننەکراو"_s, u"در صف ویزیت"_s, u"Visiting"_s}},
         {InfoType::Commission, {u"بڕی مەندوب"_s, u"پورسانت"_s, u"Commission"_s}},
@@ -41,25 +43,24 @@ const QList<std::pair<InfoType, Tr>> &infoTypeSingleLabels()
     return labels;
 }
 
-
 const QList<std::pair<InfoType, QList<Tr>>> &infoTypeWordLabels()
 {
-    static const Tr preAmount{u"پێشەکی "_s, u"مبلغ پیش"_s, u"pre Amount"_s};
-    static const Tr receive{u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s};
-    static const Tr pay{u"پێدان"_s, u"پرداخت"_s, u"pay"_s};
-    static const Tr sell{u"فرۆش"_s, u"فروش"_s, u"Sell"_s};
-    static const Tr buy{u"کڕین"_s, u"خرید"_s, u"Buy"_s};
-    static const Tr discount{u"داشکان"_s, u"تخفیف"_s, u"discount"_s};
-    static const Tr tax{u"خستنەسەر"_s, u"ارزش افزوده"_s, u"Tax"_s};
-    static const Tr takenOrder{u"داواکاری"_s, u"سفارش دریافتی"_s, u"Taken Order"_s};
-    static const Tr visitor{u"سەردانکەر"_s, u"ویزیتور"_s, u"Visitor"_s};
-    static const Tr chequePays{u"چەکەی  پێدان"_s, u"چکهای پرداختی"_s, u"Cheque Pays"_s};
-    static const Tr chequeReceipts{u"چەکی وەرگیراو"_s, u"چکهای دریافتی"_s, u"Cheque receipts"_s};
-    static const Tr income{u"داهات"_s, u"درآمد"_s, u"Income"_s};
-    static const Tr expense{u"خهرج"_s, u"هزینه"_s, u"Expense"_s};
-    static const Tr settled{u"یهکلایی کراو"_s, u"تسویه شده"_s, u"Settled"_s};
-    static const Tr stock{u"بون"_s, u"موجودی"_s, u"Stock"_s};
-    static const Tr products{u"بەرهەمەکان"_s, u"محصولات"_s, u"Products"_s};
+    static const Tr preAmount {u"پێشەکی "_s, u"مبلغ پیش"_s, u"pre Amount"_s};
+    static const Tr receive {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s};
+    static const Tr pay {u"پێدان"_s, u"پرداخت"_s, u"pay"_s};
+    static const Tr sell {u"فرۆش"_s, u"فروش"_s, u"Sell"_s};
+    static const Tr buy {u"کڕین"_s, u"خرید"_s, u"Buy"_s};
+    static const Tr discount {u"داشکان"_s, u"تخفیف"_s, u"discount"_s};
+    static const Tr tax {u"خستنەسەر"_s, u"ارزش افزوده"_s, u"Tax"_s};
+    static const Tr takenOrder {u"داواکاری"_s, u"سفارش دریافتی"_s, u"Taken Order"_s};
+    static const Tr visitor {u"سەردانکەر"_s, u"ویزیتور"_s, u"Visitor"_s};
+    static const Tr chequePays {u"چەکەی  پێدان"_s, u"چکهای پرداختی"_s, u"Cheque Pays"_s};
+    static const Tr chequeReceipts {u"چەکی وەرگیراو"_s, u"چکهای دریافتی"_s, u"Cheque receipts"_s};
+    static const Tr income {u"داهات"_s, u"درآمد"_s, u"Income"_s};
+    static const Tr expense {u"خهرج"_s, u"هزینه"_s, u"Expense"_s};
+    static const Tr settled {u"یهکلایی کراو"_s, u"تسویه شده"_s, u"Settled"_s};
+    static const Tr stock {u"بون"_s, u"موجودی"_s, u"Stock"_s};
+    static const Tr products {u"بەرهەمەکان"_s, u"محصولات"_s, u"Products"_s};
     static const QList<std::pair<InfoType, QList<Tr>>> labels = {
         {InfoType::SellPreAmount, {preAmount, receive, sell}},
         {InfoType::BuyPreAmount, {preAmount, pay, buy}},
@@ -118,12 +119,15 @@ const QHash<InfoType, QString> &infoTypeLabelMap()
 
 const QHash<DistributionItemState, QString> &distributionItemStateNameMap()
 {
-    static const QHash<DistributionItemState, QString> map =
-        buildDistributionItemStateNames(currentTexts());
+    static const QHash<DistributionItemState, QString> map
+        = buildDistributionItemStateNames(currentTexts());
     return map;
 }
 
-QString infoTypeLabels(InfoType kind) { return infoTypeLabelMap().value(kind); }
+QString infoTypeLabels(InfoType kind)
+{
+    return infoTypeLabelMap().value(kind);
+}
 
 QString distributionItemStateNames(DistributionItemState state)
 {

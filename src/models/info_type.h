@@ -14,11 +14,43 @@ namespace kv {
 class AppLocalizations;
 
 enum class InfoType {
-    non, Income, Outgo, Sell, Buy, PreSell, RevertSell, RevertBuy, SellPreAmount, BuyPreAmount,
-    SellDiscount, BuyDiscount, SellTax, BuyTax, Recive, NotRecived, Pay, Profit, Debtor, Creditor,
-    Stock, ChequePay, ChequeRec, BankAccount, Cashbox, InstalmentLate, InstalmentSettled,
-    IncomeSettled, OutgoSettled, ChequePaySettled, ChequeRecSettled, Visited, Visiting,
-    TakenOrder, Commission, Transfer, Consumption
+    non,
+    Income,
+    Outgo,
+    Sell,
+    Buy,
+    PreSell,
+    RevertSell,
+    RevertBuy,
+    SellPreAmount,
+    BuyPreAmount,
+    SellDiscount,
+    BuyDiscount,
+    SellTax,
+    BuyTax,
+    Recive,
+    NotRecived,
+    Pay,
+    Profit,
+    Debtor,
+    Creditor,
+    Stock,
+    ChequePay,
+    ChequeRec,
+    BankAccount,
+    Cashbox,
+    InstalmentLate,
+    InstalmentSettled,
+    IncomeSettled,
+    OutgoSettled,
+    ChequePaySettled,
+    ChequeRecSettled,
+    Visited,
+    Visiting,
+    TakenOrder,
+    Commission,
+    Transfer,
+    Consumption
 };
 KV_ENUM_NAMES(InfoType, u"non", u"Income", u"Outgo", u"Sell", u"Buy", u"PreSell", u"RevertSell",
               u"RevertBuy", u"SellPreAmount", u"BuyPreAmount", u"SellDiscount", u"BuyDiscount",
@@ -31,7 +63,8 @@ static_assert(enumCount<InfoType>() == 37);
 
 // The label maps under given texts (every value has an entry).
 QHash<InfoType, QString> buildInfoTypeLabels(const AppLocalizations &texts);
-QHash<DistributionItemState, QString> buildDistributionItemStateNames(const AppLocalizations &texts);
+QHash<DistributionItemState, QString>
+buildDistributionItemStateNames(const AppLocalizations &texts);
 
 // The process-wide maps.
 const QHash<InfoType, QString> &infoTypeLabelMap();

@@ -72,18 +72,30 @@ std::optional<InOut> inOutFromJson(const QJsonObject &json, QString *error)
 InOut inOutCopyWith(const InOut &i, const InOutChanges &c)
 {
     InOut q = i;
-    if (c.id) q.id = *c.id;
-    if (c.date) q.date = *c.date;
-    if (c.subRef) q.subRef = *c.subRef;
-    if (c.subName) q.subName = *c.subName;
-    if (c.amount) q.amount = *c.amount;
-    if (c.recPayAmount) q.recPayAmount = *c.recPayAmount;
-    if (c.customerRef) q.customerRef = *c.customerRef;
-    if (c.customerName) q.customerName = *c.customerName;
-    if (c.currencyRef) q.currencyRef = *c.currencyRef;
-    if (c.currencyRatioM) q.currencyRatioM = *c.currencyRatioM;
-    if (c.currencyRatioD) q.currencyRatioD = *c.currencyRatioD;
-    if (c.description) q.description = *c.description;
+    if (c.id)
+        q.id = *c.id;
+    if (c.date)
+        q.date = *c.date;
+    if (c.subRef)
+        q.subRef = *c.subRef;
+    if (c.subName)
+        q.subName = *c.subName;
+    if (c.amount)
+        q.amount = *c.amount;
+    if (c.recPayAmount)
+        q.recPayAmount = *c.recPayAmount;
+    if (c.customerRef)
+        q.customerRef = *c.customerRef;
+    if (c.customerName)
+        q.customerName = *c.customerName;
+    if (c.currencyRef)
+        q.currencyRef = *c.currencyRef;
+    if (c.currencyRatioM)
+        q.currencyRatioM = *c.currencyRatioM;
+    if (c.currencyRatioD)
+        q.currencyRatioD = *c.currencyRatioD;
+    if (c.description)
+        q.description = *c.description;
     return q;
 }
 
@@ -105,7 +117,8 @@ QList<std::pair<TransType, QString>> buildDocumentKindNames(const AppLocalizatio
         {TransType::Sell, {u"فرۆش"_s, u"فروش"_s, u"Sell"_s}, true},
         {TransType::Buy, {u"کڕین"_s, u"خرید"_s, u"Buy"_s}, true},
         {TransType::RevertSell, {u"گەڕاوە له فرۆش"_s, u"برگشت از فروش"_s, u"Returned"_s}, true},
-        {TransType::RevertBuy, {u"گەڕاوە له کڕین "_s, u"برگشت از خرید"_s, u"Back from shopping"_s},
+        {TransType::RevertBuy,
+         {u"گەڕاوە له کڕین "_s, u"برگشت از خرید"_s, u"Back from shopping"_s},
          true},
         {TransType::ChequePay, {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s}, false},
         {TransType::ChequeRec, {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s}, false},
@@ -115,7 +128,8 @@ QList<std::pair<TransType, QString>> buildDocumentKindNames(const AppLocalizatio
         {TransType::FishRec, {u"فیشی وەرگرتنی"_s, u"دریافت فیش"_s, u"Receipt Receive"_s}, false},
         {TransType::Transfer, {u"حەواڵە"_s, u"جابجایی"_s, u"Transfer"_s}, true},
         {TransType::Capitals,
-         {u"ڕژاندن و ههڵگرتنی شەریکەکان"_s, u"واریز و برداشت شرکاء"_s, u"Capital"_s}, true},
+         {u"ڕژاندن و ههڵگرتنی شەریکەکان"_s, u"واریز و برداشت شرکاء"_s, u"Capital"_s},
+         true},
     };
     QList<std::pair<TransType, QString>> map;
     for (const Entry &e : entries) {
@@ -127,8 +141,8 @@ QList<std::pair<TransType, QString>> buildDocumentKindNames(const AppLocalizatio
 
 const QList<std::pair<TransType, QString>> &documentKindNames()
 {
-    static const QList<std::pair<TransType, QString>> map =
-        buildDocumentKindNames(currentTexts(), isKurdishEdition(currentProfile()));
+    static const QList<std::pair<TransType, QString>> map
+        = buildDocumentKindNames(currentTexts(), isKurdishEdition(currentProfile()));
     return map;
 }
 
@@ -144,7 +158,7 @@ QString documentKindName(TransType kind)
 QString describeOrder(const Order &order)
 {
     return documentKindName(order.type) + u" - "_s + QString::number(order.id) + u" - "_s
-         + detail::amountText(order.sumPrice);
+        + detail::amountText(order.sumPrice);
 }
 
 } // namespace kv

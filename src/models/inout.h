@@ -54,16 +54,16 @@ std::optional<InOut> inOutFromJson(const QJsonObject &json, QString *error = nul
 
 struct InOutChanges
 {
-    std::optional<qint64> id{};
-    std::optional<DateTime> date{};
-    std::optional<qint64> subRef{};
-    std::optional<QString> subName{};
-    std::optional<double> amount{}, recPayAmount{};
-    std::optional<qint64> customerRef{};
-    std::optional<QString> customerName{};
-    std::optional<qint64> currencyRef{};
-    std::optional<double> currencyRatioM{}, currencyRatioD{};
-    std::optional<QString> description{};
+    std::optional<qint64> id {};
+    std::optional<DateTime> date {};
+    std::optional<qint64> subRef {};
+    std::optional<QString> subName {};
+    std::optional<double> amount {}, recPayAmount {};
+    std::optional<qint64> customerRef {};
+    std::optional<QString> customerName {};
+    std::optional<qint64> currencyRef {};
+    std::optional<double> currencyRatioM {}, currencyRatioD {};
+    std::optional<QString> description {};
 };
 // DocID, projectID, type, visitorRef and syncFlag always kept.
 InOut inOutCopyWith(const InOut &i, const InOutChanges &changes = {});

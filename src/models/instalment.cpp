@@ -61,12 +61,18 @@ JsonMap instalmentItemToJson(const InstalmentItem &item)
 InstalmentItem copyInstalmentItemWith(const InstalmentItem &item, const InstalmentItemChanges &c)
 {
     InstalmentItem q = item;
-    if (c.amount) q.amount = *c.amount;
-    if (c.amountRecive) q.amountRecive = *c.amountRecive;
-    if (c.expireDate) q.expireDate = *c.expireDate;
-    if (c.recive) q.recive = *c.recive;
-    if (c.recDate) q.recDate = *c.recDate;
-    if (c.description) q.description = *c.description;
+    if (c.amount)
+        q.amount = *c.amount;
+    if (c.amountRecive)
+        q.amountRecive = *c.amountRecive;
+    if (c.expireDate)
+        q.expireDate = *c.expireDate;
+    if (c.recive)
+        q.recive = *c.recive;
+    if (c.recDate)
+        q.recDate = *c.recDate;
+    if (c.description)
+        q.description = *c.description;
     q.syncFlag = SyncFlag::NON;
     return q;
 }
@@ -156,25 +162,44 @@ JsonMap instalmentToJson(const Instalment &p)
 Instalment instalmentCopyWith(const Instalment &p, const InstalmentChanges &c)
 {
     Instalment q = p;
-    if (c.id) q.id = *c.id;
-    if (c.code) q.code = *c.code;
-    if (c.totalAmount) q.totalAmount = *c.totalAmount;
-    if (c.preAmount) q.preAmount = *c.preAmount;
-    if (c.discount) q.discount = *c.discount;
-    if (c.receivedAmount) q.receivedAmount = *c.receivedAmount;
-    if (c.itemAmount) q.itemAmount = *c.itemAmount;
-    if (c.amount) q.amount = *c.amount;
-    if (c.itemCount) q.itemCount = *c.itemCount;
-    if (c.countPay) q.countPay = *c.countPay;
-    if (c.periodType) q.periodType = *c.periodType;
-    if (c.periodCount) q.periodCount = *c.periodCount;
-    if (c.startDate) q.startDate = *c.startDate;
-    if (c.completed) q.completed = *c.completed;
-    if (c.description) q.description = *c.description;
-    if (c.customerRef) q.customerRef = *c.customerRef;
-    if (c.customerName) q.customerName = *c.customerName;
-    if (c.info) q.info = *c.info;
-    if (c.items) q.items = *c.items;
+    if (c.id)
+        q.id = *c.id;
+    if (c.code)
+        q.code = *c.code;
+    if (c.totalAmount)
+        q.totalAmount = *c.totalAmount;
+    if (c.preAmount)
+        q.preAmount = *c.preAmount;
+    if (c.discount)
+        q.discount = *c.discount;
+    if (c.receivedAmount)
+        q.receivedAmount = *c.receivedAmount;
+    if (c.itemAmount)
+        q.itemAmount = *c.itemAmount;
+    if (c.amount)
+        q.amount = *c.amount;
+    if (c.itemCount)
+        q.itemCount = *c.itemCount;
+    if (c.countPay)
+        q.countPay = *c.countPay;
+    if (c.periodType)
+        q.periodType = *c.periodType;
+    if (c.periodCount)
+        q.periodCount = *c.periodCount;
+    if (c.startDate)
+        q.startDate = *c.startDate;
+    if (c.completed)
+        q.completed = *c.completed;
+    if (c.description)
+        q.description = *c.description;
+    if (c.customerRef)
+        q.customerRef = *c.customerRef;
+    if (c.customerName)
+        q.customerName = *c.customerName;
+    if (c.info)
+        q.info = *c.info;
+    if (c.items)
+        q.items = *c.items;
     return q;
 }
 

@@ -48,11 +48,11 @@ JsonMap instalmentItemToJson(const InstalmentItem &item);
 
 struct InstalmentItemChanges
 {
-    std::optional<double> amount{}, amountRecive{};
-    std::optional<DateTime> expireDate{};
-    std::optional<bool> recive{};
-    std::optional<DateTime> recDate{};
-    std::optional<QString> description{};
+    std::optional<double> amount {}, amountRecive {};
+    std::optional<DateTime> expireDate {};
+    std::optional<bool> recive {};
+    std::optional<DateTime> recDate {};
+    std::optional<QString> description {};
 };
 // id, rowKey, instalmentRef and docRef kept; syncFlag NON.
 InstalmentItem copyInstalmentItemWith(const InstalmentItem &item,
@@ -91,18 +91,18 @@ JsonMap instalmentToJson(const Instalment &plan);
 
 struct InstalmentChanges
 {
-    std::optional<qint64> id{};
-    std::optional<QString> code{};
-    std::optional<double> totalAmount{}, preAmount{}, discount{}, receivedAmount{}, itemAmount{},
-        amount{};
-    std::optional<qint64> itemCount{}, countPay{}, periodType{}, periodCount{};
-    std::optional<DateTime> startDate{};
-    std::optional<bool> completed{};
-    std::optional<QString> description{};
-    std::optional<qint64> customerRef{};
-    std::optional<QString> customerName{};
-    std::optional<InstalmentInfo> info{};
-    std::optional<QList<InstalmentItem>> items{};
+    std::optional<qint64> id {};
+    std::optional<QString> code {};
+    std::optional<double> totalAmount {}, preAmount {}, discount {}, receivedAmount {},
+        itemAmount {}, amount {};
+    std::optional<qint64> itemCount {}, countPay {}, periodType {}, periodCount {};
+    std::optional<DateTime> startDate {};
+    std::optional<bool> completed {};
+    std::optional<QString> description {};
+    std::optional<qint64> customerRef {};
+    std::optional<QString> customerName {};
+    std::optional<InstalmentInfo> info {};
+    std::optional<QList<InstalmentItem>> items {};
 };
 // type, docRef and syncFlag kept.
 Instalment instalmentCopyWith(const Instalment &plan, const InstalmentChanges &changes = {});

@@ -75,8 +75,8 @@ std::optional<Itemgroup> itemgroupFromJson(const QJsonObject &json, QString *err
     if (const auto image = in.optObj(u"image"_s)) {
         JsonIn img(*image, u"Itemgroup.image");
         const qint64 imageId = img.intOr(u"id"_s, 0);
-        const QString folder = modelContext().serverAddress + u"/public/media/"_s
-                               + img.strOr(u"fieldname"_s) + u'/';
+        const QString folder
+            = modelContext().serverAddress + u"/public/media/"_s + img.strOr(u"fieldname"_s) + u'/';
         const QString filename = img.strOr(u"filename"_s);
         if (img.failed())
             in.fail(img.error());

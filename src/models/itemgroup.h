@@ -34,7 +34,7 @@ Itemgroup initItemgroup(qint64 id = 0, const QString &name = {},
 // id, name, part and value of another entry; NON and no image.
 Itemgroup initItemgroupFrom(const Itemgroup &other);
 // Copies.
-Itemgroup itemgroupWithId(const Itemgroup &g, qint64 id);       // keeps name, part, value, syncFlag
+Itemgroup itemgroupWithId(const Itemgroup &g, qint64 id); // keeps name, part, value, syncFlag
 Itemgroup itemgroupWithName(const Itemgroup &g, const QString &name); // syncFlag NON
 // The entry a lookup-list screen starts from: id 0, value 0, the part of the list's filter.
 Itemgroup newItemgroupForListPart(qint64 partIndex);

@@ -25,13 +25,27 @@ void writeString(QByteArray &out, const QString &text)
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 0x20) {
                 static const char hex[] = "0123456789abcdef";
@@ -65,7 +79,10 @@ JsonList &JsonList::append(JsonNode value)
     return *this;
 }
 
-const JsonNode &JsonList::at(qsizetype i) const { return m_items.at(size_t(i)); }
+const JsonNode &JsonList::at(qsizetype i) const
+{
+    return m_items.at(size_t(i));
+}
 
 QJsonArray JsonList::toArray() const
 {
@@ -75,7 +92,10 @@ QJsonArray JsonList::toArray() const
     return array;
 }
 
-bool JsonList::operator==(const JsonList &other) const { return m_items == other.m_items; }
+bool JsonList::operator==(const JsonList &other) const
+{
+    return m_items == other.m_items;
+}
 
 // ---- JsonMap ----
 
@@ -149,7 +169,10 @@ void JsonMap::writeTo(QByteArray &out) const
     out += '}';
 }
 
-bool JsonMap::operator==(const JsonMap &other) const { return m_members == other.m_members; }
+bool JsonMap::operator==(const JsonMap &other) const
+{
+    return m_members == other.m_members;
+}
 
 // ---- JsonNode ----
 
@@ -197,7 +220,7 @@ QJsonValue JsonNode::toValue() const
         QJsonValue operator()(const JsonMap &m) const { return m.toObject(); }
         QJsonValue operator()(const QJsonValue &v) const { return v; }
     };
-    return std::visit(Visitor{}, m_v);
+    return std::visit(Visitor {}, m_v);
 }
 
 void JsonNode::writeTo(QByteArray &out) const
@@ -251,7 +274,10 @@ void JsonNode::writeTo(QByteArray &out) const
     }
 }
 
-bool JsonNode::operator==(const JsonNode &other) const { return m_v == other.m_v; }
+bool JsonNode::operator==(const JsonNode &other) const
+{
+    return m_v == other.m_v;
+}
 
 // ---- Dates ----
 
@@ -260,8 +286,8 @@ QString isoTextUtc(const DateTime &dt)
     if (!dt.isValid())
         return {};
     const QDateTime utc = dt.toQDateTime().toUTC();
-    const DateTime asUtc(utc.date(), qint64(utc.time().msecsSinceStartOfDay()) * 1000
-                                             + dt.microsecond());
+    const DateTime asUtc(utc.date(),
+                         qint64(utc.time().msecsSinceStartOfDay()) * 1000 + dt.microsecond());
     return asUtc.toIso() + u'Z';
 }
 
@@ -528,7 +554,7 @@ QJsonArray JsonIn::listOr(const QString &key, bool singleMapAsList)
     if (v.isArray())
         return v.toArray();
     if (singleMapAsList && v.isObject())
-        return QJsonArray{v};
+        return QJsonArray {v};
     mistyped(key, u"a list");
     return {};
 }

@@ -69,19 +69,42 @@ class JsonNode
 public:
     JsonNode() = default;
     JsonNode(std::nullptr_t) { }
-    JsonNode(bool v) : m_v(v) { }
-    JsonNode(int v) : m_v(qint64(v)) { }
-    JsonNode(qint64 v) : m_v(v) { }
-    JsonNode(double v) : m_v(v) { }
-    JsonNode(const QString &v) : m_v(v) { }
-    JsonNode(JsonMap v) : m_v(std::move(v)) { }
-    JsonNode(JsonList v) : m_v(std::move(v)) { }
+    JsonNode(bool v)
+        : m_v(v)
+    {
+    }
+    JsonNode(int v)
+        : m_v(qint64(v))
+    {
+    }
+    JsonNode(qint64 v)
+        : m_v(v)
+    {
+    }
+    JsonNode(double v)
+        : m_v(v)
+    {
+    }
+    JsonNode(const QString &v)
+        : m_v(v)
+    {
+    }
+    JsonNode(JsonMap v)
+        : m_v(std::move(v))
+    {
+    }
+    JsonNode(JsonList v)
+        : m_v(std::move(v))
+    {
+    }
     // A value read from elsewhere (a stored JSON map, a message body); written as it is.
     JsonNode(const QJsonValue &v);
-    JsonNode(const QJsonObject &v) : JsonNode(QJsonValue(v)) { }
+    JsonNode(const QJsonObject &v)
+        : JsonNode(QJsonValue(v))
+    {
+    }
     // An optional value: null when absent.
-    template<typename T>
-    JsonNode(const std::optional<T> &v)
+    template<typename T> JsonNode(const std::optional<T> &v)
     {
         if (v)
             *this = JsonNode(*v);
@@ -104,7 +127,10 @@ private:
 
 // The ISO text of a date: date, time with milliseconds, microseconds only when
 // not zero; local values carry no zone.
-inline QString isoText(const DateTime &dt) { return dt.toIso(); }
+inline QString isoText(const DateTime &dt)
+{
+    return dt.toIso();
+}
 // The ISO text of the date converted to UTC, with a trailing "Z" (the customer's "updateDate").
 // A local helper: core's DateTime has no UTC form.
 QString isoTextUtc(const DateTime &dt);
@@ -117,7 +143,11 @@ class JsonIn
 {
 public:
     // `record` names the record in error messages.
-    JsonIn(const QJsonObject &json, const char16_t *record) : m_json(json), m_record(record) { }
+    JsonIn(const QJsonObject &json, const char16_t *record)
+        : m_json(json)
+        , m_record(record)
+    {
+    }
 
     const QJsonObject &json() const { return m_json; }
     // Present and not null.
@@ -188,8 +218,7 @@ private:
 QString jsonTextForm(const QJsonValue &value);
 
 // A failure for a caller's reader (`return failRead<T>(error, u"...")`).
-template<typename T>
-std::optional<T> failRead(QString *error, const QString &message)
+template<typename T> std::optional<T> failRead(QString *error, const QString &message)
 {
     if (error)
         *error = message;

@@ -82,7 +82,7 @@ struct CustomerListFilter
     bool isEmpty() const
     {
         return categoryId == 0 && contain.isEmpty() && type == 0 && page == 1 && spare0 <= 1
-               && states.isEmpty();
+            && states.isEmpty();
     }
 };
 
@@ -101,7 +101,10 @@ struct AccountListFilter : ListQueryArgs
     qint64 currencyRef = 0;
     QList<Account> chosen;
 
-    AccountListFilter() : ListQueryArgs(20) { }
+    AccountListFilter()
+        : ListQueryArgs(20)
+    {
+    }
 };
 
 // Keeps refID.
@@ -122,7 +125,10 @@ struct TransListFilter : ListQueryArgs
     qint64 ownerRef = 0;
     QString orderbyType = QStringLiteral("DESC");
 
-    TransListFilter() : ListQueryArgs(20) { }
+    TransListFilter()
+        : ListQueryArgs(20)
+    {
+    }
 };
 
 void initTransListFilter(TransListFilter &filter);
@@ -142,7 +148,9 @@ struct OrderItemsReportFilter : ListQueryArgs
     Itemgroup status = initItemgroup();
 
     explicit OrderItemsReportFilter(qint64 customerRef_ = 0, qint64 productRef_ = 0)
-        : ListQueryArgs(20), customerRef(customerRef_), productRef(productRef_)
+        : ListQueryArgs(20)
+        , customerRef(customerRef_)
+        , productRef(productRef_)
     {
     }
     bool operator==(const OrderItemsReportFilter &) const = default;

@@ -114,15 +114,24 @@ std::optional<Market> marketFromJson(const QJsonObject &json, QString *error)
 Market marketCopyWith(const Market &m, const MarketChanges &c)
 {
     Market copy = m;
-    if (c.id) copy.id = *c.id;
-    if (c.currencyFromRef) copy.currencyFromRef = *c.currencyFromRef;
-    if (c.currencyFromName) copy.currencyFromName = *c.currencyFromName;
-    if (c.currencyToRef) copy.currencyToRef = *c.currencyToRef;
-    if (c.currencyToName) copy.currencyToName = *c.currencyToName;
-    if (c.currencyRatioM) copy.currencyRatioM = *c.currencyRatioM;
-    if (c.currencyRatioD) copy.currencyRatioD = *c.currencyRatioD;
-    if (c.datetime) copy.datetime = *c.datetime;
-    if (c.visable) copy.visable = *c.visable;
+    if (c.id)
+        copy.id = *c.id;
+    if (c.currencyFromRef)
+        copy.currencyFromRef = *c.currencyFromRef;
+    if (c.currencyFromName)
+        copy.currencyFromName = *c.currencyFromName;
+    if (c.currencyToRef)
+        copy.currencyToRef = *c.currencyToRef;
+    if (c.currencyToName)
+        copy.currencyToName = *c.currencyToName;
+    if (c.currencyRatioM)
+        copy.currencyRatioM = *c.currencyRatioM;
+    if (c.currencyRatioD)
+        copy.currencyRatioD = *c.currencyRatioD;
+    if (c.datetime)
+        copy.datetime = *c.datetime;
+    if (c.visable)
+        copy.visable = *c.visable;
     return copy;
 }
 
@@ -186,7 +195,10 @@ QList<Market> &marketRatesStore()
 }
 } // namespace
 
-const Currency &defaultCurrency() { return defaultCurrencyStore(); }
+const Currency &defaultCurrency()
+{
+    return defaultCurrencyStore();
+}
 
 void setDefaultCurrency(const Currency &c)
 {
@@ -200,7 +212,10 @@ void setDefaultCurrencyById(qint64 id)
     setDefaultCurrency(c ? *c : initCurrency(id));
 }
 
-const QList<Market> &marketRates() { return marketRatesStore(); }
+const QList<Market> &marketRates()
+{
+    return marketRatesStore();
+}
 
 void setMarketRates(const QList<Market> &rates)
 {
@@ -210,7 +225,7 @@ void setMarketRates(const QList<Market> &rates)
         const qint64 target = defaultCurrency().id;
         for (const Market &m : marketRates()) {
             if (m.currencyFromRef == currencyId && m.currencyToRef == target)
-                return std::pair{m.currencyRatioM, m.currencyRatioD};
+                return std::pair {m.currencyRatioM, m.currencyRatioD};
         }
         return std::nullopt;
     });
@@ -255,9 +270,8 @@ Market findExchangeRate(std::optional<qint64> sourceRef, std::optional<qint64> t
     };
     if (const Market *direct = find(source, target))
         return *direct;
-    const auto isDefault = [def](const std::optional<qint64> &ref) {
-        return !ref || *ref == 0 || *ref == def;
-    };
+    const auto isDefault
+        = [def](const std::optional<qint64> &ref) { return !ref || *ref == 0 || *ref == def; };
     if (isDefault(sourceRef) || isDefault(targetRef))
         return one();
     const Market *s = find(source, def);
@@ -266,13 +280,13 @@ Market findExchangeRate(std::optional<qint64> sourceRef, std::optional<qint64> t
         return one();
     Market cross = initMarket(1.0, 1.0);
     if (s->currencyRatioM > t->currencyRatioM || s->currencyRatioD < t->currencyRatioD) {
-        cross.currencyRatioM = t->currencyRatioD * s->currencyRatioM
-                               / (s->currencyRatioD * t->currencyRatioM);
+        cross.currencyRatioM
+            = t->currencyRatioD * s->currencyRatioM / (s->currencyRatioD * t->currencyRatioM);
         cross.currencyRatioD = 1.0;
     } else {
         cross.currencyRatioM = 1.0;
-        cross.currencyRatioD = s->currencyRatioD * t->currencyRatioM
-                               / (t->currencyRatioD * s->currencyRatioM);
+        cross.currencyRatioD
+            = s->currencyRatioD * t->currencyRatioM / (t->currencyRatioD * s->currencyRatioM);
     }
     return cross;
 }

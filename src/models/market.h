@@ -16,7 +16,7 @@ struct Currency
     qint64 id = 0;
     QString name;
     QString golobalName; // the international name or code (spelled so)
-    QString character;   // the currency sign
+    QString character; // the currency sign
     SyncFlag syncFlag = SyncFlag::NON;
 
     bool operator==(const Currency &) const = default;
@@ -30,7 +30,7 @@ JsonMap currencyToJson(const Currency &c);
 // for "rial", "d" otherwise.
 std::optional<Currency> currencyFromJson(const QJsonObject &json, QString *error = nullptr);
 QString currencyCharacterFor(const QString &name);
-Currency currencyWithId(const Currency &c, qint64 id);           // character emptied
+Currency currencyWithId(const Currency &c, qint64 id); // character emptied
 Currency currencyWithName(const Currency &c, const QString &name); // character emptied, NON
 
 // One exchange rate: amount_to = amount_from × currencyRatioM ÷ currencyRatioD.
@@ -74,11 +74,11 @@ std::optional<Market> marketFromJson(const QJsonObject &json, QString *error = n
 
 struct MarketChanges
 {
-    std::optional<qint64> id{}, currencyFromRef{}, currencyToRef{};
-    std::optional<QString> currencyFromName{}, currencyToName{};
-    std::optional<double> currencyRatioM{}, currencyRatioD{};
-    std::optional<DateTime> datetime{};
-    std::optional<std::optional<bool>> visable{};
+    std::optional<qint64> id {}, currencyFromRef {}, currencyToRef {};
+    std::optional<QString> currencyFromName {}, currencyToName {};
+    std::optional<double> currencyRatioM {}, currencyRatioD {};
+    std::optional<DateTime> datetime {};
+    std::optional<std::optional<bool>> visable {};
 };
 // The given values, the current ones otherwise; syncFlag kept.
 Market marketCopyWith(const Market &m, const MarketChanges &changes = {});

@@ -7,8 +7,22 @@
 namespace kv {
 
 // The first value, `photo`, is the fallback for an unrecognised name.
-enum class MediaFieldname { photo, productgallery, customer, productcategory, productgroup, cashs,
-                            inout, product, banner, social, profile, media, x, brand };
+enum class MediaFieldname {
+    photo,
+    productgallery,
+    customer,
+    productcategory,
+    productgroup,
+    cashs,
+    inout,
+    product,
+    banner,
+    social,
+    profile,
+    media,
+    x,
+    brand
+};
 KV_ENUM_NAMES(MediaFieldname, u"photo", u"productgallery", u"customer", u"productcategory",
               u"productgroup", u"cashs", u"inout", u"product", u"banner", u"social", u"profile",
               u"media", u"x", u"brand");

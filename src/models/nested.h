@@ -10,14 +10,19 @@ namespace kv {
 // (an account's opening line holds an account; a unit holds its owning product; a line holds
 // its order). Copies share the nested record, as the Parts' copy operations do; changing it
 // means assigning a new value. Compares by the nested record's own equality.
-template<typename T>
-class Nested
+template<typename T> class Nested
 {
 public:
     Nested() = default;
     Nested(std::nullopt_t) { }
-    Nested(const T &value) : m_ptr(std::make_shared<const T>(value)) { }
-    Nested(T &&value) : m_ptr(std::make_shared<const T>(std::move(value))) { }
+    Nested(const T &value)
+        : m_ptr(std::make_shared<const T>(value))
+    {
+    }
+    Nested(T &&value)
+        : m_ptr(std::make_shared<const T>(std::move(value)))
+    {
+    }
 
     bool has_value() const { return bool(m_ptr); }
     explicit operator bool() const { return bool(m_ptr); }

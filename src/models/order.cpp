@@ -14,11 +14,14 @@ namespace kv {
 
 UniqueKey2 UniqueKey2::create()
 {
-    static std::atomic<quint64> next{1};
-    return UniqueKey2{next.fetch_add(1, std::memory_order_relaxed)};
+    static std::atomic<quint64> next {1};
+    return UniqueKey2 {next.fetch_add(1, std::memory_order_relaxed)};
 }
 
-QString UniqueKey2::newText() { return newUniqueKeyText(); }
+QString UniqueKey2::newText()
+{
+    return newUniqueKeyText();
+}
 
 // ---- ProductQuantity ----
 
@@ -96,7 +99,10 @@ std::optional<OrderInfo> orderInfoFromJson(const QJsonObject &json, QString *err
 
 // ---- OrderItem ----
 
-bool compareByRow(const OrderItem &a, const OrderItem &b) { return a.row < b.row; }
+bool compareByRow(const OrderItem &a, const OrderItem &b)
+{
+    return a.row < b.row;
+}
 
 JsonMap writeOrderItemJson(const OrderItem &item)
 {
@@ -156,12 +162,11 @@ std::optional<OrderItem> orderItemFromJson(const QJsonObject &json, TransType ty
     } else if (!previous) {
         item.product = createEmptyProduct();
     } else {
-        const auto same = std::find_if(previous->items.cbegin(), previous->items.cend(),
-                                       [&item](const OrderItem &line) {
-                                           return line.productRef == item.productRef;
-                                       });
-        item.product = same != previous->items.cend() ? same->product
-                                                      : orderItemFromUnitJson(json).product;
+        const auto same = std::find_if(
+            previous->items.cbegin(), previous->items.cend(),
+            [&item](const OrderItem &line) { return line.productRef == item.productRef; });
+        item.product
+            = same != previous->items.cend() ? same->product : orderItemFromUnitJson(json).product;
     }
     item.orderId = in.intOr(u"orderId"_s, 0);
     item.id = in.intOr(u"id"_s, 0);
@@ -188,18 +193,20 @@ bool Order::allowNegative() const
     return true;
 }
 
-bool Order::isCurrencyBase() const { return currencyRef == defaultCurrency().id; }
+bool Order::isCurrencyBase() const
+{
+    return currencyRef == defaultCurrency().id;
+}
 
 bool Order::operator==(const Order &o) const
 {
     return id == o.id && items == o.items && orderStatus == o.orderStatus && tax == o.tax
-        && discount == o.discount && date == o.date && customer == o.customer
-        && type == o.type && sumPrice == o.sumPrice && profit == o.profit
-        && realsum == o.realsum && recAmount == o.recAmount && remainAmount == o.remainAmount
-        && visitorRef == o.visitorRef && visitorAmount == o.visitorAmount
-        && currencyRef == o.currencyRef && currencyRatioM == o.currencyRatioM
-        && currencyRatioD == o.currencyRatioD && description == o.description
-        && idempotencyKey == o.idempotencyKey;
+        && discount == o.discount && date == o.date && customer == o.customer && type == o.type
+        && sumPrice == o.sumPrice && profit == o.profit && realsum == o.realsum
+        && recAmount == o.recAmount && remainAmount == o.remainAmount && visitorRef == o.visitorRef
+        && visitorAmount == o.visitorAmount && currencyRef == o.currencyRef
+        && currencyRatioM == o.currencyRatioM && currencyRatioD == o.currencyRatioD
+        && description == o.description && idempotencyKey == o.idempotencyKey;
 }
 
 JsonMap writeOrderJson(const Order &o)
@@ -377,43 +384,70 @@ Order createOrder(const OrderArgs &args)
 Order orderCopyWith(const Order &o, const OrderChanges &c)
 {
     Order q = o;
-    if (c.id) q.id = *c.id;
-    if (c.date) q.date = *c.date;
-    if (c.settlementDate) q.settlementDate = *c.settlementDate;
-    if (c.customer) q.customer = *c.customer;
+    if (c.id)
+        q.id = *c.id;
+    if (c.date)
+        q.date = *c.date;
+    if (c.settlementDate)
+        q.settlementDate = *c.settlementDate;
+    if (c.customer)
+        q.customer = *c.customer;
     if (c.customerRef)
         q.customerRef = *c.customerRef;
     else if (c.customer)
         q.customerRef = c.customer->id;
-    if (c.orderStatus) q.orderStatus = *c.orderStatus;
-    if (c.type) q.type = *c.type;
-    if (c.info) q.info = *c.info;
-    if (c.sumPrice) q.sumPrice = *c.sumPrice;
-    if (c.tax) q.tax = *c.tax;
-    if (c.taxPercent) q.taxPercent = *c.taxPercent;
-    if (c.discount) q.discount = *c.discount;
-    if (c.discountPercent) q.discountPercent = *c.discountPercent;
-    if (c.profit) q.profit = *c.profit;
-    if (c.realsum) q.realsum = *c.realsum;
-    if (c.recAmount) q.recAmount = *c.recAmount;
-    if (c.remainAmount) q.remainAmount = *c.remainAmount;
+    if (c.orderStatus)
+        q.orderStatus = *c.orderStatus;
+    if (c.type)
+        q.type = *c.type;
+    if (c.info)
+        q.info = *c.info;
+    if (c.sumPrice)
+        q.sumPrice = *c.sumPrice;
+    if (c.tax)
+        q.tax = *c.tax;
+    if (c.taxPercent)
+        q.taxPercent = *c.taxPercent;
+    if (c.discount)
+        q.discount = *c.discount;
+    if (c.discountPercent)
+        q.discountPercent = *c.discountPercent;
+    if (c.profit)
+        q.profit = *c.profit;
+    if (c.realsum)
+        q.realsum = *c.realsum;
+    if (c.recAmount)
+        q.recAmount = *c.recAmount;
+    if (c.remainAmount)
+        q.remainAmount = *c.remainAmount;
     if (c.Visitor) {
         q.Visitor = *c.Visitor;
         q.visitorRef = c.Visitor->id;
     } else if (c.visitorRef) {
         q.visitorRef = *c.visitorRef;
     }
-    if (c.visitorPercent) q.visitorPercent = *c.visitorPercent;
-    if (c.visitorAmount) q.visitorAmount = *c.visitorAmount;
-    if (c.currencyRef) q.currencyRef = *c.currencyRef;
-    if (c.docRef) q.docRef = *c.docRef;
-    if (c.currencyName) q.currencyName = *c.currencyName;
-    if (c.currencyRatioM) q.currencyRatioM = *c.currencyRatioM;
-    if (c.currencyRatioD) q.currencyRatioD = *c.currencyRatioD;
-    if (c.description) q.description = *c.description;
-    if (c.transID) q.transID = *c.transID;
-    if (c.change) q.change = *c.change;
-    if (c.items) q.items = *c.items;
+    if (c.visitorPercent)
+        q.visitorPercent = *c.visitorPercent;
+    if (c.visitorAmount)
+        q.visitorAmount = *c.visitorAmount;
+    if (c.currencyRef)
+        q.currencyRef = *c.currencyRef;
+    if (c.docRef)
+        q.docRef = *c.docRef;
+    if (c.currencyName)
+        q.currencyName = *c.currencyName;
+    if (c.currencyRatioM)
+        q.currencyRatioM = *c.currencyRatioM;
+    if (c.currencyRatioD)
+        q.currencyRatioD = *c.currencyRatioD;
+    if (c.description)
+        q.description = *c.description;
+    if (c.transID)
+        q.transID = *c.transID;
+    if (c.change)
+        q.change = *c.change;
+    if (c.items)
+        q.items = *c.items;
     q.linkedTrans.reset();
     q.instalmentItems.reset();
     return q;

@@ -138,8 +138,8 @@ struct Order
     Customer Distributor;
     SyncFlag syncFlag = SyncFlag::NON;
     std::optional<qint64> transID; // local only
-    bool change = false;           // local only
-    qint64 tempID = 0;             // local only
+    bool change = false; // local only
+    qint64 tempID = 0; // local only
     // Run-time attachments, never stored or sent; a copy has neither.
     std::optional<Trans> linkedTrans;
     Nested<QList<InstalmentItem>> instalmentItems;
@@ -169,9 +169,9 @@ std::optional<Order> orderFromJson(const QJsonObject &json, const Order *previou
 
 struct OrderArgs
 {
-    std::optional<qint64> id{};
-    std::optional<Customer> customer{};
-    std::optional<TransType> type{};
+    std::optional<qint64> id {};
+    std::optional<Customer> customer {};
+    std::optional<TransType> type {};
 };
 // Defaults (visitor and owner from the signed-in user, the default currency,
 // factor_tax, change true, tempID now in microseconds).
@@ -179,26 +179,26 @@ Order createOrder(const OrderArgs &args = {});
 
 struct OrderChanges
 {
-    std::optional<qint64> id{};
-    std::optional<DateTime> date{};
-    std::optional<std::optional<DateTime>> settlementDate{};
-    std::optional<Customer> customer{};
-    std::optional<qint64> customerRef{};
-    std::optional<Itemgroup> orderStatus{};
-    std::optional<TransType> type{};
-    std::optional<OrderInfo> info{};
-    std::optional<double> sumPrice{}, tax{}, taxPercent{}, discount{}, discountPercent{},
-        profit{}, realsum{}, recAmount{}, remainAmount{};
-    std::optional<Customer> Visitor{};
-    std::optional<qint64> visitorRef{};
-    std::optional<double> visitorPercent{}, visitorAmount{};
-    std::optional<qint64> currencyRef{}, docRef{};
-    std::optional<QString> currencyName{};
-    std::optional<double> currencyRatioM{}, currencyRatioD{};
-    std::optional<QString> description{};
-    std::optional<std::optional<qint64>> transID{};
-    std::optional<bool> change{};
-    std::optional<QList<OrderItem>> items{};
+    std::optional<qint64> id {};
+    std::optional<DateTime> date {};
+    std::optional<std::optional<DateTime>> settlementDate {};
+    std::optional<Customer> customer {};
+    std::optional<qint64> customerRef {};
+    std::optional<Itemgroup> orderStatus {};
+    std::optional<TransType> type {};
+    std::optional<OrderInfo> info {};
+    std::optional<double> sumPrice {}, tax {}, taxPercent {}, discount {}, discountPercent {},
+        profit {}, realsum {}, recAmount {}, remainAmount {};
+    std::optional<Customer> Visitor {};
+    std::optional<qint64> visitorRef {};
+    std::optional<double> visitorPercent {}, visitorAmount {};
+    std::optional<qint64> currencyRef {}, docRef {};
+    std::optional<QString> currencyName {};
+    std::optional<double> currencyRatioM {}, currencyRatioD {};
+    std::optional<QString> description {};
+    std::optional<std::optional<qint64>> transID {};
+    std::optional<bool> change {};
+    std::optional<QList<OrderItem>> items {};
 };
 // customerRef from a given customer, visitorRef from a given Visitor; ownerRef,
 // distributor, idempotencyKey, tempID and syncFlag kept; no linked line or instalment items.

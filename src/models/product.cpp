@@ -17,10 +17,10 @@ bool Product::operator==(const Product &o) const
     return id == o.id && name == o.name && subTitle == o.subTitle && images == o.images
         && price == o.price && discount == o.discount && categoryId == o.categoryId
         && hashTags == o.hashTags && value == o.value && description == o.description
-        && rating == o.rating && selectableAttributes == o.selectableAttributes
-        && code == o.code && barcode == o.barcode && date == o.date && unitName == o.unitName
-        && unitRatio == o.unitRatio && reservedValue == o.reservedValue
-        && category == o.category && units == o.units;
+        && rating == o.rating && selectableAttributes == o.selectableAttributes && code == o.code
+        && barcode == o.barcode && date == o.date && unitName == o.unitName
+        && unitRatio == o.unitRatio && reservedValue == o.reservedValue && category == o.category
+        && units == o.units;
 }
 
 double priceInDefaultCurrency(const Product &p)
@@ -194,8 +194,7 @@ std::optional<ProductUnit> productUnitFromJson(const QJsonObject &json,
 }
 
 std::optional<QList<ProductUnit>> productUnitsFromJson(const QJsonObject &json,
-                                                       const Nested<Product> &owner,
-                                                       QString *error)
+                                                       const Nested<Product> &owner, QString *error)
 {
     JsonIn in(json, u"Product.units");
     QList<ProductUnit> units;
@@ -345,8 +344,9 @@ std::optional<Product> productFromJson(const QJsonObject &json, QString *error)
 {
     auto p = readProductJson(json, error);
     if (p)
-        std::stable_sort(p->units.begin(), p->units.end(),
-                         [](const ProductUnit &a, const ProductUnit &b) { return a.ratio < b.ratio; });
+        std::stable_sort(
+            p->units.begin(), p->units.end(),
+            [](const ProductUnit &a, const ProductUnit &b) { return a.ratio < b.ratio; });
     return p;
 }
 
@@ -374,8 +374,8 @@ std::optional<Product> productFromUnitJson(const QJsonObject &json, const QStrin
         p.units.append(createProductUnit({.name = lineUnitName, .ratio = lineUnitRatio}));
     } else {
         QString err;
-        if (auto units = productUnitsFromJson(json, Nested<Product>(createProductWith(id, name)),
-                                              &err))
+        if (auto units
+            = productUnitsFromJson(json, Nested<Product>(createProductWith(id, name)), &err))
             p.units.append(*units);
         else
             in.fail(err);
@@ -403,7 +403,10 @@ ProductLookup &productLookupStore()
 }
 } // namespace
 
-void setProductLookup(ProductLookup lookup) { productLookupStore() = std::move(lookup); }
+void setProductLookup(ProductLookup lookup)
+{
+    productLookupStore() = std::move(lookup);
+}
 
 std::optional<Product> lookupProduct(qint64 productId)
 {
@@ -447,12 +450,18 @@ ProductUnit initProductUnit(const ProductUnitArgs &a)
 ProductUnit productUnitCopyWith(const ProductUnit &u, const ProductUnitChanges &c)
 {
     ProductUnit copy = u;
-    if (c.product) copy.product = Nested<Product>(*c.product);
-    if (c.name) copy.name = *c.name;
-    if (c.ratio) copy.ratio = *c.ratio;
-    if (c.salePrice) copy.salePrice = *c.salePrice;
-    if (c.salePrice2) copy.salePrice2 = *c.salePrice2;
-    if (c.salePrice3) copy.salePrice3 = *c.salePrice3;
+    if (c.product)
+        copy.product = Nested<Product>(*c.product);
+    if (c.name)
+        copy.name = *c.name;
+    if (c.ratio)
+        copy.ratio = *c.ratio;
+    if (c.salePrice)
+        copy.salePrice = *c.salePrice;
+    if (c.salePrice2)
+        copy.salePrice2 = *c.salePrice2;
+    if (c.salePrice3)
+        copy.salePrice3 = *c.salePrice3;
     copy.row = 0;
     return copy;
 }
@@ -462,46 +471,86 @@ ProductUnit productUnitCopyWith(const ProductUnit &u, const ProductUnitChanges &
 Product productCopyWith(const Product &p, const ProductChanges &c)
 {
     Product q = p;
-    if (c.id) q.id = *c.id;
-    if (c.name) q.name = *c.name;
-    if (c.subTitle) q.subTitle = *c.subTitle;
-    if (c.price) q.price = *c.price;
-    if (c.priceBack) q.priceBack = *c.priceBack;
-    if (c.priceWholesale) q.priceWholesale = *c.priceWholesale;
-    if (c.discount) q.discount = *c.discount;
-    if (c.categoryId) q.categoryId = *c.categoryId;
-    if (c.showFlag) q.showFlag = *c.showFlag;
-    if (c.typeFlag) q.typeFlag = *c.typeFlag;
-    if (c.value) q.value = *c.value;
-    if (c.firstValue) q.firstValue = *c.firstValue;
-    if (c.description) q.description = *c.description;
-    if (c.active) q.active = *c.active;
-    if (c.saleInApp) q.saleInApp = *c.saleInApp;
-    if (c.code) q.code = *c.code;
-    if (c.barcode) q.barcode = *c.barcode;
-    if (c.unitName) q.unitName = *c.unitName;
-    if (c.unitRatio) q.unitRatio = *c.unitRatio;
-    if (c.reservedValue) q.reservedValue = *c.reservedValue;
-    if (c.category) q.category = *c.category;
-    if (c.units) q.units = *c.units;
-    if (c.brandRef) q.brandRef = *c.brandRef;
-    if (c.brand) q.brand = *c.brand;
-    if (c.visitorGroupRef) q.visitorGroupRef = *c.visitorGroupRef;
-    if (c.visitorGroup) q.visitorGroup = *c.visitorGroup;
-    if (c.lastPurchasePrice) q.lastPurchasePrice = *c.lastPurchasePrice;
-    if (c.firstPurchasePrice) q.firstPurchasePrice = *c.firstPurchasePrice;
-    if (c.buyCurrencyRef) q.buyCurrencyRef = *c.buyCurrencyRef;
-    if (c.sellCurrencyRef) q.sellCurrencyRef = *c.sellCurrencyRef;
-    if (c.type) q.type = *c.type;
-    if (c.property2) q.property2 = *c.property2;
-    if (c.property3) q.property3 = *c.property3;
-    if (c.orderPoint) q.orderPoint = *c.orderPoint;
-    if (c.pin) q.pin = *c.pin;
-    if (c.expireDate) q.expireDate = *c.expireDate;
-    if (c.curExpireDate) q.curExpireDate = *c.curExpireDate;
-    if (c.visitorPercent) q.visitorPercent = *c.visitorPercent;
-    if (c.models) q.models = *c.models;
-    if (c.link) q.link = *c.link;
+    if (c.id)
+        q.id = *c.id;
+    if (c.name)
+        q.name = *c.name;
+    if (c.subTitle)
+        q.subTitle = *c.subTitle;
+    if (c.price)
+        q.price = *c.price;
+    if (c.priceBack)
+        q.priceBack = *c.priceBack;
+    if (c.priceWholesale)
+        q.priceWholesale = *c.priceWholesale;
+    if (c.discount)
+        q.discount = *c.discount;
+    if (c.categoryId)
+        q.categoryId = *c.categoryId;
+    if (c.showFlag)
+        q.showFlag = *c.showFlag;
+    if (c.typeFlag)
+        q.typeFlag = *c.typeFlag;
+    if (c.value)
+        q.value = *c.value;
+    if (c.firstValue)
+        q.firstValue = *c.firstValue;
+    if (c.description)
+        q.description = *c.description;
+    if (c.active)
+        q.active = *c.active;
+    if (c.saleInApp)
+        q.saleInApp = *c.saleInApp;
+    if (c.code)
+        q.code = *c.code;
+    if (c.barcode)
+        q.barcode = *c.barcode;
+    if (c.unitName)
+        q.unitName = *c.unitName;
+    if (c.unitRatio)
+        q.unitRatio = *c.unitRatio;
+    if (c.reservedValue)
+        q.reservedValue = *c.reservedValue;
+    if (c.category)
+        q.category = *c.category;
+    if (c.units)
+        q.units = *c.units;
+    if (c.brandRef)
+        q.brandRef = *c.brandRef;
+    if (c.brand)
+        q.brand = *c.brand;
+    if (c.visitorGroupRef)
+        q.visitorGroupRef = *c.visitorGroupRef;
+    if (c.visitorGroup)
+        q.visitorGroup = *c.visitorGroup;
+    if (c.lastPurchasePrice)
+        q.lastPurchasePrice = *c.lastPurchasePrice;
+    if (c.firstPurchasePrice)
+        q.firstPurchasePrice = *c.firstPurchasePrice;
+    if (c.buyCurrencyRef)
+        q.buyCurrencyRef = *c.buyCurrencyRef;
+    if (c.sellCurrencyRef)
+        q.sellCurrencyRef = *c.sellCurrencyRef;
+    if (c.type)
+        q.type = *c.type;
+    if (c.property2)
+        q.property2 = *c.property2;
+    if (c.property3)
+        q.property3 = *c.property3;
+    if (c.orderPoint)
+        q.orderPoint = *c.orderPoint;
+    if (c.pin)
+        q.pin = *c.pin;
+    if (c.expireDate)
+        q.expireDate = *c.expireDate;
+    if (c.curExpireDate)
+        q.curExpireDate = *c.curExpireDate;
+    if (c.visitorPercent)
+        q.visitorPercent = *c.visitorPercent;
+    if (c.models)
+        q.models = *c.models;
+    if (c.link)
+        q.link = *c.link;
     return q;
 }
 
@@ -513,8 +562,9 @@ QString formatQuantityInUnits(const Product &p, std::optional<double> quantity)
         if (u.ratio != 0)
             units.append(&u);
     }
-    std::stable_sort(units.begin(), units.end(),
-                     [](const ProductUnit *a, const ProductUnit *b) { return a->ratio > b->ratio; });
+    std::stable_sort(units.begin(), units.end(), [](const ProductUnit *a, const ProductUnit *b) {
+        return a->ratio > b->ratio;
+    });
     QString text;
     bool separatorDue = false;
     for (qsizetype i = 0; i < units.size(); ++i) {

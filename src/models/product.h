@@ -68,8 +68,8 @@ struct ProductServerValues
 {
     bool pricesSwapped = false;
     double reservedSubtracted = 0; // what was taken off "value"
-    double value = 0;              // "value" as the server sent it
-    double shownValue = 0;         // `value` as the reader made it
+    double value = 0; // "value" as the server sent it
+    double shownValue = 0; // `value` as the reader made it
     bool operator==(const ProductServerValues &) const = default;
 };
 
@@ -163,7 +163,10 @@ double priceInDefaultCurrency(const Product &p);
 // unit mode min/max and more than one unit, the first/last unit's salePrice; otherwise
 // priceInDefaultCurrency.
 double priceSelUnit(const Product &p);
-inline double displayPrice(const Product &p) { return priceSelUnit(p); }
+inline double displayPrice(const Product &p)
+{
+    return priceSelUnit(p);
+}
 // The list image: the first image in the product folder, or the placeholder.
 Imagex productImageRef(const Product &p);
 
@@ -194,8 +197,8 @@ std::optional<Product> productFromUnitJson(const QJsonObject &json, const QStrin
 // A product from {"id", "name"}.
 std::optional<Product> productRefFromJson(const QJsonObject &json, QString *error = nullptr);
 
-// The product with an id in the process's product catalogue, which the order-line reader consults first. The local store
-// installs it; until then nothing is found.
+// The product with an id in the process's product catalogue, which the order-line reader consults
+// first. The local store installs it; until then nothing is found.
 using ProductLookup = std::function<std::optional<Product>(qint64 productId)>;
 void setProductLookup(ProductLookup lookup);
 std::optional<Product> lookupProduct(qint64 productId);
@@ -204,10 +207,10 @@ std::optional<Product> lookupProduct(qint64 productId);
 
 struct ProductUnitArgs
 {
-    std::optional<qint64> id{};
-    std::optional<Product> product{};
-    std::optional<QString> name{};
-    std::optional<double> ratio{}, value{}, salePrice{}, salePrice2{}, salePrice3{};
+    std::optional<qint64> id {};
+    std::optional<Product> product {};
+    std::optional<QString> name {};
+    std::optional<double> ratio {}, value {}, salePrice {}, salePrice2 {}, salePrice3 {};
 };
 // id 0, a new empty product, name "", ratio 1, value and prices 0 unless given.
 ProductUnit createProductUnit(const ProductUnitArgs &args = {});
@@ -230,9 +233,9 @@ std::optional<QList<ProductUnit>> productUnitsFromJson(const QJsonObject &json,
 
 struct ProductUnitChanges
 {
-    std::optional<Product> product{};
-    std::optional<QString> name{};
-    std::optional<double> ratio{}, salePrice{}, salePrice2{}, salePrice3{};
+    std::optional<Product> product {};
+    std::optional<QString> name {};
+    std::optional<double> ratio {}, salePrice {}, salePrice2 {}, salePrice3 {};
 };
 // id and value kept; row 0.
 ProductUnit productUnitCopyWith(const ProductUnit &u, const ProductUnitChanges &changes = {});
@@ -241,30 +244,30 @@ ProductUnit productUnitCopyWith(const ProductUnit &u, const ProductUnitChanges &
 
 struct ProductChanges
 {
-    std::optional<qint64> id{};
-    std::optional<QString> name{}, subTitle{};
-    std::optional<double> price{}, priceBack{}, priceWholesale{}, discount{};
-    std::optional<qint64> categoryId{}, showFlag{}, typeFlag{};
-    std::optional<double> value{}, firstValue{};
-    std::optional<QString> description{};
-    std::optional<bool> active{}, saleInApp{};
-    std::optional<QString> code{}, barcode{}, unitName{};
-    std::optional<double> unitRatio{}, reservedValue{};
-    std::optional<CategoryItem> category{};
-    std::optional<QList<ProductUnit>> units{};
-    std::optional<qint64> brandRef{};
-    std::optional<Itemgroup> brand{};
-    std::optional<qint64> visitorGroupRef{};
-    std::optional<Itemgroup> visitorGroup{};
-    std::optional<double> lastPurchasePrice{}, firstPurchasePrice{};
-    std::optional<qint64> buyCurrencyRef{}, sellCurrencyRef{}, type{};
-    std::optional<QString> property2{}, property3{};
-    std::optional<double> orderPoint{};
-    std::optional<bool> pin{};
-    std::optional<DateTime> expireDate{}, curExpireDate{};
-    std::optional<double> visitorPercent{};
-    std::optional<QStringList> models{};
-    std::optional<QString> link{};
+    std::optional<qint64> id {};
+    std::optional<QString> name {}, subTitle {};
+    std::optional<double> price {}, priceBack {}, priceWholesale {}, discount {};
+    std::optional<qint64> categoryId {}, showFlag {}, typeFlag {};
+    std::optional<double> value {}, firstValue {};
+    std::optional<QString> description {};
+    std::optional<bool> active {}, saleInApp {};
+    std::optional<QString> code {}, barcode {}, unitName {};
+    std::optional<double> unitRatio {}, reservedValue {};
+    std::optional<CategoryItem> category {};
+    std::optional<QList<ProductUnit>> units {};
+    std::optional<qint64> brandRef {};
+    std::optional<Itemgroup> brand {};
+    std::optional<qint64> visitorGroupRef {};
+    std::optional<Itemgroup> visitorGroup {};
+    std::optional<double> lastPurchasePrice {}, firstPurchasePrice {};
+    std::optional<qint64> buyCurrencyRef {}, sellCurrencyRef {}, type {};
+    std::optional<QString> property2 {}, property3 {};
+    std::optional<double> orderPoint {};
+    std::optional<bool> pin {};
+    std::optional<DateTime> expireDate {}, curExpireDate {};
+    std::optional<double> visitorPercent {};
+    std::optional<QStringList> models {};
+    std::optional<QString> link {};
 };
 // the 40 replaceable fields given, every other field copied unchanged.
 Product productCopyWith(const Product &p, const ProductChanges &changes = {});

@@ -103,9 +103,8 @@ std::optional<WastageRecord> wastageRecordFromJson(const QJsonObject &json, QStr
     if (in.has(u"date"_s))
         w.date = in.reqDate(u"date"_s);
     if (const auto product = in.optObj(u"Product"_s))
-        w.Product = in.nested<Product>(*product, [](const QJsonObject &o, QString *e) {
-            return productFromJson(o, e);
-        });
+        w.Product = in.nested<Product>(
+            *product, [](const QJsonObject &o, QString *e) { return productFromJson(o, e); });
     if (const auto project = in.optObj(u"Project"_s))
         w.Project = in.nested<Production>(*project, productionFromJson);
     if (!in.finish(error))

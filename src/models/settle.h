@@ -66,12 +66,12 @@ struct Settle
 
 struct SettleArgs
 {
-    std::optional<qint64> id{};
-    std::optional<DateTime> date{};
-    std::optional<TransType> type{};
-    std::optional<qint64> refID{};
-    std::optional<qint64> accountFromRef{};
-    std::optional<QList<SettleItem>> items{};
+    std::optional<qint64> id {};
+    std::optional<DateTime> date {};
+    std::optional<TransType> type {};
+    std::optional<qint64> refID {};
+    std::optional<qint64> accountFromRef {};
+    std::optional<QList<SettleItem>> items {};
 };
 // `createSettle`: id 0, now, NON, refID 0, accountFromRef 0, no lines, rates 1.0,
 // empty accounts, NON, idLocal 0 unless given.
@@ -79,7 +79,10 @@ Settle createSettle(const SettleArgs &args = {});
 
 // Key order; the lines under "SettlementItems" with their ids only when id > 0.
 JsonMap settleToJson(const Settle &s);
-inline JsonMap writeSettleJson(const Settle &s) { return settleToJson(s); }
+inline JsonMap writeSettleJson(const Settle &s)
+{
+    return settleToJson(s);
+}
 // Reading; the lines from "Settlements".
 std::optional<Settle> settleFromJson(const QJsonObject &json, QString *error = nullptr);
 

@@ -6,9 +6,15 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-bool Profile::isGuest() const { return username.compare(u"guest"_s, Qt::CaseInsensitive) == 0; }
+bool Profile::isGuest() const
+{
+    return username.compare(u"guest"_s, Qt::CaseInsensitive) == 0;
+}
 
-size_t qHash(const Profile &p, size_t seed) { return qHashMulti(seed, p.username, p.email); }
+size_t qHash(const Profile &p, size_t seed)
+{
+    return qHashMulti(seed, p.username, p.email);
+}
 
 Profile guestProfile()
 {
@@ -27,11 +33,20 @@ Profile &currentUserStore()
 }
 } // namespace
 
-const Profile &currentUser() { return currentUserStore(); }
+const Profile &currentUser()
+{
+    return currentUserStore();
+}
 
-void setCurrentUser(const Profile &profile) { currentUserStore() = profile; }
+void setCurrentUser(const Profile &profile)
+{
+    currentUserStore() = profile;
+}
 
-qint64 currentUserPriceType() { return currentUser().customer.priceType.value_or(0); }
+qint64 currentUserPriceType()
+{
+    return currentUser().customer.priceType.value_or(0);
+}
 
 AppRoles appRoleByName(const QString &name)
 {
@@ -98,12 +113,18 @@ Profile profileWithName(const Profile &p, const QString &name)
 Profile profileCopyWith(const Profile &p, const ProfileChanges &c)
 {
     Profile copy = p;
-    if (c.id) copy.id = *c.id;
-    if (c.username) copy.username = *c.username;
-    if (c.password) copy.password = *c.password;
-    if (c.role) copy.role = *c.role;
-    if (c.appRole) copy.appRole = *c.appRole;
-    if (c.active) copy.active = *c.active;
+    if (c.id)
+        copy.id = *c.id;
+    if (c.username)
+        copy.username = *c.username;
+    if (c.password)
+        copy.password = *c.password;
+    if (c.role)
+        copy.role = *c.role;
+    if (c.appRole)
+        copy.appRole = *c.appRole;
+    if (c.active)
+        copy.active = *c.active;
     if (c.customer) {
         copy.customer = *c.customer;
         copy.hasCustomer = true;

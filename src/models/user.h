@@ -65,11 +65,11 @@ Profile profileWithName(const Profile &p, const QString &name); // NON
 
 struct ProfileChanges
 {
-    std::optional<qint64> id{};
-    std::optional<QString> username{}, password{}, role{};
-    std::optional<AppRoles> appRole{};
-    std::optional<qint64> active{};
-    std::optional<Customer> customer{};
+    std::optional<qint64> id {};
+    std::optional<QString> username {}, password {}, role {};
+    std::optional<AppRoles> appRole {};
+    std::optional<qint64> active {};
+    std::optional<Customer> customer {};
 };
 // customerId, email, name, activekey and syncFlag kept.
 Profile profileCopyWith(const Profile &p, const ProfileChanges &changes = {});
@@ -124,7 +124,8 @@ struct Credential
     SyncFlag syncFlag = SyncFlag::NON;
     bool operator==(const Credential &) const = default;
 };
-// The variables of the `login` query: "username", "password", "key", "deviceID", "uniqueID", "info".
+// The variables of the `login` query: "username", "password", "key", "deviceID", "uniqueID",
+// "info".
 JsonMap credentialToJson(const Credential &c);
 // id, username, server, dns, deviceID, uniqueID, info, syncFlag kept; the given password and
 // token (else the old ones); key empty; tryOnline false.

@@ -170,7 +170,8 @@ QHash<DistributionState, QString> buildDistributionStateNames(const AppLocalizat
 
 const QHash<DistributionState, QString> &distributionStateNameMap()
 {
-    static const QHash<DistributionState, QString> map = buildDistributionStateNames(currentTexts());
+    static const QHash<DistributionState, QString> map
+        = buildDistributionStateNames(currentTexts());
     return map;
 }
 

@@ -108,7 +108,7 @@ inline std::optional<Place> placesFromJson(const QJsonObject &json, QString *err
     return placeFromJson(json, error);
 }
 Place placeWithName(const Place &p, const QString &name); // NON
-Place placeWithId(const Place &p, qint64 id);             // everything else kept
+Place placeWithId(const Place &p, qint64 id); // everything else kept
 
 // Display names of the distribution states, built once on first use.
 QHash<DistributionState, QString> buildDistributionStateNames(const AppLocalizations &texts);

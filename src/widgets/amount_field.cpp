@@ -53,7 +53,8 @@ QString plainAmountText(double value)
 
 // ---- AmountLineEdit ----
 
-AmountLineEdit::AmountLineEdit(QWidget *parent) : QLineEdit(parent)
+AmountLineEdit::AmountLineEdit(QWidget *parent)
+    : QLineEdit(parent)
 {
     setLayoutDirection(Qt::LeftToRight);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -86,9 +87,10 @@ void AmountLineEdit::focusOutEvent(QFocusEvent *event)
 
 // ---- LayoutModeWatcher ----
 
-
 LayoutModeWatcher::LayoutModeWatcher(QWidget *field, std::function<void()> changed)
-    : QObject(field), m_field(field), m_changed(std::move(changed))
+    : QObject(field)
+    , m_field(field)
+    , m_changed(std::move(changed))
 {
     field->installEventFilter(this);
 }
@@ -100,7 +102,8 @@ bool LayoutModeWatcher::isWide() const
 
 bool LayoutModeWatcher::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_field && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
+    if (watched == m_field
+        && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
         QWidget *window = mediaWindow(m_field);
         if (window != m_window) {
             if (m_window)
@@ -136,15 +139,19 @@ QLabel *captionLabel(const QString &label, double size, QWidget *parent)
 
 AmountField::AmountField(bool isMoney, const QString &name, std::function<void(double)> onChanged,
                          bool readOnly, const QString &label, double value, QWidget *parent)
-    : AmountField(isMoney, name, std::move(onChanged), readOnly, label, value, Options{}, parent)
+    : AmountField(isMoney, name, std::move(onChanged), readOnly, label, value, Options {}, parent)
 {
 }
 
 AmountField::AmountField(bool isMoney, const QString &name, std::function<void(double)> onChanged,
-                         bool readOnly, const QString &label, double value,
-                         const Options &options, QWidget *parent)
-    : QWidget(parent), m_isMoney(isMoney), m_onChanged(std::move(onChanged)),
-      m_readOnly(readOnly), m_value(value), m_options(options)
+                         bool readOnly, const QString &label, double value, const Options &options,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_isMoney(isMoney)
+    , m_onChanged(std::move(onChanged))
+    , m_readOnly(readOnly)
+    , m_value(value)
+    , m_options(options)
 {
     setObjectName(name);
     auto *row = new QHBoxLayout(this);
@@ -176,11 +183,10 @@ AmountField::AmountField(bool isMoney, const QString &name, std::function<void(d
     m_button->setIcon(options.icon);
     m_button->setFont(fontOfSize(options.fontSize));
     const QString align = (options.alignment & Qt::AlignRight) ? u"right"_s
-        : (options.alignment & Qt::AlignHCenter)             ? u"center"_s
-                                                              : u"left"_s;
-    m_button->setStyleSheet(u"QPushButton{%1color:%2;text-align:%3;background:transparent;}"_s
-                                .arg(borderStyle(options.bordered, options.colour),
-                                     options.colour.name(), align));
+        : (options.alignment & Qt::AlignHCenter)               ? u"center"_s
+                                                               : u"left"_s;
+    m_button->setStyleSheet(u"QPushButton{%1color:%2;text-align:%3;background:transparent;}"_s.arg(
+        borderStyle(options.bordered, options.colour), options.colour.name(), align));
     connect(m_button, &QPushButton::clicked, this, &AmountField::openSheet);
     row->addWidget(m_button, 1);
 
@@ -257,8 +263,13 @@ void AmountField::openSheet()
 PercentField::PercentField(const QString &name, std::function<void(double, double)> onChanged,
                            bool readOnly, const QString &label, double textSize, double percent,
                            double base, double amount, QColor colour, QWidget *parent)
-    : QWidget(parent), m_onChanged(std::move(onChanged)), m_readOnly(readOnly),
-      m_percent(percent), m_base(base), m_amount(amount), m_colour(colour)
+    : QWidget(parent)
+    , m_onChanged(std::move(onChanged))
+    , m_readOnly(readOnly)
+    , m_percent(percent)
+    , m_base(base)
+    , m_amount(amount)
+    , m_colour(colour)
 {
     setObjectName(name);
     auto *row = new QHBoxLayout(this);
@@ -292,8 +303,8 @@ PercentField::PercentField(const QString &name, std::function<void(double, doubl
     m_narrowRow = new QWidget(this);
     auto *narrow = new QHBoxLayout(m_narrowRow);
     narrow->setContentsMargins(0, 0, 0, 0);
-    const QString buttonStyle =
-        u"QPushButton{color:%1;border:none;background:transparent;}"_s.arg(colour.name());
+    const QString buttonStyle
+        = u"QPushButton{color:%1;border:none;background:transparent;}"_s.arg(colour.name());
     m_percentButton = new QPushButton(m_narrowRow);
     m_percentButton->setFont(fontOfSize(textSize));
     m_percentButton->setStyleSheet(buttonStyle);
@@ -309,8 +320,8 @@ PercentField::PercentField(const QString &name, std::function<void(double, doubl
     row->addWidget(m_narrowRow, 5);
 
     if (readOnly) {
-        for (QLineEdit *entry : {static_cast<QLineEdit *>(m_percentEntry),
-                                 static_cast<QLineEdit *>(m_amountEntry)}) {
+        for (QLineEdit *entry :
+             {static_cast<QLineEdit *>(m_percentEntry), static_cast<QLineEdit *>(m_amountEntry)}) {
             entry->setReadOnly(true);
             entry->setAttribute(Qt::WA_TransparentForMouseEvents);
             entry->setFocusPolicy(Qt::NoFocus);
@@ -410,8 +421,8 @@ std::optional<QString> PercentField::validatePercent() const
     const std::optional<double> p = parseDecimalText(m_percentEntry->text());
     if (p && *p <= 100)
         return std::nullopt;
-    return Tr{u"بڕ پێویستە کەمتر یان یەکسان بێت بە 100"_s, u"مقدار باید کمتر یا مساوی 100 باشد"_s,
-              u"Value must be less than or equal to 100"_s}
+    return Tr {u"بڕ پێویستە کەمتر یان یەکسان بێت بە 100"_s, u"مقدار باید کمتر یا مساوی 100 باشد"_s,
+               u"Value must be less than or equal to 100"_s}
         .str();
 }
 

@@ -104,10 +104,9 @@ class PercentField : public QWidget
 {
     Q_OBJECT
 public:
-    PercentField(const QString &name, std::function<void(double, double)> onChanged,
-                 bool readOnly, const QString &label, double textSize, double percent,
-                 double base, double amount, QColor colour = QColor(0x44, 0x8A, 0xFF),
-                 QWidget *parent = nullptr);
+    PercentField(const QString &name, std::function<void(double, double)> onChanged, bool readOnly,
+                 const QString &label, double textSize, double percent, double base, double amount,
+                 QColor colour = QColor(0x44, 0x8A, 0xFF), QWidget *parent = nullptr);
 
     double amount() const { return m_amount; }
     double percent() const { return m_percent; }

@@ -51,7 +51,8 @@ CalculatorTheme buildCalculatorTheme(const QWidget *context)
 
 CalculatorKeypad::CalculatorKeypad(double value, const CalculatorTheme &theme, int maxDigits,
                                    QWidget *parent)
-    : QWidget(parent), m_maxDigits(maxDigits)
+    : QWidget(parent)
+    , m_maxDigits(maxDigits)
 {
     setFocusPolicy(Qt::StrongFocus);
     setLayoutDirection(Qt::LeftToRight);
@@ -61,10 +62,10 @@ CalculatorKeypad::CalculatorKeypad(double value, const CalculatorTheme &theme, i
     column->setSpacing(0);
     m_expressionLine = new QLabel(this);
     m_expressionLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_expressionLine->setStyleSheet(u"background:%1;color:%2;font-size:%3px;padding:2px 8px;"_s
-                                        .arg(css(theme.expressionBackground),
-                                             css(theme.expressionText))
-                                        .arg(theme.expressionSize));
+    m_expressionLine->setStyleSheet(
+        u"background:%1;color:%2;font-size:%3px;padding:2px 8px;"_s
+            .arg(css(theme.expressionBackground), css(theme.expressionText))
+            .arg(theme.expressionSize));
     m_display = new QLabel(this);
     m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_display->setStyleSheet(u"background:%1;color:%2;font-size:%3px;padding:0 8px;"_s
@@ -81,7 +82,8 @@ CalculatorKeypad::CalculatorKeypad(double value, const CalculatorTheme &theme, i
                                 {u"4"_s, u"5"_s, u"6"_s, u"+"_s},
                                 {u"1"_s, u"2"_s, u"3"_s, u"="_s},
                                 {u"0"_s, u"."_s}};
-    const QString border = u"border:%1px solid %2;"_s.arg(theme.borderWidth).arg(css(theme.borderColour));
+    const QString border
+        = u"border:%1px solid %2;"_s.arg(theme.borderWidth).arg(css(theme.borderColour));
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             const QString face = rows[r].at(c);
@@ -95,10 +97,10 @@ CalculatorKeypad::CalculatorKeypad(double value, const CalculatorTheme &theme, i
             } else if (!face.at(0).isDigit() && face != u"."_s) {
                 bg = theme.operatorBackground, fg = theme.operatorText, size = theme.operatorSize;
             }
-            button->setStyleSheet(u"QPushButton{background:%1;color:%2;font-size:%3px;%4}"_s
-                                      .arg(css(bg), css(fg))
-                                      .arg(size)
-                                      .arg(border));
+            button->setStyleSheet(
+                u"QPushButton{background:%1;color:%2;font-size:%3px;%4}"_s.arg(css(bg), css(fg))
+                    .arg(size)
+                    .arg(border));
             connect(button, &QPushButton::clicked, this, [this, face] { press(face); });
             m_keys.insert(face, button);
             const int span = face == u"0"_s ? 2 : 1;
@@ -214,15 +216,26 @@ void CalculatorKeypad::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: press(u"="_s); return;
-    case Qt::Key_Backspace: press(u"⌫"_s); return;
-    case Qt::Key_Delete: press(u"AC"_s); return;
-    case Qt::Key_Asterisk: press(u"×"_s); return;
-    case Qt::Key_Slash: press(u"÷"_s); return;
-    default: break;
+    case Qt::Key_Enter:
+        press(u"="_s);
+        return;
+    case Qt::Key_Backspace:
+        press(u"⌫"_s);
+        return;
+    case Qt::Key_Delete:
+        press(u"AC"_s);
+        return;
+    case Qt::Key_Asterisk:
+        press(u"×"_s);
+        return;
+    case Qt::Key_Slash:
+        press(u"÷"_s);
+        return;
+    default:
+        break;
     }
-    if (text.size() == 1 && (text.at(0).isDigit() || text == u"."_s || text == u"+"_s
-                             || text == u"-"_s)) {
+    if (text.size() == 1
+        && (text.at(0).isDigit() || text == u"."_s || text == u"+"_s || text == u"-"_s)) {
         // Digits of other scripts key their Latin value.
         const int digit = text.at(0).digitValue();
         press(digit >= 0 ? QString::number(digit) : text);

@@ -15,22 +15,22 @@ namespace kv {
 // container colour.
 struct CalculatorTheme
 {
-    QColor borderColour{0, 0, 0, 66};
+    QColor borderColour {0, 0, 0, 66};
     int borderWidth = 1;
-    QColor displayBackground{0, 0, 0, 97};
-    QColor displayText{Qt::white};
+    QColor displayBackground {0, 0, 0, 97};
+    QColor displayText {Qt::white};
     int displaySize = 80;
-    QColor expressionBackground{Qt::white};
-    QColor expressionText{Qt::black};
+    QColor expressionBackground {Qt::white};
+    QColor expressionText {Qt::black};
     int expressionSize = 20;
     QColor operatorBackground;
-    QColor operatorText{Qt::black};
+    QColor operatorText {Qt::black};
     int operatorSize = 30;
-    QColor commandBackground{0xFF, 0xE0, 0xB2};
-    QColor commandText{Qt::black};
+    QColor commandBackground {0xFF, 0xE0, 0xB2};
+    QColor commandText {Qt::black};
     int commandSize = 30;
-    QColor numberBackground{0, 0, 0, 66};
-    QColor numberText{Qt::white};
+    QColor numberBackground {0, 0, 0, 66};
+    QColor numberText {Qt::white};
     int numberSize = 50;
 };
 CalculatorTheme buildCalculatorTheme(const QWidget *context);
@@ -63,9 +63,9 @@ private:
     double entryValue() const;
     void applyPending();
 
-    QString m_entry;        // the number being keyed, empty when none
+    QString m_entry; // the number being keyed, empty when none
     double m_accumulator = 0;
-    QString m_pending;      // the operator waiting for its right side
+    QString m_pending; // the operator waiting for its right side
     QString m_expression;
     int m_maxDigits;
     QLabel *m_display = nullptr;

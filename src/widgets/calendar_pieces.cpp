@@ -28,8 +28,8 @@ EventFormValues openEventForm(const std::optional<CalendarEntryView> &entry, con
     form.repeat = entry->recurrence.frequency;
     form.recurrenceEnd = RecurrenceEnd::never;
     form.recurrenceEndDate = entry->recurrence.endDate.value_or(form.startDate);
-    form.dailyInterval = form.weeklyInterval = form.monthlyInterval =
-        QString::number(entry->recurrence.interval);
+    form.dailyInterval = form.weeklyInterval = form.monthlyInterval
+        = QString::number(entry->recurrence.interval);
     for (int day : entry->recurrence.weekdays) {
         if (day >= 0 && day < 7)
             form.weekdays[size_t(day)] = true;
@@ -43,21 +43,29 @@ ColoredButton::ColoredButton(const QColor &colour, std::function<void()> onPress
 {
     setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setStyleSheet(u"QPushButton{background:%1;border-radius:10px;color:white;}"_s.arg(colour.name()));
-    connect(this, &QPushButton::clicked, this, [onPressed] { if (onPressed) onPressed(); });
+    setStyleSheet(
+        u"QPushButton{background:%1;border-radius:10px;color:white;}"_s.arg(colour.name()));
+    connect(this, &QPushButton::clicked, this, [onPressed] {
+        if (onPressed)
+            onPressed();
+    });
 }
 
 PillButton::PillButton(const QString &label, std::function<void()> onTap, QWidget *parent)
     : QPushButton(label, parent)
 {
     setFont(fontOfSize(20));
-    setStyleSheet(u"QPushButton{background:#2196F3;color:white;border-radius:7px;padding:6px 40px;}"_s);
+    setStyleSheet(
+        u"QPushButton{background:#2196F3;color:white;border-radius:7px;padding:6px 40px;}"_s);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 3);
     shadow->setColor(QColor(0, 0, 0, 60));
     setGraphicsEffect(shadow);
-    connect(this, &QPushButton::clicked, this, [onTap] { if (onTap) onTap(); });
+    connect(this, &QPushButton::clicked, this, [onTap] {
+        if (onTap)
+            onTap();
+    });
 }
 
 CalendarViewBody::CalendarViewBody(CalendarView view, const QDate &date, const PageBuilder &builder,

@@ -45,7 +45,7 @@ struct EventFormValues
     std::optional<QDateTime> endTime;
     QColor colour = QColor(0x21, 0x96, 0xF3);
     QDate recurrenceEndDate;
-    std::array<bool, 7> weekdays{}; // 0 = Monday
+    std::array<bool, 7> weekdays {}; // 0 = Monday
     EventRepeat repeat = EventRepeat::doNotRepeat;
     RecurrenceEnd recurrenceEnd = RecurrenceEnd::never;
     QString title;
@@ -81,7 +81,8 @@ class CalendarViewBody : public QWidget
 {
     Q_OBJECT
 public:
-    using PageBuilder = std::function<QWidget *(CalendarView view, const QDate &date, QWidget *parent)>;
+    using PageBuilder
+        = std::function<QWidget *(CalendarView view, const QDate &date, QWidget *parent)>;
     CalendarViewBody(CalendarView view, const QDate &date, const PageBuilder &builder,
                      QWidget *parent = nullptr);
     QWidget *page() const { return m_page; }

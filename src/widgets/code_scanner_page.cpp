@@ -52,15 +52,22 @@ QString cameraName(const QCameraDevice &device)
 {
     QString full;
     switch (device.position()) {
-    case QCameraDevice::BackFace: full = u"CameraFacing.back"_s; break;
-    case QCameraDevice::FrontFace: full = u"CameraFacing.front"_s; break;
-    default: full = u"CameraFacing."_s + device.description(); break;
+    case QCameraDevice::BackFace:
+        full = u"CameraFacing.back"_s;
+        break;
+    case QCameraDevice::FrontFace:
+        full = u"CameraFacing.front"_s;
+        break;
+    default:
+        full = u"CameraFacing."_s + device.description();
+        break;
     }
     return full.mid(full.indexOf(u'.') + 1);
 }
 } // namespace
 
-QrScanPage::QrScanPage(QWidget *parent) : QWidget(parent)
+QrScanPage::QrScanPage(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(u"QR"_s);
     auto *card = new QVBoxLayout(this);
@@ -199,7 +206,8 @@ QCoro::Task<std::optional<QString>> openQrScanPage(QWidget *context)
     auto *page = new QrScanPage(route);
     layout->addWidget(page);
     std::optional<QString> code;
-    QObject::connect(page, &QrScanPage::codeScanned, route, [&code](const QString &t) { code = t; });
+    QObject::connect(page, &QrScanPage::codeScanned, route,
+                     [&code](const QString &t) { code = t; });
     QObject::connect(page, &QrScanPage::closed, route, &QDialog::accept);
     if (context && context->window())
         route->setGeometry(context->window()->geometry());

@@ -21,7 +21,7 @@ namespace kv {
 QList<Currency> currencyChoiceList()
 {
     QList<Currency> choices = currencyTable().list();
-    choices.append(initCurrency(0, Tr{u"هەمو"_s, u"همه"_s, u"All"_s}.str()));
+    choices.append(initCurrency(0, Tr {u"هەمو"_s, u"همه"_s, u"All"_s}.str()));
     return choices;
 }
 
@@ -59,17 +59,23 @@ CurrencyAmountField::CurrencyAmountField(const Currency &currency, const QString
                                          bool rateIsMultiplier, double ratioM, double ratioD,
                                          Callback onChanged, bool showRate, bool rateDirection,
                                          QWidget *parent)
-    : QWidget(parent), m_currency(currency), m_rateIsMultiplier(rateIsMultiplier),
-      m_ratioM(ratioM), m_ratioD(ratioD), m_onChanged(std::move(onChanged)),
-      m_showRate(showRate), m_rateDirection(rateDirection),
-      m_buttonVariant(currencyTable().size() < 3)
+    : QWidget(parent)
+    , m_currency(currency)
+    , m_rateIsMultiplier(rateIsMultiplier)
+    , m_ratioM(ratioM)
+    , m_ratioD(ratioD)
+    , m_onChanged(std::move(onChanged))
+    , m_showRate(showRate)
+    , m_rateDirection(rateDirection)
+    , m_buttonVariant(currencyTable().size() < 3)
 {
     const auto editRate = [this] {
-        editRateOnSheet(this, m_rateIsMultiplier, &m_ratioM, &m_ratioD, [this] { redraw(); },
-                        [this] {
-                            if (m_onChanged)
-                                m_onChanged(m_ratioM, m_ratioD, m_currency);
-                        });
+        editRateOnSheet(
+            this, m_rateIsMultiplier, &m_ratioM, &m_ratioD, [this] { redraw(); },
+            [this] {
+                if (m_onChanged)
+                    m_onChanged(m_ratioM, m_ratioD, m_currency);
+            });
     };
     if (m_buttonVariant) {
         auto *column = new QVBoxLayout(this);
@@ -94,7 +100,8 @@ CurrencyAmountField::CurrencyAmountField(const Currency &currency, const QString
         m_rateRow = new QWidget(this);
         auto *rateLine = new QHBoxLayout(m_rateRow);
         rateLine->setContentsMargins(0, 0, 0, 0);
-        auto *market = new QLabel(Tr{u"بازار"_s, u"بازار"_s, u"Market"_s}.str() + u" :"_s, m_rateRow);
+        auto *market
+            = new QLabel(Tr {u"بازار"_s, u"بازار"_s, u"Market"_s}.str() + u" :"_s, m_rateRow);
         market->setFont(fontOfSize(20));
         m_rateButton = new QPushButton(m_rateRow);
         m_rateButton->setFont(fontOfSize(20));
@@ -149,8 +156,8 @@ void CurrencyAmountField::redraw()
     m_rateButton->setText(shownRate(m_rateIsMultiplier, m_ratioM, m_ratioD));
     if (m_buttonVariant) {
         const Currency *first = currencyTable().first();
-        const bool firstChosen = m_chosenButton >= 0 ? m_chosenButton == 0
-                                                     : (first && first->id == m_currency.id);
+        const bool firstChosen
+            = m_chosenButton >= 0 ? m_chosenButton == 0 : (first && first->id == m_currency.id);
         for (int i = 0; i < m_buttons.size(); ++i) {
             const bool chosen = i == 0 ? firstChosen : !firstChosen;
             m_buttons.at(i)->setStyleSheet(u"QPushButton{background:%1;color:black;}"_s.arg(
@@ -175,9 +182,14 @@ CurrencyRatioField::CurrencyRatioField(const QString &name, const QString &label
                                        const Currency &currency, double amount, double ratioM,
                                        double ratioD, bool rateIsMultiplier, bool readOnly,
                                        Callback onChanged, QWidget *parent)
-    : QWidget(parent), m_currency(currency), m_amount(amount), m_ratioM(ratioM),
-      m_ratioD(ratioD), m_rateIsMultiplier(rateIsMultiplier), m_readOnly(readOnly),
-      m_onChanged(std::move(onChanged))
+    : QWidget(parent)
+    , m_currency(currency)
+    , m_amount(amount)
+    , m_ratioM(ratioM)
+    , m_ratioD(ratioD)
+    , m_rateIsMultiplier(rateIsMultiplier)
+    , m_readOnly(readOnly)
+    , m_onChanged(std::move(onChanged))
 {
     Q_UNUSED(label); // the label row is never shown
     setObjectName(name);
@@ -235,11 +247,12 @@ CurrencyRatioField::CurrencyRatioField(const QString &name, const QString &label
     connect(m_rateButton, &QPushButton::clicked, this, [this] {
         if (m_readOnly)
             return;
-        editRateOnSheet(this, m_rateIsMultiplier, &m_ratioM, &m_ratioD, [this] { redraw(); },
-                        [this] {
-                            report();
-                            redraw();
-                        });
+        editRateOnSheet(
+            this, m_rateIsMultiplier, &m_ratioM, &m_ratioD, [this] { redraw(); },
+            [this] {
+                report();
+                redraw();
+            });
     });
     m_watcher = new LayoutModeWatcher(this, [this] { redraw(); });
     redraw();
@@ -275,8 +288,12 @@ void CurrencyRatioField::redraw()
 AmountWithRatesField::AmountWithRatesField(double amount, double ratioM, double ratioD,
                                            const CashBox &cashBox, Callback onChanged,
                                            QWidget *parent)
-    : QWidget(parent), m_amount(amount), m_ratioM(ratioM), m_ratioD(ratioD), m_cashBox(cashBox),
-      m_onChanged(std::move(onChanged))
+    : QWidget(parent)
+    , m_amount(amount)
+    , m_ratioM(ratioM)
+    , m_ratioD(ratioD)
+    , m_cashBox(cashBox)
+    , m_onChanged(std::move(onChanged))
 {
     setFixedHeight(42);
     auto *row = new QHBoxLayout(this);
@@ -293,13 +310,13 @@ AmountWithRatesField::AmountWithRatesField(double amount, double ratioM, double 
 
     connect(m_amountButton, &QPushButton::clicked, this, [this] {
         QPointer<AmountWithRatesField> self(this);
-        calculatorSheet(
-            this, m_amount,
-            [self](double v) {
-                if (self && self->m_onChanged)
-                    self->m_onChanged(v, self->m_ratioM, self->m_ratioD, self->m_cashBox);
-            },
-            {});
+        calculatorSheet(this, m_amount,
+                        [self](double v) {
+                            if (self && self->m_onChanged)
+                                self->m_onChanged(v, self->m_ratioM, self->m_ratioD,
+                                                  self->m_cashBox);
+                        },
+                        {});
     });
     connect(m_list, &QComboBox::activated, this, [this](int index) {
         const CashBox box = m_boxes.value(index);
@@ -308,11 +325,12 @@ AmountWithRatesField::AmountWithRatesField(double amount, double ratioM, double 
             m_onChanged(m_amount, rate.currencyRatioM, rate.currencyRatioD, box);
     });
     connect(m_rateButton, &QPushButton::clicked, this, [this] {
-        editRateOnSheet(this, m_ratioM != 1.0, &m_ratioM, &m_ratioD, [this] { redraw(); },
-                        [this] {
-                            if (m_onChanged)
-                                m_onChanged(m_amount, m_ratioM, m_ratioD, m_cashBox);
-                        });
+        editRateOnSheet(
+            this, m_ratioM != 1.0, &m_ratioM, &m_ratioD, [this] { redraw(); },
+            [this] {
+                if (m_onChanged)
+                    m_onChanged(m_amount, m_ratioM, m_ratioD, m_cashBox);
+            });
     });
     redraw();
 }

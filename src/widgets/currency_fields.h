@@ -106,8 +106,8 @@ class AmountWithRatesField : public QWidget
 {
     Q_OBJECT
 public:
-    using Callback = std::function<void(double amount, double ratioM, double ratioD,
-                                        const CashBox &cashBox)>;
+    using Callback
+        = std::function<void(double amount, double ratioM, double ratioD, const CashBox &cashBox)>;
 
     AmountWithRatesField(double amount, double ratioM, double ratioD, const CashBox &cashBox,
                          Callback onChanged, QWidget *parent = nullptr);

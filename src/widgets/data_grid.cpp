@@ -15,7 +15,10 @@ namespace kv {
 
 // ---- model ----
 
-GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) { }
+GridModel::GridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 void GridModel::setColumns(const QList<GridColumn> &columns)
 {
@@ -143,8 +146,10 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(c.type == GridColumnType::Number ? Qt::AlignCenter
                                                     : Qt::AlignLeading | Qt::AlignVCenter);
-    case CheckedRole: return isChecked(index.row());
-    default: return {};
+    case CheckedRole:
+        return isChecked(index.row());
+    default:
+        return {};
     }
 }
 
@@ -167,7 +172,9 @@ namespace {
 class GridFooter : public QWidget
 {
 public:
-    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid)
+    explicit GridFooter(DataGrid *grid)
+        : QWidget(grid)
+        , m_grid(grid)
     {
         setFixedHeight(32);
     }
@@ -179,7 +186,8 @@ protected:
         p.fillRect(rect(), palette().color(QPalette::AlternateBase));
         const QHeaderView *header = m_grid->view()->horizontalHeader();
         const int offset = m_grid->view()->verticalHeader()->isVisible()
-            ? m_grid->view()->verticalHeader()->width() : 0;
+            ? m_grid->view()->verticalHeader()->width()
+            : 0;
         for (int logical = 0; logical < header->count(); ++logical) {
             if (header->isSectionHidden(logical))
                 continue;
@@ -199,8 +207,8 @@ protected:
             const int total = fm.horizontalAdvance(title + separator + sum);
             int x = cell.x() + qMax(0, (cell.width() - total) / 2);
             const bool rtl = layoutDirection() == Qt::RightToLeft;
-            const QStringList spans = rtl ? QStringList{sum, separator, title}
-                                          : QStringList{title, separator, sum};
+            const QStringList spans
+                = rtl ? QStringList {sum, separator, title} : QStringList {title, separator, sum};
             for (const QString &span : spans) {
                 p.setPen(span == title ? QColor(Qt::red) : palette().color(QPalette::Text));
                 const int w = fm.horizontalAdvance(span);
@@ -218,7 +226,8 @@ private:
 
 // ---- grid ----
 
-DataGrid::DataGrid(const QList<GridColumn> &columns, QWidget *parent) : QWidget(parent)
+DataGrid::DataGrid(const QList<GridColumn> &columns, QWidget *parent)
+    : QWidget(parent)
 {
     m_model = new GridModel(this);
     m_model->setColumns(columns);
@@ -261,7 +270,8 @@ DataGrid::DataGrid(const QList<GridColumn> &columns, QWidget *parent) : QWidget(
         const int logical = m_view->horizontalHeader()->logicalIndexAt(pos);
         QMenu menu(this);
         if (logical >= 0)
-            menu.addAction(column(logical).title, this, [this, logical] { hideColumn(logical, true); });
+            menu.addAction(column(logical).title, this,
+                           [this, logical] { hideColumn(logical, true); });
         menu.addSeparator();
         for (int i = 0; i < m_model->columnCount(); ++i) {
             QAction *action = menu.addAction(column(i).title);
@@ -343,8 +353,10 @@ QString DataGrid::footerText(int logical) const
 {
     const GridColumn &c = column(logical);
     switch (c.footer) {
-    case GridFooterKind::None: return {};
-    case GridFooterKind::Count: return QString::number(m_model->displayedCount());
+    case GridFooterKind::None:
+        return {};
+    case GridFooterKind::Count:
+        return QString::number(m_model->displayedCount());
     case GridFooterKind::Sum: {
         double sum = 0;
         for (int r = 0; r < m_model->displayedCount(); ++r)

@@ -32,8 +32,8 @@ struct GridColumn
     QString field;
     QString title;
     GridColumnType type = GridColumnType::Text;
-    QString numberPattern;       // for number columns
-    QString defaultText;         // for text columns
+    QString numberPattern; // for number columns
+    QString defaultText; // for text columns
     double width = 200;
     double minWidth = 80;
     bool hidden = false;
@@ -64,7 +64,7 @@ public:
     void appendRows(const QList<GridRowData> &rows);
     void setFilter(std::function<bool(const GridRowData &)> filter);
     void setPageSize(int size); // 0: one page
-    void setPage(int page);      // from 0
+    void setPage(int page); // from 0
     int page() const { return m_page; }
     int pageCount() const;
 

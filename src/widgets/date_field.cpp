@@ -29,8 +29,8 @@ QString jalaliText(QDate date)
 {
     const YearMonthDay j = gregorianToJalali(date.year(), date.month(), date.day());
     return u"%1/%2/%3"_s.arg(j.year, 4, 10, QChar(u'0'))
-            .arg(j.month, 2, 10, QChar(u'0'))
-            .arg(j.day, 2, 10, QChar(u'0'));
+        .arg(j.month, 2, 10, QChar(u'0'))
+        .arg(j.day, 2, 10, QChar(u'0'));
 }
 
 YearMonthDay jalaliOf(QDate date)
@@ -106,8 +106,8 @@ MaskedDateField::MaskedDateField(std::optional<QString> label, std::optional<QSt
         outer->addWidget(m_error);
         setFixedSize(label ? 500 : 200, 60);
         if (label)
-            setStyleSheet(u"QFrame#%1 { border: 1px solid #9e9e9e; border-radius: 6px; }"_s
-                                  .arg(m_name));
+            setStyleSheet(
+                u"QFrame#%1 { border: 1px solid #9e9e9e; border-radius: 6px; }"_s.arg(m_name));
         connect(m_entry, &QLineEdit::textEdited, this, [this](const QString &text) {
             const QString masked = applyDateMask(text);
             if (masked != text)
@@ -119,8 +119,8 @@ MaskedDateField::MaskedDateField(std::optional<QString> label, std::optional<QSt
         m_entry->installEventFilter(this);
         connect(m_calendarButton, &QToolButton::clicked, this, &MaskedDateField::openPicker);
     } else {
-        auto *caption = new QLabel(label.value_or(Tr{u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str()),
-                                   this);
+        auto *caption
+            = new QLabel(label.value_or(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str()), this);
         caption->setObjectName(u"dateLabel"_s);
         m_row->addWidget(caption);
         auto *box = new QFrame(this);
@@ -187,8 +187,7 @@ bool MaskedDateField::eventFilter(QObject *watched, QEvent *event)
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 onFocusLost();
-        }
-        else if (event->type() == QEvent::MouseButtonPress && !m_isJalali) {
+        } else if (event->type() == QEvent::MouseButtonPress && !m_isJalali) {
             openPicker();
             return true;
         }
@@ -226,8 +225,8 @@ void MaskedDateField::openPicker()
     const DateTime now = DateTime::currentDateTime();
     if (!m_isJalali) {
         const QDate initial = m_value ? m_value->date() : now.date();
-        const auto picked = pickGregorianDate(this, initial, QDate(1900, 1, 1),
-                                              QDate(2100, 12, 31));
+        const auto picked
+            = pickGregorianDate(this, initial, QDate(1900, 1, 1), QDate(2100, 12, 31));
         if (!picked)
             return;
         Q_EMIT changed(DateTime(*picked, 0));
@@ -245,8 +244,8 @@ void MaskedDateField::openPicker()
     // A picked day carries the clock time of the moment of picking.
     const DateTime clock = DateTime::currentDateTime();
     const qint64 seconds = (qint64(clock.hour()) * 60 + clock.minute()) * 60 + clock.second();
-    Q_EMIT changed(DateTime(jalaliToQDate(picked->year, picked->month, picked->day),
-                            seconds * 1'000'000LL));
+    Q_EMIT changed(
+        DateTime(jalaliToQDate(picked->year, picked->month, picked->day), seconds * 1'000'000LL));
     refreshText();
 }
 

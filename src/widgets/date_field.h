@@ -71,15 +71,15 @@ private:
 struct DateTimePickerConfig
 {
     DateTimeSelectionType mode = DateTimeSelectionType::date;
-    std::optional<DateTime> minimum;  // defaultMinimumDate() when absent
+    std::optional<DateTime> minimum; // defaultMinimumDate() when absent
     std::optional<DateTime> initialValue;
     std::function<std::optional<QString>(const QString &text)> validator;
     QString label;
 
     bool operator==(const DateTimePickerConfig &other) const
     {
-        return mode == other.mode && minimum == other.minimum
-               && initialValue == other.initialValue && label == other.label;
+        return mode == other.mode && minimum == other.minimum && initialValue == other.initialValue
+            && label == other.label;
     }
 };
 

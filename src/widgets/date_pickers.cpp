@@ -19,11 +19,11 @@ namespace {
 void addButtons(QDialog *dialog, QVBoxLayout *layout)
 {
     auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *ok = buttons->addButton(Tr{u"باشە"_s, u"تأیید"_s, u"OK"_s}.str(),
+    QPushButton *ok = buttons->addButton(Tr {u"باشە"_s, u"تأیید"_s, u"OK"_s}.str(),
                                          QDialogButtonBox::AcceptRole);
     ok->setObjectName(u"ok"_s);
     ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(Tr{u"پاشگەزبوونەوە"_s, u"لغو"_s, u"Cancel"_s}.str(),
+    QPushButton *cancel = buttons->addButton(Tr {u"پاشگەزبوونەوە"_s, u"لغو"_s, u"Cancel"_s}.str(),
                                              QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"cancel"_s);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -45,7 +45,7 @@ GregorianDateDialog::GregorianDateDialog(QDate initial, QDate first, QDate last,
 {
     setObjectName(u"datePicker"_s);
     applyLook(this);
-    setWindowTitle(Tr{u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str());
+    setWindowTitle(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str());
     auto *layout = new QVBoxLayout(this);
     m_calendar = new QCalendarWidget(this);
     // The standard picker counts in the Gregorian calendar with Latin names and digits.
@@ -64,11 +64,12 @@ QDate GregorianDateDialog::selectedDate() const
     return m_calendar->selectedDate();
 }
 
-TimeOfDayDialog::TimeOfDayDialog(QTime initial, QWidget *parent) : QDialog(parent)
+TimeOfDayDialog::TimeOfDayDialog(QTime initial, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(u"timePicker"_s);
     applyLook(this);
-    setWindowTitle(Tr{u"کات"_s, u"زمان"_s, u"Time"_s}.str());
+    setWindowTitle(Tr {u"کات"_s, u"زمان"_s, u"Time"_s}.str());
     auto *layout = new QVBoxLayout(this);
     m_editor = new QTimeEdit(initial, this);
     m_editor->setLayoutDirection(Qt::LeftToRight);
@@ -116,10 +117,11 @@ std::optional<DateTime> pickCalendarHeaderDate(QWidget *parent, CalendarHeaderVi
         initial.day = 1;
     else if (view == CalendarHeaderView::month)
         initial = gregorianToJalali(today.year(), today.month(), today.day());
-    const auto picked = pickJalaliDate(parent, {.initial = initial,
-                                                .first = {1385, 8, 1},
-                                                .last = {1450, 9, 1},
-                                                .entryMode = JalaliEntryMode::calendarOnly});
+    const auto picked = pickJalaliDate(parent,
+                                       {.initial = initial,
+                                        .first = {1385, 8, 1},
+                                        .last = {1450, 9, 1},
+                                        .entryMode = JalaliEntryMode::calendarOnly});
     if (!picked)
         return std::nullopt;
     return DateTime(jalaliToQDate(picked->year, picked->month, picked->day), 0);

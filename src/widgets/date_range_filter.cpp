@@ -35,10 +35,9 @@ DateTime addDuration(const DateTime &moment, qint64 usecs)
 
 const QStringList &gregorianMonthNames()
 {
-    static const QStringList names = {u"January"_s, u"February"_s, u"March"_s,
-                                      u"April"_s,   u"May"_s,      u"June"_s,
-                                      u"July"_s,    u"August"_s,   u"September"_s,
-                                      u"October"_s, u"November"_s, u"December"_s};
+    static const QStringList names
+        = {u"January"_s, u"February"_s, u"March"_s,     u"April"_s,   u"May"_s,      u"June"_s,
+           u"July"_s,    u"August"_s,   u"September"_s, u"October"_s, u"November"_s, u"December"_s};
     return names;
 }
 
@@ -89,7 +88,9 @@ DateTime endOfDayToSecond(QDate date)
 class FlowLayout : public QLayout
 {
 public:
-    FlowLayout(QWidget *parent, int spacing) : QLayout(parent), m_spacing(spacing)
+    FlowLayout(QWidget *parent, int spacing)
+        : QLayout(parent)
+        , m_spacing(spacing)
     {
         setContentsMargins(0, 0, 0, 0);
     }
@@ -195,34 +196,34 @@ int monthOf(QDate date, bool isJalali)
 
 int weekOfMonth(QDate date, bool isJalali)
 {
-    const int day = isJalali ? gregorianToJalali(date.year(), date.month(), date.day()).day
-                             : date.day();
+    const int day
+        = isJalali ? gregorianToJalali(date.year(), date.month(), date.day()).day : date.day();
     return (day + 6) / 7;
 }
 
-std::optional<DateRangeReport> computeDateRangeBounds(const DateRangeFilterState &s,
-                                                      bool isJalali, QDate today)
+std::optional<DateRangeReport> computeDateRangeBounds(const DateRangeFilterState &s, bool isJalali,
+                                                      QDate today)
 {
     switch (s.type) {
     case DateRangeType::all:
-        return DateRangeReport{DateTime(2000, 1, 1), DateTime(2100, 12, 31, 23, 59, 59), s.type};
+        return DateRangeReport {DateTime(2000, 1, 1), DateTime(2100, 12, 31, 23, 59, 59), s.type};
     case DateRangeType::day:
-        return DateRangeReport{DateTime(s.dayDate.date(), 0), endOfDayToSecond(s.dayDate.date()),
-                               s.type};
+        return DateRangeReport {DateTime(s.dayDate.date(), 0), endOfDayToSecond(s.dayDate.date()),
+                                s.type};
     case DateRangeType::week: {
         const DateTime first(monthStart(s.month, isJalali, today), 0);
         const DateTime start = addDuration(first, qint64(s.week - 1) * 7 * usecPerDay);
         const DateTime end = addDuration(start, 604'799LL * usecPerSecond);
-        return DateRangeReport{start, end, s.type};
+        return DateRangeReport {start, end, s.type};
     }
     case DateRangeType::month:
-        return DateRangeReport{DateTime(monthStart(s.month, isJalali, today), 0),
-                               computeEndOfDay(monthEnd(s.month, isJalali, today)), s.type};
+        return DateRangeReport {DateTime(monthStart(s.month, isJalali, today), 0),
+                                computeEndOfDay(monthEnd(s.month, isJalali, today)), s.type};
     case DateRangeType::range:
         if (!s.rangeFrom || !s.rangeTo)
             return std::nullopt;
-        return DateRangeReport{DateTime(s.rangeFrom->date(), 0), endOfDayToSecond(s.rangeTo->date()),
-                               s.type};
+        return DateRangeReport {DateTime(s.rangeFrom->date(), 0),
+                                endOfDayToSecond(s.rangeTo->date()), s.type};
     }
     return std::nullopt;
 }
@@ -230,39 +231,39 @@ std::optional<DateRangeReport> computeDateRangeBounds(const DateRangeFilterState
 QString dateButtonText(const std::optional<DateTime> &date, bool isJalali)
 {
     if (!date || !date->isValid())
-        return Tr{u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str();
+        return Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str();
     const QDate d = date->date();
-    YearMonthDay ymd{d.year(), d.month(), d.day()};
+    YearMonthDay ymd {d.year(), d.month(), d.day()};
     if (isJalali)
         ymd = gregorianToJalali(d.year(), d.month(), d.day());
     // The date is isolated left to right and the month name isolated within it: otherwise, in
     // a right-to-left form, the bidirectional algorithm reverses the parts, and a day after a
     // Persian month name counts as an Arabic number and changes places with that name.
     return u"\u2066%1/\u2068%2\u2069/%3\u2069"_s.arg(ymd.year, 4, 10, QChar(u'0'))
-            .arg(monthNames(isJalali).value(ymd.month - 1), padTwoDigits(ymd.day));
+        .arg(monthNames(isJalali).value(ymd.month - 1), padTwoDigits(ymd.day));
 }
 
 DateRangeFilter::DateRangeFilter(std::optional<DateTime> from, std::optional<DateTime> to,
                                  DateRangeType type, QWidget *parent)
-    : QWidget(parent), m_isJalali(currentProfile().editionCode == u"fa")
+    : QWidget(parent)
+    , m_isJalali(currentProfile().editionCode == u"fa")
 {
     setObjectName(u"dateRangeFilter"_s);
-    m_state = initialDateRangeFilterState(from, to, type, m_isJalali,
-                                          DateTime::currentDateTime());
+    m_state = initialDateRangeFilterState(from, to, type, m_isJalali, DateTime::currentDateTime());
     auto *flow = new FlowLayout(this, 10);
     const QColor tintColour = tint();
     const QString border = u"rgba(%1,%2,%3,%4)"_s.arg(tintColour.red())
-                                   .arg(tintColour.green())
-                                   .arg(tintColour.blue())
-                                   .arg(tintColour.alpha());
+                               .arg(tintColour.green())
+                               .arg(tintColour.blue())
+                               .arg(tintColour.alpha());
     for (int i = 0; i < 5; ++i) {
         const auto chipType = DateRangeType(i);
         Chip &chip = m_chips[i];
         chip.frame = new QFrame(this);
         chip.frame->setObjectName(u"chip%1"_s.arg(i));
-        chip.frame->setStyleSheet(
-                u"QFrame#chip%1 { border: 1px solid %2; border-radius: 16px; }"
-                u"QFrame#chip%1[selected=\"true\"] { background: %2; }"_s.arg(i).arg(border));
+        chip.frame->setStyleSheet(u"QFrame#chip%1 { border: 1px solid %2; border-radius: 16px; }"
+                                  u"QFrame#chip%1[selected=\"true\"] { background: %2; }"_s.arg(i)
+                                      .arg(border));
         auto *row = new QHBoxLayout(chip.frame);
         row->setContentsMargins(10, 2, 10, 2);
         row->setSpacing(6);
@@ -277,7 +278,8 @@ DateRangeFilter::DateRangeFilter(std::optional<DateTime> from, std::optional<Dat
         inputs->setContentsMargins(0, 0, 0, 0);
         inputs->setSpacing(4);
         row->addWidget(chip.inputs);
-        connect(chip.label, &QToolButton::clicked, this, [this, chipType] { selectType(chipType); });
+        connect(chip.label, &QToolButton::clicked, this,
+                [this, chipType] { selectType(chipType); });
 
         switch (chipType) {
         case DateRangeType::all:
@@ -292,7 +294,7 @@ DateRangeFilter::DateRangeFilter(std::optional<DateTime> from, std::optional<Dat
             m_weekMonthBox->setObjectName(u"weekMonth"_s);
             m_weekBox = new QComboBox(chip.inputs);
             m_weekBox->setObjectName(u"week"_s);
-            const Tr weekWord{u"هەفتە"_s, u"هفته"_s, u"هەفتە"_s};
+            const Tr weekWord {u"هەفتە"_s, u"هفته"_s, u"هەفتە"_s};
             for (int w = 1; w <= 5; ++w)
                 m_weekBox->addItem(weekWord.str() + u' ' + QString::number(w), w);
             inputs->addWidget(m_weekMonthBox);
@@ -313,7 +315,7 @@ DateRangeFilter::DateRangeFilter(std::optional<DateTime> from, std::optional<Dat
         case DateRangeType::range: {
             m_fromButton = makeDateButton(chip.inputs, u"fromButton"_s);
             m_toButton = makeDateButton(chip.inputs, u"toButton"_s);
-            auto *word = new QLabel(Tr{u"بۆ"_s, u"به"_s, u"To"_s}.str(), chip.inputs);
+            auto *word = new QLabel(Tr {u"بۆ"_s, u"به"_s, u"To"_s}.str(), chip.inputs);
             inputs->addWidget(m_fromButton);
             inputs->addWidget(word);
             inputs->addWidget(m_toButton);
@@ -412,9 +414,9 @@ std::optional<DateTime> DateRangeFilter::pickDate(const DateTime &initial,
         const QDate firstDate = first ? first->date() : QDate(2000, 1, 1);
         JalaliPickOptions options;
         options.initial = gregorianToJalali(start.year(), start.month(), start.day());
-        options.first = first ? gregorianToJalali(firstDate.year(), firstDate.month(),
-                                                  firstDate.day())
-                              : YearMonthDay{1360, 1, 1};
+        options.first = first
+            ? gregorianToJalali(firstDate.year(), firstDate.month(), firstDate.day())
+            : YearMonthDay {1360, 1, 1};
         options.last = {1450, 1, 1};
         options.entryMode = JalaliEntryMode::calendar;
         const auto picked = pickJalaliDate(this, options);
@@ -442,8 +444,8 @@ void DateRangeFilter::pickDay()
 
 void DateRangeFilter::pickRangeFrom()
 {
-    const auto picked = pickDate(m_state.rangeFrom.value_or(DateTime::currentDateTime()),
-                                 std::nullopt);
+    const auto picked
+        = pickDate(m_state.rangeFrom.value_or(DateTime::currentDateTime()), std::nullopt);
     if (!picked)
         return;
     m_state.rangeFrom = picked;
@@ -476,13 +478,14 @@ void DateRangeFilter::pickRangeTo()
 DateRangeField::DateRangeField(std::optional<QString> title, DateRangeType type,
                                std::optional<DateTime> from, std::optional<DateTime> to,
                                bool showHeader, QWidget *parent)
-    : QFrame(parent), m_type(type)
+    : QFrame(parent)
+    , m_type(type)
 {
     setObjectName(u"dateRangeField"_s);
     setStyleSheet(u"QFrame#dateRangeField { background: rgba(255,152,0,13);"
                   u" border-bottom-left-radius: 8px; border-bottom-right-radius: 8px; }"
                   u"QLabel#dateRangeTitle[header=\"true\"] { background: rgba(255,152,0,26); }"_s);
-    m_title = new QLabel(title.value_or(Tr{u"مەودا"_s, u"بازه"_s, u"Date Range"_s}.str()), this);
+    m_title = new QLabel(title.value_or(Tr {u"مەودا"_s, u"بازه"_s, u"Date Range"_s}.str()), this);
     m_title->setObjectName(u"dateRangeTitle"_s);
     m_filter = new DateRangeFilter(from, to, type, this);
     if (showHeader) {

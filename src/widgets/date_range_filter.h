@@ -20,7 +20,7 @@ struct DateRangeFilterState
     DateRangeType type = DateRangeType::all;
     DateTime dayDate;
     int month = 1; // of the active calendar
-    int week = 1;  // 1 to 5
+    int week = 1; // 1 to 5
     std::optional<DateTime> rangeFrom;
     std::optional<DateTime> rangeTo;
 
@@ -114,9 +114,8 @@ class DateRangeField : public QFrame
     Q_OBJECT
 
 public:
-    DateRangeField(std::optional<QString> title, DateRangeType type,
-                   std::optional<DateTime> from, std::optional<DateTime> to, bool showHeader,
-                   QWidget *parent = nullptr);
+    DateRangeField(std::optional<QString> title, DateRangeType type, std::optional<DateTime> from,
+                   std::optional<DateTime> to, bool showHeader, QWidget *parent = nullptr);
 
     DateRangeType type() const { return m_type; }
     DateRangeFilter *filter() const { return m_filter; }

@@ -65,7 +65,11 @@ void buildGridRowCountFooter(GridColumn &column)
 
 // ---- row actions ----
 
-RowActionsDelegate::RowActionsDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) { }
+RowActionsDelegate::RowActionsDelegate(DataGrid *grid)
+    : QStyledItemDelegate(grid)
+    , m_grid(grid)
+{
+}
 
 RowActionsDelegate::Layout RowActionsDelegate::layoutFor(const QRect &cell,
                                                          const GridColumn &column) const
@@ -108,11 +112,12 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
     }
     static const QColor colours[] = {Colours::blue, Colours::green, Colours::red, QColor()};
-    static const char32_t icons[] = {IconCode::View, IconCode::Edit, IconCode::Delete, IconCode::Print};
+    static const char32_t icons[]
+        = {IconCode::View, IconCode::Edit, IconCode::Delete, IconCode::Print};
     for (int i = 0; i < layout.buttons.size(); ++i) {
         const int slot = layout.actionSlots.at(i);
-        const QColor colour = colours[slot].isValid() ? colours[slot]
-                                                      : option.palette.color(QPalette::ButtonText);
+        const QColor colour
+            = colours[slot].isValid() ? colours[slot] : option.palette.color(QPalette::ButtonText);
         const QRect r = layout.buttons.at(i);
         painter->drawPixmap(r.x() + 2, r.y(), tintedIcon(icons[slot], colour, 24).pixmap(24, 24));
     }
@@ -120,8 +125,8 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                       QString::number(index.row() + 1));
 }
 
-bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
-                                     const QModelIndex &index)
+bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
+                                     const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() != QEvent::MouseButtonRelease)
         return false;
@@ -136,8 +141,8 @@ bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const 
     for (int i = 0; i < layout.buttons.size(); ++i) {
         if (!layout.buttons.at(i).contains(pos))
             continue;
-        GridCellContext context{column.field, index.row(),
-                                m_grid->model()->displayedRow(index.row()), m_grid};
+        GridCellContext context {column.field, index.row(),
+                                 m_grid->model()->displayedRow(index.row()), m_grid};
         column.rowActions.at(layout.actionSlots.at(i))(context);
         return true;
     }
@@ -162,10 +167,10 @@ void saveGridColumnState(const DataGrid &grid, const GridStateStore &store, cons
     for (int position = 0; position < order.size(); ++position) {
         const int logical = order.at(position);
         state.insert(grid.column(logical).field,
-                     QJsonObject{{u"width"_s, grid.columnWidth(logical)},
-                                 {u"show"_s, grid.isHidden(logical)},
-                                 {u"isFrozen"_s, false},
-                                 {u"indx"_s, position}});
+                     QJsonObject {{u"width"_s, grid.columnWidth(logical)},
+                                  {u"show"_s, grid.isHidden(logical)},
+                                  {u"isFrozen"_s, false},
+                                  {u"indx"_s, position}});
     }
     if (store.write)
         store.write(u"state."_s + key, state);
@@ -173,8 +178,8 @@ void saveGridColumnState(const DataGrid &grid, const GridStateStore &store, cons
 
 void restoreGridColumnState(DataGrid &grid, const GridStateStore &store, const QString &key)
 {
-    const std::optional<QJsonObject> stored =
-        store.read ? store.read(u"state."_s + key) : std::optional<QJsonObject>(QJsonObject());
+    const std::optional<QJsonObject> stored
+        = store.read ? store.read(u"state."_s + key) : std::optional<QJsonObject>(QJsonObject());
     if (!stored) {
         saveGridColumnState(grid, store, key);
         return;
@@ -208,7 +213,10 @@ void restoreGridColumnState(DataGrid &grid, const GridStateStore &store, const Q
 }
 
 GridLayoutSaver::GridLayoutSaver(DataGrid *grid, GridStateStore store, QString key, int delayMs)
-    : QObject(grid), m_grid(grid), m_store(std::move(store)), m_key(std::move(key))
+    : QObject(grid)
+    , m_grid(grid)
+    , m_store(std::move(store))
+    , m_key(std::move(key))
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(delayMs);

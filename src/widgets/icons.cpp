@@ -63,8 +63,8 @@ void ensureTheme()
 QString materialFontFamily()
 {
     static const QString family = [] {
-        const QString path =
-            u"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"_s;
+        const QString path
+            = u"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"_s;
         if (!QFile::exists(path))
             return QString();
         const int id = QFontDatabase::addApplicationFont(path);

@@ -90,13 +90,14 @@ QCoro::Task<void> ImageUploaderPage::upload()
     name.replace(u'"', u'_');
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
                    u"form-data; name=\"myFile\"; filename=\"%1\""_s.arg(name));
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QMimeDatabase().mimeTypeForFile(m_chosenFile).name());
+    part.setHeader(QNetworkRequest::ContentTypeHeader,
+                   QMimeDatabase().mimeTypeForFile(m_chosenFile).name());
     part.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
     part.setBodyDevice(file); // streamed from the file
     file->setParent(multi);
     multi->append(part);
 
-    QNetworkRequest request{QUrl(m_uploadAddress)};
+    QNetworkRequest request {QUrl(m_uploadAddress)};
     request.setRawHeader("Authorization", bearerFromSession().toUtf8());
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         m_network.post(request, multi), [](QNetworkReply *r) { r->deleteLater(); });
@@ -113,7 +114,8 @@ QCoro::Task<void> ImageUploaderPage::upload()
     if (status == 0)
         logError(u"Image upload failed: "_s + reply->errorString());
     else
-        logError(u"Image upload: status %1, %2 bytes answered"_s.arg(status).arg(reply->readAll().size()));
+        logError(u"Image upload: status %1, %2 bytes answered"_s.arg(status).arg(
+            reply->readAll().size()));
     Q_EMIT uploadFinished(status);
 }
 

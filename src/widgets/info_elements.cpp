@@ -20,11 +20,13 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 LabelValueText::LabelValueText(const QString &label, const QString &value, double fontSize,
-                               const QColor &borderColour, const QColor &valueColour, QWidget *parent)
+                               const QColor &borderColour, const QColor &valueColour,
+                               QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(u"labelValue"_s);
-    setStyleSheet(u"#labelValue{border:1px solid %1;border-radius:5px;}"_s.arg(borderColour.name()));
+    setStyleSheet(
+        u"#labelValue{border:1px solid %1;border-radius:5px;}"_s.arg(borderColour.name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     auto *caption = new QLabel(label, this);
@@ -46,7 +48,8 @@ double infoSelectHeightFraction(int optionCount)
 InfoSelectTile::InfoSelectTile(const Attribute &attribute, const std::optional<QString> &selected,
                                std::function<void(const QString &, const Attribute &)> onSelect,
                                QWidget *parent)
-    : QWidget(parent), m_selected(selected)
+    : QWidget(parent)
+    , m_selected(selected)
 {
     auto *outer = new QVBoxLayout(this);
     auto *scroll = new QScrollArea(this);
@@ -71,13 +74,16 @@ InfoSelectTile::InfoSelectTile(const Attribute &attribute, const std::optional<Q
         const bool marked = selected && *selected == option;
         chip->setStyleSheet(u"QPushButton{border:1px solid %1;border-radius:15px;}"_s.arg(
             marked ? u"#B3261E"_s : u"#79747E"_s));
-        connect(chip, &QPushButton::clicked, this,
-                [onSelect, option, attribute] { if (onSelect) onSelect(option, attribute); });
+        connect(chip, &QPushButton::clicked, this, [onSelect, option, attribute] {
+            if (onSelect)
+                onSelect(option, attribute);
+        });
         grid->addWidget(chip, i / 3, i % 3);
         m_chips.append(chip);
     }
     column->addLayout(grid);
-    auto *info = new InfoTextTile(attribute.name + u" "_s + Tr{u"زانیاری"_s, u"اطلاعات"_s, u"Info"_s}.str(),
+    auto *info = new InfoTextTile(attribute.name + u" "_s
+                                      + Tr {u"زانیاری"_s, u"اطلاعات"_s, u"Info"_s}.str(),
                                   QString(), content);
     column->addWidget(info);
     column->addSpacing(100);
@@ -91,8 +97,11 @@ bool InfoSelectTile::isMarked(int chip) const
 
 BinaryChoiceField::BinaryChoiceField(const QVariant &value, const ChoiceOption &first,
                                      const ChoiceOption &second,
-                                     std::function<void(const QVariant &)> onChanged, QWidget *parent)
-    : QFrame(parent), m_value(value), m_choices{first, second}
+                                     std::function<void(const QVariant &)> onChanged,
+                                     QWidget *parent)
+    : QFrame(parent)
+    , m_value(value)
+    , m_choices {first, second}
 {
     setObjectName(u"binaryChoice"_s);
     setStyleSheet(u"#binaryChoice{border:1px solid rgba(33,150,243,0.15);border-radius:12px;}"_s);
@@ -104,9 +113,10 @@ BinaryChoiceField::BinaryChoiceField(const QVariant &value, const ChoiceOption &
         option->setFont(fontOfSize(14, 600));
         option->setIcon(selected ? tintedIcon(IconCode::CheckCircle, Colours::blue, 18)
                                  : tintedIcon(IconCode::EmptyCircle, QColor(0, 0, 0, 77), 18));
-        option->setStyleSheet(selected
-                                  ? u"QPushButton{background:rgba(33,150,243,0.10);color:#2196F3;border:none;border-radius:10px;padding:6px;}"_s
-                                  : u"QPushButton{background:transparent;color:rgba(0,0,0,0.8);border:none;padding:6px;}"_s);
+        option->setStyleSheet(
+            selected
+                ? u"QPushButton{background:rgba(33,150,243,0.10);color:#2196F3;border:none;border-radius:10px;padding:6px;}"_s
+                : u"QPushButton{background:transparent;color:rgba(0,0,0,0.8);border:none;padding:6px;}"_s);
         option->setProperty("iconIdentity", iconIdentity(i));
         row->addWidget(option, 1);
         m_options.append(option);
@@ -124,12 +134,15 @@ bool BinaryChoiceField::isSelected(int option) const
 
 QString BinaryChoiceField::iconIdentity(int option) const
 {
-    return m_choices.at(option).value.toString() + (isSelected(option) ? u"_checked"_s : u"_unchecked"_s);
+    return m_choices.at(option).value.toString()
+        + (isSelected(option) ? u"_checked"_s : u"_unchecked"_s);
 }
 
 IconChoiceStrip::IconChoiceStrip(QList<MenuEntry> entries, bool closeOnChoice, int maxCellWidth,
                                  int cellHeight, QWidget *parent)
-    : QWidget(parent), m_entries(std::move(entries)), m_close(closeOnChoice)
+    : QWidget(parent)
+    , m_entries(std::move(entries))
+    , m_close(closeOnChoice)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto *outer = new QVBoxLayout(this);
@@ -152,7 +165,8 @@ IconChoiceStrip::IconChoiceStrip(QList<MenuEntry> entries, bool closeOnChoice, i
         cell->setMaximumWidth(maxCellWidth);
         cell->setFixedHeight(cellHeight);
         cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        cell->setStyleSheet(u"QToolButton{border-radius:10px;background:palette(base);border:1px solid rgba(0,0,0,0.12);}"_s);
+        cell->setStyleSheet(
+            u"QToolButton{border-radius:10px;background:palette(base);border:1px solid rgba(0,0,0,0.12);}"_s);
         cell->installEventFilter(this);
         connect(cell, &QToolButton::clicked, this, [this, i] { tap(i); });
         grid->addWidget(cell, i / perRow, i % perRow);
@@ -165,7 +179,8 @@ void IconChoiceStrip::closeWith(int entry)
 {
     if (!m_close)
         return;
-    if (auto *dialog = qobject_cast<QDialog *>(window()); dialog && static_cast<QWidget *>(dialog) != this)
+    if (auto *dialog = qobject_cast<QDialog *>(window());
+        dialog && static_cast<QWidget *>(dialog) != this)
         dialog->done(m_entries.at(entry).value);
 }
 
@@ -212,8 +227,11 @@ QWidget *buildColoredLabel(const QString &label, QWidget *child, const QColor &c
     band->setFont(fontOfSize(14, 700));
     QColor tint = colour;
     tint.setAlphaF(0.10);
-    band->setStyleSheet(u"background:rgba(%1,%2,%3,0.10);border-top-left-radius:8px;border-top-right-radius:8px;padding:4px;"_s
-                            .arg(tint.red()).arg(tint.green()).arg(tint.blue()));
+    band->setStyleSheet(
+        u"background:rgba(%1,%2,%3,0.10);border-top-left-radius:8px;border-top-right-radius:8px;padding:4px;"_s
+            .arg(tint.red())
+            .arg(tint.green())
+            .arg(tint.blue()));
     column->addWidget(band);
     child->setParent(box);
     column->addWidget(child);
@@ -229,7 +247,8 @@ InfoTextTile::InfoTextTile(const QString &title, const QString &detail, QWidget 
     m_header->setText(title);
     m_header->setIcon(materialIcon(IconCode::InfoOutline));
     m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_header->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+    m_header->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight
+                                                                      : Qt::RightToLeft);
     m_header->setCheckable(true);
     m_header->setAutoRaise(true);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -50,7 +50,8 @@ QString persianDigits(int number)
     return toLocalDigits(persian, QString::number(number));
 }
 
-JalaliMonthGrid::JalaliMonthGrid(QWidget *parent) : QWidget(parent)
+JalaliMonthGrid::JalaliMonthGrid(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -102,12 +103,10 @@ JalaliMonthGrid::JalaliMonthGrid(QWidget *parent) : QWidget(parent)
 
     connect(m_previous, &QToolButton::clicked, this, &JalaliMonthGrid::showPreviousMonth);
     connect(m_next, &QToolButton::clicked, this, &JalaliMonthGrid::showNextMonth);
-    connect(m_monthBox, &QComboBox::activated, this, [this](int index) {
-        showMonth(m_year, index + 1);
-    });
-    connect(m_yearBox, &QSpinBox::valueChanged, this, [this](int year) {
-        showMonth(year, m_month);
-    });
+    connect(m_monthBox, &QComboBox::activated, this,
+            [this](int index) { showMonth(m_year, index + 1); });
+    connect(m_yearBox, &QSpinBox::valueChanged, this,
+            [this](int year) { showMonth(year, m_month); });
     setBounds(m_first, m_last);
 }
 
@@ -132,8 +131,8 @@ void JalaliMonthGrid::setSelected(const YearMonthDay &date)
 void JalaliMonthGrid::showMonth(int year, int month)
 {
     // Keep the shown month inside the bounds.
-    const YearMonthDay firstMonth{m_first.year, m_first.month, 1};
-    const YearMonthDay lastMonth{m_last.year, m_last.month, 1};
+    const YearMonthDay firstMonth {m_first.year, m_first.month, 1};
+    const YearMonthDay lastMonth {m_last.year, m_last.month, 1};
     const YearMonthDay wanted = clampTo({year, month, 1}, firstMonth, lastMonth);
     m_year = wanted.year;
     m_month = wanted.month;
@@ -181,7 +180,8 @@ void JalaliMonthGrid::rebuild()
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_previous->setArrowType(rtl ? Qt::RightArrow : Qt::LeftArrow);
     m_next->setArrowType(rtl ? Qt::LeftArrow : Qt::RightArrow);
-    m_previous->setEnabled(compareJalali({m_year, m_month, 1}, {m_first.year, m_first.month, 1}) > 0);
+    m_previous->setEnabled(compareJalali({m_year, m_month, 1}, {m_first.year, m_first.month, 1})
+                           > 0);
     m_next->setEnabled(compareJalali({m_year, m_month, 1}, {m_last.year, m_last.month, 1}) < 0);
 
     const QDate firstDay = jalaliToQDate(m_year, m_month, 1);
@@ -196,7 +196,7 @@ void JalaliMonthGrid::rebuild()
         cell->setProperty("day", inMonth ? day : 0);
         cell->setObjectName(inMonth ? u"day-%1"_s.arg(day) : QString());
         cell->setText(inMonth ? persianDigits(day) : QString());
-        const YearMonthDay date{m_year, m_month, day};
+        const YearMonthDay date {m_year, m_month, day};
         cell->setEnabled(inMonth && inBounds(date));
         cell->setChecked(inMonth && date == m_selected);
         QFont font = cell->font();
@@ -206,7 +206,8 @@ void JalaliMonthGrid::rebuild()
 }
 
 JalaliPickerDialog::JalaliPickerDialog(const JalaliPickOptions &options, QWidget *parent)
-    : QDialog(parent), m_options(options)
+    : QDialog(parent)
+    , m_options(options)
 {
     setObjectName(u"jalaliPicker"_s);
     // The Jalali picker speaks Persian (locale "fa", region "IR") under every profile.
@@ -282,8 +283,8 @@ void JalaliPickerDialog::showTypedEntry(bool typed)
     if (typed) {
         const YearMonthDay d = m_grid->selected();
         m_entry->setText(u"%1/%2/%3"_s.arg(d.day, 2, 10, QChar(u'0'))
-                                 .arg(d.month, 2, 10, QChar(u'0'))
-                                 .arg(d.year, 4, 10, QChar(u'0')));
+                             .arg(d.month, 2, 10, QChar(u'0'))
+                             .arg(d.year, 4, 10, QChar(u'0')));
     }
     m_entryError->clear();
     m_pages->setCurrentIndex(typed ? 1 : 0);

@@ -62,9 +62,9 @@ private:
     void rebuild();
     bool inBounds(const YearMonthDay &date) const;
 
-    YearMonthDay m_first{1300, 1, 1};
-    YearMonthDay m_last{1500, 12, 29};
-    YearMonthDay m_selected{1400, 1, 1};
+    YearMonthDay m_first {1300, 1, 1};
+    YearMonthDay m_last {1500, 12, 29};
+    YearMonthDay m_selected {1400, 1, 1};
     int m_year = 1400;
     int m_month = 1;
     QToolButton *m_previous = nullptr;

@@ -24,9 +24,9 @@ namespace kv {
 
 MapTileSource &mapTileSource()
 {
-    static MapTileSource source{
-        u"https://tile.openstreetmap.org/{z}/{x}/{y}.png"_s,
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/tiles"_s};
+    static MapTileSource source {u"https://tile.openstreetmap.org/{z}/{x}/{y}.png"_s,
+                                 QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                     + u"/tiles"_s};
     return source;
 }
 
@@ -81,8 +81,11 @@ QPair<int, QString> fitCaption(const QString &caption, const QFont &font, int wi
     return {minSize, twoLines(caption, f, width, true)};
 }
 
-MapPreviewCard::MapPreviewCard(const QGeoCoordinate &location, const QString &caption, QWidget *parent)
-    : QWidget(parent), m_location(location), m_caption(caption)
+MapPreviewCard::MapPreviewCard(const QGeoCoordinate &location, const QString &caption,
+                               QWidget *parent)
+    : QWidget(parent)
+    , m_location(location)
+    , m_caption(caption)
 {
     setFixedHeight(300);
     setMinimumWidth(120);
@@ -91,7 +94,8 @@ MapPreviewCard::MapPreviewCard(const QGeoCoordinate &location, const QString &ca
     m_close->setFixedSize(32, 32);
     m_close->setIcon(tintedIcon(IconCode::Close, QColor(0, 0, 0, 222), 20));
     m_close->setIconSize(QSize(20, 20));
-    m_close->setStyleSheet(u"QToolButton{background:white;border-radius:16px;border:1px solid rgba(0,0,0,0.15);}"_s);
+    m_close->setStyleSheet(
+        u"QToolButton{background:white;border-radius:16px;border:1px solid rgba(0,0,0,0.15);}"_s);
     connect(m_close, &QToolButton::clicked, this, [this] {
         // The card sits in a dialog: closing the route closes the dialog, without a result.
         if (auto *dialog = qobject_cast<QDialog *>(window()))
@@ -147,7 +151,7 @@ void MapPreviewCard::fetch(int z, int x, int y)
     address.replace(u"{z}"_s, QString::number(z))
         .replace(u"{x}"_s, QString::number(x))
         .replace(u"{y}"_s, QString::number(y));
-    QNetworkRequest request{QUrl(address)};
+    QNetworkRequest request {QUrl(address)};
     request.setHeader(QNetworkRequest::UserAgentHeader, u"Kelvoran"_s);
     request.setTransferTimeout(10000);
     m_pending.insert(key);
@@ -193,7 +197,8 @@ void MapPreviewCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor(0xE8, 0xE8, 0xE8));
     const QPointF centre = QPointF(width() / 2.0, height() / 2.0);
-    const QPointF origin = tilePosition(m_location, m_zoom) * 256.0 + m_panPixels; // world px at centre
+    const QPointF origin
+        = tilePosition(m_location, m_zoom) * 256.0 + m_panPixels; // world px at centre
     const int count = 1 << m_zoom;
     const int firstX = int(std::floor((origin.x() - width() / 2.0) / 256.0));
     const int lastX = int(std::floor((origin.x() + width() / 2.0) / 256.0));
@@ -212,13 +217,15 @@ void MapPreviewCard::paintEvent(QPaintEvent *)
     if (showsPlaceholder()) {
         p.setPen(QColor(0x61, 0x61, 0x61));
         p.setFont(fontOfSize(14));
-        p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignTop | Qt::AlignHCenter, placeholderText());
+        p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignTop | Qt::AlignHCenter,
+                   placeholderText());
     }
 
     // The marker: a 100 by 100 box centred on the location.
     const QPointF pin = centre - m_panPixels;
     const QRectF box(pin.x() - 50, pin.y() - 50, 100, 100);
-    const QPixmap pinIcon = tintedIcon(IconCode::LocationPin, QColor(244, 67, 54), 50).pixmap(50, 50);
+    const QPixmap pinIcon
+        = tintedIcon(IconCode::LocationPin, QColor(244, 67, 54), 50).pixmap(50, 50);
     p.drawPixmap(QPointF(box.center().x() - 25, box.top()), pinIcon);
     QFont captionFont = font();
     captionFont.setWeight(QFont::Medium);

@@ -38,7 +38,8 @@ public:
     static constexpr int kMinZoom = 5;
     static constexpr int kMaxZoom = 18;
 
-    MapPreviewCard(const QGeoCoordinate &location, const QString &caption, QWidget *parent = nullptr);
+    MapPreviewCard(const QGeoCoordinate &location, const QString &caption,
+                   QWidget *parent = nullptr);
 
     int zoom() const { return m_zoom; }
     void setZoom(int zoom);

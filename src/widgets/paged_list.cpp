@@ -20,13 +20,14 @@ namespace kv {
 
 QString noMoreItemsText()
 {
-    return Tr{u"هیچ شتێکیتر نەدۆزرایەوە!"_s, u"موارد بیشتر وجود ندارد!"_s, u"No More Items Found!"_s}
+    return Tr {u"هیچ شتێکیتر نەدۆزرایەوە!"_s, u"موارد بیشتر وجود ندارد!"_s,
+               u"No More Items Found!"_s}
         .str();
 }
 
 QString pageErrorText()
 {
-    return Tr{u"هەڵەێک ڕویداوە!"_s, u"خطا در ارتباط!"_s, u"Something Went Wrong!"_s}.str();
+    return Tr {u"هەڵەێک ڕویداوە!"_s, u"خطا در ارتباط!"_s, u"Something Went Wrong!"_s}.str();
 }
 
 namespace {
@@ -51,7 +52,8 @@ QWidget *buildPageErrorIndicator(QWidget *parent)
 // ---- model ----
 
 PagedListModelBase::PagedListModelBase(int pageSize, QObject *parent)
-    : QAbstractListModel(parent), m_pageSize(qMax(1, pageSize))
+    : QAbstractListModel(parent)
+    , m_pageSize(qMax(1, pageSize))
 {
 }
 
@@ -84,10 +86,14 @@ QVariant PagedListModelBase::data(const QModelIndex &index, int role) const
     if (role == RowKindRole)
         return int(kind);
     switch (kind) {
-    case RowKind::Record: return recordData(index.row(), role);
-    case RowKind::End: return role == Qt::DisplayRole ? QVariant(noMoreItemsText()) : QVariant();
-    case RowKind::Error: return role == Qt::DisplayRole ? QVariant(pageErrorText()) : QVariant();
-    case RowKind::Loading: return {};
+    case RowKind::Record:
+        return recordData(index.row(), role);
+    case RowKind::End:
+        return role == Qt::DisplayRole ? QVariant(noMoreItemsText()) : QVariant();
+    case RowKind::Error:
+        return role == Qt::DisplayRole ? QVariant(pageErrorText()) : QVariant();
+    case RowKind::Loading:
+        return {};
     }
     return {};
 }
@@ -188,7 +194,8 @@ void PagedListModelBase::failPage(int pageKey, const QString &error)
 void PagedItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
-    const auto kind = PagedListModelBase::RowKind(index.data(PagedListModelBase::RowKindRole).toInt());
+    const auto kind
+        = PagedListModelBase::RowKind(index.data(PagedListModelBase::RowKindRole).toInt());
     if (kind == PagedListModelBase::RowKind::Record) {
         paintRecord(painter, option, index);
         return;
@@ -208,7 +215,8 @@ void PagedItemDelegate::paintRecord(QPainter *painter, const QStyleOptionViewIte
     QStyledItemDelegate::paint(painter, option, index);
 }
 
-PagedListView::PagedListView(QWidget *parent) : QListView(parent)
+PagedListView::PagedListView(QWidget *parent)
+    : QListView(parent)
 {
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -259,7 +267,9 @@ void PagedListView::checkNearEnd()
 
 ScrollTopRefreshButton::ScrollTopRefreshButton(QAbstractScrollArea *list,
                                                std::function<void()> onRefresh, QWidget *parent)
-    : QWidget(parent), m_list(list), m_onRefresh(std::move(onRefresh))
+    : QWidget(parent)
+    , m_list(list)
+    , m_onRefresh(std::move(onRefresh))
 {
     auto *row = new QHBoxLayout(this);
     // Padding on the start side; the layout mirrors itself under right-to-left profiles.
@@ -275,9 +285,8 @@ ScrollTopRefreshButton::ScrollTopRefreshButton(QAbstractScrollArea *list,
     m_scale->setDuration(300);
     m_scale->setStartValue(0);
     m_scale->setEndValue(24);
-    connect(m_scale, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_button->setIconSize(QSize(v.toInt(), v.toInt()));
-    });
+    connect(m_scale, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &v) { m_button->setIconSize(QSize(v.toInt(), v.toInt())); });
     connect(m_button, &QToolButton::clicked, this, &ScrollTopRefreshButton::press);
     if (list)
         connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -297,10 +306,10 @@ void ScrollTopRefreshButton::update()
     m_showsScrollTop = scrolled;
     if (scrolled) {
         m_button->setIcon(materialIcon(IconCode::ArrowUpward));
-        m_button->setToolTip(Tr{u"بچۆ سەرەوە"_s, u"پیمایش به اول"_s, u"Scroll to top"_s});
+        m_button->setToolTip(Tr {u"بچۆ سەرەوە"_s, u"پیمایش به اول"_s, u"Scroll to top"_s});
     } else {
         m_button->setIcon(materialIcon(IconCode::Refresh));
-        m_button->setToolTip(Tr{u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s});
+        m_button->setToolTip(Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s});
     }
     m_scale->stop();
     m_scale->start();
@@ -324,7 +333,8 @@ void ScrollTopRefreshButton::press()
 
 // ---- caption box ----
 
-InfoCaptionBox::InfoCaptionBox(const QString &text, QWidget *parent) : QFrame(parent)
+InfoCaptionBox::InfoCaptionBox(const QString &text, QWidget *parent)
+    : QFrame(parent)
 {
     setObjectName(u"infoCaptionBox"_s);
     setStyleSheet(u"#infoCaptionBox { border: 1px solid palette(mid); border-radius: 10px; }"_s);

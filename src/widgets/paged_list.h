@@ -84,16 +84,16 @@ private:
 
 // A paged list over records of type T. The fetcher asks the repository for one page (page
 // numbers from 1); a page shorter than the page size ends the list.
-template<typename T>
-class PagedListModel : public PagedListModelBase
+template<typename T> class PagedListModel : public PagedListModelBase
 {
 public:
     using Fetcher = std::function<QCoro::Task<ApiResult<QList<T>>>(int pageKey, int pageSize)>;
     using TextOf = std::function<QString(const T &)>;
 
     PagedListModel(Fetcher fetcher, TextOf textOf, int pageSize = 20, QObject *parent = nullptr)
-        : PagedListModelBase(pageSize, parent), m_fetcher(std::move(fetcher)),
-          m_textOf(std::move(textOf))
+        : PagedListModelBase(pageSize, parent)
+        , m_fetcher(std::move(fetcher))
+        , m_textOf(std::move(textOf))
     {
     }
 

@@ -17,17 +17,22 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 QuantityStepper::QuantityStepper(const QString &name, std::function<void(double)> onChanged,
-                                 const QString &label, double maximum, double minimum,
-                                 double value, QWidget *parent)
-    : QuantityStepper(name, std::move(onChanged), label, maximum, minimum, value, Options{}, parent)
+                                 const QString &label, double maximum, double minimum, double value,
+                                 QWidget *parent)
+    : QuantityStepper(name, std::move(onChanged), label, maximum, minimum, value, Options {},
+                      parent)
 {
 }
 
 QuantityStepper::QuantityStepper(const QString &name, std::function<void(double)> onChanged,
-                                 const QString &label, double maximum, double minimum,
-                                 double value, const Options &options, QWidget *parent)
-    : QWidget(parent), m_onChanged(std::move(onChanged)), m_maximum(maximum),
-      m_minimum(minimum), m_value(value), m_options(options)
+                                 const QString &label, double maximum, double minimum, double value,
+                                 const Options &options, QWidget *parent)
+    : QWidget(parent)
+    , m_onChanged(std::move(onChanged))
+    , m_maximum(maximum)
+    , m_minimum(minimum)
+    , m_value(value)
+    , m_options(options)
 {
     setObjectName(name);
     m_label = new QLabel(label.isEmpty() ? QString() : label + u": "_s, this);
@@ -59,20 +64,18 @@ QuantityStepper::QuantityStepper(const QString &name, std::function<void(double)
     m_valueButton = new QPushButton(this);
     m_valueButton->setFont(fontOfSize(20));
     const QString align = (options.alignment & Qt::AlignRight) ? u"right"_s
-        : (options.alignment & Qt::AlignHCenter)             ? u"center"_s
-                                                              : u"left"_s;
+        : (options.alignment & Qt::AlignHCenter)               ? u"center"_s
+                                                               : u"left"_s;
     m_valueButton->setStyleSheet(
         u"QPushButton{%1text-align:%2;background:transparent;}"_s.arg(border, align));
 
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
 
-    connect(m_plus, &QToolButton::clicked, this, [this] {
-        m_watcher->isWide() ? stepFromText(1) : stepNarrow(1);
-    });
-    connect(m_minus, &QToolButton::clicked, this, [this] {
-        m_watcher->isWide() ? stepFromText(-1) : stepNarrow(-1);
-    });
+    connect(m_plus, &QToolButton::clicked, this,
+            [this] { m_watcher->isWide() ? stepFromText(1) : stepNarrow(1); });
+    connect(m_minus, &QToolButton::clicked, this,
+            [this] { m_watcher->isWide() ? stepFromText(-1) : stepNarrow(-1); });
     connect(m_entry, &QLineEdit::returnPressed, this, [this] { stepFromText(0); });
     connect(m_entry, &AmountLineEdit::focusLost, this, [this] { stepFromText(0); });
     connect(m_valueButton, &QPushButton::clicked, this, &QuantityStepper::openSheet);

@@ -30,7 +30,9 @@ namespace kv {
 
 SearchAppBar::SearchAppBar(std::function<void(const QString &)> onSearch, const Options &options,
                            QWidget *parent)
-    : QFrame(parent), m_onSearch(std::move(onSearch)), m_options(options)
+    : QFrame(parent)
+    , m_onSearch(std::move(onSearch))
+    , m_options(options)
 {
     setObjectName(u"searchAppBar"_s);
     setStyleSheet(u"#searchAppBar{border:1px solid black;border-radius:10px;}"
@@ -117,7 +119,9 @@ void SearchAppBar::keyPressEvent(QKeyEvent *event)
 
 ButtonRow::ButtonRow(QList<MenuEntry> entries, bool labelsOnWide, bool padded, bool endSpace,
                      QWidget *parent)
-    : QWidget(parent), m_entries(std::move(entries)), m_labelsOnWide(labelsOnWide)
+    : QWidget(parent)
+    , m_entries(std::move(entries))
+    , m_labelsOnWide(labelsOnWide)
 {
     auto *row = new QHBoxLayout(this);
     if (padded)
@@ -208,8 +212,8 @@ QNetworkAccessManager *imageNetwork()
     static QNetworkAccessManager *manager = [] {
         auto *m = new QNetworkAccessManager(qApp);
         auto *cache = new QNetworkDiskCache(m);
-        cache->setCacheDirectory(
-            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/images"_s);
+        cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                 + u"/images"_s);
         m->setCache(cache);
         return m;
     }();
@@ -245,7 +249,9 @@ QPixmap shaped(const QPixmap &source, NetworkImage::Shape shape, bool leftCorner
 
 NetworkImage::NetworkImage(const Imagex &image, int width, int height, const QString &placeholder,
                            Shape shape, QWidget *parent)
-    : QLabel(parent), m_placeholder(placeholder), m_shape(shape)
+    : QLabel(parent)
+    , m_placeholder(placeholder)
+    , m_shape(shape)
 {
     setFixedSize(width, height);
     setAlignment(Qt::AlignCenter);
@@ -259,7 +265,8 @@ NetworkImage::NetworkImage(const Imagex &image, int width, int height, const QSt
         reply->deleteLater();
         QPixmap pixmap;
         if (reply->error() == QNetworkReply::NoError && pixmap.loadFromData(reply->readAll())) {
-            show(pixmap.scaledToHeight(this->height(), Qt::SmoothTransformation), State::Loaded, true);
+            show(pixmap.scaledToHeight(this->height(), Qt::SmoothTransformation), State::Loaded,
+                 true);
             auto *effect = new QGraphicsOpacityEffect(this);
             setGraphicsEffect(effect);
             auto *fade = new QPropertyAnimation(effect, "opacity", this);
@@ -290,7 +297,8 @@ QWidget *buildNetworkImageWithPlaceholder(const Imagex &image, QWidget *parent, 
 
 ImageWithActionButton::ImageWithActionButton(QWidget *image, std::function<void()> onTap,
                                              bool visible, const QIcon &icon, QWidget *parent)
-    : QWidget(parent), m_image(image)
+    : QWidget(parent)
+    , m_image(image)
 {
     auto *box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 20);

@@ -118,9 +118,11 @@ private:
 };
 
 QWidget *buildNetworkImageWithPlaceholder(const Imagex &image, QWidget *parent, int width = 125,
-                                          const QString &placeholder = QStringLiteral("assets/placeholder.png"),
+                                          const QString &placeholder
+                                          = QStringLiteral("assets/placeholder.png"),
                                           int height = 135,
-                                          NetworkImage::Shape shape = NetworkImage::Shape::Rectangle);
+                                          NetworkImage::Shape shape
+                                          = NetworkImage::Shape::Rectangle);
 
 // A picture of the application: the resource ":/<path>" when bundled, else a drawn stand-in.
 QPixmap assetPixmap(const QString &path, const QSize &size);

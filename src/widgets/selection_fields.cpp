@@ -37,8 +37,11 @@ AccountStateAmountField::AccountStateAmountField(double amount, AccountStateType
                                                  const QString &label, bool readOnly,
                                                  bool labelAbove, Callback onChanged,
                                                  QWidget *parent)
-    : QWidget(parent), m_amount(amount), m_state(state), m_readOnly(readOnly),
-      m_onChanged(std::move(onChanged))
+    : QWidget(parent)
+    , m_amount(amount)
+    , m_state(state)
+    , m_readOnly(readOnly)
+    , m_onChanged(std::move(onChanged))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -125,9 +128,12 @@ SearchableDropdown::SearchableDropdown(Filter filter, QStringList items, bool sh
                                        std::optional<QString> initialValue,
                                        std::function<void(const QString &)> onChanged,
                                        const QString &caption, QWidget *parent)
-    : QWidget(parent), m_filter(std::move(filter)), m_items(std::move(items)),
-      m_showSearchBox(showSearchBox), m_value(std::move(initialValue)),
-      m_onChanged(std::move(onChanged))
+    : QWidget(parent)
+    , m_filter(std::move(filter))
+    , m_items(std::move(items))
+    , m_showSearchBox(showSearchBox)
+    , m_value(std::move(initialValue))
+    , m_onChanged(std::move(onChanged))
 {
     static int counter = 0;
     // Each dropdown its own form name, so two in one form keep two values.
@@ -165,7 +171,7 @@ void SearchableDropdown::openMenu()
     column->setContentsMargins(4, 4, 4, 4);
     if (m_showSearchBox) {
         m_search = new QLineEdit(m_menu);
-        m_search->setPlaceholderText(Tr{u"گەڕان"_s, u"جستجو"_s, u"Search"_s}.str());
+        m_search->setPlaceholderText(Tr {u"گەڕان"_s, u"جستجو"_s, u"Search"_s}.str());
         column->addWidget(m_search);
         connect(m_search, &QLineEdit::textChanged, this, &SearchableDropdown::refilter);
         // Down moves from the search box into the list.
@@ -240,7 +246,8 @@ ChoiceSettingTile::ChoiceSettingTile(const QString &value, const QString &label,
                                      const QStringList &items, const QIcon &icon,
                                      std::function<void(const QString &)> onChanged,
                                      QWidget *parent)
-    : QWidget(parent), m_value(value)
+    : QWidget(parent)
+    , m_value(value)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -261,7 +268,8 @@ ChoiceSettingTile::ChoiceSettingTile(const QString &value, const QString &label,
 
 // ---- switch ----
 
-ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
+ToggleSwitch::ToggleSwitch(QWidget *parent)
+    : QAbstractButton(parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -312,7 +320,8 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 SwitchSettingTile::SwitchSettingTile(bool value, const QString &label, bool bordered,
                                      const QColor &borderColour,
                                      std::function<void(bool)> onChanged, QWidget *parent)
-    : QWidget(parent), m_value(value)
+    : QWidget(parent)
+    , m_value(value)
 {
     auto *frame = new QFrame(this);
     frame->setObjectName(u"switchTile"_s);

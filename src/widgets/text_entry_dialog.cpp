@@ -18,20 +18,20 @@ namespace kv {
 
 QString cancelText()
 {
-    return Tr{u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}.str();
+    return Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}.str();
 }
 
 QString searchText()
 {
-    return Tr{u"گەڕان"_s, u"جستجو"_s, u"Search"_s}.str();
+    return Tr {u"گەڕان"_s, u"جستجو"_s, u"Search"_s}.str();
 }
 
 namespace {
 
-const QString kFieldStyle =
-    u"QLineEdit{background:rgba(128,128,128,0.10);border:1px solid rgba(121,116,126,0.5);"
-    "border-radius:12px;padding:8px 12px;}"
-    "QLineEdit:focus{border:2px solid palette(highlight);}"_s;
+const QString kFieldStyle
+    = u"QLineEdit{background:rgba(128,128,128,0.10);border:1px solid rgba(121,116,126,0.5);"
+      "border-radius:12px;padding:8px 12px;}"
+      "QLineEdit:focus{border:2px solid palette(highlight);}"_s;
 
 QLineEdit *dialogField(QWidget *parent, const QString &hint, const QString &text)
 {
@@ -61,8 +61,9 @@ QHBoxLayout *buttonRow(QWidget *parent, QPushButton *&cancel, QPushButton *&conf
     cancel = new QPushButton(cancelText(), parent);
     cancel->setFlat(true);
     confirm = new QPushButton(confirmLabel, parent);
-    confirm->setStyleSheet(u"QPushButton{background:palette(highlight);color:palette(highlighted-text);"
-                           "border-radius:16px;padding:6px 18px;}"_s);
+    confirm->setStyleSheet(
+        u"QPushButton{background:palette(highlight);color:palette(highlighted-text);"
+        "border-radius:16px;padding:6px 18px;}"_s);
     for (QPushButton *b : {cancel, confirm}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -115,9 +116,8 @@ QCoro::Task<std::optional<QString>> showTextInputDialog(QWidget *context, const 
                                                         std::optional<QString> confirmLabel,
                                                         QString initialText)
 {
-    QPointer<TextEntryDialog> dialog =
-        buildTextEntryDialog(context ? context->window() : nullptr, title, confirmLabel,
-                             initialText);
+    QPointer<TextEntryDialog> dialog = buildTextEntryDialog(context ? context->window() : nullptr,
+                                                            title, confirmLabel, initialText);
     dialog->open();
     dialog->field()->setFocus();
     co_await qCoro(dialog.data(), &QDialog::finished);

@@ -16,8 +16,8 @@ class TextEntryDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TextEntryDialog(QWidget *parent, const QString &title, const std::optional<QString> &confirmLabel,
-                    const QString &initialText);
+    TextEntryDialog(QWidget *parent, const QString &title,
+                    const std::optional<QString> &confirmLabel, const QString &initialText);
 
     QLineEdit *field() const { return m_field; }
     QPushButton *confirmButton() const { return m_confirm; }

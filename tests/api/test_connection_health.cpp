@@ -33,8 +33,11 @@ private:
 
     void failHealth(int count = 1)
     {
-        m_peer.control({{u"fault"_s, QJsonObject{{u"kind"_s, u"graphqlError"_s}, {u"operation"_s, u"health"_s},
-                                                 {u"message"_s, u"maintenance"_s}, {u"count"_s, count}}}});
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"health"_s},
+                                      {u"message"_s, u"maintenance"_s},
+                                      {u"count"_s, count}}}});
     }
 
     static void setState(bool reachable, bool offline, SyncState sync)
@@ -109,21 +112,28 @@ private Q_SLOTS:
 
         using S = SyncState;
         QTest::newRow("reachable, health ok: nothing changes")
-            << true << false << S::ONLINE << true << true << true << true << false << S::ONLINE << 0;
+            << true << false << S::ONLINE << true << true << true << true << false << S::ONLINE
+            << 0;
         QTest::newRow("unreachable, flag down: reachable without sign-in")
-            << false << false << S::OFFLINE << true << true << true << true << false << S::ONLINE << 0;
+            << false << false << S::OFFLINE << true << true << true << true << false << S::ONLINE
+            << 0;
         QTest::newRow("back after offline, signed in, sign-in fails: stays unreachable")
-            << false << true << S::OFFLINE << true << true << false << false << true << S::OFFLINE << 1;
+            << false << true << S::OFFLINE << true << true << false << false << true << S::OFFLINE
+            << 1;
         QTest::newRow("back after offline, signed in, sign-in ok")
-            << false << true << S::OFFLINE << true << true << true << true << true << S::ONLINE << 1;
+            << false << true << S::OFFLINE << true << true << true << true << true << S::ONLINE
+            << 1;
         QTest::newRow("back after offline, nobody signed in")
-            << false << true << S::OFFLINE << false << true << true << true << true << S::ONLINE << 0;
+            << false << true << S::OFFLINE << false << true << true << true << true << S::ONLINE
+            << 0;
         QTest::newRow("back while a sync runs: SYNCING is kept")
-            << false << false << S::SYNCING << true << true << true << true << false << S::SYNCING << 0;
-        QTest::newRow("health fails while reachable")
-            << true << false << S::ONLINE << true << false << true << false << true << S::OFFLINE << 0;
+            << false << false << S::SYNCING << true << true << true << true << false << S::SYNCING
+            << 0;
+        QTest::newRow("health fails while reachable") << true << false << S::ONLINE << true << false
+                                                      << true << false << true << S::OFFLINE << 0;
         QTest::newRow("health fails while unreachable: sync state not touched")
-            << false << true << S::SYNCING << true << false << true << false << true << S::SYNCING << 0;
+            << false << true << S::SYNCING << true << false << true << false << true << S::SYNCING
+            << 0;
     }
     void refresh()
     {

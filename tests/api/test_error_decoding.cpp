@@ -52,43 +52,48 @@ private Q_SLOTS:
 
         const QString noNet = u"ارتباط اینترنت را چک کنید!"_s;
         const QString errorMessage = u"پیام خطا"_s;
-        const QJsonObject inner{{u"errors"_s, QJsonArray{QJsonObject{{u"message"_s, u"user not found"_s}}}}};
+        const QJsonObject inner {
+            {u"errors"_s, QJsonArray {QJsonObject {{u"message"_s, u"user not found"_s}}}}};
 
-        QTest::newRow("failure text") << OptException() << OptText(u"disk full"_s) << u"disk full"_s;
-        QTest::newRow("failure without text is unknown") << OptException() << OptText() << errorMessage;
+        QTest::newRow("failure text")
+            << OptException() << OptText(u"disk full"_s) << u"disk full"_s;
+        QTest::newRow("failure without text is unknown")
+            << OptException() << OptText() << errorMessage;
         QTest::newRow("empty failure text") << OptException() << OptText(QString()) << QString();
-        QTest::newRow("socket failure")
-            << OptException(OperationException{{}, link(LinkException::Kind::Socket, u"refused"_s)})
-            << OptText() << noNet;
-        QTest::newRow("socket failure wins over errors")
-            << OptException(OperationException{{gqlError(u"boom"_s)}, link(LinkException::Kind::Socket, u"reset"_s)})
-            << OptText() << noNet;
+        QTest::newRow("socket failure") << OptException(
+            OperationException {{}, link(LinkException::Kind::Socket, u"refused"_s)})
+                                        << OptText() << noNet;
+        QTest::newRow("socket failure wins over errors") << OptException(OperationException {
+            {gqlError(u"boom"_s)}, link(LinkException::Kind::Socket, u"reset"_s)})
+                                                         << OptText() << noNet;
         QTest::newRow("client failure that never reached the server")
-            << OptException(OperationException{{}, link(LinkException::Kind::Other, u"ssl"_s)})
+            << OptException(OperationException {{}, link(LinkException::Kind::Other, u"ssl"_s)})
             << OptText() << noNet;
-        QTest::newRow("unauthenticated code wins over message")
-            << OptException(OperationException{{gqlError(u"token expired"_s, u"UNAUTHENTICATED"_s)}, {}})
-            << OptText() << errorMessage;
-        QTest::newRow("first server message")
-            << OptException(OperationException{{gqlError(u"stock too low"_s), gqlError(u"second"_s)}, {}})
-            << OptText() << u"stock too low"_s;
+        QTest::newRow("unauthenticated code wins over message") << OptException(
+            OperationException {{gqlError(u"token expired"_s, u"UNAUTHENTICATED"_s)}, {}})
+                                                                << OptText() << errorMessage;
+        QTest::newRow("first server message") << OptException(
+            OperationException {{gqlError(u"stock too low"_s), gqlError(u"second"_s)}, {}})
+                                              << OptText() << u"stock too low"_s;
         QTest::newRow("key with blanks around it")
-            << OptException(OperationException{{gqlError(u"  user not found \n"_s)}, {}})
+            << OptException(OperationException {{gqlError(u"  user not found \n"_s)}, {}})
             << OptText() << u"موردی یافت نشد"_s;
         QTest::newRow("key in other letter case is no key")
-            << OptException(OperationException{{gqlError(u"User not found"_s)}, {}})
-            << OptText() << u"User not found"_s;
+            << OptException(OperationException {{gqlError(u"User not found"_s)}, {}}) << OptText()
+            << u"User not found"_s;
         QTest::newRow("four-text key")
-            << OptException(OperationException{{gqlError(u"failed: item is referenced"_s)}, {}})
+            << OptException(OperationException {{gqlError(u"failed: item is referenced"_s)}, {}})
             << OptText() << u"این آیتم در جای دیگری استفاده شده و قابل حذف نیست"_s;
-        QTest::newRow("server response: first inner error")
-            << OptException(OperationException{{}, link(LinkException::Kind::ServerResponse, u"HTTP status 500"_s, inner)})
-            << OptText() << u"موردی یافت نشد"_s;
+        QTest::newRow("server response: first inner error") << OptException(OperationException {
+            {}, link(LinkException::Kind::ServerResponse, u"HTTP status 500"_s, inner)})
+                                                            << OptText() << u"موردی یافت نشد"_s;
         QTest::newRow("server response without errors: its own text")
-            << OptException(OperationException{{}, link(LinkException::Kind::ServerResponse, u"HTTP status 502"_s)})
+            << OptException(OperationException {
+                   {}, link(LinkException::Kind::ServerResponse, u"HTTP status 502"_s)})
             << OptText() << u"HTTP status 502"_s;
         QTest::newRow("timeout: the exception's text")
-            << OptException(OperationException{{}, link(LinkException::Kind::Timeout, u"too slow"_s)})
+            << OptException(
+                   OperationException {{}, link(LinkException::Kind::Timeout, u"too slow"_s)})
             << OptText() << u"OperationException(link timeout: too slow)"_s;
     }
     void errorMessageOf()
@@ -120,21 +125,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("json");
         QTest::newRow("all fields")
-            << QJsonObject{{u"type"_s, u"stock"_s}, {u"message"_s, u"low"_s}, {u"statusCode"_s, 409},
-                           {u"data"_s, QJsonObject{{u"id"_s, 5}}}}
+            << QJsonObject {{u"type"_s, u"stock"_s},
+                            {u"message"_s, u"low"_s},
+                            {u"statusCode"_s, 409},
+                            {u"data"_s, QJsonObject {{u"id"_s, 5}}}}
             << true << uR"({"type":"stock","message":"low","statusCode":409,"data":{"id":5}})"_s;
         QTest::newRow("data list gives its first object")
-            << QJsonObject{{u"data"_s, QJsonArray{QJsonObject{{u"id"_s, 5}}, QJsonObject{{u"id"_s, 6}}}}}
+            << QJsonObject {{u"data"_s,
+                             QJsonArray {QJsonObject {{u"id"_s, 5}}, QJsonObject {{u"id"_s, 6}}}}}
             << true << uR"({"type":null,"message":null,"statusCode":null,"data":{"id":5}})"_s;
         QTest::newRow("empty data list is absent")
-            << QJsonObject{{u"data"_s, QJsonArray{}}} << true
+            << QJsonObject {{u"data"_s, QJsonArray {}}} << true
             << uR"({"type":null,"message":null,"statusCode":null,"data":null})"_s;
         QTest::newRow("data text is absent")
-            << QJsonObject{{u"data"_s, u"x"_s}} << true
+            << QJsonObject {{u"data"_s, u"x"_s}} << true
             << uR"({"type":null,"message":null,"statusCode":null,"data":null})"_s;
-        QTest::newRow("type of the wrong type") << QJsonObject{{u"type"_s, 3}} << false << QString();
+        QTest::newRow("type of the wrong type")
+            << QJsonObject {{u"type"_s, 3}} << false << QString();
         QTest::newRow("status code not an integer")
-            << QJsonObject{{u"statusCode"_s, u"409"_s}} << false << QString();
+            << QJsonObject {{u"statusCode"_s, u"409"_s}} << false << QString();
     }
     void parsePayload()
     {
@@ -152,12 +161,14 @@ private Q_SLOTS:
 
     void eventFailures()
     {
-        QCOMPARE(failureFromServerException(OperationException{{gqlError(u"401: Unauthorized"_s)}, {}}),
-                 EventFailure::EventUnauthorizedFailure);
-        QCOMPARE(failureFromServerException(OperationException{{gqlError(u"boom"_s)}, {}}),
+        QCOMPARE(
+            failureFromServerException(OperationException {{gqlError(u"401: Unauthorized"_s)}, {}}),
+            EventFailure::EventUnauthorizedFailure);
+        QCOMPARE(failureFromServerException(OperationException {{gqlError(u"boom"_s)}, {}}),
                  EventFailure::EventServerFailure);
-        QCOMPARE(failureFromServerException(OperationException{}), EventFailure::EventServerFailure);
-        QCOMPARE(failureFromException(std::make_exception_ptr(detail::ReadFailure{u"bad"_s})),
+        QCOMPARE(failureFromServerException(OperationException {}),
+                 EventFailure::EventServerFailure);
+        QCOMPARE(failureFromException(std::make_exception_ptr(detail::ReadFailure {u"bad"_s})),
                  EventFailure::EventDataFailure);
         QCOMPARE(failureFromException(std::make_exception_ptr(std::runtime_error("x"))),
                  EventFailure::EventServerFailure);

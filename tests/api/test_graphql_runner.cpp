@@ -35,14 +35,16 @@ std::optional<TestCustomer> readCustomer(const QJsonObject &o, QString *error)
             *error = u"Customer: missing required key \"id\" or \"name\""_s;
         return std::nullopt;
     }
-    return TestCustomer{qint64(o.value(u"id"_s).toDouble()), o.value(u"name"_s).toString()};
+    return TestCustomer {qint64(o.value(u"id"_s).toDouble()), o.value(u"name"_s).toString()};
 }
 
-const QString customerQuery = u"query Customer($id: Int!) {\n  Customer(id: $id) {\n    id\n    name\n  }\n}\n"_s;
-const QString customersQuery =
-    u"query Customers($page: Int, $take: Int, $orderbyField: CustomerField!, $contain: String) {\n"
-    u"  Customers(pagination: {page: $page, take: $take}, orderby: {field: $orderbyField}, filter: {contain: $contain}) {\n"
-    u"    id\n    name\n  }\n}\n"_s;
+const QString customerQuery
+    = u"query Customer($id: Int!) {\n  Customer(id: $id) {\n    id\n    name\n  }\n}\n"_s;
+const QString customersQuery = u"query Customers($page: Int, $take: Int, $orderbyField: "
+                               u"CustomerField!, $contain: String) {\n"
+                               u"  Customers(pagination: {page: $page, take: $take}, orderby: "
+                               u"{field: $orderbyField}, filter: {contain: $contain}) {\n"
+                               u"    id\n    name\n  }\n}\n"_s;
 
 int freePort()
 {
@@ -74,10 +76,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
-    }
+    void initTestCase() { QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText())); }
 
     void init()
     {
@@ -90,8 +89,8 @@ private Q_SLOTS:
 
     void queryGivesData()
     {
-        const auto result = QCoro::waitFor(runGraphQLOperation(u"Customer"_s, customerQuery,
-                                                               {{u"id"_s, 2}}, readCustomer));
+        const auto result = QCoro::waitFor(
+            runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
         QVERIFY(apiResultHasNoError(result));
         QCOMPARE(result.variant(), ApiResult<TestCustomer>::Variant::Data);
         QVERIFY(result.data());
@@ -101,8 +100,9 @@ private Q_SLOTS:
 
     void listGivesRecordsInOrder()
     {
-        const QJsonObject vars{{u"page"_s, 1}, {u"take"_s, 10}, {u"orderbyField"_s, u"date"_s}};
-        const auto all = QCoro::waitFor(runGraphQLListOperation(u"Customers"_s, customersQuery, vars, readCustomer));
+        const QJsonObject vars {{u"page"_s, 1}, {u"take"_s, 10}, {u"orderbyField"_s, u"date"_s}};
+        const auto all = QCoro::waitFor(
+            runGraphQLListOperation(u"Customers"_s, customersQuery, vars, readCustomer));
         QVERIFY(apiResultHasNoError(all));
         QCOMPARE(all.data()->size(), 3);
         QCOMPARE(all.data()->at(0).id, 1);
@@ -110,7 +110,8 @@ private Q_SLOTS:
 
         QJsonObject none = vars;
         none.insert(u"contain"_s, u"no such name"_s);
-        const auto empty = QCoro::waitFor(runGraphQLListOperation(u"Customers"_s, customersQuery, none, readCustomer));
+        const auto empty = QCoro::waitFor(
+            runGraphQLListOperation(u"Customers"_s, customersQuery, none, readCustomer));
         QVERIFY(apiResultHasNoError(empty));
         QVERIFY(empty.data());
         QVERIFY(empty.data()->isEmpty());
@@ -118,8 +119,8 @@ private Q_SLOTS:
 
     void nullPayloadIsFailure()
     {
-        const auto result = QCoro::waitFor(runGraphQLOperation(u"Customer"_s, customerQuery,
-                                                               {{u"id"_s, 999}}, readCustomer));
+        const auto result = QCoro::waitFor(
+            runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 999}}, readCustomer));
         QVERIFY(!apiResultHasNoError(result));
         QCOMPARE(result.variant(), ApiResult<TestCustomer>::Variant::Failure);
         QVERIFY(!result.data());
@@ -139,14 +140,16 @@ private Q_SLOTS:
         QTest::newRow("reader fails")
             << u"Customer"_s << u"query Customer($id: Int!) { Customer(id: $id) { id } }"_s
             << u"missing required key"_s;
-        QTest::newRow("no operation") << u"Customer"_s << u"  # nothing here\n"_s << u"no operation"_s;
+        QTest::newRow("no operation")
+            << u"Customer"_s << u"  # nothing here\n"_s << u"no operation"_s;
     }
     void failuresOfTheCall()
     {
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const auto result = QCoro::waitFor(runGraphQLOperation(name, text, {{u"id"_s, 2}}, readCustomer));
+        const auto result
+            = QCoro::waitFor(runGraphQLOperation(name, text, {{u"id"_s, 2}}, readCustomer));
         QCOMPARE(result.variant(), ApiResult<TestCustomer>::Variant::Failure);
         QVERIFY2(result.errorText()->contains(expected), qPrintable(*result.errorText()));
         QVERIFY(logHas(expected));
@@ -155,8 +158,8 @@ private Q_SLOTS:
     void errorListGivesErrorAndKeepsFlagDown()
     {
         sessionToken().setAccessToken(u"wrong"_s);
-        const auto result = QCoro::waitFor(runGraphQLOperation(u"Customer"_s, customerQuery,
-                                                               {{u"id"_s, 2}}, readCustomer));
+        const auto result = QCoro::waitFor(
+            runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
         QCOMPARE(result.variant(), ApiResult<TestCustomer>::Variant::Error);
         QVERIFY(result.exception());
         QCOMPARE(result.exception()->graphqlErrors.size(), 1);
@@ -182,8 +185,8 @@ private Q_SLOTS:
     {
         useServer(u"http://127.0.0.1:%1"_s.arg(freePort()));
         QSignalSpy raised(&connectionState().offlineFlag, &ObservableBool::changed);
-        const auto result = QCoro::waitFor(runGraphQLOperation(u"Customer"_s, customerQuery,
-                                                               {{u"id"_s, 2}}, readCustomer));
+        const auto result = QCoro::waitFor(
+            runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
         QCOMPARE(result.variant(), ApiResult<TestCustomer>::Variant::Error);
         QVERIFY(result.exception()->isSocketFailure());
         QVERIFY(connectionState().offlineFlag.value());
@@ -191,8 +194,8 @@ private Q_SLOTS:
 
         // A second such result while the flag is up logs again and notifies nobody.
         AppLogger::instance().clearHistory();
-        const auto again = QCoro::waitFor(runGraphQLOperation(u"Customer"_s, customerQuery,
-                                                              {{u"id"_s, 2}}, readCustomer));
+        const auto again = QCoro::waitFor(
+            runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
         QVERIFY(again.exception()->isSocketFailure());
         QCOMPARE(raised.count(), 1);
         QVERIFY(logHas(u"link socket"_s));
@@ -208,23 +211,29 @@ private Q_SLOTS:
     void droppedConnectionIsSocketFailure()
     {
         // Qt sends a request again once when a kept-alive connection closes under it.
-        m_peer.control({{u"fault"_s, QJsonObject{{u"kind"_s, u"drop"_s}, {u"count"_s, 3}}}});
-        const auto result = QCoro::waitFor(runGraphQLOperation(u"Customer"_s, customerQuery,
-                                                               {{u"id"_s, 2}}, readCustomer));
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"drop"_s}, {u"count"_s, 3}}}});
+        const auto result = QCoro::waitFor(
+            runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
         QVERIFY(result.exception() && result.exception()->isSocketFailure());
         QVERIFY(connectionState().offlineFlag.value());
     }
 
     void httpStatusCarriesServerPayload()
     {
-        const QJsonObject body{{u"errors"_s, QJsonArray{QJsonObject{
-            {u"message"_s, u"stock too low"_s},
-            {u"extensions"_s, QJsonObject{{u"type"_s, u"stock"_s}, {u"message"_s, u"stock too low"_s},
-                                          {u"statusCode"_s, 409},
-                                          {u"data"_s, QJsonArray{QJsonObject{{u"id"_s, 5}}}}}}}}}};
-        m_peer.control({{u"fault"_s, QJsonObject{{u"kind"_s, u"status"_s}, {u"status"_s, 409}, {u"body"_s, body}}}});
-        const auto result = QCoro::waitFor(runGraphQLOperation(u"Customer"_s, customerQuery,
-                                                               {{u"id"_s, 2}}, readCustomer));
+        const QJsonObject body {
+            {u"errors"_s,
+             QJsonArray {QJsonObject {
+                 {u"message"_s, u"stock too low"_s},
+                 {u"extensions"_s,
+                  QJsonObject {{u"type"_s, u"stock"_s},
+                               {u"message"_s, u"stock too low"_s},
+                               {u"statusCode"_s, 409},
+                               {u"data"_s, QJsonArray {QJsonObject {{u"id"_s, 5}}}}}}}}}};
+        m_peer.control(
+            {{u"fault"_s,
+              QJsonObject {{u"kind"_s, u"status"_s}, {u"status"_s, 409}, {u"body"_s, body}}}});
+        const auto result = QCoro::waitFor(
+            runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
         QCOMPARE(result.variant(), ApiResult<TestCustomer>::Variant::Error);
         const LinkException &link = *result.exception()->linkException;
         QCOMPARE(link.kind, LinkException::Kind::ServerResponse);
@@ -232,7 +241,7 @@ private Q_SLOTS:
         const ServerErrorPayload payload = serverErrorPayloadOf(result.exception());
         QCOMPARE(payload.type, u"stock"_s);
         QCOMPARE(payload.statusCode, 409);
-        QCOMPARE(payload.data, (QJsonObject{{u"id"_s, 5}}));
+        QCOMPARE(payload.data, (QJsonObject {{u"id"_s, 5}}));
         QCOMPARE(errorMessageOf(result), u"stock too low"_s);
         QVERIFY(!connectionState().offlineFlag.value());
     }
@@ -243,8 +252,9 @@ private Q_SLOTS:
         options.http.endpoint = buildGraphqlEndpoint(m_peer.address());
         options.http.timeout = std::chrono::milliseconds(300);
         GraphQLClient client(options);
-        m_peer.control({{u"fault"_s, QJsonObject{{u"kind"_s, u"delay"_s}, {u"ms"_s, 3000}}}});
-        const GraphQLResponse response = QCoro::waitFor(client.query({u"{ health }"_s, {}, {}, {}}));
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"delay"_s}, {u"ms"_s, 3000}}}});
+        const GraphQLResponse response
+            = QCoro::waitFor(client.query({u"{ health }"_s, {}, {}, {}}));
         QVERIFY(response.exception);
         QCOMPARE(response.exception->linkException->kind, LinkException::Kind::Timeout);
     }
@@ -253,7 +263,8 @@ private Q_SLOTS:
     void queriesAreNotCached()
     {
         for (int i = 0; i < 2; ++i)
-            QCoro::waitFor(runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
+            QCoro::waitFor(
+                runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
         QCOMPARE(m_peer.requestCount(u"Customer"_s), 2);
         QCOMPARE(currentGraphQLClient()->options().queryFetchPolicy, FetchPolicy::NoCache);
     }
@@ -261,11 +272,14 @@ private Q_SLOTS:
     // Passwords and tokens in variables never reach the log.
     void failedAnswersAreLoggedRedacted()
     {
-        m_peer.control({{u"fault"_s, QJsonObject{{u"kind"_s, u"graphqlError"_s}, {u"message"_s, u"bad"_s}}}});
-        QCoro::waitFor(runGraphQLOperation(u"Customer"_s, customerQuery,
-                                           {{u"id"_s, 2}, {u"password"_s, u"hunter2"_s},
-                                            {u"info"_s, QJsonObject{{u"refreshToken"_s, u"abc123"_s}}}},
-                                           readCustomer));
+        m_peer.control(
+            {{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s}, {u"message"_s, u"bad"_s}}}});
+        QCoro::waitFor(
+            runGraphQLOperation(u"Customer"_s, customerQuery,
+                                {{u"id"_s, 2},
+                                 {u"password"_s, u"hunter2"_s},
+                                 {u"info"_s, QJsonObject {{u"refreshToken"_s, u"abc123"_s}}}},
+                                readCustomer));
         QVERIFY(logHas(u"GraphQL Customer failed"_s));
         QVERIFY(!logHas(u"hunter2"_s));
         QVERIFY(!logHas(u"abc123"_s));
@@ -274,8 +288,9 @@ private Q_SLOTS:
     // A call started on a client that is then replaced finishes on the old one.
     void rebuildLeavesRunningCallsAlone()
     {
-        m_peer.control({{u"fault"_s, QJsonObject{{u"kind"_s, u"delay"_s}, {u"ms"_s, 300}}}});
-        auto running = runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 3}}, readCustomer);
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"delay"_s}, {u"ms"_s, 300}}}});
+        auto running
+            = runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 3}}, readCustomer);
         useServer(u"http://127.0.0.1:%1"_s.arg(freePort()));
         const auto result = QCoro::waitFor(std::move(running));
         QVERIFY(apiResultHasNoError(result));

@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 using namespace kv;
 
 namespace {
-const QString chatAdded = u"subscription ChatAdded {\n  ChatAdded {\n    id\n    type\n    createdAt\n    status\n    titel\n  }\n}\n"_s;
+const QString chatAdded
+    = u"subscription ChatAdded {\n  ChatAdded {\n    id\n    type\n    createdAt\n    status\n    titel\n  }\n}\n"_s;
 }
 
 class TestGraphQLSocket : public QObject
@@ -41,7 +42,8 @@ private:
         options.socket.queryTimeout = 300ms;
         options.socket.connectionPayload = socketAuthPayload;
         auto client = std::make_shared<GraphQLClient>(options);
-        connect(client->socketLink(), &WebSocketLink::stateChanged, client.get(), &onSocketStateChanged);
+        connect(client->socketLink(), &WebSocketLink::stateChanged, client.get(),
+                &onSocketStateChanged);
         return client;
     }
 
@@ -49,8 +51,10 @@ private:
 
     void publishChat(int id)
     {
-        m_peer.control({{u"publish"_s, QJsonObject{{u"topic"_s, u"ChatAdded"_s},
-                                                    {u"payload"_s, QJsonObject{{u"id"_s, id}, {u"titel"_s, u"test"_s}}}}}});
+        m_peer.control(
+            {{u"publish"_s,
+              QJsonObject {{u"topic"_s, u"ChatAdded"_s},
+                           {u"payload"_s, QJsonObject {{u"id"_s, id}, {u"titel"_s, u"test"_s}}}}}});
     }
 
     static QStringList socketLog()
@@ -79,12 +83,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("socket");
-        QTest::newRow("https") << u"https://shop.example:8443"_s << u"https://shop.example:8443/graphql"_s
+        QTest::newRow("https") << u"https://shop.example:8443"_s
+                               << u"https://shop.example:8443/graphql"_s
                                << u"wss://shop.example:8443/graphql"_s;
         QTest::newRow("http") << u"http://127.0.0.1:4000"_s << u"http://127.0.0.1:4000/graphql"_s
                               << u"ws://127.0.0.1:4000/graphql"_s;
-        QTest::newRow("trailing slash") << u"http://10.1.1.1/"_s << u"http://10.1.1.1/graphql"_s
-                                        << u"ws://10.1.1.1/graphql"_s;
+        QTest::newRow("trailing slash")
+            << u"http://10.1.1.1/"_s << u"http://10.1.1.1/graphql"_s << u"ws://10.1.1.1/graphql"_s;
     }
     void addresses()
     {
@@ -128,7 +133,8 @@ private Q_SLOTS:
         QCOMPARE(o.socket.inactivityTimeout, 30s);
         QCOMPARE(o.socket.queryTimeout, 10s);
         QCOMPARE(o.socket.reconnectDelay, 5s);
-        QCOMPARE(o.socket.connectionPayload(), (QJsonObject{{u"authorization"_s, u"Bearer dev-token"_s}}));
+        QCOMPARE(o.socket.connectionPayload(),
+                 (QJsonObject {{u"authorization"_s, u"Bearer dev-token"_s}}));
         QCOMPARE(o.queryFetchPolicy, FetchPolicy::NoCache);
         // The token is read per request: a new sign-in needs no rebuild.
         sessionToken().setAccessToken(u"next"_s);
@@ -145,8 +151,11 @@ private Q_SLOTS:
         QCOMPARE(client->options().http.timeout, 5s);
         QCOMPARE(client->options().socket.subProtocol, u"graphql-ws"_s);
         QCOMPARE(client->options().socket.url, buildGraphqlEndpoint(m_peer.address()));
-        const GraphQLResponse response = QCoro::waitFor(client->query(
-            {u"query Customer($id: Int!) { Customer(id: $id) { id } }"_s, {{u"id"_s, 1}}, u"Customer"_s, {}}));
+        const GraphQLResponse response = QCoro::waitFor(
+            client->query({u"query Customer($id: Int!) { Customer(id: $id) { id } }"_s,
+                           {{u"id"_s, 1}},
+                           u"Customer"_s,
+                           {}}));
         QVERIFY(!response.exception);
         QCOMPARE(response.data->value(u"Customer"_s).toObject().value(u"id"_s).toInt(), 1);
         QVERIFY(!client->socketLink()->wasOpened());
@@ -156,8 +165,8 @@ private Q_SLOTS:
     {
         auto client = quickClient();
         auto owner = std::make_unique<QObject>();
-        GraphQLSubscription *subscription =
-            client->subscribe({chatAdded, {}, u"ChatAdded"_s, {}}, owner.get());
+        GraphQLSubscription *subscription
+            = client->subscribe({chatAdded, {}, u"ChatAdded"_s, {}}, owner.get());
         QSignalSpy events(subscription, &GraphQLSubscription::next);
         QTRY_COMPARE(stat(u"activeSubscriptions"_s), 1);
         QCOMPARE(stat(u"wsAuthorized"_s), 1);
@@ -188,7 +197,8 @@ private Q_SLOTS:
         connectionState().socketConnected.setValue(false);
         auto client = quickClient();
         QObject owner;
-        GraphQLSubscription *subscription = client->subscribe({chatAdded, {}, u"ChatAdded"_s, {}}, &owner);
+        GraphQLSubscription *subscription
+            = client->subscribe({chatAdded, {}, u"ChatAdded"_s, {}}, &owner);
         QSignalSpy events(subscription, &GraphQLSubscription::next);
         QTRY_COMPARE(stat(u"activeSubscriptions"_s), 1);
         QTRY_VERIFY(connectionState().socketConnected.value());
@@ -205,7 +215,8 @@ private Q_SLOTS:
 
         publishChat(8);
         QTRY_COMPARE(events.count(), 1);
-        QCOMPARE(socketLog(), (QStringList{u"Socket connected"_s, u"Socket lost"_s, u"Socket connected"_s}));
+        QCOMPARE(socketLog(),
+                 (QStringList {u"Socket connected"_s, u"Socket lost"_s, u"Socket connected"_s}));
         client->socketLink()->close();
     }
 
@@ -219,7 +230,7 @@ private Q_SLOTS:
         onSocketStateChanged(SocketState::Connecting);
         onSocketStateChanged(SocketState::Connected);
         onSocketStateChanged(SocketState::Connected);
-        QCOMPARE(socketLog(), (QStringList{u"Socket lost"_s, u"Socket connected"_s}));
+        QCOMPARE(socketLog(), (QStringList {u"Socket lost"_s, u"Socket connected"_s}));
     }
 
     void pingsAfterInactivity()
@@ -236,8 +247,8 @@ private Q_SLOTS:
     void operationOverTheSocketTimesOut()
     {
         auto client = quickClient();
-        const GraphQLResponse response =
-            QCoro::waitFor(client->query({chatAdded, {}, u"ChatAdded"_s, {}}));
+        const GraphQLResponse response
+            = QCoro::waitFor(client->query({chatAdded, {}, u"ChatAdded"_s, {}}));
         QVERIFY(response.exception);
         QCOMPARE(response.exception->linkException->kind, LinkException::Kind::Timeout);
         QTRY_COMPARE(stat(u"activeSubscriptions"_s), 0);
@@ -248,8 +259,8 @@ private Q_SLOTS:
     {
         auto client = quickClient();
         QObject owner;
-        GraphQLSubscription *subscription =
-            client->subscribe({u"subscription { NoSuchField { id } }"_s, {}, {}, {}}, &owner);
+        GraphQLSubscription *subscription
+            = client->subscribe({u"subscription { NoSuchField { id } }"_s, {}, {}, {}}, &owner);
         QSignalSpy events(subscription, &GraphQLSubscription::next);
         QSignalSpy completed(subscription, &GraphQLSubscription::completed);
         QTRY_COMPARE(completed.count(), 1);

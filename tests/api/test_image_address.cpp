@@ -19,7 +19,10 @@ class TestImageAddress : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { apiEnvironment().serverAddress = [] { return u"http://127.0.0.1:4000"_s; }; }
+    void initTestCase()
+    {
+        apiEnvironment().serverAddress = [] { return u"http://127.0.0.1:4000"_s; };
+    }
 
     void buildImageRef_data()
     {
@@ -38,19 +41,20 @@ private Q_SLOTS:
                                  << s + u"/public/avatar/profile/me.png"_s;
         QTest::newRow("brand") << qint64(1) << OptName(u"b.png"_s) << K::brand << V::TABLE
                                << s + u"/public/media/brand/b.png"_s;
-        QTest::newRow("product category") << qint64(1) << OptName(u"x.png"_s) << K::productcategory
-                                          << V::TABLE << s + u"/public/avatar/productcategory/x.png"_s;
+        QTest::newRow("product category")
+            << qint64(1) << OptName(u"x.png"_s) << K::productcategory << V::TABLE
+            << s + u"/public/avatar/productcategory/x.png"_s;
         QTest::newRow("product group") << qint64(1) << OptName(u"x.png"_s) << K::productgroup
                                        << V::TABLE << s + u"/public/avatar/productgroup/x.png"_s;
-        QTest::newRow("product in TILE1") << qint64(3) << OptName(u"p.webp"_s) << K::product << V::TILE1
-                                          << s + u"/public/gallery/p.webp"_s;
-        QTest::newRow("product in TABLE") << qint64(3) << OptName(u"p.webp"_s) << K::product << V::TABLE
-                                          << s + u"/public/avatar/product/p.webp"_s;
+        QTest::newRow("product in TILE1") << qint64(3) << OptName(u"p.webp"_s) << K::product
+                                          << V::TILE1 << s + u"/public/gallery/p.webp"_s;
+        QTest::newRow("product in TABLE") << qint64(3) << OptName(u"p.webp"_s) << K::product
+                                          << V::TABLE << s + u"/public/avatar/product/p.webp"_s;
         QTest::newRow("kind without folder: id and .webp")
             << qint64(7) << OptName(u"ignored.png"_s) << K::banner << V::TILE1
             << s + u"/public/avatar/product/7.webp"_s;
-        QTest::newRow("no file name") << qint64(5) << OptName() << K::customer << V::TABLE
-                                      << u"assets/placeholder.png"_s;
+        QTest::newRow("no file name")
+            << qint64(5) << OptName() << K::customer << V::TABLE << u"assets/placeholder.png"_s;
         QTest::newRow("server-given name is one escaped segment")
             << qint64(5) << OptName(u"../a b/گل#1?.jpg"_s) << K::customer << V::TABLE
             << s + u"/public/avatar/customer/..%2Fa%20b%2F%DA%AF%D9%84%231%3F.jpg"_s;

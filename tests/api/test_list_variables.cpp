@@ -29,7 +29,8 @@ struct CustomerFilter
 
 struct ProductFilter
 {
-    int page = 1, take = 1000, categoryId = 0, groupId = 0, typeFlag = 0, saleinapp = 2, counting = 0;
+    int page = 1, take = 1000, categoryId = 0, groupId = 0, typeFlag = 0, saleinapp = 2,
+        counting = 0;
     std::optional<qint64> visitorGroupRef;
     QString contain, containNum;
     std::optional<DateTime> updateDate;
@@ -59,7 +60,10 @@ struct PlainArgs
     QString contain = u"x"_s;
 };
 
-QString json(const JsonMap &map) { return QString::fromUtf8(map.toJson()); }
+QString json(const JsonMap &map)
+{
+    return QString::fromUtf8(map.toJson());
+}
 
 const DateTime d1(2024, 3, 20, 10, 30, 0, 250, 0);
 const DateTime d2(2024, 3, 21, 23, 59, 59, 999, 999);
@@ -77,10 +81,11 @@ private Q_SLOTS:
         f.visitorRef = 7;
         f.states = {CustomerStateType::DEBTOR, CustomerStateType::VISITED};
         f.types = {3, 4};
-        QCOMPARE(json(customerListVariables(f)),
-                 uR"({"page":1,"take":1000,"orderbyField":"date","orderbyType":"DESC","categoryId":0,"type":0,)"
-                 uR"("placeRef":null,"visitorRef":7,"contain":"","typeRef":[2,5],"types":[3,4],"from":null,"to":null,)"
-                 uR"("ver":2,"counting":0,"lastVisit":0})"_s);
+        QCOMPARE(
+            json(customerListVariables(f)),
+            uR"({"page":1,"take":1000,"orderbyField":"date","orderbyType":"DESC","categoryId":0,"type":0,)"
+            uR"("placeRef":null,"visitorRef":7,"contain":"","typeRef":[2,5],"types":[3,4],"from":null,"to":null,)"
+            uR"("ver":2,"counting":0,"lastVisit":0})"_s);
     }
 
     void customerOptionalKeys()
@@ -96,14 +101,15 @@ private Q_SLOTS:
         f.lastVisitVisitorRef = 4;
         const JsonMap m = customerListVariables(f);
         QCOMPARE(m.keys().mid(11),
-                 (QStringList{u"from"_s, u"to"_s, u"updateDate"_s, u"lastVisitDate"_s, u"ver"_s, u"counting"_s,
-                              u"lastVisit"_s, u"catRef"_s, u"deptorGreaterthan"_s, u"intervalDays"_s,
-                              u"lastVisitVisitorRef"_s}));
+                 (QStringList {u"from"_s, u"to"_s, u"updateDate"_s, u"lastVisitDate"_s, u"ver"_s,
+                               u"counting"_s, u"lastVisit"_s, u"catRef"_s, u"deptorGreaterthan"_s,
+                               u"intervalDays"_s, u"lastVisitVisitorRef"_s}));
         const QJsonObject o = m.toObject();
         QCOMPARE(o.value(u"from"_s).toString(), u"2024-03-20T10:30:00.250"_s);
         QCOMPARE(o.value(u"to"_s).toString(), u"2024-03-21T23:59:59.999999"_s);
         // The update date goes in UTC with "Z", the last visit as held.
-        const QString utc = QDateTime(QDate(2024, 3, 20), QTime(12, 0)).toTimeZone(QTimeZone::utc())
+        const QString utc = QDateTime(QDate(2024, 3, 20), QTime(12, 0))
+                                .toTimeZone(QTimeZone::utc())
                                 .toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
         QCOMPARE(o.value(u"updateDate"_s).toString(), utc + u"005Z"_s);
         QCOMPARE(o.value(u"lastVisitDate"_s).toString(), u"2024-03-20T10:30:00.250"_s);
@@ -114,13 +120,17 @@ private Q_SLOTS:
     {
         ProductFilter f;
         f.contain = u"tea"_s;
-        QCOMPARE(json(productListVariables(f, SortFieldName::name, false)),
-                 uR"({"page":1,"take":1000,"orderbyField":"name","orderbyType":"ASC","categoryId":0,"groupId":0,)"
-                 uR"("showFlag":0,"typeFlag":0,"visitorGroupRef":null,"contain":"tea","saleinapp":2,"containNum":"",)"
-                 uR"("ver":2,"counting":0,"showNegative":0})"_s);
+        QCOMPARE(
+            json(productListVariables(f, SortFieldName::name, false)),
+            uR"({"page":1,"take":1000,"orderbyField":"name","orderbyType":"ASC","categoryId":0,"groupId":0,)"
+            uR"("showFlag":0,"typeFlag":0,"visitorGroupRef":null,"contain":"tea","saleinapp":2,"containNum":"",)"
+            uR"("ver":2,"counting":0,"showNegative":0})"_s);
         f.updateDate = d1;
-        QVERIFY(productListVariables(f, SortFieldName::updateDate, true).toObject().value(u"updateDate"_s)
-                    .toString().endsWith(u'Z'));
+        QVERIFY(productListVariables(f, SortFieldName::updateDate, true)
+                    .toObject()
+                    .value(u"updateDate"_s)
+                    .toString()
+                    .endsWith(u'Z'));
     }
 
     void orderRangeOfKindAllSendsNulls()
@@ -128,9 +138,10 @@ private Q_SLOTS:
         OrderFilter f;
         f.dateRange = DateRange(d1, d2);
         f.typeRefs = {TransType::Sell, TransType::RevertSell};
-        QCOMPARE(json(orderListVariables(f)),
-                 uR"({"page":1,"take":20,"orderbyType":"DESC","categoryId":0,"customerRef":0,"visitorRef":0,)"
-                 uR"("typeRefs":[3,4],"userid":0,"items":false,"from":null,"to":null})"_s);
+        QCOMPARE(
+            json(orderListVariables(f)),
+            uR"({"page":1,"take":20,"orderbyType":"DESC","categoryId":0,"customerRef":0,"visitorRef":0,)"
+            uR"("typeRefs":[3,4],"userid":0,"items":false,"from":null,"to":null})"_s);
         f.statusId = 5;
         f.dateRange = DateRange::thisDay();
         const JsonMap m = orderListVariables(f);
@@ -142,18 +153,19 @@ private Q_SLOTS:
     {
         // As the invoice item dialog builds it for the earlier prices.
         OrderItemsReportFilter f(2, 7);
-        QCOMPARE(json(orderItemListVariables(f)),
-                 uR"({"page":1,"take":20,"orderbyType":"DESC","categoryId":0,"customerRef":2,"visitorRef":0,)"
-                 uR"("productRef":7,"factorType":[],"factorIds":[],"status":0,"aggregation":0,"userid":0,)"
-                 uR"("from":null,"to":null})"_s);
+        QCOMPARE(
+            json(orderItemListVariables(f)),
+            uR"({"page":1,"take":20,"orderbyType":"DESC","categoryId":0,"customerRef":2,"visitorRef":0,)"
+            uR"("productRef":7,"factorType":[],"factorIds":[],"status":0,"aggregation":0,"userid":0,)"
+            uR"("from":null,"to":null})"_s);
         f.factorType = {TransType::Sell, TransType::Buy};
         f.factorIds = {10, 11};
         f.status = initItemgroup(4, u"paid"_s);
         f.dateRange = DateRange(d1, d2, DateRangeArgsType::non);
         f.dateRange.type = DateRangeType::range;
         const QJsonObject o = orderItemListVariables(f).toObject();
-        QCOMPARE(o.value(u"factorType"_s).toArray(), (QJsonArray{3, 2}));
-        QCOMPARE(o.value(u"factorIds"_s).toArray(), (QJsonArray{10, 11}));
+        QCOMPARE(o.value(u"factorType"_s).toArray(), (QJsonArray {3, 2}));
+        QCOMPARE(o.value(u"factorIds"_s).toArray(), (QJsonArray {10, 11}));
         QCOMPARE(o.value(u"status"_s).toInt(), 4);
         QCOMPARE(o.value(u"to"_s).toString(), u"2024-03-21T23:59:59.999999"_s);
     }
@@ -184,18 +196,20 @@ private Q_SLOTS:
         f.states = {LastactCheqeType::Rec7Rec, LastactCheqeType::Relapse16Rec};
         const JsonMap m = chequeListVariables(f);
         QTEST(m.toObject().value(u"orderbyField"_s).toString(), "field");
-        QCOMPARE(m.keys(), (QStringList{u"page"_s, u"take"_s, u"orderbyType"_s, u"orderbyField"_s, u"customerRef"_s,
-                                        u"lastActRef"_s, u"expireyDateFrom"_s, u"expireyDateTo"_s,
-                                        u"dateLastActFrom"_s, u"dateLastActTo"_s, u"exportDateFrom"_s,
-                                        u"exportDateTo"_s}));
-        QCOMPARE(m.toObject().value(u"lastActRef"_s).toArray(), (QJsonArray{7, 16}));
+        QCOMPARE(m.keys(),
+                 (QStringList {u"page"_s, u"take"_s, u"orderbyType"_s, u"orderbyField"_s,
+                               u"customerRef"_s, u"lastActRef"_s, u"expireyDateFrom"_s,
+                               u"expireyDateTo"_s, u"dateLastActFrom"_s, u"dateLastActTo"_s,
+                               u"exportDateFrom"_s, u"exportDateTo"_s}));
+        QCOMPARE(m.toObject().value(u"lastActRef"_s).toArray(), (QJsonArray {7, 16}));
         QCOMPARE(m.toObject().value(u"dateLastActFrom"_s).isNull(), !lastAct);
     }
 
     void plainArgs()
     {
-        QCOMPARE(json(listQueryArgsVariables(PlainArgs{})),
-                 uR"({"page":2,"take":20,"type":11,"orderbyType":"DESC","contain":"x","categoryId":0,"showFlag":0})"_s);
+        QCOMPARE(
+            json(listQueryArgsVariables(PlainArgs {})),
+            uR"({"page":2,"take":20,"type":11,"orderbyType":"DESC","contain":"x","categoryId":0,"showFlag":0})"_s);
     }
 
     void infoHistoryDefaultsToThirtyDays()

@@ -66,11 +66,15 @@ private Q_SLOTS:
         QTest::addColumn<MediaFieldname>("use");
         QTest::addColumn<QString>("rootField");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("productgallery") << MediaFieldname::productgallery << u"uploadGallery"_s << u"/public/gallery/"_s;
-        QTest::newRow("banner") << MediaFieldname::banner << u"uploadPhoto"_s << u"/public/media/"_s;
+        QTest::newRow("productgallery")
+            << MediaFieldname::productgallery << u"uploadGallery"_s << u"/public/gallery/"_s;
+        QTest::newRow("banner") << MediaFieldname::banner << u"uploadPhoto"_s
+                                << u"/public/media/"_s;
         QTest::newRow("brand") << MediaFieldname::brand << u"uploadPhoto"_s << u"/public/media/"_s;
-        QTest::newRow("customer") << MediaFieldname::customer << u"uploadAvatar"_s << u"/public/avatar/"_s;
-        QTest::newRow("inout") << MediaFieldname::inout << u"uploadAvatar"_s << u"/public/avatar/"_s;
+        QTest::newRow("customer") << MediaFieldname::customer << u"uploadAvatar"_s
+                                  << u"/public/avatar/"_s;
+        QTest::newRow("inout") << MediaFieldname::inout << u"uploadAvatar"_s
+                               << u"/public/avatar/"_s;
     }
     void uploadReachesTheMutationOfItsUse()
     {
@@ -94,9 +98,15 @@ private Q_SLOTS:
 
     void emptyAnswerIsAFailure()
     {
-        m_peer.control({{u"fault"_s, QJsonObject{{u"kind"_s, u"answer"_s}, {u"operation"_s, u"uploadPhoto"_s},
-                                                 {u"body"_s, QJsonObject{{u"data"_s, QJsonObject{{u"uploadPhoto"_s, QJsonValue::Null}}}}}}}});
-        const auto result = QCoro::waitFor(MediaRepository().upload(record(MediaFieldname::photo, 2), m_image));
+        m_peer.control(
+            {{u"fault"_s,
+              QJsonObject {{u"kind"_s, u"answer"_s},
+                           {u"operation"_s, u"uploadPhoto"_s},
+                           {u"body"_s,
+                            QJsonObject {{u"data"_s,
+                                          QJsonObject {{u"uploadPhoto"_s, QJsonValue::Null}}}}}}}});
+        const auto result
+            = QCoro::waitFor(MediaRepository().upload(record(MediaFieldname::photo, 2), m_image));
         QCOMPARE(result.variant(), ApiResult<MediaFile>::Variant::Failure);
         QCOMPARE(*result.errorText(), u"No data returned from uploadPhoto"_s);
         QVERIFY(!result.data());
@@ -104,8 +114,8 @@ private Q_SLOTS:
 
     void unreadableFileSendsNothing()
     {
-        const auto result = QCoro::waitFor(
-            MediaRepository().upload(record(MediaFieldname::photo, 2), m_dir.filePath(u"missing.png"_s)));
+        const auto result = QCoro::waitFor(MediaRepository().upload(
+            record(MediaFieldname::photo, 2), m_dir.filePath(u"missing.png"_s)));
         QCOMPARE(result.variant(), ApiResult<MediaFile>::Variant::Failure);
         QVERIFY(result.errorText()->contains(u"missing.png"_s));
         QCOMPARE(m_peer.requestCount(u"uploadPhoto"_s), 0);
@@ -114,14 +124,15 @@ private Q_SLOTS:
     void uploadWithoutSessionIsRefused()
     {
         sessionToken().setAccessToken(u"stale"_s);
-        const auto result = QCoro::waitFor(MediaRepository().upload(record(MediaFieldname::photo, 2), m_image));
+        const auto result
+            = QCoro::waitFor(MediaRepository().upload(record(MediaFieldname::photo, 2), m_image));
         sessionToken().setAccessToken(test::PeerServer::token());
         QCOMPARE(result.variant(), ApiResult<MediaFile>::Variant::Error);
     }
 
     void listUpdateAndRemove()
     {
-        const MediaQueryKey key{2, u"customer"_s};
+        const MediaQueryKey key {2, u"customer"_s};
         const auto before = QCoro::waitFor(MediaRepository().list(key));
         QVERIFY2(apiResultHasNoError(before), qPrintable(before.errorText().value_or(QString())));
         const qsizetype count = before.data()->size();

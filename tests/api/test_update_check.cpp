@@ -24,8 +24,12 @@ private:
 
     void answerAppInfo(const QJsonValue &appinfo)
     {
-        m_peer.control({{u"fault"_s, QJsonObject{{u"kind"_s, u"answer"_s}, {u"operation"_s, u"appinfo"_s},
-                                                 {u"body"_s, QJsonObject{{u"data"_s, QJsonObject{{u"appinfo"_s, appinfo}}}}}}}});
+        m_peer.control(
+            {{u"fault"_s,
+              QJsonObject {
+                  {u"kind"_s, u"answer"_s},
+                  {u"operation"_s, u"appinfo"_s},
+                  {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"appinfo"_s, appinfo}}}}}}}});
     }
 
 private Q_SLOTS:
@@ -65,7 +69,8 @@ private Q_SLOTS:
     void missingContactIsEmpty()
     {
         companyInfo().set(u"old"_s, u"old"_s);
-        answerAppInfo(QJsonObject{{u"ver"_s, u"2"_s}, {u"infojson"_s, QJsonObject{{u"company_titel"_s, u"T"_s}}}});
+        answerAppInfo(QJsonObject {{u"ver"_s, u"2"_s},
+                                   {u"infojson"_s, QJsonObject {{u"company_titel"_s, u"T"_s}}}});
         QCoro::waitFor(checkAppVersion());
         QCOMPARE(companyInfo().title(), u"T"_s);
         QCOMPARE(companyInfo().contact(), QString());
@@ -75,9 +80,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("fault");
         QTest::newRow("server error")
-            << QJsonObject{{u"kind"_s, u"graphqlError"_s}, {u"operation"_s, u"appinfo"_s}};
-        QTest::newRow("no map") << QJsonObject{{u"kind"_s, u"answer"_s}, {u"operation"_s, u"appinfo"_s},
-                                               {u"body"_s, QJsonObject{{u"data"_s, QJsonObject{{u"appinfo"_s, u"x"_s}}}}}};
+            << QJsonObject {{u"kind"_s, u"graphqlError"_s}, {u"operation"_s, u"appinfo"_s}};
+        QTest::newRow("no map") << QJsonObject {
+            {u"kind"_s, u"answer"_s},
+            {u"operation"_s, u"appinfo"_s},
+            {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"appinfo"_s, u"x"_s}}}}}};
     }
     void failuresLeaveTheTexts()
     {

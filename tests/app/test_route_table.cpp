@@ -11,7 +11,10 @@ class TestRouteTable : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticated); }
+    void cleanup()
+    {
+        AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticated);
+    }
 
     void table()
     {
@@ -33,17 +36,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("error");
         QTest::newRow("out, root") << false << u"/"_s << u"/login"_s << u"login"_s << false;
-        QTest::newRow("out, signUpInfo") << false << u"/signUpInfo"_s << u"/login"_s << u"login"_s << false;
-        QTest::newRow("out, signUp stays") << false << u"/signUp"_s << u"/signUp"_s << u"signUp"_s << false;
-        QTest::newRow("out, login with query") << false << u"/login?x=1"_s << u"/login?x=1"_s << u"login"_s << false;
+        QTest::newRow("out, signUpInfo")
+            << false << u"/signUpInfo"_s << u"/login"_s << u"login"_s << false;
+        QTest::newRow("out, signUp stays")
+            << false << u"/signUp"_s << u"/signUp"_s << u"signUp"_s << false;
+        QTest::newRow("out, login with query")
+            << false << u"/login?x=1"_s << u"/login?x=1"_s << u"login"_s << false;
         QTest::newRow("in, login goes root") << true << u"/login"_s << u"/"_s << u"root"_s << false;
-        QTest::newRow("in, signUp stays") << true << u"/signUp"_s << u"/signUp"_s << u"signUp"_s << false;
-        QTest::newRow("in, home entry tab") << true << u"/home/entry"_s << u"/home/entry"_s << u"home"_s << false;
-        QTest::newRow("in, home bad tab") << true << u"/home/settings"_s << u"/home/settings"_s << QString() << true;
-        QTest::newRow("in, wrong case") << true << u"/chequeRec"_s << u"/chequeRec"_s << QString() << true;
-        QTest::newRow("in, right case") << true << u"/chequerec"_s << u"/chequerec"_s << u"chequeRec"_s << false;
-        QTest::newRow("in, agg report") << true << u"/OrderItemsAggReport"_s << u"/OrderItemsAggReport"_s << u"orderItemsAggReport"_s << false;
-        QTest::newRow("in, market form") << true << u"/marketform"_s << u"/marketform"_s << u"marketList"_s << false;
+        QTest::newRow("in, signUp stays")
+            << true << u"/signUp"_s << u"/signUp"_s << u"signUp"_s << false;
+        QTest::newRow("in, home entry tab")
+            << true << u"/home/entry"_s << u"/home/entry"_s << u"home"_s << false;
+        QTest::newRow("in, home bad tab")
+            << true << u"/home/settings"_s << u"/home/settings"_s << QString() << true;
+        QTest::newRow("in, wrong case")
+            << true << u"/chequeRec"_s << u"/chequeRec"_s << QString() << true;
+        QTest::newRow("in, right case")
+            << true << u"/chequerec"_s << u"/chequerec"_s << u"chequeRec"_s << false;
+        QTest::newRow("in, agg report")
+            << true << u"/OrderItemsAggReport"_s << u"/OrderItemsAggReport"_s
+            << u"orderItemsAggReport"_s << false;
+        QTest::newRow("in, market form")
+            << true << u"/marketform"_s << u"/marketform"_s << u"marketList"_s << false;
     }
     void resolve()
     {

@@ -1,10 +1,10 @@
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "start_options_fixture.h"
 #include "app/window_exit.h"
-#include "widgets/choice_dialog.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "start_options_fixture.h"
+#include "widgets/choice_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,9 +67,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
         const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
-        const bool asksExit = std::any_of(labels.begin(), labels.end(), [](QLabel *l) {
-            return l->text() == u"خروج"_s;
-        }) || dialog->windowTitle() == u"خروج"_s;
+        const bool asksExit = std::any_of(labels.begin(), labels.end(),
+                                          [](QLabel *l) { return l->text() == u"خروج"_s; })
+            || dialog->windowTitle() == u"خروج"_s;
         QVERIFY(asksExit);
         QVERIFY(dialog->grab().toImage().save(shotPath(u"exit_dialog_fa.png"_s)));
         dialog->button(ChoiceDialog::No)->click();

@@ -1,15 +1,15 @@
 #include "app/main_window.h"
 #include "app/route_table.h"
 #include "app/startup.h"
-#include "start_options_fixture.h"
 #include "app/theme.h"
 #include "app/window_exit.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
-#include "platform/state/provider_container.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
+#include "start_options_fixture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "start_options_fixture.h"
 #include "app/window_exit.h"
 #include "platform/window/window_manager.h"
+#include "start_options_fixture.h"
 #include "widgets/choice_dialog.h"
 
 #include <QAbstractButton>

@@ -30,7 +30,7 @@ private Q_SLOTS:
         QCOMPARE(range.type, DateRangeType::all);
         QVERIFY(range.from);
         const QJsonObject vars = range.dateRangeVariables(u"expireyDate"_s);
-        QCOMPARE(vars.keys(), (QStringList{u"expireyDateFrom"_s, u"expireyDateTo"_s}));
+        QCOMPARE(vars.keys(), (QStringList {u"expireyDateFrom"_s, u"expireyDateTo"_s}));
         QVERIFY(vars.value(u"expireyDateFrom"_s).isNull());
         QVERIFY(vars.value(u"expireyDateTo"_s).isNull());
     }
@@ -41,16 +41,15 @@ private Q_SLOTS:
         QTest::addColumn<DateTime>("to");
         QTest::addColumn<QString>("fromText");
         QTest::addColumn<QString>("toText");
-        QTest::newRow("milliseconds only") << DateTime(2024, 3, 5, 0, 0) << DateTime(2024, 3, 5, 23, 59, 59)
-                                           << u"2024-03-05T00:00:00.000"_s
-                                           << u"2024-03-05T23:59:59.000"_s;
-        QTest::newRow("microseconds") << DateTime(2024, 3, 5, 8, 7, 6, 5)
-                                      << computeEndOfDay(QDate(2024, 3, 5))
-                                      << u"2024-03-05T08:07:06.005"_s
-                                      << u"2024-03-05T23:59:59.999999"_s;
-        QTest::newRow("early year") << DateTime(987, 1, 2) << DateTime(2024, 12, 31, 1, 2, 3, 4, 50)
-                                    << u"0987-01-02T00:00:00.000"_s
-                                    << u"2024-12-31T01:02:03.004050"_s;
+        QTest::newRow("milliseconds only")
+            << DateTime(2024, 3, 5, 0, 0) << DateTime(2024, 3, 5, 23, 59, 59)
+            << u"2024-03-05T00:00:00.000"_s << u"2024-03-05T23:59:59.000"_s;
+        QTest::newRow("microseconds")
+            << DateTime(2024, 3, 5, 8, 7, 6, 5) << computeEndOfDay(QDate(2024, 3, 5))
+            << u"2024-03-05T08:07:06.005"_s << u"2024-03-05T23:59:59.999999"_s;
+        QTest::newRow("early year")
+            << DateTime(987, 1, 2) << DateTime(2024, 12, 31, 1, 2, 3, 4, 50)
+            << u"0987-01-02T00:00:00.000"_s << u"2024-12-31T01:02:03.004050"_s;
     }
     void isoText()
     {
@@ -71,7 +70,8 @@ private Q_SLOTS:
 
     void thisDayIgnoresBounds()
     {
-        const DateRange range(DateTime(2000, 1, 1), DateTime(2000, 1, 2), DateRangeArgsType::thisDay);
+        const DateRange range(DateTime(2000, 1, 1), DateTime(2000, 1, 2),
+                              DateRangeArgsType::thisDay);
         QCOMPARE(range.type, DateRangeType::day);
         const QDate today = QDate::currentDate();
         // The day may turn between the two reads; accept either side of midnight.

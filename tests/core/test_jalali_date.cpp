@@ -47,16 +47,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<YearMonthDay>("gregorian");
         QTest::addColumn<YearMonthDay>("jalali");
-        QTest::newRow("new year 1403") << YearMonthDay{2024, 3, 20} << YearMonthDay{1403, 1, 1};
-        QTest::newRow("last day of 1402") << YearMonthDay{2024, 3, 19} << YearMonthDay{1402, 12, 29};
-        QTest::newRow("leap day of 1403") << YearMonthDay{2025, 3, 20} << YearMonthDay{1403, 12, 30};
-        QTest::newRow("leap day of 1399") << YearMonthDay{2021, 3, 20} << YearMonthDay{1399, 12, 30};
-        QTest::newRow("1402/2/31") << YearMonthDay{2023, 5, 21} << YearMonthDay{1402, 2, 31};
-        QTest::newRow("1402/1/1") << YearMonthDay{2023, 3, 21} << YearMonthDay{1402, 1, 1};
+        QTest::newRow("new year 1403") << YearMonthDay {2024, 3, 20} << YearMonthDay {1403, 1, 1};
+        QTest::newRow("last day of 1402")
+            << YearMonthDay {2024, 3, 19} << YearMonthDay {1402, 12, 29};
+        QTest::newRow("leap day of 1403")
+            << YearMonthDay {2025, 3, 20} << YearMonthDay {1403, 12, 30};
+        QTest::newRow("leap day of 1399")
+            << YearMonthDay {2021, 3, 20} << YearMonthDay {1399, 12, 30};
+        QTest::newRow("1402/2/31") << YearMonthDay {2023, 5, 21} << YearMonthDay {1402, 2, 31};
+        QTest::newRow("1402/1/1") << YearMonthDay {2023, 3, 21} << YearMonthDay {1402, 1, 1};
         // Past 1436 our arithmetic and Qt's Jalali calendar part ways; ours holds.
-        QTest::newRow("2058-03-20") << YearMonthDay{2058, 3, 20} << YearMonthDay{1436, 12, 30};
-        QTest::newRow("1300/1/1") << YearMonthDay{1921, 3, 21} << YearMonthDay{1300, 1, 1};
-        QTest::newRow("leap february") << YearMonthDay{2024, 2, 29} << YearMonthDay{1402, 12, 10};
+        QTest::newRow("2058-03-20") << YearMonthDay {2058, 3, 20} << YearMonthDay {1436, 12, 30};
+        QTest::newRow("1300/1/1") << YearMonthDay {1921, 3, 21} << YearMonthDay {1300, 1, 1};
+        QTest::newRow("leap february") << YearMonthDay {2024, 2, 29} << YearMonthDay {1402, 12, 10};
     }
     void conversions()
     {
@@ -80,7 +83,7 @@ private Q_SLOTS:
                     if (QDate(g.year, g.month, g.day) != expected)
                         QFAIL(qPrintable(u"%1/%2/%3"_s.arg(y).arg(m).arg(d)));
                     const YearMonthDay j = gregorianToJalali(g.year, g.month, g.day);
-                    if (!(j == YearMonthDay{y, m, d}))
+                    if (!(j == YearMonthDay {y, m, d}))
                         QFAIL(qPrintable(u"back %1/%2/%3"_s.arg(y).arg(m).arg(d)));
                     expected = expected.addDays(1);
                 }
@@ -128,12 +131,13 @@ private Q_SLOTS:
         QVERIFY(!j.isUtc);
         QCOMPARE(j.toDateTime(), DateTime(2023, 9, 27, 9, 4, 5, 6, 7));
 
-        const JalaliDateTime utc = jalaliFromDateTime(
-                QDateTime(QDate(2024, 3, 20), QTime(23, 0), QTimeZone::utc()));
+        const JalaliDateTime utc
+            = jalaliFromDateTime(QDateTime(QDate(2024, 3, 20), QTime(23, 0), QTimeZone::utc()));
         QVERIFY(utc.isUtc);
         QCOMPARE(utc.timeZoneName, u"UTC"_s);
         QCOMPARE(utc.day, 1);
-        QVERIFY(jalaliFromDateTime(DateTime(2024, 3, 20)) < jalaliFromDateTime(DateTime(2024, 3, 21)));
+        QVERIFY(jalaliFromDateTime(DateTime(2024, 3, 20))
+                < jalaliFromDateTime(DateTime(2024, 3, 21)));
     }
 
     void phpStyle_data()
@@ -148,8 +152,7 @@ private Q_SLOTS:
         QTest::newRow("names") << mehr5 << u"l F D M f"_s
                                << u"چهارشنبه مهر چه\u200d مه\u200d پاییز"_s;
         QTest::newRow("morning") << mehr5 << u"a A"_s << u"ق.ظ قبل از ظهر"_s;
-        QTest::newRow("afternoon") << DateTime(2023, 9, 27, 15, 30) << u"a g h"_s
-                                   << u"ب.ظ 3 03"_s;
+        QTest::newRow("afternoon") << DateTime(2023, 9, 27, 15, 30) << u"a g h"_s << u"ب.ظ 3 03"_s;
         QTest::newRow("noon is not reduced") << DateTime(2023, 9, 27, 12, 0) << u"g"_s << u"12"_s;
         QTest::newRow("words") << mehr5 << u"J"_s << u"پنج"_s;
         QTest::newRow("year words") << DateTime(2021, 3, 20) << u"v"_s << u"نود و نه"_s;
@@ -173,8 +176,8 @@ private Q_SLOTS:
         QTest::addColumn<DateTime>("gregorian");
         QTest::newRow("persian digits") << u"۱۴۰۲/۰۲/۳۱"_s << true << DateTime(2023, 5, 21);
         QTest::newRow("arabic-indic digits") << u"١٤٠٢/٠٢/٣١"_s << true << DateTime(2023, 5, 21);
-        QTest::newRow("backslashes and time") << u"۱۴۰۲\\۰۲\\۳۱ 10:30"_s << true
-                                              << DateTime(2023, 5, 21, 10, 30);
+        QTest::newRow("backslashes and time")
+            << u"۱۴۰۲\\۰۲\\۳۱ 10:30"_s << true << DateTime(2023, 5, 21, 10, 30);
         QTest::newRow("T and fraction") << u"1402-02-31T10:30:15.123456"_s << true
                                         << DateTime(2023, 5, 21, 10, 30, 15, 123, 456);
         QTest::newRow("no separators") << u"14020231"_s << true << DateTime(2023, 5, 21);
@@ -205,8 +208,9 @@ private Q_SLOTS:
         QVERIFY(zoned);
         QVERIFY(zoned->isUtc);
         QCOMPARE(zoned->hour, 10);
-        QCOMPARE(zoned->instant, QDateTime(QDate(2023, 5, 21), QTime(10, 30), QTimeZone::utc())
-                                         .toMSecsSinceEpoch() * 1000);
+        QCOMPARE(zoned->instant,
+                 QDateTime(QDate(2023, 5, 21), QTime(10, 30), QTimeZone::utc()).toMSecsSinceEpoch()
+                     * 1000);
     }
 
     void labelTexts()

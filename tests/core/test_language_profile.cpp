@@ -103,7 +103,7 @@ private Q_SLOTS:
 
     void textColumns()
     {
-        const Tr save{u"هەڵگرتن"_s, u"ذخیره"_s, u"Save"_s};
+        const Tr save {u"هەڵگرتن"_s, u"ذخیره"_s, u"Save"_s};
         QCOMPARE(save.str(), u"ذخیره"_s);
         QVERIFY(loadLocalizedTexts(u"en"_s));
         QCOMPARE(save.str(), u"هەڵگرتن"_s);

@@ -90,14 +90,14 @@ private Q_SLOTS:
                                          << u"1,234,567$"_s << u"1,234,567"_s << u"1,234,567$"_s;
         QTest::newRow("ku one currency") << u"en"_s << false << false << 1234.5 << u"1,234.5$"_s
                                          << u"1,234.5"_s << u"1,234.5$"_s;
-        QTest::newRow("fa compact") << u"fa"_s << true << false << 1234567.0 << u"$ 1.2M"_s
-                                    << u"1.2M"_s << u"1,234,567$"_s;
-        QTest::newRow("ku several currencies") << u"en"_s << false << true << 1234.5
-                                               << u"1,234.5 IQD"_s << u"1,234.5"_s
-                                               << u"1,234.5 IQD"_s;
-        QTest::newRow("compact several currencies") << u"en"_s << true << true << 1234567.0
-                                                    << u"1.2M IQD"_s << u"1.2M"_s
-                                                    << u"1,234,567 IQD"_s;
+        QTest::newRow("fa compact")
+            << u"fa"_s << true << false << 1234567.0 << u"$ 1.2M"_s << u"1.2M"_s << u"1,234,567$"_s;
+        QTest::newRow("ku several currencies")
+            << u"en"_s << false << true << 1234.5 << u"1,234.5 IQD"_s << u"1,234.5"_s
+            << u"1,234.5 IQD"_s;
+        QTest::newRow("compact several currencies")
+            << u"en"_s << true << true << 1234567.0 << u"1.2M IQD"_s << u"1.2M"_s
+            << u"1,234,567 IQD"_s;
     }
     void amounts()
     {
@@ -125,8 +125,8 @@ private Q_SLOTS:
         // An unknown currency, or none, shows no sign.
         QCOMPARE(formatAmount(1500, {.currency = 9}), u"1,500"_s);
         QCOMPARE(formatAmount(1500), u"1,500"_s);
-        QCOMPARE(formatAmountWithCurrency(1500, {.currency = 2, .allowCompact = false,
-                                                 .forceCompact = true}),
+        QCOMPARE(formatAmountWithCurrency(
+                     1500, {.currency = 2, .allowCompact = false, .forceCompact = true}),
                  u"1.5Kد.ع"_s);
         QCOMPARE(currencyLabelOf(2), u"Dinar"_s);
         QCOMPARE(currencyLabelOf(9), QString());
@@ -186,8 +186,9 @@ private Q_SLOTS:
         QTest::newRow("-42") << qint64(-42) << u"منفی چهل و دو"_s;
         QTest::newRow("-1000") << qint64(-1000) << u"منفی یک هزار"_s;
         QTest::newRow("milliard") << qint64(3000000000) << u"سه میلیارد"_s;
-        QTest::newRow("smallest") << std::numeric_limits<qint64>::min()
-                                  << u"منفی نه تریلیون و دویست و بیست و سه بیلیارد و سیصد و هفتاد و دو بیلیون و سی و شش میلیارد و هشتصد و پنجاه و چهار میلیون و هفتصد و هفتاد و پنج هزار و هشتصد و هشت"_s;
+        QTest::newRow("smallest")
+            << std::numeric_limits<qint64>::min()
+            << u"منفی نه تریلیون و دویست و بیست و سه بیلیارد و سیصد و هفتاد و دو بیلیون و سی و شش میلیارد و هشتصد و پنجاه و چهار میلیون و هفتصد و هفتاد و پنج هزار و هشتصد و هشت"_s;
     }
     void words()
     {
@@ -206,9 +207,9 @@ private Q_SLOTS:
         // Into the default currency by the source's market rate: × M ÷ D.
         setMarketRateLookup([](qint64 id) -> std::optional<std::pair<double, double>> {
             if (id == 2)
-                return std::pair{1500.0, 1.0};
+                return std::pair {1500.0, 1.0};
             if (id == 3)
-                return std::pair{1.0, 2.0};
+                return std::pair {1.0, 2.0};
             return std::nullopt;
         });
         QCOMPARE(convertCurrency(2, 1, 2, 7, 7), 3000.0);
@@ -236,12 +237,12 @@ private Q_SLOTS:
             QString name;
             double ratio;
         };
-        const QList<Unit> in = {{u"piece"_s, 1}, {u"none"_s, 0}, {u"box"_s, 12},
+        const QList<Unit> in = {{u"piece"_s, 1},          {u"none"_s, 0},  {u"box"_s, 12},
                                 {u"odd"_s, std::nan("")}, {u"pack"_s, 12}, {u"crate"_s, 144}};
         QStringList names;
         for (const Unit &u : unitsByRatio(in))
             names << u.name;
-        QCOMPARE(names, (QStringList{u"odd"_s, u"crate"_s, u"box"_s, u"pack"_s, u"piece"_s}));
+        QCOMPARE(names, (QStringList {u"odd"_s, u"crate"_s, u"box"_s, u"pack"_s, u"piece"_s}));
     }
 };
 

@@ -96,9 +96,14 @@ private Q_SLOTS:
         args.categoryId = 3;
         args.refreshFromServer = true;
         const QJsonObject vars = listQueryArgsVariables(args);
-        QCOMPARE(vars, (QJsonObject{{u"page"_s, 4}, {u"take"_s, 7}, {u"type"_s, 11},
-                                    {u"orderbyType"_s, u"DESC"_s}, {u"contain"_s, u"سیب"_s},
-                                    {u"categoryId"_s, 3}, {u"showFlag"_s, 0}}));
+        QCOMPARE(vars,
+                 (QJsonObject {{u"page"_s, 4},
+                               {u"take"_s, 7},
+                               {u"type"_s, 11},
+                               {u"orderbyType"_s, u"DESC"_s},
+                               {u"contain"_s, u"سیب"_s},
+                               {u"categoryId"_s, 3},
+                               {u"showFlag"_s, 0}}));
         initListQueryArgs(args, 100);
         ListQueryArgs expected(100);
         QCOMPARE(args, expected);

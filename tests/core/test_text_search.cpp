@@ -57,11 +57,13 @@ private Q_SLOTS:
         // Equal keys ("x1", "x2", "x3" share their ranks) keep their order.
         QStringList texts = {u"x1"_s, u"ب"_s, u"x2"_s, u"apple"_s, u"x3"_s, u"پ"_s, u"Apple "_s};
         sortByLetterOrder(texts);
-        QCOMPARE(texts, (QStringList{u"apple"_s, u"Apple "_s, u"x1"_s, u"x2"_s, u"x3"_s,
-                                     u"ب"_s, u"پ"_s}));
+        QCOMPARE(
+            texts,
+            (QStringList {u"apple"_s, u"Apple "_s, u"x1"_s, u"x2"_s, u"x3"_s, u"ب"_s, u"پ"_s}));
         sortByLetterOrder(texts, true);
-        QCOMPARE(texts, (QStringList{u"پ"_s, u"ب"_s, u"x1"_s, u"x2"_s, u"x3"_s, u"apple"_s,
-                                     u"Apple "_s}));
+        QCOMPARE(
+            texts,
+            (QStringList {u"پ"_s, u"ب"_s, u"x1"_s, u"x2"_s, u"x3"_s, u"apple"_s, u"Apple "_s}));
     }
 
     void search_data()

@@ -18,7 +18,7 @@ class TestBackup : public QObject
 
     QTemporaryDir m_dir;
     std::unique_ptr<LocalDatabase> m_db;
-    const QDateTime m_clock{QDate(2025, 3, 7), QTime(14, 5, 9)};
+    const QDateTime m_clock {QDate(2025, 3, 7), QTime(14, 5, 9)};
 
     LocalStore<Row> rows() { return LocalStore<Row>(u"TestRows"_s, m_db.get()); }
     LocalStore<Row> queued() { return LocalStore<Row>(u"QueuedRows"_s, m_db.get()); }
@@ -31,10 +31,11 @@ private Q_SLOTS:
         m_db.reset();
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
-        m_db = std::make_unique<LocalDatabase>(m_dir.path(), QList<CollectionInfo>{
-                describe(test::rowSchema()), describe(test::queuedRowSchema())});
-        rows().save({Row{.id = 1}, Row{.id = 2}});
-        queued().save({Row{.id = 3}});
+        m_db = std::make_unique<LocalDatabase>(
+            m_dir.path(),
+            QList<CollectionInfo> {describe(test::rowSchema()), describe(test::queuedRowSchema())});
+        rows().save({Row {.id = 1}, Row {.id = 2}});
+        queued().save({Row {.id = 3}});
     }
     void cleanup() { m_db.reset(); }
 
@@ -44,11 +45,15 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("fileName");
         const QDateTime march(QDate(2025, 3, 7), QTime(14, 5, 9));
-        QTest::newRow("server on port 3000") << u"http://127.0.0.1:3000"_s << march << u"3000--2025-07-3--14-05-09.bak"_s;
-        QTest::newRow("day before month") << u"7197"_s << QDateTime(QDate(2025, 11, 5), QTime(9, 3, 4))
-                                          << u"7197--2025-05-11--09-03-04.bak"_s;
-        QTest::newRow("separators and dots are dropped") << u"http://host/a/.."_s << march << u"a--2025-07-3--14-05-09.bak"_s;
-        QTest::newRow("a colon and a backslash") << u"x:\\_-"_s << march << u"_---2025-07-3--14-05-09.bak"_s;
+        QTest::newRow("server on port 3000")
+            << u"http://127.0.0.1:3000"_s << march << u"3000--2025-07-3--14-05-09.bak"_s;
+        QTest::newRow("day before month")
+            << u"7197"_s << QDateTime(QDate(2025, 11, 5), QTime(9, 3, 4))
+            << u"7197--2025-05-11--09-03-04.bak"_s;
+        QTest::newRow("separators and dots are dropped")
+            << u"http://host/a/.."_s << march << u"a--2025-07-3--14-05-09.bak"_s;
+        QTest::newRow("a colon and a backslash")
+            << u"x:\\_-"_s << march << u"_---2025-07-3--14-05-09.bak"_s;
         QTest::newRow("three characters are too few") << u"abc"_s << march << QString();
     }
     void fileNames()
@@ -61,10 +66,12 @@ private Q_SLOTS:
 
     void backupIsAWholeOwnerOnlyCopy()
     {
-        const BackupOutcome outcome = backupLocalDatabase(*m_db, u"http://127.0.0.1:3000"_s, backups(), m_clock);
+        const BackupOutcome outcome
+            = backupLocalDatabase(*m_db, u"http://127.0.0.1:3000"_s, backups(), m_clock);
         QVERIFY2(outcome.written, qPrintable(outcome.error));
         QCOMPARE(QFileInfo(outcome.path).fileName(), u"3000--2025-07-3--14-05-09.bak"_s);
-        QCOMPARE(QDir(backups()).entryList(QDir::Files), QStringList{u"3000--2025-07-3--14-05-09.bak"_s});
+        QCOMPARE(QDir(backups()).entryList(QDir::Files),
+                 QStringList {u"3000--2025-07-3--14-05-09.bak"_s});
         const auto p = QFile::permissions(outcome.path);
         QVERIFY(!(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
         SqliteDatabase copy(outcome.path, SqliteDatabase::Mode::ReadOnly);
@@ -114,7 +121,8 @@ private Q_SLOTS:
     void clearingEmptiesEveryCollectionAfterABackup()
     {
         int resets = 0;
-        const ClearResult result = clearLocalDatabase(*m_db, u"7197"_s, [&] { ++resets; }, {}, backups(), m_clock);
+        const ClearResult result = clearLocalDatabase(
+            *m_db, u"7197"_s, [&] { ++resets; }, {}, backups(), m_clock);
         QCOMPARE(result.outcome, ClearOutcome::Cleared);
         QVERIFY(result.backup.written);
         QCOMPARE(rows().count(), 0);
@@ -127,7 +135,8 @@ private Q_SLOTS:
     void clearingStopsWhenTheBackupFails()
     {
         int resets = 0;
-        const ClearResult result = clearLocalDatabase(*m_db, u"abc"_s, [&] { ++resets; }, {}, backups(), m_clock);
+        const ClearResult result = clearLocalDatabase(
+            *m_db, u"abc"_s, [&] { ++resets; }, {}, backups(), m_clock);
         QCOMPARE(result.outcome, ClearOutcome::BackupFailed);
         QCOMPARE(rows().count(), 2);
         QCOMPARE(resets, 0);
@@ -145,14 +154,18 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(ClearOutcome, outcome);
-        queued().add(Row{.id = 4, .syncFlag = SyncFlag::Added});
-        queued().add(Row{.id = 5, .syncFlag = SyncFlag::Deleted});
-        rows().add(Row{.id = 6, .syncFlag = SyncFlag::Updated}); // never sent: asks nothing
+        queued().add(Row {.id = 4, .syncFlag = SyncFlag::Added});
+        queued().add(Row {.id = 5, .syncFlag = SyncFlag::Deleted});
+        rows().add(Row {.id = 6, .syncFlag = SyncFlag::Updated}); // never sent: asks nothing
         qint64 asked = -1;
         std::function<bool(qint64)> confirm;
         if (answer >= 0)
-            confirm = [&](qint64 waiting) { asked = waiting; return answer == 1; };
-        const ClearResult result = clearLocalDatabase(*m_db, u"7197"_s, {}, confirm, backups(), m_clock);
+            confirm = [&](qint64 waiting) {
+                asked = waiting;
+                return answer == 1;
+            };
+        const ClearResult result
+            = clearLocalDatabase(*m_db, u"7197"_s, {}, confirm, backups(), m_clock);
         QCOMPARE(result.outcome, outcome);
         if (answer >= 0)
             QCOMPARE(asked, 2);

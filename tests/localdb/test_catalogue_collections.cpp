@@ -20,11 +20,15 @@ class TestCatalogueCollections : public QObject
     std::unique_ptr<LocalDatabase> m_db;
 
     // The stored value of one column (a JSON path for embedded properties), as SQLite gives it.
-    QVariant stored(const QString &table, const QString &column, qint64 id, const QString &path = {})
+    QVariant stored(const QString &table, const QString &column, qint64 id,
+                    const QString &path = {})
     {
-        const QString expr = path.isEmpty() ? u'"' + column + u'"' : u"json_extract(\""_s + column + u"\", '"_s + path + u"')"_s;
-        SqliteStatement s = m_db->connection().prepare(u"SELECT "_s + expr + u", typeof("_s + expr
-                                                       + u") FROM \""_s + table + u"\" WHERE id = ?"_s);
+        const QString expr = path.isEmpty()
+            ? u'"' + column + u'"'
+            : u"json_extract(\""_s + column + u"\", '"_s + path + u"')"_s;
+        SqliteStatement s
+            = m_db->connection().prepare(u"SELECT "_s + expr + u", typeof("_s + expr
+                                         + u") FROM \""_s + table + u"\" WHERE id = ?"_s);
         s.bindInt64(1, id);
         if (!s.step() || s.isNull(0))
             return {};
@@ -47,16 +51,16 @@ class TestCatalogueCollections : public QObject
         Product p = createEmptyProduct();
         p.id = 42;
         p.name = u"چای"_s;
-        p.images = {Imagex{1, u"a"_s, u"b"_s, u"c.png"_s, u"d"_s, false}};
+        p.images = {Imagex {1, u"a"_s, u"b"_s, u"c.png"_s, u"d"_s, false}};
         p.price = 12.5;
-        p.hashTags = {HashTag{3, u"hot"_s}};
-        p.selectableAttributes = {Attribute{4, u"size"_s, {u"S"_s, u""_s}, u"i"_s}};
+        p.hashTags = {HashTag {3, u"hot"_s}};
+        p.selectableAttributes = {Attribute {4, u"size"_s, {u"S"_s, u""_s}, u"i"_s}};
         p.date = DateTime(2025, 1, 2, 3, 4, 5, 6, 7);
         p.discountEndDate = DateTime(2026, 1, 1);
         p.pin = false;
         p.category = defaultCategory();
         p.category.id = 9;
-        p.category.image = Imagex{2, u"x"_s, {}, {}, {}, true};
+        p.category.image = Imagex {2, u"x"_s, {}, {}, {}, true};
         ProductUnit unit;
         unit.id = 5;
         unit.name = u"box"_s;
@@ -87,7 +91,7 @@ private Q_SLOTS:
     {
         Collection<Itemgroup> c(*m_db, u"Itemgroups");
         Itemgroup brand = initItemgroup(1, u"b"_s, ItemgroupPart::ProductBrand);
-        brand.image = Imagex{3, u"p"_s, {}, u"f"_s, {}, false};
+        brand.image = Imagex {3, u"p"_s, {}, u"f"_s, {}, false};
         c.put(brand);
         QCOMPARE(stored(u"Itemgroups"_s, u"part"_s, 1), QVariant(qint64(13)));
         QCOMPARE(stored(u"Itemgroups"_s, u"stringify"_s, 1), QVariant(qint64(1)));
@@ -98,15 +102,21 @@ private Q_SLOTS:
         m_db->connection().exec(u"UPDATE Itemgroups SET part = 15, value = NULL WHERE id = 1"_s);
         QCOMPARE(c.get(1)->part, ItemgroupPart::CustomersType);
         QCOMPARE(c.get(1)->value, 0);
-        QCOMPARE(c.propertyValues(3), QVariantList{QVariant()});
+        QCOMPARE(c.propertyValues(3), QVariantList {QVariant()});
         QVERIFY_THROWS_EXCEPTION(ArgumentError, c.propertyValues(8));
     }
 
     void places()
     {
         Collection<Place> c(*m_db, u"Places");
-        Place p{.id = 2, .name = u"n"_s, .isParent = true, .parentID = 1, .orderNumber = 3,
-                .childCount = 4, .description = u"d"_s, .syncFlag = SyncFlag::Updated};
+        Place p {.id = 2,
+                 .name = u"n"_s,
+                 .isParent = true,
+                 .parentID = 1,
+                 .orderNumber = 3,
+                 .childCount = 4,
+                 .description = u"d"_s,
+                 .syncFlag = SyncFlag::Updated};
         c.put(p);
         QCOMPARE(stored(u"Places"_s, u"color"_s, 2), QVariant(qint64(4294967295LL)));
         QCOMPARE(stored(u"Places"_s, u"itemCount"_s, 2), QVariant(qint64(0)));
@@ -118,19 +128,20 @@ private Q_SLOTS:
         QCOMPARE(back.syncFlag, SyncFlag::Updated);
         m_db->connection().exec(u"UPDATE Places SET childCount = NULL WHERE id = 2"_s);
         QCOMPARE(c.get(2)->childCount, absentLong);
-        QCOMPARE(c.propertyValues(10), QVariantList{qint64(4294967295LL)});
+        QCOMPARE(c.propertyValues(10), QVariantList {qint64(4294967295LL)});
     }
 
     void settingsAreKeyedByTheHashOfTheirName()
     {
         LocalStore<Setting> store(u"Setting"_s, m_db.get());
-        store.update(Setting{u"company_name"_s, u"first"_s, SyncFlag::NON}, false);
-        store.update(Setting{u"company_name"_s, u"second"_s, SyncFlag::NON}, false);
-        store.update(Setting{u"Company_name"_s, u"other"_s, SyncFlag::NON}, false);
+        store.update(Setting {u"company_name"_s, u"first"_s, SyncFlag::NON}, false);
+        store.update(Setting {u"company_name"_s, u"second"_s, SyncFlag::NON}, false);
+        store.update(Setting {u"Company_name"_s, u"other"_s, SyncFlag::NON}, false);
         QCOMPARE(store.count(), 2);
         const auto row = store.get(fnv1a64(u"company_name"));
         QCOMPARE(row.data()->value, u"second"_s);
-        QCOMPARE(stored(u"Setting"_s, u"name"_s, fnv1a64(u"company_name")), QVariant(u"company_name"_s));
+        QCOMPARE(stored(u"Setting"_s, u"name"_s, fnv1a64(u"company_name")),
+                 QVariant(u"company_name"_s));
         try {
             Collection<Setting>(*m_db, u"Setting").propertyValues(0);
             QFAIL("no error");
@@ -147,7 +158,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("ratio");
         QTest::addColumn<bool>("mOrd");
         QTest::addColumn<bool>("isValid");
-        QTest::newRow("multiplier 1: the divisor is the rate") << qint64(3) << 1.0 << 1450.0 << 1450.0 << false << true;
+        QTest::newRow("multiplier 1: the divisor is the rate")
+            << qint64(3) << 1.0 << 1450.0 << 1450.0 << false << true;
         QTest::newRow("multiplier 0.5") << qint64(4) << 0.5 << 1.0 << 0.5 << true << true;
         QTest::newRow("id 0 is not valid") << qint64(0) << 1.0 << 2.0 << 2.0 << false << false;
     }
@@ -179,7 +191,7 @@ private Q_SLOTS:
     void currencies()
     {
         Collection<Currency> c(*m_db, u"Currency");
-        const Currency cur{5, u"دلار"_s, u"USD"_s, u"$"_s, SyncFlag::Added};
+        const Currency cur {5, u"دلار"_s, u"USD"_s, u"$"_s, SyncFlag::Added};
         c.put(cur);
         QCOMPARE(*c.get(5), cur);
         QVERIFY(!stored(u"Currency"_s, u"subtitel"_s, 5).isValid());
@@ -203,12 +215,13 @@ private Q_SLOTS:
         QCOMPARE(*groups.get(3), g);
         QCOMPARE(*categories.get(3), item);
         // The same fields make the same stored row in both collections.
-        const QString columns = u"json_array(id, name, subtitel, description, image, thumb, parentId, orderNumber, "
-                                "itemCount, isCategoryItemContainer, color, syncFlag)"_s;
+        const QString columns
+            = u"json_array(id, name, subtitel, description, image, thumb, parentId, orderNumber, "
+              "itemCount, isCategoryItemContainer, color, syncFlag)"_s;
         QCOMPARE(m_db->connection().queryText(u"SELECT "_s + columns + u" FROM ProductGroups"_s),
                  m_db->connection().queryText(u"SELECT "_s + columns + u" FROM CategoryItems"_s));
         QVERIFY(!stored(u"CategoryItems"_s, u"image"_s, 3).isValid());
-        QCOMPARE(categories.propertyValues(2), QVariantList{QVariant()});
+        QCOMPARE(categories.propertyValues(2), QVariantList {QVariant()});
         QVERIFY_THROWS_EXCEPTION(ArgumentError, categories.propertyValues(12));
         Query underOne, underTwo;
         QCOMPARE(categories.find(categoryParentIdEqualTo(underOne, 1)).size(), 1);
@@ -318,22 +331,25 @@ private Q_SLOTS:
 
     void smallEmbeddedRecords()
     {
-        const Imagex empty{0, u""_s, u""_s, u""_s, u""_s, false};
+        const Imagex empty {0, u""_s, u""_s, u""_s, u""_s, false};
         const QJsonObject stored = imagexSchema().serialize(empty);
         QCOMPARE(stored.value(u"address"_s), QJsonValue(u""_s));
         QCOMPARE(stored.value(u"stringify"_s), QJsonValue(true));
         QCOMPARE(imagexSchema().deserialize(stored), empty);
         QCOMPARE(imagexSchema().deserialize({{u"id"_s, absentLong}}).id, 0);
-        QCOMPARE(pairintSchema().deserialize(pairintSchema().serialize(Pairint{5, -3})), (Pairint{5, -3}));
-        const Address noPosition{u"IR"_s, {}, {}, {}, {}, {}, {}, {}};
+        QCOMPARE(pairintSchema().deserialize(pairintSchema().serialize(Pairint {5, -3})),
+                 (Pairint {5, -3}));
+        const Address noPosition {u"IR"_s, {}, {}, {}, {}, {}, {}, {}};
         QCOMPARE(addressSchema().deserialize(addressSchema().serialize(noPosition)), noPosition);
         Address atZero = noPosition;
         atZero.latitude = 0;
-        QCOMPARE(addressSchema().deserialize(addressSchema().serialize(atZero)).latitude, std::optional<double>(0));
+        QCOMPARE(addressSchema().deserialize(addressSchema().serialize(atZero)).latitude,
+                 std::optional<double>(0));
         const Itemgroup entry = itemgroupSchema().deserialize({{u"part"_s, 15}});
         QCOMPARE(entry.part, ItemgroupPart::CustomersType);
         QCOMPARE(entry.id, 0);
-        QCOMPARE(itemgroupSchema().serialize(initItemgroup(7)).value(u"color"_s).toInteger(), opaqueWhite);
+        QCOMPARE(itemgroupSchema().serialize(initItemgroup(7)).value(u"color"_s).toInteger(),
+                 opaqueWhite);
     }
 };
 

@@ -83,7 +83,8 @@ private Q_SLOTS:
             qint64 rows = -1;
             checkFile(dir.path(), &rows);
             QCOMPARE(rows % 10'000, 0);
-            QVERIFY2(rows >= reported * 10'000, qPrintable(u"%1 rows, %2 commits"_s.arg(rows).arg(reported)));
+            QVERIFY2(rows >= reported * 10'000,
+                     qPrintable(u"%1 rows, %2 commits"_s.arg(rows).arg(reported)));
         }
     }
 };

@@ -25,7 +25,8 @@ private:
     }
     QVariant rawValue(LocalDatabase &db, const QString &column, qint64 id)
     {
-        SqliteStatement s = db.connection().prepare(u"SELECT \""_s + column + u"\" FROM TestRows WHERE id = ?"_s);
+        SqliteStatement s
+            = db.connection().prepare(u"SELECT \""_s + column + u"\" FROM TestRows WHERE id = ?"_s);
         s.bindInt64(1, id);
         if (!s.step() || s.isNull(0))
             return {};
@@ -55,7 +56,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         LocalDatabase db(dir.path(), collections());
         for (const CollectionInfo &c : db.collections()) {
-            SqliteStatement s = db.connection().prepare(u"SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"_s);
+            SqliteStatement s = db.connection().prepare(
+                u"SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"_s);
             s.bindText(1, c.name);
             QVERIFY(s.step());
             QCOMPARE(s.columnInt64(0), 1);
@@ -63,13 +65,14 @@ private Q_SLOTS:
         QCOMPARE(db.connection().queryText(u"PRAGMA journal_mode"_s), u"wal"_s);
         QCOMPARE(db.connection().queryText(u"PRAGMA synchronous"_s), u"2"_s); // FULL
         QCOMPARE(QFileInfo(db.filePath()).fileName(), u"riredidora.sqlite"_s);
-        Collection<Row>(db, u"TestRows").put(Row{.id = 1});
+        Collection<Row>(db, u"TestRows").put(Row {.id = 1});
         for (const QString &path : {db.filePath(), db.filePath() + u"-wal"_s}) {
             QVERIFY2(QFile::exists(path), qPrintable(path));
             const auto p = QFile::permissions(path);
             QVERIFY(p & QFileDevice::ReadOwner);
-            QVERIFY(!(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                           | QFileDevice::WriteOther)));
+            QVERIFY(!(p
+                      & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                         | QFileDevice::WriteOther)));
         }
     }
 
@@ -102,21 +105,34 @@ private Q_SLOTS:
     void roundTrip_data()
     {
         QTest::addColumn<Row>("row");
-        // A non-nullable date always holds one: an invalid one is stored absent and reads as the epoch.
+        // A non-nullable date always holds one: an invalid one is stored absent and reads as the
+        // epoch.
         const DateTime epoch = DateTime::fromUSecsSinceEpoch(0);
-        QTest::newRow("defaults") << Row{.id = 1, .made = epoch};
-        QTest::newRow("nullables set") << Row{.id = 2, .name = u"n"_s, .note = u"x"_s, .ref = 0,
-                                              .rank = -5, .amount = 1.25, .active = true, .pin = false,
-                                              .made = DateTime(2024, 2, 29, 23, 59, 58, 123, 456),
-                                              .due = DateTime(1969, 12, 31, 23, 0, 0),
-                                              .part = ItemgroupPart::ProductBrand,
-                                              .syncFlag = SyncFlag::Deleted};
-        QTest::newRow("empty texts stay empty, not null") << Row{.id = 3, .note = u""_s, .made = epoch, .tags = {u""_s, u"b"_s}};
+        QTest::newRow("defaults") << Row {.id = 1, .made = epoch};
+        QTest::newRow("nullables set") << Row {.id = 2,
+                                               .name = u"n"_s,
+                                               .note = u"x"_s,
+                                               .ref = 0,
+                                               .rank = -5,
+                                               .amount = 1.25,
+                                               .active = true,
+                                               .pin = false,
+                                               .made = DateTime(2024, 2, 29, 23, 59, 58, 123, 456),
+                                               .due = DateTime(1969, 12, 31, 23, 0, 0),
+                                               .part = ItemgroupPart::ProductBrand,
+                                               .syncFlag = SyncFlag::Deleted};
+        QTest::newRow("empty texts stay empty, not null")
+            << Row {.id = 3, .note = u""_s, .made = epoch, .tags = {u""_s, u"b"_s}};
         QTest::newRow("Persian text and an int64 edge")
-                << Row{.id = 4, .name = u"کالای \"یک\"'; DROP TABLE TestRows;--"_s, .ref = 9007199254740993LL, .made = epoch};
-        QTest::newRow("embedded records")
-                << Row{.id = 5, .made = epoch, .notes = {Note{1, u"a"_s, 0.5}, Note{}},
-                       .main = Note{7, u"m"_s, std::nullopt}, .extra = Note{3, u"e"_s, std::nullopt}};
+            << Row {.id = 4,
+                    .name = u"کالای \"یک\"'; DROP TABLE TestRows;--"_s,
+                    .ref = 9007199254740993LL,
+                    .made = epoch};
+        QTest::newRow("embedded records") << Row {.id = 5,
+                                                  .made = epoch,
+                                                  .notes = {Note {1, u"a"_s, 0.5}, Note {}},
+                                                  .main = Note {7, u"m"_s, std::nullopt},
+                                                  .extra = Note {3, u"e"_s, std::nullopt}};
     }
     void roundTrip()
     {
@@ -135,7 +151,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         LocalDatabase db(dir.path(), collections());
-        db.connection().exec(u"INSERT INTO TestRows (id, notes) VALUES (8, '[null, {\"text\":\"t\"}]')"_s);
+        db.connection().exec(
+            u"INSERT INTO TestRows (id, notes) VALUES (8, '[null, {\"text\":\"t\"}]')"_s);
         const Row r = *Collection<Row>(db, u"TestRows").get(8);
         QCOMPARE(r.name, u""_s);
         QVERIFY(!r.note && !r.ref && !r.pin && !r.due && !r.main && !r.extra);
@@ -147,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(r.part, ItemgroupPart::CustomersType);
         QCOMPARE(r.syncFlag, SyncFlag::NON);
         QVERIFY(r.tags.isEmpty());
-        QCOMPARE(r.notes, (QList<Note>{Note{}, Note{0, u"t"_s, std::nullopt}}));
+        QCOMPARE(r.notes, (QList<Note> {Note {}, Note {0, u"t"_s, std::nullopt}}));
     }
 
     void storedForms()
@@ -156,7 +173,7 @@ private Q_SLOTS:
         LocalDatabase db(dir.path(), collections());
         Collection<Row> rows(db, u"TestRows");
         const DateTime made(2025, 3, 7, 14, 5, 9, 0, 1);
-        rows.put(Row{.id = 1, .amount = std::nan(""), .made = made, .part = ItemgroupPart::Store});
+        rows.put(Row {.id = 1, .amount = std::nan(""), .made = made, .part = ItemgroupPart::Store});
         QCOMPARE(rawValue(db, u"ref"_s, 1).toString(), u"-9223372036854775808"_s);
         QCOMPARE(rawValue(db, u"due"_s, 1).toString(), u"-9223372036854775808"_s);
         QCOMPARE(rawValue(db, u"made"_s, 1).toLongLong(), made.toUSecsSinceEpoch());
@@ -168,7 +185,8 @@ private Q_SLOTS:
 
         // Indexes outside the value maps read as the defaults; a JSON text that is no object
         // reads as none; one that is no JSON fails the read.
-        db.connection().exec(u"UPDATE TestRows SET part = 15, syncFlag = 7, extra = '[]' WHERE id = 1"_s);
+        db.connection().exec(
+            u"UPDATE TestRows SET part = 15, syncFlag = 7, extra = '[]' WHERE id = 1"_s);
         const Row odd = *rows.get(1);
         QCOMPARE(odd.part, ItemgroupPart::CustomersType);
         QCOMPARE(odd.syncFlag, SyncFlag::NON);
@@ -184,9 +202,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         LocalDatabase db(dir.path(), collections());
         Collection<Row> rows(db, u"TestRows");
-        rows.put(Row{.id = 1, .amount = 4});
+        rows.put(Row {.id = 1, .amount = 4});
         QCOMPARE(rawValue(db, u"doubled"_s, 1).toDouble(), 8.0);
-        QCOMPARE(rows.propertyValues(15), QVariantList{8.0});
+        QCOMPARE(rows.propertyValues(15), QVariantList {8.0});
         db.connection().exec(u"UPDATE TestRows SET doubled = 99 WHERE id = 1"_s);
         QCOMPARE(rows.get(1)->amount, 4.0);
     }
@@ -196,15 +214,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
         LocalDatabase db(dir.path(), collections());
         Collection<Row> rows(db, u"TestRows");
-        rows.put(Row{.id = 3, .name = u"c"_s});
-        rows.put(Row{.id = 9, .name = u"d"_s, .ref = 4, .pin = true});
-        QCOMPARE(rows.propertyValues(0), (QVariantList{qint64(3), qint64(9)}));
-        QCOMPARE(rows.propertyValues(1), (QVariantList{u"c"_s, u"d"_s}));
+        rows.put(Row {.id = 3, .name = u"c"_s});
+        rows.put(Row {.id = 9, .name = u"d"_s, .ref = 4, .pin = true});
+        QCOMPARE(rows.propertyValues(0), (QVariantList {qint64(3), qint64(9)}));
+        QCOMPARE(rows.propertyValues(1), (QVariantList {u"c"_s, u"d"_s}));
         const QVariantList refs = rows.propertyValues(3);
         QVERIFY(refs[0].isNull());
         QCOMPARE(refs[1].toLongLong(), 4);
-        QCOMPARE(rows.propertyValues(17), (QVariantList{true, true}));
-        QCOMPARE(rows.propertyValues(1, Query().where(Condition::equal(u"pin"_s, true))), QVariantList{u"d"_s});
+        QCOMPARE(rows.propertyValues(17), (QVariantList {true, true}));
+        QCOMPARE(rows.propertyValues(1, Query().where(Condition::equal(u"pin"_s, true))),
+                 QVariantList {u"d"_s});
         for (int index : {18, 99, -1}) {
             try {
                 rows.propertyValues(index);
@@ -222,8 +241,10 @@ private Q_SLOTS:
         Collection<Row> rows(db, u"TestRows");
         db.write([&] {
             for (int i = 1; i <= 6; ++i)
-                rows.put(Row{.id = i, .name = u"Name%1"_s.arg(7 - i), .rank = i % 3,
-                             .main = Note{i, {}, std::nullopt}});
+                rows.put(Row {.id = i,
+                              .name = u"Name%1"_s.arg(7 - i),
+                              .rank = i % 3,
+                              .main = Note {i, {}, std::nullopt}});
         });
         auto ids = [&](const Query &q) {
             QList<qint64> out;
@@ -231,16 +252,20 @@ private Q_SLOTS:
                 out << r.id;
             return out;
         };
-        QCOMPARE(ids(Query().orderBy(u"name"_s)), (QList<qint64>{6, 5, 4, 3, 2, 1}));
-        QCOMPARE(ids(Query().where(Condition::equal(u"rank"_s, 0))), (QList<qint64>{3, 6}));
-        QCOMPARE(ids(Query().where(Condition::contains(u"name"_s, u"name4"_s))), QList<qint64>{3});
-        QCOMPARE(ids(Query().where(Condition::greater(u"id"_s, 4)).where(Condition::equal(u"main"_s, 6).inEmbedded(u"id"_s))),
-                 QList<qint64>{6});
-        QCOMPARE(ids(Query().where(Condition::oneOf({Condition::equal(u"id"_s, 1), Condition::anyOf(u"rank"_s, {2})}))),
-                 (QList<qint64>{1, 2, 5}));
+        QCOMPARE(ids(Query().orderBy(u"name"_s)), (QList<qint64> {6, 5, 4, 3, 2, 1}));
+        QCOMPARE(ids(Query().where(Condition::equal(u"rank"_s, 0))), (QList<qint64> {3, 6}));
+        QCOMPARE(ids(Query().where(Condition::contains(u"name"_s, u"name4"_s))), QList<qint64> {3});
+        QCOMPARE(ids(Query()
+                         .where(Condition::greater(u"id"_s, 4))
+                         .where(Condition::equal(u"main"_s, 6).inEmbedded(u"id"_s))),
+                 QList<qint64> {6});
+        QCOMPARE(ids(Query().where(Condition::oneOf(
+                     {Condition::equal(u"id"_s, 1), Condition::anyOf(u"rank"_s, {2})}))),
+                 (QList<qint64> {1, 2, 5}));
         // A text with SQL in it is a value, never SQL.
         QVERIFY(ids(Query().where(Condition::contains(u"name"_s, u"' OR 1=1 --"_s))).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(ArgumentError, rows.find(Query().where(Condition::equal(u"name; DROP"_s, 1))));
+        QVERIFY_THROWS_EXCEPTION(ArgumentError,
+                                 rows.find(Query().where(Condition::equal(u"name; DROP"_s, 1))));
         QCOMPARE(rows.count(Query().where(Condition::isNull(u"note"_s))), 6);
     }
 
@@ -254,7 +279,7 @@ private Q_SLOTS:
         }();
         {
             LocalDatabase db(dir.path(), {describe(older)});
-            Collection<Row>(db, u"TestRows").put(Row{.id = 1, .name = u"old"_s, .ref = 5});
+            Collection<Row>(db, u"TestRows").put(Row {.id = 1, .name = u"old"_s, .ref = 5});
         }
         LocalDatabase db(dir.path(), collections());
         const Row r = *Collection<Row>(db, u"TestRows").get(1);
@@ -268,9 +293,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         LocalDatabase db(dir.path(), collections());
         Collection<Row> rows(db, u"TestRows");
-        rows.put(Row{.id = 1});
+        rows.put(Row {.id = 1});
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, db.write([&] {
-            rows.put(Row{.id = 2});
+            rows.put(Row {.id = 2});
             db.write([&] { rows.remove(1); }); // joins the outer transaction
             throw std::runtime_error("stop");
         }));

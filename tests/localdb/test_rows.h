@@ -44,13 +44,12 @@ struct Row
 
 inline const EmbeddedSchema<Note> &noteSchema()
 {
-    static const EmbeddedSchema<Note> schema{
-            u"Note"_s,
-            {field(u"id"_s, &Note::id, codec::longValue(0)),
-             field(u"text"_s, &Note::text, codec::text()),
-             field(u"weight"_s, &Note::weight, codec::optDoubleAsNaN()),
-             stringifyTrue<Note>()},
-            {}};
+    static const EmbeddedSchema<Note> schema {
+        u"Note"_s,
+        {field(u"id"_s, &Note::id, codec::longValue(0)),
+         field(u"text"_s, &Note::text, codec::text()),
+         field(u"weight"_s, &Note::weight, codec::optDoubleAsNaN()), stringifyTrue<Note>()},
+        {}};
     return schema;
 }
 
@@ -64,7 +63,7 @@ inline std::optional<Note> noteFromJson(const QJsonObject &o, QString *error)
         *error = u"no id"_s;
         return std::nullopt;
     }
-    return Note{o.value(u"id"_s).toInteger(), o.value(u"text"_s).toString(), std::nullopt};
+    return Note {o.value(u"id"_s).toInteger(), o.value(u"text"_s).toString(), std::nullopt};
 }
 
 // Property numbers: 1 name, 2 note, 3 ref, 4 rank, 5 amount, 6 active, 7 pin, 8 made, 9 due,
@@ -75,24 +74,25 @@ inline const CollectionSchema<Row> &rowSchema()
     static const CollectionSchema<Row> schema = [] {
         auto s = CollectionSchema<Row>::keyedById(u"TestRows"_s);
         s.fields = {
-                field(u"name"_s, &Row::name, codec::text()),
-                field(u"note"_s, &Row::note, codec::optText()),
-                field(u"ref"_s, &Row::ref, codec::optLong()),
-                field(u"rank"_s, &Row::rank, codec::longValue()),
-                field(u"amount"_s, &Row::amount, codec::doubleValue()),
-                field(u"active"_s, &Row::active, codec::boolValue()),
-                field(u"pin"_s, &Row::pin, codec::optBool()),
-                field(u"made"_s, &Row::made, codec::date()),
-                field(u"due"_s, &Row::due, codec::optDate()),
-                field(u"part"_s, &Row::part, codec::enumValue(ItemgroupPart::CustomersType)),
-                field(u"tags"_s, &Row::tags, codec::stringList()),
-                field(u"notes"_s, &Row::notes, codec::objectList<Note>(noteSchema(), [] { return Note{}; })),
-                field(u"main"_s, &Row::main, codec::optObject(noteSchema())),
-                field(u"extra"_s, &Row::extra, codec::jsonText<Note>(noteToJson, noteFromJson)),
-                computed<Row, double>(u"doubled"_s, codec::doubleValue(),
-                                      [](const Row &r) { return r.amount * 2; }),
-                field(u"syncFlag"_s, &Row::syncFlag, codec::enumValue(SyncFlag::NON)),
-                stringifyTrue<Row>(),
+            field(u"name"_s, &Row::name, codec::text()),
+            field(u"note"_s, &Row::note, codec::optText()),
+            field(u"ref"_s, &Row::ref, codec::optLong()),
+            field(u"rank"_s, &Row::rank, codec::longValue()),
+            field(u"amount"_s, &Row::amount, codec::doubleValue()),
+            field(u"active"_s, &Row::active, codec::boolValue()),
+            field(u"pin"_s, &Row::pin, codec::optBool()),
+            field(u"made"_s, &Row::made, codec::date()),
+            field(u"due"_s, &Row::due, codec::optDate()),
+            field(u"part"_s, &Row::part, codec::enumValue(ItemgroupPart::CustomersType)),
+            field(u"tags"_s, &Row::tags, codec::stringList()),
+            field(u"notes"_s, &Row::notes,
+                  codec::objectList<Note>(noteSchema(), [] { return Note {}; })),
+            field(u"main"_s, &Row::main, codec::optObject(noteSchema())),
+            field(u"extra"_s, &Row::extra, codec::jsonText<Note>(noteToJson, noteFromJson)),
+            computed<Row, double>(u"doubled"_s, codec::doubleValue(),
+                                  [](const Row &r) { return r.amount * 2; }),
+            field(u"syncFlag"_s, &Row::syncFlag, codec::enumValue(SyncFlag::NON)),
+            stringifyTrue<Row>(),
         };
         s.embedded = {u"Note"_s};
         s.indexes = {u"name"_s};

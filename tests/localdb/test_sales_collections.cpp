@@ -20,24 +20,27 @@ class TestSalesCollections : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<LocalDatabase> m_db;
 
-    QVariant stored(const QString &table, const QString &column, qint64 id, const QString &path = {})
+    QVariant stored(const QString &table, const QString &column, qint64 id,
+                    const QString &path = {})
     {
-        const QString expr = path.isEmpty() ? u'"' + column + u'"' : u"json_extract(\""_s + column + u"\", '"_s + path + u"')"_s;
-        SqliteStatement s = m_db->connection().prepare(u"SELECT "_s + expr + u" FROM \""_s + table + u"\" WHERE id = ?"_s);
+        const QString expr = path.isEmpty()
+            ? u'"' + column + u'"'
+            : u"json_extract(\""_s + column + u"\", '"_s + path + u"')"_s;
+        SqliteStatement s = m_db->connection().prepare(u"SELECT "_s + expr + u" FROM \""_s + table
+                                                       + u"\" WHERE id = ?"_s);
         s.bindInt64(1, id);
         if (!s.step() || s.isNull(0))
             return {};
         return s.columnText(0);
     }
     // The stored form as text, where NaN equals NaN.
-    template<typename R>
-    static QStringList slotsOf(const CollectionSchema<R> &schema, const R &r)
+    template<typename R> static QStringList slotsOf(const CollectionSchema<R> &schema, const R &r)
     {
         QList<QJsonValue> slots;
         schema.serialize(r, slots);
         QStringList out;
         for (const QJsonValue &v : slots)
-            out << QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+            out << QString::fromUtf8(QJsonDocument(QJsonArray {v}).toJson(QJsonDocument::Compact));
         return out;
     }
     static void verifyPlaceholderAccount(const Account &a)
@@ -78,7 +81,7 @@ class TestSalesCollections : public QObject
         c.address.city = u"Tehran"_s;
         c.address.latitude = 35.7;
         c.latitudes = std::nan("");
-        c.image = Imagex{3, u"a"_s, {}, u"f"_s, {}, false};
+        c.image = Imagex {3, u"a"_s, {}, u"f"_s, {}, false};
         c.syncFlag = SyncFlag::Added;
         return c;
     }
@@ -153,9 +156,11 @@ private Q_SLOTS:
             QCOMPARE(stored(u"Customers"_s, column, 12), QVariant(u"-9223372036854775808"_s));
         QCOMPARE(stored(u"Customers"_s, u"VisitLast"_s, 12), QVariant(u"null"_s));
         const Customer back = *c.get(12);
-        QVERIFY(!back.priceType && !back.catRef && !back.placeRef && !back.VisitLast && !back.type && !back.cat);
-        m_db->connection().exec(u"UPDATE Customers SET account = NULL, address = NULL, VisitLast = '[]', "
-                                "dateSendSms = NULL, syncFlag = 9 WHERE id = 12"_s);
+        QVERIFY(!back.priceType && !back.catRef && !back.placeRef && !back.VisitLast && !back.type
+                && !back.cat);
+        m_db->connection().exec(
+            u"UPDATE Customers SET account = NULL, address = NULL, VisitLast = '[]', "
+            "dateSendSms = NULL, syncFlag = 9 WHERE id = 12"_s);
         const Customer old = *c.get(12);
         verifyPlaceholderAccount(old.account);
         QVERIFY(old.address.isEmpty());
@@ -164,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(old.syncFlag, SyncFlag::NON);
         m_db->connection().exec(u"UPDATE Customers SET VisitLast = '{bad' WHERE id = 12"_s);
         QVERIFY(!apiResultHasNoError(LocalStore<Customer>(u"Customers"_s, m_db.get()).get(12)));
-        QCOMPARE(c.propertyValues(0), QVariantList{qint64(12)});
+        QCOMPARE(c.propertyValues(0), QVariantList {qint64(12)});
         QVERIFY_THROWS_EXCEPTION(ArgumentError, c.propertyValues(32));
     }
 
@@ -249,10 +254,11 @@ private Q_SLOTS:
         Order order = fullOrder();
         c.put(order);
         QCOMPARE(stored(u"Order"_s, u"address"_s, 5, u"$.city"_s), QVariant(u"Tehran"_s));
-        order.info.address = Address{u"IR"_s, {}, u"Shiraz"_s, {}, {}, {}, {}, {}};
+        order.info.address = Address {u"IR"_s, {}, u"Shiraz"_s, {}, {}, {}, {}, {}};
         c.put(order);
         QCOMPARE(stored(u"Order"_s, u"address"_s, 5, u"$.city"_s), QVariant(u"Shiraz"_s));
-        QCOMPARE(c.propertyValues(36).value(0).value<Address>().city, std::optional<QString>(u"Shiraz"_s));
+        QCOMPARE(c.propertyValues(36).value(0).value<Address>().city,
+                 std::optional<QString>(u"Shiraz"_s));
         // Before the currencies are loaded the default currency has id 0.
         order.currencyRef = defaultCurrency().id;
         c.put(order);

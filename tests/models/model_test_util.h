@@ -21,6 +21,9 @@ inline QJsonObject obj(const QByteArray &json)
 }
 
 // The written form as compact text, in its own key order.
-inline QByteArray text(const JsonMap &map) { return map.toJson(); }
+inline QByteArray text(const JsonMap &map)
+{
+    return map.toJson();
+}
 
 } // namespace kv::test

@@ -18,8 +18,10 @@ using namespace kv::test;
 
 namespace {
 
-const QByteArray lineA = R"({"id":1,"date":"2024-01-02T03:04:05.000","typeRef":48,"accountRef":10,"codingRef":2,"debtor":50,"description":"from"})";
-const QByteArray lineB = R"({"id":2,"date":"2024-01-02T03:04:05.000","typeRef":48,"accountRef":20,"codingRef":3,"creditor":50})";
+const QByteArray lineA
+    = R"({"id":1,"date":"2024-01-02T03:04:05.000","typeRef":48,"accountRef":10,"codingRef":2,"debtor":50,"description":"from"})";
+const QByteArray lineB
+    = R"({"id":2,"date":"2024-01-02T03:04:05.000","typeRef":48,"accountRef":20,"codingRef":3,"creditor":50})";
 
 Account account(qint64 id, const QString &name, qint64 coding = 1, qint64 currency = 0)
 {
@@ -65,20 +67,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lenient");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("defaults") << QByteArray(R"({"id":3,"name":"Cash","codingRef":7})") << false
-                                  << QString()
-                                  << QByteArray(R"({"id":3,"name":"Cash","first":0,"debtor":0,"creditor":0,"remain":0,"codingRef":7,"refTable":0,"refID":0,"currencyRef":1})");
-        QTest::newRow("without codingRef rejected") << QByteArray(R"({"id":3,"name":"Cash"})") << false
-                                                    << u"Account: missing required key \"codingRef\""_s
-                                                    << QByteArray();
+        QTest::newRow("defaults")
+            << QByteArray(R"({"id":3,"name":"Cash","codingRef":7})") << false << QString()
+            << QByteArray(
+                   R"({"id":3,"name":"Cash","first":0,"debtor":0,"creditor":0,"remain":0,"codingRef":7,"refTable":0,"refID":0,"currencyRef":1})");
+        QTest::newRow("without codingRef rejected")
+            << QByteArray(R"({"id":3,"name":"Cash"})") << false
+            << u"Account: missing required key \"codingRef\""_s << QByteArray();
         QTest::newRow("without codingRef, lenient: 0")
             << QByteArray(R"({"id":3,"name":"Cash"})") << true << QString()
-            << QByteArray(R"({"id":3,"name":"Cash","first":0,"debtor":0,"creditor":0,"remain":0,"codingRef":0,"refTable":0,"refID":0,"currencyRef":1})");
-        QTest::newRow("refTable out of range") << QByteArray(R"({"id":3,"name":"C","codingRef":1,"refTable":99})")
-                                               << false << u"key \"refTable\": 99"_s << QByteArray();
+            << QByteArray(
+                   R"({"id":3,"name":"Cash","first":0,"debtor":0,"creditor":0,"remain":0,"codingRef":0,"refTable":0,"refID":0,"currencyRef":1})");
+        QTest::newRow("refTable out of range")
+            << QByteArray(R"({"id":3,"name":"C","codingRef":1,"refTable":99})") << false
+            << u"key \"refTable\": 99"_s << QByteArray();
         QTest::newRow("empty Transactions is no transaction (mended)")
-            << QByteArray(R"({"id":3,"name":"C","codingRef":1,"Transactions":[]})") << false << QString()
-            << QByteArray(R"({"id":3,"name":"C","first":0,"debtor":0,"creditor":0,"remain":0,"codingRef":1,"refTable":0,"refID":0,"currencyRef":1})");
+            << QByteArray(R"({"id":3,"name":"C","codingRef":1,"Transactions":[]})") << false
+            << QString()
+            << QByteArray(
+                   R"({"id":3,"name":"C","first":0,"debtor":0,"creditor":0,"remain":0,"codingRef":1,"refTable":0,"refID":0,"currencyRef":1})");
         QTest::newRow("missing name") << QByteArray(R"({"id":3,"codingRef":1})") << true
                                       << u"missing required key \"name\""_s << QByteArray();
     }
@@ -89,7 +96,8 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QByteArray, written);
         QString err;
-        const auto a = lenient ? lenientAccountFromJson(obj(json), &err) : accountFromJson(obj(json), &err);
+        const auto a
+            = lenient ? lenientAccountFromJson(obj(json), &err) : accountFromJson(obj(json), &err);
         if (!error.isEmpty()) {
             QVERIFY(!a);
             QVERIFY2(err.contains(error), qPrintable(err));
@@ -102,7 +110,9 @@ private Q_SLOTS:
 
     void accountTransactions()
     {
-        const auto a = accountFromJson(obj("{\"id\":10,\"name\":\"C\",\"codingRef\":1,\"Transactions\":[" + lineA + "," + lineB + "]}"));
+        const auto a
+            = accountFromJson(obj("{\"id\":10,\"name\":\"C\",\"codingRef\":1,\"Transactions\":["
+                                  + lineA + "," + lineB + "]}"));
         QVERIFY(a && a->transaction);
         QCOMPARE(a->transaction->id, 1);
         QCOMPARE(accountFromJsonOrEmpty(QJsonValue())->id, 0);
@@ -123,17 +133,27 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("keys and defaults") << lineA << QString()
-            << QByteArray(R"({"id":1,"debtor":50,"creditor":0,"currencyRef":1,"date":"2024-01-02T03:04:05.000","iDRef":0,"ownerRef":0,"docRef":0,"typeRef":48,"accountRef":10,"codingRef":2,"currencyRatioM":1,"currencyRatioD":1,"description":"from"})");
-        QTest::newRow("iDRef both ways") << QByteArray(R"({"id":1,"date":"2024-01-02","typeRef":3,"accountRef":1,"codingRef":1,"iDRef":77,"currencyRef":2,"currencyRatioD":1300})")
-            << QString() << QByteArray(R"({"id":1,"debtor":0,"creditor":0,"currencyRef":2,"date":"2024-01-02T00:00:00.000","iDRef":77,"ownerRef":0,"docRef":0,"typeRef":3,"accountRef":1,"codingRef":1,"currencyRatioM":1,"currencyRatioD":1300,"description":""})");
-        QTest::newRow("missing typeRef") << QByteArray(R"({"id":1,"date":"2024-01-02","accountRef":1,"codingRef":1})")
-                                         << u"Trans: missing required key \"typeRef\""_s << QByteArray();
-        QTest::newRow("missing accountRef") << QByteArray(R"({"id":1,"date":"2024-01-02","typeRef":1,"codingRef":1})")
-                                            << u"Trans: missing required key \"accountRef\""_s << QByteArray();
-        QTest::newRow("bad date") << QByteArray(R"({"id":1,"date":"2024-13-02","typeRef":1,"accountRef":1,"codingRef":1})")
+        QTest::newRow("keys and defaults")
+            << lineA << QString()
+            << QByteArray(
+                   R"({"id":1,"debtor":50,"creditor":0,"currencyRef":1,"date":"2024-01-02T03:04:05.000","iDRef":0,"ownerRef":0,"docRef":0,"typeRef":48,"accountRef":10,"codingRef":2,"currencyRatioM":1,"currencyRatioD":1,"description":"from"})");
+        QTest::newRow("iDRef both ways")
+            << QByteArray(
+                   R"({"id":1,"date":"2024-01-02","typeRef":3,"accountRef":1,"codingRef":1,"iDRef":77,"currencyRef":2,"currencyRatioD":1300})")
+            << QString()
+            << QByteArray(
+                   R"({"id":1,"debtor":0,"creditor":0,"currencyRef":2,"date":"2024-01-02T00:00:00.000","iDRef":77,"ownerRef":0,"docRef":0,"typeRef":3,"accountRef":1,"codingRef":1,"currencyRatioM":1,"currencyRatioD":1300,"description":""})");
+        QTest::newRow("missing typeRef")
+            << QByteArray(R"({"id":1,"date":"2024-01-02","accountRef":1,"codingRef":1})")
+            << u"Trans: missing required key \"typeRef\""_s << QByteArray();
+        QTest::newRow("missing accountRef")
+            << QByteArray(R"({"id":1,"date":"2024-01-02","typeRef":1,"codingRef":1})")
+            << u"Trans: missing required key \"accountRef\""_s << QByteArray();
+        QTest::newRow("bad date") << QByteArray(
+            R"({"id":1,"date":"2024-13-02","typeRef":1,"accountRef":1,"codingRef":1})")
                                   << u"Trans: key \"date\" is not a date"_s << QByteArray();
-        QTest::newRow("typeRef 61") << QByteArray(R"({"id":1,"date":"2024-01-02","typeRef":61,"accountRef":1,"codingRef":1})")
+        QTest::newRow("typeRef 61") << QByteArray(
+            R"({"id":1,"date":"2024-01-02","typeRef":61,"accountRef":1,"codingRef":1})")
                                     << u"key \"typeRef\": 61"_s << QByteArray();
     }
     void transRead()
@@ -183,10 +203,10 @@ private Q_SLOTS:
         QCOMPARE(t.currencyRef, 1); // ... else the default currency
         t = createTrans({.account = account(5, u"A"_s, 9, 3), .currencyRef = 2});
         QCOMPARE(t.currencyRef, 3);
-        t = createTrans({.accountRef = 8, .codingRef = 4, .settle = Pairint{1, 2}});
+        t = createTrans({.accountRef = 8, .codingRef = 4, .settle = Pairint {1, 2}});
         QCOMPARE(t.accountRef, 8);
         QCOMPARE(t.codingRef, 4);
-        QCOMPARE(t.settleLocal, std::optional(QList<Pairint>{{1, 2}}));
+        QCOMPARE(t.settleLocal, std::optional(QList<Pairint> {{1, 2}}));
     }
 
     void transCopy()
@@ -254,7 +274,7 @@ private Q_SLOTS:
         source.description = u"line"_s;
         source.syncFlag = flag;
         source.tempType = true;
-        source.settleLocal = QList<Pairint>{{1, 2}};
+        source.settleLocal = QList<Pairint> {{1, 2}};
 
         Trans expected = source;
         expected.row = 0;
@@ -278,7 +298,8 @@ private Q_SLOTS:
         QTest::newRow("debtor 500") << 0.0 << 500.0 << qint64(0) << 500.0 << u"#12 : Cash ( "_s;
         QTest::newRow("creditor first") << 7.0 << 500.0 << qint64(3) << 7.0 << u"#3 : Cash ( "_s;
         QTest::newRow("nothing positive") << -1.0 << 0.0 << qint64(0) << 0.0 << u"#12 : Cash ( "_s;
-        QTest::newRow("NaN is not positive") << qQNaN() << 4.0 << qint64(0) << 4.0 << u"#12 : Cash ( "_s;
+        QTest::newRow("NaN is not positive")
+            << qQNaN() << 4.0 << qint64(0) << 4.0 << u"#12 : Cash ( "_s;
     }
     void describeTransText()
     {
@@ -305,14 +326,18 @@ private Q_SLOTS:
                                        << u"Doc: missing required key \"refID\""_s;
         QTest::newRow("bad date") << QByteArray(R"({"id":1,"date":5,"refID":1})")
                                   << u"Doc: key \"date\" is not a text"_s;
-        QTest::newRow("refTable outside") << QByteArray(R"({"id":1,"date":"2024-01-01","refID":1,"refTable":70})")
-                                          << u"key \"refTable\": 70"_s;
-        QTest::newRow("Transactions not maps") << QByteArray(R"({"id":1,"date":"2024-01-01","refID":1,"Transactions":[1]})")
-                                               << u"\"Transactions\" is not a list of maps"_s;
-        QTest::newRow("AccountFrom without codingRef") << QByteArray(R"({"id":1,"date":"2024-01-01","refID":1,"AccountFrom":{"id":1,"name":"A"}})")
+        QTest::newRow("refTable outside")
+            << QByteArray(R"({"id":1,"date":"2024-01-01","refID":1,"refTable":70})")
+            << u"key \"refTable\": 70"_s;
+        QTest::newRow("Transactions not maps")
+            << QByteArray(R"({"id":1,"date":"2024-01-01","refID":1,"Transactions":[1]})")
+            << u"\"Transactions\" is not a list of maps"_s;
+        QTest::newRow("AccountFrom without codingRef") << QByteArray(
+            R"({"id":1,"date":"2024-01-01","refID":1,"AccountFrom":{"id":1,"name":"A"}})")
                                                        << u"Doc.AccountFrom"_s;
-        QTest::newRow("Creator without codingRef is read") << QByteArray(R"({"id":1,"date":"2024-01-01","refID":1,"Creator":{"id":1,"name":"A"}})")
-                                                           << QString();
+        QTest::newRow("Creator without codingRef is read")
+            << QByteArray(R"({"id":1,"date":"2024-01-01","refID":1,"Creator":{"id":1,"name":"A"}})")
+            << QString();
     }
     void docRead()
     {
@@ -343,27 +368,40 @@ private Q_SLOTS:
         QCOMPARE(d->type, TransType::NON);
         QCOMPARE(d->attachRef, std::nullopt);
         QCOMPARE(d->AccountFrom.id, 0);
-        d = docFromJson(obj("{\"id\":1,\"date\":\"2024-01-01\",\"refID\":4,\"refTable\":48,\"accountFromRef\":10,\"accountToRef\":20,\"creatorRef\":10,\"info\":{\"attachRef\":\"f.pdf\"},\"Transactions\":[" + lineA + "," + lineB + "]}"));
+        d = docFromJson(obj("{\"id\":1,\"date\":\"2024-01-01\",\"refID\":4,\"refTable\":48,"
+                            "\"accountFromRef\":10,\"accountToRef\":20,\"creatorRef\":10,\"info\":{"
+                            "\"attachRef\":\"f.pdf\"},\"Transactions\":["
+                            + lineA + "," + lineB + "]}"));
         QVERIFY(d);
         QCOMPARE(d->from.id, 1);
         QCOMPARE(d->to.id, 2);
         QCOMPARE(d->creator.id, 1);
         QCOMPARE(d->description, u"from"_s); // absent: the from-line's
         QCOMPARE(d->attachRef, std::optional(u"f.pdf"_s));
-        d = docFromJson(obj("{\"id\":1,\"date\":\"2024-01-01\",\"refID\":4,\"accountFromRef\":10,\"accountToRef\":10,\"Transactions\":[" + lineA + "]}"));
+        d = docFromJson(obj("{\"id\":1,\"date\":\"2024-01-01\",\"refID\":4,\"accountFromRef\":10,"
+                            "\"accountToRef\":10,\"Transactions\":["
+                            + lineA + "]}"));
         QCOMPARE(d->from, d->to);
-        d = docFromJson(obj("{\"id\":1,\"date\":\"2024-01-01\",\"refID\":4,\"accountFromRef\":10,\"accountToRef\":99,\"Transactions\":[" + lineA + "]}"));
+        d = docFromJson(obj("{\"id\":1,\"date\":\"2024-01-01\",\"refID\":4,\"accountFromRef\":10,"
+                            "\"accountToRef\":99,\"Transactions\":["
+                            + lineA + "]}"));
         QCOMPARE(d->to.id, 0);
     }
 
     void docWrite()
     {
-        Doc d = initDoc({.id = 5, .date = DateTime(2024, 1, 2), .type = TransType::Transfer,
-                         .AccountFrom = account(10, u"A"_s), .AccountTo = account(20, u"B"_s)});
+        Doc d = initDoc({.id = 5,
+                         .date = DateTime(2024, 1, 2),
+                         .type = TransType::Transfer,
+                         .AccountFrom = account(10, u"A"_s),
+                         .AccountTo = account(20, u"B"_s)});
         d.idempotencyKey = u"k"_s;
         d.attachRef.reset();
         QByteArray w = text(docToJson(d));
-        QVERIFY2(w.startsWith(R"({"id":5,"refID":0,"refTable":45,"date":"2024-01-02T00:00:00.000","subject":"","debtor":0,"creditor":0,"rateD":1,"rateM":1,"accountFromRef":0,"accountToRef":0,"creatorRef":0,"confirmerRef":0,"addTransactionOnly":false,"idempotencyKey":"k","info":{"attachRef":null},"Transactions":[{"id":0,)"), w.constData());
+        QVERIFY2(
+            w.startsWith(
+                R"({"id":5,"refID":0,"refTable":45,"date":"2024-01-02T00:00:00.000","subject":"","debtor":0,"creditor":0,"rateD":1,"rateM":1,"accountFromRef":0,"accountToRef":0,"creatorRef":0,"confirmerRef":0,"addTransactionOnly":false,"idempotencyKey":"k","info":{"attachRef":null},"Transactions":[{"id":0,)"),
+            w.constData());
         QCOMPARE(docToJson(d).value(u"Transactions"_s).list().size(), 2);
         // A customer document sends all its lines.
         d.type = TransType::Customer;
@@ -395,8 +433,9 @@ private Q_SLOTS:
         const Trans from = createTrans({.id = 7});
         const Trans to = createTrans({.id = 8});
         QCOMPARE(docCopyWith(d, {.from = from}).items.size(), 1);
-        QCOMPARE(docCopyWith(d, {.from = from, .to = to}).items, (QList<Trans>{from, to}));
-        QCOMPARE(docCopyWith(d, {.from = from, .to = to, .items = QList<Trans>{}}).items.size(), 0);
+        QCOMPARE(docCopyWith(d, {.from = from, .to = to}).items, (QList<Trans> {from, to}));
+        QCOMPARE(docCopyWith(d, {.from = from, .to = to, .items = QList<Trans> {}}).items.size(),
+                 0);
         QCOMPARE(docCopyWith(d).idempotencyKey, d.idempotencyKey);
     }
 
@@ -463,13 +502,16 @@ private Q_SLOTS:
 
     void describeDocText()
     {
-        Doc d = initDoc({.id = 9, .type = TransType::CashRecDoc, .AccountFrom = account(1, u"Ali"_s),
+        Doc d = initDoc({.id = 9,
+                         .type = TransType::CashRecDoc,
+                         .AccountFrom = account(1, u"Ali"_s),
                          .AccountTo = account(2, u"Till"_s)});
         d.from.creditor = 100;
         d.to.debtor = 100;
         const QString amount = detail::amountText(100);
-        QCOMPARE(describeDoc(d), u"#9 : "_s + transTypeName(TransType::CashRecDoc) + u"  \r\n Debtor : Ali  ( "_s
-                                     + amount + u" ) \r\n Creditor : Till ( "_s + amount + u" )"_s);
+        QCOMPARE(describeDoc(d),
+                 u"#9 : "_s + transTypeName(TransType::CashRecDoc) + u"  \r\n Debtor : Ali  ( "_s
+                     + amount + u" ) \r\n Creditor : Till ( "_s + amount + u" )"_s);
     }
 
     void paymentAccount_data()
@@ -503,10 +545,11 @@ private Q_SLOTS:
         Profile user = guestProfile();
         user.customer.accountRef = 55;
         setCurrentUser(user);
-        const std::optional<qint64> currency =
-            TransType(kind) == TransType::CashPayDoc ? std::optional<qint64>(2)
-                                                     : std::optional<qint64>(3);
-        Doc d = initDoc({.type = TransType(kind), .AccountFrom = account(10, u"F"_s),
+        const std::optional<qint64> currency = TransType(kind) == TransType::CashPayDoc
+            ? std::optional<qint64>(2)
+            : std::optional<qint64>(3);
+        Doc d = initDoc({.type = TransType(kind),
+                         .AccountFrom = account(10, u"F"_s),
                          .AccountTo = account(20, u"T"_s)});
         d.accountFromRef = 10;
         d.accountToRef = 20;
@@ -539,7 +582,7 @@ private Q_SLOTS:
         QString err;
         QVERIFY(!codingFromJson(obj(R"({"id":1,"name":"A","type":2})"), &err));
         QVERIFY(err.contains(u"\"account\""_s));
-        Coding a{1, 2, 3, u"A"_s, SyncFlag::Updated};
+        Coding a {1, 2, 3, u"A"_s, SyncFlag::Updated};
         const Coding b = codingWithName(a, u"B"_s);
         QCOMPARE(b.type, 2);
         QCOMPARE(b.syncFlag, SyncFlag::NON);
@@ -552,14 +595,18 @@ private Q_SLOTS:
 
     void cashBox()
     {
-        QByteArray json = R"({"id":3,"date":"2024-01-01T00:00:00.000","currencyRef":2,"name":"Till","type":1,"account":{"id":30,"name":"Till","codingRef":4}})";
+        QByteArray json
+            = R"({"id":3,"date":"2024-01-01T00:00:00.000","currencyRef":2,"name":"Till","type":1,"account":{"id":30,"name":"Till","codingRef":4}})";
         auto c = cashBoxFromJson(obj(json));
         QVERIFY(c);
         QCOMPARE(c->currencyName, u"dollar"_s);
         QCOMPARE(c->firstTransaction.id, 0);
         QCOMPARE(c->account.id, 30);
         const QByteArray w = text(cashBoxToJson(*c));
-        QVERIFY2(w.startsWith(R"({"description":"","name":"Till","type":1,"id":3,"currencyRef":2,"date":"2024-01-01T00:00:00.000","account":{"id":30,)"), w.constData());
+        QVERIFY2(
+            w.startsWith(
+                R"({"description":"","name":"Till","type":1,"id":3,"currencyRef":2,"date":"2024-01-01T00:00:00.000","account":{"id":30,)"),
+            w.constData());
         QVERIFY(w.contains(R"("transaction":{"id":0,)"));
         // An unknown currency, or no currencies loaded, reads with an empty name.
         json.replace("\"currencyRef\":2", "\"currencyRef\":9");
@@ -572,7 +619,9 @@ private Q_SLOTS:
         QVERIFY(!cashBoxFromJson(obj(R"({"id":3,"date":"2024-01-01","currencyRef":2})"), &err));
         QVERIFY(err.contains(u"\"name\""_s));
         // The opening line is read from "FirstTransaction".
-        c = cashBoxFromJson(obj("{\"id\":3,\"date\":\"2024-01-01\",\"currencyRef\":2,\"name\":\"T\",\"FirstTransaction\":" + lineA + "}"));
+        c = cashBoxFromJson(obj("{\"id\":3,\"date\":\"2024-01-01\",\"currencyRef\":2,\"name\":"
+                                "\"T\",\"FirstTransaction\":"
+                                + lineA + "}"));
         QCOMPARE(c->firstTransaction.id, 1);
         QCOMPARE(cashBoxCopyWith(*c, {.name = u"N"_s}).type, c->type);
         QCOMPARE(cashBoxWithName(*c, u"N"_s).name, u"N"_s);
@@ -580,7 +629,8 @@ private Q_SLOTS:
 
     void bankAccount()
     {
-        const QByteArray base = R"({"id":3,"date":"2024-01-01","bankRef":2,"name":"Main","Bank":{"name":"Melli"})";
+        const QByteArray base
+            = R"({"id":3,"date":"2024-01-01","bankRef":2,"name":"Main","Bank":{"name":"Melli"})";
         QString err;
         QVERIFY(!bankAccountFromJson(obj(base + "}"), &err));
         QVERIFY2(err.contains(u"\"FirstTransaction\""_s), qPrintable(err));
@@ -588,11 +638,16 @@ private Q_SLOTS:
         QVERIFY(b);
         QCOMPARE(b->bankName, u"Melli"_s);
         QCOMPARE(b->firstTransaction.id, 1);
-        QVERIFY(text(bankAccountToJson(*b)).startsWith(R"({"description":"","cardNumber":"","name":"Main","type":"","id":3,"bankRef":2,"date":"2024-01-01T00:00:00.000","account":)"));
-        QVERIFY(!bankAccountFromJson(obj(R"({"id":3,"date":"2024-01-01","bankRef":2,"name":"Main"})")));
+        QVERIFY(
+            text(bankAccountToJson(*b))
+                .startsWith(
+                    R"({"description":"","cardNumber":"","name":"Main","type":"","id":3,"bankRef":2,"date":"2024-01-01T00:00:00.000","account":)"));
+        QVERIFY(
+            !bankAccountFromJson(obj(R"({"id":3,"date":"2024-01-01","bankRef":2,"name":"Main"})")));
         BankAccount edited = bankAccountCopyWith(*b, {.name = u"N"_s});
         QCOMPARE(edited.cardNumber, b->cardNumber);
-        QCOMPARE(text(bankToJson(initBank(4, u"Melli"_s))), QByteArray(R"({"id":4,"name":"Melli"})"));
+        QCOMPARE(text(bankToJson(initBank(4, u"Melli"_s))),
+                 QByteArray(R"({"id":4,"name":"Melli"})"));
         QVERIFY(!bankFromJson(obj(R"({"id":4})")));
         Bank bank = initBank(4, u"M"_s);
         bank.syncFlag = SyncFlag::Added;
@@ -601,20 +656,26 @@ private Q_SLOTS:
 
     void cashDocument()
     {
-        const QByteArray json = R"({"id":1,"date":"2024-01-01T00:00:00.000","type":true,"amount":5,"cashboxRef":2,"currencyRef":1,"currencyRatioM":1,"currencyRatioD":1,"customerRef":7,"Customer":{"name":"Ali"},"visitorRef":null,"description":"d"})";
+        const QByteArray json
+            = R"({"id":1,"date":"2024-01-01T00:00:00.000","type":true,"amount":5,"cashboxRef":2,"currencyRef":1,"currencyRatioM":1,"currencyRatioD":1,"customerRef":7,"Customer":{"name":"Ali"},"visitorRef":null,"description":"d"})";
         auto c = cashFromJson(obj(json));
         QVERIFY(c);
         QCOMPARE(c->customerName, std::optional(u"Ali"_s));
         QCOMPARE(c->visitorRef, std::nullopt);
         const QByteArray w = text(cashToJson(*c));
-        QCOMPARE(w, QByteArray(R"({"visitorRef":null,"customerRef":7,"date":"2024-01-01T00:00:00.000","type":true,"description":"d","amount":5,"cashboxRef":2,"currencyRef":1,"currencyRatioM":1,"currencyRatioD":1,"id":1})"));
+        QCOMPARE(
+            w,
+            QByteArray(
+                R"({"visitorRef":null,"customerRef":7,"date":"2024-01-01T00:00:00.000","type":true,"description":"d","amount":5,"cashboxRef":2,"currencyRef":1,"currencyRatioM":1,"currencyRatioD":1,"id":1})"));
         const auto back = cashFromJson(obj(w));
         QVERIFY(back);
         QCOMPARE(back->customerName, std::optional(QString()));
         QCOMPARE(*back, *c);
         QCOMPARE(cashCopyWith(*c, {.amount = 9}).type, true);
-        QVERIFY(!cashFromJson(obj(R"({"id":1,"date":"2024-01-01","type":true,"amount":5,"cashboxRef":2,"currencyRef":1,"currencyRatioM":1,"currencyRatioD":1,"customerRef":7})")));
-        QVERIFY(!cashFromJson(obj(R"({"id":1,"date":"2024-01-01","type":true,"amount":5,"cashboxRef":2,"currencyRef":1,"currencyRatioM":1,"currencyRatioD":1,"customerRef":7,"description":"d","Customer":5})")));
+        QVERIFY(!cashFromJson(obj(
+            R"({"id":1,"date":"2024-01-01","type":true,"amount":5,"cashboxRef":2,"currencyRef":1,"currencyRatioM":1,"currencyRatioD":1,"customerRef":7})")));
+        QVERIFY(!cashFromJson(obj(
+            R"({"id":1,"date":"2024-01-01","type":true,"amount":5,"cashboxRef":2,"currencyRef":1,"currencyRatioM":1,"currencyRatioD":1,"customerRef":7,"description":"d","Customer":5})")));
     }
 
     // ---- Currency and market ----
@@ -633,29 +694,35 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, character);
-        QJsonObject json{{u"id"_s, 3}, {u"name"_s, name}, {u"golobalName"_s, u"X"_s}};
+        QJsonObject json {{u"id"_s, 3}, {u"name"_s, name}, {u"golobalName"_s, u"X"_s}};
         const auto c = currencyFromJson(json);
         QVERIFY(c);
         QCOMPARE(c->character, character);
-        QCOMPARE(text(currencyToJson(*c)), (u"{\"id\":3,\"name\":\""_s + name + u"\",\"golobalName\":\"X\"}"_s).toUtf8());
+        QCOMPARE(text(currencyToJson(*c)),
+                 (u"{\"id\":3,\"name\":\""_s + name + u"\",\"golobalName\":\"X\"}"_s).toUtf8());
         QCOMPARE(currencyWithId(*c, 4).character, QString());
         QVERIFY(!currencyFromJson(obj(R"({"id":3,"name":"x"})")));
     }
 
     void market()
     {
-        const auto m = marketFromJson(obj(R"({"id":1,"currencyFromRef":2,"currencyToRef":1,"currencyRatioM":1,"datetime":"2024-01-01T00:00:00.000","CurrencyFrom":{"name":"dollar"},"CurrencyTo":{"name":"dinar"}})"));
+        const auto m = marketFromJson(obj(
+            R"({"id":1,"currencyFromRef":2,"currencyToRef":1,"currencyRatioM":1,"datetime":"2024-01-01T00:00:00.000","CurrencyFrom":{"name":"dollar"},"CurrencyTo":{"name":"dinar"}})"));
         QVERIFY(m);
         QCOMPARE(m->currencyRatioD, 1.0);
         QCOMPARE(m->currencyFromName, u"dollar"_s);
         QCOMPARE(m->visable, std::nullopt);
         const QByteArray w = text(marketToJson(*m));
-        QCOMPARE(w, QByteArray(R"({"id":1,"currencyFromRef":2,"currencyToRef":1,"currencyRatioM":1,"currencyRatioD":1,"datetime":"2024-01-01T00:00:00.000","visable":null})"));
+        QCOMPARE(
+            w,
+            QByteArray(
+                R"({"id":1,"currencyFromRef":2,"currencyToRef":1,"currencyRatioM":1,"currencyRatioD":1,"datetime":"2024-01-01T00:00:00.000","visable":null})"));
         // The writer leaves out the currency objects, so its output does not read back.
         QString err;
         QVERIFY(!marketFromJson(obj(w), &err));
         QVERIFY(err.contains(u"CurrencyFrom"_s));
-        QVERIFY(!marketFromJson(obj(R"({"id":1,"currencyFromRef":2,"currencyToRef":1,"datetime":"x","CurrencyFrom":{"name":"a"},"CurrencyTo":{"name":"b"}})")));
+        QVERIFY(!marketFromJson(obj(
+            R"({"id":1,"currencyFromRef":2,"currencyToRef":1,"datetime":"x","CurrencyFrom":{"name":"a"},"CurrencyTo":{"name":"b"}})")));
         Market s = *m;
         s.syncFlag = SyncFlag::Updated;
         QCOMPARE(marketCopyWith(s), s);

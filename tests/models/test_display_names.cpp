@@ -78,19 +78,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("fa CashRecDoc") << u"fa"_s << int(TransType::CashRecDoc) << u".دریافت نقد"_s;
         QTest::newRow("fa CashRec") << u"fa"_s << int(TransType::CashRec) << u"دریافت نقد"_s;
-        QTest::newRow("fa Deduction") << u"fa"_s << int(TransType::Deduction)
-                                      << u"کاهش بدهی | تخفیف فروش"_s;
+        QTest::newRow("fa Deduction")
+            << u"fa"_s << int(TransType::Deduction) << u"کاهش بدهی | تخفیف فروش"_s;
         QTest::newRow("fa NON") << u"fa"_s << int(TransType::NON) << u"موقت"_s;
         QTest::newRow("ku Sell") << u"ku"_s << int(TransType::Sell) << u"فرۆش"_s;
-        QTest::newRow("ku FishRecDoc") << u"ku"_s << int(TransType::FishRecDoc)
-                                       << u"فیشی وەرگرتنی."_s;
+        QTest::newRow("ku FishRecDoc")
+            << u"ku"_s << int(TransType::FishRecDoc) << u"فیشی وەرگرتنی."_s;
         QTest::newRow("ku TrustIn") << u"ku"_s << int(TransType::TrustIn) << u"وەسڵی ئهسپاردهیی"_s;
-        QTest::newRow("ku ChequePay two spaces") << u"ku"_s << int(TransType::ChequePay)
-                                                 << u"چەکەی  پێدان"_s;
-        QTest::newRow("en WastageSell") << u"en"_s << int(TransType::WastageSell)
-                                        << u"Sellable Wastage "_s;
-        QTest::newRow("en Distribution") << u"en"_s << int(TransType::Distribution)
-                                         << u"distribution"_s;
+        QTest::newRow("ku ChequePay two spaces")
+            << u"ku"_s << int(TransType::ChequePay) << u"چەکەی  پێدان"_s;
+        QTest::newRow("en WastageSell")
+            << u"en"_s << int(TransType::WastageSell) << u"Sellable Wastage "_s;
+        QTest::newRow("en Distribution")
+            << u"en"_s << int(TransType::Distribution) << u"distribution"_s;
     }
     void transTypeNames()
     {
@@ -104,8 +104,9 @@ private Q_SLOTS:
     void transTypeNamesAbsent_data()
     {
         QTest::addColumn<int>("kind");
-        for (TransType k : {TransType::Settlement, TransType::Instalmentlist, TransType::Flags,
-                            TransType::UnsettledInvoice, TransType::UnsettledPerson, TransType::Max})
+        for (TransType k :
+             {TransType::Settlement, TransType::Instalmentlist, TransType::Flags,
+              TransType::UnsettledInvoice, TransType::UnsettledPerson, TransType::Max})
             QTest::newRow(qPrintable(enumName(k))) << int(k);
     }
     void transTypeNamesAbsent()
@@ -144,33 +145,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("kind"); // -1: no kind
-        QTest::newRow("ku card rec") << u"ku"_s << u"وه رگرتن به کارت"_s << int(TransType::CardRecDoc);
+        QTest::newRow("ku card rec")
+            << u"ku"_s << u"وه رگرتن به کارت"_s << int(TransType::CardRecDoc);
         QTest::newRow("fa card rec") << u"fa"_s << u"دریافت کارت"_s << int(TransType::CardRecDoc);
-        QTest::newRow("fa first balance") << u"fa"_s << u"اولیه حساب"_s
-                                          << int(TransType::CustomerAccountFirstBalance);
+        QTest::newRow("fa first balance")
+            << u"fa"_s << u"اولیه حساب"_s << int(TransType::CustomerAccountFirstBalance);
         QTest::newRow("en Card Pay") << u"en"_s << u"Card Pay"_s << int(TransType::CardPayDoc);
-        QTest::newRow("en Card receipts") << u"en"_s << u"Card receipts"_s << int(TransType::CardRecDoc);
-        QTest::newRow("en Receipt Receive") << u"en"_s << u"Receipt Receive"_s
-                                            << int(TransType::FishRecDoc);
-        QTest::newRow("en Payment Receipt") << u"en"_s << u"Payment Receipt"_s << int(TransType::FishPay);
-        QTest::newRow("en Cash receipts") << u"en"_s << u"Cash receipts"_s << int(TransType::CashRecDoc);
+        QTest::newRow("en Card receipts")
+            << u"en"_s << u"Card receipts"_s << int(TransType::CardRecDoc);
+        QTest::newRow("en Receipt Receive")
+            << u"en"_s << u"Receipt Receive"_s << int(TransType::FishRecDoc);
+        QTest::newRow("en Payment Receipt")
+            << u"en"_s << u"Payment Receipt"_s << int(TransType::FishPay);
+        QTest::newRow("en Cash receipts")
+            << u"en"_s << u"Cash receipts"_s << int(TransType::CashRecDoc);
         QTest::newRow("en Cash pay") << u"en"_s << u"Cash pay"_s << int(TransType::CashPayDoc);
         QTest::newRow("en Order") << u"en"_s << u"Order"_s << int(TransType::PreSell);
         QTest::newRow("ku Order") << u"ku"_s << u"داواکاری"_s << int(TransType::PreSell);
-        QTest::newRow("fa pre-invoice") << u"fa"_s << u"پیش فاکتور فروش"_s << int(TransType::PreSell);
+        QTest::newRow("fa pre-invoice")
+            << u"fa"_s << u"پیش فاکتور فروش"_s << int(TransType::PreSell);
         QTest::newRow("fa order") << u"fa"_s << u"سفارش"_s << int(TransType::PreSell);
         QTest::newRow("fa another language") << u"fa"_s << u"Sell"_s << -1;
         QTest::newRow("ku Persian text") << u"ku"_s << u"فروش"_s << -1;
-        QTest::newRow("ku-locale FishRecDoc") << u"ku-locale"_s << u"فیشی وەرگرتنی."_s
-                                              << int(TransType::FishRecDoc);
-        QTest::newRow("ku-locale TrustIn") << u"ku-locale"_s << u"وەسڵی ئهسپاردهیی"_s
-                                           << int(TransType::TrustIn);
-        QTest::newRow("ku-locale TrustOut") << u"ku-locale"_s << u"وەسڵی ئهسپاردەیی لای ئهوانیتر"_s
-                                            << int(TransType::TrustOut);
-        QTest::newRow("ku profile TrustIn") << u"ku"_s << u"وەسڵی ئه سپاردهیی"_s
-                                            << int(TransType::TrustIn);
-        QTest::newRow("ku profile FishRecDoc") << u"ku"_s << u".فیشی وەرگرتنی"_s
-                                               << int(TransType::FishRecDoc);
+        QTest::newRow("ku-locale FishRecDoc")
+            << u"ku-locale"_s << u"فیشی وەرگرتنی."_s << int(TransType::FishRecDoc);
+        QTest::newRow("ku-locale TrustIn")
+            << u"ku-locale"_s << u"وەسڵی ئهسپاردهیی"_s << int(TransType::TrustIn);
+        QTest::newRow("ku-locale TrustOut")
+            << u"ku-locale"_s << u"وەسڵی ئهسپاردەیی لای ئهوانیتر"_s << int(TransType::TrustOut);
+        QTest::newRow("ku profile TrustIn")
+            << u"ku"_s << u"وەسڵی ئه سپاردهیی"_s << int(TransType::TrustIn);
+        QTest::newRow("ku profile FishRecDoc")
+            << u"ku"_s << u".فیشی وەرگرتنی"_s << int(TransType::FishRecDoc);
     }
     void labelLookups()
     {
@@ -178,8 +184,8 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(int, kind);
         const KindLabelMap map = buildTransTypeByLabel(textsOf(language));
-        const std::optional<TransType> expected =
-            kind < 0 ? std::nullopt : std::optional(TransType(kind));
+        const std::optional<TransType> expected
+            = kind < 0 ? std::nullopt : std::optional(TransType(kind));
         QCOMPARE(map.value(label), expected);
     }
 
@@ -205,8 +211,8 @@ private Q_SLOTS:
         QTest::newRow("ku 0") << u"ku"_s << 0 << u"جۆر"_s;
         QTest::newRow("en 0") << u"en"_s << 0 << u"Type"_s;
         QTest::newRow("fa Buy") << u"fa"_s << int(TransType::Buy) << u"خرید"_s;
-        QTest::newRow("fa PreSell entry 18") << u"fa"_s << int(TransType::PreSell)
-                                             << u"پیش فاکتور فروش"_s;
+        QTest::newRow("fa PreSell entry 18")
+            << u"fa"_s << int(TransType::PreSell) << u"پیش فاکتور فروش"_s;
         QTest::newRow("fa FishPay") << u"fa"_s << int(TransType::FishPay) << u"پرداخت فیش"_s;
         QTest::newRow("fa 44") << u"fa"_s << 44 << u"اولیه حساب"_s;
         QTest::newRow("en PreBuy") << u"en"_s << int(TransType::PreBuy) << u"Purchase"_s;
@@ -245,19 +251,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::newRow("fa BuyPreAmount") << u"fa"_s << int(InfoType::BuyPreAmount)
                                          << (u"مبلغ پیش"_s + u' ' + u"پرداخت"_s + u' ' + u"خرید"_s);
-        QTest::newRow("en SellPreAmount") << u"en"_s << int(InfoType::SellPreAmount)
-                                          << u"pre Amount receive Sell"_s;
-        QTest::newRow("ku SellPreAmount two spaces") << u"ku"_s << int(InfoType::SellPreAmount)
-                                                     << u"پێشەکی  وەرگرتن فرۆش"_s;
+        QTest::newRow("en SellPreAmount")
+            << u"en"_s << int(InfoType::SellPreAmount) << u"pre Amount receive Sell"_s;
+        QTest::newRow("ku SellPreAmount two spaces")
+            << u"ku"_s << int(InfoType::SellPreAmount) << u"پێشەکی  وەرگرتن فرۆش"_s;
         QTest::newRow("en NotRecived") << u"en"_s << int(InfoType::NotRecived) << u"not Received"_s;
-        QTest::newRow("en InstalmentLate") << u"en"_s << int(InfoType::InstalmentLate)
-                                           << u"instalment Unsettled"_s;
+        QTest::newRow("en InstalmentLate")
+            << u"en"_s << int(InfoType::InstalmentLate) << u"instalment Unsettled"_s;
         QTest::newRow("en Recive") << u"en"_s << int(InfoType::Recive) << u"Recive"_s;
         QTest::newRow("en Stock") << u"en"_s << int(InfoType::Stock) << u"Stock Products"_s;
-        QTest::newRow("en TakenOrder") << u"en"_s << int(InfoType::TakenOrder)
-                                       << u"Taken Order Visitor"_s;
-        QTest::newRow("fa ChequeRecSettled") << u"fa"_s << int(InfoType::ChequeRecSettled)
-                                             << u"چکهای دریافتی تسویه شده"_s;
+        QTest::newRow("en TakenOrder")
+            << u"en"_s << int(InfoType::TakenOrder) << u"Taken Order Visitor"_s;
+        QTest::newRow("fa ChequeRecSettled")
+            << u"fa"_s << int(InfoType::ChequeRecSettled) << u"چکهای دریافتی تسویه شده"_s;
         QTest::newRow("ku Pay trailing space") << u"ku"_s << int(InfoType::Pay) << u"پێدان "_s;
         QTest::newRow("en non") << u"en"_s << int(InfoType::non) << u"NONE"_s;
         QTest::newRow("en Consumption") << u"en"_s << int(InfoType::Consumption) << u"Use"_s;
@@ -311,7 +317,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chequePay");
         QTest::newRow("Persian edition") << u"fa"_s << false << 17 << u"درآمد"_s << u"پرداخت چک"_s;
         QTest::newRow("Kurdish edition") << u"ku"_s << true << 11 << u"داهات"_s << QString();
-        QTest::newRow("English column") << u"en"_s << false << 17 << u"Income"_s << u"Cheque Pays"_s;
+        QTest::newRow("English column")
+            << u"en"_s << false << 17 << u"Income"_s << u"Cheque Pays"_s;
     }
     void documentKindNames()
     {

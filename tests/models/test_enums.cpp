@@ -14,8 +14,7 @@ using namespace kv;
 
 namespace {
 
-template<typename E>
-QStringList namesOf()
+template<typename E> QStringList namesOf()
 {
     QStringList names;
     for (int i = 0; i < enumCount<E>(); ++i)
@@ -71,7 +70,8 @@ private Q_SLOTS:
             u"monday tuesday wednesday thursday friday saturday sunday");
         row("TypeDay", namesOf<TypeDay>(),
             u"Sunday Monday Tuesday Wednesday Thursday Friday Saturday");
-        row("TabTransList", namesOf<TabTransList>(), u"ALL RECPAY FACTORS CHEQUEREC CHEQUEPAY INOUT");
+        row("TabTransList", namesOf<TabTransList>(),
+            u"ALL RECPAY FACTORS CHEQUEREC CHEQUEPAY INOUT");
         row("MainFilterType", namesOf<MainFilterType>(),
             u"ALL RECPAY FACTORS CHEQUEREC CHEQUEPAY INOUT");
         row("PrintPageSize", namesOf<PrintPageSize>(), u"roll8cm a4 a5 roll57");
@@ -135,18 +135,67 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("name");
-        const char16_t *names[] = {
-            u"NON", u"Product", u"Buy", u"Sell", u"RevertSell", u"RevertBuy", u"AssetBuy",
-            u"AssetSell", u"CardPay", u"CardRec", u"FishRec", u"FishPay", u"InstalmentItems",
-            u"Income", u"Outgo", u"PreSell", u"RevertTrustIn", u"RevertTrustOut", u"TrustIn",
-            u"TrustOut", u"Wastages", u"ContrastPositive", u"ContrastNegative", u"WastageSell",
-            u"WastageNonSell", u"Production", u"Use", u"ChequeRec", u"UseInProduction", u"PreBuy",
-            u"BankAccounts", u"CashBox", u"BankMovements", u"BankActs", u"Capitals", u"CashRec",
-            u"ChequePay", u"Instalment", u"Customer", u"CurrencyHistory", u"Asset", u"CashPay",
-            u"CashBoxFirstBalance", u"BankAccountFirstBalance", u"CustomerAccountFirstBalance",
-            u"Transfer", u"Deduction", u"Addition", u"CashRecDoc", u"CashPayDoc", u"CardRecDoc",
-            u"CardPayDoc", u"Settlement", u"Distribution", u"Instalmentlist", u"Flags",
-            u"FishRecDoc", u"FishPayDoc", u"UnsettledInvoice", u"UnsettledPerson", u"Max"};
+        const char16_t *names[] = {u"NON",
+                                   u"Product",
+                                   u"Buy",
+                                   u"Sell",
+                                   u"RevertSell",
+                                   u"RevertBuy",
+                                   u"AssetBuy",
+                                   u"AssetSell",
+                                   u"CardPay",
+                                   u"CardRec",
+                                   u"FishRec",
+                                   u"FishPay",
+                                   u"InstalmentItems",
+                                   u"Income",
+                                   u"Outgo",
+                                   u"PreSell",
+                                   u"RevertTrustIn",
+                                   u"RevertTrustOut",
+                                   u"TrustIn",
+                                   u"TrustOut",
+                                   u"Wastages",
+                                   u"ContrastPositive",
+                                   u"ContrastNegative",
+                                   u"WastageSell",
+                                   u"WastageNonSell",
+                                   u"Production",
+                                   u"Use",
+                                   u"ChequeRec",
+                                   u"UseInProduction",
+                                   u"PreBuy",
+                                   u"BankAccounts",
+                                   u"CashBox",
+                                   u"BankMovements",
+                                   u"BankActs",
+                                   u"Capitals",
+                                   u"CashRec",
+                                   u"ChequePay",
+                                   u"Instalment",
+                                   u"Customer",
+                                   u"CurrencyHistory",
+                                   u"Asset",
+                                   u"CashPay",
+                                   u"CashBoxFirstBalance",
+                                   u"BankAccountFirstBalance",
+                                   u"CustomerAccountFirstBalance",
+                                   u"Transfer",
+                                   u"Deduction",
+                                   u"Addition",
+                                   u"CashRecDoc",
+                                   u"CashPayDoc",
+                                   u"CardRecDoc",
+                                   u"CardPayDoc",
+                                   u"Settlement",
+                                   u"Distribution",
+                                   u"Instalmentlist",
+                                   u"Flags",
+                                   u"FishRecDoc",
+                                   u"FishPayDoc",
+                                   u"UnsettledInvoice",
+                                   u"UnsettledPerson",
+                                   u"Max"};
         for (int i = 0; i < 61; ++i)
             QTest::addRow("%d", i) << i << QString::fromUtf16(names[i]);
     }
@@ -174,25 +223,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("actual");
         QTest::addColumn<int>("expected");
-        QTest::newRow("MediaFileType zip") << enumIndex(enumFromName<MediaFileType>(u"zip"))
-                                           << enumIndex(MediaFileType::archive);
-        QTest::newRow("MediaFieldname empty") << enumIndex(enumFromName<MediaFieldname>(u""))
-                                              << enumIndex(MediaFieldname::photo);
+        QTest::newRow("MediaFileType zip")
+            << enumIndex(enumFromName<MediaFileType>(u"zip")) << enumIndex(MediaFileType::archive);
+        QTest::newRow("MediaFieldname empty")
+            << enumIndex(enumFromName<MediaFieldname>(u"")) << enumIndex(MediaFieldname::photo);
         QTest::newRow("MediaFieldname gallery")
-            << enumIndex(enumFromName<MediaFieldname>(u"gallery")) << enumIndex(MediaFieldname::photo);
+            << enumIndex(enumFromName<MediaFieldname>(u"gallery"))
+            << enumIndex(MediaFieldname::photo);
         QTest::newRow("MimeType image/jpeg by name")
-            << enumIndex(enumFromName<MimeType>(u"image/jpeg")) << enumIndex(MimeType::AudioMimeType);
-        QTest::newRow("AppRoles lower case") << enumIndex(enumFromName<AppRoles>(u"admin"))
-                                             << enumIndex(AppRoles::NON);
-        QTest::newRow("AppRoles MANAGER") << enumIndex(enumFromName<AppRoles>(u"MANAGER"))
-                                          << enumIndex(AppRoles::MANAGER);
+            << enumIndex(enumFromName<MimeType>(u"image/jpeg"))
+            << enumIndex(MimeType::AudioMimeType);
+        QTest::newRow("AppRoles lower case")
+            << enumIndex(enumFromName<AppRoles>(u"admin")) << enumIndex(AppRoles::NON);
+        QTest::newRow("AppRoles MANAGER")
+            << enumIndex(enumFromName<AppRoles>(u"MANAGER")) << enumIndex(AppRoles::MANAGER);
         QTest::newRow("index out of range") << enumIndex(enumFromIndex<ItemgroupPart>(15))
                                             << enumIndex(ItemgroupPart::CustomersType);
         QTest::newRow("index out of range, default non")
             << enumIndex(enumFromIndex<ItemgroupPart>(99, ItemgroupPart::non))
             << enumIndex(ItemgroupPart::non);
-        QTest::newRow("softwareMode absent") << enumIndex(defaultSoftwareMode)
-                                             << enumIndex(SoftwareMode::VISITORY);
+        QTest::newRow("softwareMode absent")
+            << enumIndex(defaultSoftwareMode) << enumIndex(SoftwareMode::VISITORY);
         QTest::newRow("workMode absent") << enumIndex(defaultWorkMode) << enumIndex(WorkMode::Both);
         QTest::newRow("productListView absent") << enumIndex(defaultProductListView) << 4;
         QTest::newRow("unitMode absent") << enumIndex(defaultUnitMode) << 0;
@@ -213,10 +264,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("act");
         QTest::addColumn<qint64>("bits");
         const QList<std::pair<Act, qint64>> bits = {
-            {Act::NON, 0},         {Act::ReadOwner, 1},   {Act::CreateOwner, 2},
-            {Act::UpdateOwner, 4}, {Act::DeleteOwner, 8}, {Act::FULLOWNER, 31},
-            {Act::Read, 16},       {Act::Create, 32},     {Act::Update, 64},
-            {Act::Delete, 128},    {Act::Archive, 256},   {Act::REFER, 512},
+            {Act::NON, 0},          {Act::ReadOwner, 1},   {Act::CreateOwner, 2},
+            {Act::UpdateOwner, 4},  {Act::DeleteOwner, 8}, {Act::FULLOWNER, 31},
+            {Act::Read, 16},        {Act::Create, 32},     {Act::Update, 64},
+            {Act::Delete, 128},     {Act::Archive, 256},   {Act::REFER, 512},
             {Act::FULL, 268435455},
         };
         for (const auto &[act, value] : bits)

@@ -66,7 +66,7 @@ private Q_SLOTS:
         f.currencyRef = 2;
         f.firstSupplyCustomer = 1;
         f.refTable = {TransType::Buy};
-        f.chosen = {Account{}};
+        f.chosen = {Account {}};
         resetAccountListFilter(f);
         QCOMPARE(f.refID, 12); // kept
         QCOMPARE(f.page, 1);
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(f.refTable.isEmpty() && f.chosen.isEmpty());
 
         applyAccountFilterType(f, 57);
-        QCOMPARE(f.refTable, QList<TransType>{TransType::Customer});
+        QCOMPARE(f.refTable, QList<TransType> {TransType::Customer});
         QCOMPARE(f.refID, 57);
         QCOMPARE(f.firstSupplyCustomer, 1);
         QCOMPARE(f.take, 20);
@@ -92,7 +92,7 @@ private Q_SLOTS:
         f.codingRefNot = 5;
         f.codingRefNots = {1, 2};
         setTransListFilterKind(f, TransType::CashRecDoc, 77);
-        QCOMPARE(f.typerefs, QList<TransType>{TransType::CashRecDoc});
+        QCOMPARE(f.typerefs, QList<TransType> {TransType::CashRecDoc});
         QCOMPARE(f.idRef, 77);
         QCOMPARE(f.page, 1);
         QCOMPARE(f.take, 20);

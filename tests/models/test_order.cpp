@@ -16,8 +16,10 @@ using namespace kv::test;
 
 namespace {
 
-const QByteArray line3 = R"({"id":13,"row":3,"orderId":7,"productRef":50,"quantity":2,"per":10,"sum":20,"unitName":"pc","unitRatio":1,"profit":4,"sellPrice":120})";
-const QByteArray line1 = R"({"id":11,"row":1,"orderId":7,"productRef":51,"quantity":1,"per":5,"sum":5,"unitName":"pc","unitRatio":1,"profit":1,"sellPrice":5,"product":{"id":51,"name":"Salt","value":9,"reservedValue":2}})";
+const QByteArray line3
+    = R"({"id":13,"row":3,"orderId":7,"productRef":50,"quantity":2,"per":10,"sum":20,"unitName":"pc","unitRatio":1,"profit":4,"sellPrice":120})";
+const QByteArray line1
+    = R"({"id":11,"row":1,"orderId":7,"productRef":51,"quantity":1,"per":5,"sum":5,"unitName":"pc","unitRatio":1,"profit":1,"sellPrice":5,"product":{"id":51,"name":"Salt","value":9,"reservedValue":2}})";
 
 QByteArray orderJson(const QByteArray &extra)
 {
@@ -66,20 +68,20 @@ private Q_SLOTS:
 
     void writeExact()
     {
-        const QByteArray expected =
-            R"({"date":"2024-05-01T10:00:00.000","customerRef":17,)"
-            R"("orderStatus":{"id":2,"name":"Paid","part":14,"value":0},"type":3,)"
-            R"("settlementDate":null,"info":{"paymentMethod":null,"paymentDescription":null,)"
-            R"("deliveryMethod":null,"address":null},"sumPrice":20,"tax":0,"taxPercent":0,)"
-            R"("discount":0,"discountPercent":0,"realsum":0,"recAmount":0,"remainAmount":0,)"
-            R"("visitorRef":null,"visitorAmount":0,"visitorPercent":0,"distributorRef":null,)"
-            R"("currencyRef":1,"docID":0,"currencyRatioM":1,"currencyRatioD":1,"description":"d",)"
-            R"("idempotencyKey":"k","items":[{"id":0,"row":1,"expireDate":null,"productRef":50,)"
-            R"("quantity":2,"per":10,"discount":0,"discountPercent":0,"sum":20,"unitName":"pc",)"
-            R"("unitRatio":1,"profit":0,"sellPrice":0,"visitorPrice":0,"visitorPercent":0,)"
-            R"("description":""}]})";
+        const QByteArray expected
+            = R"({"date":"2024-05-01T10:00:00.000","customerRef":17,)"
+              R"("orderStatus":{"id":2,"name":"Paid","part":14,"value":0},"type":3,)"
+              R"("settlementDate":null,"info":{"paymentMethod":null,"paymentDescription":null,)"
+              R"("deliveryMethod":null,"address":null},"sumPrice":20,"tax":0,"taxPercent":0,)"
+              R"("discount":0,"discountPercent":0,"realsum":0,"recAmount":0,"remainAmount":0,)"
+              R"("visitorRef":null,"visitorAmount":0,"visitorPercent":0,"distributorRef":null,)"
+              R"("currencyRef":1,"docID":0,"currencyRatioM":1,"currencyRatioD":1,"description":"d",)"
+              R"("idempotencyKey":"k","items":[{"id":0,"row":1,"expireDate":null,"productRef":50,)"
+              R"("quantity":2,"per":10,"discount":0,"discountPercent":0,"sum":20,"unitName":"pc",)"
+              R"("unitRatio":1,"profit":0,"sellPrice":0,"visitorPrice":0,"visitorPercent":0,)"
+              R"("description":""}]})";
         QCOMPARE(text(writeOrderJson(sampleOrder())), expected);
-        QCOMPARE(wrapOrderJson(sampleOrder()).keys(), QStringList{u"Order"_s});
+        QCOMPARE(wrapOrderJson(sampleOrder()).keys(), QStringList {u"Order"_s});
         Order saved = sampleOrder();
         saved.id = 7;
         saved.visitorRef = 3;
@@ -102,13 +104,15 @@ private Q_SLOTS:
             << orderJson(R"(,"orderstatus":{"id":2,"name":"Paid"})") << QString()
             << QByteArray(R"("orderStatus":{"id":2,"name":"Paid","part":14,"value":0})");
         QTest::newRow("no orderstatus: entry id 0")
-            << orderJson("") << QString() << QByteArray(R"("orderStatus":{"id":0,"name":"","part":14,"value":0})");
+            << orderJson("") << QString()
+            << QByteArray(R"("orderStatus":{"id":0,"name":"","part":14,"value":0})");
         QTest::newRow("OwnerRef read, never written")
             << orderJson(R"(,"OwnerRef":4)") << QString() << QByteArray(R"("customerRef":0,)");
-        QTest::newRow("docID both ways") << orderJson(R"(,"docID":9)") << QString()
-                                         << QByteArray(R"("docID":9,)");
-        QTest::newRow("absent ratios read 1.0 (mended)") << orderJson("") << QString()
-                                                         << QByteArray(R"("currencyRatioM":1,"currencyRatioD":1,)");
+        QTest::newRow("docID both ways")
+            << orderJson(R"(,"docID":9)") << QString() << QByteArray(R"("docID":9,)");
+        QTest::newRow("absent ratios read 1.0 (mended)")
+            << orderJson("") << QString()
+            << QByteArray(R"("currencyRatioM":1,"currencyRatioD":1,)");
         QTest::newRow("ratios") << orderJson(R"(,"currencyRatioM":1,"currencyRatioD":1300)")
                                 << QString() << QByteArray(R"("currencyRatioD":1300,)");
         QTest::newRow("absent currency: the default's id")
@@ -116,15 +120,20 @@ private Q_SLOTS:
         QTest::newRow("orderId read, FactorRef written; rows sorted")
             << orderJson(",\"items\":[" + line3 + "," + line1 + "]") << QString()
             << QByteArray(R"("items":[{"FactorRef":7,"id":11,"row":1,)");
-        QTest::newRow("visitor and distributor null when 0") << orderJson("") << QString()
-            << QByteArray(R"("visitorRef":null,"visitorAmount":0,"visitorPercent":0,"distributorRef":null,)");
+        QTest::newRow("visitor and distributor null when 0")
+            << orderJson("") << QString()
+            << QByteArray(
+                   R"("visitorRef":null,"visitorAmount":0,"visitorPercent":0,"distributorRef":null,)");
         QTest::newRow("info null text is absent")
-            << orderJson(R"(,"info":{"paymentMethod":"cash","paymentDescription":"null"})") << QString()
+            << orderJson(R"(,"info":{"paymentMethod":"cash","paymentDescription":"null"})")
+            << QString()
             << QByteArray(R"("info":{"paymentMethod":"cash","paymentDescription":null,)");
-        QTest::newRow("settlement date") << orderJson(R"(,"settlementDate":"2024-06-01T00:00:00.000")")
-                                         << QString() << QByteArray(R"("settlementDate":"2024-06-01T00:00:00.000",)");
-        QTest::newRow("bad settlement date is none") << orderJson(R"(,"settlementDate":"x")")
-                                                     << QString() << QByteArray(R"("settlementDate":null,)");
+        QTest::newRow("settlement date")
+            << orderJson(R"(,"settlementDate":"2024-06-01T00:00:00.000")") << QString()
+            << QByteArray(R"("settlementDate":"2024-06-01T00:00:00.000",)");
+        QTest::newRow("bad settlement date is none")
+            << orderJson(R"(,"settlementDate":"x")") << QString()
+            << QByteArray(R"("settlementDate":null,)");
         QTest::newRow("missing id") << QByteArray(R"({"date":"2024-05-01","type":3})")
                                     << u"Order: missing required key \"id\""_s << QByteArray();
         QTest::newRow("missing date") << QByteArray(R"({"id":1,"type":3})")
@@ -133,17 +142,20 @@ private Q_SLOTS:
                                   << u"Order: key \"date\" is not a date"_s << QByteArray();
         QTest::newRow("missing type") << QByteArray(R"({"id":1,"date":"2024-05-01"})")
                                       << u"Order: missing required key \"type\""_s << QByteArray();
-        QTest::newRow("type out of range") << QByteArray(R"({"id":1,"date":"2024-05-01","type":61})")
-                                           << u"Order: \"type\" 61"_s << QByteArray();
-        QTest::newRow("line without quantity")
-            << orderJson(R"(,"items":[{"id":1,"per":1,"sum":1,"unitName":"a","unitRatio":1,"profit":0,"sellPrice":1}])")
-            << u"ProductQuantity: missing required key \"quantity\""_s << QByteArray();
-        QTest::newRow("line without unitName")
-            << orderJson(R"(,"items":[{"id":1,"quantity":1,"per":1,"sum":1,"unitRatio":1,"profit":0,"sellPrice":1}])")
-            << u"ProductQuantity: missing required key \"unitName\""_s << QByteArray();
-        QTest::newRow("visitor without name")
-            << orderJson(R"(,"Visitor":{"id":3})") << u"Customer (short): missing required key \"name\""_s
+        QTest::newRow("type out of range")
+            << QByteArray(R"({"id":1,"date":"2024-05-01","type":61})") << u"Order: \"type\" 61"_s
             << QByteArray();
+        QTest::newRow("line without quantity") << orderJson(
+            R"(,"items":[{"id":1,"per":1,"sum":1,"unitName":"a","unitRatio":1,"profit":0,"sellPrice":1}])")
+                                               << u"ProductQuantity: missing required key \"quantity\""_s
+                                               << QByteArray();
+        QTest::newRow("line without unitName") << orderJson(
+            R"(,"items":[{"id":1,"quantity":1,"per":1,"sum":1,"unitRatio":1,"profit":0,"sellPrice":1}])")
+                                               << u"ProductQuantity: missing required key \"unitName\""_s
+                                               << QByteArray();
+        QTest::newRow("visitor without name")
+            << orderJson(R"(,"Visitor":{"id":3})")
+            << u"Customer (short): missing required key \"name\""_s << QByteArray();
     }
     void read()
     {
@@ -168,8 +180,9 @@ private Q_SLOTS:
 
     void readFields()
     {
-        const auto o = orderFromJson(obj(orderJson(
-            ",\"customerRef\":17,\"OwnerRef\":4,\"currencyRef\":2,\"items\":[" + line3 + "," + line1 + "]")));
+        const auto o = orderFromJson(
+            obj(orderJson(",\"customerRef\":17,\"OwnerRef\":4,\"currencyRef\":2,\"items\":[" + line3
+                          + "," + line1 + "]")));
         QVERIFY(o);
         QCOMPARE(o->ownerRef, 4);
         QCOMPARE(o->currencyName, u"dollar"_s);
@@ -202,10 +215,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("ref");
-        QTest::newRow("known") << true << QByteArray(R"(,"currencyRef":2)") << u"dollar"_s << qint64(2);
-        QTest::newRow("unknown id") << true << QByteArray(R"(,"currencyRef":9)") << QString() << qint64(9);
-        QTest::newRow("empty table") << false << QByteArray(R"(,"currencyRef":2)") << QString() << qint64(2);
-        QTest::newRow("absent: first of the table") << true << QByteArray() << u"dinar"_s << qint64(1);
+        QTest::newRow("known") << true << QByteArray(R"(,"currencyRef":2)") << u"dollar"_s
+                               << qint64(2);
+        QTest::newRow("unknown id")
+            << true << QByteArray(R"(,"currencyRef":9)") << QString() << qint64(9);
+        QTest::newRow("empty table")
+            << false << QByteArray(R"(,"currencyRef":2)") << QString() << qint64(2);
+        QTest::newRow("absent: first of the table")
+            << true << QByteArray() << u"dinar"_s << qint64(1);
         QTest::newRow("absent, empty table") << false << QByteArray() << QString() << qint64(1);
     }
     void currencyNames()
@@ -273,7 +290,8 @@ private Q_SLOTS:
     void roundTrip()
     {
         const auto o = orderFromJson(obj(orderJson(
-            R"(,"customerRef":17,"currencyRef":2,"currencyRatioD":1300,"description":"x","items":[)" + line3 + "]")));
+            R"(,"customerRef":17,"currencyRef":2,"currencyRatioD":1300,"description":"x","items":[)"
+            + line3 + "]")));
         QVERIFY(o);
         const QByteArray once = text(writeOrderJson(*o));
         // The written form reads back (with "orderStatus" no longer read as the status).
@@ -291,7 +309,8 @@ private Q_SLOTS:
         Profile user = guestProfile();
         user.id = 8;
         user.customerId = 5;
-        user.customer = createCustomer({.id = 5, .name = u"Visitor"_s, .visitorRef = 0, .visitorName = QString()});
+        user.customer = createCustomer(
+            {.id = 5, .name = u"Visitor"_s, .visitorRef = 0, .visitorName = QString()});
         user.customer.visitorPercent = 2.5;
         setCurrentUser(user);
         modelContext().factorTax = 9;
@@ -315,7 +334,8 @@ private Q_SLOTS:
         QVERIFY(o.idempotencyKey != createOrder().idempotencyKey);
         QVERIFY(!o.transID);
         QCOMPARE(o.syncFlag, SyncFlag::NON);
-        const Order c = createOrder({.id = 3, .customer = createCustomer({.id = 17}), .type = TransType::Buy});
+        const Order c = createOrder(
+            {.id = 3, .customer = createCustomer({.id = 17}), .type = TransType::Buy});
         QCOMPARE(c.id, 3);
         QCOMPARE(c.customerRef, 17);
         QCOMPARE(c.type, TransType::Buy);
@@ -356,12 +376,12 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("accountRef");
         QTest::addColumn<qint64>("codingRef");
         QTest::addColumn<qint64>("currencyRef");
-        QTest::newRow("no account: 42 and 3 give 423, 2206") << qint64(0) << qint64(0) << qint64(423)
-                                                            << qint64(2206) << qint64(3);
-        QTest::newRow("account with a currency") << qint64(77) << qint64(2) << qint64(77) << qint64(5)
-                                                 << qint64(2);
-        QTest::newRow("account without a currency") << qint64(77) << qint64(0) << qint64(77)
-                                                    << qint64(5) << qint64(3);
+        QTest::newRow("no account: 42 and 3 give 423, 2206")
+            << qint64(0) << qint64(0) << qint64(423) << qint64(2206) << qint64(3);
+        QTest::newRow("account with a currency")
+            << qint64(77) << qint64(2) << qint64(77) << qint64(5) << qint64(2);
+        QTest::newRow("account without a currency")
+            << qint64(77) << qint64(0) << qint64(77) << qint64(5) << qint64(3);
     }
     void customerTrans()
     {
@@ -406,8 +426,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("trade");
-        for (TransType k : {TransType::PreSell, TransType::Sell, TransType::Buy, TransType::RevertSell,
-                            TransType::RevertBuy})
+        for (TransType k : {TransType::PreSell, TransType::Sell, TransType::Buy,
+                            TransType::RevertSell, TransType::RevertBuy})
             QTest::newRow(qPrintable(enumName(k))) << int(k) << true;
         for (TransType k : {TransType::PreBuy, TransType::CashRec, TransType::NON})
             QTest::newRow(qPrintable(enumName(k))) << int(k) << false;
@@ -433,7 +453,7 @@ private Q_SLOTS:
         QVERIFY(o.isCurrencyBase());
         o.customer.address.city = u"Erbil"_s;
         QCOMPARE(o.address().city, std::optional(u"Erbil"_s));
-        o.info.address = Address{.city = u"Duhok"_s};
+        o.info.address = Address {.city = u"Duhok"_s};
         QCOMPARE(o.address().city, std::optional(u"Duhok"_s));
     }
 

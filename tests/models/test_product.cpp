@@ -26,15 +26,15 @@ void setUserPriceType(std::optional<qint64> priceType)
     setCurrentUser(p);
 }
 
-const QByteArray minimalWritten =
-    R"({"id":1,"name":"Tea","subTitle":"","price":0,"priceBack":0,"priceWholesale":0,)"
-    R"("orderPointFlag":true,"expireDate":null,"rank":0,"discount":0,"categoryId":0,)"
-    R"("brandRef":null,"showFlag":0,"typeFlag":0,"value":0,"firstValue":0,"description":"",)"
-    R"("active":true,"saleInApp":true,"rating":0,"code":"","barcode":"",)"
-    R"("date":"2000-01-01T00:00:00.000","unitName":"","unitRatio":0,"discountEndDate":null,)"
-    R"("firstPurchasePrice":0,"check":true,"type":0,"property2":"","property3":"",)"
-    R"("orderPoint":0,"priceType":0,"visitorPercent":0,"taxPercent":0,"visitorGroupRef":null,)"
-    R"("specs":{"models":[],"link":"","pin":false},"units":[]})";
+const QByteArray minimalWritten
+    = R"({"id":1,"name":"Tea","subTitle":"","price":0,"priceBack":0,"priceWholesale":0,)"
+      R"("orderPointFlag":true,"expireDate":null,"rank":0,"discount":0,"categoryId":0,)"
+      R"("brandRef":null,"showFlag":0,"typeFlag":0,"value":0,"firstValue":0,"description":"",)"
+      R"("active":true,"saleInApp":true,"rating":0,"code":"","barcode":"",)"
+      R"("date":"2000-01-01T00:00:00.000","unitName":"","unitRatio":0,"discountEndDate":null,)"
+      R"("firstPurchasePrice":0,"check":true,"type":0,"property2":"","property3":"",)"
+      R"("orderPoint":0,"priceType":0,"visitorPercent":0,"taxPercent":0,"visitorGroupRef":null,)"
+      R"("specs":{"models":[],"link":"","pin":false},"units":[]})";
 
 } // namespace
 
@@ -59,23 +59,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<int>("priceType");
         QTest::addColumn<bool>("reservedMode");
-        QTest::addColumn<QString>("error");        // empty: the read holds
-        QTest::addColumn<QByteArray>("fragment");  // a part of the written text
+        QTest::addColumn<QString>("error"); // empty: the read holds
+        QTest::addColumn<QByteArray>("fragment"); // a part of the written text
         QTest::newRow("minimal: defaults, key order")
             << QByteArray(R"({"id":1,"name":"Tea"})") << 0 << true << QString() << minimalWritten;
         QTest::newRow("missing id") << QByteArray(R"({"name":"Tea"})") << 0 << true
                                     << u"Product: missing required key \"id\""_s << QByteArray();
-        QTest::newRow("missing name") << QByteArray(R"({"id":1})") << 0 << true
-                                      << u"Product: missing required key \"name\""_s << QByteArray();
-        QTest::newRow("name of another type") << QByteArray(R"({"id":1,"name":5})") << 0 << true
-                                              << u"Product: key \"name\" is not a text"_s
-                                              << QByteArray();
-        QTest::newRow("price as text fails") << QByteArray(R"({"id":1,"name":"T","price":"5"})")
-                                             << 0 << true << u"Product: key \"price\" is not a number"_s
-                                             << QByteArray();
-        QTest::newRow("bad date fails") << QByteArray(R"({"id":1,"name":"T","date":"bad"})") << 0
-                                        << true << u"Product: key \"date\" is not a date: bad"_s
-                                        << QByteArray();
+        QTest::newRow("missing name")
+            << QByteArray(R"({"id":1})") << 0 << true << u"Product: missing required key \"name\""_s
+            << QByteArray();
+        QTest::newRow("name of another type")
+            << QByteArray(R"({"id":1,"name":5})") << 0 << true
+            << u"Product: key \"name\" is not a text"_s << QByteArray();
+        QTest::newRow("price as text fails")
+            << QByteArray(R"({"id":1,"name":"T","price":"5"})") << 0 << true
+            << u"Product: key \"price\" is not a number"_s << QByteArray();
+        QTest::newRow("bad date fails")
+            << QByteArray(R"({"id":1,"name":"T","date":"bad"})") << 0 << true
+            << u"Product: key \"date\" is not a date: bad"_s << QByteArray();
         QTest::newRow("bad optional date is none")
             << QByteArray(R"({"id":1,"name":"T","expireDate":"bad"})") << 0 << true << QString()
             << QByteArray(R"("expireDate":null)");
@@ -95,18 +96,23 @@ private Q_SLOTS:
             << QByteArray(R"({"id":1,"name":"T","value":"abc"})") << 0 << true
             << u"Product: key \"value\" is not a decimal number"_s << QByteArray();
         QTest::newRow("units: ProductRef is the product's id")
-            << QByteArray(R"({"id":9,"name":"T","units":[{"id":3,"name":"box","ratio":12,"salePrice":5,"salePrice2":6,"salePrice3":4}]})")
+            << QByteArray(
+                   R"({"id":9,"name":"T","units":[{"id":3,"name":"box","ratio":12,"salePrice":5,"salePrice2":6,"salePrice3":4}]})")
             << 0 << true << QString()
-            << QByteArray(R"("units":[{"id":3,"name":"box","ratio":12,"value":0,"ProductRef":9,"salePrice":5,"salePrice2":6,"salePrice3":4}])");
+            << QByteArray(
+                   R"("units":[{"id":3,"name":"box","ratio":12,"value":0,"ProductRef":9,"salePrice":5,"salePrice2":6,"salePrice3":4}])");
         QTest::newRow("units with price type: server's sale prices written back")
-            << QByteArray(R"({"id":9,"name":"T","units":{"id":3,"name":"box","salePrice":5,"salePrice3":4}})")
+            << QByteArray(
+                   R"({"id":9,"name":"T","units":{"id":3,"name":"box","salePrice":5,"salePrice3":4}})")
             << 2 << true << QString()
-            << QByteArray(R"("units":[{"id":3,"name":"box","ratio":1,"value":0,"ProductRef":9,"salePrice":5,"salePrice2":0,"salePrice3":4}])");
+            << QByteArray(
+                   R"("units":[{"id":3,"name":"box","ratio":1,"value":0,"ProductRef":9,"salePrice":5,"salePrice2":0,"salePrice3":4}])");
         QTest::newRow("unit without name fails")
             << QByteArray(R"({"id":9,"name":"T","units":[{"id":3}]})") << 0 << true
             << u"ProductUnit: missing required key \"name\""_s << QByteArray();
         QTest::newRow("specs with pin")
-            << QByteArray(R"({"id":1,"name":"T","specs":{"models":["a","b"],"link":"L","pin":true}})")
+            << QByteArray(
+                   R"({"id":1,"name":"T","specs":{"models":["a","b"],"link":"L","pin":true}})")
             << 0 << true << QString()
             << QByteArray(R"("specs":{"models":["a","b"],"link":"L","pin":true})");
         QTest::newRow("brand and visitor group refs")
@@ -162,14 +168,19 @@ private Q_SLOTS:
         QCOMPARE(p->units.at(1).salePrice3, 5.0);
         QCOMPARE(p->units.at(1).product->id, 1);
         QCOMPARE(p->units.at(1).product->name, u"T"_s);
-        QCOMPARE(readProductJson(obj(R"({"id":1,"name":"T","units":[{"id":1,"name":"a","ratio":3},{"id":2,"name":"b","ratio":1}]})"))->units.first().name,
-                 u"a"_s);
+        QCOMPARE(
+            readProductJson(
+                obj(R"({"id":1,"name":"T","units":[{"id":1,"name":"a","ratio":3},{"id":2,"name":"b","ratio":1}]})"))
+                ->units.first()
+                .name,
+            u"a"_s);
         // An edited stock is written with the reserved stock put back.
         const Product edited = productCopyWith(*p, {.value = 20});
         QVERIFY(text(writeProductJson(edited)).contains(R"("value":23,)"));
         // Off: nothing taken off.
         modelContext().productReservedMode = false;
-        QCOMPARE(productFromJson(obj(R"({"id":1,"name":"T","value":10,"reservedValue":3})"))->value, 10.0);
+        QCOMPARE(productFromJson(obj(R"({"id":1,"name":"T","value":10,"reservedValue":3})"))->value,
+                 10.0);
     }
 
     // Round trips where the writer's output reads back (the price type and reserved stock
@@ -177,9 +188,12 @@ private Q_SLOTS:
     void roundTrip_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("plain") << QByteArray(R"({"id":1,"name":"Tea","price":3,"value":5,"code":"c1","date":"2024-03-01T10:00:00.000","updateDate":"2024-03-02T10:00:00.000"})");
-        QTest::newRow("units") << QByteArray(R"({"id":2,"name":"Tea","units":[{"id":1,"name":"box","ratio":12,"salePrice":5}]})");
-        QTest::newRow("reserved") << QByteArray(R"({"id":2,"name":"Tea","value":10,"reservedValue":0})");
+        QTest::newRow("plain") << QByteArray(
+            R"({"id":1,"name":"Tea","price":3,"value":5,"code":"c1","date":"2024-03-01T10:00:00.000","updateDate":"2024-03-02T10:00:00.000"})");
+        QTest::newRow("units") << QByteArray(
+            R"({"id":2,"name":"Tea","units":[{"id":1,"name":"box","ratio":12,"salePrice":5}]})");
+        QTest::newRow("reserved") << QByteArray(
+            R"({"id":2,"name":"Tea","value":10,"reservedValue":0})");
     }
     void roundTrip()
     {
@@ -200,8 +214,8 @@ private Q_SLOTS:
         const JsonMap m = writeProductJson(p);
         QVERIFY(!m.contains(u"id"_s));
         QCOMPARE(m.keys().first(), u"name"_s);
-        QCOMPARE(m.value(u"specs"_s).map().keys(), (QStringList{u"models"_s, u"link"_s}));
-        QCOMPARE(wrapProductJson(p).keys(), QStringList{u"Product"_s});
+        QCOMPARE(m.value(u"specs"_s).map().keys(), (QStringList {u"models"_s, u"link"_s}));
+        QCOMPARE(wrapProductJson(p).keys(), QStringList {u"Product"_s});
         QCOMPARE(m.keys().size(), 37);
     }
 
@@ -294,17 +308,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const auto n = [](double v) { return detail::numberText(v); };
         QTest::newRow("25 in box 12 and piece 1")
-            << QList<double>{1, 12} << 25.0
+            << QList<double> {1, 12} << 25.0
             << (u" "_s + n(2) + u" u12 "_s + u", "_s + u" "_s + n(1) + u" u1 "_s);
-        QTest::newRow("24: no piece part") << QList<double>{1, 12} << 24.0
-                                           << (u" "_s + n(2) + u" u12 "_s);
-        QTest::newRow("zero") << QList<double>{1, 12} << 0.0 << QString();
-        QTest::newRow("no units") << QList<double>{} << 5.0 << QString();
-        QTest::newRow("ratio 0 skipped") << QList<double>{0} << 5.0 << QString();
+        QTest::newRow("24: no piece part")
+            << QList<double> {1, 12} << 24.0 << (u" "_s + n(2) + u" u12 "_s);
+        QTest::newRow("zero") << QList<double> {1, 12} << 0.0 << QString();
+        QTest::newRow("no units") << QList<double> {} << 5.0 << QString();
+        QTest::newRow("ratio 0 skipped") << QList<double> {0} << 5.0 << QString();
         QTest::newRow("last unit keeps the fraction")
-            << QList<double>{12} << 6.0 << (u" "_s + n(0.5) + u" u12 "_s);
+            << QList<double> {12} << 6.0 << (u" "_s + n(0.5) + u" u12 "_s);
         QTest::newRow("no separator after a ratio-1 part")
-            << QList<double>{1, 0.5} << 1.5 << (u" "_s + n(1) + u" u1 "_s + u" "_s + n(1) + u" u0.5 "_s);
+            << QList<double> {1, 0.5} << 1.5
+            << (u" "_s + n(1) + u" u1 "_s + u" "_s + n(1) + u" u0.5 "_s);
     }
     void unitsText()
     {
@@ -368,14 +383,15 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("color");
         QTest::addColumn<bool>("container");
         QTest::addColumn<QString>("imageAddress");
-        QTest::newRow("category defaults") << QByteArray(R"({"id":5,"name":"C"})") << true
-                                           << qint64(1) << opaqueWhite << false
-                                           << u"assets/placeholder.png"_s;
-        QTest::newRow("group defaults") << QByteArray(R"({"id":5,"name":"G"})") << false
-                                        << qint64(0) << opaqueWhite << true
-                                        << u"assets/placeholder.png"_s;
+        QTest::newRow("category defaults")
+            << QByteArray(R"({"id":5,"name":"C"})") << true << qint64(1) << opaqueWhite << false
+            << u"assets/placeholder.png"_s;
+        QTest::newRow("group defaults")
+            << QByteArray(R"({"id":5,"name":"G"})") << false << qint64(0) << opaqueWhite << true
+            << u"assets/placeholder.png"_s;
         QTest::newRow("category image of its own id")
-            << QByteArray(R"({"id":5,"name":"C","image":{"filename":"c.png"},"info":{"color":255}})")
+            << QByteArray(
+                   R"({"id":5,"name":"C","image":{"filename":"c.png"},"info":{"color":255}})")
             << true << qint64(1) << qint64(255) << false
             << u"http://srv/public/avatar/productcategory/c.png"_s;
         QTest::newRow("group image")
@@ -428,12 +444,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("without part: non") << QByteArray(R"({"id":3,"name":"Paid"})") << QString()
-                                           << QByteArray(R"({"id":3,"name":"Paid","part":14,"value":0})");
-        QTest::newRow("part and value") << QByteArray(R"({"id":3,"name":"X","part":9,"value":4})")
-                                        << QString() << QByteArray(R"({"id":3,"name":"X","part":9,"value":4})");
-        QTest::newRow("missing name") << QByteArray(R"({"id":3})")
-                                      << u"Itemgroup: missing required key \"name\""_s << QByteArray();
+        QTest::newRow("without part: non")
+            << QByteArray(R"({"id":3,"name":"Paid"})") << QString()
+            << QByteArray(R"({"id":3,"name":"Paid","part":14,"value":0})");
+        QTest::newRow("part and value")
+            << QByteArray(R"({"id":3,"name":"X","part":9,"value":4})") << QString()
+            << QByteArray(R"({"id":3,"name":"X","part":9,"value":4})");
+        QTest::newRow("missing name")
+            << QByteArray(R"({"id":3})") << u"Itemgroup: missing required key \"name\""_s
+            << QByteArray();
         QTest::newRow("part out of range") << QByteArray(R"({"id":3,"name":"X","part":15})")
                                            << u"Itemgroup: \"part\" 15"_s << QByteArray();
     }
@@ -455,7 +474,8 @@ private Q_SLOTS:
     }
     void itemgroupImageAndCopies()
     {
-        const auto g = itemgroupFromJson(obj(R"({"id":3,"name":"B","image":{"id":2,"fieldname":"brand","filename":"b.png"}})"));
+        const auto g = itemgroupFromJson(
+            obj(R"({"id":3,"name":"B","image":{"id":2,"fieldname":"brand","filename":"b.png"}})"));
         QVERIFY(g && g->image);
         QCOMPARE(g->image->address, u"http://srv/public/media/brand/b.png"_s);
         QCOMPARE(g->image->id, 2);

@@ -21,11 +21,15 @@ using namespace kv;
 using namespace kv::test;
 
 namespace {
-const QByteArray visitBase = R"({"id":1,"date":"2024-01-01T09:00:00.000","stayingTime":5,"status":1,"visitorRef":2,"customerRef":4,"latitudes":36,"longitudes":44)";
-const QByteArray profileBase = R"({"username":"ali","id":3,"email":"a@b","role":"MANAGER","customerId":9)";
-const QByteArray fileBase = R"({"id":1,"size":10,"filename":"a.jpg","fieldname":"product","type":"image")";
-const QByteArray messageBase = R"({"id":1,"chatId":2,"senderId":3,"createdAt":"2024-01-01T00:00:00.000")";
-}
+const QByteArray visitBase
+    = R"({"id":1,"date":"2024-01-01T09:00:00.000","stayingTime":5,"status":1,"visitorRef":2,"customerRef":4,"latitudes":36,"longitudes":44)";
+const QByteArray profileBase
+    = R"({"username":"ali","id":3,"email":"a@b","role":"MANAGER","customerId":9)";
+const QByteArray fileBase
+    = R"({"id":1,"size":10,"filename":"a.jpg","fieldname":"product","type":"image")";
+const QByteArray messageBase
+    = R"({"id":1,"chatId":2,"senderId":3,"createdAt":"2024-01-01T00:00:00.000")";
+} // namespace
 
 class TestRecords : public QObject
 {
@@ -44,11 +48,14 @@ private Q_SLOTS:
     {
         JsonMap m;
         m.insert(u"b"_s, 1).insert(u"a"_s, u"x"_s).insert(u"b"_s, 2);
-        QCOMPARE(m.keys(), (QStringList{u"b"_s, u"a"_s}));
+        QCOMPARE(m.keys(), (QStringList {u"b"_s, u"a"_s}));
         QCOMPARE(m.toJson(), QByteArray(R"({"b":2,"a":"x"})"));
         JsonMap e;
-        e.insert(u"t"_s, u"q\"\\\n\u0001é"_s).insert(u"d"_s, 0.1).insert(u"n"_s, nullptr)
-            .insert(u"i"_s, qint64(9007199254740993LL)).insert(u"f"_s, false);
+        e.insert(u"t"_s, u"q\"\\\n\u0001é"_s)
+            .insert(u"d"_s, 0.1)
+            .insert(u"n"_s, nullptr)
+            .insert(u"i"_s, qint64(9007199254740993LL))
+            .insert(u"f"_s, false);
         const QByteArray written = e.toJson();
         const QJsonObject back = QJsonDocument::fromJson(written).object();
         QCOMPARE(back.value(u"t"_s).toString(), u"q\"\\\n\u0001é"_s);
@@ -65,18 +72,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QByteArray>("dateNext");
-        QTest::newRow("dateNext null: no next date (mended)") << visitBase + R"(,"dateNext":null})"
-                                                              << QString() << QByteArray("null");
-        QTest::newRow("dateNext absent: no next date (mended)") << visitBase + "}" << QString()
-                                                                << QByteArray("null");
-        QTest::newRow("dateNext bad") << visitBase + R"(,"dateNext":"bad"})" << QString()
-                                      << QByteArray("null");
+        QTest::newRow("dateNext null: no next date (mended)")
+            << visitBase + R"(,"dateNext":null})" << QString() << QByteArray("null");
+        QTest::newRow("dateNext absent: no next date (mended)")
+            << visitBase + "}" << QString() << QByteArray("null");
+        QTest::newRow("dateNext bad")
+            << visitBase + R"(,"dateNext":"bad"})" << QString() << QByteArray("null");
         QTest::newRow("dateNext") << visitBase + R"(,"dateNext":"2024-02-01"})" << QString()
                                   << QByteArray(R"("2024-02-01T00:00:00.000")");
-        QTest::newRow("dateNext a number") << visitBase + R"(,"dateNext":5})"
-                                           << u"\"dateNext\" is not a text"_s << QByteArray();
-        QTest::newRow("missing latitudes") << QByteArray(R"({"id":1,"date":"2024-01-01","stayingTime":5,"status":1,"visitorRef":2,"customerRef":4,"longitudes":1})")
-                                           << u"Visit: missing required key \"latitudes\""_s << QByteArray();
+        QTest::newRow("dateNext a number")
+            << visitBase + R"(,"dateNext":5})" << u"\"dateNext\" is not a text"_s << QByteArray();
+        QTest::newRow("missing latitudes") << QByteArray(
+            R"({"id":1,"date":"2024-01-01","stayingTime":5,"status":1,"visitorRef":2,"customerRef":4,"longitudes":1})")
+                                           << u"Visit: missing required key \"latitudes\""_s
+                                           << QByteArray();
     }
     void visit()
     {
@@ -99,14 +108,18 @@ private Q_SLOTS:
 
     void visitFields()
     {
-        auto v = visitFromJson(obj(visitBase + R"(,"typeRef":3,"Type":{"name":"Call"},"Visitor":{"name":"Omar"},"Customer":{"name":"Sara"},"position":"{}"})"));
+        auto v = visitFromJson(obj(
+            visitBase
+            + R"(,"typeRef":3,"Type":{"name":"Call"},"Visitor":{"name":"Omar"},"Customer":{"name":"Sara"},"position":"{}"})"));
         QVERIFY(v);
         QCOMPARE(v->typeName, u"Call"_s);
         QCOMPARE(v->visitorName, u"Omar"_s);
         QCOMPARE(v->customerName, u"Sara"_s);
         QVERIFY(!v->position);
-        QCOMPARE(text(visitToJson(*v)),
-                 QByteArray(R"({"id":1,"date":"2024-01-01T09:00:00.000","dateNext":null,"stayingTime":5,"typeRef":3,"status":1,"visitorRef":2,"customerRef":4,"description":"","latitudes":36,"longitudes":44,"position":""})"));
+        QCOMPARE(
+            text(visitToJson(*v)),
+            QByteArray(
+                R"({"id":1,"date":"2024-01-01T09:00:00.000","dateNext":null,"stayingTime":5,"typeRef":3,"status":1,"visitorRef":2,"customerRef":4,"description":"","latitudes":36,"longitudes":44,"position":""})"));
         MapPosition p;
         p.latitude = 1;
         p.longitude = 2;
@@ -125,15 +138,20 @@ private Q_SLOTS:
 
     void tracking()
     {
-        const auto t = trackingFromJson(obj(R"({"id":1,"typeRef":2,"distance":5,"visitorRef":3,"date":"2024-01-01","latitudes":35,"longitudes":51})"));
+        const auto t = trackingFromJson(obj(
+            R"({"id":1,"typeRef":2,"distance":5,"visitorRef":3,"date":"2024-01-01","latitudes":35,"longitudes":51})"));
         QVERIFY(t);
         QCOMPARE(t->latitudes, 35.0);
         QCOMPARE(t->kind(), SubscriptionPositionEnum::move);
         QCOMPARE(t->visitorName, QString());
-        QCOMPARE(text(trackingToJson(*t)),
-                 QByteArray(R"({"id":1,"date":"2024-01-01T00:00:00.000","typeRef":2,"distance":5,"visitorRef":3,"latitudes":35,"longitudes":51,"description":""})"));
-        QVERIFY(!trackingFromJson(obj(R"({"id":1,"typeRef":2,"distance":5,"visitorRef":3,"date":"2024-01-01","latitudes":35,"longitudes":51,"Visitor":{"name":5}})")));
-        QVERIFY(!trackingFromJson(obj(R"({"id":1,"typeRef":2,"visitorRef":3,"date":"2024-01-01","latitudes":35,"longitudes":51})")));
+        QCOMPARE(
+            text(trackingToJson(*t)),
+            QByteArray(
+                R"({"id":1,"date":"2024-01-01T00:00:00.000","typeRef":2,"distance":5,"visitorRef":3,"latitudes":35,"longitudes":51,"description":""})"));
+        QVERIFY(!trackingFromJson(obj(
+            R"({"id":1,"typeRef":2,"distance":5,"visitorRef":3,"date":"2024-01-01","latitudes":35,"longitudes":51,"Visitor":{"name":5}})")));
+        QVERIFY(!trackingFromJson(obj(
+            R"({"id":1,"typeRef":2,"visitorRef":3,"date":"2024-01-01","latitudes":35,"longitudes":51})")));
         Tracking added = *t;
         added.syncFlag = SyncFlag::Added;
         QCOMPARE(trackingWithId(added, 9).syncFlag, SyncFlag::Added);
@@ -144,11 +162,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("error");
-        QTest::newRow("defaults") << QByteArray(R"({"id":1,"name":"North","isParent":true,"parentID":0,"childCount":2})") << QString();
-        QTest::newRow("childCount required") << QByteArray(R"({"id":1,"name":"North","isParent":true,"parentID":0})")
-                                             << u"missing required key \"childCount\""_s;
-        QTest::newRow("isParent 1 fails") << QByteArray(R"({"id":1,"name":"North","isParent":1,"parentID":0,"childCount":2})")
-                                          << u"key \"isParent\" is not a boolean"_s;
+        QTest::newRow("defaults") << QByteArray(
+            R"({"id":1,"name":"North","isParent":true,"parentID":0,"childCount":2})")
+                                  << QString();
+        QTest::newRow("childCount required")
+            << QByteArray(R"({"id":1,"name":"North","isParent":true,"parentID":0})")
+            << u"missing required key \"childCount\""_s;
+        QTest::newRow("isParent 1 fails")
+            << QByteArray(R"({"id":1,"name":"North","isParent":1,"parentID":0,"childCount":2})")
+            << u"key \"isParent\" is not a boolean"_s;
     }
     void places()
     {
@@ -164,8 +186,10 @@ private Q_SLOTS:
         QVERIFY(p);
         QCOMPARE(p->orderNumber, 0);
         QCOMPARE(p->description, QString());
-        QCOMPARE(text(placeToJson(*p)),
-                 QByteArray(R"({"id":1,"name":"North","isParent":true,"parentID":0,"orderNumber":0,"childCount":2,"description":""})"));
+        QCOMPARE(
+            text(placeToJson(*p)),
+            QByteArray(
+                R"({"id":1,"name":"North","isParent":true,"parentID":0,"orderNumber":0,"childCount":2,"description":""})"));
         QCOMPARE(*placeFromJson(placeToJson(*p).toObject()), *p);
         QCOMPARE(placeWithName(*p, u"S"_s).name, u"S"_s);
     }
@@ -184,14 +208,17 @@ private Q_SLOTS:
                                       << int(AppRoles::MANAGER) << qint64(0);
         QTest::newRow("active 2") << profileBase + R"(,"active":2})" << QString()
                                   << int(AppRoles::MANAGER) << qint64(2);
-        QTest::newRow("active absent") << profileBase + "}" << QString() << int(AppRoles::MANAGER)
-                                       << qint64(0);
-        QTest::newRow("role in lower case") << QByteArray(R"({"username":"a","id":3,"email":"e","role":"admin","customerId":9})")
-                                            << QString() << int(AppRoles::NON) << qint64(0);
-        QTest::newRow("missing email") << QByteArray(R"({"username":"a","id":3,"role":"ADMIN","customerId":9})")
-                                       << u"Profile: missing required key \"email\""_s << 0 << qint64(0);
-        QTest::newRow("customerId required") << QByteArray(R"({"username":"a","id":3,"email":"e","role":"ADMIN"})")
-                                             << u"Profile: missing required key \"customerId\""_s << 0 << qint64(0);
+        QTest::newRow("active absent")
+            << profileBase + "}" << QString() << int(AppRoles::MANAGER) << qint64(0);
+        QTest::newRow("role in lower case")
+            << QByteArray(R"({"username":"a","id":3,"email":"e","role":"admin","customerId":9})")
+            << QString() << int(AppRoles::NON) << qint64(0);
+        QTest::newRow("missing email")
+            << QByteArray(R"({"username":"a","id":3,"role":"ADMIN","customerId":9})")
+            << u"Profile: missing required key \"email\""_s << 0 << qint64(0);
+        QTest::newRow("customerId required")
+            << QByteArray(R"({"username":"a","id":3,"email":"e","role":"ADMIN"})")
+            << u"Profile: missing required key \"customerId\""_s << 0 << qint64(0);
     }
     void profile()
     {
@@ -220,13 +247,19 @@ private Q_SLOTS:
         const auto p = profileFromJson(obj(profileBase + R"(,"active":true})"));
         QVERIFY(p);
         // Read without "customer": written without it.
-        QCOMPARE(text(profileToJson(*p)),
-                 QByteArray(R"({"username":"ali","id":3,"email":"a@b","password":"","role":"MANAGER","customerId":9,"name":"","activekey":"","active":1})"));
+        QCOMPARE(
+            text(profileToJson(*p)),
+            QByteArray(
+                R"({"username":"ali","id":3,"email":"a@b","password":"","role":"MANAGER","customerId":9,"name":"","activekey":"","active":1})"));
         // Read with it: the nested customer is read and written back.
-        const auto q = profileFromJson(obj(profileBase + R"(,"customer":{"id":9,"name":"Ali","priceType":2}})"));
+        const auto q = profileFromJson(
+            obj(profileBase + R"(,"customer":{"id":9,"name":"Ali","priceType":2}})"));
         QVERIFY(q && q->hasCustomer);
         QCOMPARE(q->customer.priceType, std::optional<qint64>(2));
-        QVERIFY(text(profileToJson(*q)).contains(R"(,"customer":{"id":9,"docID":0,"accountRef":0,"name":"Ali","priceType":2,)"));
+        QVERIFY(
+            text(profileToJson(*q))
+                .contains(
+                    R"(,"customer":{"id":9,"docID":0,"accountRef":0,"name":"Ali","priceType":2,)"));
         // A new user is written with "id": null; a role text form keeps its last part.
         Profile fresh = guestProfile();
         fresh.role = u"AppRoles.ADMIN"_s;
@@ -252,7 +285,10 @@ private Q_SLOTS:
         Profile b = a;
         b.appRole = AppRoles::ADMIN;
         QCOMPARE(a, b);
-        const Profile c = profileCopyWith(a, {.role = u"SELLER"_s, .customer = createCustomer({.id = 4, .visitorRef = 0, .visitorName = QString()})});
+        const Profile c = profileCopyWith(
+            a,
+            {.role = u"SELLER"_s,
+             .customer = createCustomer({.id = 4, .visitorRef = 0, .visitorName = QString()})});
         QVERIFY(c.hasCustomer);
         QCOMPARE(c.email, u"e"_s);
         QCOMPARE(profileWithName(c, u"N"_s).name, u"N"_s);
@@ -270,7 +306,8 @@ private Q_SLOTS:
         QVERIFY(a);
         QCOMPARE(a->groupRef, AppRoles::ADMIN);
         QCOMPARE(a->typeRef, TransType::Sell);
-        QCOMPARE(text(accessToJson(*a)), QByteArray(R"({"id":1,"groupRef":7,"typeRef":3,"value":31})"));
+        QCOMPARE(text(accessToJson(*a)),
+                 QByteArray(R"({"id":1,"groupRef":7,"typeRef":3,"value":31})"));
         QString err;
         QVERIFY(!accessFromJson(obj(R"({"id":1,"groupRef":10,"typeRef":3,"value":31})"), &err));
         QVERIFY(err.contains(u"groupRef"_s));
@@ -283,11 +320,15 @@ private Q_SLOTS:
 
     void token()
     {
-        const auto t = tokenFromJson(obj(R"({"accessToken":"A","refreshToken":"R","expires":"E","expiresPrettyPrint":"P","role":"ADMIN"})"));
+        const auto t = tokenFromJson(obj(
+            R"({"accessToken":"A","refreshToken":"R","expires":"E","expiresPrettyPrint":"P","role":"ADMIN"})"));
         QVERIFY(t);
-        QCOMPARE(text(tokenToJson(*t)), QByteArray(R"({"token":"A","expires":"E","expiresPrettyPrint":"P"})"));
+        QCOMPARE(text(tokenToJson(*t)),
+                 QByteArray(R"({"token":"A","expires":"E","expiresPrettyPrint":"P"})"));
         QString err;
-        QVERIFY(!tokenFromJson(obj(R"({"accessToken":"A","refreshToken":"R","expires":"E","expiresPrettyPrint":"P"})"), &err));
+        QVERIFY(!tokenFromJson(
+            obj(R"({"accessToken":"A","refreshToken":"R","expires":"E","expiresPrettyPrint":"P"})"),
+            &err));
         QVERIFY(err.contains(u"\"role\""_s));
     }
 
@@ -299,9 +340,11 @@ private Q_SLOTS:
         c.password = u"pw"_s;
         c.key = u"k"_s;
         c.tryOnline = true;
-        c.info = QJsonObject{{u"os"_s, u"windows"_s}};
-        QCOMPARE(text(credentialToJson(c)),
-                 QByteArray(R"({"username":"ali","password":"pw","key":"k","deviceID":"","uniqueID":"","info":{"os":"windows"}})"));
+        c.info = QJsonObject {{u"os"_s, u"windows"_s}};
+        QCOMPARE(
+            text(credentialToJson(c)),
+            QByteArray(
+                R"({"username":"ali","password":"pw","key":"k","deviceID":"","uniqueID":"","info":{"os":"windows"}})"));
         Token t;
         t.accessToken = u"T"_s;
         const Credential copy = credentialCopyWith(c, std::nullopt, t);
@@ -316,8 +359,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("name");
-        QTest::newRow("texts") << QByteArray(R"({"name":"needActivatingUser","value":"true"})") << u"needActivatingUser"_s;
-        QTest::newRow("value a number: empty") << QByteArray(R"({"name":"n","value":5})") << QString();
+        QTest::newRow("texts") << QByteArray(R"({"name":"needActivatingUser","value":"true"})")
+                               << u"needActivatingUser"_s;
+        QTest::newRow("value a number: empty")
+            << QByteArray(R"({"name":"n","value":5})") << QString();
         QTest::newRow("no name: empty") << QByteArray(R"({"value":"v"})") << QString();
     }
     void settings()
@@ -327,19 +372,24 @@ private Q_SLOTS:
         const Setting s = settingFromJson(QJsonValue(obj(json)));
         QCOMPARE(s.name, name);
         QCOMPARE(settingFromJson(QJsonValue()).name, QString());
-        Setting a{u"needActivatingUser"_s, u"true"_s, SyncFlag::Added};
-        Setting b{u"needActivatingUser"_s, u"true"_s, SyncFlag::NON};
+        Setting a {u"needActivatingUser"_s, u"true"_s, SyncFlag::Added};
+        Setting b {u"needActivatingUser"_s, u"true"_s, SyncFlag::NON};
         QCOMPARE(a, b);
-        QCOMPARE(text(settingToJson(a)), QByteArray(R"({"name":"needActivatingUser","value":"true"})"));
+        QCOMPARE(text(settingToJson(a)),
+                 QByteArray(R"({"name":"needActivatingUser","value":"true"})"));
     }
 
     // ---- Chats ----
 
     void chat()
     {
-        const auto c = chatFromJson(obj(R"({"id":1,"type":0,"status":2,"createdAt":"2024-01-01","titel":"Team"})"));
+        const auto c = chatFromJson(
+            obj(R"({"id":1,"type":0,"status":2,"createdAt":"2024-01-01","titel":"Team"})"));
         QVERIFY(c);
-        QCOMPARE(text(chatToJson(*c)), QByteArray(R"({"status":2,"createdAt":"2024-01-01T00:00:00.000","type":0,"titel":"Team","id":1})"));
+        QCOMPARE(
+            text(chatToJson(*c)),
+            QByteArray(
+                R"({"status":2,"createdAt":"2024-01-01T00:00:00.000","type":0,"titel":"Team","id":1})"));
         QCOMPARE(*chatFromJson(chatToJson(*c).toObject()), *c);
         QVERIFY(!chatFromJson(obj(R"({"id":1,"type":0,"status":2,"createdAt":"2024-01-01"})")));
         Chat typed = *c;
@@ -357,23 +407,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("productId"); // -1: none
-        QTest::newRow("no type: MESSAGE") << messageBase + R"(,"body":{"insert":"hi"}})" << QString()
-                                          << u"hi"_s << qint64(-1);
-        QTest::newRow("broadcast message") << messageBase + R"(,"type":2,"body":{"ku":"x","en":"x"}})"
-                                           << QString() << u"x"_s << qint64(-1);
+        QTest::newRow("no type: MESSAGE")
+            << messageBase + R"(,"body":{"insert":"hi"}})" << QString() << u"hi"_s << qint64(-1);
+        QTest::newRow("broadcast message")
+            << messageBase + R"(,"type":2,"body":{"ku":"x","en":"x"}})" << QString() << u"x"_s
+            << qint64(-1);
         QTest::newRow("product as the writer writes it (mended)")
-            << messageBase + R"(,"type":1,"body":{"ku":"Tea","insert":"Tea","Products":[{"Product":{"id":5,"name":"Tea"}}]}})"
+            << messageBase
+                + R"(,"type":1,"body":{"ku":"Tea","insert":"Tea","Products":[{"Product":{"id":5,"name":"Tea"}}]}})"
             << QString() << QString() << qint64(5);
-        QTest::newRow("product as id and name") << messageBase + R"(,"type":3,"body":{"Products":[{"id":5,"name":"Tea"}]}})"
-                                                << QString() << QString() << qint64(5);
-        QTest::newRow("product without Products") << messageBase + R"(,"type":1,"body":{"insert":"Tea"}})"
-                                                  << QString() << QString() << qint64(-1);
-        QTest::newRow("empty body fails") << messageBase + R"(,"body":{}})" << u"is an empty map"_s
-                                          << QString() << qint64(-1);
+        QTest::newRow("product as id and name")
+            << messageBase + R"(,"type":3,"body":{"Products":[{"id":5,"name":"Tea"}]}})"
+            << QString() << QString() << qint64(5);
+        QTest::newRow("product without Products")
+            << messageBase + R"(,"type":1,"body":{"insert":"Tea"}})" << QString() << QString()
+            << qint64(-1);
+        QTest::newRow("empty body fails")
+            << messageBase + R"(,"body":{}})" << u"is an empty map"_s << QString() << qint64(-1);
         QTest::newRow("type 4 fails") << messageBase + R"(,"type":4,"body":{"insert":"x"}})"
                                       << u"\"type\" 4"_s << QString() << qint64(-1);
-        QTest::newRow("body not a map fails") << messageBase + R"(,"body":"x"})"
-                                              << u"key \"body\" is not a map"_s << QString() << qint64(-1);
+        QTest::newRow("body not a map fails")
+            << messageBase + R"(,"body":"x"})" << u"key \"body\" is not a map"_s << QString()
+            << qint64(-1);
     }
     void messages()
     {
@@ -397,21 +452,32 @@ private Q_SLOTS:
 
     void productMessageRoundTrip()
     {
-        ChatMessage m = initChatMessage({.chatId = 2, .body = QJsonObject{{u"old"_s, 1}}, .senderId = 3,
+        ChatMessage m = initChatMessage({.chatId = 2,
+                                         .body = QJsonObject {{u"old"_s, 1}},
+                                         .senderId = 3,
                                          .type = ChatMessageType::PRODUCT});
         m = chatMessageCopyWith(m, createProductWith(5, u"Tea"_s));
         const JsonMap written = chatMessageToJson(m);
-        QCOMPARE(written.keys(), (QStringList{u"chatId"_s, u"senderId"_s, u"createdAt"_s, u"type"_s, u"body"_s, u"id"_s}));
+        QCOMPARE(written.keys(),
+                 (QStringList {u"chatId"_s, u"senderId"_s, u"createdAt"_s, u"type"_s, u"body"_s,
+                               u"id"_s}));
         const JsonMap &body = written.value(u"body"_s).map();
-        QCOMPARE(body.keys(), (QStringList{u"ku"_s, u"insert"_s, u"Products"_s}));
-        QCOMPARE(body.value(u"Products"_s).list().at(0).map().keys(), QStringList{u"Product"_s});
+        QCOMPARE(body.keys(), (QStringList {u"ku"_s, u"insert"_s, u"Products"_s}));
+        QCOMPARE(body.value(u"Products"_s).list().at(0).map().keys(), QStringList {u"Product"_s});
         // What the writer writes reads back with its product.
         const auto back = chatMessageFromJson(written.toObject());
         QVERIFY(back && back->product);
         QCOMPARE(back->product->id, 5);
         // A text message writes its own body.
-        const ChatMessage t = initChatMessage({.text = u"hi"_s, .body = QJsonObject{{u"insert"_s, u"hi"_s}}});
-        QCOMPARE(chatMessageToJson(t).value(u"body"_s).toValue().toObject().value(u"insert"_s).toString(), u"hi"_s);
+        const ChatMessage t
+            = initChatMessage({.text = u"hi"_s, .body = QJsonObject {{u"insert"_s, u"hi"_s}}});
+        QCOMPARE(chatMessageToJson(t)
+                     .value(u"body"_s)
+                     .toValue()
+                     .toObject()
+                     .value(u"insert"_s)
+                     .toString(),
+                 u"hi"_s);
         QCOMPARE(initChatMessage().type, ChatMessageType::MESSAGE);
     }
 
@@ -423,28 +489,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("mime");
         QTest::addColumn<QString>("mimeWritten");
-        QTest::newRow("image/jpeg is an image (mended)") << fileBase + R"(,"mimetype":"image/jpeg"})" << QString()
-                                                         << int(MimeType::image_jpeg) << u"image_jpeg"_s;
+        QTest::newRow("image/jpeg is an image (mended)")
+            << fileBase + R"(,"mimetype":"image/jpeg"})" << QString() << int(MimeType::image_jpeg)
+            << u"image_jpeg"_s;
         QTest::newRow("image/png") << fileBase + R"(,"mimetype":"image/png"})" << QString()
                                    << int(MimeType::image_jpeg) << u"image_jpeg"_s;
         QTest::newRow("audio/mpeg") << fileBase + R"(,"mimetype":"audio/mpeg"})" << QString()
                                     << int(MimeType::AudioMimeType) << u"AudioMimeType"_s;
         QTest::newRow("video/mp4") << fileBase + R"(,"mimetype":"video/mp4"})" << QString()
                                    << int(MimeType::VideoMimeType) << u"VideoMimeType"_s;
-        QTest::newRow("application/zip") << fileBase + R"(,"mimetype":"application/zip"})" << QString()
-                                         << int(MimeType::ArchiveMimeType) << u"ArchiveMimeType"_s;
-        QTest::newRow("application/pdf") << fileBase + R"(,"mimetype":"application/pdf"})" << QString()
-                                         << int(MimeType::DocumentMimeType) << u"DocumentMimeType"_s;
+        QTest::newRow("application/zip")
+            << fileBase + R"(,"mimetype":"application/zip"})" << QString()
+            << int(MimeType::ArchiveMimeType) << u"ArchiveMimeType"_s;
+        QTest::newRow("application/pdf")
+            << fileBase + R"(,"mimetype":"application/pdf"})" << QString()
+            << int(MimeType::DocumentMimeType) << u"DocumentMimeType"_s;
         QTest::newRow("a stored name") << fileBase + R"(,"mimetype":"VideoMimeType"})" << QString()
                                        << int(MimeType::VideoMimeType) << u"VideoMimeType"_s;
         QTest::newRow("unknown: its text written back (mended)")
             << fileBase + R"(,"mimetype":"application/octet-stream"})" << QString()
             << int(MimeType::AudioMimeType) << u"application/octet-stream"_s;
-        QTest::newRow("owner text of an integer") << fileBase + R"(,"mimetype":"image/jpeg","owner":"12"})"
-                                                  << QString() << int(MimeType::image_jpeg) << u"image_jpeg"_s;
-        QTest::newRow("owner not an integer") << fileBase + R"(,"mimetype":"image/jpeg","owner":"abc"})"
-                                              << u"\"owner\""_s << 0 << QString();
-        QTest::newRow("mimetype required") << fileBase + "}" << u"missing required key \"mimetype\""_s << 0 << QString();
+        QTest::newRow("owner text of an integer")
+            << fileBase + R"(,"mimetype":"image/jpeg","owner":"12"})" << QString()
+            << int(MimeType::image_jpeg) << u"image_jpeg"_s;
+        QTest::newRow("owner not an integer")
+            << fileBase + R"(,"mimetype":"image/jpeg","owner":"abc"})" << u"\"owner\""_s << 0
+            << QString();
+        QTest::newRow("mimetype required")
+            << fileBase + "}" << u"missing required key \"mimetype\""_s << 0 << QString();
     }
     void mediaFiles()
     {
@@ -465,14 +537,16 @@ private Q_SLOTS:
         QCOMPARE(f->path, QString());
         const JsonMap w = mediaFileToJson(*f);
         QCOMPARE(w.value(u"mimetype"_s).toValue().toString(), mimeWritten);
-        QCOMPARE(w.keys(), (QStringList{u"id"_s, u"fieldname"_s, u"filename"_s, u"type"_s, u"path"_s,
-                                        u"mimetype"_s, u"size"_s, u"entityRef"_s, u"idRef"_s, u"index"_s}));
+        QCOMPARE(w.keys(),
+                 (QStringList {u"id"_s, u"fieldname"_s, u"filename"_s, u"type"_s, u"path"_s,
+                               u"mimetype"_s, u"size"_s, u"entityRef"_s, u"idRef"_s, u"index"_s}));
         QVERIFY(!w.contains(u"owner"_s));
     }
 
     void mediaFileNames()
     {
-        const auto f = mediaFileFromJson(obj(R"({"id":1,"size":1,"filename":"a","fieldname":"gallery","type":"zip","mimetype":"x","path":"/p/a"})"));
+        const auto f = mediaFileFromJson(obj(
+            R"({"id":1,"size":1,"filename":"a","fieldname":"gallery","type":"zip","mimetype":"x","path":"/p/a"})"));
         QVERIFY(f);
         QCOMPARE(f->fieldname, MediaFieldname::photo);
         QCOMPARE(f->type, MediaFileType::archive);
@@ -483,8 +557,10 @@ private Q_SLOTS:
         QCOMPARE(i.altText, u"MediaFieldname.productgroup"_s);
         QCOMPARE(i.address, u"/p/a"_s);
         QVERIFY(!i.isLocal);
-        QCOMPARE(text(mediaQueryKeyToJson({7, u"product"_s})), QByteArray(R"({"entityRef":7,"fieldname":"product"})"));
-        QCOMPARE(buildMediaFolders(u"http://srv"_s).value(MediaFieldname::brand), u"http://srv/public/media/brand/"_s);
+        QCOMPARE(text(mediaQueryKeyToJson({7, u"product"_s})),
+                 QByteArray(R"({"entityRef":7,"fieldname":"product"})"));
+        QCOMPARE(buildMediaFolders(u"http://srv"_s).value(MediaFieldname::brand),
+                 u"http://srv/public/media/brand/"_s);
         QVERIFY(!buildMediaFolders(u"s"_s).contains(MediaFieldname::cashs));
         QCOMPARE(buildMediaFolders(u"s"_s).value(MediaFieldname::product), QString());
     }
@@ -495,7 +571,8 @@ private Q_SLOTS:
         QVERIFY(i);
         QCOMPARE(i->altText, QString());
         QVERIFY(!i->isLocal);
-        QCOMPARE(text(imagexToJson(*i)), QByteArray(R"({"id":1,"filename":"x.png","path":"/public/x.png"})"));
+        QCOMPARE(text(imagexToJson(*i)),
+                 QByteArray(R"({"id":1,"filename":"x.png","path":"/public/x.png"})"));
         Imagex local = *i;
         local.localAddress = u"/tmp/x.png"_s;
         QCOMPARE(imagexFromJson(imagexToJson(local).toObject())->localAddress, QString());
@@ -504,12 +581,16 @@ private Q_SLOTS:
         QCOMPARE(c.address, u"a"_s);
         QCOMPARE(c.localAddress, u"/tmp/x.png"_s);
         QCOMPARE(initImagex(3, u"f/"_s, u"n.png"_s).address, u"f/n.png"_s);
-        QCOMPARE(makeImageRef(3, std::nullopt, MediaFieldname::profile).address, u"assets/placeholder.png"_s);
-        QCOMPARE(makeImageRef(3, u"p.png"_s, MediaFieldname::profile).address, u"http://srv/public/avatar/profile/p.png"_s);
+        QCOMPARE(makeImageRef(3, std::nullopt, MediaFieldname::profile).address,
+                 u"assets/placeholder.png"_s);
+        QCOMPARE(makeImageRef(3, u"p.png"_s, MediaFieldname::profile).address,
+                 u"http://srv/public/avatar/profile/p.png"_s);
         modelContext().productListView = ListViewMode::TILE1;
-        QCOMPARE(makeImageRef(3, u"p.png"_s, MediaFieldname::product).address, u"http://srv/public/gallery/p.png"_s);
+        QCOMPARE(makeImageRef(3, u"p.png"_s, MediaFieldname::product).address,
+                 u"http://srv/public/gallery/p.png"_s);
         modelContext().productListView = ListViewMode::TABLE;
-        QCOMPARE(makeImageRef(3, u"p.png"_s, MediaFieldname::product).address, u"http://srv/public/avatar/product/p.png"_s);
+        QCOMPARE(makeImageRef(3, u"p.png"_s, MediaFieldname::product).address,
+                 u"http://srv/public/avatar/product/p.png"_s);
         QCOMPARE(makeImageRef(7, u"b.png"_s, MediaFieldname::banner).address,
                  u"http://srv/public/avatar/product/7.webp"_s);
         QCOMPARE(makeImageRef(7, u"b.png"_s, MediaFieldname::banner).filename, u"b.png"_s);
@@ -531,14 +612,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("title");
-        QTest::newRow("Sell") << QByteArray(R"({"tableRef":3,"titel":"Visit Ali"})") << u"Sell - Visit Ali"_s;
+        QTest::newRow("Sell") << QByteArray(R"({"tableRef":3,"titel":"Visit Ali"})")
+                              << u"Sell - Visit Ali"_s;
         QTest::newRow("Sell without titel") << QByteArray(R"({"tableRef":3})") << u"Sell - "_s;
         QTest::newRow("Buy") << QByteArray(R"({"tableRef":2,"titel":"x"})") << u"Buy - x"_s;
         QTest::newRow("PreSell") << QByteArray(R"({"tableRef":15,"titel":"x"})") << u"Order - x"_s;
-        QTest::newRow("ChequeRec") << QByteArray(R"({"tableRef":27,"titel":"x"})") << u"Cheque receipts - x"_s;
-        QTest::newRow("ChequePay") << QByteArray(R"({"tableRef":36,"titel":"x"})") << u"Cheque Pays - x"_s;
-        QTest::newRow("Instalmentlist") << QByteArray(R"({"tableRef":54,"titel":"x"})") << u"Instalment - x"_s;
-        QTest::newRow("RevertSell keeps its title") << QByteArray(R"({"tableRef":4,"titel":"x"})") << u"x"_s;
+        QTest::newRow("ChequeRec")
+            << QByteArray(R"({"tableRef":27,"titel":"x"})") << u"Cheque receipts - x"_s;
+        QTest::newRow("ChequePay")
+            << QByteArray(R"({"tableRef":36,"titel":"x"})") << u"Cheque Pays - x"_s;
+        QTest::newRow("Instalmentlist")
+            << QByteArray(R"({"tableRef":54,"titel":"x"})") << u"Instalment - x"_s;
+        QTest::newRow("RevertSell keeps its title")
+            << QByteArray(R"({"tableRef":4,"titel":"x"})") << u"x"_s;
     }
     void calendarTitles()
     {
@@ -558,11 +644,13 @@ private Q_SLOTS:
         QVERIFY(empty);
         QVERIFY(!empty->id && !empty->titel && !empty->info);
         const JsonMap w = calendarEventToJson(*empty);
-        QCOMPARE(w.keys(), (QStringList{u"id"_s, u"weekdays"_s, u"date"_s, u"type"_s, u"iDRef"_s, u"tableRef"_s,
-                                        u"titel"_s, u"startDate"_s, u"endDate"_s, u"repeat"_s, u"status"_s,
-                                        u"repeatPeriod"_s, u"priority"_s, u"description"_s, u"info"_s,
-                                        u"endsOn"_s, u"endsOnAfter"_s, u"endsOnDate"_s, u"startTime"_s,
-                                        u"endTime"_s}));
+        QCOMPARE(
+            w.keys(),
+            (QStringList {u"id"_s,          u"weekdays"_s,    u"date"_s,      u"type"_s,
+                          u"iDRef"_s,       u"tableRef"_s,    u"titel"_s,     u"startDate"_s,
+                          u"endDate"_s,     u"repeat"_s,      u"status"_s,    u"repeatPeriod"_s,
+                          u"priority"_s,    u"description"_s, u"info"_s,      u"endsOn"_s,
+                          u"endsOnAfter"_s, u"endsOnDate"_s,  u"startTime"_s, u"endTime"_s}));
         QVERIFY(!calendarEventFromJson(obj(R"({"id":"1"})")));
         QVERIFY(!calendarEventFromJson(obj(R"({"titel":5})")));
         QVERIFY(!calendarEventFromJson(obj(R"({"info":5})")));
@@ -570,12 +658,14 @@ private Q_SLOTS:
         QVERIFY(withInfo && withInfo->info);
         QCOMPARE(withInfo->info->color, std::optional(u"null"_s));
         QVERIFY(!withInfo->info->tags);
-        QCOMPARE(text(calendarEventInfoToJson(*withInfo->info)), QByteArray(R"({"color":"null","tags":null})"));
+        QCOMPARE(text(calendarEventInfoToJson(*withInfo->info)),
+                 QByteArray(R"({"color":"null","tags":null})"));
         QCOMPARE(calendarEventFromJson(obj(R"({"info":{"color":4278190080}})"))->info->color,
                  std::optional(u"4278190080"_s));
-        QCOMPARE(describeRecurrence({u"a"_s, u"b"_s, u"1"_s, u"daily"_s, u"[]"_s, u"never"_s, u"[]"_s}),
-                 u"start date: a, end date: b, interval: 1, frequency: daily weekdays: []"
-                 u"recurrence Ends on: neverexclude dates: []"_s);
+        QCOMPARE(
+            describeRecurrence({u"a"_s, u"b"_s, u"1"_s, u"daily"_s, u"[]"_s, u"never"_s, u"[]"_s}),
+            u"start date: a, end date: b, interval: 1, frequency: daily weekdays: []"
+            u"recurrence Ends on: neverexclude dates: []"_s);
     }
 
     // ---- Production ----
@@ -585,11 +675,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("error");
         QTest::newRow("empty") << QByteArray("{}") << QString();
-        QTest::newRow("fraction in currencyRatioM fails") << QByteArray(R"({"currencyRatioM":1.5})")
-                                                          << u"key \"currencyRatioM\" is not an integer"_s;
-        QTest::newRow("fraction in unitRatio fails") << QByteArray(R"({"unitRatio":0.5})")
-                                                     << u"key \"unitRatio\" is not an integer"_s;
-        QTest::newRow("text value fails") << QByteArray(R"({"value":"1"})") << u"key \"value\" is not a number"_s;
+        QTest::newRow("fraction in currencyRatioM fails")
+            << QByteArray(R"({"currencyRatioM":1.5})")
+            << u"key \"currencyRatioM\" is not an integer"_s;
+        QTest::newRow("fraction in unitRatio fails")
+            << QByteArray(R"({"unitRatio":0.5})") << u"key \"unitRatio\" is not an integer"_s;
+        QTest::newRow("text value fails")
+            << QByteArray(R"({"value":"1"})") << u"key \"value\" is not a number"_s;
         QTest::newRow("any refID") << QByteArray(R"({"refID":"abc","docID":[1]})") << QString();
     }
     void wastage()
@@ -605,19 +697,25 @@ private Q_SLOTS:
         }
         QVERIFY2(w, qPrintable(err));
         const JsonMap m = wastageRecordToJson(*w);
-        QCOMPARE(m.keys(), (QStringList{u"id"_s, u"productRef"_s, u"value"_s, u"date"_s, u"description"_s,
-                                        u"type"_s, u"amount"_s, u"refID"_s, u"unitName"_s, u"unitRatio"_s,
-                                        u"docID"_s, u"currencyRef"_s, u"currencyRatioM"_s, u"currencyRatioD"_s,
-                                        u"baseAmount"_s, u"typeDes"_s, u"projectRef"_s, u"Product"_s, u"Project"_s}));
+        QCOMPARE(m.keys(),
+                 (QStringList {u"id"_s, u"productRef"_s, u"value"_s, u"date"_s, u"description"_s,
+                               u"type"_s, u"amount"_s, u"refID"_s, u"unitName"_s, u"unitRatio"_s,
+                               u"docID"_s, u"currencyRef"_s, u"currencyRatioM"_s,
+                               u"currencyRatioD"_s, u"baseAmount"_s, u"typeDes"_s, u"projectRef"_s,
+                               u"Product"_s, u"Project"_s}));
         if (json == "{}")
-            QCOMPARE(text(m), QByteArray(R"({"id":null,"productRef":null,"value":null,"date":null,"description":null,"type":null,"amount":null,"refID":null,"unitName":null,"unitRatio":null,"docID":null,"currencyRef":null,"currencyRatioM":null,"currencyRatioD":null,"baseAmount":null,"typeDes":null,"projectRef":null,"Product":null,"Project":null})"));
+            QCOMPARE(
+                text(m),
+                QByteArray(
+                    R"({"id":null,"productRef":null,"value":null,"date":null,"description":null,"type":null,"amount":null,"refID":null,"unitName":null,"unitRatio":null,"docID":null,"currencyRef":null,"currencyRatioM":null,"currencyRatioD":null,"baseAmount":null,"typeDes":null,"projectRef":null,"Product":null,"Project":null})"));
         else
             QVERIFY(text(m).contains(R"("refID":"abc",)"));
     }
 
     void wastageFields()
     {
-        const auto w = wastageRecordFromJson(obj(R"({"value":2,"amount":2.5,"date":"2024-01-01T10:00:00Z","Product":{"id":4,"name":"Tea"},"Project":{"id":1,"name":"P","itemCount":3,"info":{"weight":1.5}}})"));
+        const auto w = wastageRecordFromJson(obj(
+            R"({"value":2,"amount":2.5,"date":"2024-01-01T10:00:00Z","Product":{"id":4,"name":"Tea"},"Project":{"id":1,"name":"P","itemCount":3,"info":{"weight":1.5}}})"));
         QVERIFY(w);
         QDateTime utc(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC);
         QCOMPARE(w->date->toQDateTime(), utc.toLocalTime());
@@ -625,11 +723,12 @@ private Q_SLOTS:
         QCOMPARE(m.value(u"date"_s).toValue().toString(), DateTime::fromQDateTime(utc).toIso());
         QVERIFY(text(m).contains(R"("value":2,)"));
         QVERIFY(text(m).contains(R"("amount":2.5,)"));
-        QCOMPARE(m.value(u"Product"_s).map().keys(), QStringList{u"Product"_s});
+        QCOMPARE(m.value(u"Product"_s).map().keys(), QStringList {u"Product"_s});
         QCOMPARE(m.value(u"Project"_s).map().keys(),
-                 (QStringList{u"id"_s, u"name"_s, u"itemCostFirst"_s, u"itemCountFirst"_s, u"startDate"_s,
-                              u"endDate"_s, u"status"_s, u"date"_s, u"type"_s, u"groupRef"_s, u"info"_s,
-                              u"linkRef"_s, u"itemCount"_s, u"itemCost"_s, u"totalCost"_s}));
+                 (QStringList {u"id"_s, u"name"_s, u"itemCostFirst"_s, u"itemCountFirst"_s,
+                               u"startDate"_s, u"endDate"_s, u"status"_s, u"date"_s, u"type"_s,
+                               u"groupRef"_s, u"info"_s, u"linkRef"_s, u"itemCount"_s,
+                               u"itemCost"_s, u"totalCost"_s}));
         QVERIFY(text(m).contains(R"("info":{"weight":1.5})"));
         QVERIFY(!productionFromJson(obj(R"({"info":{"weight":"x"}})")));
     }

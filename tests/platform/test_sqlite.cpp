@@ -75,7 +75,8 @@ private Q_SLOTS:
             QVERIFY(e.message().contains(u"UNIQUE"_s));
         }
         QVERIFY_THROWS_EXCEPTION(SqliteError, SqliteDatabase(path(u"none/d.sqlite"_s)));
-        QVERIFY_THROWS_EXCEPTION(SqliteError, SqliteDatabase(path(u"e.sqlite"_s), SqliteDatabase::Mode::ReadOnly));
+        QVERIFY_THROWS_EXCEPTION(
+            SqliteError, SqliteDatabase(path(u"e.sqlite"_s), SqliteDatabase::Mode::ReadOnly));
     }
 
     void filesAreOwnerOnly()
@@ -84,7 +85,8 @@ private Q_SLOTS:
         QFile existing(file);
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
-        QVERIFY(existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QVERIFY(existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ReadOther));
         SqliteDatabase db(file);
         db.exec(u"CREATE TABLE t (id INTEGER)"_s);
         QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),

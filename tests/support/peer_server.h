@@ -45,13 +45,15 @@ public:
         if (node.isEmpty())
             return fail(QStringLiteral("node is not installed"));
         if (!QFile::exists(dir + QStringLiteral("/node_modules/graphql-ws/package.json")))
-            return fail(QStringLiteral("run scripts/setup first: tests/peer/node_modules is missing"));
+            return fail(
+                QStringLiteral("run scripts/setup first: tests/peer/node_modules is missing"));
         m_process = new QProcess;
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process->start(node, {dir + QStringLiteral("/server.js"), QStringLiteral("--port"),
-                                QString::number(port), QStringLiteral("--seed"),
-                                seedFile.isEmpty() ? dir + QStringLiteral("/seed.json") : seedFile,
-                                QStringLiteral("--exit-with-stdin")});
+        m_process->start(node,
+                         {dir + QStringLiteral("/server.js"), QStringLiteral("--port"),
+                          QString::number(port), QStringLiteral("--seed"),
+                          seedFile.isEmpty() ? dir + QStringLiteral("/seed.json") : seedFile,
+                          QStringLiteral("--exit-with-stdin")});
         if (!m_process->waitForStarted(10000))
             return fail(QStringLiteral("node did not start"));
         QByteArray out;
@@ -64,7 +66,8 @@ public:
         const QByteArray prefix = "listening on port ";
         const qsizetype at = out.indexOf(prefix);
         if (at < 0)
-            return fail(QStringLiteral("the server did not report its port: ") + QString::fromUtf8(out));
+            return fail(QStringLiteral("the server did not report its port: ")
+                        + QString::fromUtf8(out));
         m_port = out.mid(at + prefix.size()).trimmed().split('\n').first().toInt();
         return m_port > 0;
     }
@@ -117,8 +120,8 @@ private:
         QNetworkAccessManager network;
         QNetworkRequest request(QUrl(address() + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply *reply = body ? network.post(request, QJsonDocument(*body).toJson())
-                                    : network.get(request);
+        QNetworkReply *reply
+            = body ? network.post(request, QJsonDocument(*body).toJson()) : network.get(request);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();

@@ -81,8 +81,9 @@ private Q_SLOTS:
         QList<double> reports;
         AmountField::Options options;
         options.icon = materialIcon(IconCode::Add);
-        auto *field = new AmountField(true, u"amount"_s, [&](double v) { reports.append(v); },
-                                      false, u"Amount"_s, 10, options, &form.window);
+        auto *field = new AmountField(
+            true, u"amount"_s, [&](double v) { reports.append(v); }, false, u"Amount"_s, 10,
+            options, &form.window);
         form.layout->addWidget(field);
         form.show();
         QVERIFY(field->entry()->isVisible());
@@ -98,7 +99,7 @@ private Q_SLOTS:
             QTest::keyClick(field->entry(), Qt::Key_Return);
         else
             field->iconButton()->click();
-        QCOMPARE(reports, QList<double>{1234567});
+        QCOMPARE(reports, QList<double> {1234567});
         QCOMPARE(field->value(), 1234567.0);
     }
 
@@ -106,8 +107,8 @@ private Q_SLOTS:
     {
         Form form(1200);
         QList<double> reports;
-        auto *field = new AmountField(false, u"rate"_s, [&](double v) { reports.append(v); },
-                                      false, u""_s, 25, &form.window);
+        auto *field = new AmountField(
+            false, u"rate"_s, [&](double v) { reports.append(v); }, false, u""_s, 25, &form.window);
         form.layout->addWidget(field);
         form.show();
         field->entry()->setFocus();
@@ -116,7 +117,7 @@ private Q_SLOTS:
         typeInto(field->entry(), u""_s);
         QCOMPARE(field->entry()->text(), u""_s);
         form.other->setFocus(); // emptied: 0
-        QCOMPARE(reports, QList<double>{0});
+        QCOMPARE(reports, QList<double> {0});
     }
 
     void kurdishGrouping()
@@ -124,22 +125,22 @@ private Q_SLOTS:
         selectLanguageProfile(u"en"_s);
         Form form(1200);
         QList<double> reports;
-        auto *field = new AmountField(true, u"amount"_s, [&](double v) { reports.append(v); },
-                                      false, u""_s, 0, &form.window);
+        auto *field = new AmountField(
+            true, u"amount"_s, [&](double v) { reports.append(v); }, false, u""_s, 0, &form.window);
         form.layout->addWidget(field);
         form.show();
         typeInto(field->entry(), u"1234.56789"_s);
         QCOMPARE(field->entry()->text(), u"1,234.5678"_s);
         QTest::keyClick(field->entry(), Qt::Key_Return);
-        QCOMPARE(reports, QList<double>{1234.5678});
+        QCOMPARE(reports, QList<double> {1234.5678});
     }
 
     void readOnlyTakesNoInput()
     {
         Form form(800);
         QList<double> reports;
-        auto *field = new AmountField(true, u"amount"_s, [&](double v) { reports.append(v); },
-                                      true, u""_s, 5, &form.window);
+        auto *field = new AmountField(
+            true, u"amount"_s, [&](double v) { reports.append(v); }, true, u""_s, 5, &form.window);
         form.layout->addWidget(field);
         form.show();
         QTest::mouseClick(field->sheetButton(), Qt::LeftButton);
@@ -152,9 +153,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<double>("reported");
-        QTest::newRow("closed at once reports the value") << QStringList{} << 20.0;
-        QTest::newRow("keyed value") << QStringList{u"AC"_s, u"5"_s, u"0"_s, u"0"_s} << 500.0;
-        QTest::newRow("sum") << QStringList{u"+"_s, u"5"_s, u"="_s} << 25.0;
+        QTest::newRow("closed at once reports the value") << QStringList {} << 20.0;
+        QTest::newRow("keyed value") << QStringList {u"AC"_s, u"5"_s, u"0"_s, u"0"_s} << 500.0;
+        QTest::newRow("sum") << QStringList {u"+"_s, u"5"_s, u"="_s} << 25.0;
     }
     void amountNarrowUsesSheet()
     {
@@ -162,15 +163,16 @@ private Q_SLOTS:
         QFETCH(double, reported);
         Form form(1099);
         QList<double> reports;
-        auto *field = new AmountField(true, u"amount"_s, [&](double v) { reports.append(v); },
-                                      false, u""_s, 20, &form.window);
+        auto *field = new AmountField(
+            true, u"amount"_s, [&](double v) { reports.append(v); }, false, u""_s, 20,
+            &form.window);
         form.layout->addWidget(field);
         form.show();
         QVERIFY(field->sheetButton()->isVisible());
         QVERIFY(!field->entry()->isVisible());
         field->sheetButton()->click();
         keySheet(keys);
-        QCOMPARE(reports, QList<double>{reported});
+        QCOMPARE(reports, QList<double> {reported});
         QCOMPARE(field->sheetButton()->text(), plainAmountText(reported));
     }
 
@@ -204,10 +206,12 @@ private Q_SLOTS:
         QFETCH(double, percent);
         Form form(1200);
         QList<QPair<double, double>> reports;
-        auto *field = new PercentField(u"discount"_s,
-                                       [&](double a, double p) { reports.append({a, p}); },
-                                       false, u"Discount"_s, 16, 10, 200, 20, Qt::blue,
-                                       &form.window);
+        auto *field = new PercentField(
+            u"discount"_s,
+            [&](double a, double p) {
+                reports.append({a, p});
+            },
+            false, u"Discount"_s, 16, 10, 200, 20, Qt::blue, &form.window);
         form.layout->addWidget(field);
         form.show();
         QCOMPARE(field->percentEntry()->objectName(), u"discountpercent"_s);
@@ -228,8 +232,8 @@ private Q_SLOTS:
     void percentValidation()
     {
         Form form(1200);
-        auto *field = new PercentField(u"tax"_s, {}, false, u""_s, 16, 10, 200, 20, Qt::blue,
-                                       &form.window);
+        auto *field
+            = new PercentField(u"tax"_s, {}, false, u""_s, 16, 10, 200, 20, Qt::blue, &form.window);
         form.layout->addWidget(field);
         form.show();
         QVERIFY(!field->validatePercent());
@@ -245,10 +249,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<double>("amount");
         QTest::addColumn<double>("percent");
-        QTest::newRow("percent keypad") << true << QStringList{u"AC"_s, u"5"_s} << 10.0 << 5.0;
-        QTest::newRow("amount keypad") << false << QStringList{u"AC"_s, u"3"_s, u"0"_s} << 30.0
-                                       << 0.0;
-        QTest::newRow("percent keyed to 0") << true << QStringList{u"AC"_s} << 0.0 << 0.0;
+        QTest::newRow("percent keypad") << true << QStringList {u"AC"_s, u"5"_s} << 10.0 << 5.0;
+        QTest::newRow("amount keypad")
+            << false << QStringList {u"AC"_s, u"3"_s, u"0"_s} << 30.0 << 0.0;
+        QTest::newRow("percent keyed to 0") << true << QStringList {u"AC"_s} << 0.0 << 0.0;
     }
     void percentNarrow()
     {
@@ -258,14 +262,17 @@ private Q_SLOTS:
         QFETCH(double, percent);
         Form form(900);
         QList<QPair<double, double>> reports;
-        auto *field = new PercentField(u"discount"_s,
-                                       [&](double a, double p) { reports.append({a, p}); },
-                                       false, u""_s, 16, 10, 200, 20, Qt::blue, &form.window);
+        auto *field = new PercentField(
+            u"discount"_s,
+            [&](double a, double p) {
+                reports.append({a, p});
+            },
+            false, u""_s, 16, 10, 200, 20, Qt::blue, &form.window);
         form.layout->addWidget(field);
         form.show();
         (onPercent ? field->percentButton() : field->amountButton())->click();
         keySheet(keys);
-        QCOMPARE(reports, (QList<QPair<double, double>>{{amount, percent}}));
+        QCOMPARE(reports, (QList<QPair<double, double>> {{amount, percent}}));
     }
 };
 

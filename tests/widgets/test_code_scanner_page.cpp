@@ -101,7 +101,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("scan");
         QTest::addColumn<std::optional<QString>>("result");
         QTest::newRow("close returns nothing") << false << std::optional<QString>();
-        QTest::newRow("a code returns its text") << true << std::optional<QString>(u"4006381333931"_s);
+        QTest::newRow("a code returns its text")
+            << true << std::optional<QString>(u"4006381333931"_s);
     }
     void routeResults()
     {

@@ -24,7 +24,7 @@ struct Report
 void useCurrencies(int count)
 {
     QList<Currency> list;
-    const QStringList names{u"دینار"_s, u"دولار"_s, u"یورو"_s};
+    const QStringList names {u"دینار"_s, u"دولار"_s, u"یورو"_s};
     for (int i = 0; i < count; ++i)
         list.append(initCurrency(i + 1, names.at(i)));
     setCurrencyTable(list);
@@ -101,9 +101,10 @@ private Q_SLOTS:
     {
         useCurrencies(2);
         QList<Report> got;
-        auto *field = new CurrencyAmountField(
-            defaultCurrency(), u""_s, false, 1, 1,
-            [&](double m, double d, const Currency &c) { got.append({m, d, c.id}); });
+        auto *field = new CurrencyAmountField(defaultCurrency(), u""_s, false, 1, 1,
+                                              [&](double m, double d, const Currency &c) {
+                                                  got.append({m, d, c.id});
+                                              });
         m_window->layout()->addWidget(field);
         m_window->show();
         field->currencyButtons().at(1)->click();
@@ -124,12 +125,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<double>("endM");
         QTest::addColumn<double>("endD");
-        QTest::newRow("(1, 1000) edits the divisor") << 1.0 << 1000.0
-                                                     << QStringList{u"AC"_s, u"9"_s} << 1.0 << 9.0;
-        QTest::newRow("(1300, 1) edits the multiplier") << 1300.0 << 1.0
-                                                        << QStringList{u"5"_s} << 13005.0 << 1.0;
-        QTest::newRow("0 is ignored") << 1300.0 << 1.0 << QStringList{u"AC"_s} << 1300.0 << 1.0;
-        QTest::newRow("closed at once") << 1.0 << 1000.0 << QStringList{} << 1.0 << 1000.0;
+        QTest::newRow("(1, 1000) edits the divisor")
+            << 1.0 << 1000.0 << QStringList {u"AC"_s, u"9"_s} << 1.0 << 9.0;
+        QTest::newRow("(1300, 1) edits the multiplier")
+            << 1300.0 << 1.0 << QStringList {u"5"_s} << 13005.0 << 1.0;
+        QTest::newRow("0 is ignored") << 1300.0 << 1.0 << QStringList {u"AC"_s} << 1300.0 << 1.0;
+        QTest::newRow("closed at once") << 1.0 << 1000.0 << QStringList {} << 1.0 << 1000.0;
     }
     void rateEditsTheShownSide()
     {
@@ -226,7 +227,7 @@ private Q_SLOTS:
         field->entry()->selectAll();
         QTest::keyClicks(field->entry(), u"250"_s);
         other->setFocus();
-        QCOMPARE(amounts, QList<double>{250});
+        QCOMPARE(amounts, QList<double> {250});
     }
 };
 

@@ -1,7 +1,7 @@
-#include "modal_dialog_support.h"
 #include "core/jalali_date.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "modal_dialog_support.h"
 #include "widgets/date_field.h"
 #include "widgets/jalali_picker.h"
 
@@ -30,7 +30,6 @@ char *toString(const DateTime &d)
 } // namespace kv
 
 namespace {
-
 
 // Types text through key events; QTest::keyClicks takes Latin-1 only.
 void typeText(QWidget *widget, const QString &text)
@@ -168,7 +167,9 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         const YearMonthDay j = gregorianToJalali(today.year(), today.month(), today.day());
         QCOMPARE(field.entry()->placeholderText(),
-                 u"%1/%2/%3"_s.arg(j.year).arg(j.month, 2, 10, QChar(u'0')).arg(j.day, 2, 10, QChar(u'0')));
+                 u"%1/%2/%3"_s.arg(j.year)
+                     .arg(j.month, 2, 10, QChar(u'0'))
+                     .arg(j.day, 2, 10, QChar(u'0')));
         // The owner's rebuild drops what was typed.
         field.entry()->setText(u"1399/01"_s);
         field.setValue(DateTime(2024, 3, 20));
@@ -189,7 +190,7 @@ private Q_SLOTS:
         onNextDialog([](QDialog *dialog) {
             auto *picker = qobject_cast<JalaliPickerDialog *>(dialog);
             QVERIFY(picker);
-            QCOMPARE(picker->grid()->selected(), (YearMonthDay{1402, 7, 5}));
+            QCOMPARE(picker->grid()->selected(), (YearMonthDay {1402, 7, 5}));
             QTest::mouseClick(picker->grid()->dayButton(9), Qt::LeftButton);
             clickOk(dialog);
         });
@@ -248,12 +249,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("refused");
         const int date = int(DateTimeSelectionType::date);
         const int time = int(DateTimeSelectionType::time);
-        QTest::newRow("date before") << date << DateTime(2024, 3, 5) << DateTime(2024, 3, 4, 23) << true;
-        QTest::newRow("same day earlier hour") << date << DateTime(2024, 3, 5, 12) << DateTime(2024, 3, 5, 8) << false;
-        QTest::newRow("time earlier on a later day") << time << DateTime(2024, 3, 5, 10, 0)
-                                                     << DateTime(2024, 3, 9, 9, 59) << true;
-        QTest::newRow("time later on an earlier day") << time << DateTime(2024, 3, 5, 10, 0)
-                                                      << DateTime(2024, 3, 1, 10, 0) << false;
+        QTest::newRow("date before")
+            << date << DateTime(2024, 3, 5) << DateTime(2024, 3, 4, 23) << true;
+        QTest::newRow("same day earlier hour")
+            << date << DateTime(2024, 3, 5, 12) << DateTime(2024, 3, 5, 8) << false;
+        QTest::newRow("time earlier on a later day")
+            << time << DateTime(2024, 3, 5, 10, 0) << DateTime(2024, 3, 9, 9, 59) << true;
+        QTest::newRow("time later on an earlier day")
+            << time << DateTime(2024, 3, 5, 10, 0) << DateTime(2024, 3, 1, 10, 0) << false;
         QTest::newRow("default minimum") << date << DateTime() << DateTime(1, 1, 1) << false;
     }
     void pickerMinimumCheck()

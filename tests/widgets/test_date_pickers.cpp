@@ -1,6 +1,6 @@
-#include "modal_dialog_support.h"
 #include "core/jalali_date.h"
 #include "core/language_profile.h"
+#include "modal_dialog_support.h"
 #include "widgets/date_pickers.h"
 #include "widgets/jalali_picker.h"
 
@@ -22,7 +22,6 @@ using kv::test::onNextDialog;
 Q_DECLARE_METATYPE(kv::YearMonthDay)
 
 namespace {
-
 
 // Types text through key events; QTest::keyClicks takes Latin-1 only.
 void typeText(QWidget *widget, const QString &text)
@@ -73,8 +72,8 @@ private Q_SLOTS:
         QTest::newRow("1402/12") << 1402 << 12 << 29 << 3;
         QTest::newRow("1402/7") << 1402 << 7 << 30 << 0;
         // Past 1436 the grid follows our arithmetic, not the platform's Jalali calendar.
-        QTest::newRow("1436/12 leap") << 1436 << 12 << 30
-                                      << (jalaliToQDate(1436, 12, 1).dayOfWeek() + 1) % 7;
+        QTest::newRow("1436/12 leap")
+            << 1436 << 12 << 30 << (jalaliToQDate(1436, 12, 1).dayOfWeek() + 1) % 7;
     }
     void monthGrid()
     {
@@ -96,11 +95,11 @@ private Q_SLOTS:
         JalaliMonthGrid grid;
         grid.setBounds({1385, 8, 1}, {1450, 9, 1});
         grid.setSelected({1380, 1, 1});
-        QCOMPARE(grid.selected(), (YearMonthDay{1385, 8, 1}));
+        QCOMPARE(grid.selected(), (YearMonthDay {1385, 8, 1}));
         QCOMPARE(grid.shownMonth(), 8);
         QVERIFY(!grid.findChild<QToolButton *>(u"previousMonth"_s)->isEnabled());
         grid.setSelected({1450, 9, 20});
-        QCOMPARE(grid.selected(), (YearMonthDay{1450, 9, 1}));
+        QCOMPARE(grid.selected(), (YearMonthDay {1450, 9, 1}));
         QVERIFY(grid.dayButton(1)->isEnabled());
         QVERIFY(!grid.dayButton(2)->isEnabled());
         QVERIFY(!grid.findChild<QToolButton *>(u"nextMonth"_s)->isEnabled());
@@ -115,13 +114,15 @@ private Q_SLOTS:
 
     void dialogPicksADay()
     {
-        JalaliPickerDialog dialog({.initial = {1402, 7, 5}, .first = {1360, 1, 1},
-                                   .last = {1450, 1, 1}, .entryMode = JalaliEntryMode::calendar});
+        JalaliPickerDialog dialog({.initial = {1402, 7, 5},
+                                   .first = {1360, 1, 1},
+                                   .last = {1450, 1, 1},
+                                   .entryMode = JalaliEntryMode::calendar});
         QCOMPARE(dialog.findChild<QLabel *>(u"header"_s)->text(), u"۵ مهر ۱۴۰۲"_s);
         QTest::mouseClick(dialog.grid()->dayButton(12), Qt::LeftButton);
         QCOMPARE(dialog.findChild<QLabel *>(u"header"_s)->text(), u"۱۲ مهر ۱۴۰۲"_s);
         dialog.accept();
-        QCOMPARE(dialog.pickedDate(), (YearMonthDay{1402, 7, 12}));
+        QCOMPARE(dialog.pickedDate(), (YearMonthDay {1402, 7, 12}));
     }
 
     void typedEntry_data()
@@ -129,19 +130,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<YearMonthDay>("date");
-        QTest::newRow("day/month/year") << u"05/07/1402"_s << true << YearMonthDay{1402, 7, 5};
-        QTest::newRow("persian digits") << u"۳۰/۱۲/۱۴۰۳"_s << true << YearMonthDay{1403, 12, 30};
-        QTest::newRow("not a leap year") << u"30/12/1402"_s << false << YearMonthDay{};
-        QTest::newRow("before the first date") << u"01/01/1359"_s << false << YearMonthDay{};
-        QTest::newRow("year first") << u"1402/07/05"_s << false << YearMonthDay{};
+        QTest::newRow("day/month/year") << u"05/07/1402"_s << true << YearMonthDay {1402, 7, 5};
+        QTest::newRow("persian digits") << u"۳۰/۱۲/۱۴۰۳"_s << true << YearMonthDay {1403, 12, 30};
+        QTest::newRow("not a leap year") << u"30/12/1402"_s << false << YearMonthDay {};
+        QTest::newRow("before the first date") << u"01/01/1359"_s << false << YearMonthDay {};
+        QTest::newRow("year first") << u"1402/07/05"_s << false << YearMonthDay {};
     }
     void typedEntry()
     {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QFETCH(YearMonthDay, date);
-        JalaliPickerDialog dialog({.initial = {1402, 7, 5}, .first = {1360, 1, 1},
-                                   .last = {1450, 1, 1}, .entryMode = JalaliEntryMode::calendar});
+        JalaliPickerDialog dialog({.initial = {1402, 7, 5},
+                                   .first = {1360, 1, 1},
+                                   .last = {1450, 1, 1},
+                                   .entryMode = JalaliEntryMode::calendar});
         dialog.show();
         QTest::mouseClick(dialog.findChild<QToolButton *>(u"entryMode"_s), Qt::LeftButton);
         QVERIFY(dialog.isTypedEntryShown());
@@ -160,8 +163,10 @@ private Q_SLOTS:
 
     void calendarOnlyHasNoTypedEntry()
     {
-        JalaliPickerDialog dialog({.initial = {1402, 7, 5}, .first = {1385, 8, 1},
-                                   .last = {1450, 9, 1}, .entryMode = JalaliEntryMode::calendarOnly});
+        JalaliPickerDialog dialog({.initial = {1402, 7, 5},
+                                   .first = {1385, 8, 1},
+                                   .last = {1450, 9, 1},
+                                   .entryMode = JalaliEntryMode::calendarOnly});
         dialog.show();
         QVERIFY(!dialog.findChild<QToolButton *>(u"entryMode"_s)->isVisible());
         dialog.showTypedEntry(true);
@@ -175,20 +180,20 @@ private Q_SLOTS:
         onNextDialog([](QDialog *dialog) {
             auto *picker = qobject_cast<JalaliPickerDialog *>(dialog);
             QVERIFY(picker);
-            QCOMPARE(picker->grid()->selected(), (YearMonthDay{1402, 7, 1}));
+            QCOMPARE(picker->grid()->selected(), (YearMonthDay {1402, 7, 1}));
             QVERIFY(!picker->findChild<QToolButton *>(u"entryMode"_s)->isVisible());
             QTest::mouseClick(picker->grid()->dayButton(3), Qt::LeftButton);
             picker->accept();
         });
-        auto picked = pickCalendarHeaderDate(nullptr, CalendarHeaderView::month,
-                                             DateTime(2023, 9, 27, 8), QDate(2000, 1, 1),
-                                             QDate(2050, 1, 1), true);
+        auto picked
+            = pickCalendarHeaderDate(nullptr, CalendarHeaderView::month, DateTime(2023, 9, 27, 8),
+                                     QDate(2000, 1, 1), QDate(2050, 1, 1), true);
         QVERIFY(picked);
         QCOMPARE(*picked, DateTime(2023, 9, 25));
 
         onNextDialog([](QDialog *dialog) {
             auto *picker = qobject_cast<JalaliPickerDialog *>(dialog);
-            QCOMPARE(picker->grid()->selected(), (YearMonthDay{1402, 7, 5}));
+            QCOMPARE(picker->grid()->selected(), (YearMonthDay {1402, 7, 5}));
             picker->reject();
         });
         QVERIFY(!pickCalendarHeaderDate(nullptr, CalendarHeaderView::day, DateTime(2023, 9, 27),

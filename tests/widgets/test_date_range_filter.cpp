@@ -1,7 +1,7 @@
-#include "modal_dialog_support.h"
 #include "core/jalali_date.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "modal_dialog_support.h"
 #include "widgets/date_range_filter.h"
 #include "widgets/jalali_picker.h"
 #include "widgets/widget_style.h"
@@ -95,29 +95,29 @@ private Q_SLOTS:
         const auto month = int(DateRangeType::month);
         QTest::newRow("all") << false << int(DateRangeType::all) << 1 << 1 << QDate(2024, 5, 10)
                              << at(2000, 1, 1) << at(2100, 12, 31, 23, 59, 59);
-        QTest::newRow("week 1") << false << week << 5 << 1 << QDate(2024, 5, 10)
-                                << at(2024, 5, 1) << at(2024, 5, 7, 23, 59, 59);
+        QTest::newRow("week 1") << false << week << 5 << 1 << QDate(2024, 5, 10) << at(2024, 5, 1)
+                                << at(2024, 5, 7, 23, 59, 59);
         QTest::newRow("week 5 runs into the next month")
-                << false << week << 1 << 5 << QDate(2024, 5, 10) << at(2024, 1, 29)
-                << at(2024, 2, 4, 23, 59, 59);
+            << false << week << 1 << 5 << QDate(2024, 5, 10) << at(2024, 1, 29)
+            << at(2024, 2, 4, 23, 59, 59);
         QTest::newRow("jalali week 5 of the last month")
-                << true << week << 12 << 5 << QDate(2023, 6, 1) << at(2024, 3, 19)
-                << at(2024, 3, 25, 23, 59, 59);
+            << true << week << 12 << 5 << QDate(2023, 6, 1) << at(2024, 3, 19)
+            << at(2024, 3, 25, 23, 59, 59);
         QTest::newRow("gregorian february of a leap year")
-                << false << month << 2 << 1 << QDate(2024, 7, 1) << at(2024, 2, 1)
-                << at(2024, 2, 29, 23, 59, 59, 999, 999);
+            << false << month << 2 << 1 << QDate(2024, 7, 1) << at(2024, 2, 1)
+            << at(2024, 2, 29, 23, 59, 59, 999, 999);
         QTest::newRow("jalali month 12 of leap 1403")
-                << true << month << 12 << 1 << QDate(2024, 6, 1) << at(2025, 2, 19)
-                << at(2025, 3, 20, 23, 59, 59, 999, 999);
+            << true << month << 12 << 1 << QDate(2024, 6, 1) << at(2025, 2, 19)
+            << at(2025, 3, 20, 23, 59, 59, 999, 999);
         QTest::newRow("jalali month 12 of common 1402")
-                << true << month << 12 << 1 << QDate(2023, 6, 1) << at(2024, 2, 20)
-                << at(2024, 3, 19, 23, 59, 59, 999, 999);
+            << true << month << 12 << 1 << QDate(2023, 6, 1) << at(2024, 2, 20)
+            << at(2024, 3, 19, 23, 59, 59, 999, 999);
         QTest::newRow("jalali month 6 ends on 31")
-                << true << month << 6 << 1 << QDate(2024, 6, 1) << at(2024, 8, 22)
-                << at(2024, 9, 21, 23, 59, 59, 999, 999);
+            << true << month << 6 << 1 << QDate(2024, 6, 1) << at(2024, 8, 22)
+            << at(2024, 9, 21, 23, 59, 59, 999, 999);
         QTest::newRow("jalali month 7 ends on 30")
-                << true << month << 7 << 1 << QDate(2024, 6, 1) << at(2024, 9, 22)
-                << at(2024, 10, 21, 23, 59, 59, 999, 999);
+            << true << month << 7 << 1 << QDate(2024, 6, 1) << at(2024, 9, 22)
+            << at(2024, 10, 21, 23, 59, 59, 999, 999);
     }
     void bounds()
     {
@@ -242,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(filter.state().month, 12);
         QCOMPARE(spy.count(), 1);
         const int jy = gregorianToJalali(QDate::currentDate().year(), QDate::currentDate().month(),
-                                         QDate::currentDate().day()).year;
+                                         QDate::currentDate().day())
+                           .year;
         QCOMPARE(spy.at(0).at(0).value<DateTime>(), DateTime(jalaliToQDate(jy, 12, 1), 0));
         QCOMPARE(spy.at(0).at(1).value<DateTime>().date(),
                  jalaliToQDate(jy, 12, isJalaliLeapYear(jy) ? 30 : 29));
@@ -313,8 +314,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QStringList>("from"); // year, month, day as the button shows them
-        QTest::newRow("persian") << u"fa"_s << QStringList{u"1402"_s, u"بهمن"_s, u"30"_s};
-        QTest::newRow("kurdish") << u"en"_s << QStringList{u"2024"_s, u"February"_s, u"19"_s};
+        QTest::newRow("persian") << u"fa"_s << QStringList {u"1402"_s, u"بهمن"_s, u"30"_s};
+        QTest::newRow("kurdish") << u"en"_s << QStringList {u"2024"_s, u"February"_s, u"19"_s};
     }
     void datesInRightToLeftForms()
     {
@@ -361,7 +362,8 @@ private Q_SLOTS:
         QTest::mouseClick(field.filter()->chip(DateRangeType::all), Qt::LeftButton);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(field.type(), DateRangeType::all);
-        DateRangeField titled(u"تاریخ سند"_s, DateRangeType::all, std::nullopt, std::nullopt, false);
+        DateRangeField titled(u"تاریخ سند"_s, DateRangeType::all, std::nullopt, std::nullopt,
+                              false);
         QCOMPARE(titled.titleLabel()->text(), u"تاریخ سند"_s);
     }
 };

@@ -43,23 +43,26 @@ private Q_SLOTS:
         column->setSpacing(10);
         column->addWidget(new SearchAppBar([](const QString &) {}, {}, &window));
         auto *amount = new AmountField(true, u"amount"_s, {}, false,
-                                       Tr{u"بڕ"_s, u"مبلغ"_s, u"Amount"_s}, 1250000, &window);
+                                       Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s}, 1250000, &window);
         column->addWidget(amount);
         column->addWidget(new PercentField(u"discount"_s, {}, false,
-                                           Tr{u"داشکاندن"_s, u"تخفیف"_s, u"Discount"_s}, 16, 10,
+                                           Tr {u"داشکاندن"_s, u"تخفیف"_s, u"Discount"_s}, 16, 10,
                                            200000, 20000, Qt::blue, &window));
-        column->addWidget(new QuantityStepper(u"rowheight"_s, {}, Tr{u"بەرزی ڕیز"_s, u"ارتفاع ردیف"_s, u"Row height"_s},
-                                              100, 1, 24, &window));
-        column->addWidget(new AccountStateAmountField(500000, AccountStateType::DEBTOR,
-                                                      Tr{u"دوا دۆخ"_s, u"اخرین وضعیت"_s, u"the last situation"_s},
-                                                      false, false, {}, &window));
-        column->addWidget(new SwitchSettingTile(true, Tr{u"چاپی ڕاستەوخۆ"_s, u"چاپ مستقیم"_s, u"Direct Print"_s},
-                                                true, Qt::gray, {}, &window));
-        column->addWidget(new BinaryChoiceField(0, {0, Tr{u"کاڵا"_s, u"کالا"_s, u"Goods"_s}},
-                                                {1, Tr{u"خزمەتگوزاری"_s, u"خدمات"_s, u"Services"_s}}, {},
-                                                &window));
-        column->addWidget(new LabelValueText(Tr{u"کۆ"_s, u"جمع کل"_s, u"Sum"_s}, u"1,250,000"_s, 19,
-                                             Qt::gray, Qt::darkGreen, &window));
+        column->addWidget(new QuantityStepper(
+            u"rowheight"_s, {}, Tr {u"بەرزی ڕیز"_s, u"ارتفاع ردیف"_s, u"Row height"_s}, 100, 1, 24,
+            &window));
+        column->addWidget(new AccountStateAmountField(
+            500000, AccountStateType::DEBTOR,
+            Tr {u"دوا دۆخ"_s, u"اخرین وضعیت"_s, u"the last situation"_s}, false, false, {},
+            &window));
+        column->addWidget(
+            new SwitchSettingTile(true, Tr {u"چاپی ڕاستەوخۆ"_s, u"چاپ مستقیم"_s, u"Direct Print"_s},
+                                  true, Qt::gray, {}, &window));
+        column->addWidget(new BinaryChoiceField(
+            0, {0, Tr {u"کاڵا"_s, u"کالا"_s, u"Goods"_s}},
+            {1, Tr {u"خزمەتگوزاری"_s, u"خدمات"_s, u"Services"_s}}, {}, &window));
+        column->addWidget(new LabelValueText(Tr {u"کۆ"_s, u"جمع کل"_s, u"Sum"_s}, u"1,250,000"_s,
+                                             19, Qt::gray, Qt::darkGreen, &window));
         column->addStretch();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -67,7 +70,8 @@ private Q_SLOTS:
         QCOMPARE(window.layoutDirection(), Qt::RightToLeft);
         // The caption stands on the right of its entry; the typed amount stays left to right.
         QLabel *caption = amount->findChild<QLabel *>();
-        QVERIFY(caption->mapTo(&window, QPoint()).x() > amount->entry()->mapTo(&window, QPoint()).x());
+        QVERIFY(caption->mapTo(&window, QPoint()).x()
+                > amount->entry()->mapTo(&window, QPoint()).x());
         QCOMPARE(amount->entry()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(amount->entry()->font().family(), interfaceFontFamily());
 

@@ -50,7 +50,7 @@ QStringList fieldsInOrder(const DataGrid &grid)
 
 QJsonObject member(double width, std::optional<bool> show, int index)
 {
-    QJsonObject m{{u"width"_s, width}, {u"indx"_s, index}, {u"isFrozen"_s, true}};
+    QJsonObject m {{u"width"_s, width}, {u"indx"_s, index}, {u"isFrozen"_s, true}};
     if (show)
         m.insert(u"show"_s, *show);
     return m;
@@ -84,7 +84,8 @@ private Q_SLOTS:
         QList<GridRowAction> actions(4);
         for (int i = 0; i < callbacks; ++i)
             actions[i] = [](const GridCellContext &) {};
-        const GridColumn c = buildRowActionsGridColumn(actions[0], actions[1], actions[2], actions[3]);
+        const GridColumn c
+            = buildRowActionsGridColumn(actions[0], actions[1], actions[2], actions[3]);
         QCOMPARE(c.width, width);
         QCOMPARE(c.minWidth, width);
         QVERIFY(c.field.isEmpty() && c.title.isEmpty());
@@ -96,8 +97,9 @@ private Q_SLOTS:
     void rowActionsPressOnPage()
     {
         QList<GridCellContext> pressed;
-        DataGrid grid({buildRowActionsGridColumn([&](const GridCellContext &c) { pressed.append(c); }),
-                       textColumn(u"id"_s)});
+        DataGrid grid(
+            {buildRowActionsGridColumn([&](const GridCellContext &c) { pressed.append(c); }),
+             textColumn(u"id"_s)});
         installGridDelegates(&grid);
         QList<GridRowData> rows;
         for (int i = 0; i < 5; ++i)
@@ -114,7 +116,8 @@ private Q_SLOTS:
         const QRect cell = grid.view()->visualRect(second);
         const auto layout = delegate->layoutFor(cell, grid.column(0));
         QCOMPARE(layout.buttons.size(), 1);
-        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, layout.buttons.first().center());
+        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {},
+                          layout.buttons.first().center());
         QCOMPARE(pressed.size(), 1);
         QCOMPARE(pressed.first().rowIndex, 1);
         QCOMPARE(pressed.first().row.value(u"id"_s).toInt(), 3);
@@ -151,24 +154,27 @@ private Q_SLOTS:
         QTest::addColumn<QList<bool>>("hidden"); // by field a, b, c, x
         QTest::addColumn<QList<double>>("widths");
         QTest::newRow("indexes 2 0 1 sort to 0 1 2")
-            << QJsonObject{{u"a"_s, member(50, false, 2)}, {u"b"_s, member(60, false, 0)},
-                           {u"c"_s, member(70, false, 1)}, {u"x"_s, member(80, false, 3)}}
-            << QStringList{u"b"_s, u"c"_s, u"a"_s, u"x"_s}
-            << QList<bool>{false, false, false, false} << QList<double>{50, 60, 70, 80};
+            << QJsonObject {{u"a"_s, member(50, false, 2)},
+                            {u"b"_s, member(60, false, 0)},
+                            {u"c"_s, member(70, false, 1)},
+                            {u"x"_s, member(80, false, 3)}}
+            << QStringList {u"b"_s, u"c"_s, u"a"_s, u"x"_s}
+            << QList<bool> {false, false, false, false} << QList<double> {50, 60, 70, 80};
         QTest::newRow("a column without a member keeps its place")
-            << QJsonObject{{u"a"_s, member(50, false, 2)}, {u"b"_s, member(60, false, 0)},
-                           {u"c"_s, member(70, false, 1)}}
-            << QStringList{u"b"_s, u"x"_s, u"c"_s, u"a"_s}
-            << QList<bool>{false, false, false, false} << QList<double>{50, 60, 70, 200};
+            << QJsonObject {{u"a"_s, member(50, false, 2)},
+                            {u"b"_s, member(60, false, 0)},
+                            {u"c"_s, member(70, false, 1)}}
+            << QStringList {u"b"_s, u"x"_s, u"c"_s, u"a"_s}
+            << QList<bool> {false, false, false, false} << QList<double> {50, 60, 70, 200};
         QTest::newRow("show true or absent hides; width at least 10")
-            << QJsonObject{{u"a"_s, member(4, true, 0)}, {u"b"_s, member(0, std::nullopt, 1)},
-                           {u"zz"_s, member(90, false, 0)}}
-            << QStringList{u"a"_s, u"x"_s, u"b"_s, u"c"_s}
-            << QList<bool>{true, true, false, false} << QList<double>{10, 10, 200, 200};
-        QTest::newRow("nothing stored") << QJsonObject{}
-                                        << QStringList{u"a"_s, u"x"_s, u"b"_s, u"c"_s}
-                                        << QList<bool>{false, false, false, false}
-                                        << QList<double>{200, 200, 200, 200};
+            << QJsonObject {{u"a"_s, member(4, true, 0)},
+                            {u"b"_s, member(0, std::nullopt, 1)},
+                            {u"zz"_s, member(90, false, 0)}}
+            << QStringList {u"a"_s, u"x"_s, u"b"_s, u"c"_s}
+            << QList<bool> {true, true, false, false} << QList<double> {10, 10, 200, 200};
+        QTest::newRow("nothing stored")
+            << QJsonObject {} << QStringList {u"a"_s, u"x"_s, u"b"_s, u"c"_s}
+            << QList<bool> {false, false, false, false} << QList<double> {200, 200, 200, 200};
     }
     void restoreLayout()
     {
@@ -176,12 +182,13 @@ private Q_SLOTS:
         QFETCH(QStringList, order);
         QFETCH(QList<bool>, hidden);
         QFETCH(QList<double>, widths);
-        DataGrid grid({textColumn(u"a"_s), textColumn(u"x"_s), textColumn(u"b"_s), textColumn(u"c"_s)});
+        DataGrid grid(
+            {textColumn(u"a"_s), textColumn(u"x"_s), textColumn(u"b"_s), textColumn(u"c"_s)});
         MemoryStore memory;
         memory.values.insert(u"state.docList"_s, stored);
         restoreGridColumnState(grid, memory.store(), u"docList"_s);
         QCOMPARE(fieldsInOrder(grid), order);
-        const QStringList fields{u"a"_s, u"b"_s, u"c"_s, u"x"_s};
+        const QStringList fields {u"a"_s, u"b"_s, u"c"_s, u"x"_s};
         for (int i = 0; i < fields.size(); ++i) {
             const int logical = grid.columnOf(fields.at(i));
             QCOMPARE(grid.isHidden(logical), hidden.at(i));
@@ -200,9 +207,9 @@ private Q_SLOTS:
         QCOMPARE(memory.writes, 1);
         const QJsonObject saved = memory.values.value(u"state.customerList"_s);
         QCOMPARE(gridColumnSettingFromJson(saved.value(u"a"_s).toObject()),
-                 (GridColumnSetting{200, false, 0, false}));
+                 (GridColumnSetting {200, false, 0, false}));
         QCOMPARE(gridColumnSettingFromJson(saved.value(u"b"_s).toObject()),
-                 (GridColumnSetting{200, true, 1, false}));
+                 (GridColumnSetting {200, true, 1, false}));
 
         // The saved layout restores onto a fresh grid.
         DataGrid fresh({textColumn(u"a"_s), textColumn(u"b"_s)});
@@ -225,8 +232,12 @@ private Q_SLOTS:
         QTRY_COMPARE(saver.saves(), 1);
         QTest::qWait(60);
         QCOMPARE(saver.saves(), 1);
-        QCOMPARE(memory.values.value(u"state.settleList"_s).value(u"b"_s).toObject()
-                     .value(u"width"_s).toDouble(), 120.0);
+        QCOMPARE(memory.values.value(u"state.settleList"_s)
+                     .value(u"b"_s)
+                     .toObject()
+                     .value(u"width"_s)
+                     .toDouble(),
+                 120.0);
         grid.hideColumn(1, true);
         QTRY_COMPARE(saver.saves(), 2);
     }
@@ -238,14 +249,15 @@ private Q_SLOTS:
             qint64 id;
             QString name;
         };
-        const QList<Rec> loaded{{1, u"one"_s}, {2, u"two"_s}, {2, u"again"_s}};
+        const QList<Rec> loaded {{1, u"one"_s}, {2, u"two"_s}, {2, u"again"_s}};
         const auto idOf = [](const Rec &r) { return r.id; };
         const Rec *found = findGridRecordForRow(loaded, {{u"id"_s, qint64(2)}}, idOf);
         QVERIFY(found);
         QCOMPARE(found->name, u"two"_s);
         QVERIFY(!findGridRecordForRow(loaded, {{u"id"_s, qint64(9)}}, idOf));
-        QCOMPARE(findGridRecordForRow(loaded, {{u"accountId"_s, qint64(1)}}, idOf, u"accountId"_s)->name,
-                 u"one"_s);
+        QCOMPARE(
+            findGridRecordForRow(loaded, {{u"accountId"_s, qint64(1)}}, idOf, u"accountId"_s)->name,
+            u"one"_s);
     }
 
 private:

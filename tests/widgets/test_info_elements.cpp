@@ -43,15 +43,17 @@ private Q_SLOTS:
 
     void attributeChips()
     {
-        Attribute size{1, u"Size"_s, {u"S"_s, u"M"_s, u"L"_s}, {}};
+        Attribute size {1, u"Size"_s, {u"S"_s, u"M"_s, u"L"_s}, {}};
         QStringList picked;
-        InfoSelectTile none(size, std::nullopt, [&](const QString &o, const Attribute &) { picked.append(o); });
+        InfoSelectTile none(size, std::nullopt,
+                            [&](const QString &o, const Attribute &) { picked.append(o); });
         for (int i = 0; i < 3; ++i)
             QVERIFY(!none.isMarked(i));
-        InfoSelectTile some(size, u"M"_s, [&](const QString &o, const Attribute &) { picked.append(o); });
+        InfoSelectTile some(size, u"M"_s,
+                            [&](const QString &o, const Attribute &) { picked.append(o); });
         QVERIFY(!some.isMarked(0) && some.isMarked(1) && !some.isMarked(2));
         some.chips().at(2)->click();
-        QCOMPARE(picked, QStringList{u"L"_s});
+        QCOMPARE(picked, QStringList {u"L"_s});
         QVERIFY(some.findChild<QLabel *>()->text().startsWith(u"Select "_s)
                 || !some.findChildren<QLabel *>().isEmpty());
     }
@@ -61,9 +63,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("tapped");
         QTest::addColumn<QList<int>>("reports");
-        QTest::newRow("tap the other") << 0 << 1 << QList<int>{1};
-        QTest::newRow("tap the selected") << 0 << 0 << QList<int>{};
-        QTest::newRow("neither selected: either reports") << 7 << 0 << QList<int>{0};
+        QTest::newRow("tap the other") << 0 << 1 << QList<int> {1};
+        QTest::newRow("tap the selected") << 0 << 0 << QList<int> {};
+        QTest::newRow("neither selected: either reports") << 7 << 0 << QList<int> {0};
     }
     void binaryChoice()
     {
@@ -99,7 +101,7 @@ private Q_SLOTS:
         QDialog dialog;
         auto *layout = new QVBoxLayout(&dialog);
         int ran = 0;
-        MenuEntry entry{QIcon(), u"فاکتور فروش"_s, [&] { ++ran; }, {}, 42, false, true};
+        MenuEntry entry {QIcon(), u"فاکتور فروش"_s, [&] { ++ran; }, {}, 42, false, true};
         auto *strip = new IconChoiceStrip({entry}, closeFlag, 135, 130, &dialog);
         layout->addWidget(strip);
         QSignalSpy finished(&dialog, &QDialog::finished);
@@ -132,7 +134,7 @@ private Q_SLOTS:
         const QDate wednesday(2024, 5, 15);
         QCOMPARE(wednesday.dayOfWeek(), 3);
         const EventFormValues fresh = openEventForm(std::nullopt, wednesday);
-        const std::array<bool, 7> onlyWednesday{false, false, true, false, false, false, false};
+        const std::array<bool, 7> onlyWednesday {false, false, true, false, false, false, false};
         QCOMPARE(fresh.weekdays, onlyWednesday);
         QCOMPARE(fresh.dailyInterval, u"1"_s);
         QCOMPARE(fresh.weeklyInterval, u"1"_s);
@@ -150,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(edit.recurrenceEnd, RecurrenceEnd::never);
         QCOMPARE(edit.weeklyInterval, u"2"_s);
         QCOMPARE(edit.repeat, EventRepeat::weekly);
-        const std::array<bool, 7> mondayFriday{true, false, false, false, true, false, false};
+        const std::array<bool, 7> mondayFriday {true, false, false, false, true, false, false};
         QCOMPARE(edit.weekdays, mondayFriday);
         QCOMPARE(edit.description, u""_s);
 

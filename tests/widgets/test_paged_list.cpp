@@ -17,7 +17,11 @@ namespace {
 // A repository stand-in: `total` numbered records, an optional page that fails.
 struct FakeSource
 {
-    explicit FakeSource(int total, int failingPage = 0) : total(total), failingPage(failingPage) { }
+    explicit FakeSource(int total, int failingPage = 0)
+        : total(total)
+        , failingPage(failingPage)
+    {
+    }
     int total;
     int failingPage;
     bool async = false;
@@ -68,10 +72,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("total");
         QTest::addColumn<QList<int>>("pages");
         QTest::addColumn<int>("records");
-        QTest::newRow("empty first page ends at once") << 0 << QList<int>{1} << 0;
-        QTest::newRow("short page ends") << 7 << QList<int>{1} << 7;
-        QTest::newRow("full page asks again") << 20 << QList<int>{1, 2} << 20;
-        QTest::newRow("three pages") << 45 << QList<int>{1, 2, 3} << 45;
+        QTest::newRow("empty first page ends at once") << 0 << QList<int> {1} << 0;
+        QTest::newRow("short page ends") << 7 << QList<int> {1} << 7;
+        QTest::newRow("full page asks again") << 20 << QList<int> {1, 2} << 20;
+        QTest::newRow("three pages") << 45 << QList<int> {1, 2, 3} << 45;
     }
     void paging()
     {
@@ -105,7 +109,7 @@ private Q_SLOTS:
 
         source.failingPage = 0;
         model.refresh();
-        QCOMPARE(source.requested, (QList<int>{1, 2, 1}));
+        QCOMPARE(source.requested, (QList<int> {1, 2, 1}));
         QCOMPARE(model.recordCount(), 20);
         QVERIFY(!model.error());
         QCOMPARE(model.nextPageKey(), std::optional<int>(2));

@@ -48,7 +48,8 @@ private Q_SLOTS:
         QStringList searched, changed;
         SearchAppBar::Options options;
         options.onChanged = [&](const QString &t) { changed.append(t); };
-        auto *bar = new SearchAppBar([&](const QString &t) { searched.append(t); }, options, &window);
+        auto *bar
+            = new SearchAppBar([&](const QString &t) { searched.append(t); }, options, &window);
         layout->addWidget(bar);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -60,15 +61,15 @@ private Q_SLOTS:
 
         bar->field()->setFocus();
         QTest::keyClicks(bar->field(), u"ab"_s);
-        QCOMPARE(changed, (QStringList{u"a"_s, u"ab"_s}));
+        QCOMPARE(changed, (QStringList {u"a"_s, u"ab"_s}));
         QTest::keyClick(bar->field(), Qt::Key_Return);
-        QCOMPARE(searched, QStringList{u"ab"_s});
+        QCOMPARE(searched, QStringList {u"ab"_s});
         QVERIFY(!bar->field()->hasFocus());
 
         bar->searchButton()->click();
         bar->clearButton()->click();
         bar->clearButton()->click(); // already empty: still reported
-        QCOMPARE(searched, (QStringList{u"ab"_s, u"ab"_s, u""_s, u""_s}));
+        QCOMPARE(searched, (QStringList {u"ab"_s, u"ab"_s, u""_s, u""_s}));
     }
 
     void backButton()
@@ -86,9 +87,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("scan");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QStringList>("searched");
-        QTest::newRow("a code fills the field and searches") << true << u"P-778"_s
-                                                             << QStringList{u"P-778"_s};
-        QTest::newRow("closed without a code empties the field") << false << u""_s << QStringList{};
+        QTest::newRow("a code fills the field and searches")
+            << true << u"P-778"_s << QStringList {u"P-778"_s};
+        QTest::newRow("closed without a code empties the field")
+            << false << u""_s << QStringList {};
     }
     void scanPath()
     {
@@ -119,8 +121,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<QList<bool>>("shown");
-        QTest::newRow("700 wide: own flags only") << 700 << QList<bool>{true, false};
-        QTest::newRow("701 wide: all") << 701 << QList<bool>{true, true};
+        QTest::newRow("700 wide: own flags only") << 700 << QList<bool> {true, false};
+        QTest::newRow("701 wide: all") << 701 << QList<bool> {true, true};
     }
     void buttonRowLabels()
     {
@@ -130,8 +132,8 @@ private Q_SLOTS:
         window.resize(width, 200);
         auto *layout = new QVBoxLayout(&window);
         int taps = 0;
-        MenuEntry first{QIcon(), u"One"_s, [&] { ++taps; }, {}, 1, false, true};
-        MenuEntry second{QIcon(), u"Two"_s, [&] { ++taps; }, {}, 2, false, false};
+        MenuEntry first {QIcon(), u"One"_s, [&] { ++taps; }, {}, 1, false, true};
+        MenuEntry second {QIcon(), u"Two"_s, [&] { ++taps; }, {}, 2, false, false};
         auto *row = new ButtonRow({first, second}, true, false, false, &window);
         layout->addWidget(row);
         window.show();

@@ -67,14 +67,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QList<double>>("reports");
-        QTest::newRow("plus from the shown 5") << QString() << u"plus"_s << QList<double>{6};
-        QTest::newRow("minus from the shown 5") << QString() << u"minus"_s << QList<double>{4};
-        QTest::newRow("150 is above the maximum") << u"150"_s << u"leave"_s << QList<double>{};
-        QTest::newRow("0 is below the minimum") << u"0"_s << u"leave"_s << QList<double>{};
-        QTest::newRow("100 is accepted") << u"100"_s << u"enter"_s << QList<double>{100};
-        QTest::newRow("plus on the typed 99") << u"99"_s << u"plus"_s << QList<double>{100};
-        QTest::newRow("plus on the typed 100") << u"100"_s << u"plus"_s << QList<double>{};
-        QTest::newRow("unchanged") << QString() << u"leave"_s << QList<double>{};
+        QTest::newRow("plus from the shown 5") << QString() << u"plus"_s << QList<double> {6};
+        QTest::newRow("minus from the shown 5") << QString() << u"minus"_s << QList<double> {4};
+        QTest::newRow("150 is above the maximum") << u"150"_s << u"leave"_s << QList<double> {};
+        QTest::newRow("0 is below the minimum") << u"0"_s << u"leave"_s << QList<double> {};
+        QTest::newRow("100 is accepted") << u"100"_s << u"enter"_s << QList<double> {100};
+        QTest::newRow("plus on the typed 99") << u"99"_s << u"plus"_s << QList<double> {100};
+        QTest::newRow("plus on the typed 100") << u"100"_s << u"plus"_s << QList<double> {};
+        QTest::newRow("unchanged") << QString() << u"leave"_s << QList<double> {};
     }
     void stepperWide()
     {
@@ -83,8 +83,8 @@ private Q_SLOTS:
         QFETCH(QList<double>, reports);
         Form form(1200);
         QList<double> got;
-        auto *stepper = new QuantityStepper(u"rowheight"_s, [&](double v) { got.append(v); },
-                                            u"Row"_s, 100, 1, 5, &form.window);
+        auto *stepper = new QuantityStepper(
+            u"rowheight"_s, [&](double v) { got.append(v); }, u"Row"_s, 100, 1, 5, &form.window);
         form.layout->addWidget(stepper);
         form.show();
         QCOMPARE(stepper->entry()->text(), u"5"_s);
@@ -112,9 +112,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("plus");
         QTest::addColumn<QList<double>>("reports");
         QTest::addColumn<double>("after");
-        QTest::newRow("plus at the maximum") << 100.0 << true << QList<double>{} << 100.0;
-        QTest::newRow("minus at the minimum") << 1.0 << false << QList<double>{} << 1.0;
-        QTest::newRow("plus inside") << 50.0 << true << QList<double>{51} << 51.0;
+        QTest::newRow("plus at the maximum") << 100.0 << true << QList<double> {} << 100.0;
+        QTest::newRow("minus at the minimum") << 1.0 << false << QList<double> {} << 1.0;
+        QTest::newRow("plus inside") << 50.0 << true << QList<double> {51} << 51.0;
     }
     void stepperNarrowBounds()
     {
@@ -124,8 +124,9 @@ private Q_SLOTS:
         QFETCH(double, after);
         Form form(800);
         QList<double> got;
-        auto *stepper = new QuantityStepper(u"cellfontSize"_s, [&](double v) { got.append(v); },
-                                            u""_s, 100, 1, value, &form.window);
+        auto *stepper = new QuantityStepper(
+            u"cellfontSize"_s, [&](double v) { got.append(v); }, u""_s, 100, 1, value,
+            &form.window);
         form.layout->addWidget(stepper);
         form.show();
         QVERIFY(stepper->valueButton()->isVisible());
@@ -138,9 +139,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QList<double>>("reports");
-        QTest::newRow("1000 is above 100") << QStringList{u"AC"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s}
-                                           << QList<double>{};
-        QTest::newRow("100") << QStringList{u"AC"_s, u"1"_s, u"0"_s, u"0"_s} << QList<double>{100};
+        QTest::newRow("1000 is above 100")
+            << QStringList {u"AC"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s} << QList<double> {};
+        QTest::newRow("100") << QStringList {u"AC"_s, u"1"_s, u"0"_s, u"0"_s}
+                             << QList<double> {100};
     }
     void stepperNarrowSheet()
     {
@@ -148,8 +150,8 @@ private Q_SLOTS:
         QFETCH(QList<double>, reports);
         Form form(800);
         QList<double> got;
-        auto *stepper = new QuantityStepper(u"headerfontSize"_s, [&](double v) { got.append(v); },
-                                            u""_s, 100, 1, 10, &form.window);
+        auto *stepper = new QuantityStepper(
+            u"headerfontSize"_s, [&](double v) { got.append(v); }, u""_s, 100, 1, 10, &form.window);
         form.layout->addWidget(stepper);
         form.show();
         stepper->valueButton()->click();
@@ -160,12 +162,15 @@ private Q_SLOTS:
     void stepperLongLabelStandsAbove()
     {
         Form form(800);
-        auto *longLabel = new QuantityStepper(u"a"_s, {}, QString(24, u'x'), 10, 0, 1, &form.window);
-        auto *shortLabel = new QuantityStepper(u"b"_s, {}, QString(23, u'x'), 10, 0, 1, &form.window);
+        auto *longLabel
+            = new QuantityStepper(u"a"_s, {}, QString(24, u'x'), 10, 0, 1, &form.window);
+        auto *shortLabel
+            = new QuantityStepper(u"b"_s, {}, QString(23, u'x'), 10, 0, 1, &form.window);
         form.layout->addWidget(longLabel);
         form.layout->addWidget(shortLabel);
         form.show();
-        QVERIFY(longLabel->label()->geometry().bottom() < longLabel->plusButton()->geometry().top());
+        QVERIFY(longLabel->label()->geometry().bottom()
+                < longLabel->plusButton()->geometry().top());
         QCOMPARE(shortLabel->label()->geometry().center().y(),
                  shortLabel->plusButton()->geometry().center().y());
     }
@@ -182,7 +187,10 @@ private Q_SLOTS:
         QList<Report> got;
         auto *field = new AccountStateAmountField(
             250, AccountStateType::UNTOLD, u"Bank Account First Balance"_s, false, true,
-            [&](double c, double d, AccountStateType s) { got.append({c, d, s}); }, &form.window);
+            [&](double c, double d, AccountStateType s) {
+                got.append({c, d, s});
+            },
+            &form.window);
         form.layout->addWidget(field);
         form.show();
         QVERIFY(!field->amountButton()->isVisible());
@@ -233,9 +241,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("capitals") << u"CL"_s << QStringList{u"Closed"_s};
-        QTest::newRow("lower-case c") << u"c"_s << QStringList{u"Closed"_s, u"Cancelled"_s};
-        QTest::newRow("nothing typed") << QString() << QStringList{u"Open"_s, u"Closed"_s, u"Cancelled"_s};
+        QTest::newRow("capitals") << u"CL"_s << QStringList {u"Closed"_s};
+        QTest::newRow("lower-case c") << u"c"_s << QStringList {u"Closed"_s, u"Cancelled"_s};
+        QTest::newRow("nothing typed")
+            << QString() << QStringList {u"Open"_s, u"Closed"_s, u"Cancelled"_s};
     }
     void dropdownSearch()
     {
@@ -254,7 +263,7 @@ private Q_SLOTS:
         QTest::keyClicks(dropdown->searchBox(), typed);
         QCOMPARE(dropdown->shownItems(), shown);
         QTest::keyClick(dropdown->searchBox(), Qt::Key_Return);
-        QCOMPARE(chosen, QStringList{shown.first()});
+        QCOMPARE(chosen, QStringList {shown.first()});
         QCOMPARE(dropdown->value(), std::optional<QString>(shown.first()));
         QTRY_VERIFY(!dropdown->menu());
         // The next opening shows the whole list again.
@@ -267,8 +276,8 @@ private Q_SLOTS:
     {
         Form form(800);
         auto *status = new SearchableDropdown(&SearchableDropdown::containsIgnoringCase,
-                                              {u"Open"_s, u"Closed"_s}, false, u"Open"_s, {},
-                                              {}, &form.window);
+                                              {u"Open"_s, u"Closed"_s}, false, u"Open"_s, {}, {},
+                                              &form.window);
         auto *kind = new SearchableDropdown(&SearchableDropdown::containsIgnoringCase,
                                             {u"Sell"_s, u"Buy"_s}, false, std::nullopt, {}, {},
                                             &form.window);
@@ -288,22 +297,23 @@ private Q_SLOTS:
         Form form(800);
         QStringList choices;
         QList<bool> switches;
-        auto *choice = new ChoiceSettingTile(u"B"_s, u"Visit type"_s, {u"A"_s, u"B"_s, u"C"_s},
-                                             {}, [&](const QString &v) { choices.append(v); },
-                                             &form.window);
-        auto *toggle = new SwitchSettingTile(false, u"Direct Print"_s, true, Qt::gray,
-                                             [&](bool v) { switches.append(v); }, &form.window);
+        auto *choice = new ChoiceSettingTile(
+            u"B"_s, u"Visit type"_s, {u"A"_s, u"B"_s, u"C"_s}, {},
+            [&](const QString &v) { choices.append(v); }, &form.window);
+        auto *toggle = new SwitchSettingTile(
+            false, u"Direct Print"_s, true, Qt::gray, [&](bool v) { switches.append(v); },
+            &form.window);
         form.layout->addWidget(choice);
         form.layout->addWidget(toggle);
         form.show();
         QCOMPARE(choice->list()->currentText(), u"B"_s);
         choice->list()->setFocus();
         QTest::keyClick(choice->list(), Qt::Key_Down);
-        QCOMPARE(choices, QStringList{u"C"_s});
+        QCOMPARE(choices, QStringList {u"C"_s});
         QTest::mouseClick(toggle->toggle(), Qt::LeftButton);
         toggle->toggle()->setFocus();
         QTest::keyClick(toggle->toggle(), Qt::Key_Space);
-        QCOMPARE(switches, (QList<bool>{true, false}));
+        QCOMPARE(switches, (QList<bool> {true, false}));
     }
 };
 

@@ -11,8 +11,7 @@ using namespace Qt::StringLiterals;
 using namespace kv;
 
 namespace {
-template<typename Dialog>
-Dialog *openDialog()
+template<typename Dialog> Dialog *openDialog()
 {
     Dialog *found = nullptr;
     [&] { QTRY_VERIFY((found = qobject_cast<Dialog *>(QApplication::activeModalWidget()))); }();
@@ -37,16 +36,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("action");
         QTest::addColumn<std::optional<QString>>("result");
-        QTest::newRow("empty confirm gives empty text") << QString() << QString() << u"confirm"_s
-                                                        << std::optional<QString>(u""_s);
-        QTest::newRow("initial text returned unchanged") << u"abc"_s << QString() << u"confirm"_s
-                                                         << std::optional<QString>(u"abc"_s);
-        QTest::newRow("typed then confirmed") << QString() << u"12.5"_s << u"confirm"_s
-                                              << std::optional<QString>(u"12.5"_s);
-        QTest::newRow("cancel gives nothing") << u"abc"_s << QString() << u"cancel"_s
-                                              << std::optional<QString>();
-        QTest::newRow("escape dismisses") << u"abc"_s << QString() << u"escape"_s
-                                          << std::optional<QString>();
+        QTest::newRow("empty confirm gives empty text")
+            << QString() << QString() << u"confirm"_s << std::optional<QString>(u""_s);
+        QTest::newRow("initial text returned unchanged")
+            << u"abc"_s << QString() << u"confirm"_s << std::optional<QString>(u"abc"_s);
+        QTest::newRow("typed then confirmed")
+            << QString() << u"12.5"_s << u"confirm"_s << std::optional<QString>(u"12.5"_s);
+        QTest::newRow("cancel gives nothing")
+            << u"abc"_s << QString() << u"cancel"_s << std::optional<QString>();
+        QTest::newRow("escape dismisses")
+            << u"abc"_s << QString() << u"escape"_s << std::optional<QString>();
     }
     void results()
     {
@@ -88,8 +87,9 @@ private Q_SLOTS:
         window.show();
         std::optional<QPair<QString, QString>> got;
         bool done = false;
-        QCoro::connect(showTwoNumberDialog(&window, u"درصد"_s, u"تایید"_s, u"قیمت فروش"_s, u"گرد کردن"_s),
-                       &window, [&](const auto &r) { got = r, done = true; });
+        QCoro::connect(
+            showTwoNumberDialog(&window, u"درصد"_s, u"تایید"_s, u"قیمت فروش"_s, u"گرد کردن"_s),
+            &window, [&](const auto &r) { got = r, done = true; });
         auto *dialog = openDialog<TwoNumberDialog>();
         QVERIFY(dialog);
         dialog->confirmButton()->click();

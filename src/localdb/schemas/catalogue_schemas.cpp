@@ -11,14 +11,12 @@ using namespace codec;
 
 namespace {
 
-template<typename R>
-Field<R> constLong(const QString &name, qint64 value)
+template<typename R> Field<R> constLong(const QString &name, qint64 value)
 {
     return computed<R, qint64>(name, longValue(), [value](const R &) { return value; });
 }
 
-template<typename R>
-Field<R> syncFlagField()
+template<typename R> Field<R> syncFlagField()
 {
     return field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON));
 }
@@ -109,19 +107,20 @@ const CollectionSchema<Market> &marketSchema()
     using R = Market;
     static const CollectionSchema<R> schema = [] {
         auto s = CollectionSchema<R>::keyedById(u"Market"_s);
-        s.fields = {field(u"currencyFromRef"_s, &R::currencyFromRef, longValue()),
-                    field(u"currencyFromName"_s, &R::currencyFromName, text()),
-                    field(u"currencyToRef"_s, &R::currencyToRef, longValue()),
-                    field(u"currencyToName"_s, &R::currencyToName, text()),
-                    field(u"currencyRatioM"_s, &R::currencyRatioM, doubleValue()),
-                    field(u"currencyRatioD"_s, &R::currencyRatioD, doubleValue()),
-                    field(u"datetime"_s, &R::datetime, date()),
-                    field(u"visable"_s, &R::visable, optBool()),
-                    syncFlagField<R>(),
-                    computed<R, double>(u"ratio"_s, doubleValue(), [](const R &m) { return m.ratio(); }),
-                    computed<R, bool>(u"isValid"_s, boolValue(), [](const R &m) { return m.isValid(); }),
-                    computed<R, bool>(u"mOrd"_s, boolValue(), [](const R &m) { return m.mOrd(); }),
-                    stringifyTrue<R>()};
+        s.fields
+            = {field(u"currencyFromRef"_s, &R::currencyFromRef, longValue()),
+               field(u"currencyFromName"_s, &R::currencyFromName, text()),
+               field(u"currencyToRef"_s, &R::currencyToRef, longValue()),
+               field(u"currencyToName"_s, &R::currencyToName, text()),
+               field(u"currencyRatioM"_s, &R::currencyRatioM, doubleValue()),
+               field(u"currencyRatioD"_s, &R::currencyRatioD, doubleValue()),
+               field(u"datetime"_s, &R::datetime, date()),
+               field(u"visable"_s, &R::visable, optBool()),
+               syncFlagField<R>(),
+               computed<R, double>(u"ratio"_s, doubleValue(), [](const R &m) { return m.ratio(); }),
+               computed<R, bool>(u"isValid"_s, boolValue(), [](const R &m) { return m.isValid(); }),
+               computed<R, bool>(u"mOrd"_s, boolValue(), [](const R &m) { return m.mOrd(); }),
+               stringifyTrue<R>()};
         return s;
     }();
     return schema;
@@ -130,8 +129,7 @@ const CollectionSchema<Market> &marketSchema()
 namespace {
 
 // ProductGroups and CategoryItems share one property list over CategoryItemFields.
-template<typename R>
-CollectionSchema<R> categoryFieldsSchema(const QString &name)
+template<typename R> CollectionSchema<R> categoryFieldsSchema(const QString &name)
 {
     using F = CategoryItemFields;
     auto s = CollectionSchema<R>::keyedById(name);
@@ -160,13 +158,15 @@ CollectionSchema<R> categoryFieldsSchema(const QString &name)
 
 const CollectionSchema<ProductGroup> &productGroupsSchema()
 {
-    static const CollectionSchema<ProductGroup> schema = categoryFieldsSchema<ProductGroup>(u"ProductGroups"_s);
+    static const CollectionSchema<ProductGroup> schema
+        = categoryFieldsSchema<ProductGroup>(u"ProductGroups"_s);
     return schema;
 }
 
 const CollectionSchema<CategoryItem> &categoryItemsSchema()
 {
-    static const CollectionSchema<CategoryItem> schema = categoryFieldsSchema<CategoryItem>(u"CategoryItems"_s);
+    static const CollectionSchema<CategoryItem> schema
+        = categoryFieldsSchema<CategoryItem>(u"CategoryItems"_s);
     return schema;
 }
 
@@ -179,12 +179,12 @@ Product placeholderProduct()
 {
     Product p;
     const double nan = std::nan("");
-    p.price = p.priceBack = p.priceWholesale = p.value = p.firstValue = p.rating = p.unitRatio =
-            p.reservedValue = p.discount = p.avgPurchasePrice = p.lastPurchasePrice =
-                    p.firstPurchasePrice = p.curPriceRatioM = p.curPriceRatioD = p.changedPrice =
-                            p.orderPoint = p.curPrice = p.curValue = p.visitorPercent = p.taxPercent = nan;
-    p.id = p.categoryId = p.buyCurrencyRef = p.sellCurrencyRef = p.lastIDCardexInc = p.curIDCardex =
-            p.type = p.rank = p.priceType = p.showFlag = p.typeFlag = absentLong;
+    p.price = p.priceBack = p.priceWholesale = p.value = p.firstValue = p.rating = p.unitRatio
+        = p.reservedValue = p.discount = p.avgPurchasePrice = p.lastPurchasePrice
+        = p.firstPurchasePrice = p.curPriceRatioM = p.curPriceRatioD = p.changedPrice = p.orderPoint
+        = p.curPrice = p.curValue = p.visitorPercent = p.taxPercent = nan;
+    p.id = p.categoryId = p.buyCurrencyRef = p.sellCurrencyRef = p.lastIDCardexInc = p.curIDCardex
+        = p.type = p.rank = p.priceType = p.showFlag = p.typeFlag = absentLong;
     p.active = p.saleInApp = p.check = p.changedPriceMode = p.orderPointFlag = false;
     p.date = p.updateDate = DateTime::fromUSecsSinceEpoch(0);
     p.category = defaultCategory();
@@ -199,79 +199,87 @@ namespace {
 QList<Field<Product>> productFields()
 {
     using R = Product;
-    return {field(u"name"_s, &R::name, text()),
-            field(u"subTitle"_s, &R::subTitle, text()),
-            field(u"images"_s, &R::images, objectList<Imagex>(imagexSchema(), [] { return Imagex{}; })),
-            field(u"price"_s, &R::price, doubleValue()),
-            field(u"priceBack"_s, &R::priceBack, doubleValue()),
-            field(u"priceWholesale"_s, &R::priceWholesale, doubleValue()),
-            field(u"categoryId"_s, &R::categoryId, longValue()),
-            field(u"hashTags"_s, &R::hashTags, objectList<HashTag>(hashTagSchema(), [] { return HashTag{}; })),
-            field(u"value"_s, &R::value, doubleValue()),
-            field(u"firstValue"_s, &R::firstValue, doubleValue()),
-            field(u"description"_s, &R::description, text()),
-            field(u"active"_s, &R::active, boolValue()),
-            field(u"saleInApp"_s, &R::saleInApp, boolValue()),
-            field(u"rating"_s, &R::rating, doubleValue()),
-            field(u"selectableAttributes"_s, &R::selectableAttributes,
-                  objectList<Attribute>(attributeSchema(), [] { return Attribute{}; })),
-            field(u"code"_s, &R::code, text()),
-            field(u"barcode"_s, &R::barcode, text()),
-            field(u"date"_s, &R::date, date()),
-            field(u"unitName"_s, &R::unitName, text()),
-            field(u"unitRatio"_s, &R::unitRatio, doubleValue()),
-            field(u"reservedValue"_s, &R::reservedValue, doubleValue()),
-            field(u"discount"_s, &R::discount, doubleValue()),
-            field(u"discountEndDate"_s, &R::discountEndDate, optDate()),
-            field(u"avgPurchasePrice"_s, &R::avgPurchasePrice, doubleValue()),
-            field(u"lastPurchasePrice"_s, &R::lastPurchasePrice, doubleValue()),
-            field(u"firstPurchasePrice"_s, &R::firstPurchasePrice, doubleValue()),
-            field(u"buyCurrencyRef"_s, &R::buyCurrencyRef, longValue()),
-            field(u"sellCurrencyRef"_s, &R::sellCurrencyRef, longValue()),
-            field(u"lastIDCardexInc"_s, &R::lastIDCardexInc, longValue()),
-            field(u"curIDCardex"_s, &R::curIDCardex, longValue()),
-            field(u"curPriceRatioM"_s, &R::curPriceRatioM, doubleValue()),
-            field(u"curPriceRatioD"_s, &R::curPriceRatioD, doubleValue()),
-            field(u"check"_s, &R::check, boolValue()),
-            field(u"type"_s, &R::type, longValue()),
-            field(u"property2"_s, &R::property2, text()),
-            field(u"property3"_s, &R::property3, text()),
-            field(u"changedPrice"_s, &R::changedPrice, doubleValue()),
-            field(u"changedPriceMode"_s, &R::changedPriceMode, boolValue()),
-            field(u"changedPriceDate"_s, &R::changedPriceDate, optDate()),
-            field(u"orderPoint"_s, &R::orderPoint, doubleValue()),
-            field(u"orderPointFlag"_s, &R::orderPointFlag, boolValue()),
-            field(u"pin"_s, &R::pin, optBool()),
-            field(u"expireDate"_s, &R::expireDate, optDate()),
-            field(u"curExpireDate"_s, &R::curExpireDate, optDate()),
-            field(u"rank"_s, &R::rank, longValue()),
-            field(u"curPrice"_s, &R::curPrice, doubleValue()),
-            field(u"curValue"_s, &R::curValue, doubleValue()),
-            field(u"priceType"_s, &R::priceType, longValue()),
-            field(u"visitorPercent"_s, &R::visitorPercent, doubleValue()),
-            field(u"taxPercent"_s, &R::taxPercent, doubleValue()),
-            field(u"category"_s, &R::category, object<CategoryItem>(categoryItemSchema(), defaultCategory)),
-            field(u"units"_s, &R::units, objectList<ProductUnit>(productUnitSchema(), [] {
-                      ProductUnit u;
-                      u.ratio = 0;
-                      return u;
-                  })),
-            field(u"brandRef"_s, &R::brandRef, optLong()),
-            field(u"brand"_s, &R::brand, optObject(itemgroupSchema())),
-            field(u"visitorGroupRef"_s, &R::visitorGroupRef, optLong()),
-            field(u"visitorGroup"_s, &R::visitorGroup, optObject(itemgroupSchema())),
-            field(u"models"_s, &R::models, stringList()),
-            field(u"link"_s, &R::link, text()),
-            field(u"updateDate"_s, &R::updateDate, date()),
-            field(u"showFlag"_s, &R::showFlag, longValue()),
-            computed<R, bool>(u"showVisitor"_s, boolValue(), [](const R &p) { return p.showVisitor(); }),
-            computed<R, bool>(u"showPrice"_s, boolValue(), [](const R &p) { return p.showPrice(); }),
-            computed<R, bool>(u"showEmploy"_s, boolValue(), [](const R &p) { return p.showEmploy(); }),
-            field(u"typeFlag"_s, &R::typeFlag, longValue()),
-            computed<R, bool>(u"specialselling"_s, boolValue(), [](const R &p) { return p.specialselling(); }),
-            computed<R, bool>(u"topselling"_s, boolValue(), [](const R &p) { return p.topselling(); }),
-            computed<R, bool>(u"newest"_s, boolValue(), [](const R &p) { return p.newest(); }),
-            field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON))};
+    return {
+        field(u"name"_s, &R::name, text()),
+        field(u"subTitle"_s, &R::subTitle, text()),
+        field(u"images"_s, &R::images,
+              objectList<Imagex>(imagexSchema(), [] { return Imagex {}; })),
+        field(u"price"_s, &R::price, doubleValue()),
+        field(u"priceBack"_s, &R::priceBack, doubleValue()),
+        field(u"priceWholesale"_s, &R::priceWholesale, doubleValue()),
+        field(u"categoryId"_s, &R::categoryId, longValue()),
+        field(u"hashTags"_s, &R::hashTags,
+              objectList<HashTag>(hashTagSchema(), [] { return HashTag {}; })),
+        field(u"value"_s, &R::value, doubleValue()),
+        field(u"firstValue"_s, &R::firstValue, doubleValue()),
+        field(u"description"_s, &R::description, text()),
+        field(u"active"_s, &R::active, boolValue()),
+        field(u"saleInApp"_s, &R::saleInApp, boolValue()),
+        field(u"rating"_s, &R::rating, doubleValue()),
+        field(u"selectableAttributes"_s, &R::selectableAttributes,
+              objectList<Attribute>(attributeSchema(), [] { return Attribute {}; })),
+        field(u"code"_s, &R::code, text()),
+        field(u"barcode"_s, &R::barcode, text()),
+        field(u"date"_s, &R::date, date()),
+        field(u"unitName"_s, &R::unitName, text()),
+        field(u"unitRatio"_s, &R::unitRatio, doubleValue()),
+        field(u"reservedValue"_s, &R::reservedValue, doubleValue()),
+        field(u"discount"_s, &R::discount, doubleValue()),
+        field(u"discountEndDate"_s, &R::discountEndDate, optDate()),
+        field(u"avgPurchasePrice"_s, &R::avgPurchasePrice, doubleValue()),
+        field(u"lastPurchasePrice"_s, &R::lastPurchasePrice, doubleValue()),
+        field(u"firstPurchasePrice"_s, &R::firstPurchasePrice, doubleValue()),
+        field(u"buyCurrencyRef"_s, &R::buyCurrencyRef, longValue()),
+        field(u"sellCurrencyRef"_s, &R::sellCurrencyRef, longValue()),
+        field(u"lastIDCardexInc"_s, &R::lastIDCardexInc, longValue()),
+        field(u"curIDCardex"_s, &R::curIDCardex, longValue()),
+        field(u"curPriceRatioM"_s, &R::curPriceRatioM, doubleValue()),
+        field(u"curPriceRatioD"_s, &R::curPriceRatioD, doubleValue()),
+        field(u"check"_s, &R::check, boolValue()),
+        field(u"type"_s, &R::type, longValue()),
+        field(u"property2"_s, &R::property2, text()),
+        field(u"property3"_s, &R::property3, text()),
+        field(u"changedPrice"_s, &R::changedPrice, doubleValue()),
+        field(u"changedPriceMode"_s, &R::changedPriceMode, boolValue()),
+        field(u"changedPriceDate"_s, &R::changedPriceDate, optDate()),
+        field(u"orderPoint"_s, &R::orderPoint, doubleValue()),
+        field(u"orderPointFlag"_s, &R::orderPointFlag, boolValue()),
+        field(u"pin"_s, &R::pin, optBool()),
+        field(u"expireDate"_s, &R::expireDate, optDate()),
+        field(u"curExpireDate"_s, &R::curExpireDate, optDate()),
+        field(u"rank"_s, &R::rank, longValue()),
+        field(u"curPrice"_s, &R::curPrice, doubleValue()),
+        field(u"curValue"_s, &R::curValue, doubleValue()),
+        field(u"priceType"_s, &R::priceType, longValue()),
+        field(u"visitorPercent"_s, &R::visitorPercent, doubleValue()),
+        field(u"taxPercent"_s, &R::taxPercent, doubleValue()),
+        field(u"category"_s, &R::category,
+              object<CategoryItem>(categoryItemSchema(), defaultCategory)),
+        field(u"units"_s, &R::units,
+              objectList<ProductUnit>(productUnitSchema(),
+                                      [] {
+                                          ProductUnit u;
+                                          u.ratio = 0;
+                                          return u;
+                                      })),
+        field(u"brandRef"_s, &R::brandRef, optLong()),
+        field(u"brand"_s, &R::brand, optObject(itemgroupSchema())),
+        field(u"visitorGroupRef"_s, &R::visitorGroupRef, optLong()),
+        field(u"visitorGroup"_s, &R::visitorGroup, optObject(itemgroupSchema())),
+        field(u"models"_s, &R::models, stringList()),
+        field(u"link"_s, &R::link, text()),
+        field(u"updateDate"_s, &R::updateDate, date()),
+        field(u"showFlag"_s, &R::showFlag, longValue()),
+        computed<R, bool>(u"showVisitor"_s, boolValue(),
+                          [](const R &p) { return p.showVisitor(); }),
+        computed<R, bool>(u"showPrice"_s, boolValue(), [](const R &p) { return p.showPrice(); }),
+        computed<R, bool>(u"showEmploy"_s, boolValue(), [](const R &p) { return p.showEmploy(); }),
+        field(u"typeFlag"_s, &R::typeFlag, longValue()),
+        computed<R, bool>(u"specialselling"_s, boolValue(),
+                          [](const R &p) { return p.specialselling(); }),
+        computed<R, bool>(u"topselling"_s, boolValue(), [](const R &p) { return p.topselling(); }),
+        computed<R, bool>(u"newest"_s, boolValue(), [](const R &p) { return p.newest(); }),
+        field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON))};
 }
 
 } // namespace
@@ -281,7 +289,8 @@ const CollectionSchema<Product> &productsSchema()
     static const CollectionSchema<Product> schema = [] {
         auto s = CollectionSchema<Product>::keyedById(u"Products"_s);
         s.fields = productFields();
-        s.embedded = {u"Imagex"_s, u"HashTag"_s, u"Attribute"_s, u"CategoryItem"_s, u"ProductUnit"_s, u"Itemgroup"_s};
+        s.embedded = {u"Imagex"_s,       u"HashTag"_s,     u"Attribute"_s,
+                      u"CategoryItem"_s, u"ProductUnit"_s, u"Itemgroup"_s};
         s.indexes = {u"name"_s, u"code"_s, u"barcode"_s, u"categoryId"_s, u"updateDate"_s};
         s.blank = placeholderProduct;
         return s;
@@ -297,13 +306,15 @@ const EmbeddedSchema<Product> &productSchema()
         s.name = u"Product"_s;
         // The display price and the image reference follow the settings and rates of the
         // moment of writing; they are kept for queries and never read back.
-        s.fields = {field(u"id"_s, &R::id, longValue()),
-                    computed<R, double>(u"priceSelUnit"_s, doubleValue(), [](const R &p) { return displayPrice(p); }),
-                    computed<R, Imagex>(u"image"_s, object<Imagex>(imagexSchema(), placeholderImage),
-                                        [](const R &p) { return productImageRef(p); }),
-                    computed<R, QString>(u"subtitel"_s, text(), [](const R &p) { return p.code; }),
-                    constLong<R>(u"color"_s, opaqueWhite),
-                    constLong<R>(u"itemCount"_s, 0)};
+        s.fields
+            = {field(u"id"_s, &R::id, longValue()),
+               computed<R, double>(u"priceSelUnit"_s, doubleValue(),
+                                   [](const R &p) { return displayPrice(p); }),
+               computed<R, Imagex>(u"image"_s, object<Imagex>(imagexSchema(), placeholderImage),
+                                   [](const R &p) { return productImageRef(p); }),
+               computed<R, QString>(u"subtitel"_s, text(), [](const R &p) { return p.code; }),
+               constLong<R>(u"color"_s, opaqueWhite),
+               constLong<R>(u"itemCount"_s, 0)};
         s.fields += productFields();
         s.fields.append(stringifyTrue<R>());
         s.blank = placeholderProduct;

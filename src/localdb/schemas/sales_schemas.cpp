@@ -10,16 +10,16 @@ using namespace codec;
 
 namespace {
 
-template<typename R>
-Field<R> constLong(const QString &name, qint64 value)
+template<typename R> Field<R> constLong(const QString &name, qint64 value)
 {
     return computed<R, qint64>(name, longValue(), [value](const R &) { return value; });
 }
 
 Codec<std::optional<Visit>> visitJson()
 {
-    return jsonText<Visit>([](const Visit &v) { return visitToJson(v).toObject(); },
-                           [](const QJsonObject &o, QString *error) { return visitFromJson(o, error); });
+    return jsonText<Visit>(
+        [](const Visit &v) { return visitToJson(v).toObject(); },
+        [](const QJsonObject &o, QString *error) { return visitFromJson(o, error); });
 }
 
 // Properties of a customer shared by the collection row and the embedded record, from
@@ -51,7 +51,8 @@ QList<Field<Customer>> customerFields()
             field(u"visitorName"_s, &R::visitorName, text()),
             field(u"visitorPercent"_s, &R::visitorPercent, doubleValue()),
             field(u"VisitLast"_s, &R::VisitLast, visitJson()),
-            field(u"address"_s, &R::address, object<Address>(addressSchema(), [] { return Address{}; })),
+            field(u"address"_s, &R::address,
+                  object<Address>(addressSchema(), [] { return Address {}; })),
             field(u"addressPrint"_s, &R::addressPrint, text()),
             field(u"latitudes"_s, &R::latitudes, doubleValue()),
             field(u"longitudes"_s, &R::longitudes, doubleValue())};
@@ -88,7 +89,8 @@ const CollectionSchema<Customer> &customersSchema()
         s.fields.append(nullSlot<R>(u"transaction"_s, optObject(transSchema())));
         s.fields.append(field(u"image"_s, &R::image, optObject(imagexSchema())));
         s.fields.append(field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON)));
-        s.embedded = {u"Account"_s, u"Trans"_s, u"Pairint"_s, u"Imagex"_s, u"Itemgroup"_s, u"Address"_s};
+        s.embedded
+            = {u"Account"_s, u"Trans"_s, u"Pairint"_s, u"Imagex"_s, u"Itemgroup"_s, u"Address"_s};
         s.indexes = {u"name"_s, u"code"_s, u"updateDate"_s};
         s.blank = blankCustomer;
         return s;
@@ -108,8 +110,7 @@ const EmbeddedSchema<Customer> &customerSchema()
         s.fields += {field(u"transaction"_s, &R::transaction, optObject(transSchema())),
                      field(u"image"_s, &R::image, optObject(imagexSchema())),
                      field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON)),
-                     stringifyTrue<R>(),
-                     nullSlot<R>(u"subtitel"_s, optText())};
+                     stringifyTrue<R>(), nullSlot<R>(u"subtitel"_s, optText())};
         s.blank = blankCustomer;
         return s;
     }();
@@ -119,43 +120,41 @@ const EmbeddedSchema<Customer> &customerSchema()
 const EmbeddedSchema<OrderInfo> &orderInfoSchema()
 {
     using R = OrderInfo;
-    static const EmbeddedSchema<R> schema{
-            u"OrderInfo"_s,
-            {field(u"paymentMethod"_s, &R::paymentMethod, optText()),
-             field(u"paymentDescription"_s, &R::paymentDescription, optText()),
-             field(u"deliveryMethod"_s, &R::deliveryMethod, optText()),
-             field(u"address"_s, &R::address, optObject(addressSchema())),
-             stringifyTrue<R>()},
-            {}};
+    static const EmbeddedSchema<R> schema {
+        u"OrderInfo"_s,
+        {field(u"paymentMethod"_s, &R::paymentMethod, optText()),
+         field(u"paymentDescription"_s, &R::paymentDescription, optText()),
+         field(u"deliveryMethod"_s, &R::deliveryMethod, optText()),
+         field(u"address"_s, &R::address, optObject(addressSchema())), stringifyTrue<R>()},
+        {}};
     return schema;
 }
 
 const EmbeddedSchema<ProductQuantity> &productQuantitySchema()
 {
     using R = ProductQuantity;
-    static const EmbeddedSchema<R> schema{
-            u"ProductQuantity"_s,
-            {field(u"quantity"_s, &R::quantity, doubleValue()),
-             field(u"per"_s, &R::per, doubleValue()),
-             field(u"discount"_s, &R::discount, doubleValue()),
-             field(u"discountPercent"_s, &R::discountPercent, doubleValue()),
-             field(u"sum"_s, &R::sum, doubleValue()),
-             field(u"unitName"_s, &R::unitName, text()),
-             field(u"unitRatio"_s, &R::unitRatio, doubleValue()),
-             field(u"profit"_s, &R::profit, doubleValue()),
-             field(u"buyPrice"_s, &R::buyPrice, doubleValue()),
-             field(u"sellPrice"_s, &R::sellPrice, doubleValue()),
-             field(u"visitorPrice"_s, &R::visitorPrice, doubleValue()),
-             field(u"visitorPercent"_s, &R::visitorPercent, doubleValue()),
-             field(u"description"_s, &R::description, text())},
-            {}};
+    static const EmbeddedSchema<R> schema {
+        u"ProductQuantity"_s,
+        {field(u"quantity"_s, &R::quantity, doubleValue()), field(u"per"_s, &R::per, doubleValue()),
+         field(u"discount"_s, &R::discount, doubleValue()),
+         field(u"discountPercent"_s, &R::discountPercent, doubleValue()),
+         field(u"sum"_s, &R::sum, doubleValue()), field(u"unitName"_s, &R::unitName, text()),
+         field(u"unitRatio"_s, &R::unitRatio, doubleValue()),
+         field(u"profit"_s, &R::profit, doubleValue()),
+         field(u"buyPrice"_s, &R::buyPrice, doubleValue()),
+         field(u"sellPrice"_s, &R::sellPrice, doubleValue()),
+         field(u"visitorPrice"_s, &R::visitorPrice, doubleValue()),
+         field(u"visitorPercent"_s, &R::visitorPercent, doubleValue()),
+         field(u"description"_s, &R::description, text())},
+        {}};
     return schema;
 }
 
 const EmbeddedSchema<UniqueKey2> &uniqueKey2Schema()
 {
     // A key holds no data: every line read back gets a fresh one.
-    static const EmbeddedSchema<UniqueKey2> schema{u"UniqueKey2"_s, {}, [] { return UniqueKey2::create(); }};
+    static const EmbeddedSchema<UniqueKey2> schema {
+        u"UniqueKey2"_s, {}, [] { return UniqueKey2::create(); }};
     return schema;
 }
 
@@ -164,8 +163,8 @@ namespace {
 ProductQuantity nanQuantity()
 {
     ProductQuantity q;
-    q.quantity = q.per = q.discount = q.discountPercent = q.sum = q.unitRatio = q.profit = q.buyPrice =
-            q.sellPrice = q.visitorPrice = q.visitorPercent = std::nan("");
+    q.quantity = q.per = q.discount = q.discountPercent = q.sum = q.unitRatio = q.profit
+        = q.buyPrice = q.sellPrice = q.visitorPrice = q.visitorPercent = std::nan("");
     return q;
 }
 
@@ -189,25 +188,29 @@ const EmbeddedSchema<OrderItem> &orderItemSchema()
         EmbeddedSchema<R> s;
         s.name = u"OrderItem"_s;
         const Codec<std::optional<Order>> orderJson = jsonText<Order>(
-                [](const Order &o) { return writeOrderJson(o).toObject(); },
-                [](const QJsonObject &o, QString *error) { return orderFromJson(o, nullptr, error); });
-        s.fields = {field(u"orderId"_s, &R::orderId, longValue(0)),
-                    field(u"id"_s, &R::id, longValue()),
-                    field(u"productRef"_s, &R::productRef, longValue()),
-                    field(u"product"_s, &R::product, object<Product>(productSchema(), placeholderProduct)),
-                    field(u"row"_s, &R::row, longValue()),
-                    field(u"type"_s, &R::type, enumValue(TransType::NON)),
-                    field(u"expireDate"_s, &R::expireDate, optDate()),
-                    computed<R, UniqueKey2>(u"key"_s, object<UniqueKey2>(uniqueKey2Schema(), UniqueKey2::create),
-                                            [](const R &) { return UniqueKey2{}; }),
-                    fieldBy<R, std::optional<Order>>(
-                            u"order"_s, orderJson,
-                            [](const R &r) { return r.order ? std::optional<Order>(*r.order) : std::nullopt; },
-                            [](R &r, std::optional<Order> o) { r.order = o ? Nested<Order>(std::move(*o)) : Nested<Order>(); }),
-                    field(u"productQuantity"_s, &R::productQuantity,
-                          object<ProductQuantity>(productQuantitySchema(), nanQuantity)),
-                    stringifyNull<R>()};
-        s.blank = [] { return OrderItem{}; }; // with a fresh key
+            [](const Order &o) { return writeOrderJson(o).toObject(); },
+            [](const QJsonObject &o, QString *error) { return orderFromJson(o, nullptr, error); });
+        s.fields = {
+            field(u"orderId"_s, &R::orderId, longValue(0)),
+            field(u"id"_s, &R::id, longValue()),
+            field(u"productRef"_s, &R::productRef, longValue()),
+            field(u"product"_s, &R::product, object<Product>(productSchema(), placeholderProduct)),
+            field(u"row"_s, &R::row, longValue()),
+            field(u"type"_s, &R::type, enumValue(TransType::NON)),
+            field(u"expireDate"_s, &R::expireDate, optDate()),
+            computed<R, UniqueKey2>(u"key"_s,
+                                    object<UniqueKey2>(uniqueKey2Schema(), UniqueKey2::create),
+                                    [](const R &) { return UniqueKey2 {}; }),
+            fieldBy<R, std::optional<Order>>(
+                u"order"_s, orderJson,
+                [](const R &r) { return r.order ? std::optional<Order>(*r.order) : std::nullopt; },
+                [](R &r, std::optional<Order> o) {
+                    r.order = o ? Nested<Order>(std::move(*o)) : Nested<Order>();
+                }),
+            field(u"productQuantity"_s, &R::productQuantity,
+                  object<ProductQuantity>(productQuantitySchema(), nanQuantity)),
+            stringifyNull<R>()};
+        s.blank = [] { return OrderItem {}; }; // with a fresh key
         return s;
     }();
     return schema;
@@ -219,15 +222,15 @@ const CollectionSchema<Order> &orderSchema()
     static const CollectionSchema<R> schema = [] {
         auto s = CollectionSchema<R>::keyedById(u"Order"_s);
         const auto customerObject = object<Customer>(customerSchema(), placeholderCustomer);
-        const auto statusObject = object<Itemgroup>(itemgroupSchema(), [] {
-            return initItemgroup(0, {}, ItemgroupPart::CustomersType);
-        });
+        const auto statusObject = object<Itemgroup>(
+            itemgroupSchema(), [] { return initItemgroup(0, {}, ItemgroupPart::CustomersType); });
         s.fields = {field(u"date"_s, &R::date, date()),
                     field(u"customerRef"_s, &R::customerRef, longValue()),
                     field(u"customer"_s, &R::customer, customerObject),
                     field(u"orderStatus"_s, &R::orderStatus, statusObject),
                     field(u"type"_s, &R::type, enumValue(TransType::NON)),
-                    field(u"info"_s, &R::info, object<OrderInfo>(orderInfoSchema(), [] { return OrderInfo{}; })),
+                    field(u"info"_s, &R::info,
+                          object<OrderInfo>(orderInfoSchema(), [] { return OrderInfo {}; })),
                     field(u"settlementDate"_s, &R::settlementDate, optDate()),
                     field(u"sumPrice"_s, &R::sumPrice, doubleValue()),
                     field(u"tax"_s, &R::tax, doubleValue()),
@@ -250,7 +253,8 @@ const CollectionSchema<Order> &orderSchema()
                     field(u"currencyRatioD"_s, &R::currencyRatioD, doubleValue()),
                     field(u"description"_s, &R::description, text()),
                     field(u"idempotencyKey"_s, &R::idempotencyKey, text()),
-                    field(u"items"_s, &R::items, objectList<OrderItem>(orderItemSchema(), placeholderOrderItem)),
+                    field(u"items"_s, &R::items,
+                          objectList<OrderItem>(orderItemSchema(), placeholderOrderItem)),
                     field(u"distributorRef"_s, &R::distributorRef, longValue()),
                     field(u"Distributor"_s, &R::Distributor, customerObject),
                     field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON)),
@@ -258,16 +262,19 @@ const CollectionSchema<Order> &orderSchema()
                     field(u"change"_s, &R::change, boolValue()),
                     field(u"tempID"_s, &R::tempID, longValue(0)),
                     // Derived at every write from the order and the settings of the moment.
-                    computed<R, std::optional<Address>>(u"address"_s, optObject(addressSchema()),
-                                                        [](const R &o) { return std::optional<Address>(o.address()); }),
-                    computed<R, bool>(u"allowNegative"_s, boolValue(), [](const R &o) { return o.allowNegative(); }),
+                    computed<R, std::optional<Address>>(
+                        u"address"_s, optObject(addressSchema()),
+                        [](const R &o) { return std::optional<Address>(o.address()); }),
+                    computed<R, bool>(u"allowNegative"_s, boolValue(),
+                                      [](const R &o) { return o.allowNegative(); }),
                     computed<R, bool>(u"inc"_s, boolValue(), [](const R &o) { return o.inc(); }),
-                    computed<R, bool>(u"isCurrencyBase"_s, boolValue(), [](const R &o) { return o.isCurrencyBase(); }),
+                    computed<R, bool>(u"isCurrencyBase"_s, boolValue(),
+                                      [](const R &o) { return o.isCurrencyBase(); }),
                     stringifyNull<R>()};
-        s.embedded = {u"Customer"_s, u"Account"_s, u"Trans"_s, u"Pairint"_s, u"Imagex"_s, u"Itemgroup"_s,
-                      u"Address"_s, u"OrderInfo"_s, u"OrderItem"_s, u"Product"_s, u"HashTag"_s,
-                      u"Attribute"_s, u"CategoryItem"_s, u"ProductUnit"_s, u"UniqueKey2"_s,
-                      u"ProductQuantity"_s};
+        s.embedded = {u"Customer"_s,     u"Account"_s,     u"Trans"_s,      u"Pairint"_s,
+                      u"Imagex"_s,       u"Itemgroup"_s,   u"Address"_s,    u"OrderInfo"_s,
+                      u"OrderItem"_s,    u"Product"_s,     u"HashTag"_s,    u"Attribute"_s,
+                      u"CategoryItem"_s, u"ProductUnit"_s, u"UniqueKey2"_s, u"ProductQuantity"_s};
         s.indexes = {u"syncFlag"_s, u"date"_s};
         s.sentBySync = true; // queued invoices
         return s;

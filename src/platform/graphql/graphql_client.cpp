@@ -15,8 +15,8 @@ QCoro::Task<GraphQLResponse> GraphQLClient::route(GraphQLRequest request)
 {
     // Named tasks: GCC 12 mishandles temporaries inside co_await expressions.
     QCoro::Task<GraphQLResponse> task = operationKind(request.query) == OperationKind::Subscription
-                                            ? m_socket->execute(std::move(request))
-                                            : m_http.execute(std::move(request));
+        ? m_socket->execute(std::move(request))
+        : m_http.execute(std::move(request));
     GraphQLResponse response = co_await task;
     co_return response;
 }

@@ -23,8 +23,14 @@ qsizetype skipIgnored(const QString &text, qsizetype i)
     return i;
 }
 
-bool isNameStart(QChar c) { return c == u'_' || (c.isLetter() && c.unicode() < 128); }
-bool isNameChar(QChar c) { return isNameStart(c) || (c.isDigit() && c.unicode() < 128); }
+bool isNameStart(QChar c)
+{
+    return c == u'_' || (c.isLetter() && c.unicode() < 128);
+}
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || (c.isDigit() && c.unicode() < 128);
+}
 
 // Skips one balanced {...} block starting at text[i] == '{', minding strings.
 qsizetype skipBlock(const QString &text, qsizetype i)

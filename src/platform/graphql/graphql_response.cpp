@@ -15,7 +15,8 @@ QList<GraphQLError> graphQLErrorsFromJson(const QJsonValue &errors)
     const QJsonArray array = errors.toArray();
     for (const QJsonValue &value : array) {
         const QJsonObject error = value.toObject();
-        list.append({error.value(u"message"_s).toString(), error.value(u"extensions"_s).toObject()});
+        list.append(
+            {error.value(u"message"_s).toString(), error.value(u"extensions"_s).toObject()});
     }
     return list;
 }
@@ -28,11 +29,16 @@ QList<GraphQLError> LinkException::responseErrors() const
 static QString kindName(LinkException::Kind kind)
 {
     switch (kind) {
-    case LinkException::Kind::Socket: return u"socket"_s;
-    case LinkException::Kind::ServerResponse: return u"server response"_s;
-    case LinkException::Kind::Timeout: return u"timeout"_s;
-    case LinkException::Kind::Parse: return u"parse"_s;
-    case LinkException::Kind::Other: break;
+    case LinkException::Kind::Socket:
+        return u"socket"_s;
+    case LinkException::Kind::ServerResponse:
+        return u"server response"_s;
+    case LinkException::Kind::Timeout:
+        return u"timeout"_s;
+    case LinkException::Kind::Parse:
+        return u"parse"_s;
+    case LinkException::Kind::Other:
+        break;
     }
     return u"other"_s;
 }

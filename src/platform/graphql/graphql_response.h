@@ -20,10 +20,10 @@ struct GraphQLError
 struct LinkException
 {
     enum class Kind {
-        Socket,         // the connection could not be made or broke (refused, reset, no route)
+        Socket, // the connection could not be made or broke (refused, reset, no route)
         ServerResponse, // HTTP status of 300 or more, or an answer with neither data nor errors
         Timeout,
-        Parse,          // the answer was not JSON
+        Parse, // the answer was not JSON
         Other
     };
     Kind kind = Kind::Other;
@@ -62,7 +62,7 @@ struct GraphQLResponse
 struct UploadFile
 {
     QString variablePath; // where the file goes in the operation, e.g. "variables.file"
-    QString formField;    // the form field that carries the bytes
+    QString formField; // the form field that carries the bytes
     QString fileName;
     QString contentType;
     QByteArray content;

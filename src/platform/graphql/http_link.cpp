@@ -18,13 +18,13 @@ namespace {
 LinkException linkFailure(LinkException::Kind kind, QString message, int status = 0,
                           QJsonObject body = {})
 {
-    return LinkException{kind, std::move(message), status, std::move(body)};
+    return LinkException {kind, std::move(message), status, std::move(body)};
 }
 
 GraphQLResponse failed(LinkException link)
 {
     GraphQLResponse response;
-    response.exception = OperationException{{}, std::move(link)};
+    response.exception = OperationException {{}, std::move(link)};
     return response;
 }
 
@@ -62,7 +62,7 @@ void setAtPath(QJsonObject &root, const QStringList &path, const QJsonValue &val
 
 QJsonObject operationJson(const GraphQLRequest &request)
 {
-    QJsonObject body{{u"query"_s, request.query}, {u"variables"_s, request.variables}};
+    QJsonObject body {{u"query"_s, request.query}, {u"variables"_s, request.variables}};
     if (!request.operationName.isEmpty())
         body.insert(u"operationName"_s, request.operationName);
     return body;
@@ -81,7 +81,8 @@ GraphQLResponse decodeGraphQLAnswer(int httpStatus, const QByteArray &body)
                                   object));
     }
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return failed(linkFailure(LinkException::Kind::Parse, u"the answer is not JSON"_s, httpStatus));
+        return failed(
+            linkFailure(LinkException::Kind::Parse, u"the answer is not JSON"_s, httpStatus));
 
     const QJsonValue errors = object.value(u"errors"_s);
     const QJsonValue data = object.value(u"data"_s);
@@ -89,17 +90,19 @@ GraphQLResponse decodeGraphQLAnswer(int httpStatus, const QByteArray &body)
     if (data.isObject())
         response.data = data.toObject();
     if (errors.isArray() && !errors.toArray().isEmpty()) {
-        response.exception = OperationException{graphQLErrorsFromJson(errors), std::nullopt};
+        response.exception = OperationException {graphQLErrorsFromJson(errors), std::nullopt};
     } else if (!data.isObject()) {
-        response.exception = OperationException{
-            {}, linkFailure(LinkException::Kind::ServerResponse,
-                            u"the answer holds neither data nor errors"_s, httpStatus, object)};
+        response.exception = OperationException {
+            {},
+            linkFailure(LinkException::Kind::ServerResponse,
+                        u"the answer holds neither data nor errors"_s, httpStatus, object)};
     }
     return response;
 }
 
 HttpLink::HttpLink(QNetworkAccessManager *network, HttpLinkOptions options)
-    : m_network(network), m_options(std::move(options))
+    : m_network(network)
+    , m_options(std::move(options))
 {
 }
 
@@ -114,7 +117,8 @@ QCoro::Task<GraphQLResponse> HttpLink::execute(GraphQLRequest request) const
     QNetworkReply *raw = nullptr;
     if (request.files.isEmpty()) {
         http.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-        raw = m_network->post(http, QJsonDocument(operationJson(request)).toJson(QJsonDocument::Compact));
+        raw = m_network->post(http,
+                              QJsonDocument(operationJson(request)).toJson(QJsonDocument::Compact));
     } else {
         // The GraphQL multipart request: the operation with null in each file's place, the map
         // from form fields to those places, then the files.

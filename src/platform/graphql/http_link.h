@@ -14,7 +14,7 @@ namespace kv {
 struct HttpLinkOptions
 {
     QUrl endpoint;
-    std::chrono::milliseconds timeout{40000};
+    std::chrono::milliseconds timeout {40000};
     // The authorisation link: asked before every request for the "Authorization" header's
     // value; no header when unset.
     std::function<QString()> authorization;

@@ -22,16 +22,16 @@ GraphQLResponse responseFromPayload(const QJsonObject &payload)
         response.data = data.toObject();
     const QJsonArray errors = payload.value(u"errors"_s).toArray();
     if (!errors.isEmpty())
-        response.exception = OperationException{graphQLErrorsFromJson(errors), std::nullopt};
+        response.exception = OperationException {graphQLErrorsFromJson(errors), std::nullopt};
     return response;
 }
 
 GraphQLResponse errorResponse(const QJsonValue &payload)
 {
     // graphql-transport-ws sends a list of errors; the older protocol one error object.
-    QJsonArray errors = payload.isArray() ? payload.toArray() : QJsonArray{payload};
+    QJsonArray errors = payload.isArray() ? payload.toArray() : QJsonArray {payload};
     GraphQLResponse response;
-    response.exception = OperationException{graphQLErrorsFromJson(errors), std::nullopt};
+    response.exception = OperationException {graphQLErrorsFromJson(errors), std::nullopt};
     return response;
 }
 
@@ -41,7 +41,10 @@ GraphQLResponse errorResponse(const QJsonValue &payload)
 
 GraphQLSubscription::GraphQLSubscription(WebSocketLink *link, QString id, GraphQLRequest request,
                                          QObject *owner)
-    : QObject(owner), m_link(link), m_id(std::move(id)), m_request(std::move(request))
+    : QObject(owner)
+    , m_link(link)
+    , m_id(std::move(id))
+    , m_request(std::move(request))
 {
 }
 
@@ -71,7 +74,8 @@ void GraphQLSubscription::finish()
 // ---- WebSocketLink ----
 
 WebSocketLink::WebSocketLink(WebSocketLinkOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options))
+    : QObject(parent)
+    , m_options(std::move(options))
 {
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &WebSocketLink::open);
@@ -100,7 +104,10 @@ WebSocketLink::~WebSocketLink()
     }
 }
 
-bool WebSocketLink::legacy() const { return m_options.subProtocol == u"graphql-ws"_s; }
+bool WebSocketLink::legacy() const
+{
+    return m_options.subProtocol == u"graphql-ws"_s;
+}
 
 GraphQLSubscription *WebSocketLink::subscribe(GraphQLRequest request, QObject *owner)
 {
@@ -121,17 +128,24 @@ QCoro::Task<GraphQLResponse> WebSocketLink::execute(GraphQLRequest request)
     auto last = std::make_shared<std::optional<GraphQLResponse>>();
     connect(subscription.get(), &GraphQLSubscription::next, subscription.get(),
             [last](const GraphQLResponse &response) { *last = response; });
-    auto waiting = qCoro(subscription.get(), &GraphQLSubscription::completed, m_options.queryTimeout);
+    auto waiting
+        = qCoro(subscription.get(), &GraphQLSubscription::completed, m_options.queryTimeout);
     const auto done = co_await waiting;
     GraphQLResponse response;
     if (!done) {
-        response.exception = OperationException{
-            {}, LinkException{LinkException::Kind::Timeout, u"no answer over the socket in time"_s, 0, {}}};
+        response.exception = OperationException {
+            {},
+            LinkException {
+                LinkException::Kind::Timeout, u"no answer over the socket in time"_s, 0, {}}};
     } else if (*last) {
         response = **last;
     } else {
-        response.exception = OperationException{
-            {}, LinkException{LinkException::Kind::ServerResponse, u"the operation ended without an answer"_s, 0, {}}};
+        response.exception
+            = OperationException {{},
+                                  LinkException {LinkException::Kind::ServerResponse,
+                                                 u"the operation ended without an answer"_s,
+                                                 0,
+                                                 {}}};
     }
     co_return response;
 }
@@ -180,7 +194,8 @@ void WebSocketLink::setState(SocketState state)
 void WebSocketLink::onConnected()
 {
     setState(SocketState::Handshake);
-    const QJsonObject payload = m_options.connectionPayload ? m_options.connectionPayload() : QJsonObject();
+    const QJsonObject payload
+        = m_options.connectionPayload ? m_options.connectionPayload() : QJsonObject();
     sendJson({{u"type"_s, u"connection_init"_s}, {u"payload"_s, payload}});
     m_inactivityTimer.start(m_options.inactivityTimeout);
 }
@@ -236,13 +251,14 @@ void WebSocketLink::onMessage(const QString &text)
 void WebSocketLink::sendJson(const QJsonObject &message)
 {
     if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        m_socket->sendTextMessage(
+            QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
 void WebSocketLink::sendSubscribe(GraphQLSubscription *subscription)
 {
-    QJsonObject payload{{u"query"_s, subscription->m_request.query},
-                        {u"variables"_s, subscription->m_request.variables}};
+    QJsonObject payload {{u"query"_s, subscription->m_request.query},
+                         {u"variables"_s, subscription->m_request.variables}};
     if (!subscription->m_request.operationName.isEmpty())
         payload.insert(u"operationName"_s, subscription->m_request.operationName);
     sendJson({{u"id"_s, subscription->id()},
@@ -253,7 +269,8 @@ void WebSocketLink::sendSubscribe(GraphQLSubscription *subscription)
 void WebSocketLink::stop(GraphQLSubscription *subscription)
 {
     if (m_active.remove(subscription->id()) && m_state == SocketState::Connected)
-        sendJson({{u"id"_s, subscription->id()}, {u"type"_s, legacy() ? u"stop"_s : u"complete"_s}});
+        sendJson(
+            {{u"id"_s, subscription->id()}, {u"type"_s, legacy() ? u"stop"_s : u"complete"_s}});
 }
 
 } // namespace kv

@@ -27,9 +27,9 @@ struct WebSocketLinkOptions
     bool reconnect = true;
     // graphql-transport-ws: a ping after this long without traffic; graphql-ws: the connection
     // is closed when no keep-alive arrives for this long.
-    std::chrono::milliseconds inactivityTimeout{30000};
-    std::chrono::milliseconds queryTimeout{10000}; // queries and mutations sent over the socket
-    std::chrono::milliseconds reconnectDelay{5000};
+    std::chrono::milliseconds inactivityTimeout {30000};
+    std::chrono::milliseconds queryTimeout {10000}; // queries and mutations sent over the socket
+    std::chrono::milliseconds reconnectDelay {5000};
     // Built anew at each connection and sent in "connection_init".
     std::function<QJsonObject()> connectionPayload;
     QList<QPair<QByteArray, QByteArray>> headers; // of the upgrade request

@@ -42,8 +42,8 @@ std::optional<QString> LocalNotifications::launchAction(bool) const
     return std::nullopt;
 }
 
-void LocalNotifications::show(const QString &channelKey, const QString &title,
-                              const QString &body, const QString &payload)
+void LocalNotifications::show(const QString &channelKey, const QString &title, const QString &body,
+                              const QString &payload)
 {
     m_lastPayload = payload;
     if (m_debug)

@@ -27,8 +27,8 @@ std::optional<ParamSpec> paramOf(const QString &segment)
         return std::nullopt;
     const qsizetype open = segment.indexOf(u'(');
     if (open < 0)
-        return ParamSpec{segment.mid(1), {}};
-    return ParamSpec{segment.mid(1, open - 1), segment.mid(open + 1, segment.size() - open - 2)};
+        return ParamSpec {segment.mid(1), {}};
+    return ParamSpec {segment.mid(1, open - 1), segment.mid(open + 1, segment.size() - open - 2)};
 }
 
 } // namespace
@@ -80,7 +80,8 @@ RouterState Router::match(const QString &location) const
             if (const auto param = paramOf(pattern[i])) {
                 const QString value = QUrl::fromPercentEncoding(wanted[i].toUtf8());
                 if (!param->pattern.isEmpty()) {
-                    const QRegularExpression re(QRegularExpression::anchoredPattern(param->pattern));
+                    const QRegularExpression re(
+                        QRegularExpression::anchoredPattern(param->pattern));
                     ok = re.match(value).hasMatch();
                 }
                 params.insert(param->name, value);
@@ -108,7 +109,7 @@ RouterState Router::resolveOnce(RouterState state) const
 
 RouterState Router::resolve(const QString &location, const QVariant &extra) const
 {
-    QStringList visited{location};
+    QStringList visited {location};
     RouterState state;
     state.location = location;
     state.extra = extra;

@@ -13,9 +13,9 @@ namespace kv {
 // What the router knows of the location being resolved.
 struct RouterState
 {
-    QString location;        // the full location asked for, query included
+    QString location; // the full location asked for, query included
     QString matchedLocation; // its path
-    QString name;            // the matched route's name; empty when nothing matched
+    QString name; // the matched route's name; empty when nothing matched
     QHash<QString, QString> pathParameters;
     QHash<QString, QString> queryParameters;
     QVariant extra;
@@ -70,7 +70,7 @@ public:
     void refresh();
 
     const QList<RouterState> &stack() const { return m_stack; }
-    RouterState current() const { return m_stack.isEmpty() ? RouterState{} : m_stack.last(); }
+    RouterState current() const { return m_stack.isEmpty() ? RouterState {} : m_stack.last(); }
 
 Q_SIGNALS:
     void stackChanged();

@@ -18,24 +18,27 @@ namespace {
 
 [[noreturn]] void fail(sqlite3 *db, int rc, const QString &context)
 {
-    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                              : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString detail
+        = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw SqliteError(rc, context.isEmpty() ? detail : context + u": "_s + detail);
 }
 
 [[noreturn]] void failErrno(const QString &context)
 {
-    throw SqliteError(SQLITE_CANTOPEN, context + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
+    throw SqliteError(SQLITE_CANTOPEN,
+                      context + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace
 
 SqliteError::SqliteError(int code, const QString &message)
-    : std::runtime_error(message.toStdString()), m_code(code)
+    : std::runtime_error(message.toStdString())
+    , m_code(code)
 {
 }
 
-SqliteDatabase::SqliteDatabase(const QString &path, Mode mode) : m_path(path)
+SqliteDatabase::SqliteDatabase(const QString &path, Mode mode)
+    : m_path(path)
 {
     int flags = SQLITE_OPEN_FULLMUTEX;
     if (mode == Mode::ReadWriteCreate) {
@@ -66,7 +69,8 @@ void SqliteDatabase::exec(const QString &sql)
     char *error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message
+            = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
         throw SqliteError(rc, message);
     }
@@ -93,7 +97,8 @@ bool SqliteDatabase::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
-SqliteStatement::SqliteStatement(SqliteDatabase &db, const QString &sql) : m_db(db.handle())
+SqliteStatement::SqliteStatement(SqliteDatabase &db, const QString &sql)
+    : m_db(db.handle())
 {
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
@@ -108,7 +113,8 @@ SqliteStatement::~SqliteStatement()
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
-    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_db(other.m_db)
+    : m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_db(other.m_db)
 {
 }
 
@@ -146,8 +152,8 @@ void SqliteStatement::bindDouble(int index, double value)
 void SqliteStatement::bindText(int index, QStringView value)
 {
     // UTF-16 in the machine's order; SQLite copies it.
-    check(sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * 2),
-                              SQLITE_TRANSIENT));
+    check(
+        sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * 2), SQLITE_TRANSIENT));
 }
 
 bool SqliteStatement::step()
@@ -198,7 +204,8 @@ QString SqliteStatement::columnText(int column) const
     return text ? QString::fromUtf16(text, bytes / 2) : QString();
 }
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase &db) : m_db(db)
+SqliteTransaction::SqliteTransaction(SqliteDatabase &db)
+    : m_db(db)
 {
     m_db.exec(u"BEGIN IMMEDIATE"_s);
 }

@@ -12,7 +12,10 @@ class ObservableBool : public QObject
 
 public:
     explicit ObservableBool(bool initial, QObject *parent = nullptr)
-        : QObject(parent), m_value(initial) { }
+        : QObject(parent)
+        , m_value(initial)
+    {
+    }
 
     bool value() const { return m_value; }
     void setValue(bool value)
