@@ -299,7 +299,7 @@ Trans transCopyWith(const Trans &t, const TransChanges &c)
     return copy;
 }
 
-void initTransFrom(Trans &target, const Trans &source)
+void initTransFrom(TransFields &target, const TransFields &source)
 {
     target = source;
     target.row = 0;

@@ -42,8 +42,9 @@ struct Pairint
     bool operator==(const Pairint &) const = default;
 };
 
-// One journal line.
-struct Trans
+// The fields of a journal line, shared by the line as the server sends it and as the local
+// store keeps it.
+struct TransFields
 {
     qint64 id = 0;
     DateTime date;
@@ -71,14 +72,19 @@ struct Trans
     SyncFlag syncFlag = SyncFlag::NON;
     std::optional<bool> tempType;
     std::optional<QList<Pairint>> settleLocal;
+};
 
+// One journal line.
+struct Trans : TransFields
+{
     // Equality fields: id, date, type, idRef, accountRef, codingRef, the six
     // amounts, currencyRef, the ratios, description.
     bool operator==(const Trans &o) const;
 };
 
-// A journal line as the local store keeps it: the same fields, nothing added.
-struct Transs : Trans
+// A journal line as the local store keeps it; a separate type, so that a stored line turns
+// into a Trans (and back) only through the copies below.
+struct Transs : TransFields
 {
 };
 
@@ -168,7 +174,7 @@ Trans transCopyWith(const Trans &t, const TransChanges &changes = {});
 // The copy between the two line records: every field of the source but tempType and
 // settleLocal (none), row 0, and a NON flag made Added (a line kept locally is one still
 // to send).
-void initTransFrom(Trans &target, const Trans &source);
+void initTransFrom(TransFields &target, const TransFields &source);
 Transs toTranssRecord(const Trans &line);
 Trans toTransRecord(const Transs &stored);
 

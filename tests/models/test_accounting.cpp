@@ -32,12 +32,15 @@ Account account(qint64 id, const QString &name, qint64 coding = 1, qint64 curren
 }
 
 // Every field, not only those of the line's own equality.
-bool sameLine(const Trans &a, const Trans &b)
+bool sameLine(const TransFields &a, const TransFields &b)
 {
-    return a == b && a.dateAct == b.dateAct && a.userAct == b.userAct && a.action == b.action
-        && a.docRef == b.docRef && a.ownerRef == b.ownerRef && a.row == b.row
-        && a.account == b.account && a.syncFlag == b.syncFlag && a.tempType == b.tempType
-        && a.settleLocal == b.settleLocal;
+    Trans lineA, lineB;
+    static_cast<TransFields &>(lineA) = a;
+    static_cast<TransFields &>(lineB) = b;
+    return lineA == lineB && a.dateAct == b.dateAct && a.userAct == b.userAct
+        && a.action == b.action && a.docRef == b.docRef && a.ownerRef == b.ownerRef
+        && a.row == b.row && a.account == b.account && a.syncFlag == b.syncFlag
+        && a.tempType == b.tempType && a.settleLocal == b.settleLocal;
 }
 
 } // namespace
@@ -284,7 +287,7 @@ private Q_SLOTS:
 
         QVERIFY(sameLine(toTranssRecord(source), expected));
         Transs stored;
-        static_cast<Trans &>(stored) = source;
+        static_cast<TransFields &>(stored) = source;
         QVERIFY(sameLine(toTransRecord(stored), expected));
     }
 
