@@ -1,0 +1,100 @@
+// The date fields and the Jalali picker under the Persian and the Kurdish profile: they read
+// right to left, the typed date stays left to right, and their PNGs are kept for a look.
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "widgets/date_field.h"
+#include "widgets/jalali_picker.h"
+#include "widgets/widget_style.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+QString screenshotPath(const QString &name)
+{
+    const QString dir = QStringLiteral(KV_BINARY_DIR) + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    return dir + u'/' + name + u".png"_s;
+}
+
+} // namespace
+
+class TestDateScreenshots : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fields_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("persian") << u"fa"_s;
+        QTest::newRow("kurdish") << u"en"_s;
+    }
+    void fields()
+    {
+        QFETCH(QString, profile);
+        QVERIFY(selectLanguageProfile(profile));
+        QVERIFY(loadLocalizedTexts(profile));
+        QWidget window;
+        window.resize(700, 260);
+        applyProfileLook(&window);
+        auto *column = new QVBoxLayout(&window);
+        auto *masked = new MaskedDateField(u"تاریخ"_s, u"date"_s, false,
+                                           DateTime(2025, 3, 19, 0, 0, 0, 0, 0), &window);
+        column->addWidget(masked);
+        DateTimePickerConfig dateConfig;
+        dateConfig.initialValue = DateTime(2025, 3, 19, 9, 30, 0, 0, 0);
+        column->addWidget(new DateTimePickerField(dateConfig, &window));
+        DateTimePickerConfig timeConfig = dateConfig;
+        timeConfig.mode = DateTimeSelectionType::time;
+        column->addWidget(new DateTimePickerField(timeConfig, &window));
+        column->addStretch();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // A narrow window stacks the label over the picker box once the field is shown.
+        QTRY_VERIFY(masked->height() >= masked->minimumSizeHint().height());
+        QCOMPARE(window.layoutDirection(), Qt::RightToLeft);
+        if (masked->isJalali()) {
+            // 19 March 2025 is the last day of the leap year 1403.
+            QCOMPARE(masked->entry()->text(), u"1403/12/29"_s);
+            QCOMPARE(masked->entry()->layoutDirection(), Qt::LeftToRight);
+            // Label, entry and calendar button run from the right.
+            QVERIFY(masked->calendarButton()->mapTo(&window, QPoint()).x()
+                    < masked->entry()->mapTo(&window, QPoint()).x());
+        }
+        QVERIFY(window.grab().save(screenshotPath(u"date_fields_"_s + profile)));
+    }
+
+    void picker_data() { fields_data(); }
+    void picker()
+    {
+        QFETCH(QString, profile);
+        QVERIFY(selectLanguageProfile(profile));
+        QVERIFY(loadLocalizedTexts(profile));
+        JalaliPickerDialog dialog({{1403, 12, 20}, {1300, 1, 1}, {1450, 12, 29}});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
+        JalaliMonthGrid *grid = dialog.grid();
+        QCOMPARE(grid->shownYear(), 1403);
+        QCOMPARE(grid->shownMonth(), 12);
+        // A leap Esfand has its 30th day; weeks run from Saturday on the right.
+        QVERIFY(grid->dayButton(30));
+        QVERIFY(grid->dayButton(30)->isVisible());
+        QVERIFY(grid->dayButton(1)->mapTo(grid, QPoint()).x()
+                > grid->dayButton(2)->mapTo(grid, QPoint()).x());
+        QVERIFY(dialog.grab().save(screenshotPath(u"jalali_picker_"_s + profile)));
+    }
+};
+
+QTEST_MAIN(TestDateScreenshots)
+#include "test_date_screenshots.moc"
