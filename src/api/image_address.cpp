@@ -21,26 +21,8 @@ QString serverBase()
 
 QString folderOf(MediaFieldname kind)
 {
-    const QString server = serverBase();
-    switch (kind) {
-    case MediaFieldname::profile:
-        return server + u"/public/avatar/profile/"_s;
-    case MediaFieldname::customer:
-        return server + u"/public/avatar/customer/"_s;
-    case MediaFieldname::brand:
-        return server + u"/public/media/brand/"_s;
-    case MediaFieldname::productcategory:
-        return server + u"/public/avatar/productcategory/"_s;
-    case MediaFieldname::productgroup:
-        return server + u"/public/avatar/productgroup/"_s;
-    case MediaFieldname::product:
-        return server
-            + (modelContext().productListView == ListViewMode::TILE1
-                   ? u"/public/gallery/"_s
-                   : u"/public/avatar/product/"_s);
-    default:
-        return {};
-    }
+    const QString path = imageKindPath(kind);
+    return path.isEmpty() ? QString() : serverBase() + path;
 }
 
 QString segment(const QString &name)

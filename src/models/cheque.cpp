@@ -38,18 +38,6 @@ LastactCheqeType readLastAct(JsonIn &in)
     return *value;
 }
 
-QString nestedName(JsonIn &in, const QString &key)
-{
-    const auto obj = in.optObj(key);
-    if (!obj)
-        return {};
-    JsonIn n(*obj, u"Cheque");
-    const QString name = n.strOr(u"name"_s);
-    if (n.failed())
-        in.fail(n.error());
-    return name;
-}
-
 } // namespace
 
 JsonMap chequeRecToJson(const ChequeRec &c)
@@ -98,10 +86,10 @@ std::optional<ChequeRec> chequeRecFromJson(const QJsonObject &json, QString *err
     c.cashboxRef = in.optInt(u"cashboxRef"_s);
     c.bankAccountRef = in.optInt(u"bankAccountRef"_s);
     c.personRef = in.optInt(u"personRef"_s);
-    c.customername = nestedName(in, u"Customer"_s);
-    c.bankAccountName = nestedName(in, u"Bankaccount"_s);
-    c.personName = nestedName(in, u"Person"_s);
-    c.cashboxName = nestedName(in, u"Cashbox"_s);
+    c.customername = in.nestedName(u"Customer"_s);
+    c.bankAccountName = in.nestedName(u"Bankaccount"_s);
+    c.personName = in.nestedName(u"Person"_s);
+    c.cashboxName = in.nestedName(u"Cashbox"_s);
     if (!in.finish(error))
         return std::nullopt;
     return c;
@@ -195,8 +183,8 @@ std::optional<ChequePay> chequePayFromJson(const QJsonObject &json, QString *err
     c.lastActRef = readLastAct(in);
     c.currentYear = in.reqBool(u"currentYear"_s);
     c.dateLastAct = in.optDate(u"dateLastAct"_s);
-    c.accountname = nestedName(in, u"Bankaccount"_s);
-    c.customername = nestedName(in, u"Customer"_s);
+    c.accountname = in.nestedName(u"Bankaccount"_s);
+    c.customername = in.nestedName(u"Customer"_s);
     if (!in.finish(error))
         return std::nullopt;
     return c;

@@ -59,27 +59,32 @@ Imagex imagexCopyWith(const Imagex &image, std::optional<QString> address,
     return copy;
 }
 
-QString imageKindFolder(MediaFieldname kind)
+QString imageKindPath(MediaFieldname kind)
 {
-    const QString &server = modelContext().serverAddress;
     switch (kind) {
     case MediaFieldname::profile:
-        return server + u"/public/avatar/profile/"_s;
+        return u"/public/avatar/profile/"_s;
     case MediaFieldname::customer:
-        return server + u"/public/avatar/customer/"_s;
+        return u"/public/avatar/customer/"_s;
     case MediaFieldname::brand:
-        return server + u"/public/media/brand/"_s;
+        return u"/public/media/brand/"_s;
     case MediaFieldname::productcategory:
-        return server + u"/public/avatar/productcategory/"_s;
+        return u"/public/avatar/productcategory/"_s;
     case MediaFieldname::productgroup:
-        return server + u"/public/avatar/productgroup/"_s;
+        return u"/public/avatar/productgroup/"_s;
     case MediaFieldname::product:
         if (modelContext().productListView == ListViewMode::TILE1)
-            return server + u"/public/gallery/"_s;
-        return server + u"/public/avatar/product/"_s;
+            return u"/public/gallery/"_s;
+        return u"/public/avatar/product/"_s;
     default:
         return {};
     }
+}
+
+QString imageKindFolder(MediaFieldname kind)
+{
+    const QString path = imageKindPath(kind);
+    return path.isEmpty() ? QString() : modelContext().serverAddress + path;
 }
 
 Imagex defaultImageRef(qint64 id, const std::optional<QString> &filename, MediaFieldname kind)

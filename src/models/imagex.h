@@ -44,6 +44,8 @@ Imagex imagexCopyWith(const Imagex &image, std::optional<QString> address = std:
 // brand, productcategory, productgroup and product (the gallery folder in the TILE1 product list
 // view). Other kinds have no folder (empty text).
 QString imageKindFolder(MediaFieldname kind);
+// The same folder without the server address ("/public/avatar/profile/"); empty for none.
+QString imageKindPath(MediaFieldname kind);
 // The image reference of a record, as the record readers make it.
 // When the server client has installed its builder (setImageRefBuilder), that builder makes
 // it; otherwise models' own form: the folder of the kind followed by the file

@@ -30,20 +30,6 @@ JsonMap inOutToJson(const InOut &i)
     return m;
 }
 
-namespace {
-QString nestedName(JsonIn &in, const QString &key)
-{
-    const auto obj = in.optObj(key);
-    if (!obj)
-        return {};
-    JsonIn n(*obj, u"InOut");
-    const QString name = n.strOr(u"name"_s);
-    if (n.failed())
-        in.fail(n.error());
-    return name;
-}
-} // namespace
-
 std::optional<InOut> inOutFromJson(const QJsonObject &json, QString *error)
 {
     JsonIn in(json, u"InOut");
@@ -52,13 +38,13 @@ std::optional<InOut> inOutFromJson(const QJsonObject &json, QString *error)
     i.subRef = in.reqInt(u"subRef"_s);
     i.customerRef = in.reqInt(u"customerRef"_s);
     i.date = in.reqDate(u"date"_s);
-    i.subName = nestedName(in, u"Category"_s);
+    i.subName = in.nestedName(u"Category"_s);
     i.DocID = in.intOr(u"docID"_s, 0);
     i.projectID = in.optInt(u"projectRef"_s);
     i.type = in.reqBool(u"type"_s);
     i.amount = in.reqNum(u"amount"_s);
     i.recPayAmount = in.numOr(u"recPayAmount"_s, 0);
-    i.customerName = nestedName(in, u"Customer"_s);
+    i.customerName = in.nestedName(u"Customer"_s);
     i.visitorRef = in.intOr(u"visitorRef"_s, 0);
     i.currencyRef = in.intOr(u"currencyRef"_s, defaultCurrency().id);
     i.currencyRatioM = in.numOr(u"currencyRatioM"_s, 1.0);

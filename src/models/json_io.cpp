@@ -583,4 +583,16 @@ QString jsonTextForm(const QJsonValue &value)
     return {};
 }
 
+QString JsonIn::nestedName(const QString &key)
+{
+    const auto obj = optObj(key);
+    if (!obj)
+        return {};
+    JsonIn n(*obj, m_record);
+    const QString name = n.strOr(u"name"_s);
+    if (n.failed())
+        fail(n.error());
+    return name;
+}
+
 } // namespace kv

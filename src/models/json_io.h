@@ -185,6 +185,9 @@ public:
     // A list (absent or null: empty); a single map stands for a one-element list when
     // `singleMapAsList` is set.
     QJsonArray listOr(const QString &key, bool singleMapAsList = false);
+    // The "name" of a nested map (a related record sent with its name only); empty when the
+    // map is absent, a failure when it is not a map or its name is not a text.
+    QString nestedName(const QString &key);
 
     // Reads a nested record with its own reader, failing this read when it fails.
     template<typename T, typename Reader>

@@ -25,20 +25,6 @@ JsonMap visitToJson(const Visit &v)
     return m;
 }
 
-namespace {
-QString nestedName(JsonIn &in, const QString &key)
-{
-    const auto obj = in.optObj(key);
-    if (!obj)
-        return {};
-    JsonIn n(*obj, u"Visit");
-    const QString name = n.strOr(u"name"_s);
-    if (n.failed())
-        in.fail(n.error());
-    return name;
-}
-} // namespace
-
 std::optional<Visit> visitFromJson(const QJsonObject &json, QString *error)
 {
     JsonIn in(json, u"Visit");
@@ -56,9 +42,9 @@ std::optional<Visit> visitFromJson(const QJsonObject &json, QString *error)
     else if (!next.isNull() && !next.isUndefined())
         in.fail(u"Visit: key \"dateNext\" is not a text"_s);
     v.typeRef = in.optInt(u"typeRef"_s);
-    v.typeName = nestedName(in, u"Type"_s);
-    v.visitorName = nestedName(in, u"Visitor"_s);
-    v.customerName = nestedName(in, u"Customer"_s);
+    v.typeName = in.nestedName(u"Type"_s);
+    v.visitorName = in.nestedName(u"Visitor"_s);
+    v.customerName = in.nestedName(u"Customer"_s);
     v.description = in.strOr(u"description"_s);
     v.latitudes = in.reqNum(u"latitudes"_s);
     v.longitudes = in.reqNum(u"longitudes"_s);

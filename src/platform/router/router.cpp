@@ -137,6 +137,15 @@ RouterState Router::resolve(const QString &location, const QVariant &extra) cons
     return state;
 }
 
+RouterState Router::unknownNameState(const QString &name) const
+{
+    RouterState failed;
+    failed.location = name;
+    failed.error = u"no route named: %1"_s.arg(name);
+    failed.pageKey = u"p%1"_s.arg(m_nextKey++);
+    return failed;
+}
+
 void Router::go(const QString &location, const QVariant &extra)
 {
     m_stack = {resolve(location, extra)};
@@ -148,11 +157,7 @@ void Router::goNamed(const QString &name, const QHash<QString, QString> &params,
 {
     const auto location = namedLocation(name, params);
     if (!location) {
-        RouterState failed;
-        failed.location = name;
-        failed.error = u"no route named: %1"_s.arg(name);
-        failed.pageKey = u"p%1"_s.arg(m_nextKey++);
-        m_stack = {failed};
+        m_stack = {unknownNameState(name)};
         Q_EMIT stackChanged();
         return;
     }
@@ -170,11 +175,7 @@ void Router::pushNamed(const QString &name, const QHash<QString, QString> &param
 {
     const auto location = namedLocation(name, params);
     if (!location) {
-        RouterState failed;
-        failed.location = name;
-        failed.error = u"no route named: %1"_s.arg(name);
-        failed.pageKey = u"p%1"_s.arg(m_nextKey++);
-        m_stack.append(failed);
+        m_stack.append(unknownNameState(name));
         Q_EMIT stackChanged();
         return;
     }

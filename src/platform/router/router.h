@@ -78,6 +78,8 @@ Q_SIGNALS:
 private:
     RouterState match(const QString &location) const;
     RouterState resolveOnce(RouterState state) const;
+    // The state shown for a route name that the table does not hold.
+    RouterState unknownNameState(const QString &name) const;
 
     QList<RouteDef> m_routes;
     Redirect m_redirect;
