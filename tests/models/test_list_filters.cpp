@@ -1,5 +1,6 @@
 #include "core/language_profile.h"
 #include "models/list_filters.h"
+#include "models/statistics.h"
 
 #include <QTest>
 
@@ -112,6 +113,27 @@ private Q_SLOTS:
         QCOMPARE(f.containNum, u"کد ۱۲۳"_s);
         QCOMPARE(f.contain, u"کد 123"_s);
         QVERIFY(!f.isEmpty());
+    }
+
+    void statisticsFilterForm()
+    {
+        StatisticsFilter f
+            = initStatisticsFilter(DateRangeArgsType::non, {InfoType::Recive, InfoType::Pay});
+        f.range.from = DateTime(2024, 3, 20, 10, 0, 0, 0, 0); // kind all: the bounds are not sent
+        QCOMPARE(
+            QString::fromUtf8(statisticsFilterToJson(f).toJson()),
+            uR"({"range":{"from":null,"to":null},"customerRef":0,"visitorRef":0,"productRef":0,)"
+            uR"("type":0,"types":["Recive","Pay"]})"_s);
+        f = initStatisticsFilter(DateRangeArgsType::thisDay);
+        f.customerRef = 5;
+        f.type.reset();
+        const QJsonObject o = statisticsFilterToJson(f).toObject();
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(o.value(u"range"_s)[u"from"_s].toString(), today + u"T00:00:00.000"_s);
+        QCOMPARE(o.value(u"range"_s)[u"to"_s].toString(), today + u"T23:59:59.999999"_s);
+        QCOMPARE(o.value(u"customerRef"_s).toInt(), 5);
+        QVERIFY(o.value(u"type"_s).isNull());
+        QCOMPARE(o.value(u"types"_s).toArray(), QJsonArray());
     }
 };
 
