@@ -1,5 +1,6 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "form_support.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
 #include "widgets/icons.h"
@@ -12,29 +13,10 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+using kv::test::Form;
+using kv::test::keySheet;
 
 namespace {
-
-// A window of the given width with the field under test and a second entry to move to.
-struct Form
-{
-    explicit Form(int width)
-    {
-        window.resize(width, 600);
-        layout = new QVBoxLayout(&window);
-        other = new QLineEdit(&window);
-        layout->addWidget(other);
-    }
-    void show()
-    {
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
-    QWidget window;
-    QVBoxLayout *layout;
-    QLineEdit *other;
-};
 
 void typeInto(QLineEdit *entry, const QString &text)
 {
@@ -42,16 +24,6 @@ void typeInto(QLineEdit *entry, const QString &text)
     entry->selectAll();
     QTest::keyClick(entry, Qt::Key_Backspace);
     QTest::keyClicks(entry, text);
-}
-
-void keySheet(const QStringList &keys)
-{
-    QTRY_VERIFY(CalculatorSheet::current() != nullptr);
-    CalculatorSheet *sheet = CalculatorSheet::current();
-    for (const QString &k : keys)
-        sheet->keypad()->key(k)->click();
-    sheet->close();
-    QTRY_VERIFY(CalculatorSheet::current() == nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "form_support.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
 #include "widgets/currency_fields.h"
@@ -12,6 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+using kv::test::keySheet;
 
 namespace {
 
@@ -35,16 +37,6 @@ void useCurrencies(int count)
     toDollar.currencyFromRef = 1;
     toDollar.currencyToRef = 2;
     setMarketRates({toDollar});
-}
-
-void keySheet(const QStringList &keys)
-{
-    QTRY_VERIFY(CalculatorSheet::current() != nullptr);
-    CalculatorSheet *sheet = CalculatorSheet::current();
-    for (const QString &k : keys)
-        sheet->keypad()->key(k)->click();
-    sheet->close();
-    QTRY_VERIFY(CalculatorSheet::current() == nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "form_support.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
 #include "widgets/quantity_stepper.h"
@@ -16,40 +17,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
-
-namespace {
-
-struct Form
-{
-    explicit Form(int width)
-    {
-        window.resize(width, 600);
-        layout = new QVBoxLayout(&window);
-        other = new QLineEdit(&window);
-        layout->addWidget(other);
-    }
-    void show()
-    {
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
-    QWidget window;
-    QVBoxLayout *layout;
-    QLineEdit *other;
-};
-
-void keySheet(const QStringList &keys)
-{
-    QTRY_VERIFY(CalculatorSheet::current() != nullptr);
-    CalculatorSheet *sheet = CalculatorSheet::current();
-    for (const QString &k : keys)
-        sheet->keypad()->key(k)->click();
-    sheet->close();
-    QTRY_VERIFY(CalculatorSheet::current() == nullptr);
-}
-
-} // namespace
+using kv::test::Form;
+using kv::test::keySheet;
 
 class TestSteppersAndChoices : public QObject
 {

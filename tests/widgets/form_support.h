@@ -1,0 +1,49 @@
+#pragma once
+
+// Helpers of the field tests: a window to hold a field with a second entry to move the focus
+// to, and the calculator sheet driven key by key.
+
+#include "widgets/calculator_sheet.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace kv::test {
+
+// A window of the given width with the field under test and a second entry to move to.
+struct Form
+{
+    explicit Form(int width)
+    {
+        window.resize(width, 600);
+        layout = new QVBoxLayout(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(other);
+    }
+    void show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    QWidget window;
+    QVBoxLayout *layout;
+    QLineEdit *other;
+};
+
+// Presses the keys on the calculator sheet that is open (or about to open), then closes it.
+inline void keySheet(const QStringList &keys)
+{
+    QTRY_VERIFY(CalculatorSheet::current() != nullptr);
+    CalculatorSheet *sheet = CalculatorSheet::current();
+    for (const QString &k : keys)
+        sheet->keypad()->key(k)->click();
+    sheet->close();
+    QTRY_VERIFY(CalculatorSheet::current() == nullptr);
+}
+
+} // namespace kv::test
