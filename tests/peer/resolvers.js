@@ -32,9 +32,16 @@ function makeTopic() {
   };
 }
 
+// One page of rows: pagination {page (from 1), take}; take defaults to `take`.
+function page(rows, pagination, take = 20) {
+  const p = (pagination && pagination.page) || 1;
+  const t = (pagination && pagination.take) || take;
+  return rows.slice((p - 1) * t, p * t);
+}
+
 const uploadFolders = { uploadAvatar: 'avatar', uploadGallery: 'gallery', uploadPhoto: 'media' };
 
-function makeRoot(store, control) {
+function makeRoot(store, control, domains = []) {
   const topics = { ChatAdded: makeTopic(), ChatMessageAdded: makeTopic() };
   control.topics = topics;
 
@@ -111,6 +118,9 @@ function makeRoot(store, control) {
     ChatAdded: () => topics.ChatAdded.subscribe(),
     ChatMessageAdded: () => topics.ChatMessageAdded.subscribe(),
   };
+
+  const helpers = { makeTopic, topics, page };
+  for (const d of domains) Object.assign(root, d.resolvers(store, control, helpers));
 
   // A create that repeats an idempotency key the server has seen is dropped and answered with
   // the first result, so a sync that is cut off and rerun creates nothing twice.

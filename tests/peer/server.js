@@ -36,11 +36,27 @@ function parseArgs(argv) {
 }
 
 const args = parseArgs(process.argv);
-const seed = JSON.parse(fs.readFileSync(args.seed, 'utf8'));
+const seed = loadSeed(args.seed);
 const store = new Store(seed);
 const control = new Control();
-const schema = buildSchema(typeDefs);
-const root = makeRoot(store, control);
+const domains = require('./domains');
+for (const d of domains) if (d.init) d.init(store, seed);
+const schema = buildSchema([typeDefs, ...domains.map((d) => d.typeDefs || '')].join('\n'));
+for (const d of domains) for (const f of d.publicFields || []) publicFields.add(f);
+const root = makeRoot(store, control, domains);
+
+// The named seed file, with every seed.d/*.json beside this server filling the keys it lacks,
+// so each domain keeps its sample rows in a file of its own.
+function loadSeed(file) {
+  const seed = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const dir = path.join(__dirname, 'seed.d');
+  const extra = fs.existsSync(dir) ? fs.readdirSync(dir).filter((n) => n.endsWith('.json')).sort() : [];
+  for (const name of extra) {
+    const part = JSON.parse(fs.readFileSync(path.join(dir, name), 'utf8'));
+    for (const [key, value] of Object.entries(part)) if (!(key in seed)) seed[key] = value;
+  }
+  return seed;
+}
 
 function bearerOf(text) {
   if (typeof text !== 'string' || !text.startsWith('Bearer ')) return '';

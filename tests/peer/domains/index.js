@@ -1,0 +1,9 @@
+'use strict';
+// Every domain of the development server, one file each. A domain file exports
+//   typeDefs   its types and `extend type Query/Mutation/Subscription { ... }` fields
+//   init(store, seed)            optional: takes its rows from the merged seed into the store
+//   resolvers(store, control, helpers)  its root fields, by name
+//   publicFields                 optional: root fields that answer without a session
+// Adding a domain is one line below.
+module.exports = [
+];
