@@ -7,4 +7,5 @@
 // Adding a domain is one line below.
 module.exports = [
   require('./customers'),
+  require('./settings'),
 ];
