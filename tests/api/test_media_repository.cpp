@@ -100,7 +100,7 @@ private Q_SLOTS:
     // server sees no header of its making and the real content type.
     void fileNameCannotAddPartHeaders()
     {
-        const QString name = u"evil\"\\\r\nContent-Type: text/html\r\nX: y.png"_s;
+        const QString name = u"evil\"\\\r\nContent-Type: evil\r\nX: y.png"_s;
         const QString path = m_dir.filePath(name);
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -112,7 +112,7 @@ private Q_SLOTS:
         const MediaFile &stored = *result.data();
         QCOMPARE(stored.mimeText, u"image/png"_s);
         QVERIFY2(
-            stored.filename.endsWith(u"-evil%22%5C%0D%0AContent-Type: text/html%0D%0AX: y.png"_s),
+            stored.filename.endsWith(u"-evil%22%5C%0D%0AContent-Type: evil%0D%0AX: y.png"_s),
             qPrintable(stored.filename));
     }
 
