@@ -3,9 +3,15 @@
 
 set(KV_WARNINGS -Wall -Wextra -Wpedantic)
 if(KV_SANITIZE)
-  set(KV_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # float-cast-overflow is not part of g++'s "undefined" group.
+  set(KV_SAN_FLAGS -fsanitize=address,undefined,float-cast-overflow
+      -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
   add_compile_options(${KV_SAN_FLAGS})
   add_link_options(${KV_SAN_FLAGS})
+endif()
+# Clang stamps its precompiled headers with a time, which ccache cannot cache.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
 endif()
 
 # kv_add_library(<folder> [DEPENDS targets...])

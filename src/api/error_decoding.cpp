@@ -3,6 +3,7 @@
 #include "api/graphql_runner.h"
 #include "api/repository_rule.h"
 #include "core/texts.h"
+#include "platform/number/exact_integer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +50,27 @@ bool isNetworkKind(const LinkException &link)
     return link.kind == LinkException::Kind::Socket || link.kind == LinkException::Kind::Other;
 }
 
+// What a user is told of a link failure that is not the network's; the detail is in the log.
+std::optional<QString> linkFailureText(const LinkException &link)
+{
+    switch (link.kind) {
+    case LinkException::Kind::Timeout:
+        return Tr {u"ڕاژەکار لە کاتی خۆیدا وەڵامی نەدایەوە"_s, u"سرور در زمان مقرر پاسخ نداد"_s,
+                   u"The server did not answer in time"_s}
+            .str();
+    case LinkException::Kind::Parse:
+        return Tr {u"وەڵامی ڕاژەکار نەخوێندرایەوە"_s, u"پاسخ سرور قابل خواندن نیست"_s,
+                   u"The server's answer could not be read"_s}
+            .str();
+    case LinkException::Kind::TooLarge:
+        return Tr {u"وەڵامی ڕاژەکار زۆر گەورەیە"_s, u"پاسخ سرور بیش از حد بزرگ است"_s,
+                   u"The server's answer is too large"_s}
+            .str();
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString translateErrorKey(const QString &text)
@@ -68,6 +90,8 @@ QString errorMessageOf(const std::optional<OperationException> &exception,
         text = errorText.value_or(u"unknown"_s);
     } else if (exception->linkException && isNetworkKind(*exception->linkException)) {
         text = u"No internet connection"_s;
+    } else if (exception->linkException && linkFailureText(*exception->linkException)) {
+        return *linkFailureText(*exception->linkException);
     } else if (!exception->graphqlErrors.isEmpty()) {
         const GraphQLError &first = exception->graphqlErrors.first();
         text = first.extensions.value(u"code"_s).toString() == u"UNAUTHENTICATED"_s
@@ -77,9 +101,10 @@ QString errorMessageOf(const std::optional<OperationException> &exception,
                && exception->linkException->kind == LinkException::Kind::ServerResponse) {
         const QList<GraphQLError> inner = exception->linkException->responseErrors();
         text = inner.isEmpty() ? exception->linkException->message : inner.first().message;
-    } else {
-        text = exception->describe();
     }
+    // A message that was no text (or none at all) reads as the general error.
+    if (text.trimmed().isEmpty())
+        text = u"unknown"_s;
     return translateErrorKey(text);
 }
 
@@ -101,9 +126,11 @@ std::optional<ServerErrorPayload> parseServerErrorPayload(const QJsonObject &map
     }
     const QJsonValue status = map.value(u"statusCode"_s);
     if (!status.isUndefined() && !status.isNull()) {
-        if (!status.isDouble() || status.toDouble() != double(qint64(status.toDouble())))
+        const std::optional<qint64> whole
+            = status.isDouble() ? exactInteger(status.toDouble()) : std::nullopt;
+        if (!whole)
             return fail(u"statusCode"_s);
-        payload.statusCode = qint64(status.toDouble());
+        payload.statusCode = *whole;
     }
     const QJsonValue data = map.value(u"data"_s);
     if (data.isObject())

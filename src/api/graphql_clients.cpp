@@ -3,6 +3,7 @@
 #include "api/api_environment.h"
 #include "api/session_token.h"
 #include "models/connection_state.h"
+#include "platform/graphql/redaction.h"
 #include "platform/log/logger.h"
 
 #include <QHostAddress>
@@ -123,6 +124,11 @@ std::shared_ptr<GraphQLClient> buildSessionGraphQLClient()
     options.socket.headers = {{"authorization", bearerFromSession().toUtf8()}};
     options.queryFetchPolicy = FetchPolicy::NetworkOnly;
     sessionClient() = std::make_shared<GraphQLClient>(std::move(options));
+    // The link backs off on its own; the refusal is worth one line, not one every few seconds.
+    QObject::connect(sessionClient()->socketLink(), &WebSocketLink::connectionRefused,
+                     sessionClient().get(), [](const QString &reason) {
+                         logError(u"Session socket refused: "_s + redactSecrets(reason));
+                     });
     return sessionClient();
 }
 

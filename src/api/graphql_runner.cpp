@@ -54,9 +54,13 @@ QJsonArray payloadList(const GraphQLResponse &response, const QString &name)
 void logFailedAnswer(const QString &name, const QJsonObject &variables,
                      const OperationException &exception)
 {
-    logError(u"GraphQL "_s + name + u" failed: "_s + exception.describe() + u" variables "_s
-             + redactSecrets(QString::fromUtf8(
-                 QJsonDocument(redactVariables(variables)).toJson(QJsonDocument::Compact))));
+    // A server may echo a sent password in its message: the sent secrets are masked wherever
+    // they appear.
+    const QStringList secrets = secretValuesOf(variables);
+    logError(redactSecrets(u"GraphQL "_s + name + u" failed: "_s + exception.describe(), secrets)
+             + u" variables "_s
+             + QString::fromUtf8(
+                 QJsonDocument(redactVariables(variables)).toJson(QJsonDocument::Compact)));
 }
 
 QString describeCurrentException()

@@ -49,7 +49,10 @@ CloseInterception::CloseInterception(QWidget *context)
 
 CloseInterception::~CloseInterception()
 {
+    // Only while it still holds the interception: a later owner keeps its own.
     WindowManager &wm = WindowManager::instance();
+    if (!wm.isCloseListener(this))
+        return;
     wm.removeCloseListener(this);
     wm.setPreventClose(false);
 }

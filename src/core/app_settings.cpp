@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -104,7 +107,11 @@ int AppSettings::loadIndex(const QString &key, int count, int defaultIndex) cons
 
 quint32 AppSettings::loadThemeColor() const
 {
-    return settingValues().themeColor = quint32(readInt(u"themecolor"_s, 0xFF2196F3));
+    // A colour is 32 bits, stored signed or unsigned; anything wider is not one.
+    qint64 stored = readInt(u"themecolor"_s, 0xFF2196F3);
+    if (stored < -0x80000000LL || stored > 0xFFFFFFFFLL)
+        stored = 0xFF2196F3;
+    return settingValues().themeColor = quint32(stored);
 }
 
 QString AppSettings::loadCompanyName() const
@@ -245,7 +252,10 @@ bool AppSettings::loadShowProductSubImage() const
 
 double AppSettings::readScale() const
 {
-    return readDouble(u"scale"_s, 1.1);
+    // The settings offer 0.7 to 1.4; an edited file may hold anything, and the font size is
+    // divided by this.
+    const double scale = readDouble(u"scale"_s, 1.1);
+    return std::isfinite(scale) ? std::clamp(scale, minimumScale, maximumScale) : 1.1;
 }
 
 bool AppSettings::setCustomerListView(int mode)

@@ -118,7 +118,10 @@ public:
     int loadRecordsPerPage() const;
     double loadTablePrintFont() const;
     bool loadShowProductSubImage() const;
+    // Clamped to [minimumScale, maximumScale].
     double readScale() const;
+    static constexpr double minimumScale = 0.5;
+    static constexpr double maximumScale = 2.0;
 
     bool setCustomerListView(int mode);
     bool setTransListView(int mode);

@@ -17,7 +17,12 @@ std::unique_ptr<AuthPreferences> &processAuthPreferences()
 AuthPreferences::AuthPreferences(std::shared_ptr<PreferencesStore> store)
     : m_store(std::move(store))
 {
-    m_store->remove(u"CurrentToken"_s);
+    m_store->remove(legacyTokenKey());
+}
+
+QString AuthPreferences::legacyTokenKey()
+{
+    return u"CurrentToken"_s;
 }
 
 bool AuthPreferences::jalali() const

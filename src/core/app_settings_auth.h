@@ -15,6 +15,8 @@ class AuthPreferences
 public:
     // Removes a token that an older version left in the preferences.
     explicit AuthPreferences(std::shared_ptr<PreferencesStore> store);
+    // The key under which older versions kept the token.
+    static QString legacyTokenKey();
 
     QString token() const { return m_token; }
     void setToken(const QString &token) { m_token = token; }

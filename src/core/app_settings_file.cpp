@@ -1,10 +1,12 @@
 #include "core/app_settings_file.h"
 
+#include "core/app_settings_auth.h"
 #include "platform/log/logger.h"
 #include "platform/prefs/preferences_store.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -18,11 +20,29 @@ QString folderOrWorking(const QString &folder)
     return folder.isEmpty() ? QDir::currentPath() : folder;
 }
 
-QByteArray readWhole(const QString &path, bool *ok)
+// The backup's content when it is fit to restore: a regular file holding a double quote and a
+// letter between "A" and "z".
+std::optional<QByteArray> usableBackup(const QString &folder, QString *error = nullptr)
 {
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
-    return *ok ? file.readAll() : QByteArray();
+    std::optional<QByteArray> data
+        = readRegularFile(preferencesBackupPath(folder), PreferencesStore::maxFileBytes, error);
+    if (!data)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(*data);
+    static const QRegularExpression letter(u"[A-z]"_s);
+    if (!text.contains(u'"') || !text.contains(letter)) {
+        if (error)
+            *error = u"the backup holds no preferences"_s;
+        return std::nullopt;
+    }
+    return data;
+}
+
+// The token an older version kept in the file goes before any copy of the file is made.
+void dropLegacyToken(PreferencesStore &store)
+{
+    if (store.contains(AuthPreferences::legacyTokenKey()))
+        store.remove(AuthPreferences::legacyTokenKey());
 }
 
 } // namespace
@@ -39,50 +59,47 @@ QString preferencesBackupPath(const QString &folder)
 
 void backupPreferences(const QString &folder)
 {
-    const QString file = preferencesFilePath(folder);
-    if (!QFile::exists(file)) {
-        QFile::remove(preferencesBackupPath(folder));
-        return;
-    }
-    bool ok = false;
-    const QByteArray data = readWhole(file, &ok);
     // Replaced in one step rather than deleted and copied, so a failure half-way keeps the
-    // previous backup instead of leaving none.
-    if (ok)
-        writePrivateFile(preferencesBackupPath(folder), data);
+    // previous backup instead of leaving none; a missing or unreadable file leaves it alone.
+    if (const auto data
+        = readRegularFile(preferencesFilePath(folder), PreferencesStore::maxFileBytes))
+        writePrivateFile(preferencesBackupPath(folder), *data);
 }
 
 bool restorePreferencesBackup(const QString &folder)
 {
-    const QString file = preferencesFilePath(folder);
-    const QString backup = preferencesBackupPath(folder);
-    if (QFile::exists(file) && !QFile::remove(file))
-        return false;
-    if (!QFile::exists(backup))
-        return false;
-    bool ok = false;
-    const QByteArray data = readWhole(backup, &ok);
-    if (!ok)
-        return false;
-    const QString text = QString::fromUtf8(data);
-    static const QRegularExpression letter(u"[A-z]"_s);
-    if (!text.contains(u'"') || !text.contains(letter))
-        return false;
-    return writePrivateFile(file, data);
+    const std::optional<QByteArray> data = usableBackup(folder);
+    // The damaged file stays until the copy replaces it.
+    return data && writePrivateFile(preferencesFilePath(folder), *data);
 }
 
 AppSettings loadPreferencesSafely(const QString &folder)
 {
     const QString file = preferencesFilePath(folder);
+    const QFileInfo info(file);
+    const bool missing = !info.exists() && !info.isSymLink();
     QString error;
-    if (auto store = PreferencesStore::open(file, &error)) {
-        backupPreferences(folder);
-        return AppSettings(store);
+    if (!missing || !QFileInfo(preferencesBackupPath(folder)).isFile()) {
+        if (auto store = PreferencesStore::open(file, &error)) {
+            dropLegacyToken(*store);
+            backupPreferences(folder);
+            return AppSettings(store);
+        }
+        logError(u"Preferences file unreadable (%1), restoring the backup"_s.arg(error));
+    } else {
+        logError(u"Preferences file missing, restoring the backup"_s);
     }
-    logError(u"Preferences file unreadable (%1), restoring the backup"_s.arg(error));
-    restorePreferencesBackup(folder);
-    if (auto store = PreferencesStore::open(file, &error))
-        return AppSettings(store);
+    if (const auto data = usableBackup(folder, &error)) {
+        if (auto store = PreferencesStore::fromJson(file, *data, &error)) {
+            // What cannot be written back (a directory in the file's place) is still used.
+            QString writeError;
+            if (!writePrivateFile(file, *data, &writeError))
+                logError(u"Preferences restored in memory only: %1"_s.arg(writeError));
+            dropLegacyToken(*store);
+            backupPreferences(folder);
+            return AppSettings(store);
+        }
+    }
     logError(u"Preferences backup unreadable too (%1), starting with defaults"_s.arg(error));
     return AppSettings(PreferencesStore::createEmpty(file));
 }

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -261,9 +263,15 @@ std::optional<double> parseAmountText(const QString &input)
     return value;
 }
 
-double convertCurrency(std::optional<qint64> from, std::optional<qint64> to, double amount,
-                       double ratioM, double ratioD)
+std::optional<double> convertCurrency(std::optional<qint64> from, std::optional<qint64> to,
+                                      double amount, double ratioM, double ratioD, QString *error)
 {
+    auto refuse = [error](const QString &why) -> std::optional<double> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    auto usable = [](double m, double d) { return m > 0 && d > 0 && std::isfinite(m / d); };
     const qint64 base = defaultCurrencyId();
     const qint64 source = from.value_or(base);
     const qint64 target = to.value_or(base);
@@ -275,12 +283,17 @@ double convertCurrency(std::optional<qint64> from, std::optional<qint64> to, dou
         std::optional<std::pair<double, double>> rate;
         if (state().marketRate)
             rate = state().marketRate(source);
-        if (rate)
-            inDefault = amount * rate->first / rate->second;
+        if (!rate)
+            return refuse(u"no exchange rate for currency %1"_s.arg(source));
+        if (!usable(rate->first, rate->second))
+            return refuse(u"the exchange rate of currency %1 is not above 0"_s.arg(source));
+        inDefault = amount * rate->first / rate->second;
     }
     if (target == base)
         return inDefault;
     // Then into the document's currency by its own pair.
+    if (!usable(ratioM, ratioD))
+        return refuse(u"the document's rate for currency %1 is not above 0"_s.arg(target));
     return inDefault / ratioM * ratioD;
 }
 

@@ -64,9 +64,12 @@ QString formatAmountWithCurrency(double value, const AmountOptions &options);
 std::optional<double> parseAmountText(const QString &text);
 
 // Converts an amount of currency `from` into currency `to`, where (ratioM, ratioD) is the
-// target document's pair that turns the default currency into `to` by ÷ M × D.
-double convertCurrency(std::optional<qint64> from, std::optional<qint64> to, double amount,
-                       double ratioM, double ratioD);
+// target document's pair that turns the default currency into `to` by ÷ M × D. nullopt, with
+// the reason in *error, when a rate it needs is missing or not above 0: an amount is never
+// taken as already converted.
+std::optional<double> convertCurrency(std::optional<qint64> from, std::optional<qint64> to,
+                                      double amount, double ratioM, double ratioD,
+                                      QString *error = nullptr);
 
 // The currency's name when several currencies are in use, else empty.
 QString currencyLabelOf(std::optional<qint64> currencyRef);

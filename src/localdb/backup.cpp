@@ -23,6 +23,28 @@ QString backupFileName(const QString &name, const QDateTime &localTime)
     return tail + u"--"_s + localTime.toString(u"yyyy-dd-M--HH-mm-ss"_s) + u".bak"_s;
 }
 
+QString numberedBackupName(const QString &fileName, int number)
+{
+    const QString suffix = u".bak"_s;
+    const QString stem = fileName.endsWith(suffix) ? fileName.chopped(suffix.size()) : fileName;
+    return stem + u'-' + QString::number(number) + suffix;
+}
+
+namespace {
+
+// Backups hold every record of the shop: their folder is the owner's alone, like the files.
+bool createOwnerOnlyFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    return QDir().mkdir(path,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        || QFileInfo(path).isDir();
+}
+
+} // namespace
+
 BackupOutcome backupLocalDatabase(LocalDatabase &db, const QString &name,
                                   const std::optional<QString> &folder, const QDateTime &localTime)
 {
@@ -32,12 +54,16 @@ BackupOutcome backupLocalDatabase(LocalDatabase &db, const QString &name,
         if (fileName.isEmpty())
             throw std::runtime_error("the backup name needs four characters");
         QDir dir(folder.value_or(QDir(executableFolder()).filePath(u"backup"_s)));
-        if (!dir.exists() && !dir.mkpath(u"."_s))
+        if (!dir.exists() && !createOwnerOnlyFolder(dir.absolutePath()))
             throw std::runtime_error(
                 ("cannot create the backup folder " + dir.path().toStdString()));
-        const QString path = QDir::cleanPath(dir.absoluteFilePath(fileName));
+        QString path = QDir::cleanPath(dir.absoluteFilePath(fileName));
         if (QFileInfo(path).absolutePath() != QDir::cleanPath(dir.absolutePath()))
             throw std::runtime_error("the backup name leaves its folder");
+        // Two backups in one second, or the hour the clocks go back, give the same name: a
+        // backup never replaces another, the later one takes the next free number.
+        for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+            path = QDir::cleanPath(dir.absoluteFilePath(numberedBackupName(fileName, n)));
         db.copyTo(path);
         outcome.written = true;
         outcome.path = path;

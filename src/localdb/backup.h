@@ -22,10 +22,12 @@ struct BackupOutcome
 // letters, digits, "_" and "-" so a server address cannot lead the file out of its folder.
 // Empty when the name has fewer than four characters.
 QString backupFileName(const QString &name, const QDateTime &localTime);
+// The name with "-<number>" before ".bak", for a backup whose name is taken.
+QString numberedBackupName(const QString &fileName, int number);
 
 // Copies the open database into the folder ("backup" beside the executable when none is
-// given, created when missing). The copy is whole or absent; a failure is logged and
-// returned.
+// given, created owner-only when missing), never over an earlier backup. The copy is whole or
+// absent; a failure is logged and returned.
 BackupOutcome backupLocalDatabase(const QString &serverAddress, std::optional<QString> folder = {});
 BackupOutcome backupLocalDatabase(LocalDatabase &db, const QString &name,
                                   const std::optional<QString> &folder, const QDateTime &localTime);

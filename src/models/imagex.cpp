@@ -165,7 +165,10 @@ std::optional<MimeType> mimeTypeFromText(const QString &text)
 
 QString mimeTypeText(const MediaFile &file)
 {
-    if (!file.mimeText.isEmpty() && !mimeTypeFromText(file.mimeText))
+    // "image/png" goes back as "image/png", not as the name of its group; only a type changed
+    // since reading is written by its name.
+    if (!file.mimeText.isEmpty()
+        && mimeTypeFromText(file.mimeText).value_or(MimeType::AudioMimeType) == file.mimetype)
         return file.mimeText;
     return enumName(file.mimetype);
 }

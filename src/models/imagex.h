@@ -70,7 +70,7 @@ struct MediaFile
     MediaFileType type = MediaFileType::archive;
     QString path;
     MimeType mimetype = MimeType::AudioMimeType;
-    // The MIME text as read ("image/png"); written back when it maps to no known type.
+    // The MIME text as read ("image/png"); written back as it is unless `mimetype` was changed.
     QString mimeText;
     qint64 size = 0;
     qint64 entityRef = 1;
@@ -86,7 +86,8 @@ struct MediaFile
 // (zip, rar, 7z, tar, gzip, …) ArchiveMimeType, documents (pdf, text, office, …)
 // DocumentMimeType; an enumeration name reads as itself; nullopt for anything else.
 std::optional<MimeType> mimeTypeFromText(const QString &text);
-// The text written for a file's MIME type: the text that was read, else the value's name.
+// The text written for a file's MIME type: the text that was read while `mimetype` is still
+// what it was read as, else the value's name.
 QString mimeTypeText(const MediaFile &file);
 
 std::optional<MediaFile> mediaFileFromJson(const QJsonObject &json, QString *error = nullptr);

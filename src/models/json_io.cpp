@@ -79,6 +79,17 @@ JsonList &JsonList::append(JsonNode value)
     return *this;
 }
 
+// Out of line: the element type is incomplete where the classes are declared.
+qsizetype JsonList::size() const
+{
+    return qsizetype(m_items.size());
+}
+
+qsizetype JsonMap::size() const
+{
+    return qsizetype(m_members.size());
+}
+
 const JsonNode &JsonList::at(qsizetype i) const
 {
     return m_items.at(size_t(i));

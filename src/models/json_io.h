@@ -32,7 +32,7 @@ class JsonList
 public:
     JsonList() = default;
     JsonList &append(JsonNode value);
-    qsizetype size() const { return qsizetype(m_items.size()); }
+    qsizetype size() const;
     const JsonNode &at(qsizetype i) const;
     QJsonArray toArray() const;
     bool operator==(const JsonList &) const;
@@ -52,7 +52,7 @@ public:
     // The value of a key (a null node when absent).
     const JsonNode &value(const QString &key) const;
     QStringList keys() const;
-    qsizetype size() const { return qsizetype(m_members.size()); }
+    qsizetype size() const;
     QJsonObject toObject() const;
     // Compact JSON text in insertion order, UTF-8.
     QByteArray toJson() const;

@@ -2,6 +2,7 @@
 
 #include "api/api_environment.h"
 #include "api/session_token.h"
+#include "platform/graphql/reply_limits.h"
 #include "platform/log/logger.h"
 #include "widgets/icons.h"
 
@@ -34,6 +35,9 @@ ImageUploaderPage::ImageUploaderPage(QWidget *parent)
     while (server.endsWith(u'/'))
         server.chop(1);
     m_uploadAddress = server + u"/api"_s + u"/medias"_s;
+    restrictRedirectsToOrigin(&m_network);
+    // Sending an image takes longer than a query: two minutes for the whole upload.
+    m_limits.deadline = std::chrono::minutes(2);
 
     m_picker = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(),
@@ -86,10 +90,9 @@ QCoro::Task<void> ImageUploaderPage::upload()
     }
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
-    QString name = QFileInfo(m_chosenFile).fileName();
-    name.replace(u'"', u'_');
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   u"form-data; name=\"myFile\"; filename=\"%1\""_s.arg(name));
+                   u"form-data; name=\"myFile\"; filename=\"%1\""_s.arg(
+                       multipartFileName(QFileInfo(m_chosenFile).fileName())));
     part.setHeader(QNetworkRequest::ContentTypeHeader,
                    QMimeDatabase().mimeTypeForFile(m_chosenFile).name());
     part.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
@@ -104,19 +107,28 @@ QCoro::Task<void> ImageUploaderPage::upload()
     multi->setParent(reply.get());
 
     QPointer<ImageUploaderPage> self(this);
-    auto awaitable = qCoro(reply.get());
-    QCoro::Task<bool> finished = awaitable.waitForFinished();
-    co_await finished;
+    QCoro::Task<ReplyEnd> finished = awaitReply(reply.get(), m_limits);
+    const ReplyEnd end = co_await finished;
     if (!self)
         co_return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A redirect elsewhere is refused, and its status is not the upload's.
+    const int status = reply->error() == QNetworkReply::InsecureRedirectError
+        ? 0
+        : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // The status and the size only: the body is the server's and is not logged.
-    if (status == 0)
+    if (end == ReplyEnd::TimedOut)
+        logError(u"Image upload timed out after %1 ms"_s.arg(m_limits.deadline.count()));
+    else if (end == ReplyEnd::TooLarge)
+        logError(u"Image upload: the answer is larger than %1 bytes"_s.arg(m_limits.maxBytes));
+    if (end != ReplyEnd::Finished)
+        Q_EMIT uploadFinished(0);
+    else if (status == 0)
         logError(u"Image upload failed: "_s + reply->errorString());
     else
         logError(u"Image upload: status %1, %2 bytes answered"_s.arg(status).arg(
             reply->readAll().size()));
-    Q_EMIT uploadFinished(status);
+    if (end == ReplyEnd::Finished)
+        Q_EMIT uploadFinished(status);
 }
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphql/reply_limits.h"
+
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QWidget>
@@ -24,6 +26,7 @@ public:
     // The platform's picker by default (a file dialog on images); tests give their own.
     void setImagePicker(ImagePicker picker) { m_picker = std::move(picker); }
     QString uploadAddress() const { return m_uploadAddress; }
+    void setReplyLimits(ReplyLimits limits) { m_limits = limits; }
     QString chosenFile() const { return m_chosenFile; }
     QPushButton *browseButton() const { return m_browse; }
     QPushButton *uploadButton() const { return m_upload; }
@@ -40,6 +43,7 @@ private:
     QString m_uploadAddress;
     QString m_chosenFile;
     QNetworkAccessManager m_network;
+    ReplyLimits m_limits;
     QPushButton *m_browse = nullptr;
     QPushButton *m_upload = nullptr;
 };

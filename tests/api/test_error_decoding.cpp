@@ -59,7 +59,8 @@ private Q_SLOTS:
             << OptException() << OptText(u"disk full"_s) << u"disk full"_s;
         QTest::newRow("failure without text is unknown")
             << OptException() << OptText() << errorMessage;
-        QTest::newRow("empty failure text") << OptException() << OptText(QString()) << QString();
+        QTest::newRow("empty failure text is unknown")
+            << OptException() << OptText(QString()) << errorMessage;
         QTest::newRow("socket failure") << OptException(
             OperationException {{}, link(LinkException::Kind::Socket, u"refused"_s)})
                                         << OptText() << noNet;
@@ -91,10 +92,19 @@ private Q_SLOTS:
             << OptException(OperationException {
                    {}, link(LinkException::Kind::ServerResponse, u"HTTP status 502"_s)})
             << OptText() << u"HTTP status 502"_s;
-        QTest::newRow("timeout: the exception's text")
-            << OptException(
-                   OperationException {{}, link(LinkException::Kind::Timeout, u"too slow"_s)})
-            << OptText() << u"OperationException(link timeout: too slow)"_s;
+        // Failures of the answer read as sentences, never as the internal description.
+        QTest::newRow("timeout") << OptException(
+            OperationException {{}, link(LinkException::Kind::Timeout, u"too slow"_s)})
+                                 << OptText() << u"سرور در زمان مقرر پاسخ نداد"_s;
+        QTest::newRow("not JSON") << OptException(
+            OperationException {{}, link(LinkException::Kind::Parse, u"the answer is not JSON"_s)})
+                                  << OptText() << u"پاسخ سرور قابل خواندن نیست"_s;
+        QTest::newRow("too large") << OptException(
+            OperationException {{}, link(LinkException::Kind::TooLarge, u"over the bound"_s)})
+                                   << OptText() << u"پاسخ سرور بیش از حد بزرگ است"_s;
+        QTest::newRow("message that was no text")
+            << OptException(OperationException {{gqlError(QString())}, {}}) << OptText()
+            << errorMessage;
     }
     void errorMessageOf()
     {

@@ -1,6 +1,7 @@
 // The runners against the development server: data, failures, errors, socket failures and
 // what each does to the offline flag.
 
+#include "../support/other_origin.h"
 #include "../support/peer_server.h"
 
 #include "api/api_environment.h"
@@ -8,10 +9,12 @@
 #include "api/graphql_clients.h"
 #include "api/graphql_runner.h"
 #include "api/session_token.h"
+#include "core/language_profile.h"
 #include "models/connection_state.h"
 #include "platform/log/logger.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -283,6 +286,127 @@ private Q_SLOTS:
         QVERIFY(logHas(u"GraphQL Customer failed"_s));
         QVERIFY(!logHas(u"hunter2"_s));
         QVERIFY(!logHas(u"abc123"_s));
+    }
+
+    GraphQLClientOptions directOptions(std::chrono::milliseconds deadline) const
+    {
+        GraphQLClientOptions options;
+        options.http.endpoint = buildGraphqlEndpoint(m_peer.address());
+        options.http.timeout = deadline;
+        options.http.authorization = [] { return u"Bearer "_s + test::PeerServer::token(); };
+        return options;
+    }
+
+    // A redirect to another origin (a second loopback address) is not followed: the other
+    // host sees neither the bearer token nor the body with its password.
+    void redirectToAnotherOriginIsNotFollowed()
+    {
+        test::OtherOrigin other;
+        QVERIFY(other.isListening());
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"redirect"_s},
+                                      {u"location"_s, other.url(u"/graphql"_s)}}}});
+        GraphQLClient client(directOptions(std::chrono::seconds(3)));
+        const GraphQLResponse response = QCoro::waitFor(
+            client.query({u"{ health }"_s, {{u"password"_s, u"hunter2"_s}}, {}, {}}));
+        QTest::qWait(300); // room for a request that should not come
+        QVERIFY(response.exception);
+        QVERIFY(response.exception->linkException);
+        QVERIFY2(other.received().isEmpty(), other.received().constData());
+        QVERIFY(!errorMessageOf(response.exception, std::nullopt).contains(u"Exception"_s));
+    }
+
+    // The deadline is for the whole request: a server that sends a byte every 200 ms still
+    // times out at 1.5 s, and so does one that sends its headers and then nothing.
+    void slowAnswersTimeOutAtTheDeadline_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("drip-fed") << u"drip"_s;
+        QTest::newRow("headers, then silence") << u"headersOnly"_s;
+    }
+    void slowAnswersTimeOutAtTheDeadline()
+    {
+        QFETCH(QString, kind);
+        m_peer.control(
+            {{u"fault"_s,
+              QJsonObject {{u"kind"_s, kind}, {u"everyMs"_s, 200}, {u"spaces"_s, 100}}}});
+        GraphQLClient client(directOptions(std::chrono::milliseconds(1500)));
+        QElapsedTimer clock;
+        clock.start();
+        const GraphQLResponse response
+            = QCoro::waitFor(client.query({u"{ health }"_s, {}, {}, {}}));
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(response.exception && response.exception->linkException);
+        QCOMPARE(response.exception->linkException->kind, LinkException::Kind::Timeout);
+        QVERIFY(response.exception->linkException->message.contains(u"timed out"_s));
+        selectLanguageProfile(u"fa"_s);
+        QCOMPARE(errorMessageOf(response.exception, std::nullopt),
+                 u"سرور در زمان مقرر پاسخ نداد"_s);
+    }
+
+    // An answer over the bound is cut off with an error of its own.
+    void oversizedAnswerIsRefused()
+    {
+        GraphQLClientOptions options = directOptions(std::chrono::seconds(10));
+        options.http.maxAnswerBytes = 1024;
+        GraphQLClient client(options);
+        m_peer.control(
+            {{u"fault"_s,
+              QJsonObject {
+                  {u"kind"_s, u"answer"_s},
+                  {u"body"_s,
+                   QJsonObject {{u"data"_s, QJsonObject {{u"health"_s, QString(4096, u'x')}}}}}}}});
+        const GraphQLResponse big = QCoro::waitFor(client.query({u"{ health }"_s, {}, {}, {}}));
+        QVERIFY(big.exception && big.exception->linkException);
+        QCOMPARE(big.exception->linkException->kind, LinkException::Kind::TooLarge);
+        // An ordinary answer under the bound passes.
+        const GraphQLResponse small = QCoro::waitFor(client.query({u"{ health }"_s, {}, {}, {}}));
+        QVERIFY(!small.exception);
+    }
+
+    // What a user reads of a failure is a sentence of the profile's language, never the
+    // internal description or an empty text.
+    void userMessagesOfFailures_data()
+    {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QString>("persian");
+        QTest::newRow("not JSON") << QJsonObject {{u"kind"_s, u"status"_s},
+                                                  {u"status"_s, 200},
+                                                  {u"body"_s, u"<html>"_s}}
+                                  << u"پاسخ سرور قابل خواندن نیست"_s;
+        QTest::newRow("message not a text")
+            << QJsonObject {{u"kind"_s, u"answer"_s},
+                            {u"body"_s,
+                             QJsonObject {{u"errors"_s,
+                                           QJsonArray {QJsonObject {
+                                               {u"message"_s, QJsonObject {{u"a"_s, 1}}}}}},
+                                          {u"data"_s, QJsonValue::Null}}}}
+            << u"پیام خطا"_s;
+    }
+    void userMessagesOfFailures()
+    {
+        QFETCH(QJsonObject, fault);
+        QFETCH(QString, persian);
+        m_peer.control({{u"fault"_s, fault}});
+        selectLanguageProfile(u"fa"_s);
+        const auto result = QCoro::waitFor(
+            runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
+        QVERIFY(!apiResultHasNoError(result));
+        QCOMPARE(errorMessageOf(result), persian);
+    }
+
+    // A secret the server echoes in its message is masked in the log wherever it stands.
+    void echoedSecretsAreMaskedInTheLog()
+    {
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"message"_s, u"wrong password s3cr\"et-pw"_s}}}});
+        QCoro::waitFor(runGraphQLOperation(u"Customer"_s, customerQuery,
+                                           {{u"id"_s, 2}, {u"password"_s, u"s3cr\"et-pw"_s}},
+                                           readCustomer));
+        QVERIFY(logHas(u"GraphQL Customer failed"_s));
+        QVERIFY(logHas(u"wrong password ***"_s));
+        QVERIFY(!logHas(u"s3cr"_s));
     }
 
     // A call started on a client that is then replaced finishes on the old one.

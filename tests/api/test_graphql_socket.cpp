@@ -12,6 +12,8 @@
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QWebSocket>
+#include <QWebSocketServer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -267,6 +269,39 @@ private Q_SLOTS:
         QCOMPARE(events.count(), 1);
         QVERIFY(events.first().first().value<GraphQLResponse>().exception);
         client->socketLink()->close();
+    }
+
+    // A server that refuses the connection ("connection_error" of the older protocol) is
+    // tried again less and less often, and the refusal is reported once, not at every try.
+    void refusedConnectionBacksOffAndReportsOnce()
+    {
+        QWebSocketServer server(u"legacy"_s, QWebSocketServer::NonSecureMode);
+        server.setSupportedSubprotocols({u"graphql-ws"_s});
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        int connections = 0;
+        connect(&server, &QWebSocketServer::newConnection, &server, [&] {
+            while (QWebSocket *socket = server.nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QWebSocket::textMessageReceived, socket, [socket] {
+                    socket->sendTextMessage(QString::fromUtf8(
+                        R"({"type":"connection_error","payload":{"message":"bad token"}})"));
+                });
+                connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        WebSocketLinkOptions options;
+        options.url = QUrl(u"ws://127.0.0.1:%1/graphql"_s.arg(server.serverPort()));
+        options.subProtocol = u"graphql-ws"_s;
+        options.reconnectDelay = 50ms;
+        WebSocketLink link(options);
+        QSignalSpy refused(&link, &WebSocketLink::connectionRefused);
+        QObject owner;
+        link.subscribe({chatAdded, {}, u"ChatAdded"_s, {}}, &owner);
+        QTest::qWait(1600);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.first().first().toString(), u"bad token"_s);
+        // 50 ms apart this would be some thirty tries; doubling leaves five or so.
+        QVERIFY2(connections >= 2 && connections <= 6, qPrintable(QString::number(connections)));
     }
 };
 

@@ -96,6 +96,26 @@ private Q_SLOTS:
         QCOMPARE(download(stored.path), m_bytes);
     }
 
+    // A file name with a quote, a backslash and line breaks stays inside its one header: the
+    // server sees no header of its making and the real content type.
+    void fileNameCannotAddPartHeaders()
+    {
+        const QString name = u"evil\"\\\r\nContent-Type: evil\r\nX: y.png"_s;
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(m_bytes);
+        f.close();
+        const auto result
+            = QCoro::waitFor(MediaRepository().upload(record(MediaFieldname::photo, 2), path));
+        QVERIFY2(apiResultHasNoError(result), qPrintable(result.errorText().value_or(QString())));
+        const MediaFile &stored = *result.data();
+        QCOMPARE(stored.mimeText, u"image/png"_s);
+        QVERIFY2(
+            stored.filename.endsWith(u"-evil%22%5C%0D%0AContent-Type: evil%0D%0AX: y.png"_s),
+            qPrintable(stored.filename));
+    }
+
     void emptyAnswerIsAFailure()
     {
         m_peer.control(

@@ -134,6 +134,16 @@ private Q_SLOTS:
         QVERIFY(!openDialog());
         QCOMPARE(m_backups, 0);
     }
+
+    // A page that goes after another took over the interception leaves the newer one on.
+    void olderInterceptionLeavesTheNewerOne()
+    {
+        auto *older = new CloseInterception(m_app->window.get());
+        CloseInterception newer(m_app->window.get());
+        delete older;
+        QVERIFY(WindowManager::instance().isPreventClose());
+        QVERIFY(WindowManager::instance().isCloseListener(&newer));
+    }
 };
 
 QTEST_MAIN(TestWindowExit)

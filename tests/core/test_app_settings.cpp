@@ -6,13 +6,16 @@
 #include "core/number_format.h"
 #include "platform/prefs/preferences_store.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -196,6 +199,16 @@ private Q_SLOTS:
                                 << QVariant(u"http://shop:4000"_s);
         QTest::newRow("scale") << u"scale"_s << QByteArray("1.5") << QVariant(1.5);
         QTest::newRow("scale whole") << u"scale"_s << QByteArray("2") << QVariant(2.0);
+        // Numbers no integer holds, and scales that would make the font vanish or explode.
+        QTest::newRow("themecolor 1e300")
+            << u"themecolor"_s << QByteArray("1e300") << QVariant(qint64(4280391411LL));
+        QTest::newRow("themecolor wider than 32 bits")
+            << u"themecolor"_s << QByteArray("1099511627776") << QVariant(qint64(4280391411LL));
+        QTest::newRow("selectDefaultCustomerId -1e300")
+            << u"selectDefaultCustomerId"_s << QByteArray("-1e300") << QVariant(qint64(0));
+        QTest::newRow("scale 1e-300") << u"scale"_s << QByteArray("1e-300") << QVariant(0.5);
+        QTest::newRow("scale 1e300") << u"scale"_s << QByteArray("1e300") << QVariant(2.0);
+        QTest::newRow("scale below 0") << u"scale"_s << QByteArray("-3") << QVariant(0.5);
         QTest::newRow("wrong type gives default")
             << u"ordersQueue"_s << QByteArray("\"yes\"") << QVariant(false);
     }
@@ -470,9 +483,9 @@ private Q_SLOTS:
         if (hasBackup)
             writeRaw(preferencesBackupPath(folder()), backup);
         QCOMPARE(restorePreferencesBackup(folder()), restored);
-        QCOMPARE(QFile::exists(preferencesFilePath(folder())), restored);
-        if (restored)
-            QCOMPARE(readRaw(preferencesFilePath(folder())), backup);
+        // The damaged file stays until a copy replaces it, so a cut never leaves none.
+        QCOMPARE(readRaw(preferencesFilePath(folder())),
+                 restored ? backup : QByteArray("{\"damaged"));
     }
 
     void emptyBackupGivesEveryDefault()
@@ -496,6 +509,63 @@ private Q_SLOTS:
         QVERIFY(settings.store().keys().isEmpty());
         QVERIFY(settings.writeBool(u"darkMode"_s, true));
         QVERIFY(PreferencesStore::open(preferencesFilePath(folder())));
+    }
+
+    // Whatever stands in the file's place (nothing, a FIFO, a link to a device, a directory, a
+    // dangling link, a link to another file), the run starts with the backup's values at once
+    // and never writes through a link.
+    void unusableFileStartsWithTheBackup_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << u"missing"_s;
+        QTest::newRow("FIFO") << u"fifo"_s;
+        QTest::newRow("link to /dev/zero") << u"device"_s;
+        QTest::newRow("directory") << u"directory"_s;
+        QTest::newRow("dangling link") << u"dangling"_s;
+        QTest::newRow("link to a file") << u"linked"_s;
+    }
+    void unusableFileStartsWithTheBackup()
+    {
+        QFETCH(QString, kind);
+        const QString file = preferencesFilePath(folder());
+        const QString target = QDir(folder()).filePath(u"elsewhere.json"_s);
+        const QByteArray backup = "{\"companyName\": \"Backup shop\", \"workMode\": 2}";
+        writeRaw(preferencesBackupPath(folder()), backup);
+        writeRaw(target, "{\"companyName\": \"Elsewhere\"}");
+        if (kind == u"fifo"_s)
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else if (kind == u"device"_s)
+            QVERIFY(QFile::link(u"/dev/zero"_s, file));
+        else if (kind == u"directory"_s)
+            QVERIFY(QDir().mkdir(file));
+        else if (kind == u"dangling"_s)
+            QVERIFY(QFile::link(QDir(folder()).filePath(u"nowhere.json"_s), file));
+        else if (kind == u"linked"_s)
+            QVERIFY(QFile::link(target, file));
+
+        AppSettings settings = loadPreferencesSafely(folder());
+        QCOMPARE(settings.store().getString(u"companyName"_s), std::optional(u"Backup shop"_s));
+        QCOMPARE(settings.store().getInt(u"workMode"_s), std::optional<qint64>(2));
+        QCOMPARE(readRaw(preferencesBackupPath(folder())), backup);
+        const bool written = settings.writeBool(u"darkMode"_s, true);
+        QCOMPARE(readRaw(target), QByteArray("{\"companyName\": \"Elsewhere\"}"));
+        if (kind != u"directory"_s) {
+            QVERIFY(written);
+            QVERIFY(!QFileInfo(file).isSymLink());
+            QVERIFY(QFileInfo(file).isFile());
+            QCOMPARE(PreferencesStore::open(file)->getBool(u"darkMode"_s), std::optional(true));
+        }
+    }
+
+    // A token an older version left goes before the backup is made from the file.
+    void legacyTokenNeverReachesTheBackup()
+    {
+        storeJson("{\"CurrentToken\": \"eyJold\", \"companyName\": \"Shop\"}");
+        AppSettings settings = loadPreferencesSafely(folder());
+        QCOMPARE(settings.store().getString(u"companyName"_s), std::optional(u"Shop"_s));
+        QVERIFY(!readRaw(preferencesFilePath(folder())).contains("eyJold"));
+        QVERIFY(readRaw(preferencesBackupPath(folder())).contains("Shop"));
+        QVERIFY(!readRaw(preferencesBackupPath(folder())).contains("eyJold"));
     }
 
     void tokenNeverStored()

@@ -200,10 +200,10 @@ private Q_SLOTS:
     void convert()
     {
         // Equal currencies: unchanged, even with an empty ratio pair.
-        QCOMPARE(convertCurrency(3, 3, 250, 0, 0), 250.0);
-        QCOMPARE(convertCurrency(std::nullopt, 1, 250, 0, 0), 250.0);
+        QCOMPARE(convertCurrency(3, 3, 250, 0, 0).value_or(-1), 250.0);
+        QCOMPARE(convertCurrency(std::nullopt, 1, 250, 0, 0).value_or(-1), 250.0);
         // From the default currency by the document's pair: ÷ M × D.
-        QCOMPARE(convertCurrency(1, 2, 1500, 1500, 1), 1.0);
+        QCOMPARE(convertCurrency(1, 2, 1500, 1500, 1).value_or(-1), 1.0);
         // Into the default currency by the source's market rate: × M ÷ D.
         setMarketRateLookup([](qint64 id) -> std::optional<std::pair<double, double>> {
             if (id == 2)
@@ -212,9 +212,47 @@ private Q_SLOTS:
                 return std::pair {1.0, 2.0};
             return std::nullopt;
         });
-        QCOMPARE(convertCurrency(2, 1, 2, 7, 7), 3000.0);
+        QCOMPARE(convertCurrency(2, 1, 2, 7, 7).value_or(-1), 3000.0);
         // Between two others: through the default currency.
-        QCOMPARE(convertCurrency(2, 3, 2, 1, 2), 6000.0);
+        QCOMPARE(convertCurrency(2, 3, 2, 1, 2).value_or(-1), 6000.0);
+    }
+
+    // A rate of 0 or below, or none at all, is refused rather than giving infinity or the
+    // amount unconverted.
+    void convertRefusesUnusableRates_data()
+    {
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<double>("ratioM");
+        QTest::addColumn<double>("ratioD");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("document ratio 0")
+            << qint64(1) << qint64(2) << 0.0 << 1.0 << u"not above 0"_s;
+        QTest::newRow("document ratio below 0")
+            << qint64(1) << qint64(2) << 1500.0 << -1.0 << u"not above 0"_s;
+        QTest::newRow("no market rate")
+            << qint64(9) << qint64(1) << 1.0 << 1.0 << u"no exchange rate"_s;
+        QTest::newRow("market rate 0") << qint64(4) << qint64(1) << 1.0 << 1.0 << u"not above 0"_s;
+        QTest::newRow("market rate below 0")
+            << qint64(5) << qint64(2) << 1.0 << 1.0 << u"not above 0"_s;
+    }
+    void convertRefusesUnusableRates()
+    {
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        QFETCH(double, ratioM);
+        QFETCH(double, ratioD);
+        QFETCH(QString, reason);
+        setMarketRateLookup([](qint64 id) -> std::optional<std::pair<double, double>> {
+            if (id == 4)
+                return std::pair {0.0, 1.0};
+            if (id == 5)
+                return std::pair {1.0, -2.0};
+            return std::nullopt;
+        });
+        QString error;
+        QVERIFY(!convertCurrency(from, to, 100, ratioM, ratioD, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
     }
 
     void small()

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace kv;
 using namespace Qt::StringLiterals;
@@ -26,6 +27,12 @@ class TestBackup : public QObject
     qsizetype errorsLogged() { return AppLogger::instance().history().size(); }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The folder's mode must not depend on the umask of whoever runs the tests.
+        ::umask(0);
+    }
+
     void init()
     {
         m_db.reset();
@@ -77,9 +84,33 @@ private Q_SLOTS:
         SqliteDatabase copy(outcome.path, SqliteDatabase::Mode::ReadOnly);
         QCOMPARE(copy.queryText(u"PRAGMA integrity_check"_s), u"ok"_s);
         QCOMPARE(copy.queryText(u"SELECT count(*) FROM TestRows"_s), u"2"_s);
-        // The same second again replaces the file.
-        QVERIFY(backupLocalDatabase(*m_db, u"http://127.0.0.1:3000"_s, backups(), m_clock).written);
-        QCOMPARE(QDir(backups()).entryList(QDir::Files).size(), 1);
+        // The folder is the owner's alone, whatever the umask.
+        const auto folder = QFile::permissions(backups());
+        QVERIFY(!(folder
+                  & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::WriteGroup
+                     | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::WriteOther)));
+    }
+
+    // Two backups in one second (a clearing right after an exit's backup, the hour the clocks
+    // go back) are two files: the later never replaces the earlier.
+    void backupsOfTheSameSecondAreKeptApart()
+    {
+        const BackupOutcome first
+            = backupLocalDatabase(*m_db, u"http://127.0.0.1:3000"_s, backups(), m_clock);
+        rows().save({Row {.id = 9}});
+        const BackupOutcome second
+            = backupLocalDatabase(*m_db, u"http://127.0.0.1:3000"_s, backups(), m_clock);
+        const BackupOutcome third
+            = backupLocalDatabase(*m_db, u"http://127.0.0.1:3000"_s, backups(), m_clock);
+        QVERIFY(first.written && second.written && third.written);
+        QCOMPARE(QDir(backups()).entryList(QDir::Files, QDir::Name),
+                 (QStringList {u"3000--2025-07-3--14-05-09-2.bak"_s,
+                               u"3000--2025-07-3--14-05-09-3.bak"_s,
+                               u"3000--2025-07-3--14-05-09.bak"_s}));
+        SqliteDatabase earlier(first.path, SqliteDatabase::Mode::ReadOnly);
+        QCOMPARE(earlier.queryText(u"SELECT count(*) FROM TestRows"_s), u"2"_s);
+        SqliteDatabase later(second.path, SqliteDatabase::Mode::ReadOnly);
+        QCOMPARE(later.queryText(u"SELECT count(*) FROM TestRows"_s), u"3"_s);
     }
 
     void defaultFolderIsCreatedBesideTheExecutable()

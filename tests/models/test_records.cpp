@@ -10,6 +10,7 @@
 #include "models/imagex.h"
 #include "models/model_context.h"
 #include "models/production.h"
+#include "models/record_hash.h"
 #include "models/user.h"
 #include "models/visit.h"
 
@@ -491,19 +492,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mimeWritten");
         QTest::newRow("image/jpeg is an image (mended)")
             << fileBase + R"(,"mimetype":"image/jpeg"})" << QString() << int(MimeType::image_jpeg)
-            << u"image_jpeg"_s;
-        QTest::newRow("image/png") << fileBase + R"(,"mimetype":"image/png"})" << QString()
-                                   << int(MimeType::image_jpeg) << u"image_jpeg"_s;
+            << u"image/jpeg"_s;
+        QTest::newRow("image/png written back as read")
+            << fileBase + R"(,"mimetype":"image/png"})" << QString() << int(MimeType::image_jpeg)
+            << u"image/png"_s;
         QTest::newRow("audio/mpeg") << fileBase + R"(,"mimetype":"audio/mpeg"})" << QString()
-                                    << int(MimeType::AudioMimeType) << u"AudioMimeType"_s;
+                                    << int(MimeType::AudioMimeType) << u"audio/mpeg"_s;
         QTest::newRow("video/mp4") << fileBase + R"(,"mimetype":"video/mp4"})" << QString()
-                                   << int(MimeType::VideoMimeType) << u"VideoMimeType"_s;
+                                   << int(MimeType::VideoMimeType) << u"video/mp4"_s;
         QTest::newRow("application/zip")
             << fileBase + R"(,"mimetype":"application/zip"})" << QString()
-            << int(MimeType::ArchiveMimeType) << u"ArchiveMimeType"_s;
+            << int(MimeType::ArchiveMimeType) << u"application/zip"_s;
         QTest::newRow("application/pdf")
             << fileBase + R"(,"mimetype":"application/pdf"})" << QString()
-            << int(MimeType::DocumentMimeType) << u"DocumentMimeType"_s;
+            << int(MimeType::DocumentMimeType) << u"application/pdf"_s;
         QTest::newRow("a stored name") << fileBase + R"(,"mimetype":"VideoMimeType"})" << QString()
                                        << int(MimeType::VideoMimeType) << u"VideoMimeType"_s;
         QTest::newRow("unknown: its text written back (mended)")
@@ -511,7 +513,7 @@ private Q_SLOTS:
             << int(MimeType::AudioMimeType) << u"application/octet-stream"_s;
         QTest::newRow("owner text of an integer")
             << fileBase + R"(,"mimetype":"image/jpeg","owner":"12"})" << QString()
-            << int(MimeType::image_jpeg) << u"image_jpeg"_s;
+            << int(MimeType::image_jpeg) << u"image/jpeg"_s;
         QTest::newRow("owner not an integer")
             << fileBase + R"(,"mimetype":"image/jpeg","owner":"abc"})" << u"\"owner\""_s << 0
             << QString();
@@ -541,6 +543,63 @@ private Q_SLOTS:
                  (QStringList {u"id"_s, u"fieldname"_s, u"filename"_s, u"type"_s, u"path"_s,
                                u"mimetype"_s, u"size"_s, u"entityRef"_s, u"idRef"_s, u"index"_s}));
         QVERIFY(!w.contains(u"owner"_s));
+        // A type changed after reading is written by its name.
+        MediaFile changed = *f;
+        changed.mimetype
+            = MimeType(mime == int(MimeType::VideoMimeType) ? int(MimeType::DocumentMimeType)
+                                                            : int(MimeType::VideoMimeType));
+        QCOMPARE(mediaFileToJson(changed).value(u"mimetype"_s).toValue().toString(),
+                 enumName(changed.mimetype));
+    }
+
+    // Records equal by their deciding fields hash equal, so a set holds them once; a
+    // difference in a deciding field makes two entries.
+    void equalRecordsHashEqual()
+    {
+        auto entries = [](const auto &a, const auto &b) {
+            QSet<std::decay_t<decltype(a)>> set {a, b};
+            return std::pair {set.size(), qHash(a) == qHash(b)};
+        };
+        OrderItem line;
+        line.product.id = 7;
+        line.productQuantity.quantity = 3;
+        OrderItem otherRow = line;
+        otherRow.row = 9;
+        otherRow.productQuantity.per = 1200;
+        QCOMPARE(entries(line, otherRow), std::pair(qsizetype(1), true));
+        OrderItem otherAmount = line;
+        otherAmount.productQuantity.quantity = 4;
+        QCOMPARE(entries(line, otherAmount).first, 2);
+
+        Order order;
+        order.id = 5;
+        order.items = {line};
+        Order synced = order;
+        synced.visitorPercent = 12;
+        synced.syncFlag = SyncFlag::Updated;
+        QCOMPARE(entries(order, synced), std::pair(qsizetype(1), true));
+        Order otherItem = order;
+        otherItem.items = {otherAmount};
+        QCOMPARE(entries(order, otherItem).first, 2);
+
+        Setting flag {u"needActivatingUser"_s, u"true"_s, SyncFlag::NON};
+        Setting flagSynced = flag;
+        flagSynced.syncFlag = SyncFlag::Updated;
+        QCOMPARE(entries(flag, flagSynced), std::pair(qsizetype(1), true));
+
+        MediaFile file;
+        file.id = 3;
+        file.filename = u"a.png"_s;
+        MediaFile bigger = file;
+        bigger.size = 999;
+        QCOMPARE(entries(file, bigger), std::pair(qsizetype(1), true));
+
+        Visit visit;
+        visit.id = 1;
+        visit.date = DateTime(2024, 3, 20, 12, 0);
+        Visit later = visit;
+        later.date = DateTime(2024, 3, 20, 13, 0);
+        QCOMPARE(entries(visit, later).first, 2);
     }
 
     void mediaFileNames()

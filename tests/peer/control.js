@@ -8,6 +8,10 @@
 //       kind "graphqlError" answer 200 {"errors":[{"message": F.message, "extensions": F.extensions}], "data": null}
 //       kind "answer"       answer 200 with F.body as it is
 //       kind "drop"         close the connection without an answer
+//       kind "redirect"     answer HTTP F.status (default 307) with Location F.location
+//       kind "drip"         send the headers, then one space every F.everyMs (default 1000) for
+//                           F.spaces spaces (default 60), then an error answer
+//       kind "headersOnly"  send the headers, then nothing until the client gives up
 //   {"reset": true}         drop every queued fault and zero the counters
 //   {"dropSockets": true}   cut every web-socket connection
 //   {"publish": {"topic": "ChatAdded", "payload": {...}}}   deliver one subscription event
@@ -31,8 +35,9 @@ class Control {
     for (const f of fields) this.stats.requests[f] = (this.stats.requests[f] || 0) + 1;
   }
 
-  takeFault(fields) {
-    const index = this.faults.findIndex((f) => !f.operation || fields.includes(f.operation));
+  // `named`: only a fault that names one of the fields, not one meant for any operation.
+  takeFault(fields, named = false) {
+    const index = this.faults.findIndex((f) => (!named && !f.operation) || fields.includes(f.operation));
     if (index < 0) return null;
     const fault = this.faults[index];
     if (fault.count !== -1) {
@@ -61,6 +66,24 @@ class Control {
       case 'drop':
         req.socket.destroy();
         return true;
+      case 'redirect':
+        res.writeHead(fault.status || 307, { Location: fault.location });
+        res.end();
+        return true;
+      case 'drip':
+      case 'headersOnly': {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        res.flushHeaders();
+        if (fault.kind === 'headersOnly') return true;
+        let left = fault.spaces || 60;
+        const timer = setInterval(() => {
+          if (left-- > 0) return res.write(' ');
+          clearInterval(timer);
+          res.end(JSON.stringify({ errors: [{ message: 'dripped answer' }], data: null }));
+        }, fault.everyMs || 1000);
+        res.on('close', () => clearInterval(timer));
+        return true;
+      }
       default:
         return false;
     }

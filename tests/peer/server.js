@@ -187,6 +187,8 @@ async function handleMediaUpload(req, res) {
   const file = files.myFile;
   if (!file) return sendJson(res, 400, { message: 'part "myFile" missing' });
   control.count(['api/medias']);
+  const fault = control.takeFault(['api/medias'], true);
+  if (fault && (await control.apply(fault, req, res, sendJson))) return;
   const stored = store.storeFile('media', file);
   sendJson(res, 201, { filename: stored.filename, size: stored.size, mimetype: stored.mimetype });
 }

@@ -1,9 +1,12 @@
+#include "platform/graphql/redaction.h"
 #include "platform/log/log_viewer.h"
 #include "platform/log/logger.h"
 #include "platform/log/provider_logger.h"
 #include "platform/state/providers.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
@@ -188,6 +191,56 @@ private Q_SLOTS:
         QVERIFY(worker->wait());
         delete worker;
         QTRY_COMPARE(shownMessages(viewer), QStringList {u"import row 12 refused"_s});
+    }
+
+    // Logged texts lose their secrets: JSON by its keys (escapes and all), the request's own
+    // secret values wherever a server echoes them, bearer tokens without the text around.
+    void secretsAreMasked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("escaped quote in a JSON value")
+            << u"{\"password\":\"a\\\"b c\"}"_s << QStringList()
+            << QString::fromUtf8(R"({"password":"***"})");
+        QTest::newRow("JSON inside a text")
+            << QString::fromUtf8(R"(variables {"user":{"refreshToken":"abc","id":3}} end)")
+            << QStringList()
+            << QString::fromUtf8(R"(variables {"user":{"id":3,"refreshToken":"***"}} end)");
+        QTest::newRow("bearer in a JSON value")
+            << QString::fromUtf8(R"({"header":"Bearer abc.def-1=","n":1})") << QStringList()
+            << QString::fromUtf8(R"({"header":"Bearer ***","n":1})");
+        QTest::newRow("bearer keeps the text around it")
+            << u"sent (Bearer abc.def-123), then"_s << QStringList()
+            << u"sent (Bearer ***), then"_s;
+        QTest::newRow("inline argument with an escape")
+            << u"login(password: \"a\\\"b c\", user: \"x\")"_s << QStringList()
+            << QString::fromUtf8(R"(login(password: ***, user: "x"))");
+        QTest::newRow("echoed secret value")
+            << u"OperationException(wrong password hunter2 for kaveh)"_s
+            << QStringList {u"hunter2"_s} << u"OperationException(wrong password *** for kaveh)"_s;
+        QTest::newRow("echoed secret inside JSON, escaped")
+            << u"answer {\"message\":\"no user a\\\"b\"}"_s << QStringList {u"a\"b"_s}
+            << QString::fromUtf8(R"(answer {"message":"no user ***"})");
+    }
+    void secretsAreMasked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, secrets);
+        QFETCH(QString, masked);
+        QCOMPARE(redactSecrets(text, secrets), masked);
+    }
+
+    void secretValuesAreCollectedAtAnyDepth()
+    {
+        const QJsonObject variables {
+            {u"id"_s, 4},
+            {u"password"_s, u"p1"_s},
+            {u"login"_s, QJsonObject {{u"accessToken"_s, u"t2"_s}, {u"name"_s, u"n"_s}}},
+            {u"secrets"_s, QJsonArray {u"s3"_s, 1234}}};
+        QStringList values = secretValuesOf(variables);
+        values.sort();
+        QCOMPARE(values, (QStringList {u"1234"_s, u"p1"_s, u"s3"_s, u"t2"_s}));
     }
 };
 

@@ -1,5 +1,6 @@
 // The image upload page driven by clicks, against the development server's media address.
 
+#include "../support/other_origin.h"
 #include "../support/peer_server.h"
 
 #include "api/api_environment.h"
@@ -7,6 +8,7 @@
 #include "platform/log/logger.h"
 #include "widgets/image_upload_page.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -102,6 +104,49 @@ private Q_SLOTS:
         QTRY_COMPARE(done.count(), 1);
         QCOMPARE(done.first().first().toInt(), 401);
         sessionToken().setAccessToken(test::PeerServer::token());
+    }
+
+    // The upload follows no redirect to another origin: the image and the token stay here.
+    void redirectElsewhereIsNotFollowed()
+    {
+        test::OtherOrigin other;
+        QVERIFY(other.isListening());
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"redirect"_s},
+                                      {u"operation"_s, u"api/medias"_s},
+                                      {u"location"_s, other.url(u"/api/medias"_s)}}}});
+        ImageUploaderPage page;
+        page.setReplyLimits({std::chrono::seconds(3), 1024 * 1024});
+        page.setImagePicker([this] { return m_image; });
+        QTest::mouseClick(page.browseButton(), Qt::LeftButton);
+        QSignalSpy done(&page, &ImageUploaderPage::uploadFinished);
+        QTest::mouseClick(page.uploadButton(), Qt::LeftButton);
+        QTRY_COMPARE(done.count(), 1);
+        QTest::qWait(300);
+        QCOMPARE(done.first().first().toInt(), 0);
+        QVERIFY2(other.received().isEmpty(), other.received().constData());
+    }
+
+    // A server that answers a byte at a time still ends the upload at its deadline.
+    void dripFedAnswerEndsAtTheDeadline()
+    {
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"drip"_s},
+                                      {u"operation"_s, u"api/medias"_s},
+                                      {u"everyMs"_s, 200},
+                                      {u"spaces"_s, 100}}}});
+        ImageUploaderPage page;
+        page.setReplyLimits({std::chrono::milliseconds(1500), 1024 * 1024});
+        page.setImagePicker([this] { return m_image; });
+        QTest::mouseClick(page.browseButton(), Qt::LeftButton);
+        QSignalSpy done(&page, &ImageUploaderPage::uploadFinished);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(page.uploadButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 15000);
+        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(done.first().first().toInt(), 0);
+        QCOMPARE(logCount(u"timed out"_s), 1);
     }
 };
 

@@ -9,6 +9,7 @@ GraphQLClient::GraphQLClient(GraphQLClientOptions options)
     , m_http(&m_network, m_options.http)
     , m_socket(new WebSocketLink(m_options.socket, this))
 {
+    restrictRedirectsToOrigin(&m_network);
 }
 
 QCoro::Task<GraphQLResponse> GraphQLClient::route(GraphQLRequest request)

@@ -37,6 +37,8 @@ static QString kindName(LinkException::Kind kind)
         return u"timeout"_s;
     case LinkException::Kind::Parse:
         return u"parse"_s;
+    case LinkException::Kind::TooLarge:
+        return u"too large"_s;
     case LinkException::Kind::Other:
         break;
     }

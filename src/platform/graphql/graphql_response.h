@@ -24,6 +24,7 @@ struct LinkException
         ServerResponse, // HTTP status of 300 or more, or an answer with neither data nor errors
         Timeout,
         Parse, // the answer was not JSON
+        TooLarge, // the answer passed the size bound
         Other
     };
     Kind kind = Kind::Other;

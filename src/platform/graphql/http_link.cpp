@@ -47,6 +47,12 @@ bool isSocketError(QNetworkReply::NetworkError error)
     }
 }
 
+// Errors of the transport (below 100 in Qt's numbering), as opposed to HTTP statuses.
+bool isConnectionError(QNetworkReply::NetworkError error)
+{
+    return error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+}
+
 void setAtPath(QJsonObject &root, const QStringList &path, const QJsonValue &value)
 {
     if (path.isEmpty())
@@ -109,7 +115,6 @@ HttpLink::HttpLink(QNetworkAccessManager *network, HttpLinkOptions options)
 QCoro::Task<GraphQLResponse> HttpLink::execute(GraphQLRequest request) const
 {
     QNetworkRequest http(m_options.endpoint);
-    http.setTransferTimeout(int(m_options.timeout.count()));
     http.setRawHeader("Accept", "application/json");
     if (m_options.authorization)
         http.setRawHeader("Authorization", m_options.authorization().toUtf8());
@@ -142,10 +147,10 @@ QCoro::Task<GraphQLResponse> HttpLink::execute(GraphQLRequest request) const
         multi->append(mapPart);
         for (const UploadFile &file : request.files) {
             QHttpPart part;
-            QString name = file.fileName;
-            name.replace(u'"', u'_');
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           u"form-data; name=\"%1\"; filename=\"%2\""_s.arg(file.formField, name));
+            part.setHeader(
+                QNetworkRequest::ContentDispositionHeader,
+                u"form-data; name=\"%1\"; filename=\"%2\""_s.arg(multipartFileName(file.formField),
+                                                                 multipartFileName(file.fileName)));
             part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
             part.setBody(file.content);
             multi->append(part);
@@ -156,21 +161,34 @@ QCoro::Task<GraphQLResponse> HttpLink::execute(GraphQLRequest request) const
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
-    auto awaitable = qCoro(reply.get());
-    QCoro::Task<bool> finished = awaitable.waitForFinished();
-    co_await finished;
+    QCoro::Task<ReplyEnd> finished
+        = awaitReply(reply.get(), {m_options.timeout, m_options.maxAnswerBytes});
+    const ReplyEnd end = co_await finished;
 
+    if (end == ReplyEnd::TimedOut)
+        co_return failed(linkFailure(
+            LinkException::Kind::Timeout,
+            u"timed out: no whole answer within %1 ms"_s.arg(m_options.timeout.count())));
+    if (end == ReplyEnd::TooLarge)
+        co_return failed(
+            linkFailure(LinkException::Kind::TooLarge,
+                        u"the answer is larger than %1 bytes"_s.arg(m_options.maxAnswerBytes)));
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    if (status == 0 && error != QNetworkReply::NoError) {
+    // A failure of the connection itself counts even when headers had arrived: an answer cut
+    // short is no answer.
+    if (error != QNetworkReply::NoError && (status == 0 || isConnectionError(error))) {
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             co_return failed(linkFailure(LinkException::Kind::Timeout, reply->errorString()));
+        if (error == QNetworkReply::InsecureRedirectError)
+            co_return failed(linkFailure(LinkException::Kind::Other,
+                                         u"the server redirected the request to another origin"_s,
+                                         status));
         co_return failed(linkFailure(isSocketError(error) ? LinkException::Kind::Socket
                                                           : LinkException::Kind::Other,
                                      reply->errorString()));
     }
-    co_return decodeGraphQLAnswer(status, body);
+    co_return decodeGraphQLAnswer(status, reply->readAll());
 }
 
 } // namespace kv

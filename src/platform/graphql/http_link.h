@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphql/graphql_response.h"
+#include "platform/graphql/reply_limits.h"
 
 #include <QCoroTask>
 #include <QUrl>
@@ -14,7 +15,9 @@ namespace kv {
 struct HttpLinkOptions
 {
     QUrl endpoint;
+    // The whole request's deadline, however slowly the answer drips in.
     std::chrono::milliseconds timeout {40000};
+    qint64 maxAnswerBytes = ReplyLimits {}.maxBytes;
     // The authorisation link: asked before every request for the "Authorization" header's
     // value; no header when unset.
     std::function<QString()> authorization;

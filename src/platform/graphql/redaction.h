@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -15,8 +16,14 @@ bool isSecretKey(const QString &key);
 // The map with the value of every secret key (at any depth) replaced by "***".
 QJsonObject redactVariables(const QJsonObject &variables);
 
-// The text with bearer tokens and "key": "value" / key=value pairs of secret keys masked.
-QString redactSecrets(const QString &text);
+// The values of every secret key of the map (at any depth): texts, and numbers as text.
+QStringList secretValuesOf(const QJsonObject &variables);
+
+// The text with every occurrence of the given secret values masked (as they stand and as JSON
+// escapes them), every JSON object or array in it masked by its keys as redactVariables does,
+// and, in the rest, bearer tokens and key: value / key=value pairs of secret keys masked. The
+// text around a mask stays as it was.
+QString redactSecrets(const QString &text, const QStringList &secretValues = {});
 
 // The header line "Authorization: ..." masked, other headers unchanged.
 QString redactHeader(const QString &name, const QString &value);

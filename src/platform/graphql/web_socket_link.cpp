@@ -165,6 +165,8 @@ void WebSocketLink::open()
                         setState(SocketState::Connecting);
                 });
         connect(m_socket, &QWebSocket::textMessageReceived, this, &WebSocketLink::onMessage);
+        m_socket->setMaxAllowedIncomingMessageSize(quint64(m_options.maxMessageBytes));
+        m_socket->setMaxAllowedIncomingFrameSize(quint64(m_options.maxMessageBytes));
     }
     QNetworkRequest request(m_options.url);
     for (const auto &[name, value] : std::as_const(m_options.headers))
@@ -204,8 +206,13 @@ void WebSocketLink::onDisconnected()
 {
     m_inactivityTimer.stop();
     setState(SocketState::NotConnected);
-    if (m_options.reconnect && !m_closing && !m_reconnectTimer.isActive())
-        m_reconnectTimer.start(m_options.reconnectDelay);
+    if (m_options.reconnect && !m_closing && !m_reconnectTimer.isActive()) {
+        std::chrono::milliseconds delay = m_options.reconnectDelay;
+        for (int i = 0; i < m_refusals && delay < m_options.maxReconnectDelay; ++i)
+            delay *= 2;
+        m_reconnectTimer.start(
+            std::min(delay, std::max(m_options.reconnectDelay, m_options.maxReconnectDelay)));
+    }
 }
 
 void WebSocketLink::onMessage(const QString &text)
@@ -218,6 +225,7 @@ void WebSocketLink::onMessage(const QString &text)
     GraphQLSubscription *subscription = m_active.value(id);
 
     if (type == u"connection_ack"_s) {
+        m_refusals = 0;
         setState(SocketState::Connected);
         if (legacy())
             m_inactivityTimer.start(m_options.inactivityTimeout);
@@ -243,6 +251,14 @@ void WebSocketLink::onMessage(const QString &text)
             subscription->finish();
         }
     } else if (type == u"connection_error"_s) {
+        if (++m_refusals == 1) {
+            const QJsonValue payload = message.value(u"payload"_s);
+            QString reason = payload.isString() ? payload.toString()
+                                                : payload.toObject().value(u"message"_s).toString();
+            if (reason.isEmpty())
+                reason = u"the server refused the connection"_s;
+            Q_EMIT connectionRefused(reason);
+        }
         if (m_socket)
             m_socket->abort();
     }

@@ -30,6 +30,10 @@ struct WebSocketLinkOptions
     std::chrono::milliseconds inactivityTimeout {30000};
     std::chrono::milliseconds queryTimeout {10000}; // queries and mutations sent over the socket
     std::chrono::milliseconds reconnectDelay {5000};
+    // After the server refuses the connection ("connection_error") the delay doubles at each
+    // refusal up to this.
+    std::chrono::milliseconds maxReconnectDelay {300000};
+    qint64 maxMessageBytes = 32 * 1024 * 1024; // larger messages close the connection
     // Built anew at each connection and sent in "connection_init".
     std::function<QJsonObject()> connectionPayload;
     QList<QPair<QByteArray, QByteArray>> headers; // of the upgrade request
@@ -85,6 +89,9 @@ public:
 
 Q_SIGNALS:
     void stateChanged(kv::SocketState state);
+    // Once for a run of refusals: the server answered "connection_error" (its payload's text,
+    // or a general one). Connecting again after success reports a new refusal again.
+    void connectionRefused(const QString &reason);
 
 private:
     friend class GraphQLSubscription;
@@ -106,6 +113,7 @@ private:
     SocketState m_state = SocketState::NotConnected;
     bool m_opened = false;
     bool m_closing = false;
+    int m_refusals = 0; // connection_error answers since the last acknowledged connection
     quint64 m_nextId = 0;
 };
 

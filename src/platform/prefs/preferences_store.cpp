@@ -1,11 +1,14 @@
 #include "platform/prefs/preferences_store.h"
 
 #include "platform/log/logger.h"
+#include "platform/number/exact_integer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
@@ -15,8 +18,66 @@ namespace {
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
 
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const QFileInfo info(path);
+    // A link is not followed (it may lead to a device), and only a regular file is opened: a
+    // FIFO would block the read for ever.
+    if (info.isSymLink())
+        return fail(u"%1 is a link, not a file"_s.arg(path));
+    if (!info.exists())
+        return fail(u"%1 does not exist"_s.arg(path));
+    if (!info.isFile())
+        return fail(u"%1 is not a regular file"_s.arg(path));
+    if (info.size() > maxBytes)
+        return fail(u"%1 is larger than %2 bytes"_s.arg(path).arg(maxBytes));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    if (file.isSequential())
+        return fail(u"%1 is not a regular file"_s.arg(path));
+    QByteArray data = file.read(maxBytes + 1);
+    if (data.size() > maxBytes)
+        return fail(u"%1 is larger than %2 bytes"_s.arg(path).arg(maxBytes));
+    return data;
+}
+
+namespace {
+
+// QSaveFile writes through a link to its target, and into a FIFO or device as it stands, so
+// whatever is not a regular file at the path is replaced: the data goes to a fresh file beside
+// it, which is then renamed over the link or special file in one step.
+bool replaceSpecialFile(const QString &path, const QByteArray &data, QString *error)
+{
+    const QString fresh = path + u".new"_s;
+    QFile::remove(fresh);
+    if (!writePrivateFile(fresh, data, error))
+        return false;
+    std::error_code code;
+    std::filesystem::rename(std::filesystem::path(fresh.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), code);
+    if (code) {
+        QFile::remove(fresh);
+        if (error)
+            *error = QString::fromStdString(code.message());
+        return false;
+    }
+    logWarning(u"%1 was a link or a special file; replaced by a file of its own"_s.arg(path));
+    return true;
+}
+
+} // namespace
+
 bool writePrivateFile(const QString &path, const QByteArray &data, QString *error)
 {
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isFile() && !info.isDir()))
+        return replaceSpecialFile(path, data, error);
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     // Restrict the temporary file before any byte lands in it, so the content is never
@@ -40,15 +101,19 @@ bool writePrivateFile(const QString &path, const QByteArray &data, QString *erro
 std::shared_ptr<PreferencesStore> PreferencesStore::open(const QString &filePath, QString *error)
 {
     std::shared_ptr<PreferencesStore> store(new PreferencesStore(filePath));
-    QFile file(filePath);
-    if (!file.exists())
+    const QFileInfo info(filePath);
+    if (!info.exists() && !info.isSymLink())
         return store;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    const std::optional<QByteArray> data = readRegularFile(filePath, maxFileBytes, error);
+    if (!data)
         return nullptr;
-    }
-    const QByteArray data = file.readAll();
+    return fromJson(filePath, *data, error);
+}
+
+std::shared_ptr<PreferencesStore> PreferencesStore::fromJson(const QString &filePath,
+                                                             const QByteArray &data, QString *error)
+{
+    std::shared_ptr<PreferencesStore> store(new PreferencesStore(filePath));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -86,11 +151,8 @@ std::optional<qint64> PreferencesStore::getInt(const QString &key) const
     const QVariant variant = v.toVariant();
     if (variant.typeId() == QMetaType::LongLong)
         return variant.toLongLong();
-    // A real that holds a whole number still reads as an integer.
-    const double d = v.toDouble();
-    if (d != double(qint64(d)))
-        return std::nullopt;
-    return qint64(d);
+    // A real that holds a whole number still reads as an integer; 1e300 does not.
+    return exactInteger(v.toDouble());
 }
 
 std::optional<double> PreferencesStore::getDouble(const QString &key) const

@@ -19,8 +19,15 @@ class PreferencesStore
 public:
     // Reads the file; a missing file gives empty preferences. Returns null, with the reason
     // in error, when the file cannot be read or is not a JSON object.
+    // Only a regular file of at most maxFileBytes is read: a link, a directory, a FIFO or a
+    // device gives null with the reason.
     static std::shared_ptr<PreferencesStore> open(const QString &filePath,
                                                   QString *error = nullptr);
+    // Preferences of filePath holding the JSON object `data` (null, with the reason, when it is
+    // not one); nothing is written until the first change.
+    static std::shared_ptr<PreferencesStore>
+    fromJson(const QString &filePath, const QByteArray &data, QString *error = nullptr);
+    static constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
     // Preferences that start empty and are written to filePath on the first change,
     // whatever the file holds now.
     static std::shared_ptr<PreferencesStore> createEmpty(const QString &filePath);
@@ -57,7 +64,14 @@ private:
 };
 
 // Replaces the file at path with data in one step (write beside, then rename); the file is
-// readable and writable by its owner only. False, with the reason in error, on failure.
+// readable and writable by its owner only. A link (or FIFO, or device) at the path is replaced
+// by the file, never written through, and the log says so. False, with the reason in error,
+// on failure.
 bool writePrivateFile(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// The content of a regular file of at most maxBytes; nullopt, with the reason, for a link, a
+// directory, a FIFO, a device, a larger file or one that cannot be read.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes,
+                                          QString *error = nullptr);
 
 } // namespace kv

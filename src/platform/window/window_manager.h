@@ -33,6 +33,10 @@ public:
     void setCloseListener(QObject *owner, std::function<void()> onClose);
     void removeCloseListener(QObject *owner);
     bool hasCloseListener() const { return !m_listenerOwner.isNull(); }
+    bool isCloseListener(const QObject *owner) const
+    {
+        return owner && m_listenerOwner.data() == owner;
+    }
 
     // Closes the window for real, whatever the interception says.
     void close();
