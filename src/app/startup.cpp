@@ -22,6 +22,7 @@
 #include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/map_preview_card.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ void installExitHooks(const AppSettings &settings, const QString &backupFolder)
         options.yesNo = true;
         const QString title = Tr {u"چونەدەر"_s, u"خروج"_s, u"Exit"_s}.str();
         const QString message
-            = Tr {u"پشتڕاست کردنەوەی چوونهدهر?"_s, u"?تاییدیه خروج"_s, u"Confirm Exit?"_s}.str();
+            = Tr {u"پشتڕاست کردنەوەی چوونهدهر?"_s, u"تاییدیه خروج؟"_s, u"Confirm Exit?"_s}.str();
         // The task is named: g++ 12 mishandles temporaries inside a co_await expression.
         auto question = showChoiceDialog(context, title, message, options);
         co_return co_await question;
@@ -140,6 +141,7 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     QApplication::setLayoutDirection(currentProfile().textDirection);
     applyTheme(settingValues().darkMode ? buildDarkTheme() : buildLightTheme(),
                app->settings->readScale());
+    loadMapTileSource(*app->settings);
 
     app->scope = std::make_unique<ProviderContainer>();
     app->scope->overrideWith(preferencesStoreProvider,

@@ -3,7 +3,11 @@
 #include "core/language_profile.h"
 
 #include <QApplication>
+#include <QPair>
+
 #include <QStyleFactory>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +24,42 @@ QColor tone(const QColor &seed, double saturation, double lightness)
 {
     const double hue = seed.hslHueF() < 0 ? 0.0 : seed.hslHueF();
     const double sat = std::min(double(seed.hslSaturationF()), saturation);
-    return QColor::fromHslF(float(hue), float(sat), float(lightness));
+    return QColor::fromHslF(float(hue), float(sat), float(std::clamp(lightness, 0.0, 1.0)));
+}
+
+// Moves a tone's lightness by steps (down when `darker`) until every pair it must stand out
+// against reaches its ratio; the ends of the range always do.
+QColor toneAgainst(const QColor &seed, double saturation, double lightness, bool darker,
+                   const QList<QPair<QColor, double>> &against)
+{
+    const auto enough = [&](const QColor &c) {
+        return std::all_of(against.cbegin(), against.cend(), [&](const QPair<QColor, double> &a) {
+            return contrastRatio(c, a.first) >= a.second;
+        });
+    };
+    QColor c = tone(seed, saturation, lightness);
+    while (!enough(c) && lightness > 0.0 && lightness < 1.0) {
+        lightness += darker ? -0.01 : 0.01;
+        c = tone(seed, saturation, lightness);
+    }
+    return c;
+}
+
+double channel(double v)
+{
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double &platformPointSize()
+{
+    // The size the platform gives before any theme was applied.
+    static double size = QApplication::font().pointSizeF();
+    return size;
 }
 
 AppTheme buildTheme(bool dark)
@@ -70,28 +109,44 @@ QDialog { background: %7; }
 }
 } // namespace
 
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 ColorScheme schemeFromSeed(QRgb seed, bool dark)
 {
+    constexpr double text = 4.5;
+    constexpr double graphic = 3.0;
     const QColor s = QColor::fromRgba(seed);
     ColorScheme c;
     if (!dark) {
-        c.primary = tone(s, 0.9, 0.40);
-        c.onPrimary = Qt::white;
         c.surface = tone(s, 0.25, 0.98);
-        c.onSurface = tone(s, 0.10, 0.10);
-        c.onSurfaceVariant = tone(s, 0.10, 0.30);
         c.surfaceContainer = tone(s, 0.20, 0.93);
-        c.outline = tone(s, 0.08, 0.48);
+        c.onPrimary = Qt::white;
+        // Darkened until white text reads on it and it reads as text on both surfaces.
+        c.primary
+            = toneAgainst(s, 0.9, 0.40, true,
+                          {{c.onPrimary, text}, {c.surface, text}, {c.surfaceContainer, text}});
+        c.onSurface = toneAgainst(s, 0.10, 0.10, true, {{c.surfaceContainer, text}});
+        c.onSurfaceVariant = toneAgainst(s, 0.10, 0.30, true, {{c.surfaceContainer, text}});
+        c.outline = toneAgainst(s, 0.08, 0.48, true,
+                                {{c.surface, graphic}, {c.surfaceContainer, graphic}});
         c.outlineVariant = tone(s, 0.10, 0.80);
         c.error = QColor(0xBA, 0x1A, 0x1A);
     } else {
-        c.primary = tone(s, 0.9, 0.80);
-        c.onPrimary = tone(s, 0.9, 0.20);
         c.surface = tone(s, 0.15, 0.07);
-        c.onSurface = tone(s, 0.10, 0.90);
-        c.onSurfaceVariant = tone(s, 0.10, 0.78);
         c.surfaceContainer = tone(s, 0.15, 0.12);
-        c.outline = tone(s, 0.08, 0.58);
+        // Lightened until it reads as text on both surfaces; its text is then darkened to it.
+        c.primary
+            = toneAgainst(s, 0.9, 0.80, false, {{c.surface, text}, {c.surfaceContainer, text}});
+        c.onPrimary = toneAgainst(s, 0.9, 0.20, true, {{c.primary, text}});
+        c.onSurface = toneAgainst(s, 0.10, 0.90, false, {{c.surfaceContainer, text}});
+        c.onSurfaceVariant = toneAgainst(s, 0.10, 0.78, false, {{c.surfaceContainer, text}});
+        c.outline = toneAgainst(s, 0.08, 0.58, false,
+                                {{c.surface, graphic}, {c.surfaceContainer, graphic}});
         c.outlineVariant = tone(s, 0.10, 0.30);
         c.error = QColor(0xFF, 0xB4, 0xAB);
     }
@@ -107,14 +162,19 @@ AppTheme buildDarkTheme()
     return buildTheme(true);
 }
 
+double interfacePointSize(double scale)
+{
+    const double base = platformPointSize() * currentProfile().scriptSizeFactor * kDefaultScale;
+    return base / (scale > 0 ? scale : 1.0);
+}
+
 void applyTheme(const AppTheme &theme, double scale)
 {
-    // The size the platform gives before any theme was applied.
-    static const double basePointSize = QApplication::font().pointSizeF();
+    platformPointSize();
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
     QApplication::setPalette(theme.palette);
     QFont font = theme.font;
-    font.setPointSizeF(basePointSize / (scale > 0 ? scale : 1.0));
+    font.setPointSizeF(interfacePointSize(scale));
     QApplication::setFont(font);
     qApp->setStyleSheet(theme.styleSheet);
 }

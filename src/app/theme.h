@@ -14,7 +14,14 @@ struct ColorScheme
         outlineVariant, error;
 };
 
+// Tones derived from the seed's hue so that, whatever the seed: every text role reaches 4.5:1
+// on the surfaces it is drawn on (the primary colour included, which also colours links and
+// text buttons), text on the primary colour 4.5:1, and the focus indicator and the outline
+// 3:1 against the surfaces.
 ColorScheme schemeFromSeed(QRgb seed, bool dark);
+
+// The contrast ratio of two colours by their relative luminance: 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
 
 struct AppTheme
 {
@@ -28,9 +35,16 @@ struct AppTheme
 // Both themes follow the current theme colour and the current profile's font.
 AppTheme buildLightTheme();
 AppTheme buildDarkTheme();
+inline constexpr double kDefaultScale = 1.1;
+
 // The interface is laid out as if the window were `scale` times as wide, so a scale above 1
-// shows everything smaller (1.1 at about 91 %).
-void applyTheme(const AppTheme &theme, double scale = 1.1);
+// shows everything smaller (1.1 at about 91 %). The base of that scale is the platform's
+// font size grown by the profile's script factor and the default scale, so the default shows
+// the profile's script at least as legible as the platform's own text.
+void applyTheme(const AppTheme &theme, double scale = kDefaultScale);
+
+// The point size the application font takes under a scale.
+double interfacePointSize(double scale);
 
 // The theme colour of the run (ARGB); start-up may replace it with one drawn from the clock.
 QRgb themeColor();

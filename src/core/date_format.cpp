@@ -43,7 +43,7 @@ QString formatDateTime(const DateTime &date)
         return {};
     if (persianEdition())
         return formatJalaliPhpStyle(jalaliFromDateTime(date), u"Y/m/d H:i"_s);
-    return formatDate(date) + u" %1:%2"_s.arg(date.hour()).arg(date.minute());
+    return formatDate(date) + u" %1:%2"_s.arg(date.hour()).arg(padTwoDigits(date.minute()));
 }
 
 QString formatDateTime(const QDateTime &date)

@@ -10,8 +10,8 @@ namespace kv {
 // "Y/m/d" in the Jalali calendar under the Persian edition, else "yyyy-MM-dd"; local time.
 QString formatDate(const DateTime &date);
 QString formatDate(const QDateTime &date);
-// "Y/m/d H:i" (Jalali) under the Persian edition, else "yyyy-MM-dd H:m" without leading
-// zeros in the time.
+// "Y/m/d H:i" (Jalali) under the Persian edition, else "yyyy-MM-dd H:mm": the hour without a
+// leading zero, the minutes always two digits (10:05).
 QString formatDateTime(const DateTime &date);
 QString formatDateTime(const QDateTime &date);
 

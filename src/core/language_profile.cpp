@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -215,6 +217,7 @@ PersianProfile::PersianProfile()
     amountFormat = u"#,###"_s;
     plainAmountFormat = u"#,###"_s;
     amountInputFormatter = std::make_shared<IntegerAmountInputFormatter>();
+    scriptSizeFactor = 1.15;
 }
 
 KurdishProfile::KurdishProfile()
@@ -238,6 +241,7 @@ KurdishProfile::KurdishProfile()
     amountFormat = u"#,##0.####"_s;
     plainAmountFormat = u"#,##0.####"_s;
     amountInputFormatter = std::make_shared<AmountInputFormatter>(4);
+    scriptSizeFactor = 1.15;
 }
 
 EnglishProfile::EnglishProfile()
@@ -341,6 +345,23 @@ QString toLocalDigits(const LanguageProfile &profile, const QString &text)
     return replaceDigits(text, english.digits, profile.digits);
 }
 
+QString toLatinNumberText(const QString &text)
+{
+    QString out = text;
+    for (QChar &ch : out) {
+        const char16_t c = ch.unicode();
+        if (c >= u'۰' && c <= u'۹')
+            ch = QChar(char16_t(u'0' + (c - u'۰')));
+        else if (c >= u'٠' && c <= u'٩')
+            ch = QChar(char16_t(u'0' + (c - u'٠')));
+        else if (c == u'٫')
+            ch = u'.';
+        else if (c == u'٬')
+            ch = u',';
+    }
+    return out;
+}
+
 bool isKurdishEdition(const LanguageProfile &profile)
 {
     return profile.editionCode == u"ku";
@@ -380,7 +401,7 @@ QString AmountInputFormatter::format(const QString &previous, const QString &nex
 {
     if (next.isEmpty())
         return next;
-    QString text = next;
+    QString text = toLatinNumberText(next);
     text.remove(u',');
     if (text.count(u'.') > 1)
         return previous;
@@ -391,11 +412,18 @@ QString AmountInputFormatter::format(const QString &previous, const QString &nex
     if (hasDot) {
         integerPart = text.left(dot);
         decimalPart = text.mid(dot + 1).left(m_decimals);
+        // Only digits after the point: anything else would show but read back as another number.
+        if (!std::all_of(decimalPart.cbegin(), decimalPart.cend(),
+                         [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return previous;
     }
     if (integerPart.isEmpty())
         integerPart = u"0"_s;
-    const qint64 value = readWholeNumber(integerPart).value_or(0);
-    QString result = groupThousands(value);
+    // A key that leaves no whole number (a letter, a number past 64 bits) is refused.
+    const std::optional<qint64> value = readWholeNumber(integerPart);
+    if (!value)
+        return previous;
+    QString result = groupThousands(*value);
     if (hasDot)
         result += u'.' + decimalPart;
     return result;
@@ -403,7 +431,7 @@ QString AmountInputFormatter::format(const QString &previous, const QString &nex
 
 QString IntegerAmountInputFormatter::format(const QString &previous, const QString &next) const
 {
-    QString text = next;
+    QString text = toLatinNumberText(next);
     text.remove(u',');
     if (text.isEmpty())
         return text;

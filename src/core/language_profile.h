@@ -113,6 +113,9 @@ public:
     QString amountFormat;
     QString plainAmountFormat;
     std::shared_ptr<const AmountInputFormatter> amountInputFormatter;
+    // How much larger than Latin text the profile's script is set to read alike: the
+    // Arabic-script faces are smaller to the eye at one size. Font sizes grow by it.
+    double scriptSizeFactor = 1.0;
 
     QString gridText(GridText role) const { return gridTexts.value(int(role)); }
 };
@@ -158,6 +161,10 @@ const QList<ProfileEntry> &buildProfilesByLocaleCode();
 bool selectLanguageProfile(const QString &localeCode);
 
 QString toLatinDigits(const LanguageProfile &profile, const QString &text);
+// A typed number in Latin form whatever script its digits came in: Persian (۰–۹) and
+// Arabic-Indic (٠–٩) digits become 0–9, the Arabic decimal sign "٫" a point and the Arabic
+// thousands sign "٬" a comma. Everything else stays as it is.
+QString toLatinNumberText(const QString &text);
 QString toLocalDigits(const LanguageProfile &profile, const QString &text);
 QString replaceDigits(QString text, const QStringList &from, const QStringList &to);
 

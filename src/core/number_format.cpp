@@ -204,6 +204,11 @@ QString formatNumber(double value)
 {
     if (numberCompact())
         return formatCompact(value);
+    return formatNumberInFull(value);
+}
+
+QString formatNumberInFull(double value)
+{
     return formatWithPattern(value, u"#,##0.###"_s);
 }
 
@@ -232,12 +237,8 @@ QString formatAmountWithCurrency(double value, const AmountOptions &o)
 
 std::optional<double> parseAmountText(const QString &input)
 {
-    const LanguageProfile &profile = currentProfile();
-    QString text = input;
-    if (!isEnglishEdition(profile))
-        text = replaceDigits(text, profile.digits, EnglishProfile().digits);
-    // The Arabic decimal separator is a decimal point too; without this "١٢٫٥" read as 125.
-    text.replace(u'٫', u'.');
+    // Digits of any of the three scripts, and "٫" as the point (without it "١٢٫٥" read as 125).
+    const QString text = toLatinNumberText(input);
     QString kept;
     bool point = false;
     for (qsizetype i = 0; i < text.size(); ++i) {

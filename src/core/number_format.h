@@ -48,6 +48,8 @@ QString formatWithPattern(double value, const QString &pattern);
 QString formatCompact(double value);
 
 QString formatNumber(double value);
+// The same without the compact form: the text an entry is edited in.
+QString formatNumberInFull(double value);
 
 struct AmountOptions
 {
@@ -59,7 +61,7 @@ struct AmountOptions
 QString formatAmount(double value, const AmountOptions &options = {});
 QString formatAmountWithCurrency(double value, const AmountOptions &options);
 
-// Reads an amount the user typed, in the current profile's digits; "٫" is a decimal point.
+// Reads an amount the user typed, in Latin, Persian or Arabic-Indic digits; "٫" is a point.
 // Nothing when the text holds no number.
 std::optional<double> parseAmountText(const QString &text);
 

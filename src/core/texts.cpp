@@ -19,13 +19,26 @@ AppLocalizations &signInHolder()
 }
 } // namespace
 
+namespace {
+TextWatcher g_textWatcher = nullptr;
+} // namespace
+
+void setTextWatcher(TextWatcher watcher)
+{
+    g_textWatcher = watcher;
+}
+
 QString Tr::str() const
 {
+    if (g_textWatcher)
+        g_textWatcher(*this);
     return currentTexts().pick(*this);
 }
 
 QString Tr::signInStr() const
 {
+    if (g_textWatcher)
+        g_textWatcher(*this);
     return signInTexts().pick(*this);
 }
 

@@ -25,6 +25,11 @@ struct Tr
     operator QString() const { return str(); }
 };
 
+// Called with every text the interface asks for, while set: the screenshot tests use it to
+// know the Persian column behind what a Kurdish screen shows. Unset in the application.
+using TextWatcher = void (*)(const Tr &text);
+void setTextWatcher(TextWatcher watcher);
+
 // The localisation of the interface texts; one kind per supported language code.
 class AppLocalizations
 {

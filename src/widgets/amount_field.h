@@ -1,10 +1,10 @@
 #pragma once
 
+#include "widgets/amount_line_edit.h"
+
 #include <QColor>
 #include <QIcon>
-#include <QLineEdit>
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -12,143 +12,91 @@ class QToolButton;
 
 namespace kv {
 
-// A line edit for amounts: left to right whatever the language, and every edit passed through
-// the current profile's amount input formatter.
-class AmountLineEdit : public QLineEdit
-{
-    Q_OBJECT
-public:
-    explicit AmountLineEdit(QWidget *parent = nullptr);
-    // Sets the text as the program's own (not passed through the formatter).
-    void setProgramText(const QString &text);
+class LayoutModeWatcher;
 
-Q_SIGNALS:
-    void focusLost();
-
-protected:
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    QString m_previous;
-};
-
-// Watches the window width: wide (text entries) or narrow (buttons that open the calculator
-// sheet). Calls `changed` whenever the layout may have flipped.
-class LayoutModeWatcher : public QObject
-{
-    Q_OBJECT
-public:
-    LayoutModeWatcher(QWidget *field, std::function<void()> changed);
-    bool isWide() const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QWidget *m_field;
-    QWidget *m_window = nullptr;
-    std::function<void()> m_changed;
-};
-
-// Edits one amount or number. Commits on focus loss, Enter or the icon button in the wide
-// layout, when the calculator sheet closes in the narrow layout.
+// Edits one amount or number. In the wide layout a text entry that commits on focus loss,
+// Enter or the icon button, and only what the user typed; in the narrow layout a button that
+// opens the calculator sheet and commits when it closes.
 class AmountField : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(double value READ value WRITE setValue)
+    Q_PROPERTY(bool money READ isMoney WRITE setMoney)
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+    Q_PROPERTY(QString label READ label WRITE setLabel)
+    Q_PROPERTY(QString name READ name WRITE setName)
 public:
+    // The look of the value.
     struct Options
     {
         double fontSize = 20;
         QColor colour = QColor(0x44, 0x8A, 0xFF);
         bool bordered = true;
+        // Of the value inside the narrow-layout button.
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
         QIcon icon;
     };
 
-    AmountField(bool isMoney, const QString &name, std::function<void(double)> onChanged,
-                bool readOnly, const QString &label, double value, const Options &options,
-                QWidget *parent = nullptr);
-    AmountField(bool isMoney, const QString &name, std::function<void(double)> onChanged,
-                bool readOnly, const QString &label, double value, QWidget *parent = nullptr);
+    explicit AmountField(QWidget *parent = nullptr);
 
     double value() const { return m_value; }
-    // The owner's rebuild: takes the owner's value and drops an uncommitted edit.
+    // The owner's value: shown at once, an uncommitted edit dropped.
     void setValue(double value);
+    // Money shows without its currency sign; otherwise as a number.
+    bool isMoney() const { return m_isMoney; }
+    void setMoney(bool money);
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    // Shown before the value followed by ": "; hidden when empty.
+    QString label() const;
+    void setLabel(const QString &label);
+    // The form name of the entry ("amount", "rate", "sellprice"...).
     QString name() const { return objectName(); }
+    void setName(const QString &name);
+    Options options() const { return m_options; }
+    void setOptions(const Options &options);
 
+    QLabel *caption() const { return m_caption; }
     AmountLineEdit *entry() const { return m_entry; }
     QPushButton *sheetButton() const { return m_button; }
     QToolButton *iconButton() const { return m_iconButton; }
+
+Q_SIGNALS:
+    void valueCommitted(double value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
     void commit();
     void openSheet();
     QString valueText() const;
+    QString editText() const;
 
-    bool m_isMoney;
-    std::function<void(double)> m_onChanged;
-    bool m_readOnly;
-    double m_value;
+    bool m_isMoney = true;
+    bool m_readOnly = false;
+    double m_value = 0;
     Options m_options;
-    QLabel *m_label = nullptr;
+    QLabel *m_caption = nullptr;
     AmountLineEdit *m_entry = nullptr;
     QToolButton *m_iconButton = nullptr;
     QPushButton *m_button = nullptr;
     LayoutModeWatcher *m_watcher = nullptr;
 };
 
-// A percentage of a base together with the amount it gives. Reports (amount, percent) when
-// the focus leaves the row or the calculator sheet closes.
-class PercentField : public QWidget
-{
-    Q_OBJECT
-public:
-    PercentField(const QString &name, std::function<void(double, double)> onChanged, bool readOnly,
-                 const QString &label, double textSize, double percent, double base, double amount,
-                 QColor colour = QColor(0x44, 0x8A, 0xFF), QWidget *parent = nullptr);
-
-    double amount() const { return m_amount; }
-    double percent() const { return m_percent; }
-    double base() const { return m_base; }
-    // The owner's rebuild.
-    void setValues(double percent, double base, double amount);
-
-    // The form validation of the percent entry: empty, not a number or above 100 fails.
-    std::optional<QString> validatePercent() const;
-
-    AmountLineEdit *percentEntry() const { return m_percentEntry; }
-    AmountLineEdit *amountEntry() const { return m_amountEntry; }
-    QPushButton *percentButton() const { return m_percentButton; }
-    QPushButton *amountButton() const { return m_amountButton; }
-
-private:
-    void rebuild();
-    void apply(double a, double p);
-    void commitRow();
-    void report();
-    void onFocusChanged(QWidget *old, QWidget *now);
-
-    std::function<void(double, double)> m_onChanged;
-    bool m_readOnly;
-    double m_percent;
-    double m_base;
-    double m_amount;
-    QColor m_colour;
-    AmountLineEdit *m_percentEntry = nullptr;
-    AmountLineEdit *m_amountEntry = nullptr;
-    QWidget *m_wideRow = nullptr;
-    QWidget *m_narrowRow = nullptr;
-    QPushButton *m_percentButton = nullptr;
-    QPushButton *m_amountButton = nullptr;
-    LayoutModeWatcher *m_watcher = nullptr;
-};
-
-// Reads a typed number the way every numeric entry does: Latin digits, the first point and a
-// leading minus are kept, everything else dropped; nothing when no number is left.
-std::optional<double> parseDecimalText(const QString &text);
-
-// The texts of a value in the shared fields: an amount without its currency sign, a number.
+// The texts of a value in the shared fields: an amount without its currency sign.
 QString plainAmountText(double value);
+// The same never compact: the text an amount entry is edited in.
+QString plainAmountTextInFull(double value);
+
+// The style of a value's frame, shared by the numeric fields.
+QString valueBorderStyle(bool bordered, const QColor &colour);
+// The caption of a field ("label: "), hidden when the label is empty. Named so a form can
+// move it into its label column.
+QLabel *fieldCaption(const QString &label, double size, QWidget *parent);
+void setFieldCaption(QLabel *caption, const QString &label);
+// The text-align value of a button's style sheet for an alignment.
+QString styleSheetAlignment(Qt::Alignment alignment);
 
 } // namespace kv

@@ -60,13 +60,13 @@ CalculatorKeypad::CalculatorKeypad(double value, const CalculatorTheme &theme, i
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_expressionLine = new QLabel(this);
+    m_expressionLine = plainLabel(this);
     m_expressionLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_expressionLine->setStyleSheet(
         u"background:%1;color:%2;font-size:%3px;padding:2px 8px;"_s
             .arg(css(theme.expressionBackground), css(theme.expressionText))
             .arg(theme.expressionSize));
-    m_display = new QLabel(this);
+    m_display = plainLabel(this);
     m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_display->setStyleSheet(u"background:%1;color:%2;font-size:%3px;padding:0 8px;"_s
                                  .arg(css(theme.displayBackground), css(theme.displayText))

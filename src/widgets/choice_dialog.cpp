@@ -1,4 +1,5 @@
 #include "widgets/choice_dialog.h"
+#include "widgets/widget_style.h"
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -63,7 +64,7 @@ ChoiceDialog::ChoiceDialog(const QString &title, const QString &message,
     layout->setSpacing(14);
 
     if (!title.isEmpty()) {
-        auto *titleLabel = new QLabel(title, this);
+        auto *titleLabel = plainLabel(title, this);
         titleLabel->setObjectName(u"title"_s);
         titleLabel->setTextFormat(Qt::PlainText);
         QFont font = titleLabel->font();
@@ -73,7 +74,7 @@ ChoiceDialog::ChoiceDialog(const QString &title, const QString &message,
         layout->addWidget(titleLabel);
     }
     if (!message.isEmpty()) {
-        auto *messageLabel = new QLabel(message, this);
+        auto *messageLabel = plainLabel(message, this);
         messageLabel->setObjectName(u"message"_s);
         messageLabel->setTextFormat(Qt::PlainText);
         messageLabel->setWordWrap(true);

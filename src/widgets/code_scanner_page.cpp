@@ -105,7 +105,7 @@ QrScanPage::QrScanPage(QWidget *parent)
 
     auto *controls = new QWidget(this);
     auto *column = new QVBoxLayout(controls);
-    auto *caption = new QLabel(u"Scan a code"_s, controls);
+    auto *caption = plainLabel(u"Scan a code"_s, controls);
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
     auto *firstRow = new QHBoxLayout;

@@ -5,9 +5,11 @@
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
 #include "widgets/icons.h"
+#include "widgets/wide_layout.h"
 #include "widgets/widget_style.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -49,33 +51,21 @@ void editRateOnSheet(QWidget *context, bool multiplier, double *ratioM, double *
 namespace {
 QString shownRate(bool multiplier, double m, double d)
 {
-    return formatNumber(multiplier ? m : d);
+    return profileDigits(formatNumber(multiplier ? m : d));
 }
 } // namespace
 
 // ---- CurrencyAmountField ----
 
-CurrencyAmountField::CurrencyAmountField(const Currency &currency, const QString &label,
-                                         bool rateIsMultiplier, double ratioM, double ratioD,
-                                         Callback onChanged, bool showRate, bool rateDirection,
-                                         QWidget *parent)
+CurrencyAmountField::CurrencyAmountField(QWidget *parent)
     : QWidget(parent)
-    , m_currency(currency)
-    , m_rateIsMultiplier(rateIsMultiplier)
-    , m_ratioM(ratioM)
-    , m_ratioD(ratioD)
-    , m_onChanged(std::move(onChanged))
-    , m_showRate(showRate)
-    , m_rateDirection(rateDirection)
+    , m_currency(defaultCurrency())
     , m_buttonVariant(currencyTable().size() < 3)
 {
     const auto editRate = [this] {
         editRateOnSheet(
             this, m_rateIsMultiplier, &m_ratioM, &m_ratioD, [this] { redraw(); },
-            [this] {
-                if (m_onChanged)
-                    m_onChanged(m_ratioM, m_ratioD, m_currency);
-            });
+            [this] { Q_EMIT changed(m_ratioM, m_ratioD, m_currency); });
     };
     if (m_buttonVariant) {
         auto *column = new QVBoxLayout(this);
@@ -101,7 +91,7 @@ CurrencyAmountField::CurrencyAmountField(const Currency &currency, const QString
         auto *rateLine = new QHBoxLayout(m_rateRow);
         rateLine->setContentsMargins(0, 0, 0, 0);
         auto *market
-            = new QLabel(Tr {u"بازار"_s, u"بازار"_s, u"Market"_s}.str() + u" :"_s, m_rateRow);
+            = plainLabel(Tr {u"بازار"_s, u"بازار"_s, u"Market"_s}.str() + u" :"_s, m_rateRow);
         market->setFont(fontOfSize(20));
         m_rateButton = new QPushButton(m_rateRow);
         m_rateButton->setFont(fontOfSize(20));
@@ -113,7 +103,10 @@ CurrencyAmountField::CurrencyAmountField(const Currency &currency, const QString
     } else {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new QLabel(label + u":"_s, this));
+        m_caption = plainLabel(this);
+        m_caption->setObjectName(u"kvCaption"_s);
+        m_caption->setTextFormat(Qt::PlainText);
+        row->addWidget(m_caption);
         m_list = new QComboBox(this);
         m_choices = currencyChoiceList();
         for (const Currency &c : std::as_const(m_choices))
@@ -126,15 +119,35 @@ CurrencyAmountField::CurrencyAmountField(const Currency &currency, const QString
                 [this](int index) { choose(m_choices.value(index)); });
     }
     connect(m_rateButton, &QPushButton::clicked, this, editRate);
+    setLabel(QString());
+}
+
+void CurrencyAmountField::setLabel(const QString &label)
+{
+    m_labelText = label;
+    if (m_caption)
+        m_caption->setText(label + u":"_s);
+    redraw();
+}
+
+void CurrencyAmountField::setShowRate(bool show)
+{
+    m_showRate = show;
     redraw();
 }
 
 void CurrencyAmountField::setValues(const Currency &currency, double ratioM, double ratioD)
 {
+    setValues(currency, ratioM, ratioD, ratioM != 1.0);
+}
+
+void CurrencyAmountField::setValues(const Currency &currency, double ratioM, double ratioD,
+                                    bool rateIsMultiplier)
+{
     m_currency = currency;
     m_ratioM = ratioM;
     m_ratioD = ratioD;
-    m_rateIsMultiplier = ratioM != 1.0;
+    m_rateIsMultiplier = rateIsMultiplier;
     m_chosenButton = -1;
     redraw();
 }
@@ -146,8 +159,7 @@ void CurrencyAmountField::choose(const Currency &currency)
     m_ratioM = rate.currencyRatioM;
     m_ratioD = rate.currencyRatioD;
     m_rateIsMultiplier = m_ratioM != 1.0;
-    if (m_onChanged)
-        m_onChanged(m_ratioM, m_ratioD, currency);
+    Q_EMIT changed(m_ratioM, m_ratioD, currency);
 }
 
 void CurrencyAmountField::redraw()
@@ -178,28 +190,16 @@ void CurrencyAmountField::redraw()
 
 // ---- CurrencyRatioField ----
 
-CurrencyRatioField::CurrencyRatioField(const QString &name, const QString &label,
-                                       const Currency &currency, double amount, double ratioM,
-                                       double ratioD, bool rateIsMultiplier, bool readOnly,
-                                       Callback onChanged, QWidget *parent)
+CurrencyRatioField::CurrencyRatioField(QWidget *parent)
     : QWidget(parent)
-    , m_currency(currency)
-    , m_amount(amount)
-    , m_ratioM(ratioM)
-    , m_ratioD(ratioD)
-    , m_rateIsMultiplier(rateIsMultiplier)
-    , m_readOnly(readOnly)
-    , m_onChanged(std::move(onChanged))
+    , m_currency(defaultCurrency())
 {
-    Q_UNUSED(label); // the label row is never shown
-    setObjectName(name);
     setFixedHeight(50);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_entry = new AmountLineEdit(this);
-    m_entry->setObjectName(name);
-    m_entry->setAlignment(Qt::AlignCenter);
     m_entry->setFont(fontOfSize(20));
+    m_entry->installEventFilter(this);
     m_amountButton = new QPushButton(this);
     m_amountButton->setFont(fontOfSize(20));
     row->addWidget(m_entry, 2);
@@ -214,19 +214,9 @@ CurrencyRatioField::CurrencyRatioField(const QString &name, const QString &label
     row->addWidget(m_list);
     m_rateButton = new QPushButton(this);
     row->addWidget(m_rateButton);
-    if (readOnly)
-        setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    connect(m_entry, &AmountLineEdit::focusLost, this, [this] {
-        if (m_readOnly)
-            return;
-        const double v = parseDecimalText(m_entry->text()).value_or(0.0);
-        if (v == m_amount)
-            return;
-        m_amount = v;
-        report();
-        redraw();
-    });
+    connect(m_entry, &AmountLineEdit::focusLost, this, &CurrencyRatioField::commitEntry);
+    connect(m_entry, &QLineEdit::returnPressed, this, &CurrencyRatioField::commitEntry);
     connect(m_amountButton, &QPushButton::clicked, this, [this] {
         if (m_readOnly)
             return;
@@ -254,14 +244,67 @@ CurrencyRatioField::CurrencyRatioField(const QString &name, const QString &label
                 redraw();
             });
     });
-    m_watcher = new LayoutModeWatcher(this, [this] { redraw(); });
+    m_watcher = new LayoutModeWatcher(this);
+    connect(m_watcher, &LayoutModeWatcher::changed, this, &CurrencyRatioField::redraw);
     redraw();
+}
+
+void CurrencyRatioField::setName(const QString &name)
+{
+    setObjectName(name);
+    m_entry->setObjectName(name);
+}
+
+void CurrencyRatioField::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
+    m_entry->setReadOnly(readOnly);
+    m_entry->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void CurrencyRatioField::setAmount(double amount)
+{
+    m_amount = amount;
+    m_entry->setProgramText(plainAmountText(amount));
+    redraw();
+}
+
+void CurrencyRatioField::setRate(const Currency &currency, double ratioM, double ratioD,
+                                 bool rateIsMultiplier)
+{
+    m_currency = currency;
+    m_ratioM = ratioM;
+    m_ratioD = ratioD;
+    m_rateIsMultiplier = rateIsMultiplier;
+    redraw();
+}
+
+bool CurrencyRatioField::eventFilter(QObject *watched, QEvent *event)
+{
+    // The shown text may be compact or rounded; the user edits the whole amount.
+    if (watched == m_entry && event->type() == QEvent::FocusIn && !m_entry->isEdited())
+        m_entry->setProgramText(plainAmountTextInFull(m_amount));
+    return QWidget::eventFilter(watched, event);
+}
+
+void CurrencyRatioField::commitEntry()
+{
+    if (m_readOnly)
+        return;
+    const bool edited = m_entry->takeEdit();
+    const double v = m_entry->typedValue().value_or(0.0);
+    const bool changed = edited && v != m_amount;
+    if (changed)
+        m_amount = v;
+    redraw();
+    if (changed)
+        report();
 }
 
 void CurrencyRatioField::report()
 {
-    if (m_onChanged)
-        m_onChanged(m_amount, m_ratioM, m_ratioD, m_currency);
+    Q_EMIT changed(m_amount, m_ratioM, m_ratioD, m_currency);
 }
 
 void CurrencyRatioField::redraw()
@@ -271,7 +314,7 @@ void CurrencyRatioField::redraw()
     m_amountButton->setVisible(!wide);
     if (!m_entry->hasFocus())
         m_entry->setProgramText(plainAmountText(m_amount));
-    m_amountButton->setText(plainAmountText(m_amount));
+    m_amountButton->setText(profileDigits(plainAmountText(m_amount)));
     int index = -1;
     const QList<Currency> &table = currencyTable().list();
     for (int i = 0; i < table.size(); ++i) {
@@ -285,15 +328,9 @@ void CurrencyRatioField::redraw()
 
 // ---- AmountWithRatesField ----
 
-AmountWithRatesField::AmountWithRatesField(double amount, double ratioM, double ratioD,
-                                           const CashBox &cashBox, Callback onChanged,
-                                           QWidget *parent)
+AmountWithRatesField::AmountWithRatesField(QWidget *parent)
     : QWidget(parent)
-    , m_amount(amount)
-    , m_ratioM(ratioM)
-    , m_ratioD(ratioD)
-    , m_cashBox(cashBox)
-    , m_onChanged(std::move(onChanged))
+    , m_cashBox(createCashBox())
 {
     setFixedHeight(42);
     auto *row = new QHBoxLayout(this);
@@ -312,32 +349,38 @@ AmountWithRatesField::AmountWithRatesField(double amount, double ratioM, double 
         QPointer<AmountWithRatesField> self(this);
         calculatorSheet(this, m_amount,
                         [self](double v) {
-                            if (self && self->m_onChanged)
-                                self->m_onChanged(v, self->m_ratioM, self->m_ratioD,
-                                                  self->m_cashBox);
+                            if (self)
+                                Q_EMIT self->changed(v, self->m_ratioM, self->m_ratioD,
+                                                     self->m_cashBox);
                         },
                         {});
     });
     connect(m_list, &QComboBox::activated, this, [this](int index) {
         const CashBox box = m_boxes.value(index);
         const Market rate = findExchangeRate(defaultCurrency().id, box.currencyRef);
-        if (m_onChanged)
-            m_onChanged(m_amount, rate.currencyRatioM, rate.currencyRatioD, box);
+        Q_EMIT changed(m_amount, rate.currencyRatioM, rate.currencyRatioD, box);
     });
     connect(m_rateButton, &QPushButton::clicked, this, [this] {
         editRateOnSheet(
             this, m_ratioM != 1.0, &m_ratioM, &m_ratioD, [this] { redraw(); },
-            [this] {
-                if (m_onChanged)
-                    m_onChanged(m_amount, m_ratioM, m_ratioD, m_cashBox);
-            });
+            [this] { Q_EMIT changed(m_amount, m_ratioM, m_ratioD, m_cashBox); });
     });
+    redraw();
+}
+
+void AmountWithRatesField::setValues(double amount, double ratioM, double ratioD,
+                                     const CashBox &cashBox)
+{
+    m_amount = amount;
+    m_ratioM = ratioM;
+    m_ratioD = ratioD;
+    m_cashBox = cashBox;
     redraw();
 }
 
 void AmountWithRatesField::redraw()
 {
-    m_amountButton->setText(plainAmountText(m_amount));
+    m_amountButton->setText(profileDigits(plainAmountText(m_amount)));
     const qint64 shownId = m_cashBox.id == 0 ? defaultCashBox().id : m_cashBox.id;
     int index = -1;
     for (int i = 0; i < m_boxes.size(); ++i) {
@@ -345,7 +388,7 @@ void AmountWithRatesField::redraw()
             index = i;
     }
     m_list->setCurrentIndex(index);
-    m_rateButton->setText(formatNumber(m_ratioM != 1.0 ? m_ratioM : m_ratioD));
+    m_rateButton->setText(profileDigits(formatNumber(m_ratioM != 1.0 ? m_ratioM : m_ratioD)));
     m_rateButton->setVisible(m_cashBox.currencyRef != defaultCurrency().id);
 }
 

@@ -3,6 +3,7 @@
 #include "widgets/date_pickers.h"
 #include "widgets/icons.h"
 #include "widgets/jalali_picker.h"
+#include "widgets/wide_layout.h"
 #include "widgets/widget_style.h"
 
 #include "core/date_format.h"
@@ -22,8 +23,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-constexpr char32_t kCalendarIcon = 0xE935; // calendar_today
-constexpr int kWideLayoutWidth = 1100;
 
 QString jalaliText(QDate date)
 {
@@ -83,9 +82,9 @@ MaskedDateField::MaskedDateField(std::optional<QString> label, std::optional<QSt
     m_calendarButton = new QToolButton(this);
     m_calendarButton->setObjectName(u"calendarButton"_s);
     m_calendarButton->setAutoRaise(true);
-    m_calendarButton->setIcon(materialIcon(kCalendarIcon));
+    m_calendarButton->setIcon(materialIcon(IconCode::Calendar));
     m_calendarButton->setIconSize(QSize(22, 22));
-    m_error = new QLabel(this);
+    m_error = plainLabel(this);
     m_error->setObjectName(u"dateError"_s);
     m_error->setStyleSheet(u"color: #d32f2f;"_s);
     m_error->setFont(fontOfSize(11));
@@ -93,7 +92,7 @@ MaskedDateField::MaskedDateField(std::optional<QString> label, std::optional<QSt
 
     if (m_isJalali) {
         if (label) {
-            auto *caption = new QLabel(*label + u":"_s, this);
+            auto *caption = plainLabel(*label + u":"_s, this);
             caption->setObjectName(u"dateLabel"_s);
             m_row->addWidget(caption);
         }
@@ -120,7 +119,7 @@ MaskedDateField::MaskedDateField(std::optional<QString> label, std::optional<QSt
         connect(m_calendarButton, &QToolButton::clicked, this, &MaskedDateField::openPicker);
     } else {
         auto *caption
-            = new QLabel(label.value_or(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str()), this);
+            = plainLabel(label.value_or(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str()), this);
         caption->setObjectName(u"dateLabel"_s);
         m_row->addWidget(caption);
         auto *box = new QFrame(this);
@@ -142,6 +141,8 @@ MaskedDateField::MaskedDateField(std::optional<QString> label, std::optional<QSt
         m_entry->setFocusPolicy(Qt::NoFocus);
         m_calendarButton->setEnabled(false);
     }
+    auto *watcher = new LayoutModeWatcher(this);
+    connect(watcher, &LayoutModeWatcher::changed, this, &MaskedDateField::updateOrientation);
     refreshText();
 }
 
@@ -205,7 +206,8 @@ void MaskedDateField::updateOrientation()
 {
     if (m_isJalali)
         return;
-    const bool wide = window() && window()->width() >= kWideLayoutWidth;
+    // The shell's one test: a dialog measures the application window, not itself.
+    const bool wide = isWideLayout(this);
     m_row->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 

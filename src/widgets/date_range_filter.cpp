@@ -315,7 +315,7 @@ DateRangeFilter::DateRangeFilter(std::optional<DateTime> from, std::optional<Dat
         case DateRangeType::range: {
             m_fromButton = makeDateButton(chip.inputs, u"fromButton"_s);
             m_toButton = makeDateButton(chip.inputs, u"toButton"_s);
-            auto *word = new QLabel(Tr {u"بۆ"_s, u"به"_s, u"To"_s}.str(), chip.inputs);
+            auto *word = plainLabel(Tr {u"بۆ"_s, u"به"_s, u"To"_s}.str(), chip.inputs);
             inputs->addWidget(m_fromButton);
             inputs->addWidget(word);
             inputs->addWidget(m_toButton);
@@ -485,7 +485,7 @@ DateRangeField::DateRangeField(std::optional<QString> title, DateRangeType type,
     setStyleSheet(u"QFrame#dateRangeField { background: rgba(255,152,0,13);"
                   u" border-bottom-left-radius: 8px; border-bottom-right-radius: 8px; }"
                   u"QLabel#dateRangeTitle[header=\"true\"] { background: rgba(255,152,0,26); }"_s);
-    m_title = new QLabel(title.value_or(Tr {u"مەودا"_s, u"بازه"_s, u"Date Range"_s}.str()), this);
+    m_title = plainLabel(title.value_or(Tr {u"مەودا"_s, u"بازه"_s, u"Date Range"_s}.str()), this);
     m_title->setObjectName(u"dateRangeTitle"_s);
     m_filter = new DateRangeFilter(from, to, type, this);
     if (showHeader) {

@@ -5,6 +5,8 @@
 #include "widgets/messages.h"
 #include "widgets/wide_layout.h"
 
+#include "widgets/widget_style.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -71,7 +73,7 @@ protected:
         // The mark itself: an exclamation sign of size 24, drawn rather than tinted so it
         // stays legible whatever icon set the desktop has.
         QFont font = p.font();
-        font.setPixelSize(24);
+        font.setPixelSize(scriptPixels(24));
         font.setWeight(QFont::Black);
         p.setFont(font);
         p.setPen(colours.onContainer);
@@ -102,7 +104,7 @@ ErrorMessageDialog::ErrorMessageDialog(const QString &message, QWidget *parent)
     column->addWidget(new ErrorBadge(panel), 0, Qt::AlignHCenter);
 
     const ErrorColours colours = errorColours(palette());
-    auto *titleLabel = new QLabel(title, panel);
+    auto *titleLabel = plainLabel(title, panel);
     titleLabel->setObjectName(u"title"_s);
     titleLabel->setAlignment(Qt::AlignCenter);
     QFont bold = titleLabel->font();
@@ -114,7 +116,7 @@ ErrorMessageDialog::ErrorMessageDialog(const QString &message, QWidget *parent)
     titleLabel->setPalette(titlePalette);
     column->addWidget(titleLabel);
 
-    auto *messageLabel = new QLabel(message, panel);
+    auto *messageLabel = plainLabel(message, panel);
     messageLabel->setObjectName(u"message"_s);
     messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setWordWrap(true);

@@ -2,8 +2,11 @@
 
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "widgets/tiles.h"
+#include "widgets/common_panel.h"
+#include "widgets/menu_tile.h"
 #include "widgets/wide_layout.h"
+
+#include "widgets/widget_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,10 +140,10 @@ DialogRoute *openMonthlyFilterDialog(QWidget *context)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(4, 20, 4, 16);
     column->setSpacing(16);
-    auto *title = new QLabel(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str(), content);
+    auto *title = plainLabel(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str(), content);
     title->setObjectName(u"title"_s);
     QFont font = title->font();
-    font.setPixelSize(22);
+    font.setPixelSize(scriptPixels(22));
     title->setFont(font);
     column->addWidget(title);
     column->addStretch(); // the body: an empty column

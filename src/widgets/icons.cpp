@@ -1,12 +1,16 @@
 #include "widgets/icons.h"
 
-#include <QFile>
 #include <QFontDatabase>
-#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
 using namespace Qt::StringLiterals;
+
+// The resources of a static library are registered by hand, once, before the first icon.
+static void initWidgetResources()
+{
+    Q_INIT_RESOURCE(widgets);
+}
 
 namespace kv {
 
@@ -18,7 +22,7 @@ struct ThemeName
     const char16_t *name;
 };
 
-// One line per role.
+// One line per role; each name has an SVG in the bundled theme.
 constexpr ThemeName kThemeNames[] = {
     {IconCode::ArrowUpward, u"go-up"},
     {IconCode::Refresh, u"view-refresh"},
@@ -29,6 +33,7 @@ constexpr ThemeName kThemeNames[] = {
     {IconCode::LocationPin, u"mark-location"},
     {IconCode::Close, u"window-close"},
     {IconCode::Back, u"go-previous"},
+    {IconCode::Forward, u"go-next"},
     {IconCode::Search, u"edit-find"},
     {IconCode::QrScanner, u"view-barcode-qr"},
     {IconCode::Clear, u"edit-clear"},
@@ -42,37 +47,15 @@ constexpr ThemeName kThemeNames[] = {
     {IconCode::Flash, u"flashlight-on"},
     {IconCode::Camera, u"camera-photo"},
     {IconCode::Image, u"image-x-generic"},
+    {IconCode::Calendar, u"view-calendar"},
+    {IconCode::Upload, u"cloud-upload"},
+    {IconCode::Check, u"dialog-ok"},
+    {IconCode::Cancel, u"dialog-cancel"},
+    {IconCode::Error, u"dialog-error"},
+    {IconCode::Done, u"checkmark"},
 };
 
-void ensureTheme()
-{
-    static const bool done = [] {
-        // The platform may name a theme that is not installed (or none at all, offscreen).
-        if (!QIcon::hasThemeIcon(u"edit-find"_s)) {
-            QStringList paths = QIcon::themeSearchPaths();
-            if (!paths.contains(u"/usr/share/icons"_s))
-                paths.append(u"/usr/share/icons"_s);
-            QIcon::setThemeSearchPaths(paths);
-            QIcon::setThemeName(u"breeze"_s);
-        }
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
-QString materialFontFamily()
-{
-    static const QString family = [] {
-        const QString path
-            = u"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"_s;
-        if (!QFile::exists(path))
-            return QString();
-        const int id = QFontDatabase::addApplicationFont(path);
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QString() : families.first();
-    }();
-    return family;
-}
+constexpr auto kBundledTheme = u"kelvoran";
 
 QIcon glyphIcon(char32_t codePoint, const QColor &colour, int size)
 {
@@ -92,6 +75,37 @@ QIcon glyphIcon(char32_t codePoint, const QColor &colour, int size)
 
 } // namespace
 
+void setUpIconTheme()
+{
+    static const bool done = [] {
+        initWidgetResources();
+        QStringList paths = QIcon::themeSearchPaths();
+        const QString bundled = u":/resources/icons"_s;
+        if (!paths.contains(bundled))
+            paths.append(bundled);
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setFallbackThemeName(QString::fromUtf16(kBundledTheme));
+        // Offscreen and on Windows the platform names no theme, or one that is not there.
+        const QString name = QIcon::themeName();
+        if (name.isEmpty() || name == u"hicolor"_s || !QIcon::hasThemeIcon(u"edit-find"_s))
+            QIcon::setThemeName(QString::fromUtf16(kBundledTheme));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QString materialFontFamily()
+{
+    static const QString family = [] {
+        initWidgetResources();
+        const int id
+            = QFontDatabase::addApplicationFont(u":/resources/fonts/MaterialIcons-Regular.ttf"_s);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
+}
+
 QString themeIconName(char32_t codePoint)
 {
     for (const ThemeName &entry : kThemeNames) {
@@ -103,10 +117,13 @@ QString themeIconName(char32_t codePoint)
 
 QIcon materialIcon(char32_t codePoint, const QColor &glyphColour)
 {
-    ensureTheme();
+    setUpIconTheme();
     const QString name = themeIconName(codePoint);
-    if (!name.isEmpty() && QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
+    if (!name.isEmpty()) {
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull())
+            return icon;
+    }
     return glyphIcon(codePoint, glyphColour, 48);
 }
 

@@ -16,6 +16,7 @@ constexpr char32_t EmptyCircle = 0xE504;
 constexpr char32_t LocationPin = 0xE3AC;
 constexpr char32_t Close = 0xE16A;
 constexpr char32_t Back = 0xF107;
+constexpr char32_t Forward = 0xE5C8;
 constexpr char32_t Search = 0xE567;
 constexpr char32_t QrScanner = 0xE4F5;
 constexpr char32_t Clear = 0xE168;
@@ -29,16 +30,33 @@ constexpr char32_t Money = 0xE3F8; // payments
 constexpr char32_t Flash = 0xE2E5;
 constexpr char32_t Camera = 0xE130;
 constexpr char32_t Image = 0xE332;
+constexpr char32_t Calendar = 0xE935; // calendar_today
+constexpr char32_t Upload = 0xE2C6; // file upload
+constexpr char32_t ProductAction = 0xE25C; // drawn from the icon font
+// The message symbols.
+constexpr char32_t Check = 0xE5CA;
+constexpr char32_t Cancel = 0xE5C9;
+constexpr char32_t Error = 0xE000;
+constexpr char32_t Done = 0xE86C; // check_circle of the messages
 } // namespace IconCode
 
-// The theme icon name (breeze) that stands for a code point; empty when none is mapped.
+// The theme icon name (freedesktop / breeze) that stands for a code point; empty when none is
+// mapped.
 QString themeIconName(char32_t codePoint);
 
-// The icon of a role: the theme's icon when the theme has it, else the glyph drawn from the
-// Material icon font, else an empty icon.
+// Sets up the icon themes once: the desktop's theme first, the application's bundled symbols
+// (a theme in its resources) behind it, and in place of it where the platform names none.
+// Every icon of the application comes through here, so the first to ask finds the same set-up.
+void setUpIconTheme();
+
+// The icon of a role: the desktop theme's icon, else the bundled one, else the glyph drawn
+// from the bundled Material icon font, else an empty icon.
 QIcon materialIcon(char32_t codePoint, const QColor &glyphColour = {});
 
 // The same icon drawn in one colour (the theme icons are monochrome symbols).
 QIcon tintedIcon(char32_t codePoint, const QColor &colour, int size = 24);
+
+// The family of the bundled Material icon font; empty when it cannot be loaded.
+QString materialFontFamily();
 
 } // namespace kv

@@ -1,4 +1,5 @@
 #include "widgets/image_upload_page.h"
+#include "widgets/widget_style.h"
 
 #include "api/api_environment.h"
 #include "api/session_token.h"
@@ -25,7 +26,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-constexpr char32_t uploadIcon = 0xE2C6; // file upload
 }
 
 ImageUploaderPage::ImageUploaderPage(QWidget *parent)
@@ -47,11 +47,11 @@ ImageUploaderPage::ImageUploaderPage(QWidget *parent)
     auto *card = new QFrame(this);
     card->setFrameShape(QFrame::StyledPanel);
     auto *column = new QVBoxLayout(card);
-    column->addWidget(new QLabel(u"Select an image"_s, card));
+    column->addWidget(plainLabel(u"Select an image"_s, card));
     m_browse = new QPushButton(materialIcon(IconCode::Image), u"Browse"_s, card);
     column->addWidget(m_browse);
     column->addSpacing(20);
-    m_upload = new QPushButton(materialIcon(uploadIcon), u"Upload now"_s, card);
+    m_upload = new QPushButton(materialIcon(IconCode::Upload), u"Upload now"_s, card);
     // Nothing to send until a file is chosen.
     m_upload->setEnabled(false);
     column->addWidget(m_upload);

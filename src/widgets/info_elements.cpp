@@ -29,9 +29,9 @@ LabelValueText::LabelValueText(const QString &label, const QString &value, doubl
         u"#labelValue{border:1px solid %1;border-radius:5px;}"_s.arg(borderColour.name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
-    auto *caption = new QLabel(label, this);
+    auto *caption = plainLabel(label, this);
     caption->setFont(fontOfSize(fontSize));
-    m_value = new QLabel(value, this);
+    m_value = plainLabel(value, this);
     m_value->setFont(fontOfSize(fontSize, 700));
     if (valueColour.isValid())
         m_value->setStyleSheet(u"color:%1;"_s.arg(valueColour.name()));
@@ -62,7 +62,7 @@ InfoSelectTile::InfoSelectTile(const Attribute &attribute, const std::optional<Q
     handle->setFixedSize(60, 6);
     handle->setStyleSheet(u"background:#BDBDBD;border-radius:3px;"_s);
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    auto *heading = new QLabel(u"Select "_s + attribute.name, content);
+    auto *heading = plainLabel(u"Select "_s + attribute.name, content);
     heading->setFont(fontOfSize(20, 700));
     column->addWidget(heading);
     auto *grid = new QGridLayout;
@@ -222,7 +222,7 @@ QWidget *buildColoredLabel(const QString &label, QWidget *child, const QColor &c
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *band = new QLabel(label, box);
+    auto *band = plainLabel(label, box);
     band->setAlignment(Qt::AlignCenter);
     band->setFont(fontOfSize(14, 700));
     QColor tint = colour;
@@ -253,7 +253,7 @@ InfoTextTile::InfoTextTile(const QString &title, const QString &detail, QWidget 
     m_header->setAutoRaise(true);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(m_header);
-    m_detail = new QLabel(detail, this);
+    m_detail = plainLabel(detail, this);
     m_detail->setFont(fontOfSize(15));
     m_detail->setWordWrap(true);
     m_detail->setContentsMargins(16, 0, 16, 0);

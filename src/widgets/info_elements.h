@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/product.h"
-#include "widgets/search_bar.h"
+#include "widgets/button_row.h"
 
 #include <QFrame>
 #include <QVariant>

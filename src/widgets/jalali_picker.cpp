@@ -1,5 +1,7 @@
 #include "widgets/jalali_picker.h"
 
+#include "core/texts.h"
+
 #include "widgets/widget_style.h"
 
 #include "core/language_profile.h"
@@ -21,6 +23,11 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
+QString typedEntryText()
+{
+    return Tr {u"نووسینی بەروار"_s, u"ورود تاریخ"_s, u"Enter date"_s}.str();
+}
+
 const QStringList weekHeads = {u"ش"_s, u"ی"_s, u"د"_s, u"س"_s, u"چ"_s, u"پ"_s, u"ج"_s};
 
 YearMonthDay clampTo(const YearMonthDay &d, const YearMonthDay &first, const YearMonthDay &last)
@@ -80,7 +87,7 @@ JalaliMonthGrid::JalaliMonthGrid(QWidget *parent)
     auto *days = new QGridLayout;
     days->setSpacing(2);
     for (int c = 0; c < 7; ++c) {
-        auto *head = new QLabel(weekHeads[c], this);
+        auto *head = plainLabel(weekHeads[c], this);
         head->setAlignment(Qt::AlignCenter);
         head->setEnabled(false);
         days->addWidget(head, 0, c);
@@ -216,11 +223,11 @@ JalaliPickerDialog::JalaliPickerDialog(const JalaliPickOptions &options, QWidget
     QFont font = this->font();
     font.setFamily(interfaceFontFamily());
     setFont(font);
-    setWindowTitle(u"تاریخ"_s);
+    setWindowTitle(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str());
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    m_header = new QLabel(this);
+    m_header = plainLabel(this);
     m_header->setObjectName(u"header"_s);
     setFontSize(m_header, 20, QFont::DemiBold);
     top->addWidget(m_header, 1);
@@ -239,12 +246,12 @@ JalaliPickerDialog::JalaliPickerDialog(const JalaliPickOptions &options, QWidget
 
     auto *typed = new QWidget(m_pages);
     auto *typedLayout = new QVBoxLayout(typed);
-    auto *entryLabel = new QLabel(u"ورود تاریخ"_s, typed);
+    auto *entryLabel = plainLabel(typedEntryText(), typed);
     m_entry = new QLineEdit(typed);
     m_entry->setObjectName(u"typedDate"_s);
     m_entry->setPlaceholderText(u"##/##/####"_s);
     m_entry->setLayoutDirection(Qt::LeftToRight);
-    m_entryError = new QLabel(typed);
+    m_entryError = plainLabel(typed);
     m_entryError->setObjectName(u"typedError"_s);
     m_entryError->setStyleSheet(u"color: #d32f2f;"_s);
     typedLayout->addWidget(entryLabel);
@@ -255,10 +262,12 @@ JalaliPickerDialog::JalaliPickerDialog(const JalaliPickOptions &options, QWidget
     layout->addWidget(m_pages);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(u"تأیید"_s, QDialogButtonBox::AcceptRole);
+    QPushButton *ok = buttons->addButton(Tr {u"باشە"_s, u"تأیید"_s, u"OK"_s}.str(),
+                                         QDialogButtonBox::AcceptRole);
     ok->setObjectName(u"ok"_s);
     ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(u"لغو"_s, QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(Tr {u"پاشگەزبوونەوە"_s, u"لغو"_s, u"Cancel"_s}.str(),
+                                             QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"cancel"_s);
     layout->addWidget(buttons);
 
@@ -288,7 +297,8 @@ void JalaliPickerDialog::showTypedEntry(bool typed)
     }
     m_entryError->clear();
     m_pages->setCurrentIndex(typed ? 1 : 0);
-    m_modeButton->setText(typed ? u"تقویم"_s : u"ورود تاریخ"_s);
+    m_modeButton->setText(typed ? Tr {u"ڕۆژژمێر"_s, u"تقویم"_s, u"Calendar"_s}.str()
+                                : typedEntryText());
 }
 
 void JalaliPickerDialog::updateHeader()

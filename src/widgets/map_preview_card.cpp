@@ -3,8 +3,11 @@
 #include "widgets/icons.h"
 #include "widgets/widget_style.h"
 
+#include "core/app_settings.h"
+
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -14,7 +17,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -22,12 +28,56 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
+namespace {
+const QString kDefaultTileUrl = u"https://tile.openstreetmap.org/{z}/{x}/{y}.png"_s;
+
+// Pruning walks the folder: once at the first write of a run, then every so many writes.
+constexpr int kWritesBetweenPrunes = 100;
+int &writesSincePrune()
+{
+    static int writes = kWritesBetweenPrunes;
+    return writes;
+}
+} // namespace
+
 MapTileSource &mapTileSource()
 {
-    static MapTileSource source {u"https://tile.openstreetmap.org/{z}/{x}/{y}.png"_s,
+    static MapTileSource source {kDefaultTileUrl,
                                  QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                      + u"/tiles"_s};
     return source;
+}
+
+void loadMapTileSource(const AppSettings &settings)
+{
+    mapTileSource().urlTemplate = settings.readString(u"mapTileUrl"_s, kDefaultTileUrl);
+}
+
+int pruneTileCache(const QString &dir, qint64 limit)
+{
+    QList<QFileInfo> files;
+    qint64 total = 0;
+    QDirIterator it(dir, {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        files.append(info);
+        total += info.size();
+    }
+    if (total <= limit)
+        return 0;
+    std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified() < b.lastModified();
+    });
+    int removed = 0;
+    for (const QFileInfo &file : std::as_const(files)) {
+        if (total <= limit)
+            break;
+        if (QFile::remove(file.filePath())) {
+            total -= file.size();
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 QPointF tilePosition(const QGeoCoordinate &location, int zoom)
@@ -72,12 +122,12 @@ QPair<int, QString> fitCaption(const QString &caption, const QFont &font, int wi
 {
     QFont f = font;
     for (int s = size; s >= minSize; --s) {
-        f.setPixelSize(s);
+        f.setPixelSize(scriptPixels(s));
         const QString fitted = twoLines(caption, f, width, false);
         if (!fitted.isEmpty() || caption.isEmpty())
             return {s, fitted};
     }
-    f.setPixelSize(minSize);
+    f.setPixelSize(scriptPixels(minSize));
     return {minSize, twoLines(caption, f, width, true)};
 }
 
@@ -125,8 +175,15 @@ const QPixmap *MapPreviewCard::tile(int z, int x, int y)
     auto it = m_tiles.constFind(key);
     if (it != m_tiles.constEnd())
         return &it.value();
-    if (m_failed.contains(key) || m_pending.contains(key))
+    if (m_pending.contains(key))
         return nullptr;
+    if (auto failed = m_failed.constFind(key); failed != m_failed.constEnd()) {
+        if (!failed->hasExpired(mapTileSource().retryAfterMs))
+            return nullptr;
+        m_failed.remove(key);
+        fetch(z, x, y);
+        return nullptr;
+    }
     const QString path = QDir(mapTileSource().cacheDir).filePath(key + u".png"_s);
     QPixmap pixmap;
     if (QFile::exists(path) && pixmap.load(path)) {
@@ -142,7 +199,7 @@ void MapPreviewCard::fetch(int z, int x, int y)
     const QString key = tileKey(z, x, y);
     const QString url = mapTileSource().urlTemplate;
     if (url.isEmpty()) {
-        m_failed.insert(key);
+        m_failed[key].start();
         return;
     }
     if (!m_network)
@@ -155,6 +212,7 @@ void MapPreviewCard::fetch(int z, int x, int y)
     request.setHeader(QNetworkRequest::UserAgentHeader, u"Kelvoran"_s);
     request.setTransferTimeout(10000);
     m_pending.insert(key);
+    ++m_requests;
     QNetworkReply *reply = m_network->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
         reply->deleteLater();
@@ -162,7 +220,10 @@ void MapPreviewCard::fetch(int z, int x, int y)
         const QByteArray data = reply->readAll();
         QPixmap pixmap;
         if (reply->error() != QNetworkReply::NoError || !pixmap.loadFromData(data, "PNG")) {
-            m_failed.insert(key);
+            m_failed[key].start();
+            // Drawn again once the tile may be asked for again.
+            QTimer::singleShot(mapTileSource().retryAfterMs + 1, this,
+                               qOverload<>(&QWidget::update));
         } else {
             m_tiles.insert(key, pixmap);
             const QString path = QDir(mapTileSource().cacheDir).filePath(key + u".png"_s);
@@ -171,6 +232,10 @@ void MapPreviewCard::fetch(int z, int x, int y)
             if (file.open(QIODevice::WriteOnly)) {
                 file.write(data);
                 file.commit();
+            }
+            if (++writesSincePrune() >= kWritesBetweenPrunes) {
+                writesSincePrune() = 0;
+                pruneTileCache(mapTileSource().cacheDir, mapTileSource().cacheLimitBytes);
             }
         }
         update();
@@ -230,7 +295,7 @@ void MapPreviewCard::paintEvent(QPaintEvent *)
     QFont captionFont = font();
     captionFont.setWeight(QFont::Medium);
     const auto [size, text] = fitCaption(m_caption, captionFont, 100 - 16);
-    captionFont.setPixelSize(size);
+    captionFont.setPixelSize(scriptPixels(size));
     const QFontMetrics fm(captionFont);
     const int lines = text.isEmpty() ? 1 : int(text.count(u'\n')) + 1;
     const QRectF captionBox(box.left(), box.top() + 54, 100, lines * fm.lineSpacing() + 8);

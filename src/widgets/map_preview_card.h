@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QGeoCoordinate>
 #include <QHash>
 #include <QPixmap>
@@ -12,15 +13,26 @@ class QToolButton;
 
 namespace kv {
 
+class AppSettings;
+
 // Where map tiles come from: an address with {z}, {x} and {y} (a setting), and the folder of
-// the tiles kept on disk.
+// the tiles kept on disk, kept under a size.
 struct MapTileSource
 {
     QString urlTemplate;
     QString cacheDir;
+    qint64 cacheLimitBytes = 64 * 1024 * 1024;
+    // A tile that could not be had is asked for again after this long.
+    int retryAfterMs = 30000;
 };
-// The process-wide source; the address comes from the settings at start.
+// The process-wide source.
 MapTileSource &mapTileSource();
+// Reads the address from the setting "mapTileUrl" (the public tile server by default).
+void loadMapTileSource(const AppSettings &settings);
+
+// Removes the least recently written tiles of a cache folder until it holds at most `limit`
+// bytes; returns how many were removed.
+int pruneTileCache(const QString &dir, qint64 limit);
 
 // Spherical Mercator ("EPSG:3857"): the position in tile units at a zoom level.
 QPointF tilePosition(const QGeoCoordinate &location, int zoom);
@@ -50,6 +62,8 @@ public:
     // True while no tile of the view could be had: the plain placeholder is drawn.
     bool showsPlaceholder() const;
     int tilesFromDisk() const { return m_fromDisk; }
+    // The tile requests sent so far.
+    int tileRequests() const { return m_requests; }
     QString placeholderText() const;
 
 protected:
@@ -71,9 +85,10 @@ private:
     QPointF m_panPixels; // the view's offset from the location, in pixels
     QPoint m_dragStart;
     QHash<QString, QPixmap> m_tiles;
-    QSet<QString> m_failed;
+    QHash<QString, QElapsedTimer> m_failed; // since when each tile has failed
     QSet<QString> m_pending;
     int m_fromDisk = 0;
+    int m_requests = 0;
     QToolButton *m_close;
     QNetworkAccessManager *m_network = nullptr;
 };

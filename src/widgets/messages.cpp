@@ -1,4 +1,7 @@
 #include "widgets/messages.h"
+#include "widgets/widget_style.h"
+
+#include "widgets/icons.h"
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -42,30 +45,25 @@ QString okText()
 
 QIcon messageIcon(MessageIcon role, const QColor &colour, int size)
 {
-    // The desktop's own symbols, from the icon theme the application ships with.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor"_s)
-        QIcon::setThemeName(u"breeze"_s);
-    QString name;
+    char32_t code = IconCode::Check;
     QStyle::StandardPixmap fallback = QStyle::SP_DialogOkButton;
     switch (role) {
     case MessageIcon::Check:
-        name = u"dialog-ok"_s;
         break;
     case MessageIcon::Cancel:
-        name = u"dialog-cancel"_s;
+        code = IconCode::Cancel;
         fallback = QStyle::SP_DialogCancelButton;
         break;
     case MessageIcon::Error:
-        name = u"dialog-error"_s;
+        code = IconCode::Error;
         fallback = QStyle::SP_MessageBoxCritical;
         break;
     case MessageIcon::CheckCircle:
-        name = u"checkmark"_s;
+        code = IconCode::Done;
         fallback = QStyle::SP_DialogApplyButton;
         break;
     }
-    // Where no icon theme is installed (Windows, headless runs) the style's own symbols serve.
-    QIcon icon = QIcon::fromTheme(name);
+    QIcon icon = materialIcon(code, colour);
     if (icon.isNull())
         icon = QApplication::style()->standardIcon(fallback);
     if (icon.isNull() || !colour.isValid())
@@ -101,10 +99,10 @@ SnackBar::SnackBar(const QIcon &icon, const QString &text, int durationMs, bool 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 8, 8);
     row->setSpacing(12);
-    auto *mark = new QLabel(this);
+    auto *mark = plainLabel(this);
     mark->setPixmap(icon.pixmap(22, 22));
     row->addWidget(mark, 0, Qt::AlignVCenter);
-    m_text = new QLabel(text, this);
+    m_text = plainLabel(text, this);
     m_text->setObjectName(u"snackBarText"_s);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(wrap);
@@ -245,13 +243,13 @@ Toast::Toast(const QString &title, const QString &message, QWidget *window)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 8);
     column->setSpacing(4);
-    m_title = new QLabel(title, this);
+    m_title = plainLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
     column->addWidget(m_title);
-    m_message = new QLabel(message, this);
+    m_message = plainLabel(message, this);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     column->addWidget(m_message);

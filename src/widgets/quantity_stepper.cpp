@@ -4,9 +4,11 @@
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
 #include "widgets/icons.h"
+#include "widgets/wide_layout.h"
 #include "widgets/widget_style.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -16,29 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-QuantityStepper::QuantityStepper(const QString &name, std::function<void(double)> onChanged,
-                                 const QString &label, double maximum, double minimum, double value,
-                                 QWidget *parent)
-    : QuantityStepper(name, std::move(onChanged), label, maximum, minimum, value, Options {},
-                      parent)
-{
-}
-
-QuantityStepper::QuantityStepper(const QString &name, std::function<void(double)> onChanged,
-                                 const QString &label, double maximum, double minimum, double value,
-                                 const Options &options, QWidget *parent)
+QuantityStepper::QuantityStepper(QWidget *parent)
     : QWidget(parent)
-    , m_onChanged(std::move(onChanged))
-    , m_maximum(maximum)
-    , m_minimum(minimum)
-    , m_value(value)
-    , m_options(options)
 {
-    setObjectName(name);
-    m_label = new QLabel(label.isEmpty() ? QString() : label + u": "_s, this);
-    m_label->setFont(fontOfSize(17));
-    m_label->setVisible(!label.isEmpty());
-    m_labelAbove = label.size() >= 24;
+    m_label = fieldCaption(QString(), 17, this);
 
     const auto roundButton = [this](char32_t code, const QColor &colour) {
         auto *button = new QToolButton(this);
@@ -52,35 +35,63 @@ QuantityStepper::QuantityStepper(const QString &name, std::function<void(double)
     m_minus = roundButton(IconCode::Remove, Colours::red);
 
     m_entry = new AmountLineEdit(this);
-    m_entry->setObjectName(name);
     m_entry->setFixedWidth(100);
-    m_entry->setAlignment(Qt::AlignCenter);
+    m_entry->setTrailingAligned(false);
     m_entry->setFont(fontOfSize(20));
-    const QString border = options.bordered
-        ? u"border:1px solid %1;padding:4px 15px;"_s.arg(options.borderColour.name(QColor::HexArgb))
-        : u"border:none;padding:2px 0px;"_s;
-    m_entry->setStyleSheet(u"QLineEdit{%1}"_s.arg(border));
+    m_entry->installEventFilter(this);
 
     m_valueButton = new QPushButton(this);
     m_valueButton->setFont(fontOfSize(20));
-    const QString align = (options.alignment & Qt::AlignRight) ? u"right"_s
-        : (options.alignment & Qt::AlignHCenter)               ? u"center"_s
-                                                               : u"left"_s;
-    m_valueButton->setStyleSheet(
-        u"QPushButton{%1text-align:%2;background:transparent;}"_s.arg(border, align));
 
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
 
-    connect(m_plus, &QToolButton::clicked, this,
-            [this] { m_watcher->isWide() ? stepFromText(1) : stepNarrow(1); });
-    connect(m_minus, &QToolButton::clicked, this,
-            [this] { m_watcher->isWide() ? stepFromText(-1) : stepNarrow(-1); });
-    connect(m_entry, &QLineEdit::returnPressed, this, [this] { stepFromText(0); });
-    connect(m_entry, &AmountLineEdit::focusLost, this, [this] { stepFromText(0); });
+    connect(m_plus, &QToolButton::clicked, this, [this] { step(1); });
+    connect(m_minus, &QToolButton::clicked, this, [this] { step(-1); });
+    connect(m_entry, &QLineEdit::returnPressed, this, [this] { step(0); });
+    connect(m_entry, &AmountLineEdit::focusLost, this, [this] { step(0); });
     connect(m_valueButton, &QPushButton::clicked, this, &QuantityStepper::openSheet);
-    m_watcher = new LayoutModeWatcher(this, [this] { rebuild(); });
+    m_watcher = new LayoutModeWatcher(this);
+    connect(m_watcher, &LayoutModeWatcher::changed, this, &QuantityStepper::rebuild);
+    setOptions(m_options);
+}
+
+void QuantityStepper::setOptions(const Options &options)
+{
+    m_options = options;
+    const QString border = valueBorderStyle(options.bordered, options.borderColour);
+    m_entry->setStyleSheet(u"QLineEdit{%1}"_s.arg(border));
+    m_valueButton->setStyleSheet(u"QPushButton{%1text-align:%2;background:transparent;}"_s.arg(
+        border, styleSheetAlignment(options.alignment)));
     rebuild();
+}
+
+void QuantityStepper::setLabel(const QString &label)
+{
+    m_labelText = label;
+    setFieldCaption(m_label, label);
+    m_labelAbove = label.size() >= 24;
+    m_builtFor = -1;
+    rebuild();
+}
+
+void QuantityStepper::setName(const QString &name)
+{
+    setObjectName(name);
+    m_entry->setObjectName(name);
+}
+
+void QuantityStepper::setRange(double minimum, double maximum)
+{
+    m_minimum = minimum;
+    m_maximum = qMax(minimum, maximum);
+    m_value = bounded(m_value);
+    rebuild();
+}
+
+double QuantityStepper::bounded(double value) const
+{
+    return qBound(m_minimum, value, m_maximum);
 }
 
 QString QuantityStepper::valueText() const
@@ -90,7 +101,7 @@ QString QuantityStepper::valueText() const
 
 void QuantityStepper::setValue(double value)
 {
-    m_value = value;
+    m_value = bounded(value);
     rebuild();
 }
 
@@ -107,8 +118,13 @@ void QuantityStepper::relayout(bool wide)
     m_valueButton->setVisible(!wide);
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
+    // A form may hold the caption in its label column.
+    const bool ownCaption = m_label->parentWidget() == this;
     if (wide) {
-        row->addWidget(m_label, 2);
+        if (ownCaption)
+            row->addWidget(m_label, 2);
+        else
+            row->addStretch(2);
         row->addSpacing(10);
         row->addWidget(m_plus);
         row->addSpacing(10);
@@ -118,13 +134,11 @@ void QuantityStepper::relayout(bool wide)
         m_outer->addLayout(row);
         return;
     }
-    if (m_labelAbove) {
+    if (m_labelAbove && ownCaption)
         m_outer->addWidget(m_label);
-        row->addStretch();
-    } else {
+    else if (ownCaption)
         row->addWidget(m_label);
-        row->addStretch();
-    }
+    row->addStretch();
     row->addWidget(m_plus);
     row->addSpacing(5);
     row->addWidget(m_valueButton);
@@ -142,48 +156,50 @@ void QuantityStepper::rebuild()
         m_builtFor = int(wide);
         relayout(wide);
     }
-    m_entry->setProgramText(valueText());
-    m_valueButton->setText(valueText());
+    if (!m_entry->hasFocus() || !m_entry->isEdited())
+        m_entry->setProgramText(m_entry->hasFocus() ? formatNumberInFull(m_value) : valueText());
+    m_valueButton->setText(profileDigits(valueText()));
 }
 
-void QuantityStepper::stepFromText(int delta)
+bool QuantityStepper::eventFilter(QObject *watched, QEvent *event)
 {
-    const double v = parseDecimalText(m_entry->text()).value_or(0.0) + delta;
-    if (v == m_value || v > m_maximum || v < m_minimum)
-        return;
+    // The shown text may be compact; the user edits the whole value.
+    if (watched == m_entry && event->type() == QEvent::FocusIn && !m_entry->isEdited())
+        m_entry->setProgramText(formatNumberInFull(m_value));
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuantityStepper::take(double value)
+{
+    const double v = bounded(value);
+    const bool changed = v != m_value;
     m_value = v;
-    if (m_onChanged)
-        m_onChanged(v);
     rebuild();
+    if (changed)
+        Q_EMIT valueCommitted(v);
 }
 
-void QuantityStepper::stepNarrow(int delta)
+void QuantityStepper::step(int delta)
 {
-    const double v = m_value + delta;
-    if (delta > 0 ? v <= m_maximum : v >= m_minimum) {
-        m_value = v;
-        if (m_onChanged)
-            m_onChanged(v);
+    // A typed number counts only when the user typed it; the shown text is never read back.
+    const bool edited = m_entry->isVisible() && m_entry->takeEdit();
+    const double from = edited ? m_entry->typedValue().value_or(0.0) : m_value;
+    if (!edited && delta == 0) {
+        rebuild();
+        return;
     }
-    rebuild();
+    take(from + delta);
 }
 
 void QuantityStepper::openSheet()
 {
     QPointer<QuantityStepper> self(this);
+    auto shown = std::make_shared<double>(m_value);
     calculatorSheet(
-        this, m_value,
-        [self](double v) {
+        this, m_value, [shown](double v) { *shown = v; },
+        [self, shown] {
             if (self)
-                self->m_value = v;
-        },
-        [self] {
-            if (!self)
-                return;
-            if (self->m_value >= self->m_minimum && self->m_value <= self->m_maximum
-                && self->m_onChanged)
-                self->m_onChanged(self->m_value);
-            self->rebuild();
+                self->take(*shown);
         });
 }
 

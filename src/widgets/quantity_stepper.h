@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QWidget>
-#include <functional>
 
 class QBoxLayout;
 class QLabel;
@@ -15,49 +14,68 @@ class AmountLineEdit;
 class LayoutModeWatcher;
 
 // A bounded number with plus and minus buttons and a text entry (wide layout) or the
-// calculator sheet (narrow layout). Reports each accepted value.
+// calculator sheet (narrow layout). Every value it takes lies within the bounds; it reports
+// each accepted change.
 class QuantityStepper : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(double value READ value WRITE setValue)
+    Q_PROPERTY(double minimum READ minimum)
+    Q_PROPERTY(double maximum READ maximum)
+    Q_PROPERTY(QString label READ label WRITE setLabel)
+    Q_PROPERTY(QString name READ name WRITE setName)
 public:
     struct Options
     {
         bool isMoney = false;
-        double fontSize = 20;
         bool bordered = true;
         QColor borderColour = QColor(0, 0, 0, 31);
+        // Of the value inside the narrow-layout button.
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     };
 
-    QuantityStepper(const QString &name, std::function<void(double)> onChanged,
-                    const QString &label, double maximum, double minimum, double value,
-                    const Options &options, QWidget *parent = nullptr);
-    QuantityStepper(const QString &name, std::function<void(double)> onChanged,
-                    const QString &label, double maximum, double minimum, double value,
-                    QWidget *parent = nullptr);
+    explicit QuantityStepper(QWidget *parent = nullptr);
 
     double value() const { return m_value; }
+    // The owner's value, shown at once (kept within the bounds).
     void setValue(double value);
+    double minimum() const { return m_minimum; }
+    double maximum() const { return m_maximum; }
+    void setRange(double minimum, double maximum);
+    QString label() const { return m_labelText; }
+    // A label of 24 characters or more stands above the buttons in the narrow layout.
+    void setLabel(const QString &label);
+    QString name() const { return objectName(); }
+    void setName(const QString &name);
+    Options options() const { return m_options; }
+    void setOptions(const Options &options);
 
     QToolButton *plusButton() const { return m_plus; }
     QToolButton *minusButton() const { return m_minus; }
     AmountLineEdit *entry() const { return m_entry; }
     QPushButton *valueButton() const { return m_valueButton; }
-    QLabel *label() const { return m_label; }
+    QLabel *caption() const { return m_label; }
     bool labelAbove() const { return m_labelAbove; }
+
+Q_SIGNALS:
+    void valueCommitted(double value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
     void relayout(bool wide);
-    void stepFromText(int delta);
-    void stepNarrow(int delta);
+    void step(int delta);
     void openSheet();
+    void take(double value);
     QString valueText() const;
+    double bounded(double value) const;
 
-    std::function<void(double)> m_onChanged;
-    double m_maximum;
-    double m_minimum;
-    double m_value;
+    double m_maximum = 100;
+    double m_minimum = 0;
+    double m_value = 0;
+    QString m_labelText;
     Options m_options;
     QLabel *m_label;
     QToolButton *m_plus;

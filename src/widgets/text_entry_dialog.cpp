@@ -45,7 +45,7 @@ QLineEdit *dialogField(QWidget *parent, const QString &hint, const QString &text
 
 QLabel *dialogTitle(QWidget *parent, const QString &title)
 {
-    auto *label = new QLabel(title, parent);
+    auto *label = plainLabel(title, parent);
     label->setFont(fontOfSize(22, 600));
     label->setWordWrap(true);
     return label;
@@ -139,10 +139,10 @@ TwoNumberDialog::TwoNumberDialog(QWidget *parent, const QString &firstLabel,
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
     column->addWidget(dialogTitle(this, title));
-    column->addWidget(new QLabel(firstLabel, this));
+    column->addWidget(plainLabel(firstLabel, this));
     m_first = dialogField(this, firstLabel, u"10"_s);
     column->addWidget(m_first);
-    column->addWidget(new QLabel(secondLabel, this));
+    column->addWidget(plainLabel(secondLabel, this));
     m_second = dialogField(this, secondLabel, u"10"_s);
     column->addWidget(m_second);
     column->addLayout(buttonRow(this, m_cancel, m_confirm, confirmLabel));

@@ -2,12 +2,19 @@
 
 #include "core/language_profile.h"
 
+#include <QLabel>
+
 namespace kv {
+
+int scriptPixels(double pixelSize)
+{
+    return qMax(1, qRound(pixelSize * currentProfile().scriptSizeFactor));
+}
 
 QFont fontOfSize(double pixelSize, int weight)
 {
     QFont font;
-    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setPixelSize(scriptPixels(pixelSize));
     if (weight > 0)
         font.setWeight(QFont::Weight(weight));
     return font;
@@ -16,10 +23,22 @@ QFont fontOfSize(double pixelSize, int weight)
 void setFontSize(QWidget *widget, double pixelSize, int weight)
 {
     QFont font = widget->font();
-    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setPixelSize(scriptPixels(pixelSize));
     if (weight > 0)
         font.setWeight(QFont::Weight(weight));
     widget->setFont(font);
+}
+
+QLabel *plainLabel(QWidget *parent)
+{
+    return plainLabel(QString(), parent);
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 void applyProfileLook(QWidget *widget)

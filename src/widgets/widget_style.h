@@ -3,11 +3,21 @@
 #include <QFont>
 #include <QWidget>
 
+class QLabel;
+
 namespace kv {
 
-// The sizes of the texts are logical pixels, as the designs give them.
+// The sizes of the texts are logical pixels, as the designs give them, grown by the profile's
+// script factor so the Arabic-script texts read as large as Latin ones would.
 QFont fontOfSize(double pixelSize, int weight = -1);
+// A design's pixel size as set for the profile's script.
+int scriptPixels(double pixelSize);
 void setFontSize(QWidget *widget, double pixelSize, int weight = -1);
+
+// A label that shows its text as it stands: texts from a server or a user are never read as
+// rich text.
+QLabel *plainLabel(QWidget *parent);
+QLabel *plainLabel(const QString &text, QWidget *parent);
 
 // The colours that the shared controls name.
 namespace Colours {

@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(formatDateTime(date), u"1402/07/05 09:04"_s);
         QVERIFY(selectLanguageProfile(u"en"_s));
         QCOMPARE(formatDate(date), u"2023-09-27"_s);
-        QCOMPARE(formatDateTime(date), u"2023-09-27 9:4"_s);
+        QCOMPARE(formatDateTime(date), u"2023-09-27 9:04"_s);
         // A UTC date-time shows its local date.
         const QDateTime utc(QDate(2023, 9, 27), QTime(23, 30), QTimeZone::utc());
         QCOMPARE(formatDate(utc), utc.toLocalTime().date().toString(u"yyyy-MM-dd"_s));

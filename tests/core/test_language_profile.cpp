@@ -81,12 +81,23 @@ private Q_SLOTS:
         QTest::newRow("cuts decimals") << false << u""_s << u"1.234567"_s << u"1.2345"_s;
         QTest::newRow("keeps trailing dot") << false << u"12"_s << u"12."_s << u"12."_s;
         QTest::newRow("empty integer") << false << u""_s << u".5"_s << u"0.5"_s;
-        QTest::newRow("letters count 0") << false << u""_s << u"abc"_s << u"0"_s;
+        QTest::newRow("letters refused") << false << u"5"_s << u"5a"_s << u"5"_s;
+        QTest::newRow("letter after point refused") << false << u"1."_s << u"1.ab"_s << u"1."_s;
+        QTest::newRow("minus after point refused") << false << u"1."_s << u"1.-5"_s << u"1."_s;
+        QTest::newRow("space after point refused") << false << u"1."_s << u"1. 5"_s << u"1."_s;
+        QTest::newRow("past 64 bits keeps the text")
+            << false << u"922,337,203,685,477,580"_s << u"9,223,372,036,854,775,8077"_s
+            << u"922,337,203,685,477,580"_s;
+        QTest::newRow("persian digits") << false << u""_s << u"۱۲۳۴٫۵"_s << u"1,234.5"_s;
+        QTest::newRow("arabic-indic digits") << false << u""_s << u"١٢٣٤.٥"_s << u"1,234.5"_s;
         QTest::newRow("empty accepted") << false << u"12"_s << u""_s << u""_s;
         QTest::newRow("int groups") << true << u""_s << u"1234"_s << u"1,234"_s;
         QTest::newRow("int negative") << true << u""_s << u"-1234"_s << u"-1,234"_s;
         QTest::newRow("int refuses dot") << true << u"12"_s << u"12."_s << u"12"_s;
-        QTest::newRow("int refuses persian digits") << true << u"1"_s << u"1۲"_s << u"1"_s;
+        QTest::newRow("int takes persian digits") << true << u"1"_s << u"1۲"_s << u"12"_s;
+        QTest::newRow("int takes arabic-indic digits") << true << u""_s << u"١٢٣٤"_s << u"1,234"_s;
+        QTest::newRow("int past 64 bits keeps the text")
+            << true << u"1"_s << u"99999999999999999999"_s << u"1"_s;
         QTest::newRow("int empty") << true << u"1"_s << u","_s << u""_s;
     }
     void amountFormatter()

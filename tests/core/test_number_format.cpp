@@ -146,9 +146,12 @@ private Q_SLOTS:
         QTest::newRow("grouped") << u"fa"_s << u"1,234,567"_s << true << 1234567.0;
         QTest::newRow("arabic decimal separator") << u"en"_s << u"١٢٫٥"_s << true << 12.5;
         QTest::newRow("persian decimal separator") << u"fa"_s << u"۱۲٫۵"_s << true << 12.5;
-        // Under the Persian profile Arabic-Indic digits are another script.
-        QTest::newRow("foreign digits dropped") << u"fa"_s << u"٣4"_s << true << 4.0;
+        // Every script's digits under every profile: a user types what the keyboard gives.
+        QTest::newRow("arabic-indic under persian") << u"fa"_s << u"٣4"_s << true << 34.0;
+        QTest::newRow("persian whole") << u"fa"_s << u"۱۲۳"_s << true << 123.0;
+        QTest::newRow("persian under kurdish") << u"en"_s << u"۱۲۳"_s << true << 123.0;
         QTest::newRow("kurdish digits") << u"en"_s << u"٣٤"_s << true << 34.0;
+        QTest::newRow("mixed scripts") << u"en"_s << u"1۲٣.۵"_s << true << 123.5;
         QTest::newRow("trailing point") << u"fa"_s << u"5."_s << true << 5.0;
         QTest::newRow("letters") << u"fa"_s << u"abc"_s << false << 0.0;
         QTest::newRow("empty") << u"fa"_s << QString() << false << 0.0;

@@ -3,6 +3,7 @@
 // Helpers of the field tests: a window to hold a field with a second entry to move the focus
 // to, and the calculator sheet driven key by key.
 
+#include "core/language_profile.h"
 #include "widgets/calculator_sheet.h"
 
 #include <QApplication>
@@ -34,6 +35,29 @@ struct Form
     QVBoxLayout *layout;
     QLineEdit *other;
 };
+
+// Types into an entry as a user would, over what it shows; characters past Latin-1 (Persian
+// and Arabic-Indic digits, "٫") go as key events with their text, as a keyboard sends them.
+inline void typeInto(QLineEdit *entry, const QString &text)
+{
+    entry->setFocus();
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Backspace);
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(entry, char(c.unicode()));
+            continue;
+        }
+        QTest::sendKeyEvent(QTest::Press, entry, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, entry, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// A Latin number text as the current profile's entries show it.
+inline QString shownDigits(const QString &latin)
+{
+    return toLocalDigits(currentProfile(), latin);
+}
 
 // Presses the keys on the calculator sheet that is open (or about to open), then closes it.
 inline void keySheet(const QStringList &keys)

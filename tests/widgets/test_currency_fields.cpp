@@ -8,12 +8,15 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
 using kv::test::keySheet;
+using kv::test::shownDigits;
+using kv::test::typeInto;
 
 namespace {
 
@@ -74,7 +77,8 @@ private Q_SLOTS:
         QFETCH(int, currencies);
         QFETCH(int, buttons);
         useCurrencies(currencies);
-        auto *field = new CurrencyAmountField(defaultCurrency(), u"ارز"_s, false, 1, 1, {});
+        auto *field = new CurrencyAmountField;
+        field->setLabel(u"ارز"_s);
         m_window->layout()->addWidget(field);
         m_window->show();
         QCOMPARE(field->isButtonVariant(), buttons > 0);
@@ -93,10 +97,11 @@ private Q_SLOTS:
     {
         useCurrencies(2);
         QList<Report> got;
-        auto *field = new CurrencyAmountField(defaultCurrency(), u""_s, false, 1, 1,
-                                              [&](double m, double d, const Currency &c) {
-                                                  got.append({m, d, c.id});
-                                              });
+        auto *field = new CurrencyAmountField;
+        connect(field, &CurrencyAmountField::changed, this,
+                [&](double m, double d, const Currency &c) {
+                    got.append({m, d, c.id});
+                });
         m_window->layout()->addWidget(field);
         m_window->show();
         field->currencyButtons().at(1)->click();
@@ -107,7 +112,7 @@ private Q_SLOTS:
         // The owner rebuilds with the new currency: the rate row shows.
         field->setValues(*currencyTable().find(2), 1, 1300);
         QVERIFY(field->rateRow()->isVisible());
-        QCOMPARE(field->rateButton()->text(), u"1,300"_s);
+        QCOMPARE(field->rateButton()->text(), u"۱,۳۰۰"_s);
     }
 
     void rateEditsTheShownSide_data()
@@ -133,13 +138,15 @@ private Q_SLOTS:
         QFETCH(double, endD);
         useCurrencies(2);
         QList<Report> got;
-        auto *field = new CurrencyAmountField(*currencyTable().find(2), u""_s, m != 1, m, d,
-                                              [&](double rm, double rd, const Currency &c) {
-                                                  got.append({rm, rd, c.id});
-                                              });
+        auto *field = new CurrencyAmountField;
+        field->setValues(*currencyTable().find(2), m, d, m != 1);
+        connect(field, &CurrencyAmountField::changed, this,
+                [&](double rm, double rd, const Currency &c) {
+                    got.append({rm, rd, c.id});
+                });
         m_window->layout()->addWidget(field);
         m_window->show();
-        QCOMPARE(field->rateButton()->text(), formatNumber(m != 1 ? m : d));
+        QCOMPARE(field->rateButton()->text(), shownDigits(formatNumber(m != 1 ? m : d)));
         field->rateButton()->click();
         keySheet(keys);
         QCOMPARE(got.size(), 1);
@@ -158,10 +165,12 @@ private Q_SLOTS:
         knownCashBoxes() = {{1, dinar}, {2, dollar}};
         defaultCashBox() = dinar;
         QList<Report> got;
-        auto *field = new AmountWithRatesField(100, 1300, 1, dollar,
-                                               [&](double, double m, double d, const CashBox &b) {
-                                                   got.append({m, d, b.id});
-                                               });
+        auto *field = new AmountWithRatesField;
+        field->setValues(100, 1300, 1, dollar);
+        connect(field, &AmountWithRatesField::changed, this,
+                [&](double, double m, double d, const CashBox &b) {
+                    got.append({m, d, b.id});
+                });
         m_window->layout()->addWidget(field);
         m_window->show();
         QVERIFY(field->rateButton()->isVisible());
@@ -184,10 +193,12 @@ private Q_SLOTS:
         CashBox unnamed = createCashBox();
         unnamed.currencyRef = 2; // id 0
         QList<Report> got;
-        auto *field = new AmountWithRatesField(100, 1, 1300, unnamed,
-                                               [&](double, double m, double d, const CashBox &b) {
-                                                   got.append({m, d, b.id});
-                                               });
+        auto *field = new AmountWithRatesField;
+        field->setValues(100, 1, 1300, unnamed);
+        connect(field, &AmountWithRatesField::changed, this,
+                [&](double, double m, double d, const CashBox &b) {
+                    got.append({m, d, b.id});
+                });
         m_window->layout()->addWidget(field);
         m_window->show();
         QCOMPARE(field->cashBoxList()->currentText(), u"صندوق"_s);
@@ -199,14 +210,43 @@ private Q_SLOTS:
         QCOMPARE(got.first().d, 1300.0);
     }
 
-    void ratioFieldCommitsAmount()
+    // The amount commits what was typed, once; a pass without typing keeps the exact amount,
+    // whatever its text shows (compact, rounded).
+    void ratioFieldCommitsOnlyEdits_data()
     {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<double>>("reports");
+        for (const QString &profile : {u"fa"_s, u"en"_s}) {
+            for (bool compact : {false, true}) {
+                const QByteArray tag = profile.toLatin1() + (compact ? " compact: " : " full: ");
+                QTest::newRow(tag + "typed 250")
+                    << profile << compact << 10.0 << u"250"_s << QList<double> {250};
+                QTest::newRow(tag + "typed in persian digits")
+                    << profile << compact << 10.0 << u"۲۵۰"_s << QList<double> {250};
+                QTest::newRow(tag + "passed through")
+                    << profile << compact << 1234567.891 << QString() << QList<double> {};
+            }
+        }
+    }
+    void ratioFieldCommitsOnlyEdits()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, compact);
+        QFETCH(double, amount);
+        QFETCH(QString, typed);
+        QFETCH(QList<double>, reports);
+        selectLanguageProfile(profile);
+        loadMoneyCompact(compact);
         useCurrencies(2);
         m_window->resize(1200, 600);
-        QList<double> amounts;
-        auto *field = new CurrencyRatioField(
-            u"from"_s, u"ارز"_s, *currencyTable().find(2), 10, 1, 1300, false, false,
-            [&](double a, double, double, const Currency &) { amounts.append(a); });
+        auto *field = new CurrencyRatioField;
+        field->setName(u"from"_s);
+        field->setRate(*currencyTable().find(2), 1, 1300, false);
+        field->setAmount(amount);
+        QSignalSpy got(field, &CurrencyRatioField::changed);
         auto *other = new QLineEdit;
         m_window->layout()->addWidget(field);
         m_window->layout()->addWidget(other);
@@ -216,10 +256,17 @@ private Q_SLOTS:
         QVERIFY(!field->currencyList()->isEnabled());
         QVERIFY(field->rateButton()->isVisible());
         field->entry()->setFocus();
-        field->entry()->selectAll();
-        QTest::keyClicks(field->entry(), u"250"_s);
+        if (!typed.isNull())
+            typeInto(field->entry(), typed);
+        QTest::keyClick(field->entry(), Qt::Key_Return);
         other->setFocus();
-        QCOMPARE(amounts, QList<double> {250});
+        loadMoneyCompact(false);
+        selectLanguageProfile(u"fa"_s);
+        QList<double> amounts;
+        for (const QList<QVariant> &args : got)
+            amounts.append(args.first().toDouble());
+        QCOMPARE(amounts, reports);
+        QCOMPARE(field->amount(), reports.isEmpty() ? amount : reports.last());
     }
 };
 

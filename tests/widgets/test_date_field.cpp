@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -136,6 +137,40 @@ private Q_SLOTS:
             QCOMPARE(spy.count(), 0);
             QCOMPARE(field->errorText(), u"مقدار نامعتبر"_s);
         }
+    }
+
+    // Inside a dialog the row follows the application window, as every field's layout does:
+    // on a wide window the caption and the entry share one row.
+    void rowFollowsTheApplicationWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("oneRow");
+        QTest::newRow("wide window") << 1200 << true;
+        QTest::newRow("narrow window") << 900 << false;
+    }
+    void rowFollowsTheApplicationWindow()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(bool, oneRow);
+        QVERIFY(selectLanguageProfile(u"en"_s));
+        QWidget window;
+        window.resize(windowWidth, 700);
+        window.show();
+        QDialog dialog(&window);
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *field = new MaskedDateField(u"Date"_s, std::nullopt, false, std::nullopt, &dialog);
+        layout->addWidget(field);
+        dialog.resize(560, 300);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const bool jalali = field->isJalali();
+        QVERIFY(selectLanguageProfile(u"fa"_s));
+        QVERIFY(!jalali);
+        auto *caption = field->findChild<QLabel *>(u"dateLabel"_s);
+        QVERIFY(caption);
+        const int captionY = caption->mapTo(field, caption->rect().center()).y();
+        const int entryY = field->entry()->mapTo(field, field->entry()->rect().center()).y();
+        QCOMPARE(qAbs(captionY - entryY) < 4, oneRow);
     }
 
     void correctingClearsTheError()

@@ -1,5 +1,7 @@
-// The date fields and the Jalali picker under the Persian and the Kurdish profile: they read
-// right to left, the typed date stays left to right, and their PNGs are kept for a look.
+// The date fields and the Jalali picker under the Persian and the Kurdish profile, in the
+// application's own theme: they read right to left, the typed date stays left to right, the
+// Kurdish ones show no Persian text, and their PNGs are kept for a look.
+#include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/date_field.h"
@@ -16,16 +18,7 @@
 using namespace Qt::StringLiterals;
 using namespace kv;
 
-namespace {
-
-QString screenshotPath(const QString &name)
-{
-    const QString dir = QStringLiteral(KV_BINARY_DIR) + u"/screenshots"_s;
-    QDir().mkpath(dir);
-    return dir + u'/' + name + u".png"_s;
-}
-
-} // namespace
+using kv::test::screenshotPath;
 
 class TestDateScreenshots : public QObject
 {
@@ -43,12 +36,13 @@ private Q_SLOTS:
         QFETCH(QString, profile);
         QVERIFY(selectLanguageProfile(profile));
         QVERIFY(loadLocalizedTexts(profile));
+        kv::test::applyApplicationLook();
         QWidget window;
         window.resize(700, 260);
         applyProfileLook(&window);
         auto *column = new QVBoxLayout(&window);
-        auto *masked = new MaskedDateField(u"تاریخ"_s, u"date"_s, false,
-                                           DateTime(2025, 3, 19, 0, 0, 0, 0, 0), &window);
+        auto *masked = new MaskedDateField(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str(), u"date"_s,
+                                           false, DateTime(2025, 3, 19, 0, 0, 0, 0, 0), &window);
         column->addWidget(masked);
         DateTimePickerConfig dateConfig;
         dateConfig.initialValue = DateTime(2025, 3, 19, 9, 30, 0, 0, 0);
@@ -71,6 +65,10 @@ private Q_SLOTS:
             QVERIFY(masked->calendarButton()->mapTo(&window, QPoint()).x()
                     < masked->entry()->mapTo(&window, QPoint()).x());
         }
+        if (profile == u"en"_s) {
+            const QStringList persian = kv::test::persianTextsShown(&window);
+            QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u", "_s)));
+        }
         QVERIFY(window.grab().save(screenshotPath(u"date_fields_"_s + profile)));
     }
 
@@ -80,6 +78,7 @@ private Q_SLOTS:
         QFETCH(QString, profile);
         QVERIFY(selectLanguageProfile(profile));
         QVERIFY(loadLocalizedTexts(profile));
+        kv::test::applyApplicationLook();
         JalaliPickerDialog dialog({{1403, 12, 20}, {1300, 1, 1}, {1450, 12, 29}});
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -92,6 +91,10 @@ private Q_SLOTS:
         QVERIFY(grid->dayButton(30)->isVisible());
         QVERIFY(grid->dayButton(1)->mapTo(grid, QPoint()).x()
                 > grid->dayButton(2)->mapTo(grid, QPoint()).x());
+        if (profile == u"en"_s) {
+            const QStringList persian = kv::test::persianTextsShown(&dialog);
+            QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u", "_s)));
+        }
         QVERIFY(dialog.grab().save(screenshotPath(u"jalali_picker_"_s + profile)));
     }
 };

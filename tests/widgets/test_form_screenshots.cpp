@@ -1,19 +1,26 @@
-// Builds a small form from the shared controls under the Persian and the Kurdish profile,
-// checks that it reads right to left and keeps its PNG for a look.
+// Builds a small form from the shared controls under the Persian and the Kurdish profile, with
+// the application's own theme: it reads right to left, its labels share one column, numbers
+// stand at the trailing edge in the profile's digits, the Kurdish form holds no Persian text,
+// and its PNG is kept for a look.
+#include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "models/enums.h"
+#include "widgets/account_state_field.h"
 #include "widgets/amount_field.h"
+#include "widgets/form_rows.h"
 #include "widgets/info_elements.h"
+#include "widgets/percent_field.h"
 #include "widgets/quantity_stepper.h"
-#include "widgets/search_bar.h"
-#include "widgets/selection_fields.h"
+#include "widgets/search_app_bar.h"
+#include "widgets/setting_tiles.h"
 #include "widgets/widget_style.h"
 
 #include <QComboBox>
-#include <QDir>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -36,48 +43,82 @@ private Q_SLOTS:
         QFETCH(QString, profile);
         QVERIFY(selectLanguageProfile(profile));
         QVERIFY(loadLocalizedTexts(profile));
+        kv::test::applyApplicationLook();
         QWidget window;
-        window.resize(1200, 560);
+        window.resize(1200, 600);
         applyProfileLook(&window);
         auto *column = new QVBoxLayout(&window);
         column->setSpacing(10);
-        column->addWidget(new SearchAppBar([](const QString &) {}, {}, &window));
-        auto *amount = new AmountField(true, u"amount"_s, {}, false,
-                                       Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s}, 1250000, &window);
-        column->addWidget(amount);
-        column->addWidget(new PercentField(u"discount"_s, {}, false,
-                                           Tr {u"داشکاندن"_s, u"تخفیف"_s, u"Discount"_s}, 16, 10,
-                                           200000, 20000, Qt::blue, &window));
-        column->addWidget(new QuantityStepper(
-            u"rowheight"_s, {}, Tr {u"بەرزی ڕیز"_s, u"ارتفاع ردیف"_s, u"Row height"_s}, 100, 1, 24,
-            &window));
-        column->addWidget(new AccountStateAmountField(
-            500000, AccountStateType::DEBTOR,
-            Tr {u"دوا دۆخ"_s, u"اخرین وضعیت"_s, u"the last situation"_s}, false, false, {},
-            &window));
-        column->addWidget(
-            new SwitchSettingTile(true, Tr {u"چاپی ڕاستەوخۆ"_s, u"چاپ مستقیم"_s, u"Direct Print"_s},
-                                  true, Qt::gray, {}, &window));
+        column->addWidget(new SearchAppBar(&window));
+        auto *form = new QFormLayout;
+        form->setLabelAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        column->addLayout(form);
+
+        auto *amount = new AmountField(&window);
+        amount->setName(u"amount"_s);
+        amount->setLabel(Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s});
+        amount->setValue(1250000);
+        addFieldRow(form, amount);
+        auto *discount = new PercentField(&window);
+        discount->setName(u"discount"_s);
+        discount->setLabel(Tr {u"داشکاندن"_s, u"تخفیف"_s, u"Discount"_s});
+        discount->setValues(10, 200000, 20000);
+        addFieldRow(form, discount);
+        auto *rows = new QuantityStepper(&window);
+        rows->setName(u"rowheight"_s);
+        rows->setLabel(Tr {u"بەرزی ڕیز"_s, u"ارتفاع ردیف"_s, u"Row height"_s});
+        rows->setRange(1, 100);
+        rows->setValue(24);
+        addFieldRow(form, rows);
+        auto *state = new AccountStateAmountField(&window);
+        state->setLabel(Tr {u"دوا دۆخ"_s, u"اخرین وضعیت"_s, u"the last situation"_s});
+        state->setValues(500000, AccountStateType::DEBTOR);
+        addFieldRow(form, state);
+        auto *print = new SwitchSettingTile(&window);
+        print->setLabel(Tr {u"چاپی ڕاستەوخۆ"_s, u"چاپ مستقیم"_s, u"Direct Print"_s});
+        print->setValue(true);
+        print->setOptions({true, Qt::gray});
+        column->addWidget(print);
         column->addWidget(new BinaryChoiceField(
             0, {0, Tr {u"کاڵا"_s, u"کالا"_s, u"Goods"_s}},
             {1, Tr {u"خزمەتگوزاری"_s, u"خدمات"_s, u"Services"_s}}, {}, &window));
-        column->addWidget(new LabelValueText(Tr {u"کۆ"_s, u"جمع کل"_s, u"Sum"_s}, u"1,250,000"_s,
-                                             19, Qt::gray, Qt::darkGreen, &window));
+        column->addWidget(new LabelValueText(Tr {u"کۆ"_s, u"جمع کل"_s, u"Sum"_s},
+                                             profileDigits(plainAmountText(1250000)), 19, Qt::gray,
+                                             Qt::darkGreen, &window));
         column->addStretch();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         QCOMPARE(window.layoutDirection(), Qt::RightToLeft);
-        // The caption stands on the right of its entry; the typed amount stays left to right.
-        QLabel *caption = amount->findChild<QLabel *>();
-        QVERIFY(caption->mapTo(&window, QPoint()).x()
-                > amount->entry()->mapTo(&window, QPoint()).x());
+        // One label column: every caption ends at the same right edge, right of its control.
+        const QList<QWidget *> fields {amount, discount, rows, state};
+        std::optional<int> labelEdge;
+        for (QWidget *field : fields) {
+            auto *caption = qobject_cast<QLabel *>(form->labelForField(field));
+            QVERIFY(caption);
+            const QRect box(caption->mapTo(&window, QPoint()), caption->size());
+            if (!labelEdge)
+                labelEdge = box.right();
+            QCOMPARE(box.right(), *labelEdge);
+            QVERIFY(box.left() > field->mapTo(&window, QPoint()).x());
+        }
+        // The typed amount stays left to right, at the trailing (left) edge, in the profile's
+        // digits.
         QCOMPARE(amount->entry()->layoutDirection(), Qt::LeftToRight);
-        QCOMPARE(amount->entry()->font().family(), interfaceFontFamily());
+        QCOMPARE(amount->entry()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(amount->entry()->text(), toLocalDigits(currentProfile(), u"1,250,000"_s));
+        QCOMPARE(state->amountButton()->text(), toLocalDigits(currentProfile(), u"500,000"_s));
+        QVERIFY(!amount->entry()->text().contains(u'1'));
+        // The application's theme and font are in force.
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 buildLightTheme().palette.color(QPalette::Window));
+        QVERIFY(QApplication::font().families().contains(interfaceFontFamily()));
 
-        const QString dir = QStringLiteral(KV_BINARY_DIR) + u"/screenshots"_s;
-        QVERIFY(QDir().mkpath(dir));
-        QVERIFY(window.grab().save(dir + u"/form_"_s + profile + u".png"_s));
+        if (profile == u"en"_s) {
+            const QStringList persian = kv::test::persianTextsShown(&window);
+            QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u", "_s)));
+        }
+        QVERIFY(window.grab().save(kv::test::screenshotPath(u"form_"_s + profile)));
     }
 };
 

@@ -1,7 +1,10 @@
 #include "widgets/map_preview_card.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +61,48 @@ private Q_SLOTS:
         card.grab();
         QCOMPARE(card.tilesFromDisk(), 1);
         QVERIFY(!card.showsPlaceholder());
+    }
+
+    // A tile that failed is asked for again after a while, not at every paint and not never.
+    void failedTileIsRetriedLater()
+    {
+        mapTileSource().retryAfterMs = 150;
+        MapPreviewCard card({36.19, 44.01}, u"Erbil"_s);
+        card.resize(256, 300);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QTRY_VERIFY(card.tileRequests() > 0);
+        const int first = card.tileRequests();
+        // Repaints right after the failures ask for nothing.
+        QTest::qWait(30);
+        card.repaint();
+        QCOMPARE(card.tileRequests(), first);
+        // After the wait the same tiles are asked for again, by themselves.
+        QTRY_VERIFY_WITH_TIMEOUT(card.tileRequests() >= 2 * first, 3000);
+        mapTileSource().retryAfterMs = 30000;
+    }
+
+    // The disk cache keeps under its bound by dropping the oldest tiles.
+    void cacheIsBounded()
+    {
+        QTemporaryDir dir;
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-100);
+        for (int i = 0; i < 5; ++i) {
+            const QString path = u"%1/15/%2/1.png"_s.arg(dir.path()).arg(i);
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(1000, 'x'));
+            file.flush();
+            file.setFileTime(start.addSecs(i), QFileDevice::FileModificationTime);
+            file.close();
+        }
+        QCOMPARE(pruneTileCache(dir.path(), 10000), 0);
+        QCOMPARE(pruneTileCache(dir.path(), 2500), 3);
+        QVERIFY(!QFile::exists(dir.filePath(u"15/0/1.png"_s)));
+        QVERIFY(!QFile::exists(dir.filePath(u"15/2/1.png"_s)));
+        QVERIFY(QFile::exists(dir.filePath(u"15/3/1.png"_s)));
+        QVERIFY(QFile::exists(dir.filePath(u"15/4/1.png"_s)));
     }
 
     void tilePositions()

@@ -1,11 +1,14 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "widgets/button_row.h"
 #include "widgets/code_scanner_page.h"
-#include "widgets/search_bar.h"
+#include "widgets/network_image.h"
+#include "widgets/search_app_bar.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,10 +49,10 @@ private Q_SLOTS:
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         QStringList searched, changed;
-        SearchAppBar::Options options;
-        options.onChanged = [&](const QString &t) { changed.append(t); };
-        auto *bar
-            = new SearchAppBar([&](const QString &t) { searched.append(t); }, options, &window);
+        auto *bar = new SearchAppBar(&window);
+        connect(bar, &SearchAppBar::textEdited, this, [&](const QString &t) { changed.append(t); });
+        connect(bar, &SearchAppBar::searchRequested, this,
+                [&](const QString &t) { searched.append(t); });
         layout->addWidget(bar);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -74,12 +77,14 @@ private Q_SLOTS:
 
     void backButton()
     {
-        int backs = 0;
-        SearchAppBar::Options options;
-        options.onBack = [&] { ++backs; };
-        SearchAppBar bar([](const QString &) {}, options);
+        SearchAppBar bar;
+        QSignalSpy backs(&bar, &SearchAppBar::backRequested);
+        bar.leadingButton()->click(); // the search icon: nothing
+        QCOMPARE(backs.size(), 0);
+        bar.setOptions({true, false});
+        QVERIFY(bar.searchButton()->isHidden());
         bar.leadingButton()->click();
-        QCOMPARE(backs, 1);
+        QCOMPARE(backs.size(), 1);
     }
 
     void scanPath_data()
@@ -100,7 +105,9 @@ private Q_SLOTS:
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         QStringList got;
-        auto *bar = new SearchAppBar([&](const QString &t) { got.append(t); }, {}, &window);
+        auto *bar = new SearchAppBar(&window);
+        connect(bar, &SearchAppBar::searchRequested, this,
+                [&](const QString &t) { got.append(t); });
         layout->addWidget(bar);
         window.show();
         bar->field()->setText(u"old"_s);

@@ -1,16 +1,20 @@
 #include "core/language_profile.h"
+#include "core/number_format.h"
 #include "core/texts.h"
 #include "form_support.h"
+#include "widgets/account_state_field.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
 #include "widgets/quantity_stepper.h"
-#include "widgets/selection_fields.h"
+#include "widgets/searchable_dropdown.h"
+#include "widgets/setting_tiles.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +23,31 @@ using namespace Qt::StringLiterals;
 using namespace kv;
 using kv::test::Form;
 using kv::test::keySheet;
+using kv::test::typeInto;
+
+namespace {
+
+QuantityStepper *stepper(Form &form, double minimum, double maximum, double value,
+                         const QString &label = {})
+{
+    auto *stepper = new QuantityStepper(&form.window);
+    stepper->setName(u"rowheight"_s);
+    stepper->setLabel(label);
+    stepper->setRange(minimum, maximum);
+    stepper->setValue(value);
+    form.layout->addWidget(stepper);
+    return stepper;
+}
+
+QList<double> reported(const QSignalSpy &spy)
+{
+    QList<double> values;
+    for (const QList<QVariant> &args : spy)
+        values.append(args.first().toDouble());
+    return values;
+}
+
+} // namespace
 
 class TestSteppersAndChoices : public QObject
 {
@@ -38,11 +67,17 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("reports");
         QTest::newRow("plus from the shown 5") << QString() << u"plus"_s << QList<double> {6};
         QTest::newRow("minus from the shown 5") << QString() << u"minus"_s << QList<double> {4};
-        QTest::newRow("150 is above the maximum") << u"150"_s << u"leave"_s << QList<double> {};
-        QTest::newRow("0 is below the minimum") << u"0"_s << u"leave"_s << QList<double> {};
+        QTest::newRow("150 is clamped to the maximum")
+            << u"150"_s << u"leave"_s << QList<double> {100};
+        QTest::newRow("1000 is clamped to the maximum")
+            << u"1000"_s << u"enter"_s << QList<double> {100};
+        QTest::newRow("0 is clamped to the minimum") << u"0"_s << u"leave"_s << QList<double> {1};
+        QTest::newRow("persian digits") << u"۴۲"_s << u"leave"_s << QList<double> {42};
+        QTest::newRow("arabic-indic digits") << u"٤٢"_s << u"enter"_s << QList<double> {42};
         QTest::newRow("100 is accepted") << u"100"_s << u"enter"_s << QList<double> {100};
         QTest::newRow("plus on the typed 99") << u"99"_s << u"plus"_s << QList<double> {100};
-        QTest::newRow("plus on the typed 100") << u"100"_s << u"plus"_s << QList<double> {};
+        QTest::newRow("plus on the typed 100 stays at 100")
+            << u"100"_s << u"plus"_s << QList<double> {100};
         QTest::newRow("unchanged") << QString() << u"leave"_s << QList<double> {};
     }
     void stepperWide()
@@ -51,28 +86,57 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QList<double>, reports);
         Form form(1200);
-        QList<double> got;
-        auto *stepper = new QuantityStepper(
-            u"rowheight"_s, [&](double v) { got.append(v); }, u"Row"_s, 100, 1, 5, &form.window);
-        form.layout->addWidget(stepper);
+        auto *field = stepper(form, 1, 100, 5, u"Row"_s);
+        QSignalSpy got(field, &QuantityStepper::valueCommitted);
         form.show();
-        QCOMPARE(stepper->entry()->text(), u"5"_s);
-        if (!typed.isNull()) {
-            stepper->entry()->setFocus();
-            stepper->entry()->selectAll();
-            QTest::keyClicks(stepper->entry(), typed);
-        }
+        QCOMPARE(field->entry()->text(), u"٥"_s);
+        if (!typed.isNull())
+            typeInto(field->entry(), typed);
         if (action == u"plus"_s)
-            stepper->plusButton()->click();
+            field->plusButton()->click();
         else if (action == u"minus"_s)
-            stepper->minusButton()->click();
+            field->minusButton()->click();
         else if (action == u"enter"_s)
-            QTest::keyClick(stepper->entry(), Qt::Key_Return);
+            QTest::keyClick(field->entry(), Qt::Key_Return);
         else {
-            stepper->entry()->setFocus();
+            field->entry()->setFocus();
             form.other->setFocus();
         }
-        QCOMPARE(got, reports);
+        QCOMPARE(reported(got), reports);
+        if (!reports.isEmpty()) {
+            QCOMPARE(field->value(), reports.last());
+            QCOMPARE(field->entry()->text(), kv::test::shownDigits(formatNumber(reports.last())));
+        }
+    }
+
+    // A compact text is never read back: 1500 shown as 1.5K steps to 1501.
+    void stepperStepsFromTheValue_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("compact");
+        for (const QString &profile : {u"fa"_s, u"en"_s}) {
+            for (bool compact : {false, true})
+                QTest::newRow(qPrintable(profile + (compact ? u" compact"_s : u" full"_s)))
+                    << profile << compact;
+        }
+    }
+    void stepperStepsFromTheValue()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, compact);
+        selectLanguageProfile(profile);
+        loadNumberCompact(compact);
+        Form form(1200);
+        auto *field = stepper(form, 0, 10000, 1500);
+        QSignalSpy got(field, &QuantityStepper::valueCommitted);
+        form.show();
+        field->entry()->setFocus();
+        form.other->setFocus();
+        QCOMPARE(got.size(), 0);
+        field->plusButton()->click();
+        loadNumberCompact(false);
+        selectLanguageProfile(u"en"_s);
+        QCOMPARE(reported(got), QList<double> {1501});
     }
 
     void stepperNarrowBounds_data()
@@ -92,24 +156,22 @@ private Q_SLOTS:
         QFETCH(QList<double>, reports);
         QFETCH(double, after);
         Form form(800);
-        QList<double> got;
-        auto *stepper = new QuantityStepper(
-            u"cellfontSize"_s, [&](double v) { got.append(v); }, u""_s, 100, 1, value,
-            &form.window);
-        form.layout->addWidget(stepper);
+        auto *field = stepper(form, 1, 100, value);
+        QSignalSpy got(field, &QuantityStepper::valueCommitted);
         form.show();
-        QVERIFY(stepper->valueButton()->isVisible());
-        (plus ? stepper->plusButton() : stepper->minusButton())->click();
-        QCOMPARE(got, reports);
-        QCOMPARE(stepper->value(), after);
+        QVERIFY(field->valueButton()->isVisible());
+        (plus ? field->plusButton() : field->minusButton())->click();
+        QCOMPARE(reported(got), reports);
+        QCOMPARE(field->value(), after);
     }
 
     void stepperNarrowSheet_data()
     {
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QList<double>>("reports");
-        QTest::newRow("1000 is above 100")
-            << QStringList {u"AC"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s} << QList<double> {};
+        QTest::newRow("1000 is clamped to 100")
+            << QStringList {u"AC"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s} << QList<double> {100};
+        QTest::newRow("closed at once") << QStringList {} << QList<double> {};
         QTest::newRow("100") << QStringList {u"AC"_s, u"1"_s, u"0"_s, u"0"_s}
                              << QList<double> {100};
     }
@@ -118,29 +180,24 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         QFETCH(QList<double>, reports);
         Form form(800);
-        QList<double> got;
-        auto *stepper = new QuantityStepper(
-            u"headerfontSize"_s, [&](double v) { got.append(v); }, u""_s, 100, 1, 10, &form.window);
-        form.layout->addWidget(stepper);
+        auto *field = stepper(form, 1, 100, 10);
+        QSignalSpy got(field, &QuantityStepper::valueCommitted);
         form.show();
-        stepper->valueButton()->click();
+        field->valueButton()->click();
         keySheet(keys);
-        QCOMPARE(got, reports);
+        QCOMPARE(reported(got), reports);
+        QCOMPARE(field->value(), reports.isEmpty() ? 10.0 : reports.last());
     }
 
     void stepperLongLabelStandsAbove()
     {
         Form form(800);
-        auto *longLabel
-            = new QuantityStepper(u"a"_s, {}, QString(24, u'x'), 10, 0, 1, &form.window);
-        auto *shortLabel
-            = new QuantityStepper(u"b"_s, {}, QString(23, u'x'), 10, 0, 1, &form.window);
-        form.layout->addWidget(longLabel);
-        form.layout->addWidget(shortLabel);
+        auto *longLabel = stepper(form, 0, 10, 1, QString(24, u'x'));
+        auto *shortLabel = stepper(form, 0, 10, 1, QString(23, u'x'));
         form.show();
-        QVERIFY(longLabel->label()->geometry().bottom()
+        QVERIFY(longLabel->caption()->geometry().bottom()
                 < longLabel->plusButton()->geometry().top());
-        QCOMPARE(shortLabel->label()->geometry().center().y(),
+        QCOMPARE(shortLabel->caption()->geometry().center().y(),
                  shortLabel->plusButton()->geometry().center().y());
     }
 
@@ -154,12 +211,14 @@ private Q_SLOTS:
             AccountStateType state;
         };
         QList<Report> got;
-        auto *field = new AccountStateAmountField(
-            250, AccountStateType::UNTOLD, u"Bank Account First Balance"_s, false, true,
-            [&](double c, double d, AccountStateType s) {
-                got.append({c, d, s});
-            },
-            &form.window);
+        auto *field = new AccountStateAmountField(&form.window);
+        field->setValues(250, AccountStateType::UNTOLD);
+        field->setLabel(u"Bank Account First Balance"_s);
+        field->setLabelAbove(true);
+        connect(field, &AccountStateAmountField::changed, this,
+                [&](double c, double d, AccountStateType s) {
+                    got.append({c, d, s});
+                });
         form.layout->addWidget(field);
         form.show();
         QVERIFY(!field->amountButton()->isVisible());
@@ -192,10 +251,11 @@ private Q_SLOTS:
     void accountStateReadOnly()
     {
         Form form(800);
-        int reports = 0;
-        auto *field = new AccountStateAmountField(
-            10, AccountStateType::DEBTOR, u"the last situation"_s, true, false,
-            [&](double, double, AccountStateType) { ++reports; }, &form.window);
+        auto *field = new AccountStateAmountField(&form.window);
+        field->setValues(10, AccountStateType::DEBTOR);
+        field->setLabel(u"the last situation"_s);
+        field->setReadOnly(true);
+        QSignalSpy changes(field, &AccountStateAmountField::changed);
         form.layout->addWidget(field);
         form.show();
         QCOMPARE(field->height(), 50);
@@ -203,7 +263,24 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(CalculatorSheet::current() == nullptr);
         QVERIFY(!field->stateList()->isEnabled());
-        QCOMPARE(reports, 0);
+        QCOMPARE(changes.size(), 0);
+    }
+
+    // The state texts follow a change of language: none is kept from the first one.
+    void accountStateTextsFollowTheLanguage()
+    {
+        loadLocalizedTexts(u"fa"_s);
+        selectLanguageProfile(u"fa"_s);
+        const QStringList persian = accountStateTexts();
+        loadLocalizedTexts(u"ku"_s);
+        selectLanguageProfile(u"en"_s);
+        Form form(800);
+        auto *field = new AccountStateAmountField(&form.window);
+        const QStringList kurdish = accountStateTexts();
+        QCOMPARE(field->stateList()->itemText(1), kurdish.at(1));
+        for (const QString &text : persian)
+            QVERIFY2(!kurdish.contains(text) || text.isEmpty(), qPrintable(text));
+        loadLocalizedTexts(u"en"_s);
     }
 
     void dropdownSearch_data()
@@ -221,10 +298,12 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         Form form(800);
         QStringList chosen;
-        auto *dropdown = new SearchableDropdown(
-            &SearchableDropdown::containsIgnoringCase, {u"Open"_s, u"Closed"_s, u"Cancelled"_s},
-            true, std::nullopt, [&](const QString &v) { chosen.append(v); }, u"Status"_s,
-            &form.window);
+        auto *dropdown = new SearchableDropdown(&form.window);
+        dropdown->setItems({u"Open"_s, u"Closed"_s, u"Cancelled"_s});
+        dropdown->setSearchBoxShown(true);
+        dropdown->setCaption(u"Status"_s);
+        connect(dropdown, &SearchableDropdown::picked, this,
+                [&](const QString &v) { chosen.append(v); });
         form.layout->addWidget(dropdown);
         form.show();
         dropdown->button()->click();
@@ -244,12 +323,11 @@ private Q_SLOTS:
     void twoDropdownsKeepTwoValues()
     {
         Form form(800);
-        auto *status = new SearchableDropdown(&SearchableDropdown::containsIgnoringCase,
-                                              {u"Open"_s, u"Closed"_s}, false, u"Open"_s, {}, {},
-                                              &form.window);
-        auto *kind = new SearchableDropdown(&SearchableDropdown::containsIgnoringCase,
-                                            {u"Sell"_s, u"Buy"_s}, false, std::nullopt, {}, {},
-                                            &form.window);
+        auto *status = new SearchableDropdown(&form.window);
+        status->setItems({u"Open"_s, u"Closed"_s});
+        status->setValue(u"Open"_s);
+        auto *kind = new SearchableDropdown(&form.window);
+        kind->setItems({u"Sell"_s, u"Buy"_s});
         form.layout->addWidget(status);
         form.layout->addWidget(kind);
         form.show();
@@ -261,17 +339,41 @@ private Q_SLOTS:
         QCOMPARE(status->value(), std::optional<QString>(u"Open"_s));
     }
 
+    // From the search box, Down moves into the list and on through it.
+    void dropdownDownMovesIntoTheList()
+    {
+        Form form(800);
+        auto *dropdown = new SearchableDropdown(&form.window);
+        dropdown->setItems({u"Open"_s, u"Closed"_s, u"Cancelled"_s});
+        dropdown->setSearchBoxShown(true);
+        QSignalSpy picked(dropdown, &SearchableDropdown::picked);
+        form.layout->addWidget(dropdown);
+        form.show();
+        dropdown->openMenu();
+        QTRY_VERIFY(dropdown->searchBox()->hasFocus());
+        QTest::keyClick(dropdown->searchBox(), Qt::Key_Down);
+        QTRY_VERIFY(dropdown->menuList()->hasFocus());
+        QTest::keyClick(dropdown->menuList(), Qt::Key_Down);
+        QTest::keyClick(dropdown->menuList(), Qt::Key_Return);
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked.first().first().toString(), u"Closed"_s);
+    }
+
     void choiceAndSwitchTilesReport()
     {
         Form form(800);
         QStringList choices;
         QList<bool> switches;
-        auto *choice = new ChoiceSettingTile(
-            u"B"_s, u"Visit type"_s, {u"A"_s, u"B"_s, u"C"_s}, {},
-            [&](const QString &v) { choices.append(v); }, &form.window);
-        auto *toggle = new SwitchSettingTile(
-            false, u"Direct Print"_s, true, Qt::gray, [&](bool v) { switches.append(v); },
-            &form.window);
+        auto *choice = new ChoiceSettingTile(&form.window);
+        choice->setLabel(u"Visit type"_s);
+        choice->setValue(u"B"_s);
+        choice->setItems({u"A"_s, u"B"_s, u"C"_s});
+        connect(choice, &ChoiceSettingTile::picked, this,
+                [&](const QString &v) { choices.append(v); });
+        auto *toggle = new SwitchSettingTile(&form.window);
+        toggle->setLabel(u"Direct Print"_s);
+        toggle->setOptions({true, Qt::gray});
+        connect(toggle, &SwitchSettingTile::toggled, this, [&](bool v) { switches.append(v); });
         form.layout->addWidget(choice);
         form.layout->addWidget(toggle);
         form.show();

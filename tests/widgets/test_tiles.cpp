@@ -1,5 +1,10 @@
 #include "widgets/swipe_detector.h"
-#include "widgets/tiles.h"
+#include "widgets/common_panel.h"
+#include "widgets/fit_label.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/menu_tile.h"
+#include "widgets/product_detail_action_button.h"
+#include "widgets/report_menu_tile.h"
 
 #include <QAbstractButton>
 #include <QApplication>

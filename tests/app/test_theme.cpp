@@ -1,0 +1,125 @@
+#include "app/theme.h"
+#include "core/language_profile.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+// The scheme of every seed the random theme colour can give, light and dark, against the
+// contrast the interface needs: 4.5:1 for text, 3:1 for the focus indicator and borders.
+class TestTheme : public QObject
+{
+    Q_OBJECT
+
+    struct Pair
+    {
+        const char *what;
+        QColor ColorScheme::*front;
+        QColor ColorScheme::*back;
+        double ratio;
+    };
+
+    double m_platformSize = 0;
+
+private Q_SLOTS:
+    // The platform's own size, before any theme is applied.
+    void initTestCase() { m_platformSize = QApplication::font().pointSizeF(); }
+
+    void contrastRatioOfKnownPairs()
+    {
+        QCOMPARE(qRound(contrastRatio(Qt::black, Qt::white) * 10), 210);
+        QCOMPARE(contrastRatio(Qt::red, Qt::red), 1.0);
+        // #767676 on white is the classic 4.54:1.
+        QVERIFY(qAbs(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white) - 4.54) < 0.01);
+    }
+
+    void everySeedReadsInBothModes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void everySeedReadsInBothModes()
+    {
+        QFETCH(bool, dark);
+        const Pair pairs[] = {
+            {"text on primary", &ColorScheme::onPrimary, &ColorScheme::primary, 4.5},
+            {"text on surface", &ColorScheme::onSurface, &ColorScheme::surface, 4.5},
+            {"text on container", &ColorScheme::onSurface, &ColorScheme::surfaceContainer, 4.5},
+            {"variant text on surface", &ColorScheme::onSurfaceVariant, &ColorScheme::surface, 4.5},
+            {"variant text on container", &ColorScheme::onSurfaceVariant,
+             &ColorScheme::surfaceContainer, 4.5},
+            {"primary text (links, text buttons) on surface", &ColorScheme::primary,
+             &ColorScheme::surface, 4.5},
+            {"primary text on container", &ColorScheme::primary, &ColorScheme::surfaceContainer,
+             4.5},
+            {"error text on surface", &ColorScheme::error, &ColorScheme::surface, 4.5},
+            {"focus frame on surface", &ColorScheme::primary, &ColorScheme::surface, 3.0},
+            {"focus frame on container", &ColorScheme::primary, &ColorScheme::surfaceContainer,
+             3.0},
+            {"outline on surface", &ColorScheme::outline, &ColorScheme::surface, 3.0},
+        };
+        int failures = 0;
+        QString first;
+        for (int ms = 0; ms < 1000; ++ms) {
+            const QRgb seed = themeColorFromMillisecond(ms);
+            const ColorScheme c = schemeFromSeed(seed, dark);
+            for (const Pair &p : pairs) {
+                const double ratio = contrastRatio(c.*(p.front), c.*(p.back));
+                if (ratio < p.ratio) {
+                    if (failures++ == 0)
+                        first = u"seed %1 (ms %2): %3 is %4"_s.arg(QColor(seed).name())
+                                    .arg(ms)
+                                    .arg(QString::fromLatin1(p.what))
+                                    .arg(ratio);
+                }
+            }
+        }
+        QVERIFY2(failures == 0, qPrintable(u"%1 failures, first: %2"_s.arg(failures).arg(first)));
+    }
+
+    // The palette is the scheme: what a widget draws text with reads on what it draws it on.
+    void paletteRolesRead()
+    {
+        for (int ms : {0, 137, 500, 999}) {
+            setThemeColor(themeColorFromMillisecond(ms));
+            for (const AppTheme &theme : {buildLightTheme(), buildDarkTheme()}) {
+                const QPalette &p = theme.palette;
+                QVERIFY(
+                    contrastRatio(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight))
+                    >= 4.5);
+                QVERIFY(contrastRatio(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5);
+                QVERIFY(contrastRatio(p.color(QPalette::ButtonText), p.color(QPalette::Button))
+                        >= 4.5);
+                QVERIFY(contrastRatio(p.color(QPalette::Link), p.color(QPalette::Base)) >= 4.5);
+            }
+        }
+    }
+
+    // The default scale shows the profile's script at least as legible as the platform's
+    // own text: the Arabic-script profiles larger than the platform size by their factor.
+    void defaultScaleIsLegible_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("persian") << u"fa"_s;
+        QTest::newRow("kurdish") << u"en"_s;
+    }
+    void defaultScaleIsLegible()
+    {
+        QFETCH(QString, profile);
+        const double platform = m_platformSize;
+        QVERIFY(selectLanguageProfile(profile));
+        const double factor = currentProfile().scriptSizeFactor;
+        QVERIFY(factor > 1.0);
+        QVERIFY(interfacePointSize(kDefaultScale) >= platform * factor - 0.01);
+        // The scale still shrinks and grows around that base.
+        QVERIFY(qAbs(interfacePointSize(1.0) / interfacePointSize(kDefaultScale) - 1.1) < 1e-9);
+        applyTheme(buildLightTheme());
+        QVERIFY(QApplication::font().pointSizeF() >= platform);
+    }
+};
+
+QTEST_MAIN(TestTheme)
+#include "test_theme.moc"
