@@ -1,13 +1,17 @@
 #include "widgets/data_grid.h"
 
 #include "core/number_format.h"
+#include "widgets/grid_columns.h"
 #include "widgets/widget_style.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -24,26 +28,66 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
     m_columns = columns;
+    m_sumColumns.clear();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).footer == GridFooterKind::Sum)
+            m_sumColumns.append(i);
+    }
+    m_sums = QList<double>(m_columns.size(), 0.0);
+    for (int r = 0; r < m_shown; ++r)
+        addToSums(displayedRow(r), 1);
     endResetModel();
+    Q_EMIT displayChanged();
 }
 
 void GridModel::setRows(const QList<GridRowData> &rows)
 {
     m_rows = rows;
     m_checked.clear();
+    refilter();
     redisplay();
 }
 
 void GridModel::appendRows(const QList<GridRowData> &rows)
 {
+    if (rows.isEmpty())
+        return;
+    const int base = int(m_rows.size());
     m_rows.append(rows);
-    redisplay();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (passes(rows.at(i)))
+            m_passing.append(base + i);
+    }
+    // New rows pass at the end, so the page on display can only grow at its end.
+    const int shown = qMax(0, windowEnd() - m_first);
+    if (shown > m_shown) {
+        beginInsertRows({}, m_shown, shown - 1);
+        for (int r = m_shown; r < shown; ++r)
+            addToSums(m_rows.at(m_passing.at(m_first + r)), 1);
+        m_shown = shown;
+        endInsertRows();
+    }
+    Q_EMIT displayChanged();
+}
+
+void GridModel::setRow(int displayRow, const GridRowData &row)
+{
+    if (displayRow < 0 || displayRow >= m_shown)
+        return;
+    // The row stays on display until the filter is set again, as an edited row does.
+    GridRowData &stored = m_rows[m_passing.at(m_first + displayRow)];
+    addToSums(stored, -1);
+    stored = row;
+    addToSums(stored, 1);
+    Q_EMIT dataChanged(index(displayRow, 0), index(displayRow, columnCount() - 1));
+    Q_EMIT displayChanged();
 }
 
 void GridModel::setFilter(std::function<bool(const GridRowData &)> filter)
 {
     m_filter = std::move(filter);
     m_page = 0;
+    refilter();
     redisplay();
 }
 
@@ -62,55 +106,77 @@ void GridModel::setPage(int page)
 
 int GridModel::pageCount() const
 {
-    int passing = 0;
-    for (const GridRowData &row : m_rows)
-        passing += (!m_filter || m_filter(row)) ? 1 : 0;
     if (m_pageSize <= 0)
         return 1;
-    return qMax(1, (passing + m_pageSize - 1) / m_pageSize);
+    return qMax(1, int((m_passing.size() + m_pageSize - 1) / m_pageSize));
+}
+
+void GridModel::refilter()
+{
+    m_passing.clear();
+    m_passing.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (passes(m_rows.at(i)))
+            m_passing.append(i);
+    }
+}
+
+int GridModel::windowEnd() const
+{
+    const int passing = int(m_passing.size());
+    return m_pageSize > 0 ? qMin(passing, m_first + m_pageSize) : passing;
 }
 
 void GridModel::redisplay()
 {
     beginResetModel();
-    m_display.clear();
-    int passing = 0;
-    const int first = m_pageSize > 0 ? m_page * m_pageSize : 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_filter && !m_filter(m_rows.at(i)))
-            continue;
-        if (passing >= first && (m_pageSize <= 0 || passing < first + m_pageSize))
-            m_display.append(i);
-        ++passing;
-    }
+    m_first = m_pageSize > 0 ? m_page * m_pageSize : 0;
+    m_shown = qMax(0, windowEnd() - m_first);
+    m_sums.fill(0.0);
+    for (int r = 0; r < m_shown; ++r)
+        addToSums(displayedRow(r), 1);
     endResetModel();
+    Q_EMIT displayChanged();
+}
+
+void GridModel::addToSums(const GridRowData &row, double sign)
+{
+    for (int column : std::as_const(m_sumColumns)) {
+        const auto it = row.constFind(m_columns.at(column).field);
+        if (it != row.cend())
+            m_sums[column] += sign * it->toDouble();
+    }
 }
 
 QList<GridRowData> GridModel::checkedRows() const
 {
+    QList<int> sources(m_checked.cbegin(), m_checked.cend());
+    std::sort(sources.begin(), sources.end());
     QList<GridRowData> rows;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_checked.contains(i))
-            rows.append(m_rows.at(i));
-    }
+    rows.reserve(sources.size());
+    for (int source : std::as_const(sources))
+        rows.append(m_rows.at(source));
     return rows;
 }
 
 void GridModel::setChecked(int displayRow, bool checked)
 {
-    const int source = m_display.value(displayRow, -1);
-    if (source < 0)
+    if (displayRow < 0 || displayRow >= m_shown || isChecked(displayRow) == checked)
         return;
+    const int source = m_passing.at(m_first + displayRow);
     if (checked)
         m_checked.insert(source);
     else
         m_checked.remove(source);
     Q_EMIT dataChanged(index(displayRow, 0), index(displayRow, columnCount() - 1));
+    Q_EMIT checkedChanged(displayRow, checked);
 }
 
 bool GridModel::isChecked(int displayRow) const
 {
-    return m_checked.contains(m_display.value(displayRow, -1));
+    if (displayRow < 0 || displayRow >= m_shown)
+        return false;
+    return m_checked.contains(m_passing.at(m_first + displayRow));
 }
 
 QString GridModel::cellText(int row, int column) const
@@ -126,7 +192,7 @@ QString GridModel::cellText(int row, int column) const
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_display.size());
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -141,10 +207,11 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const GridColumn &c = m_columns.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return c.rowActions.isEmpty() && !c.rowCheckBox ? cellText(index.row(), index.column())
-                                                        : QVariant();
+        return !c.rowActions && !c.rowCheckBox ? cellText(index.row(), index.column())
+                                               : QVariant();
     case Qt::TextAlignmentRole:
-        return int(c.type == GridColumnType::Number ? Qt::AlignCenter
+        // Numbers line up on the trailing edge, as in a ledger.
+        return int(c.type == GridColumnType::Number ? Qt::AlignTrailing | Qt::AlignVCenter
                                                     : Qt::AlignLeading | Qt::AlignVCenter);
     case CheckedRole:
         return isChecked(index.row());
@@ -176,10 +243,10 @@ public:
         : QWidget(grid)
         , m_grid(grid)
     {
-        setFixedHeight(32);
     }
 
 protected:
+    // Paints what the model keeps; the sums are never recomputed here.
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -196,11 +263,13 @@ protected:
                 continue;
             const QRect cell(offset + header->sectionViewportPosition(logical) + 1, 0,
                              header->sectionSize(logical), height());
+            if (cell.right() < 0 || cell.left() > width())
+                continue;
             if (c.footer == GridFooterKind::Count) {
                 p.drawText(cell, Qt::AlignCenter, m_grid->footerText(logical));
                 continue;
             }
-            // Title in red, " : ", then the sum.
+            // Title in the title colour, " : ", then the sum.
             const QString title = c.title, separator = u" : "_s;
             const QString sum = m_grid->footerText(logical).mid(title.size() + separator.size());
             const QFontMetrics fm(font());
@@ -210,7 +279,8 @@ protected:
             const QStringList spans
                 = rtl ? QStringList {sum, separator, title} : QStringList {title, separator, sum};
             for (const QString &span : spans) {
-                p.setPen(span == title ? QColor(Qt::red) : palette().color(QPalette::Text));
+                p.setPen(span == title ? m_grid->options().footerTitleColour
+                                       : palette().color(QPalette::Text));
                 const int w = fm.horizontalAdvance(span);
                 p.drawText(QRect(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, span);
                 x += w;
@@ -222,16 +292,121 @@ private:
     DataGrid *m_grid;
 };
 
+// The table of the grid with its keys and its focus frame.
+class GridTableView : public QTableView
+{
+public:
+    explicit GridTableView(DataGrid *grid)
+        : QTableView(grid)
+        , m_grid(grid)
+    {
+        // Tab moves to the next control; inside the grid the arrows move.
+        setTabKeyNavigation(false);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        if (row >= 0 && (mods == Qt::NoModifier || mods == Qt::ControlModifier)
+            && handleKey(event->key(), mods, row)) {
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QTableView::focusInEvent(event);
+        // Arriving by keyboard shows a current row at once.
+        if (!currentIndex().isValid() && model() && model()->rowCount() > 0) {
+            const QHeaderView *header = horizontalHeader();
+            for (int visual = 0; visual < header->count(); ++visual) {
+                const int logical = header->logicalIndex(visual);
+                if (!header->isSectionHidden(logical)) {
+                    setCurrentIndex(model()->index(0, logical));
+                    break;
+                }
+            }
+        }
+        viewport()->update();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QTableView::focusOutEvent(event);
+        viewport()->update();
+    }
+
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QTableView::currentChanged(current, previous);
+        viewport()->update();
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTableView::paintEvent(event);
+        const QModelIndex current = currentIndex();
+        if (!hasFocus() || !current.isValid())
+            return;
+        // A frame round the current row: the selection alone does not show that the grid
+        // holds the keyboard. Text colour outside and base colour inside, so that it stands
+        // out from a selected row and from a plain one alike.
+        const int width = m_grid->options().focusFrameWidth;
+        const QRect row(0, rowViewportPosition(current.row()), viewport()->width(),
+                        rowHeight(current.row()));
+        QPainter p(viewport());
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(QPalette::Text), width, Qt::SolidLine, Qt::SquareCap,
+                      Qt::MiterJoin));
+        p.drawRect(row.adjusted(width / 2, width / 2, -(width + 1) / 2, -(width + 1) / 2));
+        p.setPen(QPen(palette().color(QPalette::Base), 1));
+        p.drawRect(row.adjusted(width, width, -width - 1, -width - 1));
+    }
+
+private:
+    bool handleKey(int key, Qt::KeyboardModifiers mods, int row)
+    {
+        if (mods == Qt::ControlModifier)
+            return key == Qt::Key_P && m_grid->triggerRowAction(GridRowAction::Print, row);
+        switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return m_grid->triggerRowAction(GridRowAction::View, row)
+                || m_grid->triggerRowAction(GridRowAction::Edit, row);
+        case Qt::Key_F2:
+            return m_grid->triggerRowAction(GridRowAction::Edit, row);
+        case Qt::Key_Delete:
+            return m_grid->triggerRowAction(GridRowAction::Delete, row);
+        case Qt::Key_Space: {
+            const QList<GridColumn> &columns = m_grid->model()->columns();
+            const bool hasBox = std::any_of(columns.cbegin(), columns.cend(),
+                                            [](const GridColumn &c) { return c.rowCheckBox; });
+            if (hasBox)
+                m_grid->model()->setChecked(row, !m_grid->model()->isChecked(row));
+            return hasBox;
+        }
+        default:
+            return false;
+        }
+    }
+
+    DataGrid *m_grid;
+};
+
 } // namespace
 
 // ---- grid ----
 
-DataGrid::DataGrid(const QList<GridColumn> &columns, QWidget *parent)
+DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent)
 {
     m_model = new GridModel(this);
-    m_model->setColumns(columns);
-    m_view = new QTableView(this);
+    m_view = new GridTableView(this);
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -239,21 +414,18 @@ DataGrid::DataGrid(const QList<GridColumn> &columns, QWidget *parent)
     m_view->verticalHeader()->setVisible(false);
     // Fixed row heights: sizing rows to their contents costs seconds on long lists.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(36);
     QHeaderView *header = m_view->horizontalHeader();
     header->setSectionsMovable(true);
     header->setMinimumSectionSize(10);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (int i = 0; i < columns.size(); ++i) {
-        header->resizeSection(i, int(columns.at(i).width));
-        header->setSectionHidden(i, columns.at(i).hidden);
-    }
     m_footer = new GridFooter(this);
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     box->addWidget(m_view, 1);
     box->addWidget(m_footer);
+    setFocusProxy(m_view);
+    setOptions(m_options);
 
     const auto changed = [this] {
         m_footer->update();
@@ -264,8 +436,8 @@ DataGrid::DataGrid(const QList<GridColumn> &columns, QWidget *parent)
     connect(header, &QHeaderView::sectionMoved, this, changed);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
-    connect(m_model, &QAbstractItemModel::modelReset, m_footer, qOverload<>(&QWidget::update));
-    connect(m_model, &QAbstractItemModel::dataChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &GridModel::displayChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &GridModel::checkedChanged, this, &DataGrid::rowCheckedChanged);
     connect(header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint &pos) {
         const int logical = m_view->horizontalHeader()->logicalIndexAt(pos);
         QMenu menu(this);
@@ -281,6 +453,36 @@ DataGrid::DataGrid(const QList<GridColumn> &columns, QWidget *parent)
         }
         menu.exec(m_view->horizontalHeader()->mapToGlobal(pos));
     });
+}
+
+void DataGrid::setColumns(const QList<GridColumn> &columns)
+{
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        if (QAbstractItemDelegate *old = m_view->itemDelegateForColumn(i)) {
+            m_view->setItemDelegateForColumn(i, nullptr);
+            old->deleteLater();
+        }
+    }
+    m_silent = true;
+    m_model->setColumns(columns);
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int i = 0; i < columns.size(); ++i) {
+        header->resizeSection(i, int(columns.at(i).width));
+        header->setSectionHidden(i, columns.at(i).hidden);
+        if (columns.at(i).rowActions || columns.at(i).rowCheckBox)
+            m_view->setItemDelegateForColumn(i, new RowActionsDelegate(this));
+    }
+    m_silent = false;
+    m_footer->update();
+}
+
+void DataGrid::setOptions(const DataGridOptions &options)
+{
+    m_options = options;
+    m_view->verticalHeader()->setDefaultSectionSize(options.rowHeight);
+    m_footer->setFixedHeight(options.footerHeight);
+    m_footer->update();
+    m_view->viewport()->update();
 }
 
 QList<int> DataGrid::columnOrder() const
@@ -358,14 +560,32 @@ QString DataGrid::footerText(int logical) const
     case GridFooterKind::Count:
         return QString::number(m_model->displayedCount());
     case GridFooterKind::Sum: {
-        double sum = 0;
-        for (int r = 0; r < m_model->displayedCount(); ++r)
-            sum += m_model->displayedRow(r).value(c.field).toDouble();
         const QString pattern = c.numberPattern.isEmpty() ? u"#,##0.####"_s : c.numberPattern;
-        return c.title + u" : "_s + formatWithPattern(sum, pattern);
+        return c.title + u" : "_s + formatWithPattern(m_model->sum(logical), pattern);
     }
     }
     return {};
+}
+
+int DataGrid::actionsColumn(GridRowAction action) const
+{
+    const QList<GridColumn> &columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).rowActions.testFlag(action))
+            return i;
+    }
+    return -1;
+}
+
+bool DataGrid::triggerRowAction(GridRowAction action, int displayRow)
+{
+    const int logical = actionsColumn(action);
+    if (logical < 0 || displayRow < 0 || displayRow >= m_model->displayedCount())
+        return false;
+    const GridCellContext context {column(logical).field, displayRow,
+                                   m_model->displayedRow(displayRow), this};
+    Q_EMIT rowActionTriggered(action, context);
+    return true;
 }
 
 } // namespace kv

@@ -13,7 +13,18 @@ class DataGrid;
 // One row of a grid: its cells by field name.
 using GridRowData = QVariantMap;
 
-// What a cell renderer and a row action receive.
+// The buttons of a row-actions column, in the order they stand in the cell.
+enum class GridRowAction { View = 0x1, Edit = 0x2, Delete = 0x4, Print = 0x8 };
+Q_DECLARE_FLAGS(GridRowActions, GridRowAction)
+Q_DECLARE_OPERATORS_FOR_FLAGS(GridRowActions)
+inline const QList<GridRowAction> &allGridRowActions()
+{
+    static const QList<GridRowAction> all {GridRowAction::View, GridRowAction::Edit,
+                                           GridRowAction::Delete, GridRowAction::Print};
+    return all;
+}
+
+// What a row action reports: the row it was pressed on.
 struct GridCellContext
 {
     QString field;
@@ -21,7 +32,6 @@ struct GridCellContext
     GridRowData row;
     DataGrid *grid = nullptr;
 };
-using GridRowAction = std::function<void(const GridCellContext &)>;
 
 enum class GridColumnType { Text, Number };
 enum class GridFooterKind { None, Sum, Count };
@@ -44,11 +54,13 @@ struct GridColumn
     bool rowDragHandle = false;
     bool inFilterMenu = true;
     bool editable = true;
-    // The row-action buttons in this column: view, edit, delete, print (any may be empty).
-    QList<GridRowAction> rowActions;
+    // The row-action buttons shown in this column; a press is reported by the grid.
+    GridRowActions rowActions;
 };
 
-// The rows on display: all rows that pass the filter, cut to the current page.
+// The rows on display: all rows that pass the filter, cut to the current page. Appending
+// filters only the new rows, and the footer sums follow every change of the rows on display,
+// so neither a long append nor a paint walks all rows.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -62,14 +74,20 @@ public:
     GridColumn &columnAt(int logical) { return m_columns[logical]; }
     void setRows(const QList<GridRowData> &rows);
     void appendRows(const QList<GridRowData> &rows);
+    // Replaces one row on display in place (a refreshed balance, say).
+    void setRow(int displayRow, const GridRowData &row);
     void setFilter(std::function<bool(const GridRowData &)> filter);
     void setPageSize(int size); // 0: one page
+    int pageSize() const { return m_pageSize; }
     void setPage(int page); // from 0
     int page() const { return m_page; }
     int pageCount() const;
+    int passingCount() const { return int(m_passing.size()); }
 
-    const GridRowData &displayedRow(int row) const { return m_rows.at(m_display.at(row)); }
-    int displayedCount() const { return int(m_display.size()); }
+    const GridRowData &displayedRow(int row) const { return m_rows.at(m_passing.at(m_first + row)); }
+    int displayedCount() const { return m_shown; }
+    // The sum of a column over the rows on display.
+    double sum(int column) const { return m_sums.value(column); }
     QList<GridRowData> checkedRows() const;
     void setChecked(int displayRow, bool checked);
     bool isChecked(int displayRow) const;
@@ -82,28 +100,56 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+Q_SIGNALS:
+    void checkedChanged(int displayRow, bool checked);
+    // The rows on display or their sums changed.
+    void displayChanged();
+
 private:
+    bool passes(const GridRowData &row) const { return !m_filter || m_filter(row); }
+    void refilter();
     void redisplay();
+    int windowEnd() const;
+    void addToSums(const GridRowData &row, double sign);
 
     QList<GridColumn> m_columns;
+    QList<int> m_sumColumns; // the columns with a sum footer
     QList<GridRowData> m_rows;
-    QList<int> m_display;
+    QList<int> m_passing; // indexes into m_rows of the rows that pass the filter
+    QList<double> m_sums; // by column, over the rows on display
     QSet<int> m_checked; // indexes into m_rows
     std::function<bool(const GridRowData &)> m_filter;
     int m_pageSize = 0;
     int m_page = 0;
+    int m_first = 0; // index into m_passing of the first row on display
+    int m_shown = 0;
+};
+
+// The look of a grid.
+struct DataGridOptions
+{
+    int rowHeight = 36;
+    int footerHeight = 32;
+    QColor footerTitleColour = Qt::red;
+    int focusFrameWidth = 2;
 };
 
 // A grid of fixed-height rows with a header that hides, orders and sizes columns and a footer
-// row under it. Announces every change of the column layout.
+// row under it. Announces every change of the column layout. From the keyboard: Tab enters and
+// leaves it, the arrows move, Enter opens the current row, F2 edits it, Delete deletes it,
+// Ctrl+P prints it and Space ticks its check box.
 class DataGrid : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DataGrid(const QList<GridColumn> &columns, QWidget *parent = nullptr);
+    explicit DataGrid(QWidget *parent = nullptr);
 
     GridModel *model() const { return m_model; }
     QTableView *view() const { return m_view; }
+
+    void setColumns(const QList<GridColumn> &columns);
+    void setOptions(const DataGridOptions &options);
+    const DataGridOptions &options() const { return m_options; }
 
     // Columns in their current order; -1 when the field is unknown.
     QList<int> columnOrder() const;
@@ -120,13 +166,22 @@ public:
     QString footerText(int logical) const;
     QWidget *footer() const { return m_footer; }
 
+    // Presses a row-action button of a row on display, as a click or its key does; false when
+    // the grid has no such button.
+    bool triggerRowAction(GridRowAction action, int displayRow);
+
 Q_SIGNALS:
     void columnsChanged();
+    void rowActionTriggered(kv::GridRowAction action, const kv::GridCellContext &context);
+    void rowCheckedChanged(int displayRow, bool checked);
 
 private:
+    int actionsColumn(GridRowAction action) const;
+
     GridModel *m_model;
     QTableView *m_view;
     QWidget *m_footer;
+    DataGridOptions m_options;
     bool m_silent = false;
 };
 

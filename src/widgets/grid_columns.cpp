@@ -40,15 +40,14 @@ GridColumn buildNumberGridColumn(const QString &field, const QString &title, boo
     return c;
 }
 
-GridColumn buildRowActionsGridColumn(GridRowAction onView, GridRowAction onEdit,
-                                     GridRowAction onDelete, GridRowAction onPrint)
+GridColumn buildRowActionsGridColumn(GridRowActions actions)
 {
     GridColumn c;
     c.type = GridColumnType::Text;
-    c.rowActions = {onView, onEdit, onDelete, onPrint};
+    c.rowActions = actions;
     int given = 0;
-    for (const GridRowAction &a : c.rowActions)
-        given += a ? 1 : 0;
+    for (GridRowAction a : allGridRowActions())
+        given += actions.testFlag(a) ? 1 : 0;
     c.width = c.minWidth = 120 + 40 * given;
     c.rowCheckBox = true;
     c.rowDragHandle = true;
@@ -85,11 +84,11 @@ RowActionsDelegate::Layout RowActionsDelegate::layoutFor(const QRect &cell,
     };
     if (column.rowCheckBox)
         layout.checkBox = place(20);
-    for (int slot = 0; slot < column.rowActions.size(); ++slot) {
-        if (!column.rowActions.at(slot))
+    for (GridRowAction action : allGridRowActions()) {
+        if (!column.rowActions.testFlag(action))
             continue; // an absent button takes no room
         layout.buttons.append(place(28));
-        layout.actionSlots.append(slot);
+        layout.actions.append(action);
     }
     layout.number = place(qMax(10, cell.width() - x - 4));
     return layout;
@@ -115,11 +114,16 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     static const char32_t icons[]
         = {IconCode::View, IconCode::Edit, IconCode::Delete, IconCode::Print};
     for (int i = 0; i < layout.buttons.size(); ++i) {
-        const int slot = layout.actionSlots.at(i);
+        const int slot = int(allGridRowActions().indexOf(layout.actions.at(i)));
         const QColor colour
             = colours[slot].isValid() ? colours[slot] : option.palette.color(QPalette::ButtonText);
         const QRect r = layout.buttons.at(i);
-        painter->drawPixmap(r.x() + 2, r.y(), tintedIcon(icons[slot], colour, 24).pixmap(24, 24));
+        // Drawn from a pixmap made once per icon and colour: every row paints the same ones.
+        const quint64 key = (quint64(slot) << 32) | colour.rgba();
+        auto it = m_icons.constFind(key);
+        if (it == m_icons.cend())
+            it = m_icons.insert(key, tintedIcon(icons[slot], colour, 24).pixmap(24, 24));
+        painter->drawPixmap(r.x() + 2, r.y(), *it);
     }
     painter->drawText(layout.number, Qt::AlignVCenter | Qt::AlignLeading,
                       QString::number(index.row() + 1));
@@ -141,21 +145,10 @@ bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
     for (int i = 0; i < layout.buttons.size(); ++i) {
         if (!layout.buttons.at(i).contains(pos))
             continue;
-        GridCellContext context {column.field, index.row(),
-                                 m_grid->model()->displayedRow(index.row()), m_grid};
-        column.rowActions.at(layout.actionSlots.at(i))(context);
+        m_grid->triggerRowAction(layout.actions.at(i), index.row());
         return true;
     }
     return false;
-}
-
-void installGridDelegates(DataGrid *grid)
-{
-    const QList<GridColumn> &columns = grid->model()->columns();
-    for (int i = 0; i < columns.size(); ++i) {
-        if (!columns.at(i).rowActions.isEmpty() || columns.at(i).rowCheckBox)
-            grid->view()->setItemDelegateForColumn(i, new RowActionsDelegate(grid));
-    }
 }
 
 // ---- layout ----

@@ -3,7 +3,9 @@
 #include "widgets/data_grid.h"
 
 #include <QJsonObject>
+#include <QHash>
 #include <QObject>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -33,15 +35,16 @@ GridColumnSetting gridColumnSettingFromJson(const QJsonObject &json);
 // A number column: amounts in its cells, their sum in its footer.
 GridColumn buildNumberGridColumn(const QString &field, const QString &title, bool hidden);
 
-// The row-actions column: view, edit, delete and print buttons for the callbacks given, the
-// row number, the row check box, and the row count in its footer. 120 + 40 per callback wide.
-GridColumn buildRowActionsGridColumn(GridRowAction onView = {}, GridRowAction onEdit = {},
-                                     GridRowAction onDelete = {}, GridRowAction onPrint = {});
+// The row-actions column: the view, edit, delete and print buttons named, the row number, the
+// row check box, and the row count in its footer. 120 + 40 per button wide. The grid reports a
+// press with rowActionTriggered.
+GridColumn buildRowActionsGridColumn(GridRowActions actions = {});
 
 // The footer kind of a row count (many grids put it on their first column).
 void buildGridRowCountFooter(GridColumn &column);
 
-// Draws and handles the row-actions column.
+// Draws and handles the row-actions column; the grid puts it on every column with buttons or
+// a check box.
 class RowActionsDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -56,17 +59,15 @@ public:
     {
         QRect checkBox;
         QList<QRect> buttons;
-        QList<int> actionSlots; // 0 view, 1 edit, 2 delete, 3 print
+        QList<GridRowAction> actions; // what each button does
         QRect number;
     };
     Layout layoutFor(const QRect &cell, const GridColumn &column) const;
 
 private:
     DataGrid *m_grid;
+    mutable QHash<quint64, QPixmap> m_icons; // by button and colour
 };
-
-// Puts the delegate on every row-actions column of the grid.
-void installGridDelegates(DataGrid *grid);
 
 // The record of `loadedRecords` that a row shows: the first whose id equals the row's id cell.
 template<typename T, typename IdOf>

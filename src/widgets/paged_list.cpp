@@ -265,11 +265,8 @@ void PagedListView::checkNearEnd()
 
 // ---- floating button ----
 
-ScrollTopRefreshButton::ScrollTopRefreshButton(QAbstractScrollArea *list,
-                                               std::function<void()> onRefresh, QWidget *parent)
+ScrollTopRefreshButton::ScrollTopRefreshButton(QWidget *parent)
     : QWidget(parent)
-    , m_list(list)
-    , m_onRefresh(std::move(onRefresh))
 {
     auto *row = new QHBoxLayout(this);
     // Padding on the start side; the layout mirrors itself under right-to-left profiles.
@@ -288,9 +285,18 @@ ScrollTopRefreshButton::ScrollTopRefreshButton(QAbstractScrollArea *list,
     connect(m_scale, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { m_button->setIconSize(QSize(v.toInt(), v.toInt())); });
     connect(m_button, &QToolButton::clicked, this, &ScrollTopRefreshButton::press);
+    m_button->setIcon(materialIcon(IconCode::Refresh));
+    m_button->setToolTip(Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s});
+}
+
+void ScrollTopRefreshButton::setList(QAbstractScrollArea *list)
+{
+    disconnect(m_listScrolled);
+    m_list = list;
+    m_first = true;
     if (list)
-        connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                &ScrollTopRefreshButton::update);
+        m_listScrolled = connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                                 &ScrollTopRefreshButton::update);
     update();
 }
 
@@ -318,8 +324,7 @@ void ScrollTopRefreshButton::update()
 void ScrollTopRefreshButton::press()
 {
     if (!m_showsScrollTop) {
-        if (m_onRefresh)
-            m_onRefresh();
+        Q_EMIT refreshRequested();
         return;
     }
     if (!m_list)
@@ -346,10 +351,21 @@ InfoCaptionBox::InfoCaptionBox(const QString &text, QWidget *parent)
     auto *icon = new QLabel(this);
     icon->setPixmap(tintedIcon(IconCode::Info, Colours::blue, 24).pixmap(24, 24));
     row->addWidget(icon);
-    auto *label = new QLabel(text, this);
-    label->setFont(fontOfSize(20));
-    row->addWidget(label);
+    m_label = new QLabel(text, this);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setFont(fontOfSize(20));
+    row->addWidget(m_label);
     row->addStretch();
+}
+
+void InfoCaptionBox::setText(const QString &text)
+{
+    m_label->setText(text);
+}
+
+QString InfoCaptionBox::text() const
+{
+    return m_label->text();
 }
 
 } // namespace kv

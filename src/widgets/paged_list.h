@@ -13,6 +13,7 @@
 #include <functional>
 
 class QAbstractScrollArea;
+class QLabel;
 class QToolButton;
 class QVariantAnimation;
 
@@ -37,6 +38,8 @@ public:
 
     explicit PagedListModelBase(int pageSize, QObject *parent = nullptr);
 
+    // The records asked for at a time (20 in most lists); takes effect at the next refresh.
+    void setPageSize(int size) { m_pageSize = qMax(1, size); }
     int pageSize() const { return m_pageSize; }
     std::optional<int> nextPageKey() const { return m_nextPageKey; }
     const std::optional<QString> &error() const { return m_error; }
@@ -82,20 +85,42 @@ private:
     bool m_statusShown = false;
 };
 
-// A paged list over records of type T. The fetcher asks the repository for one page (page
-// numbers from 1); a page shorter than the page size ends the list.
+// What a paged list asks its loader for: a page (numbered from 1) of `pageSize` records, and
+// the last record loaded so far, after which a loader that pages by key goes on (none for the
+// first page).
+template<typename T> struct PagedListRequest
+{
+    int pageKey = 1;
+    int pageSize = 20;
+    std::optional<T> last;
+};
+
+// A paged list over records of type T. The fetcher asks the repository for one page; a page
+// shorter than the page size ends the list. A fetcher that takes the whole request can page
+// by key after the last record; one that takes (page, size) pages by number.
 template<typename T> class PagedListModel : public PagedListModelBase
 {
 public:
-    using Fetcher = std::function<QCoro::Task<ApiResult<QList<T>>>(int pageKey, int pageSize)>;
+    // The request is taken by value: a loader that awaits keeps its own copy.
+    using Fetcher = std::function<QCoro::Task<ApiResult<QList<T>>>(PagedListRequest<T>)>;
+    using PageFetcher = std::function<QCoro::Task<ApiResult<QList<T>>>(int pageKey, int pageSize)>;
     using TextOf = std::function<QString(const T &)>;
 
-    PagedListModel(Fetcher fetcher, TextOf textOf, int pageSize = 20, QObject *parent = nullptr)
-        : PagedListModelBase(pageSize, parent)
+    explicit PagedListModel(Fetcher fetcher, QObject *parent = nullptr)
+        : PagedListModelBase(20, parent)
         , m_fetcher(std::move(fetcher))
-        , m_textOf(std::move(textOf))
     {
     }
+    explicit PagedListModel(PageFetcher fetcher, QObject *parent = nullptr)
+        : PagedListModel(Fetcher([fetcher = std::move(fetcher)](const PagedListRequest<T> &r) {
+                             return fetcher(r.pageKey, r.pageSize);
+                         }),
+                         parent)
+    {
+    }
+
+    // The display text of a record row.
+    void setTextOf(TextOf textOf) { m_textOf = std::move(textOf); }
 
     const QList<T> &records() const { return m_records; }
     const T &record(int row) const { return m_records.at(row); }
@@ -105,7 +130,10 @@ protected:
     void startFetch(int pageKey, int generation) override
     {
         auto *self = this;
-        QCoro::connect(m_fetcher(pageKey, pageSize()), this,
+        PagedListRequest<T> request {pageKey, pageSize(), std::nullopt};
+        if (pageKey > 1 && !m_records.isEmpty())
+            request.last = m_records.constLast();
+        QCoro::connect(m_fetcher(request), this,
                        [self, pageKey, generation](const ApiResult<QList<T>> &result) {
                            if (!self->acceptReply(pageKey, generation))
                                return;
@@ -114,7 +142,7 @@ protected:
                                               result.errorText().value_or(pageErrorText()));
                                return;
                            }
-                           const QList<T> page = *result.data();
+                           const QList<T> &page = *result.data();
                            self->applyPage(pageKey, int(page.size()),
                                            [self, &page] { self->m_records.append(page); });
                        });
@@ -165,24 +193,28 @@ private:
     bool m_checkPending = false;
 };
 
-// The floating button of a list screen: "Scroll to top" once the list has scrolled more than
-// half a screen, "Refresh" otherwise.
+// The floating button of a list screen: "Scroll to top" once its list has scrolled more than
+// half a screen, "Refresh" otherwise; a press of the latter is reported by refreshRequested.
 class ScrollTopRefreshButton : public QWidget
 {
     Q_OBJECT
 public:
-    ScrollTopRefreshButton(QAbstractScrollArea *list, std::function<void()> onRefresh,
-                           QWidget *parent = nullptr);
+    explicit ScrollTopRefreshButton(QWidget *parent = nullptr);
 
+    void setList(QAbstractScrollArea *list);
+    QAbstractScrollArea *list() const { return m_list; }
     bool showsScrollTop() const { return m_showsScrollTop; }
     QToolButton *button() const { return m_button; }
+
+Q_SIGNALS:
+    void refreshRequested();
 
 private:
     void update();
     void press();
 
     QPointer<QAbstractScrollArea> m_list;
-    std::function<void()> m_onRefresh;
+    QMetaObject::Connection m_listScrolled;
     QToolButton *m_button = nullptr;
     QVariantAnimation *m_scale = nullptr;
     bool m_showsScrollTop = false;
@@ -195,6 +227,11 @@ class InfoCaptionBox : public QFrame
     Q_OBJECT
 public:
     explicit InfoCaptionBox(const QString &text, QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const;
+
+private:
+    QLabel *m_label;
 };
 
 } // namespace kv

@@ -81,11 +81,10 @@ private Q_SLOTS:
     {
         QFETCH(int, callbacks);
         QFETCH(double, width);
-        QList<GridRowAction> actions(4);
+        GridRowActions actions;
         for (int i = 0; i < callbacks; ++i)
-            actions[i] = [](const GridCellContext &) {};
-        const GridColumn c
-            = buildRowActionsGridColumn(actions[0], actions[1], actions[2], actions[3]);
+            actions |= allGridRowActions().at(i);
+        const GridColumn c = buildRowActionsGridColumn(actions);
         QCOMPARE(c.width, width);
         QCOMPARE(c.minWidth, width);
         QVERIFY(c.field.isEmpty() && c.title.isEmpty());
@@ -97,10 +96,13 @@ private Q_SLOTS:
     void rowActionsPressOnPage()
     {
         QList<GridCellContext> pressed;
-        DataGrid grid(
-            {buildRowActionsGridColumn([&](const GridCellContext &c) { pressed.append(c); }),
-             textColumn(u"id"_s)});
-        installGridDelegates(&grid);
+        DataGrid grid;
+        grid.setColumns({buildRowActionsGridColumn(GridRowAction::View), textColumn(u"id"_s)});
+        connect(&grid, &DataGrid::rowActionTriggered, this,
+                [&](GridRowAction action, const GridCellContext &c) {
+                    QCOMPARE(action, GridRowAction::View);
+                    pressed.append(c);
+                });
         QList<GridRowData> rows;
         for (int i = 0; i < 5; ++i)
             rows.append({{u"id"_s, i}});
@@ -138,7 +140,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, filterAll);
         QFETCH(QString, footer);
-        DataGrid grid({buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
+        DataGrid grid;
+        grid.setColumns({buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
         grid.model()->setRows({{{u"amount"_s, 1000}}, {{u"amount"_s, 250}}});
         if (filterAll)
             grid.model()->setFilter([](const GridRowData &) { return false; });
@@ -182,7 +185,8 @@ private Q_SLOTS:
         QFETCH(QStringList, order);
         QFETCH(QList<bool>, hidden);
         QFETCH(QList<double>, widths);
-        DataGrid grid(
+        DataGrid grid;
+        grid.setColumns(
             {textColumn(u"a"_s), textColumn(u"x"_s), textColumn(u"b"_s), textColumn(u"c"_s)});
         MemoryStore memory;
         memory.values.insert(u"state.docList"_s, stored);
@@ -199,7 +203,8 @@ private Q_SLOTS:
 
     void brokenLayoutIsReplacedAndSavedRoundTrips()
     {
-        DataGrid grid({textColumn(u"a"_s), textColumn(u"b"_s)});
+        DataGrid grid;
+        grid.setColumns({textColumn(u"a"_s), textColumn(u"b"_s)});
         grid.hideColumn(1, true);
         MemoryStore memory;
         memory.broken.insert(u"state.customerList"_s);
@@ -212,7 +217,8 @@ private Q_SLOTS:
                  (GridColumnSetting {200, true, 1, false}));
 
         // The saved layout restores onto a fresh grid.
-        DataGrid fresh({textColumn(u"a"_s), textColumn(u"b"_s)});
+        DataGrid fresh;
+        fresh.setColumns({textColumn(u"a"_s), textColumn(u"b"_s)});
         restoreGridColumnState(fresh, memory.store(), u"customerList"_s);
         QVERIFY(fresh.isHidden(1));
         QVERIFY(!fresh.isHidden(0));
@@ -220,7 +226,8 @@ private Q_SLOTS:
 
     void savesAreThrottled()
     {
-        DataGrid grid({textColumn(u"a"_s), textColumn(u"b"_s)});
+        DataGrid grid;
+        grid.setColumns({textColumn(u"a"_s), textColumn(u"b"_s)});
         MemoryStore memory;
         GridLayoutSaver defaults(&grid, memory.store(), u"transList"_s);
         QCOMPARE(defaults.timer().interval(), 5000);

@@ -27,7 +27,7 @@ struct FakeSource
     bool async = false;
     QList<int> requested;
 
-    PagedListModel<int>::Fetcher fetcher()
+    PagedListModel<int>::PageFetcher fetcher()
     {
         return [this](int page, int size) -> QCoro::Task<ApiResult<QList<int>>> {
             requested.append(page);
@@ -83,7 +83,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, pages);
         QFETCH(int, records);
         FakeSource source(total);
-        PagedListModel<int> model(source.fetcher(), [](int v) { return QString::number(v); });
+        PagedListModel<int> model(source.fetcher());
+        model.setTextOf([](int v) { return QString::number(v); });
         model.refresh();
         while (model.canFetchMore({}))
             model.fetchMore({});
@@ -95,10 +96,37 @@ private Q_SLOTS:
         QVERIFY(!model.nextPageKey());
     }
 
+    // A loader that pages by key is handed the last record loaded, none for the first page and
+    // after a refresh; the list it gives is the one paging by number gives.
+    void keysetPagesGoOnAfterTheLastRecord()
+    {
+        QList<std::optional<int>> afters;
+        PagedListModel<int> model(
+            [&](PagedListRequest<int> request) -> QCoro::Task<ApiResult<QList<int>>> {
+                afters.append(request.last);
+                QList<int> rows;
+                for (int v = request.last ? *request.last + 1 : 0;
+                     v < 45 && rows.size() < request.pageSize; ++v)
+                    rows.append(v);
+                co_return ApiResultData<QList<int>>(rows);
+            });
+        model.setPageSize(20);
+        model.refresh();
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QCOMPARE(afters, (QList<std::optional<int>> {std::nullopt, 19, 39}));
+        QCOMPARE(model.recordCount(), 45);
+        for (int i = 0; i < 45; ++i)
+            QCOMPARE(model.record(i), i);
+        model.refresh();
+        QCOMPARE(afters.last(), std::nullopt);
+        QCOMPARE(model.recordCount(), 20);
+    }
+
     void errorKeepsRecordsAndRefreshRestarts()
     {
         FakeSource source(50, 2);
-        PagedListModel<int> model(source.fetcher(), {});
+        PagedListModel<int> model(source.fetcher());
         model.refresh();
         model.fetchMore({});
         QCOMPARE(model.recordCount(), 20);
@@ -118,7 +146,7 @@ private Q_SLOTS:
     void failedFirstPageShowsErrorAlone()
     {
         FakeSource source(50, 1);
-        PagedListModel<int> model(source.fetcher(), {});
+        PagedListModel<int> model(source.fetcher());
         model.refresh();
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(lastKind(model), Kind::Error);
@@ -128,7 +156,7 @@ private Q_SLOTS:
     {
         FakeSource source(30);
         source.async = true;
-        PagedListModel<int> model(source.fetcher(), {});
+        PagedListModel<int> model(source.fetcher());
         QSignalSpy loaded(&model, &PagedListModelBase::pageLoaded);
         model.refresh();
         model.refresh(); // the first request's answer must not be appended
@@ -141,7 +169,8 @@ private Q_SLOTS:
     void viewAsksForPagesWhileScrolling()
     {
         FakeSource source(200);
-        PagedListModel<int> model(source.fetcher(), [](int v) { return QString::number(v); });
+        PagedListModel<int> model(source.fetcher());
+        model.setTextOf([](int v) { return QString::number(v); });
         PagedListView view;
         view.resize(300, 200);
         view.setModel(&model);
@@ -157,14 +186,17 @@ private Q_SLOTS:
     void scrollTopButtonFollowsOffset()
     {
         FakeSource source(200);
-        PagedListModel<int> model(source.fetcher(), [](int v) { return QString::number(v); });
+        PagedListModel<int> model(source.fetcher());
+        model.setTextOf([](int v) { return QString::number(v); });
         QWidget window;
         window.resize(400, 300);
         auto *view = new PagedListView(&window);
         view->resize(400, 300);
         view->setModel(&model);
         int refreshed = 0;
-        ScrollTopRefreshButton button(view, [&] { ++refreshed; });
+        ScrollTopRefreshButton button;
+        button.setList(view);
+        connect(&button, &ScrollTopRefreshButton::refreshRequested, this, [&] { ++refreshed; });
         window.show();
         model.refresh();
         while (model.canFetchMore({}))

@@ -1,0 +1,292 @@
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "widgets/grid_columns.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+QList<GridRowData> numberedRows(int from, int count)
+{
+    QList<GridRowData> rows;
+    for (int i = from; i < from + count; ++i)
+        rows.append({{u"id"_s, i}, {u"amount"_s, double(i)}});
+    return rows;
+}
+
+// What the model shows, worked out the slow way from all rows.
+struct Expected
+{
+    QList<int> ids;
+    double sum = 0;
+};
+Expected expectedDisplay(int total, int divisor, int pageSize, int page)
+{
+    QList<int> passing;
+    for (int i = 0; i < total; ++i) {
+        if (divisor == 0 || i % divisor == 0)
+            passing.append(i);
+    }
+    Expected e;
+    const int first = pageSize > 0 ? page * pageSize : 0;
+    for (int p = first; p < passing.size() && (pageSize == 0 || p < first + pageSize); ++p) {
+        e.ids.append(passing.at(p));
+        e.sum += passing.at(p);
+    }
+    return e;
+}
+
+QList<int> displayedIds(const GridModel &model)
+{
+    QList<int> ids;
+    for (int r = 0; r < model.displayedCount(); ++r)
+        ids.append(model.displayedRow(r).value(u"id"_s).toInt());
+    return ids;
+}
+
+} // namespace
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        selectLanguageProfile(u"fa"_s);
+        loadLocalizedTexts(u"fa"_s);
+    }
+
+    // Rows appended in chunks show and sum exactly as the same rows set at once would.
+    void appendKeepsDisplayAndSums_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<int>("divisor"); // rows whose id divides by it pass; 0: no filter
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("page");
+        QTest::newRow("no filter, one page") << 250 << 100 << 0 << 0 << 0;
+        QTest::newRow("filter, one page") << 250 << 100 << 3 << 0 << 0;
+        QTest::newRow("filter, first page fills") << 250 << 7 << 3 << 20 << 0;
+        QTest::newRow("filter, later page grows") << 250 << 100 << 2 << 40 << 1;
+        QTest::newRow("later page grows, no filter") << 90 << 60 << 0 << 50 << 1;
+    }
+    void appendKeepsDisplayAndSums()
+    {
+        QFETCH(int, total);
+        QFETCH(int, chunk);
+        QFETCH(int, divisor);
+        QFETCH(int, pageSize);
+        QFETCH(int, page);
+        DataGrid grid;
+        grid.setColumns({buildRowActionsGridColumn(),
+                         buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
+        GridModel *model = grid.model();
+        if (divisor > 0)
+            model->setFilter([divisor](const GridRowData &row) {
+                return row.value(u"id"_s).toInt() % divisor == 0;
+            });
+        model->setPageSize(pageSize);
+        model->appendRows(numberedRows(0, chunk));
+        model->setPage(page);
+        QCOMPARE(model->page(), page);
+        int inserted = 0;
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first, int last) { inserted += last - first + 1; });
+        const int before = model->displayedCount();
+        for (int from = chunk; from < total; from += chunk)
+            model->appendRows(numberedRows(from, qMin(chunk, total - from)));
+        const Expected e = expectedDisplay(total, divisor, pageSize, page);
+        QCOMPARE(displayedIds(*model), e.ids);
+        QCOMPARE(model->sum(1), e.sum);
+        QCOMPARE(inserted, model->displayedCount() - before);
+        QCOMPARE(grid.footerText(0), QString::number(e.ids.size()));
+    }
+
+    void sumsFollowFilterPageAndEditedRow()
+    {
+        DataGrid grid;
+        grid.setColumns({buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
+        GridModel *model = grid.model();
+        model->setRows(numberedRows(1, 10)); // 1..10
+        QCOMPARE(model->sum(0), 55.0);
+        model->setPageSize(4);
+        model->setPage(1); // 5..8
+        QCOMPARE(model->sum(0), 26.0);
+        model->setRow(0, {{u"id"_s, 5}, {u"amount"_s, 105.0}});
+        QCOMPARE(model->sum(0), 126.0);
+        QCOMPARE(model->displayedRow(0).value(u"amount"_s).toDouble(), 105.0);
+        model->setFilter([](const GridRowData &row) { return row.value(u"id"_s).toInt() > 8; });
+        QCOMPARE(model->page(), 0);
+        QCOMPARE(displayedIds(*model), (QList<int> {9, 10}));
+        QCOMPARE(model->sum(0), 19.0);
+        // A column added later sums the rows already on display.
+        grid.setColumns({GridColumn {}, buildNumberGridColumn(u"id"_s, u"Id"_s, false)});
+        QCOMPARE(model->sum(1), 19.0);
+        model->setRows({});
+        QCOMPARE(model->sum(1), 0.0);
+        QCOMPARE(model->pageCount(), 1);
+    }
+
+    void checkedRowsSurvivePagingInRowOrder()
+    {
+        DataGrid grid;
+        grid.setColumns({buildRowActionsGridColumn()});
+        QSignalSpy checked(&grid, &DataGrid::rowCheckedChanged);
+        grid.model()->setRows(numberedRows(0, 6));
+        grid.model()->setPageSize(2);
+        grid.model()->setPage(2);
+        grid.model()->setChecked(1, true); // id 5
+        grid.model()->setChecked(1, true); // unchanged: no report
+        grid.model()->setPage(0);
+        grid.model()->setChecked(0, true); // id 0
+        QCOMPARE(checked.count(), 2);
+        const QList<GridRowData> rows = grid.model()->checkedRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(u"id"_s).toInt(), 0);
+        QCOMPARE(rows.at(1).value(u"id"_s).toInt(), 5);
+        QVERIFY(!grid.model()->isChecked(7)); // off the page
+    }
+
+    // A keyboard user reaches the grid with Tab, moves with the arrows and opens, edits,
+    // deletes, prints and ticks rows without the mouse.
+    void keyboardAlone_data()
+    {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<GridRowActions>("buttons");
+        QTest::addColumn<int>("action"); // -1: none reported
+        QTest::addColumn<int>("row");
+        const GridRowActions all = GridRowAction::View | GridRowAction::Edit
+            | GridRowAction::Delete | GridRowAction::Print;
+        const int none = Qt::NoModifier;
+        QTest::newRow("Enter opens") << 0 << int(Qt::Key_Return) << none << all
+                                     << int(GridRowAction::View) << 0;
+        QTest::newRow("keypad Enter opens the third row")
+            << 2 << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << all
+            << int(GridRowAction::View) << 2;
+        QTest::newRow("Enter edits without a view button")
+            << 1 << int(Qt::Key_Return) << none << (GridRowAction::Edit | GridRowAction::Delete)
+            << int(GridRowAction::Edit) << 1;
+        QTest::newRow("F2 edits") << 1 << int(Qt::Key_F2) << none << all
+                                  << int(GridRowAction::Edit) << 1;
+        QTest::newRow("Delete deletes") << 1 << int(Qt::Key_Delete) << none << all
+                                        << int(GridRowAction::Delete) << 1;
+        QTest::newRow("Ctrl+P prints") << 0 << int(Qt::Key_P) << int(Qt::ControlModifier) << all
+                                       << int(GridRowAction::Print) << 0;
+        QTest::newRow("Delete without its button does nothing")
+            << 1 << int(Qt::Key_Delete) << none << GridRowActions(GridRowAction::View) << -1 << 1;
+    }
+    void keyboardAlone()
+    {
+        QFETCH(int, downs);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(GridRowActions, buttons);
+        QFETCH(int, action);
+        QFETCH(int, row);
+        QWidget window;
+        auto *box = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        auto *grid = new DataGrid(&window);
+        auto *after = new QLineEdit(&window);
+        box->addWidget(before);
+        box->addWidget(grid);
+        box->addWidget(after);
+        GridColumn id;
+        id.field = u"id"_s;
+        grid->setColumns({buildRowActionsGridColumn(buttons), id});
+        grid->model()->setRows(numberedRows(10, 5));
+        QList<QPair<int, GridCellContext>> reported;
+        connect(grid, &DataGrid::rowActionTriggered, this,
+                [&](GridRowAction a, const GridCellContext &c) { reported.append({int(a), c}); });
+        window.resize(700, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        before->setFocus();
+        QTRY_VERIFY(before->hasFocus());
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(grid->view()->hasFocus());
+        QCOMPARE(grid->view()->currentIndex().row(), 0);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(grid->view(), Qt::Key_Down);
+        QCOMPARE(grid->view()->currentIndex().row(), row);
+        QTest::keyClick(grid->view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (action < 0) {
+            QVERIFY(reported.isEmpty());
+        } else {
+            QCOMPARE(reported.size(), 1);
+            QCOMPARE(reported.first().first, action);
+            QCOMPARE(reported.first().second.rowIndex, row);
+            QCOMPARE(reported.first().second.row.value(u"id"_s).toInt(), 10 + row);
+            QCOMPARE(reported.first().second.grid, grid);
+        }
+
+        // Space ticks and unticks the current row's box.
+        QTest::keyClick(grid->view(), Qt::Key_Space);
+        QVERIFY(grid->model()->isChecked(row));
+        QTest::keyClick(grid->view(), Qt::Key_Space);
+        QVERIFY(!grid->model()->isChecked(row));
+
+        // Tab leaves the grid for the next control.
+        QTest::keyClick(grid->view(), Qt::Key_Tab);
+        QVERIFY(after->hasFocus());
+    }
+
+    // The current row is framed while the grid holds the keyboard, under both profiles.
+    void focusFrameShows_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("Persian") << u"fa"_s;
+        QTest::newRow("Kurdish") << u"en"_s;
+    }
+    void focusFrameShows()
+    {
+        QFETCH(QString, profile);
+        selectLanguageProfile(profile);
+        loadLocalizedTexts(currentProfile().localeCode);
+        DataGrid grid;
+        grid.setLayoutDirection(currentProfile().textDirection);
+        GridColumn name;
+        name.field = u"name"_s;
+        name.title = Tr {u"ناو"_s, u"نام"_s, u"Name"_s};
+        grid.setColumns({buildRowActionsGridColumn(GridRowAction::View | GridRowAction::Edit
+                                                   | GridRowAction::Delete),
+                         name, buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
+        grid.model()->setRows(numberedRows(1, 4));
+        grid.resize(640, 260);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QColor frame = grid.view()->palette().color(QPalette::Text);
+        const auto framed = [&] {
+            const QImage image = grid.view()->viewport()->grab().toImage();
+            const int y = grid.view()->rowViewportPosition(1);
+            int hits = 0;
+            for (int x = 10; x < image.width() - 10; x += 10)
+                hits += image.pixelColor(x, y) == frame ? 1 : 0;
+            return hits;
+        };
+        grid.view()->setFocus();
+        QTRY_VERIFY(grid.view()->hasFocus());
+        QTest::keyClick(grid.view(), Qt::Key_Down);
+        QVERIFY(framed() > 20);
+        grid.grab().save(QDir::temp().filePath(u"kv_grid_focus_%1.png"_s.arg(profile)));
+        grid.view()->clearFocus();
+        QTRY_VERIFY(!grid.view()->hasFocus());
+        QCOMPARE(framed(), 0);
+        selectLanguageProfile(u"fa"_s);
+        loadLocalizedTexts(u"fa"_s);
+    }
+};
+
+QTEST_MAIN(TestDataGrid)
+#include "test_data_grid.moc"
