@@ -1,297 +1,479 @@
-// The local database against the same work done with the raw SQLite C API: saving 100 000
-// products in one transaction, reading one by id, and a page of 20 in an indexed order. The
-// report ends with the ratio of each pair.
+// The local database against the raw SQLite C API doing the same work: the same tables,
+// indexes, triggers and pragmas (the raw file's schema is copied from the store's), and every
+// read decoded into the same Product. At 1 000, 10 000 and 100 000 products:
+//   barcode   one product by its barcode
+//   getById   one product by id
+//   search    the first 50 products whose name, code or barcode holds three letters
+//   prefix    a two-letter search (the bounded prefix query)
+//   bulk      putting every product in one transaction (rows per second)
+//   sale5     a new sale of 5 lines: its local id, its lines' product copies and the order,
+//             one transaction; "fsyncs" counts what each sale asks of the disk
+//   scroll    reading every product by pages of 100 (time per row stays flat when linear);
+//             "offset" counts rows from the start for each page, as before
+// The report ends with the ratio of the medians of each pair (run with
+// --benchmark_repetitions=5 on a shared machine).
 
-#include "localdb/collection.h"
-#include "localdb/schemas/catalogue_schemas.h"
+#include "raw_order.h"
+#include "raw_product.h"
+#include "raw_sqlite.h"
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
+#include "localdb/fnv_hash.h"
+#include "localdb/local_store.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <map>
+#include <memory>
 
 using namespace kv;
+using namespace kv::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int productCount = 100'000;
+const QStringList &words()
+{
+    static const QStringList list = {u"سیب"_s,   u"قرمز"_s,   u"درشت"_s,  u"زرد"_s,     u"پرتقال"_s,
+                                     u"شیرین"_s, u"ایرانی"_s, u"بسته"_s,  u"کیلویی"_s,  u"تازه"_s,
+                                     u"خرما"_s,  u"انار"_s,   u"ممتاز"_s, u"صادراتی"_s, u"Apple"_s};
+    return list;
+}
 
 Product sampleProduct(qint64 id)
 {
-    Product p
-        = createProductWith(id, u"کالا %1"_s.arg((id * 7919) % productCount, 6, 10, QChar(u'0')));
-    p.code = QString::number(id);
+    QRandomGenerator random {quint32(id)};
+    QStringList name;
+    for (int w = 0, n = 2 + int(random.bounded(4)); w < n; ++w)
+        name << words()[int(random.bounded(qsizetype(words().size())))];
+    name << QString::number(id);
+    Product p = createProductWith(id, name.join(u' '));
+    p.code = u"C"_s + QString::number(id);
     p.barcode = u"62%1"_s.arg(id, 10, 10, QChar(u'0'));
     p.price = 1000 + id;
+    p.value = double(id % 40);
     p.date = p.updateDate = DateTime(2025, 1, 1).addUSecs(id * 1'000'000);
-    p.units = {ProductUnit {}};
-    p.hashTags = {HashTag {1, u"tag"_s}};
+    p.units = {createProductUnit({.id = id * 2, .name = u"عدد"_s, .ratio = 1, .salePrice = 1000}),
+               createProductUnit({.id = id * 2 + 1, .name = u"بسته"_s, .ratio = 12})};
+    p.hashTags = {HashTag {1, u"میوه"_s}};
     return p;
 }
 
-struct Fixture
+std::string insertSql(const char *table, int properties)
+{
+    std::string sql = std::string("INSERT OR REPLACE INTO \"") + table + "\" VALUES (?";
+    for (int i = 0; i < properties; ++i)
+        sql += ",?";
+    return sql + ")";
+}
+
+// One database of a given size for the store, and the raw file beside it.
+struct Catalogue
 {
     QTemporaryDir dir;
     std::unique_ptr<LocalDatabase> db;
-    sqlite3 *raw = nullptr;
+    std::unique_ptr<RawDb> raw;
+    QList<Product> rows;
 
-    Fixture()
+    explicit Catalogue(int size)
     {
         db = std::make_unique<LocalDatabase>(dir.path(), localCollectionSchemas());
-        // The raw side: its own file with the same table, index and pragmas.
-        const QByteArray path = QDir(dir.path()).filePath(u"raw.sqlite"_s).toUtf8();
-        sqlite3_open(path.constData(), &raw);
-        sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr,
-                     nullptr);
-        const CollectionInfo &info = db->collectionInfo(u"Products");
-        QString ddl = u"CREATE TABLE p (id INTEGER PRIMARY KEY"_s;
-        for (const PropertyInfo &prop : info.properties)
-            ddl += u", \""_s + prop.name + u'"';
-        ddl += u"); CREATE INDEX p_name ON p (name)"_s;
-        sqlite3_exec(raw, ddl.toUtf8().constData(), nullptr, nullptr, nullptr);
+        for (int i = 1; i <= size; ++i)
+            rows << sampleProduct(i);
+        LocalStore<Product>(u"Products"_s, db.get()).save(rows);
+        raw = std::make_unique<RawDb>(QDir(dir.path()).filePath(u"raw.sqlite"_s), db->connection(),
+                                      QStringList {u"Products"_s, u"Order"_s, u"kv_sequence"_s,
+                                                   u"kv_copies_Order"_s, u"kv_copy_uses_Order"_s});
+        putRaw();
     }
-    ~Fixture() { sqlite3_close(raw); }
-};
-
-Fixture &fixture()
-{
-    static Fixture f;
-    return f;
-}
-
-void saveStore(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    Collection<Product> products(*f.db, u"Products");
-    QList<Product> rows;
-    for (int i = 1; i <= productCount; ++i)
-        rows << sampleProduct(i);
-    for (auto _ : state) {
-        f.db->write([&] {
-            for (const Product &p : rows)
-                products.put(p);
-        });
-    }
-}
-
-void bindText(sqlite3_stmt *s, int i, const QString &text)
-{
-    sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-}
-
-void saveRaw(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    QList<Product> rows;
-    for (int i = 1; i <= productCount; ++i)
-        rows << sampleProduct(i);
-    QString sql = u"INSERT OR REPLACE INTO p VALUES (?"_s;
-    for (int i = 0; i < 68; ++i)
-        sql += u",?"_s;
-    sql += u')';
-    sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(f.raw, sql.toUtf8().constData(), -1, &s, nullptr);
-    const QString units
-        = u"[{\"id\":0,\"name\":\"\",\"ratio\":1,\"row\":0,\"salePrice\":0,\"salePrice2\":0,"
-          "\"salePrice3\":0,\"stringify\":true,\"value\":0}]"_s;
-    const QString tags = u"[{\"id\":1,\"stringify\":true,\"title\":\"tag\"}]"_s;
-    for (auto _ : state) {
-        sqlite3_exec(f.raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const Product &p : rows) {
-            int c = 1;
-            sqlite3_bind_int64(s, c++, p.id);
-            bindText(s, c++, p.name);
-            bindText(s, c++, p.subTitle);
-            bindText(s, c++, u"[]"_s);
-            for (double d : {p.price, p.priceBack, p.priceWholesale})
-                sqlite3_bind_double(s, c++, d);
-            sqlite3_bind_int64(s, c++, p.categoryId);
-            bindText(s, c++, tags);
-            sqlite3_bind_double(s, c++, p.value);
-            sqlite3_bind_double(s, c++, p.firstValue);
-            bindText(s, c++, p.description);
-            sqlite3_bind_int(s, c++, p.active);
-            sqlite3_bind_int(s, c++, p.saleInApp);
-            sqlite3_bind_double(s, c++, p.rating);
-            bindText(s, c++, u"[]"_s);
-            bindText(s, c++, p.code);
-            bindText(s, c++, p.barcode);
-            sqlite3_bind_int64(s, c++, p.date.toUSecsSinceEpoch());
-            bindText(s, c++, p.unitName);
-            for (double d : {p.unitRatio, p.reservedValue, p.discount})
-                sqlite3_bind_double(s, c++, d);
-            sqlite3_bind_null(s, c++);
-            for (double d : {p.avgPurchasePrice, p.lastPurchasePrice, p.firstPurchasePrice})
-                sqlite3_bind_double(s, c++, d);
-            for (qint64 n : {p.buyCurrencyRef, p.sellCurrencyRef, p.lastIDCardexInc, p.curIDCardex})
-                sqlite3_bind_int64(s, c++, n);
-            sqlite3_bind_double(s, c++, p.curPriceRatioM);
-            sqlite3_bind_double(s, c++, p.curPriceRatioD);
-            sqlite3_bind_int(s, c++, p.check);
-            sqlite3_bind_int64(s, c++, p.type);
-            bindText(s, c++, p.property2);
-            bindText(s, c++, p.property3);
-            sqlite3_bind_double(s, c++, p.changedPrice);
-            sqlite3_bind_int(s, c++, p.changedPriceMode);
-            sqlite3_bind_null(s, c++);
-            sqlite3_bind_double(s, c++, p.orderPoint);
-            sqlite3_bind_int(s, c++, p.orderPointFlag);
-            for (int i = 0; i < 3; ++i)
-                sqlite3_bind_null(s, c++);
-            sqlite3_bind_int64(s, c++, p.rank);
-            sqlite3_bind_double(s, c++, p.curPrice);
-            sqlite3_bind_double(s, c++, p.curValue);
-            sqlite3_bind_int64(s, c++, p.priceType);
-            sqlite3_bind_double(s, c++, p.visitorPercent);
-            sqlite3_bind_double(s, c++, p.taxPercent);
-            bindText(s, c++, u"{\"color\":4294967295,\"id\":0,\"stringify\":true}"_s);
-            bindText(s, c++, units);
-            for (int i = 0; i < 4; ++i)
-                sqlite3_bind_null(s, c++);
-            bindText(s, c++, u"[]"_s);
-            bindText(s, c++, p.link);
-            sqlite3_bind_int64(s, c++, p.updateDate.toUSecsSinceEpoch());
-            sqlite3_bind_int64(s, c++, p.showFlag);
-            for (bool b : {p.showVisitor(), p.showPrice(), p.showEmploy()})
-                sqlite3_bind_int(s, c++, b);
-            sqlite3_bind_int64(s, c++, p.typeFlag);
-            for (bool b : {p.specialselling(), p.topselling(), p.newest()})
-                sqlite3_bind_int(s, c++, b);
-            sqlite3_bind_int(s, c++, int(p.syncFlag));
+    void putRaw()
+    {
+        raw->exec("BEGIN IMMEDIATE");
+        sqlite3_stmt *s = raw->prepare(insertSql("Products", 68));
+        for (const Product &p : std::as_const(rows)) {
+            bindProduct(s, p);
             sqlite3_step(s);
             sqlite3_reset(s);
         }
-        sqlite3_exec(f.raw, "COMMIT", nullptr, nullptr, nullptr);
+        raw->exec("COMMIT");
     }
-    sqlite3_finalize(s);
+    LocalStore<Product> products() const { return LocalStore<Product>(u"Products"_s, db.get()); }
+};
+
+Catalogue &catalogue(int size)
+{
+    static std::map<int, std::unique_ptr<Catalogue>> made;
+    auto &c = made[size];
+    if (!c)
+        c = std::make_unique<Catalogue>(size);
+    return *c;
 }
 
-// Reads every column of a raw row the way a record would need them.
-qint64 readRawRow(sqlite3_stmt *s)
+// Ids spread over the catalogue, the same for both sides.
+std::vector<qint64> spreadIds(int size)
 {
-    qint64 sum = 0;
-    const int n = sqlite3_column_count(s);
-    for (int c = 0; c < n; ++c) {
-        switch (sqlite3_column_type(s, c)) {
-        case SQLITE_INTEGER:
-            sum += sqlite3_column_int64(s, c);
-            break;
-        case SQLITE_FLOAT:
-            sum += qint64(sqlite3_column_double(s, c));
-            break;
-        case SQLITE_TEXT: {
-            const auto *t = static_cast<const char16_t *>(sqlite3_column_text16(s, c));
-            sum += QString::fromUtf16(t, sqlite3_column_bytes16(s, c) / 2).size();
-            break;
-        }
-        default:
-            break;
-        }
+    std::vector<qint64> ids;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 4096; ++i)
+        ids.push_back(1 + qint64(random.bounded(size)));
+    return ids;
+}
+
+QString barcodeOf(qint64 id)
+{
+    return u"62%1"_s.arg(id, 10, 10, QChar(u'0'));
+}
+
+void barcodeStore(benchmark::State &state)
+{
+    Catalogue &c = catalogue(int(state.range(0)));
+    const Collection<Product> products(*c.db, u"Products");
+    QStringList codes;
+    for (qint64 id : spreadIds(int(state.range(0))))
+        codes << barcodeOf(id);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        auto p = products.findFirst(Query().where(Condition::equal(u"barcode"_s, codes[i])));
+        benchmark::DoNotOptimize(p);
+        i = (i + 1) % codes.size();
     }
-    return sum;
+}
+
+void barcodeRaw(benchmark::State &state)
+{
+    Catalogue &c = catalogue(int(state.range(0)));
+    QStringList codes;
+    for (qint64 id : spreadIds(int(state.range(0))))
+        codes << barcodeOf(id);
+    sqlite3_stmt *s = c.raw->prepare(
+        "SELECT * FROM \"Products\" WHERE \"barcode\" = ? ORDER BY \"id\" LIMIT 1");
+    qsizetype i = 0;
+    for (auto _ : state) {
+        bindText(s, 1, codes[i]);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            benchmark::DoNotOptimize(readProduct(s));
+        sqlite3_reset(s);
+        i = (i + 1) % codes.size();
+    }
 }
 
 void getStore(benchmark::State &state)
 {
-    Collection<Product> products(*fixture().db, u"Products");
-    qint64 id = 1;
+    Catalogue &c = catalogue(int(state.range(0)));
+    const auto ids = spreadIds(int(state.range(0)));
+    const LocalStore<Product> products = c.products();
+    size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(products.get(id));
-        id = id % productCount + 1;
+        benchmark::DoNotOptimize(products.get(ids[i]));
+        i = (i + 1) % ids.size();
     }
 }
 
 void getRaw(benchmark::State &state)
 {
-    sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(fixture().raw, "SELECT * FROM p WHERE id = ?", -1, &s, nullptr);
-    qint64 id = 1;
+    Catalogue &c = catalogue(int(state.range(0)));
+    const auto ids = spreadIds(int(state.range(0)));
+    sqlite3_stmt *s = c.raw->prepare("SELECT * FROM \"Products\" WHERE \"id\" = ?");
+    size_t i = 0;
     for (auto _ : state) {
-        sqlite3_bind_int64(s, 1, id);
+        sqlite3_bind_int64(s, 1, ids[i]);
         if (sqlite3_step(s) == SQLITE_ROW)
-            benchmark::DoNotOptimize(readRawRow(s));
+            benchmark::DoNotOptimize(readProduct(s));
         sqlite3_reset(s);
-        id = id % productCount + 1;
+        i = (i + 1) % ids.size();
     }
-    sqlite3_finalize(s);
 }
 
-void pageStore(benchmark::State &state)
+const QString searchedText = u"قرم"_s; // in about a quarter of the names
+
+void searchStore(benchmark::State &state)
 {
-    Collection<Product> products(*fixture().db, u"Products");
-    qint64 page = 0;
+    const LocalStore<Product> products = catalogue(int(state.range(0))).products();
+    for (auto _ : state) {
+        const auto found = products.search(searchedText, 50);
+        if (found.data()->size() != 50)
+            state.SkipWithError("fewer than 50 found");
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+void searchRaw(benchmark::State &state)
+{
+    Catalogue &c = catalogue(int(state.range(0)));
+    sqlite3_stmt *s = c.raw->prepare(
+        "SELECT \"Products\".* FROM \"Products_search\" JOIN \"Products\" ON \"id\" = "
+        "\"Products_search\".rowid WHERE \"Products_search\" MATCH ? ORDER BY "
+        "\"Products_search\".rowid LIMIT 50");
+    const QString match = u'"' + searchedText + u'"';
+    for (auto _ : state) {
+        bindText(s, 1, match);
+        QList<Product> out;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out.append(readProduct(s));
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+// The search as it was: a scan of every name, letter case folded.
+void searchScan(benchmark::State &state)
+{
+    Catalogue &c = catalogue(int(state.range(0)));
+    const Collection<Product> products(*c.db, u"Products");
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            products.find(Query().orderBy(u"name"_s).offset(page * 20).limit(20)));
-        page = (page + 37) % 1000;
+            products.find(Query()
+                              .where(Condition::contains(u"name"_s, searchedText))
+                              .orderBy(u"name"_s)
+                              .limit(50)));
     }
 }
 
-void pageRaw(benchmark::State &state)
+void prefixStore(benchmark::State &state)
 {
-    sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(fixture().raw, "SELECT * FROM p ORDER BY name, id LIMIT 20 OFFSET ?", -1, &s,
-                       nullptr);
-    qint64 page = 0;
+    const LocalStore<Product> products = catalogue(int(state.range(0))).products();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(products.search(u"قر"_s, 50));
+}
+
+// The floor of a prefix search: one range of the name index.
+void prefixRaw(benchmark::State &state)
+{
+    Catalogue &c = catalogue(int(state.range(0)));
+    sqlite3_stmt *s = c.raw->prepare("SELECT * FROM \"Products\" WHERE \"name\" >= ? AND "
+                                     "\"name\" < ? ORDER BY \"name\", \"id\" LIMIT 50");
+    const QString low = u"قر"_s, high = low + QString::fromUcs4(U"\U0010FFFF", 1);
     for (auto _ : state) {
-        sqlite3_bind_int64(s, 1, page * 20);
-        qint64 sum = 0;
+        bindText(s, 1, low);
+        bindText(s, 2, high);
+        QList<Product> out;
         while (sqlite3_step(s) == SQLITE_ROW)
-            sum += readRawRow(s);
-        benchmark::DoNotOptimize(sum);
+            out.append(readProduct(s));
         sqlite3_reset(s);
-        page = (page + 37) % 1000;
+        benchmark::DoNotOptimize(out);
     }
-    sqlite3_finalize(s);
 }
 
-// Keeps each benchmark's time per iteration for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+void bulkStore(benchmark::State &state)
 {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            // "save100k/store/iterations:3" is kept as "save100k/store".
-            std::string name = run.benchmark_name();
-            const auto first = name.find('/');
-            if (first != std::string::npos && name.find('/', first + 1) != std::string::npos)
-                name.resize(name.find('/', first + 1));
-            times[name] = run.GetAdjustedRealTime();
+    Catalogue &c = catalogue(int(state.range(0)));
+    const LocalStore<Product> products = c.products();
+    for (auto _ : state) {
+        state.PauseTiming();
+        products.clear();
+        state.ResumeTiming();
+        if (!apiResultHasNoError(products.save(c.rows)))
+            state.SkipWithError("save failed");
+    }
+    state.SetItemsProcessed(state.iterations() * c.rows.size());
+}
+
+void bulkRaw(benchmark::State &state)
+{
+    Catalogue &c = catalogue(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.raw->exec("DELETE FROM \"Products\"");
+        state.ResumeTiming();
+        c.putRaw();
+    }
+    state.SetItemsProcessed(state.iterations() * c.rows.size());
+}
+
+Order saleOf(const Catalogue &c, QRandomGenerator &random)
+{
+    Order o;
+    o.type = TransType::Sell;
+    o.date = DateTime(2025, 6, 1, 10, 0);
+    o.customerRef = 3;
+    o.syncFlag = SyncFlag::Added;
+    o.idempotencyKey = u"k"_s + QString::number(random.generate());
+    for (int l = 0; l < 5; ++l) {
+        const Product &p = c.rows[qsizetype(random.bounded(qsizetype(c.rows.size())))];
+        OrderItem item;
+        item.id = l + 1;
+        item.row = l + 1;
+        item.productRef = p.id;
+        item.product = p;
+        item.type = TransType::Sell;
+        item.productQuantity.quantity = 1 + l;
+        item.productQuantity.per = p.price;
+        item.productQuantity.sum = p.price * (1 + l);
+        o.items << item;
+    }
+    o.sumPrice = o.realsum = sumOrderItems(o);
+    return o;
+}
+
+void saleStore(benchmark::State &state)
+{
+    Catalogue &c = catalogue(int(state.range(0)));
+    const LocalStore<Order> orders(u"Order"_s, c.db.get());
+    QRandomGenerator random(11);
+    const long before = fsyncCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Order o = saleOf(c, random);
+        state.ResumeTiming();
+        if (!apiResultHasNoError(orders.add(std::move(o))))
+            state.SkipWithError("add failed");
+    }
+    state.counters["fsyncs"] = double(fsyncCount() - before) / double(state.iterations());
+}
+
+// The same sale by hand: the id from the counter, each line's product kept once by its
+// content's hash, the order row, one transaction.
+void saleRaw(benchmark::State &state)
+{
+    Catalogue &c = catalogue(int(state.range(0)));
+    RawDb &raw = *c.raw;
+    QRandomGenerator random(11);
+    const long before = fsyncCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Order o = saleOf(c, random);
+        state.ResumeTiming();
+        raw.exec("BEGIN IMMEDIATE");
+        sqlite3_stmt *last = raw.prepare(
+            "SELECT max(coalesce((SELECT \"last\" FROM \"kv_sequence\" WHERE \"collection\" = "
+            "'Order'), 2000000000), coalesce((SELECT max(\"id\") FROM \"Order\"), 0))");
+        sqlite3_step(last);
+        o.id = sqlite3_column_int64(last, 0) + 1;
+        sqlite3_reset(last);
+        sqlite3_stmt *counter
+            = raw.prepare("INSERT OR REPLACE INTO \"kv_sequence\" VALUES ('Order', ?)");
+        sqlite3_bind_int64(counter, 1, o.id);
+        sqlite3_step(counter);
+        sqlite3_reset(counter);
+        QJsonArray items;
+        for (const OrderItem &item : std::as_const(o.items)) {
+            QJsonObject line = orderItemSchema().serialize(item);
+            const QByteArray body = QJsonDocument(productSchema().serialize(item.product))
+                                        .toJson(QJsonDocument::Compact);
+            const qint64 key = qint64(fnv1a64Bytes(body) % (quint64(1) << 53));
+            sqlite3_stmt *copy
+                = raw.prepare("INSERT OR IGNORE INTO \"kv_copies_Order\" VALUES (?, ?)");
+            sqlite3_bind_int64(copy, 1, key);
+            sqlite3_bind_text(copy, 2, body.constData(), int(body.size()), SQLITE_TRANSIENT);
+            sqlite3_step(copy);
+            sqlite3_reset(copy);
+            sqlite3_stmt *use
+                = raw.prepare("INSERT OR IGNORE INTO \"kv_copy_uses_Order\" VALUES (?, ?)");
+            sqlite3_bind_int64(use, 1, o.id);
+            sqlite3_bind_int64(use, 2, key);
+            sqlite3_step(use);
+            sqlite3_reset(use);
+            line.insert(u"product"_s, key);
+            items.append(line);
+        }
+        sqlite3_stmt *s = raw.prepare(insertSql("Order", orderProperties));
+        bindOrder(s, o, items);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+        raw.exec("COMMIT");
+    }
+    state.counters["fsyncs"] = double(fsyncCount() - before) / double(state.iterations());
+}
+
+constexpr int pageRows = 100;
+
+void scrollStore(benchmark::State &state)
+{
+    const LocalStore<Product> products = catalogue(int(state.range(0))).products();
+    for (auto _ : state) {
+        qint64 read = 0;
+        for (int page = 1;; ++page) {
+            const qsizetype n = products.gets(page, pageRows).data()->size();
+            read += n;
+            if (n < pageRows)
+                break;
+        }
+        if (read != state.range(0))
+            state.SkipWithError("rows missed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void scrollOffset(benchmark::State &state)
+{
+    Catalogue &c = catalogue(int(state.range(0)));
+    const Collection<Product> products(*c.db, u"Products");
+    for (auto _ : state) {
+        for (qint64 offset = 0;; offset += pageRows) {
+            if (products.find(Query().offset(offset).limit(pageRows)).size() < pageRows)
+                break;
         }
     }
-};
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void scrollRaw(benchmark::State &state)
+{
+    Catalogue &c = catalogue(int(state.range(0)));
+    sqlite3_stmt *s
+        = c.raw->prepare("SELECT * FROM \"Products\" WHERE \"id\" > ? ORDER BY \"id\" LIMIT 100");
+    for (auto _ : state) {
+        qint64 last = 0;
+        for (;;) {
+            sqlite3_bind_int64(s, 1, last);
+            QList<Product> page;
+            while (sqlite3_step(s) == SQLITE_ROW)
+                page.append(readProduct(s));
+            sqlite3_reset(s);
+            if (!page.isEmpty())
+                last = page.last().id;
+            if (page.size() < pageRows)
+                break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1'000)->Arg(10'000)->Arg(100'000);
+}
 
 } // namespace
 
-BENCHMARK(saveStore)->Name("save100k/store")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(saveRaw)->Name("save100k/raw")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(getStore)->Name("getById/store")->Unit(benchmark::kMicrosecond);
-BENCHMARK(getRaw)->Name("getById/raw")->Unit(benchmark::kMicrosecond);
-BENCHMARK(pageStore)->Name("page20ByName/store")->Unit(benchmark::kMicrosecond);
-BENCHMARK(pageRaw)->Name("page20ByName/raw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(barcodeStore)->Name("barcode/store")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(barcodeRaw)->Name("barcode/raw")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(getStore)->Name("getById/store")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(getRaw)->Name("getById/raw")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(searchStore)->Name("search/store")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(searchRaw)->Name("search/raw")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(searchScan)->Name("search/scan")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(prefixStore)->Name("prefix/store")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(prefixRaw)->Name("prefix/raw")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bulkStore)
+    ->Name("bulk/store")
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(bulkRaw)->Name("bulk/raw")->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(saleStore)->Name("sale5/store")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(saleRaw)->Name("sale5/raw")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(scrollStore)->Name("scroll/store")->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(scrollRaw)->Name("scroll/raw")->Apply(sizes)->Unit(benchmark::kMillisecond);
+// Counting from the start grows with the square of the rows: 100 000 takes most of a minute.
+BENCHMARK(scrollOffset)
+    ->Name("scroll/offset")
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    installFsyncCounter();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    MedianRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nstore / raw SQLite:\n");
-    for (const char *work : {"save100k", "getById", "page20ByName"}) {
-        const std::string base(work);
-        const auto store = reporter.times.find(base + "/store");
-        const auto raw = reporter.times.find(base + "/raw");
-        if (store != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-            std::printf("  %-14s %.2fx\n", work, store->second / raw->second);
-    }
+    reporter.printPairs("store", "raw");
+    reporter.printPairs("scan", "raw");
+    reporter.printPairs("offset", "store");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,10 +1,13 @@
-// Reading and writing 10 000 products and 10 000 orders of 5 lines from and to JSON text,
-// beside QJsonDocument::fromJson alone on the same text. After the table the program prints the
-// ratio of each reading (parse and record readers) to the parse alone, in CPU time.
+// Reading and writing 1 000, 10 000 and 100 000 products and orders of 5 lines from and to
+// JSON text, beside QJsonDocument::fromJson alone on the same text. After the table the program
+// prints the ratio of each reading (parse and record readers) to the parse alone, from the
+// medians of the CPU times (run with --benchmark_repetitions=5 on a shared machine).
 
 #include "models/market.h"
 #include "models/order.h"
 #include "models/product.h"
+
+#include "median_ratios.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -20,7 +23,7 @@ using namespace kv;
 
 namespace {
 
-constexpr int recordCount = 10'000;
+constexpr int largest = 100'000;
 constexpr int linesPerOrder = 5;
 
 Product sampleProduct(int i)
@@ -58,7 +61,7 @@ Order sampleOrder(int i)
         item.orderId = o.id;
         item.id = i * linesPerOrder + l + 1;
         item.row = linesPerOrder - l; // read back sorted
-        item.productRef = 1 + (i + l) % recordCount;
+        item.productRef = 1 + (i + l) % largest;
         item.productQuantity.quantity = 1 + l;
         item.productQuantity.per = 1000;
         item.productQuantity.sum = 1000.0 * (1 + l);
@@ -92,7 +95,7 @@ const QList<Product> &products()
 {
     static const QList<Product> list = [] {
         QList<Product> l;
-        for (int i = 0; i < recordCount; ++i)
+        for (int i = 0; i < largest; ++i)
             l.append(sampleProduct(i));
         return l;
     }();
@@ -103,28 +106,35 @@ const QList<Order> &orders()
 {
     static const QList<Order> list = [] {
         QList<Order> l;
-        for (int i = 0; i < recordCount; ++i)
+        for (int i = 0; i < largest; ++i)
             l.append(sampleOrder(i));
         return l;
     }();
     return list;
 }
 
-const QByteArray &productsText()
+const QByteArray &productsText(qsizetype count)
 {
-    static const QByteArray text = listText(products(), writeProductJson);
+    static std::map<qsizetype, QByteArray> texts;
+    QByteArray &text = texts[count];
+    if (text.isEmpty())
+        text = listText(products().mid(0, count), writeProductJson);
     return text;
 }
 
-const QByteArray &ordersText()
+const QByteArray &ordersText(qsizetype count)
 {
-    static const QByteArray text = listText(orders(), writeOrderJson);
+    static std::map<qsizetype, QByteArray> texts;
+    QByteArray &text = texts[count];
+    if (text.isEmpty())
+        text = listText(orders().mid(0, count), writeOrderJson);
     return text;
 }
 
 template<typename Reader>
 void readList(benchmark::State &state, const QByteArray &text, Reader reader)
 {
+    const qint64 count = state.range(0);
     for (auto _ : state) {
         qsizetype read = 0;
         const QJsonDocument doc = QJsonDocument::fromJson(text);
@@ -132,91 +142,67 @@ void readList(benchmark::State &state, const QByteArray &text, Reader reader)
             if (reader(v.toObject()))
                 ++read;
         }
-        if (read != recordCount)
+        if (read != count)
             state.SkipWithError("a record did not read");
         benchmark::DoNotOptimize(read);
     }
     state.counters["bytes"] = double(text.size());
-    state.SetItemsProcessed(state.iterations() * recordCount);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
-// The console report, and after it the ratios of reading (parse and records) to the parse
-// alone, from the benchmarks' CPU times.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter()
-        : ConsoleReporter(OO_Tabular)
-    {
-    }
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto ratio = [this](const char *what, const std::string &read,
-                                  const std::string &parse) {
-            const auto r = m_cpu.find(read);
-            const auto p = m_cpu.find(parse);
-            if (r != m_cpu.end() && p != m_cpu.end() && p->second > 0)
-                std::printf("ratio %s: read / QJsonDocument::fromJson alone = %.2f (CPU time)\n",
-                            what, r->second / p->second);
-        };
-        ratio("products", "BM_ReadProducts/iterations:5", "BM_ParseOnly_Products/iterations:5");
-        ratio("orders", "BM_ReadOrders/iterations:5", "BM_ParseOnly_Orders/iterations:5");
-    }
-
-private:
-    std::map<std::string, double> m_cpu;
-};
-
-void BM_ParseOnly_Products(benchmark::State &state)
+void parseProducts(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(productsText()));
-    state.SetItemsProcessed(state.iterations() * recordCount);
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(productsText(state.range(0))));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ParseOnly_Products)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ReadProducts(benchmark::State &state)
+void readProducts(benchmark::State &state)
 {
-    readList(state, productsText(), [](const QJsonObject &o) { return productFromJson(o); });
+    readList(state, productsText(state.range(0)),
+             [](const QJsonObject &o) { return productFromJson(o); });
 }
-BENCHMARK(BM_ReadProducts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_WriteProducts(benchmark::State &state)
+void writeProducts(benchmark::State &state)
+{
+    const QList<Product> list = products().mid(0, state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(listText(list, writeProductJson));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void parseOrders(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(listText(products(), writeProductJson));
-    state.SetItemsProcessed(state.iterations() * recordCount);
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(ordersText(state.range(0))));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WriteProducts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ParseOnly_Orders(benchmark::State &state)
+void readOrders(benchmark::State &state)
 {
+    readList(state, ordersText(state.range(0)),
+             [](const QJsonObject &o) { return orderFromJson(o); });
+}
+
+void writeOrders(benchmark::State &state)
+{
+    const QList<Order> list = orders().mid(0, state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(ordersText()));
-    state.SetItemsProcessed(state.iterations() * recordCount);
+        benchmark::DoNotOptimize(listText(list, writeOrderJson));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ParseOnly_Orders)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ReadOrders(benchmark::State &state)
+void sizes(benchmark::internal::Benchmark *b)
 {
-    readList(state, ordersText(), [](const QJsonObject &o) { return orderFromJson(o); });
+    b->Arg(1'000)->Arg(10'000)->Arg(largest)->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_ReadOrders)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_WriteOrders(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(listText(orders(), writeOrderJson));
-    state.SetItemsProcessed(state.iterations() * recordCount);
-}
-BENCHMARK(BM_WriteOrders)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(parseProducts)->Name("products/parse")->Apply(sizes);
+BENCHMARK(readProducts)->Name("products/read")->Apply(sizes);
+BENCHMARK(writeProducts)->Name("products/write")->Apply(sizes);
+BENCHMARK(parseOrders)->Name("orders/parse")->Apply(sizes);
+BENCHMARK(readOrders)->Name("orders/read")->Apply(sizes);
+BENCHMARK(writeOrders)->Name("orders/write")->Apply(sizes);
 
 } // namespace
 
@@ -226,13 +212,16 @@ int main(int argc, char **argv)
     setCurrencyTable({initCurrency(1, u"dinar"_s)});
     setDefaultCurrencyById(1);
     // Build the records and their texts before any timing.
-    productsText();
-    ordersText();
+    for (qsizetype count : {1'000, 10'000, largest}) {
+        productsText(count);
+        ordersText(count);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    kv::bench::MedianRatios reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printPairs("read", "parse");
     benchmark::Shutdown();
     return 0;
 }

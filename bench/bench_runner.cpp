@@ -1,5 +1,6 @@
 // 1 000 small queries through the operation runner against 1 000 bare QNetworkAccessManager
-// POSTs of the same query to the same development server; prints the ratio of the two.
+// POSTs of the same query to the same development server; prints the ratio of the medians of
+// the two (run with --benchmark_repetitions=5 on a shared machine).
 
 #include "../tests/support/peer_server.h"
 
@@ -11,9 +12,11 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -24,8 +27,18 @@ constexpr int kQueries = 1000;
 const QString kQuery
     = u"query Customer($id: Int!) {\n  Customer(id: $id) {\n    id\n    name\n  }\n}\n"_s;
 test::PeerServer *g_peer = nullptr;
-double g_runnerSeconds = 0;
-double g_bareSeconds = 0;
+// The seconds of every timed round, of every repetition.
+std::vector<double> g_runnerSeconds;
+std::vector<double> g_bareSeconds;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 struct Row
 {
@@ -58,7 +71,7 @@ void BM_RunnerQueries(benchmark::State &state)
             }
             benchmark::DoNotOptimize(result.data()->id);
         }
-        g_runnerSeconds = seconds(start);
+        g_runnerSeconds.push_back(seconds(start));
     }
     state.counters["queries"] = kQueries;
 }
@@ -84,7 +97,7 @@ void BM_BareQueries(benchmark::State &state)
             reply->deleteLater();
             benchmark::DoNotOptimize(answer);
         }
-        g_bareSeconds = seconds(start);
+        g_bareSeconds.push_back(seconds(start));
     }
     state.counters["queries"] = kQueries;
 }
@@ -110,9 +123,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_bareSeconds > 0)
-        std::printf(
-            "runner / bare QNetworkAccessManager time for %d queries: %.3f s / %.3f s = %.2f\n",
-            kQueries, g_runnerSeconds, g_bareSeconds, g_runnerSeconds / g_bareSeconds);
+    const double runner = median(g_runnerSeconds), bare = median(g_bareSeconds);
+    if (bare > 0)
+        std::printf("runner / bare QNetworkAccessManager, medians of %zu and %zu rounds of %d "
+                    "queries: %.3f s / %.3f s = %.2f\n",
+                    g_runnerSeconds.size(), g_bareSeconds.size(), kQueries, runner, bare,
+                    runner / bare);
     return 0;
 }

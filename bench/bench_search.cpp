@@ -1,19 +1,22 @@
-// The grid's multi-word search over many rows of Persian names, against a plain
-// QString::contains loop over the same rows.
+// The grid's multi-word search over 1 000, 10 000 and 100 000 rows of Persian and Latin
+// names, beside the floor of the same test: QString::contains without regard to letter case,
+// as the matcher compares, for every word. "perCall" splits the search again for every row;
+// "matcher" splits it once. The report ends with the ratios of the medians.
 
 #include "core/text_search.h"
 
+#include "median_ratios.h"
+
 #include <QRandomGenerator>
 #include <QStringList>
-#include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int rowCount = 100'000;
+constexpr int largest = 100'000;
 
-const QStringList &rows()
+const QStringList &allRows()
 {
     static const QStringList list = [] {
         const QStringList words = {u"سیب"_s,   u"قرمز"_s,   u"درشت"_s,  u"زرد"_s,     u"پرتقال"_s,
@@ -21,8 +24,8 @@ const QStringList &rows()
                                    u"خرما"_s,  u"انار"_s,   u"ممتاز"_s, u"صادراتی"_s, u"Apple"_s};
         QRandomGenerator random(42);
         QStringList out;
-        out.reserve(rowCount);
-        for (int i = 0; i < rowCount; ++i) {
+        out.reserve(largest);
+        for (int i = 0; i < largest; ++i) {
             QStringList name;
             const int length = 2 + int(random.bounded(4));
             for (int w = 0; w < length; ++w)
@@ -35,22 +38,35 @@ const QStringList &rows()
     return list;
 }
 
-void plainContains(benchmark::State &state)
+QStringList rows(const benchmark::State &state)
 {
-    const QStringList &data = rows();
-    const QString word = u"قرمز"_s;
+    return allRows().mid(0, state.range(0));
+}
+
+const QString oneWord = u"apple"_s; // "Apple" in the rows: found only without letter case
+const QString twoWords = u"سیب apple"_s;
+const QString sixWords = u"سیب قرمز درشت زرد تازه apple"_s;
+
+void floor(benchmark::State &state, const QString &search)
+{
+    const QStringList data = rows(state);
+    const QStringList words = search.split(u' ');
     for (auto _ : state) {
         int hits = 0;
-        for (const QString &row : data)
-            hits += row.contains(word) ? 1 : 0;
+        for (const QString &row : data) {
+            bool all = true;
+            for (const QString &w : words)
+                all = all && row.contains(w, Qt::CaseInsensitive);
+            hits += all ? 1 : 0;
+        }
         benchmark::DoNotOptimize(hits);
     }
     state.SetItemsProcessed(state.iterations() * data.size());
 }
 
-void multiWordPerCall(benchmark::State &state, const QString &search)
+void perCall(benchmark::State &state, const QString &search)
 {
-    const QStringList &data = rows();
+    const QStringList data = rows(state);
     for (auto _ : state) {
         int hits = 0;
         for (const QString &row : data)
@@ -60,42 +76,44 @@ void multiWordPerCall(benchmark::State &state, const QString &search)
     state.SetItemsProcessed(state.iterations() * data.size());
 }
 
-void multiWordMatcher(benchmark::State &state, const QString &search)
+void matcher(benchmark::State &state, const QString &search)
 {
-    const QStringList &data = rows();
+    const QStringList data = rows(state);
     for (auto _ : state) {
-        const kv::MultiWordMatcher matcher(search);
+        const kv::MultiWordMatcher m(search);
         int hits = 0;
         for (const QString &row : data)
-            hits += matcher.matches(row) ? 1 : 0;
+            hits += m.matches(row) ? 1 : 0;
         benchmark::DoNotOptimize(hits);
     }
     state.SetItemsProcessed(state.iterations() * data.size());
 }
 
-void oneWordPerCall(benchmark::State &state)
+void sizes(benchmark::internal::Benchmark *b)
 {
-    multiWordPerCall(state, u"قرمز"_s);
-}
-void twoWordsPerCall(benchmark::State &state)
-{
-    multiWordPerCall(state, u"سیب قرمز"_s);
-}
-void twoWordsMatcher(benchmark::State &state)
-{
-    multiWordMatcher(state, u"سیب قرمز"_s);
-}
-void sixWordsMatcher(benchmark::State &state)
-{
-    multiWordMatcher(state, u"سیب قرمز درشت زرد تازه انار"_s);
+    b->Arg(1'000)->Arg(10'000)->Arg(largest)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
-BENCHMARK(plainContains)->Unit(benchmark::kMillisecond);
-BENCHMARK(oneWordPerCall)->Unit(benchmark::kMillisecond);
-BENCHMARK(twoWordsPerCall)->Unit(benchmark::kMillisecond);
-BENCHMARK(twoWordsMatcher)->Unit(benchmark::kMillisecond);
-BENCHMARK(sixWordsMatcher)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(floor, one, oneWord)->Name("oneWord/floor")->Apply(sizes);
+BENCHMARK_CAPTURE(perCall, one, oneWord)->Name("oneWord/perCall")->Apply(sizes);
+BENCHMARK_CAPTURE(matcher, one, oneWord)->Name("oneWord/matcher")->Apply(sizes);
+BENCHMARK_CAPTURE(floor, two, twoWords)->Name("twoWords/floor")->Apply(sizes);
+BENCHMARK_CAPTURE(perCall, two, twoWords)->Name("twoWords/perCall")->Apply(sizes);
+BENCHMARK_CAPTURE(matcher, two, twoWords)->Name("twoWords/matcher")->Apply(sizes);
+BENCHMARK_CAPTURE(floor, six, sixWords)->Name("sixWords/floor")->Apply(sizes);
+BENCHMARK_CAPTURE(matcher, six, sixWords)->Name("sixWords/matcher")->Apply(sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    kv::bench::MedianRatios reporter(true);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printPairs("matcher", "floor");
+    reporter.printPairs("perCall", "floor");
+    benchmark::Shutdown();
+    return 0;
+}

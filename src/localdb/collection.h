@@ -21,6 +21,7 @@ public:
                                       + QStringLiteral(" not found"))
                                          .toStdString());
         m_schema = static_cast<const CollectionSchema<R> *>(m_info->schema.get());
+        m_sql = &db.statementsOf(*m_info);
     }
 
     const CollectionSchema<R> &schema() const { return *m_schema; }
@@ -29,9 +30,7 @@ public:
 
     std::optional<R> get(qint64 key) const
     {
-        auto s = m_db->statement(QStringLiteral("SELECT ") + detail::selectColumns(*m_info)
-                                 + QStringLiteral(" FROM \"") + m_info->name
-                                 + QStringLiteral("\" WHERE \"id\" = ?"));
+        auto s = m_db->statement(*m_sql->get);
         s->bindInt64(1, key);
         if (!s->step())
             return std::nullopt;
@@ -43,34 +42,56 @@ public:
     {
         QList<QJsonValue> slots;
         const qint64 key = m_schema->serialize(record, slots);
-        auto s = m_db->statement(detail::insertSql(*m_info));
-        s->bindInt64(1, key);
-        for (qsizetype i = 0; i < slots.size(); ++i)
-            detail::bindSlot(*s, int(i + 2), m_info->properties[i].kind, slots[i]);
-        s->run();
+        ++m_sql->generation;
+        if (m_info->sharedCopies.isEmpty()) {
+            bindAndRun(key, slots);
+        } else {
+            // The copies and the row are one write, whoever calls.
+            m_db->write([&] {
+                m_db->storeSharedCopies(*m_info, key, slots);
+                bindAndRun(key, slots);
+            });
+        }
         return key;
     }
 
     bool remove(qint64 key) const
     {
-        auto s = m_db->statement(QStringLiteral("DELETE FROM \"") + m_info->name
-                                 + QStringLiteral("\" WHERE \"id\" = ?"));
-        s->bindInt64(1, key);
-        s->run();
-        return m_db->connection().changes() > 0;
+        ++m_sql->generation;
+        bool removed = false;
+        const auto work = [&] {
+            auto s = m_db->statement(*m_sql->remove);
+            s->bindInt64(1, key);
+            s->run();
+            removed = m_db->connection().changes() > 0;
+            if (!m_info->sharedCopies.isEmpty())
+                m_db->dropSharedCopies(*m_info, key);
+        };
+        if (m_info->sharedCopies.isEmpty())
+            work();
+        else
+            m_db->write(work);
+        return removed;
     }
 
     void clear() const
     {
-        m_db->statement(QStringLiteral("DELETE FROM \"") + m_info->name + u'"')->run();
+        ++m_sql->generation;
+        m_db->statement(*m_sql->clear)->run();
+        if (!m_info->sharedCopies.isEmpty())
+            m_db->clearSharedCopies(*m_info);
     }
 
     qint64 count(const Query &query = {}) const
     {
         QVariantList parameters;
         const QString where = query.whereSql(*m_info, parameters);
-        auto s = m_db->statement(QStringLiteral("SELECT count(*) FROM \"") + m_info->name + u'"'
-                                 + where);
+        if (where.isEmpty()) {
+            auto s = m_db->statement(*m_sql->count);
+            return s->step() ? s->columnInt64(0) : 0;
+        }
+        auto s = m_db->statement(QStringLiteral("SELECT count(*) FROM ")
+                                 + detail::quoted(m_info->name) + where);
         bind(*s, parameters);
         return s->step() ? s->columnInt64(0) : 0;
     }
@@ -79,12 +100,50 @@ public:
     {
         QVariantList parameters;
         const QString tail = query.sqlTail(*m_info, parameters);
-        auto s = m_db->statement(QStringLiteral("SELECT ") + detail::selectColumns(*m_info)
-                                 + QStringLiteral(" FROM \"") + m_info->name + u'"' + tail);
+        auto s = m_db->statement(m_sql->selectFrom + tail);
         bind(*s, parameters);
         QList<R> out;
         while (s->step())
             out.append(readRow(*s));
+        return out;
+    }
+
+    // Page `page` (from 1) of `take` rows of the query. Reading the pages in turn goes on from
+    // the end of the page before (the rows after its last sort key), so scrolling to the end
+    // costs as much per page at the end as at the start; any other page, or any page after a
+    // write to the collection, counts rows from the start as an offset would. Either way the
+    // rows are the same.
+    QList<R> findPage(Query query, qint64 page, qint64 take) const
+    {
+        page = qMax<qint64>(page, 1);
+        QVariantList shapeParameters;
+        const QString shape = query.sqlTail(*m_info, shapeParameters);
+        QString key = m_info->name + u'\x1f' + shape + u'\x1f' + QString::number(take);
+        for (const QVariant &p : std::as_const(shapeParameters))
+            key += u'\x1f' + QString::number(p.typeId()) + u':' + p.toString();
+        const auto cursor = m_db->pageCursor(key);
+        if (page > 1 && cursor && cursor->generation == m_sql->generation
+            && cursor->page == page - 1)
+            query.after(cursor->lastValues);
+        else
+            query.offset((page - 1) * take);
+        query.limit(take);
+        QVariantList parameters;
+        const QString tail = query.sqlTail(*m_info, parameters);
+        auto s = m_db->statement(m_sql->selectFrom + tail);
+        bind(*s, parameters);
+        QList<R> out;
+        const QList<int> sortColumns = query.sortColumns(*m_info);
+        QVariantList last;
+        while (s->step()) {
+            out.append(readRow(*s));
+            if (out.size() == take) {
+                for (int column : sortColumns)
+                    last.append(detail::columnVariant(*s, column));
+            }
+        }
+        if (!last.isEmpty())
+            m_db->keepPageCursor(key, {m_sql->generation, page, std::move(last)});
         return out;
     }
 
@@ -96,6 +155,26 @@ public:
         return rows.first();
     }
 
+    // Search as you type over the collection's searchable texts (its schema names them), in
+    // id order, at most `limit` rows after the id `afterId`. A single word is found in any of
+    // the texts, several words must all be in the first (the name); letter case does not
+    // count. Words of three letters or more go through the trigram index. A search of only
+    // one- and two-letter words finds the rows whose texts start with it, read from the
+    // texts' indexes, at most `limit` of them in name order. An empty search gives the first
+    // rows.
+    QList<R> search(const QString &text, qint64 limit, qint64 afterId = 0) const
+    {
+        if (m_info->searchable.isEmpty())
+            throw ArgumentError(QStringLiteral("No search index: ") + m_info->name);
+        const detail::SearchSql sql = detail::searchSql(*m_info, text, limit, afterId);
+        auto s = m_db->statement(sql.sql.isEmpty() ? m_sql->selectFrom + sql.tail : sql.sql);
+        bind(*s, sql.parameters);
+        QList<R> out;
+        while (s->step())
+            out.append(readRow(*s));
+        return out;
+    }
+
     // A property query: property `index` of every matching row, read by the property reader.
     QVariantList propertyValues(int index, const Query &query = {}) const
     {
@@ -105,15 +184,18 @@ public:
         QVariantList parameters;
         const QString tail = query.sqlTail(*m_info, parameters);
         const QString column = index == 0 ? QStringLiteral("\"id\"")
-                                          : u'"' + m_info->properties[index - 1].name + u'"';
+                                          : detail::quoted(m_info->properties[index - 1].name);
         auto s = m_db->statement(QStringLiteral("SELECT \"id\", ") + column
-                                 + QStringLiteral(" FROM \"") + m_info->name + u'"' + tail);
+                                 + QStringLiteral(" FROM ") + detail::quoted(m_info->name) + tail);
         bind(*s, parameters);
         QVariantList out;
         while (s->step()) {
             QList<QJsonValue> slots(m_info->properties.size());
-            if (index > 0)
+            if (index > 0) {
                 slots[index - 1] = detail::readSlot(*s, 1, m_info->properties[index - 1].kind);
+                if (!m_info->sharedCopies.isEmpty())
+                    m_db->readSharedCopies(*m_info, slots);
+            }
             out.append(m_schema->deserializeProperty(s->columnInt64(0), slots, index));
         }
         return out;
@@ -122,11 +204,9 @@ public:
     // The stored sync flag of a row, without reading the whole row.
     std::optional<SyncFlag> storedSyncFlag(qint64 key) const
     {
-        const int index = m_info->indexOf(u"syncFlag");
-        if (index <= 0)
+        if (!m_sql->syncFlag)
             return std::nullopt;
-        auto s = m_db->statement(QStringLiteral("SELECT \"syncFlag\" FROM \"") + m_info->name
-                                 + QStringLiteral("\" WHERE \"id\" = ?"));
+        auto s = m_db->statement(*m_sql->syncFlag);
         s->bindInt64(1, key);
         if (!s->step())
             return std::nullopt;
@@ -136,11 +216,22 @@ public:
     qint64 nextId() const { return m_db->nextLocalId(m_info->name); }
 
 private:
+    void bindAndRun(qint64 key, const QList<QJsonValue> &slots) const
+    {
+        auto s = m_db->statement(*m_sql->put);
+        s->bindInt64(1, key);
+        for (qsizetype i = 0; i < slots.size(); ++i)
+            detail::bindSlot(*s, int(i + 2), m_info->properties[i].kind, slots[i]);
+        s->run();
+    }
+
     R readRow(const SqliteStatement &s) const
     {
         QList<QJsonValue> slots(m_info->properties.size());
         for (qsizetype i = 0; i < slots.size(); ++i)
             slots[i] = detail::readSlot(s, int(i + 1), m_info->properties[i].kind);
+        if (!m_info->sharedCopies.isEmpty())
+            m_db->readSharedCopies(*m_info, slots);
         return m_schema->deserialize(s.columnInt64(0), slots);
     }
 
@@ -153,6 +244,7 @@ private:
     LocalDatabase *m_db;
     const CollectionInfo *m_info;
     const CollectionSchema<R> *m_schema = nullptr;
+    CollectionStatements *m_sql = nullptr;
 };
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringView>
 
 namespace kv {
@@ -19,6 +20,17 @@ inline qint64 fnv1a64(QStringView text)
         hash *= prime;
     }
     return qint64(hash);
+}
+
+// FNV-1a 64 over bytes.
+inline quint64 fnv1a64Bytes(QByteArrayView bytes)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= quint64(quint8(c));
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
 }
 
 } // namespace kv

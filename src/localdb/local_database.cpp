@@ -9,17 +9,15 @@
 #include <QSet>
 
 #include <cmath>
+#include <sqlite3.h>
 
 namespace kv {
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using detail::quoted;
 
-QString quoted(const QString &identifier)
-{
-    return u'"' + QString(identifier).replace(u'"', u"\"\""_s) + u'"';
-}
+namespace {
 
 QString sqlType(PropertyKind kind)
 {
@@ -51,6 +49,25 @@ QString sqlType(PropertyKind kind)
 
 namespace detail {
 
+QString quoted(const QString &identifier)
+{
+    return u'"' + QString(identifier).replace(u'"', u"\"\""_s) + u'"';
+}
+
+QVariant columnVariant(const SqliteStatement &s, int column)
+{
+    switch (s.columnType(column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue(s.columnInt64(column));
+    case SQLITE_FLOAT:
+        return QVariant::fromValue(s.columnDouble(column));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant::fromValue(s.columnText(column));
+    }
+}
+
 void bindSlot(SqliteStatement &s, int index, PropertyKind kind, const QJsonValue &v)
 {
     if (isAbsentSlot(v)) {
@@ -75,13 +92,15 @@ void bindSlot(SqliteStatement &s, int index, PropertyKind kind, const QJsonValue
         s.bindText(index, v.toString());
         return;
     case PropertyKind::Object:
-        s.bindText(index,
-                   QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)));
+        if (v.isDouble()) { // the key of a shared copy
+            s.bindInt64(index, v.toInteger());
+            return;
+        }
+        s.bindUtf8(index, QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
         return;
     case PropertyKind::ObjectList:
     case PropertyKind::StringList:
-        s.bindText(index,
-                   QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)));
+        s.bindUtf8(index, QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
         return;
     }
 }
@@ -134,7 +153,9 @@ QJsonValue readSlot(const SqliteStatement &s, int column, PropertyKind kind)
     case PropertyKind::Object:
     case PropertyKind::ObjectList:
     case PropertyKind::StringList: {
-        const QJsonDocument doc = QJsonDocument::fromJson(s.columnText(column).toUtf8());
+        if (s.columnType(column) == SQLITE_INTEGER) // the key of a shared copy
+            return QJsonValue(s.columnInt64(column));
+        const QJsonDocument doc = QJsonDocument::fromJson(s.columnUtf8(column));
         if (doc.isObject())
             return doc.object();
         if (doc.isArray())
@@ -164,15 +185,41 @@ QString insertSql(const CollectionInfo &info)
 
 } // namespace detail
 
-LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collections)
+StatementPool::StatementPool(SqliteDatabase &db, QString sql)
+    : m_db(&db)
+    , m_sql(std::move(sql))
+{
+}
+
+StatementPool::~StatementPool() = default;
+
+std::unique_ptr<SqliteStatement> StatementPool::take()
+{
+    if (m_free.empty())
+        return std::make_unique<SqliteStatement>(*m_db, m_sql);
+    auto s = std::move(m_free.back());
+    m_free.pop_back();
+    return s;
+}
+
+void StatementPool::give(std::unique_ptr<SqliteStatement> statement)
+{
+    m_free.push_back(std::move(statement));
+}
+
+LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collections,
+                             LocalDatabaseOptions options)
     : m_collections(std::move(collections))
     , m_folder(folder)
+    , m_options(options)
 {
     QSet<QString> names;
-    for (const CollectionInfo &c : std::as_const(m_collections)) {
+    for (qsizetype i = 0; i < m_collections.size(); ++i) {
+        const CollectionInfo &c = m_collections[i];
         if (names.contains(c.name.toLower()))
             throw std::runtime_error((u"Collection registered twice: "_s + c.name).toStdString());
         names.insert(c.name.toLower());
+        m_collectionIndex.insert(c.name, i);
         QSet<QString> columns {u"id"_s};
         for (const PropertyInfo &p : c.properties) {
             // SQLite compares column names without regard to letter case.
@@ -181,6 +228,7 @@ LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collec
                     (c.name + u": property named twice: "_s + p.name).toStdString());
             columns.insert(p.name.toLower());
         }
+        m_statementsOf.push_back(nullptr);
     }
     m_db = std::make_unique<SqliteDatabase>(filePath());
     // WAL keeps readers off the writer's back; FULL makes a committed sale survive a power cut.
@@ -189,16 +237,17 @@ LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collec
         throw SqliteError(0, u"the database refused the WAL journal: "_s + mode);
     m_db->exec(u"PRAGMA synchronous=FULL"_s);
     m_db->exec(u"PRAGMA foreign_keys=OFF"_s);
-    // 128 MiB at most, in pages of the file's page size.
-    const qint64 pageSize = m_db->queryText(u"PRAGMA page_size"_s).toLongLong();
+    // The guard, in pages of the file's page size.
+    m_pageSize = qMax<qint64>(m_db->queryText(u"PRAGMA page_size"_s).toLongLong(), 512);
     m_db->queryText(u"PRAGMA max_page_count="_s
-                    + QString::number((128LL << 20) / qMax<qint64>(pageSize, 512)));
+                    + QString::number(qMax<qint64>(m_options.maxBytes / m_pageSize, 1)));
     createTables();
 }
 
 LocalDatabase::~LocalDatabase()
 {
-    m_statements.clear();
+    m_statementsOf.clear();
+    m_pools.clear();
     m_db.reset();
 }
 
@@ -211,6 +260,23 @@ QString LocalDatabase::filePath() const
 {
     return QDir(m_folder).filePath(fileName());
 }
+
+namespace {
+
+QString searchTable(const CollectionInfo &c)
+{
+    return quoted(c.name + u"_search"_s);
+}
+QString copiesTable(const CollectionInfo &c)
+{
+    return quoted(u"kv_copies_"_s + c.name);
+}
+QString copyUsesTable(const CollectionInfo &c)
+{
+    return quoted(u"kv_copy_uses_"_s + c.name);
+}
+
+} // namespace
 
 void LocalDatabase::createTables()
 {
@@ -241,56 +307,216 @@ void LocalDatabase::createTables()
                 m_db->exec(u"CREATE INDEX IF NOT EXISTS "_s + quoted(c.name + u'_' + property)
                            + u" ON "_s + quoted(c.name) + u" ("_s + quoted(property) + u')');
             }
+            if (!c.searchable.isEmpty())
+                createSearchIndex(c);
+            if (!c.sharedCopies.isEmpty()) {
+                m_db->exec(u"CREATE TABLE IF NOT EXISTS "_s + copiesTable(c)
+                           + u" (\"key\" INTEGER PRIMARY KEY, \"body\" TEXT NOT NULL)"_s);
+                m_db->exec(u"CREATE TABLE IF NOT EXISTS "_s + copyUsesTable(c)
+                           + u" (\"owner\" INTEGER NOT NULL, \"key\" INTEGER NOT NULL, "
+                             "PRIMARY KEY (\"owner\", \"key\")) WITHOUT ROWID"_s);
+                m_db->exec(u"CREATE INDEX IF NOT EXISTS "_s
+                           + quoted(u"kv_copy_uses_"_s + c.name + u"_key"_s) + u" ON "_s
+                           + copyUsesTable(c) + u" (\"key\")"_s);
+            }
         }
     });
 }
 
+// The trigram index over the searchable texts, written by the table's own triggers so that no
+// write can leave it behind. The tokenizer folds letter case; any three letters in a row find
+// a row.
+void LocalDatabase::createSearchIndex(const CollectionInfo &c)
+{
+    for (const QString &property : c.searchable) {
+        const int index = c.indexOf(property);
+        if (index <= 0 || c.properties[index - 1].kind != PropertyKind::String)
+            throw std::runtime_error(
+                (c.name + u": no text property to search: "_s + property).toStdString());
+    }
+    SqliteStatement exists
+        = m_db->prepare(u"SELECT count(*) FROM sqlite_master WHERE name = ? AND type = 'table'"_s);
+    exists.bindText(1, c.name + u"_search"_s);
+    const bool made = exists.step() && exists.columnInt64(0) > 0;
+    QStringList columns, fresh;
+    for (const QString &property : c.searchable) {
+        columns << quoted(property);
+        fresh << u"new."_s + quoted(property);
+    }
+    const QString table = searchTable(c);
+    const QString list = columns.join(u", "_s);
+    if (!made)
+        m_db->exec(u"CREATE VIRTUAL TABLE "_s + table + u" USING fts5("_s + list
+                   + u", tokenize = 'trigram')"_s);
+    // INSERT OR REPLACE removes the old row without its delete trigger: the insert trigger
+    // removes the old entry itself.
+    const QString add = u"DELETE FROM "_s + table + u" WHERE rowid = new.id; INSERT INTO "_s + table
+        + u" (rowid, "_s + list + u") VALUES (new.id, "_s + fresh.join(u", "_s) + u"); "_s;
+    m_db->exec(u"CREATE TRIGGER IF NOT EXISTS "_s + quoted(c.name + u"_search_insert"_s)
+               + u" AFTER INSERT ON "_s + quoted(c.name) + u" BEGIN "_s + add + u"END"_s);
+    m_db->exec(u"CREATE TRIGGER IF NOT EXISTS "_s + quoted(c.name + u"_search_update"_s)
+               + u" AFTER UPDATE ON "_s + quoted(c.name) + u" BEGIN DELETE FROM "_s + table
+               + u" WHERE rowid = old.id; "_s + add + u"END"_s);
+    m_db->exec(u"CREATE TRIGGER IF NOT EXISTS "_s + quoted(c.name + u"_search_delete"_s)
+               + u" AFTER DELETE ON "_s + quoted(c.name) + u" BEGIN DELETE FROM "_s + table
+               + u" WHERE rowid = old.id; END"_s);
+    // A file made before the index: index the rows it holds.
+    if (!made)
+        m_db->exec(u"INSERT INTO "_s + table + u" (rowid, "_s + list + u") SELECT \"id\", "_s + list
+                   + u" FROM "_s + quoted(c.name));
+}
+
 const CollectionInfo &LocalDatabase::collectionInfo(QStringView name) const
 {
-    for (const CollectionInfo &c : m_collections) {
-        if (c.name == name)
-            return c;
+    const auto it = m_collectionIndex.constFind(name.toString());
+    if (it == m_collectionIndex.cend())
+        collectionNotFound(name);
+    return m_collections[*it];
+}
+
+CollectionStatements &LocalDatabase::statementsOf(const CollectionInfo &c)
+{
+    const qsizetype i = &c - m_collections.constData();
+    Q_ASSERT(i >= 0 && i < m_collections.size());
+    auto &slot = m_statementsOf[size_t(i)];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<CollectionStatements>();
+    CollectionStatements &st = *slot;
+    const QString table = quoted(c.name);
+    st.selectFrom = u"SELECT "_s + detail::selectColumns(c) + u" FROM "_s + table;
+    st.get = &pool(st.selectFrom + u" WHERE \"id\" = ?"_s);
+    st.put = &pool(detail::insertSql(c));
+    st.remove = &pool(u"DELETE FROM "_s + table + u" WHERE \"id\" = ?"_s);
+    st.clear = &pool(u"DELETE FROM "_s + table);
+    st.count = &pool(u"SELECT count(*) FROM "_s + table);
+    if (c.indexOf(u"syncFlag") > 0)
+        st.syncFlag = &pool(u"SELECT \"syncFlag\" FROM "_s + table + u" WHERE \"id\" = ?"_s);
+    if (!c.sharedCopies.isEmpty()) {
+        const QString copies = copiesTable(c);
+        const QString uses = copyUsesTable(c);
+        st.copyBody = &pool(u"SELECT \"body\" FROM "_s + copies + u" WHERE \"key\" = ?"_s);
+        st.copyInsert = &pool(u"INSERT INTO "_s + copies + u" (\"key\", \"body\") VALUES (?, ?)"_s);
+        st.copyUsesOf = &pool(u"SELECT \"key\" FROM "_s + uses + u" WHERE \"owner\" = ?"_s);
+        st.copyUseInsert
+            = &pool(u"INSERT OR IGNORE INTO "_s + uses + u" (\"owner\", \"key\") VALUES (?, ?)"_s);
+        st.copyUsesDrop = &pool(u"DELETE FROM "_s + uses + u" WHERE \"owner\" = ?"_s);
+        st.copyDropUnused = &pool(u"DELETE FROM "_s + copies
+                                  + u" WHERE \"key\" = ?1 AND NOT EXISTS (SELECT 1 FROM "_s + uses
+                                  + u" WHERE \"key\" = ?1)"_s);
+        st.copiesClear = &pool(u"DELETE FROM "_s + copies);
+        st.copyUsesClear = &pool(u"DELETE FROM "_s + uses);
     }
-    collectionNotFound(name);
+    return st;
+}
+
+LocalDatabase::StatementLease::StatementLease(StatementPool &pool,
+                                              std::unique_ptr<SqliteStatement> s)
+    : m_pool(&pool)
+    , m_s(std::move(s))
+{
+}
+
+LocalDatabase::StatementLease::StatementLease(StatementLease &&other) noexcept
+    : m_pool(other.m_pool)
+    , m_s(std::move(other.m_s))
+{
 }
 
 LocalDatabase::StatementLease::~StatementLease()
 {
+    if (!m_s)
+        return;
     m_s->reset();
+    m_pool->give(std::move(m_s));
+}
+
+StatementPool &LocalDatabase::pool(const QString &sql)
+{
+    auto it = m_pools.find(sql);
+    if (it == m_pools.end())
+        it = m_pools.insert(sql, std::make_shared<StatementPool>(*m_db, sql));
+    return **it;
+}
+
+LocalDatabase::StatementLease LocalDatabase::statement(StatementPool &pool)
+{
+    return StatementLease(pool, pool.take());
 }
 
 LocalDatabase::StatementLease LocalDatabase::statement(const QString &sql)
 {
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end())
-        it = m_statements.insert(sql, std::make_shared<SqliteStatement>(*m_db, sql));
-    (*it)->reset();
-    return StatementLease(**it);
+    return statement(pool(sql));
 }
 
 void LocalDatabase::write(const std::function<void()> &work)
 {
-    if (m_writeDepth > 0) {
-        work();
-        return;
-    }
-    SqliteTransaction transaction(*m_db);
+    const bool outer = m_writeDepth == 0;
+    statement(outer ? u"BEGIN IMMEDIATE"_s : u"SAVEPOINT kv_nested"_s)->run();
     ++m_writeDepth;
     try {
         work();
     } catch (...) {
         --m_writeDepth;
+        // After some errors (a full disk among them) SQLite has rolled back on its own.
+        try {
+            if (m_db->inTransaction()) {
+                if (outer) {
+                    statement(u"ROLLBACK"_s)->run();
+                } else {
+                    statement(u"ROLLBACK TO kv_nested"_s)->run();
+                    statement(u"RELEASE kv_nested"_s)->run();
+                }
+            }
+        } catch (...) {
+        }
+        if (outer)
+            m_cursors.clear();
         throw;
     }
     --m_writeDepth;
-    transaction.commit();
+    statement(outer ? u"COMMIT"_s : u"RELEASE kv_nested"_s)->run();
+    if (outer)
+        afterCommit();
+}
+
+void LocalDatabase::afterCommit()
+{
+    if (!m_nearlyFull)
+        return;
+    const StorageUse use = storageUse();
+    if (use.nearlyFull)
+        m_nearlyFull(use);
+}
+
+StorageUse LocalDatabase::storageUse()
+{
+    auto pages = statement(u"PRAGMA page_count"_s);
+    const qint64 count = pages->step() ? pages->columnInt64(0) : 0;
+    auto freePages = statement(u"PRAGMA freelist_count"_s);
+    const qint64 unused = freePages->step() ? freePages->columnInt64(0) : 0;
+    StorageUse use;
+    use.usedBytes = (count - unused) * m_pageSize;
+    use.maxBytes = m_options.maxBytes;
+    use.nearlyFull = double(use.usedBytes) >= m_options.warnShare * double(use.maxBytes);
+    return use;
+}
+
+void LocalDatabase::setNearlyFullHandler(std::function<void(const StorageUse &)> handler)
+{
+    m_nearlyFull = std::move(handler);
 }
 
 void LocalDatabase::clearAll()
 {
     write([this] {
-        for (const CollectionInfo &c : std::as_const(m_collections))
-            statement(u"DELETE FROM "_s + quoted(c.name))->run();
+        for (const CollectionInfo &c : std::as_const(m_collections)) {
+            CollectionStatements &st = statementsOf(c);
+            statement(*st.clear)->run();
+            if (!c.sharedCopies.isEmpty())
+                clearSharedCopies(c);
+            ++st.generation;
+        }
     });
 }
 
@@ -349,6 +575,195 @@ qint64 LocalDatabase::nextLocalId(QStringView collection)
     return next;
 }
 
+std::optional<LocalDatabase::PageCursor> LocalDatabase::pageCursor(const QString &key) const
+{
+    const auto it = m_cursors.constFind(key);
+    if (it == m_cursors.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void LocalDatabase::keepPageCursor(const QString &key, PageCursor cursor)
+{
+    // A few lists scroll at a time; forgetting them all now and then bounds the memory.
+    if (m_cursors.size() >= 256 && !m_cursors.contains(key))
+        m_cursors.clear();
+    m_cursors.insert(key, std::move(cursor));
+}
+
+namespace {
+
+// The key of a copy: its content's hash, so equal records meet at one key; 53 bits, so that
+// it stays exact as a JSON number.
+constexpr qint64 copyKeyLimit = qint64(1) << 53;
+qint64 copyKeyOf(const QByteArray &body)
+{
+    return qint64(fnv1a64Bytes(body) % quint64(copyKeyLimit));
+}
+
+} // namespace
+
+void LocalDatabase::storeSharedCopies(const CollectionInfo &c, qint64 owner,
+                                      QList<QJsonValue> &slots)
+{
+    CollectionStatements &st = statementsOf(c);
+    QSet<qint64> before;
+    {
+        auto uses = statement(*st.copyUsesOf);
+        uses->bindInt64(1, owner);
+        while (uses->step())
+            before.insert(uses->columnInt64(0));
+    }
+    {
+        auto drop = statement(*st.copyUsesDrop);
+        drop->bindInt64(1, owner);
+        drop->run();
+    }
+    QSet<qint64> now;
+    // The key of a record's copy, stored when new.
+    const auto share = [&](const QJsonObject &record) {
+        const QByteArray body = QJsonDocument(record).toJson(QJsonDocument::Compact);
+        qint64 key = copyKeyOf(body);
+        // Two contents with one hash: the later takes the next free key.
+        for (;;) {
+            auto find = statement(*st.copyBody);
+            find->bindInt64(1, key);
+            if (!find->step()) {
+                auto insert = statement(*st.copyInsert);
+                insert->bindInt64(1, key);
+                insert->bindUtf8(2, body);
+                insert->run();
+                break;
+            }
+            if (find->columnUtf8(0) == body)
+                break;
+            key = (key + 1) % copyKeyLimit;
+        }
+        if (!now.contains(key)) {
+            now.insert(key);
+            auto use = statement(*st.copyUseInsert);
+            use->bindInt64(1, owner);
+            use->bindInt64(2, key);
+            use->run();
+        }
+        return key;
+    };
+    for (const SharedCopies &shared : c.sharedCopies) {
+        const int index = c.indexOf(shared.property) - 1;
+        if (index < 0 || index >= slots.size())
+            continue;
+        if (shared.member.isEmpty()) {
+            if (slots[index].isObject())
+                slots[index] = QJsonValue(share(slots[index].toObject()));
+            continue;
+        }
+        if (!slots[index].isArray())
+            continue;
+        QJsonArray elements = slots[index].toArray();
+        for (qsizetype e = 0; e < elements.size(); ++e) {
+            if (!elements[e].isObject())
+                continue;
+            QJsonObject element = elements[e].toObject();
+            const QJsonValue record = element.value(shared.member);
+            if (!record.isObject())
+                continue;
+            element.insert(shared.member, QJsonValue(share(record.toObject())));
+            elements[e] = element;
+        }
+        slots[index] = elements;
+    }
+    sweepCopies(st, before.subtract(now));
+}
+
+void LocalDatabase::sweepCopies(CollectionStatements &st, const QSet<qint64> &keys)
+{
+    for (qint64 key : keys) {
+        auto drop = statement(*st.copyDropUnused);
+        drop->bindInt64(1, key);
+        drop->run();
+        if (m_db->changes() > 0)
+            m_copyCache.remove(key);
+    }
+}
+
+void LocalDatabase::readSharedCopies(const CollectionInfo &c, QList<QJsonValue> &slots)
+{
+    CollectionStatements &st = statementsOf(c);
+    // The record of a key; an empty one when the copy is lost (it reads as absent).
+    const auto copyOf = [&](qint64 key) -> const QJsonObject & {
+        auto cached = m_copyCache.constFind(key);
+        if (cached == m_copyCache.cend()) {
+            auto find = statement(*st.copyBody);
+            find->bindInt64(1, key);
+            QJsonObject record;
+            if (find->step())
+                record = QJsonDocument::fromJson(find->columnUtf8(0)).object();
+            if (m_copyCache.size() >= 4096)
+                m_copyCache.clear();
+            cached = m_copyCache.insert(key, record);
+        }
+        return *cached;
+    };
+    for (const SharedCopies &shared : c.sharedCopies) {
+        const int index = c.indexOf(shared.property) - 1;
+        if (index < 0 || index >= slots.size())
+            continue;
+        if (shared.member.isEmpty()) {
+            if (slots[index].isDouble()) {
+                const QJsonObject &record = copyOf(slots[index].toInteger());
+                slots[index] = record.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(record);
+            }
+            continue;
+        }
+        if (!slots[index].isArray())
+            continue;
+        QJsonArray elements = slots[index].toArray();
+        bool changed = false;
+        for (qsizetype e = 0; e < elements.size(); ++e) {
+            if (!elements[e].isObject())
+                continue;
+            QJsonObject element = elements[e].toObject();
+            const QJsonValue ref = element.value(shared.member);
+            // A row written before copies were shared holds the record itself.
+            if (!ref.isDouble())
+                continue;
+            const QJsonObject &record = copyOf(ref.toInteger());
+            if (record.isEmpty())
+                element.remove(shared.member);
+            else
+                element.insert(shared.member, record);
+            elements[e] = element;
+            changed = true;
+        }
+        if (changed)
+            slots[index] = elements;
+    }
+}
+
+void LocalDatabase::dropSharedCopies(const CollectionInfo &c, qint64 owner)
+{
+    CollectionStatements &st = statementsOf(c);
+    QSet<qint64> before;
+    {
+        auto uses = statement(*st.copyUsesOf);
+        uses->bindInt64(1, owner);
+        while (uses->step())
+            before.insert(uses->columnInt64(0));
+    }
+    auto drop = statement(*st.copyUsesDrop);
+    drop->bindInt64(1, owner);
+    drop->run();
+    sweepCopies(st, before);
+}
+
+void LocalDatabase::clearSharedCopies(const CollectionInfo &c)
+{
+    CollectionStatements &st = statementsOf(c);
+    statement(*st.copiesClear)->run();
+    statement(*st.copyUsesClear)->run();
+    m_copyCache.clear();
+}
+
 namespace {
 
 std::unique_ptr<LocalDatabase> &registeredInstance()
@@ -365,13 +780,14 @@ qint64 &registeredId()
 
 } // namespace
 
-LocalDatabase &openDatabaseInstance(const QString &folder, QList<CollectionInfo> collections)
+LocalDatabase &openDatabaseInstance(const QString &folder, QList<CollectionInfo> collections,
+                                    LocalDatabaseOptions options)
 {
     const qint64 id = fnv1a64(QStringView(localDatabaseName));
     auto &instance = registeredInstance();
     if (instance && registeredId() == id)
         return *instance;
-    auto opened = std::make_unique<LocalDatabase>(folder, std::move(collections));
+    auto opened = std::make_unique<LocalDatabase>(folder, std::move(collections), options);
     instance = std::move(opened);
     registeredId() = id;
     return *instance;
@@ -401,9 +817,10 @@ QString executableFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-LocalDatabase &openLocalDatabase(const std::optional<QString> &folder)
+LocalDatabase &openLocalDatabase(const std::optional<QString> &folder, LocalDatabaseOptions options)
 {
-    return openDatabaseInstance(folder.value_or(executableFolder()), localCollectionSchemas());
+    return openDatabaseInstance(folder.value_or(executableFolder()), localCollectionSchemas(),
+                                options);
 }
 
 } // namespace kv

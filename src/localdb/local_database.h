@@ -8,7 +8,11 @@
 #include "models/enums.h"
 
 #include <QHash>
+#include <QSet>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace kv {
 
@@ -21,13 +25,71 @@ inline constexpr char16_t localDatabaseName[] = u"riredidora";
 // server gives (which go to the server as 32-bit integers and stay far below it).
 inline constexpr qint64 localIdBase = 2'000'000'000;
 
+// What opening sets: the size the file may grow to and the share of it past which the
+// interface warns. The size is a guard against a runaway write, far above what a shop keeps:
+// a million journal lines and a hundred thousand products take about 400 MiB.
+struct LocalDatabaseOptions
+{
+    qint64 maxBytes = 2LL << 30;
+    double warnShare = 0.8;
+};
+
+// How much of the allowed size the file uses.
+struct StorageUse
+{
+    qint64 usedBytes = 0;
+    qint64 maxBytes = 0;
+    bool nearlyFull = false; // past the warning share
+};
+
+// The prepared statements of one SQL text. Each live use takes a statement of its own, so a
+// read that is still stepping is never rewound by a nested use of the same text.
+class StatementPool
+{
+public:
+    StatementPool(SqliteDatabase &db, QString sql);
+    ~StatementPool();
+    const QString &sql() const { return m_sql; }
+    std::unique_ptr<SqliteStatement> take();
+    void give(std::unique_ptr<SqliteStatement> statement);
+
+private:
+    SqliteDatabase *m_db;
+    QString m_sql;
+    std::vector<std::unique_ptr<SqliteStatement>> m_free;
+};
+
+// The statements of one collection, their text made once when the collection is first used.
+struct CollectionStatements
+{
+    QString selectFrom; // SELECT <every column> FROM <table>
+    StatementPool *get = nullptr;
+    StatementPool *put = nullptr;
+    StatementPool *remove = nullptr;
+    StatementPool *clear = nullptr;
+    StatementPool *count = nullptr;
+    StatementPool *syncFlag = nullptr;
+    // Shared copies of embedded records (see CollectionSchema::sharedCopies).
+    StatementPool *copyBody = nullptr;
+    StatementPool *copyInsert = nullptr;
+    StatementPool *copyUsesOf = nullptr;
+    StatementPool *copyUseInsert = nullptr;
+    StatementPool *copyUsesDrop = nullptr;
+    StatementPool *copyDropUnused = nullptr;
+    StatementPool *copiesClear = nullptr;
+    StatementPool *copyUsesClear = nullptr;
+    // Bumped by every write to the collection: page cursors of an older generation are void.
+    quint64 generation = 0;
+};
+
 class LocalDatabase
 {
 public:
     // Opens or creates "<folder>/riredidora.sqlite" with the collections given; tables and
     // properties missing from the file are added, so older rows read their new properties as
     // absent. Throws SqliteError when the file cannot be opened.
-    LocalDatabase(const QString &folder, QList<CollectionInfo> collections);
+    LocalDatabase(const QString &folder, QList<CollectionInfo> collections,
+                  LocalDatabaseOptions options = {});
     ~LocalDatabase();
     LocalDatabase(const LocalDatabase &) = delete;
     LocalDatabase &operator=(const LocalDatabase &) = delete;
@@ -37,10 +99,13 @@ public:
     const QList<CollectionInfo> &collections() const { return m_collections; }
     // Throws std::runtime_error "Collection for type <name> not found".
     const CollectionInfo &collectionInfo(QStringView name) const;
+    CollectionStatements &statementsOf(const CollectionInfo &collection);
 
-    // Runs the work in one write transaction; a nested call joins the outer one. A throw rolls
-    // everything back and passes on.
+    // Runs the work in one write transaction. A nested call runs in a savepoint of the outer
+    // one: a throw inside it undoes its own writes and passes on. A throw out of the outermost
+    // call rolls everything back.
     void write(const std::function<void()> &work);
+    bool inWrite() const { return m_writeDepth > 0; }
     // Empties every collection in one write transaction.
     void clearAll();
     // Rows of the collections the synchronisation sends that are flagged Added, Updated or
@@ -49,43 +114,82 @@ public:
     // Copies the whole database to a file: written under a temporary name, flushed and then
     // renamed, so the copy is whole or absent.
     void copyTo(const QString &path);
-    // The next local id of a collection's counter (never reused).
+    // The next local id of a collection's counter (never reused). Inside a write it belongs to
+    // that transaction, so a record and its id are one commit.
     qint64 nextLocalId(QStringView collection);
+
+    // The size the file takes against the guard. A write past the guard fails with "database
+    // or disk is full" and changes nothing.
+    StorageUse storageUse();
+    // Called after a commit that leaves the file past the warning share.
+    void setNearlyFullHandler(std::function<void(const StorageUse &)> handler);
 
     SqliteDatabase &connection() { return *m_db; }
 
-    // A prepared statement kept for reuse, ready to bind; reset again when the lease ends so
-    // no read stays open behind it (an open read blocks VACUUM and checkpoints).
+    // A prepared statement of the pool, ready to bind, for one use; rewound and handed back
+    // when the lease ends, so no read stays open behind it (an open read blocks VACUUM and
+    // checkpoints).
     class StatementLease
     {
     public:
-        explicit StatementLease(SqliteStatement &s)
-            : m_s(&s)
-        {
-        }
+        StatementLease(StatementPool &pool, std::unique_ptr<SqliteStatement> s);
         ~StatementLease();
+        StatementLease(StatementLease &&other) noexcept;
         StatementLease(const StatementLease &) = delete;
         StatementLease &operator=(const StatementLease &) = delete;
-        SqliteStatement *operator->() const { return m_s; }
+        SqliteStatement *operator->() const { return m_s.get(); }
         SqliteStatement &operator*() const { return *m_s; }
 
     private:
-        SqliteStatement *m_s;
+        StatementPool *m_pool;
+        std::unique_ptr<SqliteStatement> m_s;
     };
     StatementLease statement(const QString &sql);
+    StatementLease statement(StatementPool &pool);
+    // The pool of a SQL text, made on first use and kept while the database is open.
+    StatementPool &pool(const QString &sql);
+
+    // Remembered ends of pages, so that the next page reads on from there instead of
+    // counting rows again. Keyed by collection and query shape; void after any write.
+    struct PageCursor
+    {
+        quint64 generation = 0;
+        qint64 page = 0;
+        QVariantList lastValues;
+    };
+    std::optional<PageCursor> pageCursor(const QString &key) const;
+    void keepPageCursor(const QString &key, PageCursor cursor);
+
+    // Shared copies: the embedded records of a row that the schema keeps once per distinct
+    // content are swapped for their key when written and back when read.
+    void storeSharedCopies(const CollectionInfo &c, qint64 owner, QList<QJsonValue> &slots);
+    void readSharedCopies(const CollectionInfo &c, QList<QJsonValue> &slots);
+    void dropSharedCopies(const CollectionInfo &c, qint64 owner);
+    void clearSharedCopies(const CollectionInfo &c);
 
 private:
     void createTables();
+    void createSearchIndex(const CollectionInfo &c);
+    void afterCommit();
+    void sweepCopies(CollectionStatements &st, const QSet<qint64> &keys);
     std::unique_ptr<SqliteDatabase> m_db;
-    QHash<QString, std::shared_ptr<SqliteStatement>> m_statements;
+    QHash<QString, std::shared_ptr<StatementPool>> m_pools;
     QList<CollectionInfo> m_collections;
+    QHash<QString, qsizetype> m_collectionIndex;
+    std::vector<std::unique_ptr<CollectionStatements>> m_statementsOf;
+    QHash<QString, PageCursor> m_cursors;
+    QHash<qint64, QJsonObject> m_copyCache;
     QString m_folder;
+    LocalDatabaseOptions m_options;
+    qint64 m_pageSize = 4096;
+    std::function<void(const StorageUse &)> m_nearlyFull;
     int m_writeDepth = 0;
 };
 
 // The instance registry: one open instance per database name per process. A second call
 // returns the open instance; folder and collections are not compared.
-LocalDatabase &openDatabaseInstance(const QString &folder, QList<CollectionInfo> collections);
+LocalDatabase &openDatabaseInstance(const QString &folder, QList<CollectionInfo> collections,
+                                    LocalDatabaseOptions options = {});
 // The open instance; throws std::runtime_error when none was opened.
 LocalDatabase &localDatabase();
 bool hasLocalDatabase();
@@ -98,7 +202,8 @@ QString executableFolder();
 QList<CollectionInfo> localCollectionSchemas();
 // Start-up: opens the database beside the executable (or in the given folder) with every
 // collection. Throws when it cannot be opened.
-LocalDatabase &openLocalDatabase(const std::optional<QString> &folder = std::nullopt);
+LocalDatabase &openLocalDatabase(const std::optional<QString> &folder = std::nullopt,
+                                 LocalDatabaseOptions options = {});
 
 namespace detail {
 void bindSlot(SqliteStatement &statement, int index, PropertyKind kind, const QJsonValue &value);
@@ -106,6 +211,9 @@ void bindVariant(SqliteStatement &statement, int index, const QVariant &value);
 QJsonValue readSlot(const SqliteStatement &statement, int column, PropertyKind kind);
 QString selectColumns(const CollectionInfo &info);
 QString insertSql(const CollectionInfo &info);
+QString quoted(const QString &identifier);
+// A value of a result column as a bound parameter would carry it (page cursors).
+QVariant columnVariant(const SqliteStatement &statement, int column);
 } // namespace detail
 
 } // namespace kv

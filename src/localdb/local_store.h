@@ -10,6 +10,11 @@
 
 namespace kv {
 
+// A write refused because the database reached its size guard.
+bool isStorageFull(const SqliteError &error);
+// What the user reads then, in the current language: the document stays on screen.
+QString storageFullText();
+
 template<typename R> class LocalStore
 {
 public:
@@ -26,12 +31,12 @@ public:
     }
 
     // One page: skips (page - 1) x take rows, at most take rows, in id order unless the query
-    // sorts.
+    // sorts. Pages read in turn go on from the end of the one before, without counting the
+    // rows again.
     ApiResult<QList<R>> gets(int page, int take, Query query = {}) const
     {
         return guard<QList<R>>([&] {
-            query.offset(qint64(qMax(page, 1) - 1) * take).limit(take);
-            return ApiResultData<QList<R>>(collection().find(query));
+            return ApiResultData<QList<R>>(collection().findPage(std::move(query), page, take));
         });
     }
 
@@ -45,8 +50,16 @@ public:
         });
     }
 
-    // Mirrors a page from the server: rows with id 0 or more are put in one transaction, a
-    // negative id removes the row of its positive value. A row that waits for the
+    // Search as you type over the collection's name, code and barcode (Collection::search):
+    // at most `take` records after the id `afterId`.
+    ApiResult<QList<R>> search(const QString &text, int take, qint64 afterId = 0) const
+    {
+        return guard<QList<R>>(
+            [&] { return ApiResultData<QList<R>>(collection().search(text, take, afterId)); });
+    }
+
+    // Mirrors a page from the server in one write transaction: rows with id 0 or more are put,
+    // a negative id removes the row of its positive value. A row that waits for the
     // synchronisation is neither replaced nor removed.
     ApiResult<QString> save(const QList<R> &records) const
     {
@@ -58,25 +71,27 @@ public:
                     if (key >= 0 && !waitsToBeSent(c, key))
                         c.put(r);
                 }
+                for (const R &r : records) {
+                    const qint64 key = c.schema().key(r);
+                    if (key < 0 && !waitsToBeSent(c, -key))
+                        c.remove(-key);
+                }
             });
-            for (const R &r : records) {
-                const qint64 key = c.schema().key(r);
-                if (key < 0 && !waitsToBeSent(c, -key))
-                    c.database().write([&] { c.remove(-key); });
-            }
             return ApiResultData<QString>(QString());
         });
     }
 
-    // Stores the record; an id of 0 first takes the collection's next local id. The sync flag
-    // is the caller's.
+    // Stores the record; an id of 0 first takes the collection's next local id, in the same
+    // transaction. The sync flag is the caller's.
     ApiResult<R> add(R record) const
     {
         return guard<R>([&] {
             const Collection<R> c = collection();
-            if (c.schema().setKey && c.schema().key(record) == 0)
-                c.schema().setKey(record, c.nextId());
-            c.database().write([&] { c.put(record); });
+            c.database().write([&] {
+                if (c.schema().setKey && c.schema().key(record) == 0)
+                    c.schema().setKey(record, c.nextId());
+                c.put(record);
+            });
             return ApiResultData<R>(record);
         });
     }
@@ -150,10 +165,16 @@ public:
     }
 
 protected:
+    // A refused write (the database at its size guard) is a failure with a text for the
+    // user; the record stays with the caller.
     template<typename T, typename F> static ApiResult<T> guard(F &&work)
     {
         try {
             return work();
+        } catch (const SqliteError &e) {
+            if (isStorageFull(e))
+                return ApiResultFailure<T>(storageFullText());
+            return ApiResultFailure<T>(e.message());
         } catch (const std::exception &e) {
             return ApiResultFailure<T>(QString::fromUtf8(e.what()));
         }

@@ -79,6 +79,11 @@ Query &Query::limit(qint64 rows)
     m_limit = rows;
     return *this;
 }
+Query &Query::after(QVariantList sortValues)
+{
+    m_after = std::move(sortValues);
+    return *this;
+}
 
 namespace {
 
@@ -167,19 +172,76 @@ QString Query::whereSql(const CollectionInfo &collection, QVariantList &paramete
     return u" WHERE "_s + parts.join(u" AND "_s);
 }
 
+namespace {
+
+// The quoted column of a sort property, or of the key.
+QString sortColumn(const CollectionInfo &collection, const QString &property)
+{
+    const int index = collection.indexOf(property);
+    if (index < 0)
+        throw ArgumentError(u"Unknown property: "_s + property);
+    return u'"' + (index == 0 ? u"id"_s : property) + u'"';
+}
+
+// Rows after the given sort values, in the order given: ascending orders keep NULL first,
+// descending ones last, as SQLite sorts them.
+QString afterSql(const QList<std::pair<QString, bool>> &order, const QVariantList &values,
+                 qsizetype i, QVariantList &p)
+{
+    const auto &[col, descending] = order[i];
+    const QVariant &v = values.value(i);
+    const bool last = i + 1 == order.size();
+    const bool null = !v.isValid() || v.isNull();
+    if (last) {
+        if (null)
+            return descending ? u"0"_s : col + u" IS NOT NULL"_s;
+        p.append(v);
+        return descending ? u'(' + col + u" < ? OR "_s + col + u" IS NULL)"_s : col + u" > ?"_s;
+    }
+    if (null) {
+        if (descending)
+            return u'(' + col + u" IS NULL AND "_s + afterSql(order, values, i + 1, p) + u')';
+        return u'(' + col + u" IS NOT NULL OR ("_s + col + u" IS NULL AND "_s
+            + afterSql(order, values, i + 1, p) + u"))"_s;
+    }
+    p.append(v);
+    QString out = u'(' + col + (descending ? u" < ?"_s : u" > ?"_s);
+    if (descending)
+        out += u" OR "_s + col + u" IS NULL"_s;
+    p.append(v);
+    return out + u" OR ("_s + col + u" = ? AND "_s + afterSql(order, values, i + 1, p) + u"))"_s;
+}
+
+} // namespace
+
+QList<int> Query::sortColumns(const CollectionInfo &collection) const
+{
+    QList<int> out;
+    for (const auto &entry : m_order) {
+        const int index = collection.indexOf(entry.first);
+        if (index < 0)
+            throw ArgumentError(u"Unknown property: "_s + entry.first);
+        out << index;
+    }
+    out << 0;
+    return out;
+}
+
 QString Query::sqlTail(const CollectionInfo &collection, QVariantList &parameters) const
 {
     QString sql = whereSql(collection, parameters);
-    QStringList order;
+    QList<std::pair<QString, bool>> order;
+    QStringList orderSql;
     for (const auto &[property, descending] : m_order) {
-        const int index = collection.indexOf(property);
-        if (index < 0)
-            throw ArgumentError(u"Unknown property: "_s + property);
-        order << u'"' + (index == 0 ? u"id"_s : property) + u'"'
-                + (descending ? u" DESC"_s : u""_s);
+        order.append({sortColumn(collection, property), descending});
+        orderSql << order.last().first + (descending ? u" DESC"_s : u""_s);
     }
-    order << u"\"id\""_s; // ties, and no order at all, come in id order
-    sql += u" ORDER BY "_s + order.join(u", "_s);
+    order.append({u"\"id\""_s, false});
+    orderSql << u"\"id\""_s; // ties, and no order at all, come in id order
+    if (!m_after.isEmpty())
+        sql += (sql.isEmpty() ? u" WHERE "_s : u" AND "_s)
+            + afterSql(order, m_after, 0, parameters);
+    sql += u" ORDER BY "_s + orderSql.join(u", "_s);
     if (m_limit >= 0 || m_offset > 0) {
         sql += u" LIMIT ? OFFSET ?"_s;
         parameters.append(m_limit >= 0 ? m_limit : qint64(-1));
@@ -187,5 +249,95 @@ QString Query::sqlTail(const CollectionInfo &collection, QVariantList &parameter
     }
     return sql;
 }
+
+namespace detail {
+
+namespace {
+
+// The match expression of one word: a phrase, its quotes doubled.
+QString phrase(const QString &word)
+{
+    return u'"' + QString(word).replace(u'"', u"\"\""_s) + u'"';
+}
+
+// The spellings of a prefix with its Latin letters in either case (the index compares
+// letters exactly); past sixteen the further letters stay as typed.
+QStringList caseVariants(const QString &text)
+{
+    QStringList out {QString()};
+    for (const QChar c : text) {
+        const QChar lower = c.toLower(), upper = c.toUpper();
+        const bool both = c.script() == QChar::Script_Latin && lower != upper && out.size() < 16;
+        QStringList next;
+        for (const QString &v : std::as_const(out)) {
+            next << v + (both ? lower : c);
+            if (both)
+                next << v + upper;
+        }
+        out = next;
+    }
+    return out;
+}
+
+} // namespace
+
+SearchSql searchSql(const CollectionInfo &collection, const QString &text, qint64 limit,
+                    qint64 afterId)
+{
+    SearchSql out;
+    const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
+    const QString table = u'"' + collection.name + u'"';
+    const QString name = u'"' + collection.searchable.first() + u'"';
+    if (words.isEmpty()) {
+        out.tail = u" WHERE \"id\" > ? ORDER BY \"id\" LIMIT ?"_s;
+        out.parameters = {afterId, limit};
+        return out;
+    }
+    QStringList longWords, shortWords;
+    for (const QString &w : words)
+        (w.size() >= 3 ? longWords : shortWords) << w;
+    if (!longWords.isEmpty()) {
+        // One word in any of the texts; several all in the name.
+        QStringList match;
+        for (const QString &w : std::as_const(longWords))
+            match << (words.size() == 1
+                          ? phrase(w)
+                          : phrase(collection.searchable.first()) + u" : "_s + phrase(w));
+        out.parameters << match.join(u" AND "_s) << afterId;
+        QString filter;
+        for (const QString &w : std::as_const(shortWords)) {
+            filter += u" AND instr(lower("_s + name + u"), lower(?)) > 0"_s;
+            out.parameters << w;
+        }
+        out.parameters << limit;
+        QStringList columns {u"\"id\""_s};
+        for (const PropertyInfo &p : collection.properties)
+            columns << u'"' + p.name + u'"';
+        const QString search = u'"' + collection.name + u"_search\""_s;
+        out.sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM (SELECT rowid AS kv_hit FROM "_s
+            + search + u" WHERE "_s + search + u" MATCH ? AND rowid > ?) JOIN "_s + table
+            + u" ON \"id\" = kv_hit"_s + (filter.isEmpty() ? QString() : u" WHERE 1"_s + filter)
+            + u" ORDER BY kv_hit LIMIT ?"_s;
+        return out;
+    }
+    // Too short for trigrams: the rows whose texts start with it, found in their indexes.
+    const QString prefix = text.trimmed();
+    const QString top = QString::fromUcs4(U"\U0010FFFF", 1);
+    QStringList parts;
+    for (const QString &property : collection.searchable) {
+        const QString col = u'"' + property + u'"';
+        for (const QString &v : caseVariants(prefix)) {
+            parts << u"SELECT \"id\" FROM (SELECT \"id\" FROM "_s + table + u" WHERE "_s + col
+                    + u" >= ? AND "_s + col + u" < ? AND \"id\" > ? LIMIT ?)"_s;
+            out.parameters << v << v + top << afterId << limit;
+        }
+    }
+    out.tail = u" WHERE \"id\" IN ("_s + parts.join(u" UNION "_s) + u") ORDER BY "_s + name
+        + u", \"id\" LIMIT ?"_s;
+    out.parameters << limit;
+    return out;
+}
+
+} // namespace detail
 
 } // namespace kv

@@ -57,6 +57,13 @@ public:
     Query &orderBy(QString property, bool descending = false);
     Query &offset(qint64 rows);
     Query &limit(qint64 rows);
+    // Only the rows that come after a row with these values of the sort properties and the id
+    // (in the query's order): the next page after a page that ended there.
+    Query &after(QVariantList sortValues);
+
+    // The result columns (of a read of every column) that hold the sort values and the id,
+    // in the order after() takes them.
+    QList<int> sortColumns(const CollectionInfo &collection) const;
 
     // The WHERE / ORDER BY / LIMIT tail of a statement and its parameters, in order.
     // Throws ArgumentError for a property the collection lacks.
@@ -66,8 +73,22 @@ public:
 private:
     QList<Condition> m_conditions;
     QList<std::pair<QString, bool>> m_order;
+    QVariantList m_after;
     qint64 m_offset = 0;
     qint64 m_limit = -1;
 };
+
+namespace detail {
+// A search over the collection's search index: either a whole statement, or the tail of a
+// read of every column.
+struct SearchSql
+{
+    QString sql;
+    QString tail;
+    QVariantList parameters;
+};
+SearchSql searchSql(const CollectionInfo &collection, const QString &text, qint64 limit,
+                    qint64 afterId);
+} // namespace detail
 
 } // namespace kv

@@ -97,6 +97,15 @@ Codec<QList<T>> objectList(const EmbeddedSchema<T> &schema, std::function<T()> b
 
 } // namespace codec
 
+// An embedded record stored once per distinct content and shared by every row that holds the
+// same one unchanged: an object property itself (member empty), or a member of each element
+// of an object-list property (the product of each order line).
+struct SharedCopies
+{
+    QString property;
+    QString member;
+};
+
 // A collection: its key, its properties 1..n in stored order, and what the local stores need
 // to know of it.
 template<typename R> struct CollectionSchema
@@ -106,6 +115,11 @@ template<typename R> struct CollectionSchema
     QList<Field<R>> fields;
     QStringList embedded; // the embedded schemas its records use
     QStringList indexes; // properties that filters and sorts use
+    // Text properties of the search index (trigram, any letter case), the first one the
+    // record's name; empty for a collection without one.
+    QStringList searchable;
+    // Embedded records kept once per distinct content and shared by the rows that hold them.
+    QList<SharedCopies> sharedCopies;
     bool sentBySync = false; // its flagged rows wait for the synchronisation
     bool servesKeyProperty = true; // whether the property reader answers index 0
     std::function<qint64(const R &)> key;
@@ -161,6 +175,8 @@ struct CollectionInfo
     QList<PropertyInfo> properties;
     QStringList embedded;
     QStringList indexes;
+    QStringList searchable;
+    QList<SharedCopies> sharedCopies;
     bool sentBySync = false;
     std::type_index type = typeid(void);
     std::shared_ptr<const void> schema;
@@ -188,6 +204,8 @@ template<typename R> CollectionInfo describe(const CollectionSchema<R> &schema)
         info.properties.append(f.info);
     info.embedded = schema.embedded;
     info.indexes = schema.indexes;
+    info.searchable = schema.searchable;
+    info.sharedCopies = schema.sharedCopies;
     info.sentBySync = schema.sentBySync;
     info.type = typeid(R);
     info.schema = std::shared_ptr<const void>(&schema, [](const void *) {});

@@ -292,6 +292,7 @@ const CollectionSchema<Product> &productsSchema()
         s.embedded = {u"Imagex"_s,       u"HashTag"_s,     u"Attribute"_s,
                       u"CategoryItem"_s, u"ProductUnit"_s, u"Itemgroup"_s};
         s.indexes = {u"name"_s, u"code"_s, u"barcode"_s, u"categoryId"_s, u"updateDate"_s};
+        s.searchable = {u"name"_s, u"code"_s, u"barcode"_s};
         s.blank = placeholderProduct;
         return s;
     }();

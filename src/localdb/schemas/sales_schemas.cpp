@@ -93,6 +93,7 @@ const CollectionSchema<Customer> &customersSchema()
             = {u"Account"_s, u"Trans"_s, u"Pairint"_s, u"Imagex"_s, u"Itemgroup"_s, u"Address"_s};
         s.indexes = {u"name"_s, u"code"_s, u"updateDate"_s};
         s.sentBySync = true; // customers made or changed offline are pushed
+        s.searchable = {u"name"_s, u"code"_s};
         s.blank = blankCustomer;
         return s;
     }();
@@ -277,6 +278,8 @@ const CollectionSchema<Order> &orderSchema()
                       u"OrderItem"_s,    u"Product"_s,     u"HashTag"_s,    u"Attribute"_s,
                       u"CategoryItem"_s, u"ProductUnit"_s, u"UniqueKey2"_s, u"ProductQuantity"_s};
         s.indexes = {u"syncFlag"_s, u"date"_s};
+        // Lines that sell the same unchanged product keep one copy of it.
+        s.sharedCopies = {{u"items"_s, u"product"_s}};
         s.sentBySync = true; // queued invoices
         return s;
     }();

@@ -156,6 +156,11 @@ void SqliteStatement::bindText(int index, QStringView value)
         sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * 2), SQLITE_TRANSIENT));
 }
 
+void SqliteStatement::bindUtf8(int index, const QByteArray &value)
+{
+    check(sqlite3_bind_text(m_stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT));
+}
+
 bool SqliteStatement::step()
 {
     const int rc = sqlite3_step(m_stmt);
@@ -199,9 +204,22 @@ double SqliteStatement::columnDouble(int column) const
 
 QString SqliteStatement::columnText(int column) const
 {
-    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
-    const int bytes = sqlite3_column_bytes16(m_stmt, column);
-    return text ? QString::fromUtf16(text, bytes / 2) : QString();
+    // The file keeps UTF-8: decoding it here is quicker than SQLite's own UTF-16 copy.
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int bytes = sqlite3_column_bytes(m_stmt, column);
+    return text ? QString::fromUtf8(text, bytes) : QString();
+}
+
+QByteArray SqliteStatement::columnUtf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int bytes = sqlite3_column_bytes(m_stmt, column);
+    return text ? QByteArray(text, bytes) : QByteArray();
+}
+
+int SqliteStatement::columnType(int column) const
+{
+    return sqlite3_column_type(m_stmt, column);
 }
 
 SqliteTransaction::SqliteTransaction(SqliteDatabase &db)

@@ -69,6 +69,8 @@ public:
     void bindInt64(int index, qint64 value);
     void bindDouble(int index, double value);
     void bindText(int index, QStringView value);
+    // UTF-8 text as it stands (JSON made by Qt is UTF-8 already).
+    void bindUtf8(int index, const QByteArray &value);
 
     // Steps once: true while a row is available, false when done.
     bool step();
@@ -82,6 +84,9 @@ public:
     qint64 columnInt64(int column) const;
     double columnDouble(int column) const;
     QString columnText(int column) const;
+    QByteArray columnUtf8(int column) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int columnType(int column) const;
 
 private:
     void check(int rc) const;
