@@ -56,9 +56,10 @@ private Q_SLOTS:
         env.serverAddress = [this] { return m_peer.address(); };
         env.workMode = [this] { return m_mode; };
         env.isSignedIn = [this] { return m_signedIn; };
-        env.autoSignIn = [this]() -> QCoro::Task<bool> {
+        env.autoSignIn = [this]() -> QCoro::Task<AutoSignInOutcome> {
             ++m_signIns;
-            co_return m_signInAnswers.isEmpty() ? false : m_signInAnswers.takeFirst();
+            const bool ok = m_signInAnswers.isEmpty() ? false : m_signInAnswers.takeFirst();
+            co_return ok ? AutoSignInOutcome::SignedIn : AutoSignInOutcome::Failed;
         };
         env.syncQueued = [this]() -> QCoro::Task<void> {
             ++m_syncs;
