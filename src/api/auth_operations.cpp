@@ -3,9 +3,9 @@
 #include "api/access_rights.h"
 #include "api/api_environment.h"
 #include "api/auth_stores.h"
+#include "api/error_decoding.h"
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
-#include "core/texts.h"
 #include "models/connection_state.h"
 #include "platform/log/logger.h"
 
@@ -112,9 +112,7 @@ QString accessUpdateMutationText()
 
 QString noConnectionText()
 {
-    return Tr {u"هێڵی ئینتەرنێت بپشکنە!"_s, u"ارتباط اینترنت را چک کنید!"_s,
-               u"check Internet connection !"_s}
-        .str();
+    return translateErrorKey(u"No internet connection"_s);
 }
 
 bool useLocalPath()

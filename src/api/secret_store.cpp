@@ -17,6 +17,23 @@ bool storeUnreachable(QKeychain::Error error)
         || error == QKeychain::OtherError || error == QKeychain::AccessDenied
         || error == QKeychain::AccessDeniedByUser;
 }
+template<typename Job> Job *keyedJob(const QString &service, const QString &key)
+{
+    auto *job = new Job(service);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    return job;
+}
+
+// Runs the job to its end; it is deleted once control is back in the event loop.
+QCoro::Task<QKeychain::Error> run(QKeychain::Job *job)
+{
+    auto finished = qCoro(job, &QKeychain::Job::finished);
+    job->start();
+    co_await finished;
+    co_return job->error();
+}
 } // namespace
 
 SecretStore::SecretStore(QString service, QObject *parent)
@@ -40,16 +57,12 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
     if (!m_available)
         co_return m_memory.contains(key) ? std::optional<QString>(m_memory.value(key))
                                          : std::nullopt;
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    auto finished = qCoro(job, &QKeychain::Job::finished);
-    job->start();
-    co_await finished;
-    if (job->error() == QKeychain::NoError)
+    auto *job = keyedJob<QKeychain::ReadPasswordJob>(m_service, key);
+    QCoro::Task<QKeychain::Error> task = run(job);
+    const QKeychain::Error error = co_await task;
+    if (error == QKeychain::NoError)
         co_return job->textData();
-    if (job->error() != QKeychain::EntryNotFound && storeUnreachable(job->error())) {
+    if (storeUnreachable(error)) {
         markUnavailable(job->errorString());
         co_return m_memory.contains(key) ? std::optional<QString>(m_memory.value(key))
                                          : std::nullopt;
@@ -60,15 +73,10 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
 QCoro::Task<bool> SecretStore::write(QString key, QString value)
 {
     if (m_available) {
-        auto *job = new QKeychain::WritePasswordJob(m_service);
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false);
-        job->setKey(key);
+        auto *job = keyedJob<QKeychain::WritePasswordJob>(m_service, key);
         job->setTextData(value);
-        auto finished = qCoro(job, &QKeychain::Job::finished);
-        job->start();
-        co_await finished;
-        if (job->error() == QKeychain::NoError) {
+        QCoro::Task<QKeychain::Error> task = run(job);
+        if (co_await task == QKeychain::NoError) {
             m_memory.remove(key);
             co_return true;
         }
@@ -83,14 +91,10 @@ QCoro::Task<bool> SecretStore::remove(QString key)
     m_memory.remove(key);
     if (!m_available)
         co_return true;
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    auto finished = qCoro(job, &QKeychain::Job::finished);
-    job->start();
-    co_await finished;
-    if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+    auto *job = keyedJob<QKeychain::DeletePasswordJob>(m_service, key);
+    QCoro::Task<QKeychain::Error> task = run(job);
+    const QKeychain::Error error = co_await task;
+    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
         co_return true;
     markUnavailable(job->errorString());
     co_return true;

@@ -19,6 +19,8 @@
 #include "core/texts.h"
 #include "localdb/backup.h"
 #include "localdb/local_database.h"
+#include "localdb/local_store.h"
+#include "models/order.h"
 #include "models/connection_state.h"
 #include "models/model_context.h"
 #include "platform/log/logger.h"
@@ -310,6 +312,19 @@ private Q_SLOTS:
         QVERIFY(!apiResultHasNoError(signInAs(u"manager"_s, u"manager-pass-26"_s, no)));
         QCOMPARE(asked, 1);
         QCOMPARE(m_clearings, 0);
+        // A document made offline waits: nothing is cleared, nothing is sent.
+        const LocalStore<Order> orders(u"Order"_s);
+        Order waiting;
+        waiting.syncFlag = SyncFlag::Added;
+        const auto added = orders.add(waiting);
+        QVERIFY(apiResultHasNoError(added));
+        const int logins = requests(u"login"_s);
+        const auto blocked = signInAs(u"manager"_s, u"manager-pass-26"_s, agreeToAll());
+        QVERIFY(!apiResultHasNoError(blocked));
+        QVERIFY(reasonOf(blocked).contains(u"admin"_s));
+        QCOMPARE(requests(u"login"_s), logins);
+        QCOMPARE(orders.count(), 1);
+        QVERIFY(apiResultHasNoError(orders.del(*added.data())));
         // Wrong password of the new user: agreed, but nothing is cleared.
         QVERIFY(!apiResultHasNoError(signInAs(u"manager"_s, u"wrong"_s, agreeToAll())));
         QCOMPARE(m_clearings, 0);
