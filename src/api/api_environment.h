@@ -8,6 +8,14 @@
 
 namespace kv {
 
+// How an automatic sign-in ended.
+enum class AutoSignInOutcome {
+    SignedIn,
+    Failed, // anything but a verdict on the credentials: no answer, a server error, a role
+    WrongCredentials, // the server refused the user name or password
+    NoSavedSecret, // nothing to sign in with: the user must sign in
+};
+
 // What the server client needs to know of the layers that are built on it. The shell, the
 // sign-in and the synchronisation fill these slots at start; until then the defaults hold.
 struct ApiEnvironment
@@ -19,8 +27,8 @@ struct ApiEnvironment
     std::function<WorkMode()> workMode;
     // True while a user is signed in.
     std::function<bool()> isSignedIn;
-    // Signs the user in again with the stored credential; true on success.
-    std::function<QCoro::Task<bool>()> autoSignIn;
+    // Signs the user in again with the saved credential.
+    std::function<QCoro::Task<AutoSignInOutcome>()> autoSignIn;
     // Pushes the documents saved while offline.
     std::function<QCoro::Task<void>()> syncQueued;
 };

@@ -50,22 +50,25 @@ QCoro::Task<ApiResult<QJsonValue>> healthCall()
     return checkServerHealth();
 }
 
-QCoro::Task<bool> autoSignIn()
+QCoro::Task<AutoSignInOutcome> autoSignIn()
 {
     const auto slot = apiEnvironment().autoSignIn;
     if (!slot)
-        co_return false;
-    QCoro::Task<bool> task = slot();
-    const bool ok = co_await task;
-    co_return ok;
+        co_return AutoSignInOutcome::NoSavedSecret;
+    QCoro::Task<AutoSignInOutcome> task = slot();
+    const AutoSignInOutcome outcome = co_await task;
+    co_return outcome;
 }
 
-QCoro::Task<ApiResult<QJsonValue>> refreshConnectionState()
+QCoro::Task<ConnectionRefresh> refreshConnection()
 {
     ConnectionState &state = connectionState();
     QCoro::Task<ApiResult<QJsonValue>> health = healthCall();
-    ApiResult<QJsonValue> result = co_await health;
-    const bool success = apiResultHasNoError(result);
+    // Not awaited inside the initialiser: g++ 12 destroys such a temporary twice.
+    ApiResult<QJsonValue> healthResult = co_await health;
+    ConnectionRefresh refresh;
+    refresh.health = healthResult;
+    const bool success = apiResultHasNoError(refresh.health);
 
     auto becomeReachable = [&state] {
         state.serverReachable.setValue(true);
@@ -75,8 +78,9 @@ QCoro::Task<ApiResult<QJsonValue>> refreshConnectionState()
 
     if (success && !state.serverReachable.value() && state.offlineFlag.value()) {
         if (isSignedIn()) {
-            QCoro::Task<bool> signIn = autoSignIn();
-            if (co_await signIn)
+            QCoro::Task<AutoSignInOutcome> signIn = autoSignIn();
+            refresh.signIn = co_await signIn;
+            if (*refresh.signIn == AutoSignInOutcome::SignedIn)
                 becomeReachable();
         } else {
             becomeReachable();
@@ -87,18 +91,50 @@ QCoro::Task<ApiResult<QJsonValue>> refreshConnectionState()
         state.serverReachable.setValue(false);
         state.currentSyncState = SyncState::OFFLINE;
     }
-    co_return result;
+    co_return refresh;
 }
 
-ReconnectWatch::ReconnectWatch(std::chrono::milliseconds interval, QObject *parent)
+QCoro::Task<ApiResult<QJsonValue>> refreshConnectionState()
+{
+    QCoro::Task<ConnectionRefresh> task = refreshConnection();
+    ConnectionRefresh refresh = co_await task;
+    co_return refresh.health;
+}
+
+TimerWatchClock::TimerWatchClock()
+{
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        if (auto fire = m_fire)
+            fire();
+    });
+}
+
+void TimerWatchClock::schedule(std::chrono::milliseconds delay, std::function<void()> fire)
+{
+    m_fire = std::move(fire);
+    m_timer.start(delay);
+}
+
+void TimerWatchClock::cancel()
+{
+    m_timer.stop();
+    m_fire = nullptr;
+}
+
+ReconnectWatch::ReconnectWatch(std::chrono::milliseconds interval, WatchClock *clock,
+                               QObject *parent)
     : QObject(parent)
     , m_interval(interval)
+    , m_delay(interval)
+    , m_ownClock(clock ? nullptr : std::make_unique<TimerWatchClock>())
+    , m_clock(clock ? clock : m_ownClock.get())
 {
-    m_timer.setInterval(m_interval);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (!m_ticking)
-            tick();
-    });
+}
+
+ReconnectWatch::~ReconnectWatch()
+{
+    m_clock->cancel();
 }
 
 void ReconnectWatch::attach()
@@ -113,27 +149,58 @@ void ReconnectWatch::attach()
 
 void ReconnectWatch::startIfNeeded()
 {
-    if (connectionState().offlineFlag.value() && currentWorkMode() != WorkMode::Offline
-        && !m_timer.isActive())
-        m_timer.start();
+    if (!connectionState().offlineFlag.value() || currentWorkMode() == WorkMode::Offline
+        || m_running || m_waitingForSignIn)
+        return;
+    m_running = true;
+    m_delay = m_interval;
+    fire();
 }
 
-QCoro::Task<void> ReconnectWatch::tick()
+void ReconnectWatch::resumeAfterSignIn()
 {
-    m_ticking = true;
-    QCoro::Task<ApiResult<QJsonValue>> refresh = refreshConnectionState();
-    const ApiResult<QJsonValue> result = co_await refresh;
+    m_waitingForSignIn = false;
+    startIfNeeded();
+}
+
+void ReconnectWatch::stop()
+{
+    m_running = false;
+    m_clock->cancel();
+}
+
+void ReconnectWatch::fire()
+{
+    if (!m_running)
+        return;
+    m_clock->schedule(m_delay, [this] { fire(); });
+    if (!m_inFlight)
+        check();
+}
+
+QCoro::Task<void> ReconnectWatch::check()
+{
+    m_inFlight = true;
+    QCoro::Task<ConnectionRefresh> refresh = refreshConnection();
+    const ConnectionRefresh outcome = co_await refresh;
+    m_inFlight = false;
     ConnectionState &state = connectionState();
-    const bool reconnected = apiResultHasNoError(result) && state.serverReachable.value();
+    const bool reconnected = apiResultHasNoError(outcome.health) && state.serverReachable.value();
     if (reconnected) {
-        m_timer.stop();
+        stop();
         state.offlineFlag.setValue(false);
-        if (isSignedIn() && apiEnvironment().syncQueued) {
-            QCoro::Task<void> sync = apiEnvironment().syncQueued();
-            co_await sync;
-        }
+        if (isSignedIn() && apiEnvironment().syncQueued)
+            apiEnvironment().syncQueued();
+    } else if (outcome.signIn == AutoSignInOutcome::WrongCredentials
+               || outcome.signIn == AutoSignInOutcome::NoSavedSecret) {
+        stop();
+        m_waitingForSignIn = true;
+        Q_EMIT signInNeeded();
+    } else if (outcome.signIn == AutoSignInOutcome::Failed) {
+        m_delay = std::min(m_delay * 2, std::chrono::milliseconds(maxBackoff));
+        if (m_running)
+            m_clock->schedule(m_delay, [this] { fire(); });
     }
-    m_ticking = false;
     Q_EMIT tickFinished(reconnected);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/api_environment.h"
 #include "models/api_result.h"
 
 #include <QCoroTask>
@@ -7,6 +8,8 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace kv {
 
@@ -23,40 +26,89 @@ QCoro::Task<ApiResult<QJsonValue>> emptySuccess();
 // the server comes back after an offline period while a user is signed in, the user is signed
 // in again first; serverReachable turns true only when that succeeds. A server that is
 // reachable again puts an OFFLINE sync state back to ONLINE (a running sync keeps SYNCING).
+struct ConnectionRefresh
+{
+    ApiResult<QJsonValue> health;
+    // Set when the refresh ran the automatic sign-in.
+    std::optional<AutoSignInOutcome> signIn;
+};
+QCoro::Task<ConnectionRefresh> refreshConnection();
 QCoro::Task<ApiResult<QJsonValue>> refreshConnectionState();
 
-// The automatic sign-in through the slot that the sign-in fills; false when none is set.
-QCoro::Task<bool> autoSignIn();
+// The automatic sign-in through the slot that the sign-in fills; NoSavedSecret when none is
+// set.
+QCoro::Task<AutoSignInOutcome> autoSignIn();
+
+// The watch's one-shot timer. The application's runs on a QTimer; tests drive a clock of
+// their own.
+class WatchClock
+{
+public:
+    virtual ~WatchClock() = default;
+    // Fires once after the delay; a later call replaces the pending one.
+    virtual void schedule(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
+    virtual void cancel() = 0;
+};
+
+class TimerWatchClock : public WatchClock
+{
+public:
+    TimerWatchClock();
+    void schedule(std::chrono::milliseconds delay, std::function<void()> fire) override;
+    void cancel() override;
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_fire;
+};
 
 // While the offline flag is up and the work mode is not Offline, refreshes the connection
-// state every 3 s, and keeps doing so until the server is reachable, the sign-in included.
-// Then it lowers the offline flag, pushes the queued documents when a user is signed in, and
-// stops.
+// state: at once, then every interval, with one check in flight at a time. The first success
+// lowers the offline flag, starts one synchronisation when a user is signed in, and stops the
+// watch. A refused automatic sign-in doubles the wait (up to maxBackoff); a server that says
+// the credentials are wrong, or no saved secret to sign in with, stops the watch until the
+// user signs in (resumeAfterSignIn).
 class ReconnectWatch : public QObject
 {
     Q_OBJECT
 
 public:
     explicit ReconnectWatch(std::chrono::milliseconds interval = std::chrono::seconds(3),
-                            QObject *parent = nullptr);
+                            WatchClock *clock = nullptr, QObject *parent = nullptr);
+    ~ReconnectWatch() override;
 
     // Listens to the offline flag from now on (and starts when it is up already).
     void attach();
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_running; }
+    bool isWaitingForSignIn() const { return m_waitingForSignIn; }
     std::chrono::milliseconds interval() const { return m_interval; }
-    // Starts the timer when the flag is up, the mode is not Offline and no timer runs.
+    // The wait before the next check.
+    std::chrono::milliseconds currentDelay() const { return m_delay; }
+    static constexpr std::chrono::milliseconds maxBackoff = std::chrono::minutes(3);
+    // Starts when the flag is up, the mode is not Offline, no watch runs and none waits for
+    // the user to sign in.
     void startIfNeeded();
+    // The user signed in: a watch stopped for the credentials may run again.
+    void resumeAfterSignIn();
 
 Q_SIGNALS:
-    // After every run: whether the server counted as reachable again.
+    // After every check: whether the server counted as reachable again.
     void tickFinished(bool reconnected);
+    // The watch stopped because only the user can sign in now.
+    void signInNeeded();
 
 private:
-    QCoro::Task<void> tick();
+    void fire();
+    QCoro::Task<void> check();
+    void stop();
 
     std::chrono::milliseconds m_interval;
-    QTimer m_timer;
-    bool m_ticking = false;
+    std::chrono::milliseconds m_delay;
+    std::unique_ptr<WatchClock> m_ownClock;
+    WatchClock *m_clock;
+    bool m_running = false;
+    bool m_inFlight = false;
+    bool m_waitingForSignIn = false;
     bool m_attached = false;
 };
 

@@ -4,30 +4,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-AuthStatusNotifier &AuthStatusNotifier::instance()
-{
-    static AuthStatusNotifier notifier;
-    return notifier;
-}
-
-void AuthStatusNotifier::setStatus(AuthenticateStatus status)
-{
-    if (status == m_status)
-        return;
-    m_status = status;
-    Q_EMIT changed(status);
-}
-
-void setAuthenticated()
-{
-    AuthStatusNotifier::instance().setStatus(AuthenticateStatus::authenticated);
-}
-
-void setSignedOut()
-{
-    AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticatedFromSignout);
-}
-
 QList<RouteDef> appRouteTable()
 {
     // Paths are "/" + name except where given.

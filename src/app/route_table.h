@@ -1,33 +1,12 @@
 #pragma once
 
+#include "api/session.h"
 #include "models/enums.h"
 #include "platform/router/router.h"
 
 #include <QObject>
 
 namespace kv {
-
-// The sign-in status of the run; the router re-runs its redirect on every change.
-class AuthStatusNotifier : public QObject
-{
-    Q_OBJECT
-
-public:
-    static AuthStatusNotifier &instance();
-
-    AuthenticateStatus status() const { return m_status; }
-    bool isAuthenticated() const { return m_status == AuthenticateStatus::authenticated; }
-    void setStatus(AuthenticateStatus status);
-
-Q_SIGNALS:
-    void changed(kv::AuthenticateStatus status);
-
-private:
-    AuthenticateStatus m_status = AuthenticateStatus::unauthenticated;
-};
-
-void setAuthenticated();
-void setSignedOut();
 
 // The application's routes, in the router's order.
 QList<RouteDef> appRouteTable();

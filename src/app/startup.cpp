@@ -2,6 +2,8 @@
 
 #include "api/connection_health.h"
 #include "api/graphql_clients.h"
+#include "api/session.h"
+#include "api/sign_in.h"
 #include "api/update_check.h"
 #include "app/main_window.h"
 #include "app/route_table.h"
@@ -30,6 +32,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSslConfiguration>
+#include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +40,7 @@ namespace kv {
 
 StartedApp::~StartedApp()
 {
+    signInServices() = SignInServices();
     window.reset();
     closeLocalDatabase();
 }
@@ -99,6 +103,38 @@ void installExitHooks(const AppSettings &settings, const QString &backupFolder)
     };
     // The settings object shares the loaded store, so a server address saved later is used.
     hooks.serverAddress = [settings] { return readServerUrl(settings); };
+}
+
+// The sign-in's links to the preferences, the local database and the connection watch.
+void installSignIn(AppSettings &settings, const QString &backupFolder)
+{
+    SignInServices &services = signInServices();
+    services.settings = &settings;
+    services.deviceId = [] { return QString::fromLatin1(QSysInfo::machineUniqueId()); };
+    services.clearLocalDatabase = [&settings, backupFolder](const QString &server) {
+        const auto resetCacheMarks = [&settings] {
+            settings.setCustomerLastCacheDate(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+            settings.setProductLastCacheDate(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+            settings.resetTransLastCacheId();
+        };
+        // Rows that wait to be sent were refused before; should one appear meanwhile, it stays.
+        const auto keepWaiting = [](qint64) { return false; };
+        const ClearResult result = backupFolder.isEmpty()
+            ? clearLocalDatabase(server, resetCacheMarks, keepWaiting)
+            : clearLocalDatabase(localDatabase(), server, resetCacheMarks, keepWaiting,
+                                 backupFolder, QDateTime::currentDateTime());
+        return result.outcome == ClearOutcome::Cleared;
+    };
+    ApiEnvironment &environment = apiEnvironment();
+    environment.isSignedIn = [] { return AuthStatusNotifier::instance().isAuthenticated(); };
+    environment.autoSignIn = [] { return autoSignInWithSavedSecret(); };
+    moveSavedPasswordToSecretStore(settings);
+    static bool noticeConnected = false;
+    if (!noticeConnected) {
+        noticeConnected = true;
+        QObject::connect(&Session::instance(), &Session::secretStoreUnavailable,
+                         [] { showLongSnackBar(sessionOnlyText()); });
+    }
 }
 
 } // namespace
@@ -170,6 +206,7 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     LocalNotifications::instance().launchAction(false);
 
     storeAuthPreferences(app->settings->storePtr());
+    installSignIn(*app->settings, options.backupFolder);
 
     app->window->show();
 

@@ -8,4 +8,5 @@
 module.exports = [
   require('./customers'),
   require('./settings'),
+  require('./auth'),
 ];

@@ -1,0 +1,391 @@
+#include "api/sign_in.h"
+
+#include "api/access_rights.h"
+#include "api/api_environment.h"
+#include "api/auth_operations.h"
+#include "api/auth_stores.h"
+#include "api/connection_health.h"
+#include "api/graphql_clients.h"
+#include "api/graphql_runner.h"
+#include "localdb/local_database.h"
+#include "api/secret_store.h"
+#include "api/session.h"
+#include "core/app_settings.h"
+#include "core/app_settings_auth.h"
+#include "core/language_profile.h"
+#include "core/shared_ops.h"
+#include "core/texts.h"
+#include "models/connection_state.h"
+#include "models/model_context.h"
+#include "platform/log/logger.h"
+#include "platform/prefs/preferences_store.h"
+
+#include <QCoreApplication>
+#include <QSysInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+SignInServices &signInServices()
+{
+    static SignInServices services;
+    return services;
+}
+
+QString roleRefusedText()
+{
+    return Tr {u"جۆری ئەپەکەت هەڵەیە"_s, u"برنامه را اشتباهی نصب کردید"_s,
+               u"The app type is wrong"_s}
+        .str();
+}
+
+QString offlineSignInFailedText()
+{
+    return u"offline connect faild"_s;
+}
+
+namespace {
+QString serverChangeRefusedText()
+{
+    return Tr {u"گۆڕینی ناونیشانی سێرڤەر پشتڕاست نەکرایەوە"_s,
+               u"تغییر نشانی سرور تأیید نشد"_s,
+               u"The change of server address was not confirmed"_s}
+        .str();
+}
+
+QString clearingRefusedText()
+{
+    return Tr {u"داتای ناوخۆیی بەکارهێنەری پێشوو نەسڕدرایەوە: چوونەژوورەوە ڕاگیرا"_s,
+               u"داده‌های محلی کاربر قبلی پاک نشد: ورود متوقف شد"_s,
+               u"The previous user's local data was not cleared: sign-in stopped"_s}
+        .str();
+}
+
+QString documentsWaitingText(const QString &user)
+{
+    return Tr {u"بەڵگەکانی دەرەوەی هێڵ هێشتا نەنێردراون: سەرەتا وەک %1 بچۆ ژوورەوە"_s,
+               u"اسناد آفلاین هنوز ارسال نشده‌اند: ابتدا با %1 وارد شوید"_s,
+               u"Documents made offline still wait to be sent: sign in as %1 first"_s}
+        .str()
+        .arg(user);
+}
+
+QString gpsRequiredText()
+{
+    return u"GPS required"_s;
+}
+
+QString savedText(const QString &key)
+{
+    const AppSettings *settings = signInServices().settings;
+    return settings ? settings->readString(key, QString()) : QString();
+}
+
+// What a new sign-in must do about the last one's local data.
+struct PreviousSignIn
+{
+    QString user;
+    QString server;
+    bool differs = false;
+};
+
+PreviousSignIn previousSignIn(const Credential &credential)
+{
+    PreviousSignIn p;
+    p.user = savedText(u"userName"_s);
+    p.server = savedText(u"server"_s);
+    p.differs = (!p.server.isEmpty() && p.server != credential.server)
+        || (!p.user.isEmpty() && p.user != credential.username);
+    return p;
+}
+
+// The login keys of a sign-in the server accepted; the password only in the credential
+// store, and only when the user keeps it.
+QCoro::Task<void> saveLoginPreferences(const Credential &credential)
+{
+    AppSettings *settings = signInServices().settings;
+    if (!settings)
+        co_return;
+    settings->writeString(u"userName"_s, credential.username);
+    settings->writeString(u"server"_s, credential.server);
+    settings->writeString(u"dns"_s, credential.dns);
+    settings->store().remove(u"password"_s);
+    if (settings->readBool(u"savePassword"_s, true)) {
+        QCoro::Task<bool> write
+            = secretStore().write(secretPasswordKey(), credential.password);
+        co_await write;
+    } else {
+        QCoro::Task<bool> remove = secretStore().remove(secretPasswordKey());
+        co_await remove;
+    }
+}
+
+void setServerAddress(const QString &server)
+{
+    modelContext().serverAddress = server;
+    settingValues().serverUrl = server;
+}
+
+ApiResult<Token> failure(const QString &text)
+{
+    return ApiResultFailure<Token>(text);
+}
+
+// Waits for the four loads started together; the first failure of the rights or the
+// currencies is the sign-in's.
+QCoro::Task<ApiResult<QString>> loadSessionData()
+{
+    SignInServices &services = signInServices();
+    QCoro::Task<ApiResult<Profile>> profile = loadCurrentProfile();
+    QCoro::Task<void> settings = loadServerSettings(services.settingRows);
+    QCoro::Task<ApiResult<QString>> rights = loadAccessRights();
+    std::optional<QCoro::Task<ApiResult<QString>>> currencies;
+    if (services.loadCurrencies)
+        currencies.emplace(services.loadCurrencies());
+
+    co_await profile;
+    co_await settings;
+    ApiResult<QString> rightsResult = co_await rights;
+    ApiResult<QString> currencyResult = emptySuccessResult();
+    if (currencies)
+        currencyResult = co_await *currencies;
+    if (!apiResultHasNoError(rightsResult))
+        co_return rightsResult;
+    co_return currencyResult;
+}
+
+void applyServerSettingsToRecords()
+{
+    const ServerSettings &s = serverSettings();
+    ModelContext &records = modelContext();
+    records.allowNegativeProductSell = s.allowNegativeProductSell;
+    records.productReservedMode = s.productReservedMode;
+    records.factorTax = s.factorTax;
+    settingValues().companyName = s.companyName;
+    if (AppSettings *settings = signInServices().settings)
+        settings->writeString(u"companyName"_s, s.companyName);
+}
+
+template<typename T> ApiResult<Token> asTokenFailure(const ApiResult<T> &result)
+{
+    if (result.exception())
+        return ApiResultError<Token>(*result.exception());
+    return ApiResultFailure<Token>(result.errorText().value_or(QString()));
+}
+
+// The online or offline login; `beforeSaving` runs once the server has accepted the
+// sign-in and before the credential is stored.
+QCoro::Task<ApiResult<Token>> loginAndStore(Credential credential,
+                                            std::function<void()> beforeSaving)
+{
+    if (useLocalPath() && !credential.tryOnline && currentWorkMode() != WorkMode::Online) {
+        ApiResult<Token> offline = authLocalStores().offlineSignIn(credential);
+        if (!apiResultHasNoError(offline))
+            co_return failure(offlineSignInFailedText());
+        // The token of the last online sign-in lives in the credential store, not the row.
+        QCoro::Task<std::optional<QString>> read = secretStore().read(secretTokenKey());
+        const std::optional<QString> stored = co_await read;
+        Token token = offline.data().value_or(Token());
+        if (stored && !stored->isEmpty())
+            token.accessToken = *stored;
+        co_return ApiResultData<Token>(token);
+    }
+
+    credential.info = signInClientInfo();
+    credential.uniqueID = signInServices().deviceId ? signInServices().deviceId() : QString();
+    QCoro::Task<ApiResult<Token>> login = remoteLogin(credential);
+    ApiResult<Token> result = co_await login;
+    if (!apiResultHasNoError(result) || !result.data())
+        co_return result;
+
+    if (beforeSaving)
+        beforeSaving();
+    QCoro::Task<void> preferences = saveLoginPreferences(credential);
+    co_await preferences;
+    // The stored row keeps no token: the token lives in the credential store.
+    authLocalStores().saveCredential(credentialCopyWith(credential, std::nullopt, Token {
+        .accessToken = {}, .refreshToken = {}, .expires = result.data()->expires,
+        .expiresPrettyPrint = result.data()->expiresPrettyPrint, .role = result.data()->role}));
+    co_return result;
+}
+
+QCoro::Task<ApiResult<Token>> runSignIn(Credential credential, SignInConfirmations ask)
+{
+    Session &session = Session::instance();
+
+    // Nothing goes to another server than the saved one, and no user's local data is
+    // replaced, unless the user agreed.
+    const PreviousSignIn previous = previousSignIn(credential);
+    if (!previous.server.isEmpty() && previous.server != credential.server) {
+        bool agreed = false;
+        if (ask.serverChange) {
+            QCoro::Task<bool> question = ask.serverChange(previous.server, credential.server);
+            agreed = co_await question;
+        }
+        if (!agreed)
+            co_return failure(serverChangeRefusedText());
+    }
+    std::function<void()> clearing;
+    if (previous.differs) {
+        const qint64 waiting = hasLocalDatabase() ? localDatabase().rowsWaitingToBeSent() : 0;
+        if (waiting > 0)
+            co_return failure(documentsWaitingText(previous.user));
+        bool agreed = false;
+        if (ask.clearLocalData) {
+            QCoro::Task<bool> question = ask.clearLocalData(previous.user, previous.server);
+            agreed = co_await question;
+        }
+        if (!agreed)
+            co_return failure(clearingRefusedText());
+        clearing = [server = previous.server] {
+            if (signInServices().clearLocalDatabase)
+                signInServices().clearLocalDatabase(server);
+        };
+    }
+
+    setServerAddress(credential.server);
+    setCurrentUser(profileCopyWith(currentUser(), {.username = credential.username}));
+
+    QCoro::Task<ApiResult<Token>> login = loginAndStore(credential, clearing);
+    ApiResult<Token> result = co_await login;
+    if (!apiResultHasNoError(result) || !result.data()) {
+        buildGraphQLClient();
+        co_return result;
+    }
+
+    session.setToken(*result.data());
+    buildGraphQLClient();
+    if (!isAllowedAppRole()) {
+        session.clearToken();
+        co_return failure(roleRefusedText());
+    }
+
+    applySignInSession(result.data()->accessToken, currentProfile().localeCode);
+    if (!useLocalPath()) {
+        QCoro::Task<bool> keep
+            = secretStore().write(secretTokenKey(), result.data()->accessToken);
+        co_await keep;
+    }
+
+    QCoro::Task<ApiResult<QString>> loads = loadSessionData();
+    const ApiResult<QString> loaded = co_await loads;
+    if (!apiResultHasNoError(loaded))
+        co_return asTokenFailure(loaded);
+    applyServerSettingsToRecords();
+
+    if (currentUser().appRole == AppRoles::VISITOR && serverSettings().visitorTracking
+        && signInServices().ensureGpsForTracking) {
+        QCoro::Task<bool> gps = signInServices().ensureGpsForTracking();
+        if (!co_await gps)
+            co_return failure(gpsRequiredText());
+    }
+
+    setAuthenticated();
+    reconnectWatch().resumeAfterSignIn();
+    if (signInServices().preloadAfterLogin)
+        signInServices().preloadAfterLogin(credential);
+    co_return result;
+}
+} // namespace
+
+QJsonObject signInClientInfo()
+{
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = u"1.0.0"_s;
+    return {{u"version"_s, version + u" (1)"_s},
+            {u"os"_s, u"windows"_s},
+            {u"osVersion"_s, QSysInfo::prettyProductName()},
+            {u"packageName"_s, u"kelvoran"_s}};
+}
+
+QCoro::Task<ApiResult<Token>> loginWithFallback(Credential credential)
+{
+    QCoro::Task<ApiResult<Token>> task = loginAndStore(std::move(credential), {});
+    co_return co_await task;
+}
+
+QCoro::Task<ApiResult<Token>> signIn(Credential credential, SignInConfirmations ask)
+{
+    Session &session = Session::instance();
+    if (session.signingIn())
+        co_return ApiResultFailure<Token>(QString());
+    session.setSigningIn(true);
+    ApiResult<Token> result = failure(QString());
+    try {
+        QCoro::Task<ApiResult<Token>> run = runSignIn(std::move(credential), std::move(ask));
+        result = co_await run;
+    } catch (...) {
+        result = failure(detail::describeCurrentException());
+    }
+    if (!apiResultHasNoError(result))
+        session.setLoginResult(result);
+    loadLocalizedTexts(currentProfile().localeCode, currentProfile().countryCode);
+    session.setSigningIn(false);
+    co_return result;
+}
+
+void applySignInSession(const QString &accessToken, const QString &localeCode)
+{
+    if (localeCode == u"fa"_s) {
+        if (AuthPreferences *preferences = authPreferences())
+            preferences->setJalali(true);
+    }
+    if (auto texts = lookupAppLocalizations(localeCode))
+        setSignInTexts(*texts);
+    if (AuthPreferences *preferences = authPreferences())
+        saveAuthToken(*preferences, accessToken);
+    setSessionEndpoint(buildGraphqlEndpoint(serverAddress()));
+    buildSessionGraphQLClient();
+}
+
+QCoro::Task<ApiResult<Profile>> loadCurrentProfile()
+{
+    QString userName = currentUser().username;
+    if (userName.isEmpty())
+        userName = savedText(u"userName"_s);
+    QCoro::Task<ApiResult<Profile>> task = getProfileByUserName(userName);
+    ApiResult<Profile> result = co_await task;
+    if (apiResultHasNoError(result) && result.data())
+        setCurrentUser(*result.data());
+    co_return result;
+}
+
+QCoro::Task<AutoSignInOutcome> autoSignInWithSavedSecret()
+{
+    const QString user = savedText(u"userName"_s);
+    const QString server = savedText(u"server"_s);
+    if (user.isEmpty() || server.isEmpty())
+        co_return AutoSignInOutcome::NoSavedSecret;
+    QCoro::Task<std::optional<QString>> read = secretStore().read(secretPasswordKey());
+    const std::optional<QString> password = co_await read;
+    if (!password || password->isEmpty())
+        co_return AutoSignInOutcome::NoSavedSecret;
+    Credential credential;
+    credential.username = user;
+    credential.password = *password;
+    credential.server = server;
+    credential.dns = savedText(u"dns"_s);
+    credential.tryOnline = true;
+    QCoro::Task<ApiResult<Token>> task = signIn(credential);
+    const ApiResult<Token> result = co_await task;
+    if (apiResultHasNoError(result))
+        co_return AutoSignInOutcome::SignedIn;
+    co_return isWrongCredentials(result) ? AutoSignInOutcome::WrongCredentials
+                                         : AutoSignInOutcome::Failed;
+}
+
+QCoro::Task<void> moveSavedPasswordToSecretStore(AppSettings &settings)
+{
+    const std::optional<QString> old = settings.store().getString(u"password"_s);
+    if (!old)
+        co_return;
+    if (!old->isEmpty()) {
+        QCoro::Task<bool> write = secretStore().write(secretPasswordKey(), *old);
+        co_await write;
+    }
+    settings.store().remove(u"password"_s);
+}
+
+} // namespace kv

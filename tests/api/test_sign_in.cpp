@@ -1,0 +1,419 @@
+// Signing in against the development server with a real credential store, local database
+// and preferences file: what is loaded before the status turns signed in, the refusals, the
+// confirmations, the automatic sign-in, and where the password and the token never end up.
+
+#include "../support/peer_server.h"
+
+#include "api/access_rights.h"
+#include "api/auth_operations.h"
+#include "api/error_decoding.h"
+#include "api/graphql_clients.h"
+#include "api/secret_store.h"
+#include "api/session.h"
+#include "api/session_token.h"
+#include "api/sign_in.h"
+#include "core/app_settings.h"
+#include "core/app_settings_auth.h"
+#include "core/app_settings_file.h"
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "localdb/backup.h"
+#include "localdb/local_database.h"
+#include "localdb/local_store.h"
+#include "models/order.h"
+#include "models/connection_state.h"
+#include "models/model_context.h"
+#include "platform/log/logger.h"
+#include "platform/prefs/preferences_store.h"
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <qt6keychain/keychain.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+QStringList &capturedMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedMessages().append(message);
+}
+
+// What the operating system's store holds under the key, read past our own wrapper.
+std::optional<QString> storedSecret(const QString &key)
+{
+    auto *job = new QKeychain::ReadPasswordJob(u"Kelvoran"_s);
+    job->setAutoDelete(true);
+    job->setKey(key);
+    QEventLoop loop;
+    std::optional<QString> value;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
+        if (job->error() == QKeychain::NoError)
+            value = job->textData();
+        loop.quit();
+    });
+    job->start();
+    loop.exec();
+    return value;
+}
+
+// The server's message or the flow's own text, untranslated.
+QString reasonOf(const ApiResult<Token> &result)
+{
+    if (result.errorText())
+        return *result.errorText();
+    if (result.exception() && !result.exception()->graphqlErrors.isEmpty())
+        return result.exception()->graphqlErrors.first().message;
+    return {};
+}
+
+bool secretServiceExpected()
+{
+    return qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+}
+} // namespace
+
+class TestSignIn : public QObject
+{
+    Q_OBJECT
+
+private:
+    test::PeerServer m_peer;
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppSettings> m_settings;
+    QList<Setting> m_settingRows;
+    int m_clearings = 0;
+
+    Credential credential(const QString &user, const QString &password) const
+    {
+        Credential c;
+        c.username = user;
+        c.password = password;
+        c.server = m_peer.address();
+        c.dns = m_peer.address();
+        return c;
+    }
+
+    ApiResult<Token> signInAs(const QString &user, const QString &password,
+                              SignInConfirmations ask = {})
+    {
+        return QCoro::waitFor(signIn(credential(user, password), std::move(ask)));
+    }
+
+    static SignInConfirmations agreeToAll()
+    {
+        SignInConfirmations ask;
+        ask.serverChange = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
+        ask.clearLocalData = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
+        return ask;
+    }
+
+    int requests(const QString &field) const { return m_peer.requestCount(field); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
+        QVERIFY(selectLanguageProfile(u"en"_s));
+        QVERIFY(loadLocalizedTexts(u"en"_s));
+        m_settings = std::make_unique<AppSettings>(loadPreferencesSafely(m_dir.path()));
+        storeAuthPreferences(m_settings->storePtr());
+        openLocalDatabase(m_dir.path());
+        SignInServices &services = signInServices();
+        services.settings = m_settings.get();
+        services.settingRows.listPage = [this](int page,
+                                               int take) -> QCoro::Task<ApiResult<QList<Setting>>> {
+            co_return ApiResultData<QList<Setting>>(m_settingRows.mid((page - 1) * take, take));
+        };
+        services.clearLocalDatabase = [this](const QString &server) {
+            ++m_clearings;
+            return clearLocalDatabase(localDatabase(), server, {}, [](qint64) { return false; },
+                                      m_dir.filePath(u"backup"_s), QDateTime::currentDateTime())
+                       .outcome
+                == ClearOutcome::Cleared;
+        };
+        qInstallMessageHandler(captureMessage);
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(nullptr);
+        closeLocalDatabase();
+    }
+
+    void init()
+    {
+        m_peer.reset();
+        Session::instance().reset();
+        setCurrentUser(guestProfile());
+        initDefaultAccessMap();
+        m_settingRows = {Setting {u"company_name"_s, u"فروشگاه نمونه"_s},
+                         Setting {u"visitorTracking"_s, u"No"_s}};
+        serverSettings() = defaultServerSettings();
+        connectionState().serverReachable.setValue(true);
+        connectionState().offlineFlag.setValue(false);
+        m_settings->store().remove(u"userName"_s);
+        m_settings->store().remove(u"server"_s);
+        m_clearings = 0;
+    }
+
+    // Profile, settings and rights are all in place when the status turns signed in; the
+    // token is the clients' bearer and sits in the credential store.
+    void onlineSignInLoadsEverythingFirst()
+    {
+        struct Seen
+        {
+            QString user;
+            AppRoles role = AppRoles::NON;
+            bool sells = false;
+            QString company;
+            QString bearer;
+        };
+        std::optional<Seen> seen;
+        QMetaObject::Connection watch = connect(
+            &AuthStatusNotifier::instance(), &AuthStatusNotifier::changed, this,
+            [&](AuthenticateStatus status) {
+                if (status == AuthenticateStatus::authenticated)
+                    seen = Seen {currentUser().username, currentUser().appRole,
+                                 hasAccess(TransType::Sell, Act::Create),
+                                 serverSettings().companyName, bearerFromSession()};
+            });
+        const ApiResult<Token> result = signInAs(u"visitor"_s, u"visitor-pass-26"_s);
+        disconnect(watch);
+        QVERIFY2(apiResultHasNoError(result), qPrintable(errorMessageOf(result)));
+        QVERIFY(seen);
+        QCOMPARE(seen->user, u"visitor"_s);
+        QCOMPARE(seen->role, AppRoles::VISITOR);
+        QVERIFY(seen->sells); // the server's row 3/3/32
+        QCOMPARE(seen->company, u"فروشگاه نمونه"_s);
+        const QString token = result.data()->accessToken;
+        QCOMPARE(seen->bearer, u"Bearer "_s + token);
+        QCOMPARE(Session::instance().token().accessToken, token);
+        QVERIFY(!Session::instance().signingIn());
+        QCOMPARE(settingValues().companyName, u"فروشگاه نمونه"_s);
+        QCOMPARE(m_settings->readString(u"userName"_s), u"visitor"_s);
+
+        // The server takes the new token for calls that need one.
+        const auto own = QCoro::waitFor(getProfileByUserName(u"visitor"_s));
+        QVERIFY(apiResultHasNoError(own));
+        QCOMPARE(own.data()->customerId, 2);
+
+        if (secretServiceExpected()) {
+            QVERIFY(!Session::instance().isSessionOnly());
+            QCOMPARE(storedSecret(u"token"_s), std::optional<QString>(token));
+            QCOMPARE(storedSecret(u"password"_s), std::optional<QString>(u"visitor-pass-26"_s));
+        } else {
+            QVERIFY(Session::instance().isSessionOnly());
+            QVERIFY(!sessionOnlyText().isEmpty());
+        }
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("failingOperation");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrongCredentials");
+        QTest::newRow("wrong password") << u"admin"_s << u"admin-pass-27"_s << QString()
+                                        << u"Invalid username or password"_s << true;
+        QTest::newRow("user name in other case") << u"Admin"_s << u"admin-pass-26"_s << QString()
+                                                 << u"Invalid username or password"_s << true;
+        QTest::newRow("customer role") << u"customer"_s << u"customer-pass-26"_s << QString()
+                                       << u"role"_s << false;
+        QTest::newRow("distributor role") << u"distributor"_s << u"distributor-pass-26"_s
+                                          << QString() << u"role"_s << false;
+        QTest::newRow("access rows fail") << u"manager"_s << u"manager-pass-26"_s
+                                          << u"Accesses"_s << u"rights unavailable"_s << false;
+    }
+    // A refused sign-in leaves the status, clears the signing-in flag, and keeps no token.
+    void refusals()
+    {
+        QFETCH(QString, failingOperation);
+        QFETCH(QString, text);
+        if (text == u"role"_s)
+            text = roleRefusedText();
+        if (!failingOperation.isEmpty())
+            m_peer.control({{u"fault"_s,
+                             QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                          {u"operation"_s, failingOperation},
+                                          {u"message"_s, text}}}});
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QSignalSpy status(&AuthStatusNotifier::instance(), &AuthStatusNotifier::changed);
+        const ApiResult<Token> result = signInAs(user, password);
+        QVERIFY(!apiResultHasNoError(result));
+        QCOMPARE(reasonOf(result), text);
+        QTEST(isWrongCredentials(result), "wrongCredentials");
+        QCOMPARE(status.count(), 0);
+        QVERIFY(!Session::instance().signingIn());
+        QCOMPARE(reasonOf(Session::instance().loginResult()), text);
+        if (failingOperation.isEmpty()) {
+            QCOMPARE(Session::instance().token(), Token());
+            QCOMPARE(bearerFromSession(), u"Bearer "_s);
+        } else {
+            QCOMPARE(accessRightsState(), AccessRightsState::Failed);
+        }
+        // The next sign-in is not refused by the flag.
+        QVERIFY(apiResultHasNoError(signInAs(u"seller"_s, u"seller-pass-26"_s, agreeToAll())));
+    }
+
+    void overlappingSignInReturnsAtOnce()
+    {
+        QCoro::Task<ApiResult<Token>> first = signIn(credential(u"admin"_s, u"admin-pass-26"_s));
+        const auto second = QCoro::waitFor(signIn(credential(u"admin"_s, u"admin-pass-26"_s)));
+        QCOMPARE(second.errorText(), std::optional<QString>(QString()));
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(std::move(first))));
+        QCOMPARE(requests(u"login"_s), 1);
+    }
+
+    // Another server than the saved one: nothing is sent to it unless the user agrees.
+    void serverChangeIsConfirmed()
+    {
+        m_settings->writeString(u"server"_s, u"http://127.0.0.1:1"_s);
+        QString asked;
+        SignInConfirmations no;
+        no.serverChange = [&](QString saved, QString) -> QCoro::Task<bool> {
+            asked = saved;
+            co_return false;
+        };
+        const auto refused = signInAs(u"admin"_s, u"admin-pass-26"_s, no);
+        QVERIFY(!apiResultHasNoError(refused));
+        QCOMPARE(asked, u"http://127.0.0.1:1"_s);
+        QCOMPARE(requests(u"login"_s), 0);
+        QVERIFY(!apiResultHasNoError(signInAs(u"admin"_s, u"admin-pass-26"_s)));
+        QCOMPARE(requests(u"login"_s), 0);
+        QVERIFY(apiResultHasNoError(signInAs(u"admin"_s, u"admin-pass-26"_s, agreeToAll())));
+        QCOMPARE(m_settings->readString(u"server"_s), m_peer.address());
+    }
+
+    // Another user: the local data goes only with the user's agreement, never while
+    // documents wait to be sent, and only once the server has accepted the sign-in.
+    void anotherUserClearsOnlyWhenAgreed()
+    {
+        QVERIFY(apiResultHasNoError(signInAs(u"admin"_s, u"admin-pass-26"_s)));
+        SignInConfirmations no;
+        int asked = 0;
+        no.clearLocalData = [&](QString savedUser, QString) -> QCoro::Task<bool> {
+            ++asked;
+            co_return savedUser != u"admin"_s;
+        };
+        QVERIFY(!apiResultHasNoError(signInAs(u"manager"_s, u"manager-pass-26"_s, no)));
+        QCOMPARE(asked, 1);
+        QCOMPARE(m_clearings, 0);
+        // A document made offline waits: nothing is cleared, nothing is sent.
+        const LocalStore<Order> orders(u"Order"_s);
+        Order waiting;
+        waiting.syncFlag = SyncFlag::Added;
+        const auto added = orders.add(waiting);
+        QVERIFY(apiResultHasNoError(added));
+        const int logins = requests(u"login"_s);
+        const auto blocked = signInAs(u"manager"_s, u"manager-pass-26"_s, agreeToAll());
+        QVERIFY(!apiResultHasNoError(blocked));
+        QVERIFY(reasonOf(blocked).contains(u"admin"_s));
+        QCOMPARE(requests(u"login"_s), logins);
+        QCOMPARE(orders.count(), 1);
+        QVERIFY(apiResultHasNoError(orders.del(*added.data())));
+        // Wrong password of the new user: agreed, but nothing is cleared.
+        QVERIFY(!apiResultHasNoError(signInAs(u"manager"_s, u"wrong"_s, agreeToAll())));
+        QCOMPARE(m_clearings, 0);
+        QCOMPARE(m_settings->readString(u"userName"_s), u"admin"_s);
+        QVERIFY(apiResultHasNoError(signInAs(u"manager"_s, u"manager-pass-26"_s, agreeToAll())));
+        QCOMPARE(m_clearings, 1);
+        QCOMPARE(m_settings->readString(u"userName"_s), u"manager"_s);
+        // The same user again asks nothing.
+        QVERIFY(apiResultHasNoError(signInAs(u"manager"_s, u"manager-pass-26"_s, no)));
+        QCOMPARE(asked, 1);
+    }
+
+    void signOutClearsTheToken()
+    {
+        const auto result = signInAs(u"casher"_s, u"casher-pass-26"_s);
+        QVERIFY(apiResultHasNoError(result));
+        setSignedOut();
+        QCOMPARE(AuthStatusNotifier::instance().status(),
+                 AuthenticateStatus::unauthenticatedFromSignout);
+        QCOMPARE(Session::instance().token(), Token());
+        QCOMPARE(bearerFromSession(), u"Bearer "_s);
+        QCOMPARE(authPreferences()->token(), QString());
+        QTest::qWait(300);
+        if (secretServiceExpected()) {
+            QCOMPARE(storedSecret(u"token"_s), std::nullopt);
+            QCOMPARE(storedSecret(u"password"_s), std::nullopt);
+        }
+        // No saved password, no automatic sign-in.
+        QCOMPARE(QCoro::waitFor(autoSignInWithSavedSecret()), AutoSignInOutcome::NoSavedSecret);
+        QCOMPARE(requests(u"login"_s), 1);
+    }
+
+    void automaticSignIn()
+    {
+        QVERIFY(apiResultHasNoError(signInAs(u"storekeeper"_s, u"storekeeper-pass-26"_s)));
+        QCOMPARE(QCoro::waitFor(autoSignInWithSavedSecret()), AutoSignInOutcome::SignedIn);
+        QCoro::waitFor(secretStore().write(secretPasswordKey(), u"changed"_s));
+        QCOMPARE(QCoro::waitFor(autoSignInWithSavedSecret()),
+                 AutoSignInOutcome::WrongCredentials);
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"status"_s},
+                                                  {u"operation"_s, u"login"_s},
+                                                  {u"status"_s, 503}}}});
+        QCOMPARE(QCoro::waitFor(autoSignInWithSavedSecret()), AutoSignInOutcome::Failed);
+    }
+
+    // The password and the token never reach the preferences, the database file, a backup
+    // or the log.
+    void secretsStayInTheCredentialStore()
+    {
+        const QString password = u"visitor-pass-26"_s;
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                  {u"operation"_s, u"Accesses"_s},
+                                                  {u"message"_s, u"once"_s}}}});
+        QVERIFY(!apiResultHasNoError(signInAs(u"visitor"_s, password, agreeToAll())));
+        m_settings->writeBool(u"savePassword"_s, true);
+        const auto result = signInAs(u"visitor"_s, password, agreeToAll());
+        QVERIFY(apiResultHasNoError(result));
+        const QString token = result.data()->accessToken;
+        QVERIFY(token.size() > 20);
+        const BackupOutcome backup = backupLocalDatabase(localDatabase(), u"secrets"_s,
+                                                         m_dir.filePath(u"backup"_s),
+                                                         QDateTime::currentDateTime());
+        QVERIFY(backup.written);
+
+        QStringList files;
+        QDirIterator it(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        QVERIFY(files.contains(backup.path));
+        QVERIFY(files.contains(localDatabase().filePath()));
+        QVERIFY(std::any_of(files.begin(), files.end(),
+                            [](const QString &f) { return f.endsWith(u".json"_s); }));
+        for (const QString &file : files) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(!bytes.contains(token.toUtf8()), qPrintable(file));
+            QVERIFY2(!bytes.contains(password.toUtf8()), qPrintable(file));
+        }
+        QStringList log = capturedMessages();
+        for (const LogEntry &entry : AppLogger::instance().history())
+            log.append(entry.message);
+        QVERIFY(!log.isEmpty());
+        for (const QString &line : log) {
+            QVERIFY2(!line.contains(token), qPrintable(line));
+            QVERIFY2(!line.contains(password), qPrintable(line));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSignIn)
+#include "test_sign_in.moc"
