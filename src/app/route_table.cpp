@@ -1,5 +1,8 @@
 #include "app/route_table.h"
 
+#include "core/language_profile.h"
+#include "core/texts.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -26,6 +29,29 @@ void setAuthenticated()
 void setSignedOut()
 {
     AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticatedFromSignout);
+}
+
+QCoro::Task<ApiResult<Token>> signInStandIn(Credential)
+{
+    co_return ApiResultFailure<Token>(Tr {u"چوونەژوورەوە لەم وەشانەدا هێشتا بەردەست نییە"_s,
+                                          u"ورود در این نسخه هنوز در دسترس نیست"_s,
+                                          u"Signing in is not available in this build yet"_s});
+}
+
+FeatureServices appFeatureServices(bool contactServer)
+{
+    FeatureServices services;
+    services.contactServer = contactServer;
+    services.signIn = signInStandIn;
+    services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
+    services.userAccess = [] {
+        // Until the access table is loaded at sign-in, only the manager roles hold rights.
+        const AppRoles role = currentUser().appRole;
+        return UserAccess {currentProfile().editionCode, role, [role](TransType, Act) {
+                               return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
+                           }};
+    };
+    return services;
 }
 
 QList<RouteDef> appRouteTable()

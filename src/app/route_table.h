@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/feature_pages.h"
 #include "models/enums.h"
 #include "platform/router/router.h"
 
@@ -28,6 +29,12 @@ private:
 
 void setAuthenticated();
 void setSignedOut();
+
+// What the screens get from the shell: the sign-in action, the sign-in status and the user's
+// role and rights. The sign-in here is a stand-in that refuses until the sign-in flow is in;
+// plugging that in is the one line that sets `signIn`.
+FeatureServices appFeatureServices(bool contactServer = true);
+QCoro::Task<ApiResult<Token>> signInStandIn(Credential credential);
 
 // The application's routes, in the router's order.
 QList<RouteDef> appRouteTable();
