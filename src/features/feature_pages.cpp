@@ -3,6 +3,7 @@
 #include "core/language_profile.h"
 #include "features/home/about_page.h"
 #include "features/home/home_page.h"
+#include "features/home/sign_in_page.h"
 #include "features/navigation.h"
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,7 @@ QHash<QString, PageBuilder> featurePages()
     };
     pages.insert(u"root"_s, home);
     pages.insert(u"home"_s, home);
+    pages.insert(u"login"_s, [](const PageContext &c) { return new SignInPage(c); });
     pages.insert(u"about"_s, [](const PageContext &c) { return new AboutPage(c); });
     return pages;
 }
