@@ -34,13 +34,21 @@ function(kv_add_library folder)
 endfunction()
 
 # kv_add_tests(<folder> LIBS targets... [ENV vars...])
-# Every tests/<folder>/test_*.cpp becomes one Qt Test program and one CTest test.
+# Every tests/<folder>/**/test_*.cpp becomes one Qt Test program and one CTest test, named
+# after its folders (tests/features/home/test_x.cpp: features_home_test_x).
 function(kv_add_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXTRA" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
-    set(target ${folder}_${name})
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+    get_filename_component(sub ${rel} DIRECTORY)
+    string(REPLACE "/" "_" sub "${sub}")
+    if(sub)
+      set(target ${folder}_${sub}_${name})
+    else()
+      set(target ${folder}_${name})
+    endif()
     add_executable(${target} ${src} ${ARG_EXTRA})
     target_compile_options(${target} PRIVATE ${KV_WARNINGS})
     target_compile_definitions(${target} PRIVATE

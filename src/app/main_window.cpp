@@ -1,24 +1,77 @@
 #include "app/main_window.h"
 
 #include "app/route_error_page.h"
+#include "app/route_table.h"
+#include "app/standard_labels.h"
+#include "app/theme.h"
+#include "app/window_exit.h"
+#include "core/app_settings_providers.h"
+#include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/app_state.h"
+#include "platform/state/provider_container.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStackedWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
-MainWindow::MainWindow(Router *router, QWidget *parent)
+MainWindow::MainWindow(Router *router, ProviderContainer *scope, QWidget *parent)
     : QMainWindow(parent)
     , m_router(router)
+    , m_scope(scope)
     , m_stack(new QStackedWidget(this))
 {
     setObjectName(u"mainWindow"_s);
     setCentralWidget(m_stack);
     resize(1280, 800);
     connect(m_router, &Router::stackChanged, this, &MainWindow::syncPages);
+    if (m_scope)
+        attachRoot();
     syncPages();
+}
+
+void MainWindow::attachRoot()
+{
+    // The theme state starts from the colour start-up chose (it may have drawn one).
+    m_scope->notifier(themeSettingsProvider)->update([](ThemeChoice &c) {
+        c.color = themeColor();
+    });
+    m_scope->listen(localeProvider, this, [this](const QLocale &, const QLocale &) {
+        applyLocale();
+        rebuildRoot();
+        rebuildPages();
+    });
+    m_scope->listen(
+        themeSettingsProvider, this, [this](const ThemeChoice &, const ThemeChoice &next) {
+            setThemeColor(next.color);
+            double scale = 1.1;
+            if (auto settings = m_scope->read(appSettingsProvider))
+                scale = settings->readScale();
+            applyTheme(next.mode == ThemeMode::dark ? buildDarkTheme() : buildLightTheme(), scale);
+            rebuildRoot();
+        });
+    connect(&AuthStatusNotifier::instance(), &AuthStatusNotifier::changed, this,
+            &MainWindow::rebuildRoot);
+    applyLocale();
+}
+
+void MainWindow::applyLocale()
+{
+    const LanguageProfile &profile = currentProfile();
+    QLocale::setDefault(m_scope->read(localeProvider));
+    installStandardLabels(profile.localeCode, profile.countryCode);
+    QApplication::setLayoutDirection(profile.textDirection);
+}
+
+void MainWindow::rebuildRoot()
+{
+    ++m_rootBuilds;
+    if (m_buildClient)
+        m_buildClient();
 }
 
 void MainWindow::setPageBuilder(const QString &routeName, PageBuilder builder)
@@ -30,14 +83,39 @@ void MainWindow::setPageBuilder(const QString &routeName, PageBuilder builder)
             m_router->stack().begin(), m_router->stack().end(),
             [&](const RouterState &s) { return s.pageKey == it.key() && s.name == routeName; });
         if (stale) {
-            m_stack->removeWidget(it.value());
-            it.value()->deleteLater();
+            retirePage(it.value());
             it = m_pages.erase(it);
         } else {
             ++it;
         }
     }
     syncPages();
+}
+
+void MainWindow::installFeaturePages()
+{
+    const QHash<QString, PageBuilder> pages = featurePages();
+    for (auto it = pages.begin(); it != pages.end(); ++it)
+        m_builders.insert(it.key(), it.value());
+    rebuildPages();
+}
+
+void MainWindow::rebuildPages()
+{
+    for (QWidget *page : std::as_const(m_pages))
+        retirePage(page);
+    m_pages.clear();
+    syncPages();
+}
+
+void MainWindow::retirePage(QWidget *page)
+{
+    m_stack->removeWidget(page);
+    page->hide();
+    // The page may still be on the call stack: it goes after this event, but its close
+    // interception goes now, before a new page sets up its own.
+    qDeleteAll(page->findChildren<CloseInterception *>(Qt::FindDirectChildrenOnly));
+    page->deleteLater();
 }
 
 QWidget *MainWindow::currentPage() const
@@ -51,8 +129,8 @@ QWidget *MainWindow::buildPage(const RouterState &state)
     QString error = state.error;
     if (error.isEmpty()) {
         const auto builder = m_builders.constFind(state.name);
-        if (builder != m_builders.constEnd())
-            page = (*builder)(state, *m_router);
+        if (builder != m_builders.constEnd() && m_scope)
+            page = (*builder)(PageContext {m_scope, m_router, state, this});
         // The location is isolated so that right-to-left text keeps its slashes in place.
         if (!page)
             error
@@ -66,6 +144,9 @@ QWidget *MainWindow::buildPage(const RouterState &state)
         connect(errorPage, &RouteErrorPage::homeRequested, m_router,
                 [router = m_router] { router->go(u"/"_s); });
         page = errorPage;
+    } else if (state.name == u"root"_s || state.name == u"home"_s) {
+        // While the home page stands, closing the window asks first and backs up.
+        new CloseInterception(page);
     }
     page->setProperty("kvPageKey", state.pageKey);
     return page;
@@ -78,8 +159,7 @@ void MainWindow::syncPages()
         live.insert(state.pageKey);
     for (auto it = m_pages.begin(); it != m_pages.end();) {
         if (!live.contains(it.key())) {
-            m_stack->removeWidget(it.value());
-            it.value()->deleteLater();
+            retirePage(it.value());
             it = m_pages.erase(it);
         } else {
             ++it;
@@ -94,6 +174,19 @@ void MainWindow::syncPages()
     }
     if (!m_router->stack().isEmpty())
         m_stack->setCurrentWidget(m_pages.value(m_router->stack().last().pageKey));
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape backs out: the page decides when it can, else the top page goes.
+    if (event->key() == Qt::Key_Escape) {
+        if (auto *handler = dynamic_cast<BackHandler *>(currentPage()))
+            handler->handleBack();
+        else
+            m_router->pop();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/feature_pages.h"
 #include "platform/router/router.h"
 
 #include <QHash>
@@ -10,30 +11,55 @@ class QStackedWidget;
 
 namespace kv {
 
-// Builds the page of a route; nullptr when the route has no screen in this build.
-using PageBuilder = std::function<QWidget *(const RouterState &, Router &)>;
+class ProviderContainer;
 
-// The application's one window: it shows the page on top of the router's stack.
+// The application's one window: it shows the page on top of the router's stack, and is the
+// root of the interface: a change of language rebuilds every open page in the new texts and
+// direction, a change of theme applies the new theme, and each of these, like a sign-in or
+// sign-out, makes a new GraphQL client.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit MainWindow(Router *router, QWidget *parent = nullptr);
+    explicit MainWindow(Router *router, ProviderContainer *scope = nullptr,
+                        QWidget *parent = nullptr);
 
     // The screens of the routes, by route name.
     void setPageBuilder(const QString &routeName, PageBuilder builder);
+    // Every feature's pages.
+    void installFeaturePages();
     Router *router() const { return m_router; }
+    ProviderContainer *scope() const { return m_scope; }
     QWidget *currentPage() const;
+
+    // Builds a new server client for the address of the moment; start-up sets it when the
+    // run talks to a server.
+    void setClientBuilder(std::function<void()> builder) { m_buildClient = std::move(builder); }
+    // How many times the root was rebuilt (tests).
+    int rootBuilds() const { return m_rootBuilds; }
+
+    // Destroys and builds again every open page, keeping the route stack.
+    void rebuildPages();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void syncPages();
+    void retirePage(QWidget *page);
     QWidget *buildPage(const RouterState &state);
+    void attachRoot();
+    void rebuildRoot();
+    void applyLocale();
 
     Router *m_router;
+    ProviderContainer *m_scope;
     QStackedWidget *m_stack;
     QHash<QString, PageBuilder> m_builders;
     QHash<QString, QWidget *> m_pages; // by page key
+    std::function<void()> m_buildClient;
+    int m_rootBuilds = 0;
 };
 
 } // namespace kv

@@ -1,8 +1,68 @@
 #include "app/route_table.h"
 
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "api/access_rights.h"
+#include "api/sign_in.h"
+#include "widgets/choice_dialog.h"
+
+#include <QApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+namespace {
+
+// The questions the sign-in asks before it sends a password to another server or empties the
+// local data of the last user; asked over the window the user works in.
+SignInConfirmations signInConfirmations()
+{
+    SignInConfirmations ask;
+    ask.serverChange = [](QString savedServer, QString newServer) -> QCoro::Task<bool> {
+        const QString text = Tr {u"ناوی بەکارهێنەر و وشەی نهێنی بۆ ڕاژەکاری نوێ بنێردرێت؟
+%1
+(پێشتر: %2)"_s,
+                                 u"نام کاربری و رمز عبور به سرور تازه فرستاده شود؟
+%1
+(قبلی: %2)"_s,
+                                 u"Send the user name and password to the new server?
+%1
+(before: %2)"_s}
+                                 .str()
+                                 .arg(newServer, savedServer);
+        const auto answer = co_await showYesNoDialog(QApplication::activeWindow(), QString(), text);
+        co_return answer == 1;
+    };
+    ask.clearLocalData = [](QString savedUser, QString savedServer) -> QCoro::Task<bool> {
+        const QString text
+            = Tr {u"داتای ناوخۆیی %1 لە %2 پاشەکەوت دەکرێت و دەسڕدرێتەوە. بەردەوام دەبیت؟"_s,
+                  u"داده‌های محلی %1 روی %2 پشتیبان‌گیری و پاک می‌شود. ادامه می‌دهید؟"_s,
+                  u"The local data of %1 on %2 will be backed up and removed. Continue?"_s}
+                  .str()
+                  .arg(savedUser, savedServer);
+        const auto answer = co_await showYesNoDialog(QApplication::activeWindow(), QString(), text);
+        co_return answer == 1;
+    };
+    return ask;
+}
+
+} // namespace
+
+FeatureServices appFeatureServices(bool contactServer)
+{
+    FeatureServices services;
+    services.contactServer = contactServer;
+    services.signIn = [](Credential credential) {
+        return signIn(std::move(credential), signInConfirmations());
+    };
+    services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
+    services.userAccess = [] {
+        return UserAccess {currentProfile().editionCode, currentUser().appRole,
+                           [](TransType part, Act act) { return hasAccess(part, act); }};
+    };
+    return services;
+}
 
 QList<RouteDef> appRouteTable()
 {

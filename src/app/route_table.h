@@ -1,12 +1,17 @@
 #pragma once
 
 #include "api/session.h"
+#include "features/feature_pages.h"
 #include "models/enums.h"
 #include "platform/router/router.h"
 
 #include <QObject>
 
 namespace kv {
+
+// What the screens get from the shell: the sign-in action with its confirmations, the sign-in
+// status and the user's role and rights.
+FeatureServices appFeatureServices(bool contactServer = true);
 
 // The application's routes, in the router's order.
 QList<RouteDef> appRouteTable();

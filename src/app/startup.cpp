@@ -186,7 +186,12 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
         std::make_shared<ProviderLogger>(AppLogger::instance(), ProviderEvents()));
 
     app->router = buildAppRouter();
-    app->window = std::make_unique<MainWindow>(app->router);
+    app->scope->overrideWithValue(featureServicesProvider,
+                                  appFeatureServices(options.contactServer));
+    app->window = std::make_unique<MainWindow>(app->router, app->scope.get());
+    if (options.contactServer)
+        app->window->setClientBuilder([] { buildGraphQLClient(); });
+    app->window->installFeaturePages();
     app->router->setParent(app->window.get());
     WindowManager::instance().initialise(app->window.get());
     // The application's message area: snack bars shown without a screen of their own.
@@ -226,6 +231,7 @@ int runApplication(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Kelvoran"_s);
+    QApplication::setApplicationVersion(QStringLiteral(KV_VERSION));
     std::unique_ptr<StartedApp> started;
     try {
         started = startApplication();

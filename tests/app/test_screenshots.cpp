@@ -1,83 +1,212 @@
+// Grabs every screen of the shell and of the first features to PNG files under the build
+// folder (build/dev/screenshots), under both profiles with the real theme, and checks what a
+// person would look for: right to left, no text cut off, the form's labels in one column,
+// the profile's digits.
+
 #include "../support/screen_look.h"
 #include "app/main_window.h"
+#include "app/route_table.h"
 #include "app/startup.h"
 #include "app/window_exit.h"
+#include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/home/home_page.h"
+#include "features/home/sign_in_page.h"
+#include "features/home/sign_in_sheets.h"
+#include "features/home/sign_in_state.h"
+#include "features/navigation.h"
+#include "models/connection_state.h"
+#include "models/user.h"
 #include "start_options_fixture.h"
 #include "widgets/choice_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
 
-// Grabs what a person sees to PNG files under the build folder, so they can be looked at, and
-// checks that the pictures hold the right-to-left page of each profile, in the application's
-// own theme, and that the Kurdish one shows no Persian text.
+namespace {
+
+QString shotPath(const QString &name)
+{
+    const QString dir = QStringLiteral(KV_BINARY_DIR) + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}
+
+// Every visible one-line text fits the box it is drawn in.
+void verifyNothingClipped(QWidget *root)
+{
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->wordWrap() || label->text().isEmpty()
+            || label->textFormat() == Qt::RichText || !label->pixmap().isNull())
+            continue;
+        const int need = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(need <= label->contentsRect().width() + 2,
+                 qPrintable(u"clipped label: "_s + label->text()));
+    }
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        QVERIFY2(button->sizeHint().width() <= button->width() + 2
+                     || button->fontMetrics().horizontalAdvance(button->text()) <= button->width(),
+                 qPrintable(u"clipped button: "_s + button->text()));
+    }
+}
+
+// The labels of a form end on one line: right to left, their right edges agree.
+void verifyLabelsAligned(QWidget *root)
+{
+    for (QFormLayout *form : root->findChildren<QFormLayout *>()) {
+        QList<int> edges;
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole);
+            if (item && item->widget() && item->widget()->isVisible())
+                edges.append(item->widget()->mapTo(root, item->widget()->rect().topRight()).x());
+        }
+        for (int e : edges)
+            QCOMPARE(e, edges.first());
+    }
+}
+
+// Saves the picture; a Kurdish one ("_ku") must show no text of the Persian column.
+QImage shoot(QWidget *widget, const QString &name)
+{
+    QApplication::processEvents();
+    const QImage shot = widget->grab().toImage();
+    shot.save(shotPath(name));
+    if (name.contains(u"_ku"_s)) {
+        const QStringList persian = kv::test::persianTextsShown(widget);
+        if (!persian.isEmpty())
+            qWarning("Persian texts in %s: %s", qPrintable(name), qPrintable(persian.join(u", "_s)));
+        [&] { QVERIFY2(persian.isEmpty(), qPrintable(name + u": "_s + persian.join(u", "_s))); }();
+    }
+    return shot;
+}
+
+void signInAs(AppRoles role, const QString &name)
+{
+    Profile user = guestProfile();
+    user.username = u"manager"_s;
+    user.appRole = role;
+    user.customer.name = name;
+    setCurrentUser(user);
+    setAuthenticated();
+}
+
+} // namespace
+
 class TestScreenshots : public QObject
 {
     Q_OBJECT
 
-    static QString shotPath(const QString &name)
-    {
-        const QString dir = QStringLiteral(KV_BINARY_DIR) + u"/screenshots"_s;
-        QDir().mkpath(dir);
-        return dir + u'/' + name;
-    }
-
 private Q_SLOTS:
     void initTestCase() { setTextWatcher(&kv::test::watchTexts); }
 
-    void mainWindow_data()
+    void cleanup()
     {
-        QTest::addColumn<QString>("profile");
-        QTest::addColumn<QString>("home");
-        QTest::newRow("persian") << u"fa"_s << u"داشبورد"_s;
-        QTest::newRow("kurdish") << u"en"_s << QString();
+        setSignedOut();
+        AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticated);
+        setCurrentUser(guestProfile());
+        selectLanguageProfile(u"fa"_s);
+        loadLocalizedTexts(u"fa"_s);
     }
-    void mainWindow()
-    {
-        QFETCH(QString, profile);
-        QFETCH(QString, home);
-        // Start-up keeps the current profile when no language is saved.
-        QVERIFY(selectLanguageProfile(profile));
-        QTemporaryDir dir;
-        StartOptions options = temporaryStartOptions(dir);
-        auto app = startApplication(options);
-        QCOMPARE(currentProfile().localeCode, profile);
-        app->window->resize(1100, 700);
-        QVERIFY(QTest::qWaitForWindowExposed(app->window.get()));
-        const QImage shot = app->window->grab().toImage();
-        QVERIFY(!shot.isNull());
-        QVERIFY(shot.save(shotPath(u"main_window_"_s + profile + u".png"_s)));
 
-        QWidget *page = app->window->currentPage();
-        QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
-        auto *homeButton = page->findChild<QPushButton *>(u"home"_s);
-        QVERIFY(homeButton);
-        if (!home.isEmpty())
-            QCOMPARE(homeButton->text(), home);
-        // The application's theme is in force: its palette and the profile's enlarged font.
-        QCOMPARE(QApplication::palette().color(QPalette::Window),
-                 buildLightTheme().palette.color(QPalette::Window));
-        QVERIFY(QApplication::font().pointSizeF() > 0);
-        if (profile == u"en"_s) {
-            const QStringList persian = kv::test::persianTextsShown(app->window.get());
-            QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u", "_s)));
+    void screens_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("fa") << u"fa"_s;
+        QTest::newRow("ku") << u"en"_s;
+    }
+    void screens()
+    {
+        QFETCH(QString, lang);
+        const QString tag = lang == u"fa"_s ? u"fa"_s : u"ku"_s;
+        QTemporaryDir dir;
+        {
+            auto first = startApplication(temporaryStartOptions(dir));
+            first->settings->writeString(u"lang"_s, lang);
+            first->settings->writeString(u"companyName"_s, u"فروشگاه نمونه"_s);
+            first->settings->writeBool(u"useRandomThemeColor"_s, false);
         }
-        // The page's text is drawn: the picture is not one flat colour.
-        const QRgb corner = shot.pixel(0, 0);
-        bool drawn = false;
-        for (int y = 0; y < shot.height() && !drawn; y += 4)
-            for (int x = 0; x < shot.width() && !drawn; x += 4)
-                drawn = shot.pixel(x, y) != corner;
-        QVERIFY(drawn);
+        auto app = startApplication(temporaryStartOptions(dir));
+        settingValues().companyName = u"فروشگاه نمونه"_s;
+        connectionState().serverReachable.setValue(true);
+        MainWindow *window = app->window.get();
+        window->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        // Sign-in.
+        auto *signIn = qobject_cast<SignInPage *>(window->currentPage());
+        QVERIFY(signIn);
+        window->rebuildPages();
+        signIn = qobject_cast<SignInPage *>(window->currentPage());
+        QTRY_VERIFY(signIn->state()->started());
+        QCOMPARE(signIn->layoutDirection(), Qt::RightToLeft);
+        shoot(window, u"sign_in_%1.png"_s.arg(tag));
+        verifyNothingClipped(signIn);
+        verifyLabelsAligned(signIn);
+        signIn->passwordField()->setText(u"123"_s);
+        signIn->validate();
+        shoot(window, u"sign_in_errors_%1.png"_s.arg(tag));
+        verifyLabelsAligned(signIn);
+
+        auto *theme = new ThemeSheet(app->scope.get(), window);
+        theme->open();
+        QVERIFY(QTest::qWaitForWindowExposed(theme));
+        shoot(theme, u"theme_sheet_%1.png"_s.arg(tag));
+        verifyNothingClipped(theme);
+        theme->close();
+        auto *language = new LanguageSheet(app->scope.get(), window);
+        language->open();
+        QVERIFY(QTest::qWaitForWindowExposed(language));
+        shoot(language, u"language_sheet_%1.png"_s.arg(tag));
+        language->close();
+
+        // Home, wide and narrow.
+        signInAs(AppRoles::ADMIN, tag == u"fa"_s ? u"مریم رضایی"_s : u"کاوە ئەحمەد"_s);
+        auto *home = qobject_cast<HomePage *>(window->currentPage());
+        QVERIFY(home);
+        QCOMPARE(home->layoutDirection(), Qt::RightToLeft);
+        shoot(window, u"home_wide_%1.png"_s.arg(tag));
+        verifyNothingClipped(home);
+        const QRegularExpression latin(u"[0-9]"_s);
+        for (QLabel *date : home->findChildren<QLabel *>(u"dateLine"_s))
+            QVERIFY2(!latin.match(date->text()).hasMatch(), qPrintable(date->text()));
+        setCurrentPage(*app->scope, u"products"_s);
+        shoot(window, u"home_pending_pane_%1.png"_s.arg(tag));
+        setCurrentPage(*app->scope, u"home"_s);
+
+        window->resize(1000, 800);
+        window->rebuildPages();
+        home = qobject_cast<HomePage *>(window->currentPage());
+        QVERIFY(!home->railShown());
+        shoot(window, u"home_narrow_%1.png"_s.arg(tag));
+        verifyNothingClipped(home);
+        for (QLabel *date : home->findChildren<QLabel *>(u"today"_s))
+            QVERIFY2(!latin.match(date->text()).hasMatch(), qPrintable(date->text()));
+        window->resize(1280, 800);
+
+        // About and the route error page.
+        app->router->pushNamed(u"about"_s);
+        shoot(window, u"about_%1.png"_s.arg(tag));
+        verifyNothingClipped(window->currentPage());
+        app->router->push(u"/nowhere"_s);
+        QCOMPARE(window->currentPage()->objectName(), u"routeErrorPage"_s);
+        QCOMPARE(window->currentPage()->layoutDirection(), Qt::RightToLeft);
+        shoot(window, u"route_error_%1.png"_s.arg(tag));
+        window->currentPage()->findChild<QPushButton *>(u"home"_s)->click();
+        QVERIFY(qobject_cast<HomePage *>(window->currentPage()));
     }
 
     void exitDialog()

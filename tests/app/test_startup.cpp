@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,9 +74,9 @@ private Q_SLOTS:
         QCOMPARE(app->router->current().location, u"/login"_s);
         QCOMPARE(app->window->windowTitle(), QString());
         QVERIFY(app->window->isVisible());
-        const auto *title = app->window->currentPage()->findChild<QLabel *>(u"title"_s);
-        QVERIFY(title);
-        QCOMPARE(title->text(), u"موردی یافت نشد"_s);
+        const auto *login = app->window->currentPage()->findChild<QPushButton *>(u"login"_s);
+        QVERIFY(login);
+        QCOMPARE(login->text(), u"ورود"_s);
     }
 
     void scopeGivesTheLoadedStore()

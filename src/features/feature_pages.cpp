@@ -1,0 +1,41 @@
+#include "features/feature_pages.h"
+
+#include "core/language_profile.h"
+#include "features/home/about_page.h"
+#include "features/home/home_page.h"
+#include "features/home/sign_in_page.h"
+#include "features/navigation.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+const Provider<FeatureServices> featureServicesProvider(u"featureServicesProvider"_s,
+                                                        [](Ref) { return FeatureServices {}; });
+
+UserAccess currentUserAccess(ProviderContainer &scope)
+{
+    const FeatureServices services = scope.read(featureServicesProvider);
+    if (services.userAccess)
+        return services.userAccess();
+    return {currentProfile().editionCode, AppRoles::GUEST, {}};
+}
+
+QHash<QString, PageBuilder> featurePages()
+{
+    QHash<QString, PageBuilder> pages;
+    const PageBuilder home = [](const PageContext &c) -> QWidget * {
+        // The "home" route selects the pane of its tab first.
+        const QString tab = c.state.pathParameters.value(u"tab"_s);
+        if (!tab.isEmpty())
+            setCurrentPage(*c.scope, tab);
+        return new HomePage(c);
+    };
+    pages.insert(u"root"_s, home);
+    pages.insert(u"home"_s, home);
+    pages.insert(u"login"_s, [](const PageContext &c) { return new SignInPage(c); });
+    pages.insert(u"about"_s, [](const PageContext &c) { return new AboutPage(c); });
+    return pages;
+}
+
+} // namespace kv

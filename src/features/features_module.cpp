@@ -1,4 +1,0 @@
-// Anchors the kv_features library until its own sources land.
-namespace kv {
-void featuresModuleAnchor() { }
-} // namespace kv

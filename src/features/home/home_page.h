@@ -1,0 +1,106 @@
+#pragma once
+
+// The home page: the panes after sign-in, one shown at a time, chosen by the page key.
+
+#include "features/feature_pages.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace kv {
+
+struct HomeDestination
+{
+    QString key;
+    QString label;
+    QString iconName;
+};
+
+// The panes and destinations of one home page, and which one is selected. Set up once, wide
+// or narrow; the selection follows the page key.
+class HomePageState : public QObject
+{
+    Q_OBJECT
+
+public:
+    HomePageState(ProviderContainer *scope, bool wideSetUp, QObject *parent = nullptr);
+
+    bool wideSetUp() const { return m_wide; }
+    // The pane keys by index, "connection" last in the wide set-up.
+    const QStringList &paneKeys() const { return m_paneKeys; }
+    const QList<HomeDestination> &destinations() const { return m_destinations; }
+    std::optional<int> indexOfKey(const QString &key) const;
+    int selectedIndex() const { return m_selected; }
+    QString tabName() const { return m_tabName; }
+    static int connectionIndex() { return 11; }
+
+    // A destination of the rail or the bar: selects its key; the connection item does nothing.
+    void tapDestination(int index);
+    // Back: true when the user is on the home pane and is to be asked whether to exit;
+    // otherwise the home pane is selected.
+    bool back();
+
+Q_SIGNALS:
+    void selectionChanged(int index);
+
+private:
+    void onKey(const QString &key);
+
+    ProviderContainer *m_scope;
+    bool m_wide;
+    QStringList m_paneKeys;
+    QList<HomeDestination> m_destinations;
+    int m_selected = 0;
+    QString m_tabName = QStringLiteral("home");
+};
+
+// Builds the pane of an index; the home page asks once per pane at set-up.
+using HomePaneFactory = std::function<QWidget *(int index, const QString &key)>;
+
+class HomePage : public QWidget, public BackHandler
+{
+    Q_OBJECT
+
+public:
+    // The set-up follows the width of the window at this moment.
+    explicit HomePage(const PageContext &context, QWidget *parent = nullptr);
+
+    HomePageState *state() const { return m_state; }
+    QWidget *pane(int index) const;
+    QWidget *currentPane() const;
+    // The destination buttons shown now (rail or bar), the connection item included.
+    QList<QToolButton *> destinationButtons() const { return m_buttons; }
+    bool railShown() const { return m_railShown; }
+    // The destinations shown now, the rail's live connection item included.
+    int destinationCount() const { return int(m_buttons.size()) + (m_connection ? 1 : 0); }
+
+    void handleBack() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildNavigation();
+    void showSelection();
+    QWidget *buildPane(int index, const QString &key);
+    QWidget *appWindow() const;
+
+    PageContext m_context;
+    HomePageState *m_state;
+    QStackedWidget *m_panes;
+    QWidget *m_navigation = nullptr;
+    QBoxLayout *m_outer;
+    QList<QToolButton *> m_buttons;
+    QLabel *m_connection = nullptr;
+    bool m_railShown = false;
+    bool m_navigationBuilt = false;
+};
+
+} // namespace kv

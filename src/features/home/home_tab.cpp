@@ -1,0 +1,433 @@
+#include "features/home/home_tab.h"
+
+#include "core/app_settings.h"
+#include "core/date_format.h"
+#include "core/date_time.h"
+#include "core/language_profile.h"
+#include "core/number_format.h"
+#include "core/texts.h"
+#include "features/app_state.h"
+#include "features/home/home_menu.h"
+#include "features/pending_page.h"
+#include "features/tile_button.h"
+#include "models/connection_state.h"
+#include "widgets/wide_layout.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+QString roleDisplayName(AppRoles role)
+{
+    switch (role) {
+    case AppRoles::GUEST:
+        return Tr {u"میوان"_s, u"مهمان"_s, u"Guest"_s};
+    case AppRoles::CUSTOMER:
+        return Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s};
+    case AppRoles::VISITOR:
+        return Tr {u"سەردانکەر"_s, u"ویزیتور"_s, u"Visitor"_s};
+    case AppRoles::DISTRIBUTOR:
+        return Tr {u"دابەشکەر"_s, u"توزیع کننده"_s, u"Distributor"_s};
+    case AppRoles::CASHER:
+        return Tr {u"دهخلدار"_s, u"صندوقدار"_s, u"Casher"_s};
+    case AppRoles::SELLER:
+        return Tr {u"فرۆشیار"_s, u"فروشنده"_s, u"Seller"_s};
+    case AppRoles::STOREKEEPER:
+        return Tr {u"پارێزەری کۆگا"_s, u"انباردار"_s, u"Store Keeper"_s};
+    case AppRoles::MANAGER:
+        return Tr {u"بەڕێوەبەر"_s, u"مدیر"_s, u"manager"_s};
+    case AppRoles::ADMIN:
+        return Tr {u"خاوەن "_s, u"مالک"_s, u"owner"_s};
+    case AppRoles::NON:
+        break;
+    }
+    return {};
+}
+
+QString headerRoleName(AppRoles role)
+{
+    const QString name = roleDisplayName(role);
+    return name.isEmpty() ? Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s}.str() : name;
+}
+
+namespace {
+
+QLabel *boldLabel(const QString &text, double scale = 1.0)
+{
+    auto *label = new QLabel(text);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * scale);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QString today()
+{
+    return formatDate(DateTime::currentDateTime());
+}
+
+// A round badge with the user's first letter, where the profile picture goes.
+class Avatar : public QPushButton
+{
+public:
+    explicit Avatar(const QString &name, QWidget *parent = nullptr)
+        : QPushButton(parent)
+        , m_letter(name.isEmpty() ? u"?"_s : name.left(1))
+    {
+        setFixedSize(72, 72);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(name);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Base), 3));
+        p.setBrush(palette().color(QPalette::Highlight).lighter(150));
+        p.drawEllipse(rect().adjusted(2, 2, -2, -2));
+        QFont f = font();
+        f.setPixelSize(30);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::HighlightedText));
+        p.drawText(rect(), Qt::AlignCenter, m_letter);
+        if (hasFocus()) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(rect().adjusted(1, 1, -1, -1));
+        }
+    }
+
+private:
+    QString m_letter;
+};
+
+} // namespace
+
+HomeHeader::HomeHeader(const Profile &user, bool wide, QWidget *parent)
+    : QFrame(parent)
+    , m_wide(wide)
+{
+    setObjectName(u"homeHeader"_s);
+    setLayoutDirection(currentProfile().textDirection);
+    setMinimumHeight(wide ? 300 : 320);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(wide ? 8 : 20, 12, wide ? 8 : 20, 12);
+    column->setSpacing(6);
+
+    auto *chips = new QHBoxLayout;
+    m_menu = new QToolButton(this);
+    m_menu->setObjectName(u"menuChip"_s);
+    m_menu->setIcon(featureIcon(u"application-menu"_s));
+    m_menu->setText(Tr {u"مێنیو"_s, u"منو"_s, u"Menu"_s});
+    m_menu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_menu->setAutoRaise(true);
+    connect(m_menu, &QToolButton::clicked, this, [this] {
+        if (!m_wide)
+            Q_EMIT drawerRequested();
+    });
+    m_connection = new QLabel(this);
+    m_connection->setObjectName(u"connectionChip"_s);
+    m_connection->setMargin(6);
+    const auto showConnection = [this](bool reachable) {
+        m_connection->setText(connectionStatusText(reachable));
+        const QColor colour = reachable ? QColor(0x1B, 0x5E, 0x20) : QColor(0xBA, 0x1A, 0x1A);
+        m_connection->setStyleSheet(
+            u"QLabel { color: %1; background: white; border-radius: 10px; font-weight: bold; }"_s
+                .arg(colour.name()));
+    };
+    showConnection(connectionState().serverReachable.value());
+    connect(&connectionState().serverReachable, &ObservableBool::changed, this, showConnection);
+    chips->addWidget(m_menu);
+    chips->addStretch();
+    chips->addWidget(m_connection);
+    column->addLayout(chips);
+
+    const QString company = settingValues().companyName;
+    auto *companyLabel = boldLabel(company, 1.3);
+    companyLabel->setObjectName(u"companyName"_s);
+    companyLabel->setTextFormat(Qt::PlainText);
+    QPalette light = companyLabel->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    companyLabel->setPalette(light);
+    column->addWidget(companyLabel);
+    column->addSpacing(wide ? 20 : 16);
+
+    auto *avatar
+        = new Avatar(user.customer.name.isEmpty() ? user.username : user.customer.name, this);
+    avatar->setObjectName(u"avatar"_s);
+    connect(avatar, &QPushButton::clicked, this, &HomeHeader::avatarTapped);
+    column->addWidget(avatar, 0, Qt::AlignHCenter);
+
+    const QString name = user.customer.name.isEmpty() ? user.username : user.customer.name;
+    m_name = new QLabel(name + u" ("_s + headerRoleName(user.appRole) + u')');
+    m_name->setObjectName(u"nameLine"_s);
+    m_name->setAlignment(Qt::AlignCenter);
+    m_name->setWordWrap(true);
+    QFont semi = m_name->font();
+    semi.setWeight(QFont::DemiBold);
+    m_name->setFont(semi);
+    column->addWidget(m_name);
+
+    auto *balance
+        = new QLabel(toLocalDigits(currentProfile(), formatAmount(user.customer.account.remain)));
+    balance->setObjectName(u"balanceLine"_s);
+    balance->setAlignment(Qt::AlignCenter);
+    column->addWidget(balance);
+    if (wide) {
+        auto *date = new QLabel(toLocalDigits(currentProfile(), today()));
+        date->setObjectName(u"dateLine"_s);
+        date->setAlignment(Qt::AlignCenter);
+        date->setFont(semi);
+        column->addWidget(date);
+    }
+    column->addStretch();
+}
+
+QString HomeHeader::nameLine() const
+{
+    return m_name->text();
+}
+
+void HomeHeader::paintEvent(QPaintEvent *event)
+{
+    // The status block: a band of the primary colours behind the chips and the company name,
+    // with a curved lower edge.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor primary = palette().color(QPalette::Highlight);
+    const int band = m_wide ? 130 : 150;
+    QLinearGradient gradient(0, 0, width(), band);
+    gradient.setColorAt(0, primary.darker(130));
+    gradient.setColorAt(0.6, primary);
+    gradient.setColorAt(1, primary.lighter(130));
+    QPainterPath path;
+    path.moveTo(0, 0);
+    path.lineTo(width(), 0);
+    path.lineTo(width(), band - 30);
+    path.quadTo(width() / 2.0, band + 30, 0, band - 30);
+    path.closeSubpath();
+    p.fillPath(path, gradient);
+    QFrame::paintEvent(event);
+}
+
+HomeDashboardTab::HomeDashboardTab(const PageContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(u"homeDashboardTab"_s);
+    setLayoutDirection(currentProfile().textDirection);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void HomeDashboardTab::rebuild()
+{
+    const bool wide = isWideLayout(m_context.window ? m_context.window : window());
+    if (m_built && wide == m_wideForm)
+        return;
+    m_built = true;
+    m_wideForm = wide;
+    if (m_body) {
+        layout()->removeWidget(m_body);
+        m_body->deleteLater();
+    }
+    if (m_drawer) {
+        m_drawer->deleteLater();
+        m_drawer = nullptr;
+    }
+    m_segmentButtons.clear();
+    m_segments = nullptr;
+    m_body = wide ? buildWide() : buildNarrow();
+    layout()->addWidget(m_body);
+}
+
+QWidget *HomeDashboardTab::moreMenu(bool wide)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(wide ? u"sidePanel"_s : u"drawerPanel"_s);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *header = new HomeHeader(currentUser(), wide);
+    header->setObjectName(u"moreMenuHeader"_s);
+    column->addWidget(header);
+    column->addWidget(new PendingPage(Tr {u"زیاتر"_s, u"بیشتر"_s, u"More"_s}), 1);
+    return panel;
+}
+
+QWidget *HomeDashboardTab::buildWide()
+{
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(8, 8, 8, 8);
+    auto *halves = new QVBoxLayout;
+    auto *menuScroll = new QScrollArea;
+    menuScroll->setWidgetResizable(true);
+    menuScroll->setFrameShape(QFrame::NoFrame);
+    menuScroll->setWidget(new HomeMenu(m_context.scope, m_context.router, true));
+    halves->addWidget(menuScroll, 1);
+    auto *statistics = new QFrame;
+    statistics->setObjectName(u"statisticsPanel"_s);
+    statistics->setProperty("kvRole", u"card"_s);
+    auto *statisticsLayout = new QVBoxLayout(statistics);
+    statisticsLayout->addWidget(new PendingPage(Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
+    halves->addWidget(statistics, 1);
+    row->addLayout(halves, 1);
+    auto *side = moreMenu(true);
+    side->setFixedWidth(260);
+    // The side panel reads in the direction opposite to the profile's.
+    side->setLayoutDirection(reverseTextDirection());
+    row->addWidget(side);
+    return body;
+}
+
+QWidget *HomeDashboardTab::buildSegmentBar()
+{
+    auto *panel = new QWidget;
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(15, 0, 15, 0);
+    auto *header = new QHBoxLayout;
+    auto *mark = new QLabel;
+    mark->setPixmap(featureIcon(u"view-calendar-day"_s).pixmap(22, 22));
+    auto *date = new QLabel(toLocalDigits(currentProfile(), today()));
+    date->setObjectName(u"today"_s);
+    QFont semi = date->font();
+    semi.setWeight(QFont::DemiBold);
+    date->setFont(semi);
+    auto *refreshButton = new QToolButton;
+    refreshButton->setObjectName(u"refresh"_s);
+    refreshButton->setIcon(featureIcon(u"view-refresh"_s));
+    refreshButton->setAutoRaise(true);
+    refreshButton->setToolTip(Tr {u"نوێکردنەوە"_s, u"بروزرسانی"_s, u"Update"_s});
+    connect(refreshButton, &QToolButton::clicked, this, &HomeDashboardTab::refresh);
+    header->addWidget(mark);
+    header->addStretch();
+    header->addWidget(date);
+    header->addStretch();
+    header->addWidget(refreshButton);
+    column->addLayout(header);
+    column->addSpacing(10);
+
+    auto *bar = new QHBoxLayout;
+    const Tr names[]
+        = {Tr {u"مێنیو"_s, u"منو"_s, u"Menu"_s}, Tr {u"ڕاپۆرت"_s, u"گزارشات"_s, u"Reportes"_s},
+           Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}};
+    const char16_t *icons[] = {u"view-grid", u"office-report", u"office-chart-pie"};
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QPushButton(featureIcon(QString::fromUtf16(icons[i])), names[i]);
+        button->setObjectName(u"segment%1"_s.arg(i));
+        button->setCheckable(true);
+        button->setMinimumHeight(60);
+        connect(button, &QPushButton::clicked, this, [this, i] { setSegment(i); });
+        bar->addWidget(button);
+        m_segmentButtons.append(button);
+    }
+    column->addLayout(bar);
+    return panel;
+}
+
+QWidget *HomeDashboardTab::buildNarrow()
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 15);
+    auto *header = new HomeHeader(currentUser(), false);
+    connect(header, &HomeHeader::drawerRequested, this, &HomeDashboardTab::openDrawer);
+    column->addWidget(header);
+    column->addSpacing(10);
+    column->addWidget(buildSegmentBar());
+    m_segments = new QStackedWidget;
+    m_segments->setObjectName(u"segments"_s);
+    auto *menu = new HomeMenu(m_context.scope, m_context.router, false);
+    auto *menuBox = new QWidget;
+    auto *menuLayout = new QVBoxLayout(menuBox);
+    menuLayout->setContentsMargins(15, 0, 15, 0);
+    menuLayout->addWidget(menu);
+    m_segments->addWidget(menuBox);
+    m_segments->addWidget(new PendingPage(Tr {u"ڕاپۆرت"_s, u"گزارشات"_s, u"Reportes"_s}));
+    m_segments->addWidget(new PendingPage(Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
+    column->addWidget(m_segments);
+    column->addStretch();
+    scroll->setWidget(content);
+    setSegment(m_segment);
+
+    m_drawer = moreMenu(false);
+    m_drawer->setParent(this);
+    m_drawer->setAutoFillBackground(true);
+    m_drawer->hide();
+    return scroll;
+}
+
+void HomeDashboardTab::setSegment(int position)
+{
+    if (position < 0 || position > 2)
+        return;
+    m_segment = position;
+    if (m_segments)
+        m_segments->setCurrentIndex(position);
+    for (int i = 0; i < m_segmentButtons.size(); ++i) {
+        m_segmentButtons[i]->setChecked(i == position);
+        QFont f = m_segmentButtons[i]->font();
+        f.setWeight(i == position ? QFont::Bold : QFont::DemiBold);
+        m_segmentButtons[i]->setFont(f);
+    }
+}
+
+void HomeDashboardTab::refresh()
+{
+    // The user's record is rebuilt from the current user; its reload from the server comes
+    // with the customer repository.
+    m_built = false;
+    rebuild();
+}
+
+void HomeDashboardTab::openDrawer()
+{
+    if (!m_drawer)
+        return;
+    const int width = std::min(320, this->width());
+    const int x = layoutDirection() == Qt::RightToLeft ? this->width() - width : 0;
+    m_drawer->setGeometry(x, 0, width, height());
+    m_drawer->show();
+    m_drawer->raise();
+    m_drawer->setFocus();
+}
+
+void HomeDashboardTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    rebuild();
+    if (m_drawer && m_drawer->isVisible())
+        openDrawer();
+}
+
+void HomeDashboardTab::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_drawer && m_drawer->isVisible()) {
+        m_drawer->hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace kv

@@ -1,0 +1,87 @@
+#pragma once
+
+// The first pane of the home page: the greeting header, the home menu, the report shortcuts
+// and the statistics, in a wide dashboard or a narrow scrolling page.
+
+#include "features/feature_pages.h"
+
+#include <QFrame>
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QPushButton;
+class QToolButton;
+
+namespace kv {
+
+// The display name of a role in the current language.
+QString roleDisplayName(AppRoles role);
+// The role name of the header's name line: the role's name, or "Customer" for a role
+// without one (NON).
+QString headerRoleName(AppRoles role);
+
+// The company name, the user's avatar and name with role, the "Menu" and connection chips.
+class HomeHeader : public QFrame
+{
+    Q_OBJECT
+
+public:
+    HomeHeader(const Profile &user, bool wide, QWidget *parent = nullptr);
+
+    QString nameLine() const;
+    QToolButton *menuChip() const { return m_menu; }
+    QLabel *connectionChip() const { return m_connection; }
+
+Q_SIGNALS:
+    // The "Menu" chip of the narrow form.
+    void drawerRequested();
+    void avatarTapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_wide;
+    QToolButton *m_menu;
+    QLabel *m_connection;
+    QLabel *m_name;
+};
+
+class HomeDashboardTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HomeDashboardTab(const PageContext &context, QWidget *parent = nullptr);
+
+    bool wideForm() const { return m_wideForm; }
+    int segment() const { return m_segment; }
+    void setSegment(int position);
+    // Reloads the user's record and rebuilds the tab.
+    void refresh();
+    QWidget *drawer() const { return m_drawer; }
+    void openDrawer();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *buildWide();
+    QWidget *buildNarrow();
+    QWidget *buildSegmentBar();
+    QWidget *moreMenu(bool wide);
+
+    PageContext m_context;
+    QWidget *m_body = nullptr;
+    QWidget *m_drawer = nullptr;
+    QStackedWidget *m_segments = nullptr;
+    QList<QPushButton *> m_segmentButtons;
+    bool m_wideForm = false;
+    bool m_built = false;
+    int m_segment = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/feature_pages.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kv {
+
+class SignInState;
+
+// The screen of the "login" route: server, user name and password, the copy and paste of
+// the connection settings, the theme and language sheets.
+class SignInPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SignInPage(const PageContext &context, QWidget *parent = nullptr);
+    ~SignInPage() override;
+
+    SignInState *state() const { return m_state; }
+    QLineEdit *serverField() const { return m_server; }
+    QLineEdit *userNameField() const { return m_userName; }
+    QLineEdit *passwordField() const { return m_password; }
+    QPushButton *loginButton() const { return m_login; }
+    // Checks the three fields and shows their messages; true when all are good.
+    bool validate();
+    // The "Login" button.
+    void submit();
+    QString fieldError(const QLineEdit *field) const;
+
+private:
+    void showCredential();
+    void showState();
+    void installPrompts();
+    QLabel *errorLabelOf(const QLineEdit *field) const;
+
+    PageContext m_context;
+    SignInState *m_state = nullptr;
+    QLineEdit *m_server = nullptr;
+    QLineEdit *m_userName = nullptr;
+    QLineEdit *m_password = nullptr;
+    QAction *m_obscureAction = nullptr;
+    QLabel *m_serverError = nullptr;
+    QLabel *m_userNameError = nullptr;
+    QLabel *m_passwordError = nullptr;
+    QCheckBox *m_save = nullptr;
+    QPushButton *m_login = nullptr;
+    QLabel *m_connection = nullptr;
+    QLabel *m_company = nullptr;
+    QLabel *m_version = nullptr;
+    QToolButton *m_theme = nullptr;
+    QPointer<QWidget> m_wait;
+};
+
+} // namespace kv

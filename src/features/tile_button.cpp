@@ -1,0 +1,64 @@
+#include "features/tile_button.h"
+
+#include "widgets/icons.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+QIcon featureIcon(const QString &themeName)
+{
+    // The shared icons set the icon theme up at their first use.
+    static const bool ready = !materialIcon(IconCode::Search).isNull() || true;
+    Q_UNUSED(ready);
+    return QIcon::fromTheme(themeName);
+}
+
+TileButton::TileButton(const QIcon &icon, const QString &label, QSize size, QWidget *parent)
+    : QPushButton(parent)
+{
+    setFixedSize(size);
+    setProperty("kvRole", u"tile"_s);
+    setAccessibleName(label);
+    setToolTip(label);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 10, 6, 8);
+    column->setSpacing(6);
+    auto *mark = new QLabel(this);
+    const int iconSide = size.height() >= 140 ? 48 : 40;
+    mark->setPixmap(icon.pixmap(iconSide, iconSide));
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_label = new QLabel(label, this);
+    m_label->setObjectName(u"label"_s);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont bold = m_label->font();
+    bold.setBold(true);
+    m_label->setFont(bold);
+    column->addStretch();
+    column->addWidget(mark);
+    column->addWidget(m_label);
+    column->addStretch();
+}
+
+QString TileButton::label() const
+{
+    return m_label->text();
+}
+
+void TileButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+} // namespace kv

@@ -1,0 +1,219 @@
+// The home page: its set-up by width, the selection by page key, the destinations, the
+// shortcuts and the back handling; the home tab's two forms and its menu.
+
+#include "../../support/feature_fixture.h"
+#include "../../widgets/modal_dialog_support.h"
+#include "features/home/home_menu.h"
+#include "features/home/home_page.h"
+#include "features/home/home_tab.h"
+#include "features/navigation.h"
+#include "features/pending_page.h"
+#include "features/tile_button.h"
+#include "models/connection_state.h"
+#include "widgets/choice_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+class TestHomePage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { test::useProfile(u"fa"_s); }
+
+    void destinationsByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("destinations");
+        QTest::addColumn<bool>("rail");
+        QTest::newRow("1099") << 1099 << 5 << false;
+        QTest::newRow("1100") << 1100 << 12 << true;
+    }
+    void destinationsByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, destinations);
+        QFETCH(bool, rail);
+        test::FeatureFixture f({}, width);
+        auto *page = f.show(new HomePage(f.context()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(page->railShown(), rail);
+        QCOMPARE(page->destinationCount(), destinations);
+        QCOMPARE(page->destinationButtons().first()->text(), u"داشبورد"_s);
+        QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
+    }
+
+    void setUpStaysWhenResized()
+    {
+        // Set up narrow and widened: a rail of the five panes and the live connection item.
+        test::FeatureFixture f({}, 900);
+        auto *page = f.show(new HomePage(f.context()));
+        f.window->resize(1300, 760);
+        QTRY_VERIFY(page->railShown());
+        QCOMPARE(page->destinationCount(), 6);
+        // Set up wide and narrowed: the bar shows all twelve; the connection one does nothing.
+        test::FeatureFixture g({}, 1300);
+        auto *wide = g.show(new HomePage(g.context()));
+        g.window->resize(900, 760);
+        QTRY_VERIFY(!wide->railShown());
+        QCOMPARE(wide->destinationCount(), 12);
+        QToolButton *connection = wide->destinationButtons().last();
+        QCOMPARE(connection->text(), u"آنلاین"_s);
+        connection->click();
+        QCOMPARE(g.scope->notifier(navigationStackProvider)->state(), u"home"_s);
+    }
+
+    void selectionFollowsThePageKey()
+    {
+        test::FeatureFixture f({}, 1280);
+        auto *page = f.show(new HomePage(f.context()));
+        ProviderContainer &scope = *f.scope;
+        setCurrentPage(scope, u"history"_s);
+        QCOMPARE(page->state()->selectedIndex(), 3);
+        QCOMPARE(qobject_cast<PendingPage *>(page->currentPane())->title(), u"تاریخچه"_s);
+        // Keys that are no pane key change nothing but are stored.
+        setCurrentPage(scope, u"settlement."_s, TransType::CashRec);
+        setCurrentPage(scope, u"accounts"_s);
+        QCOMPARE(page->state()->selectedIndex(), 3);
+        QCOMPARE(page->state()->tabName(), u"history"_s);
+        setCurrentPage(scope, u"distribution"_s);
+        QCOMPARE(qobject_cast<QLabel *>(page->currentPane())->text(), u"Distribution"_s);
+        setCurrentPage(scope, u"dashboard"_s);
+        QCOMPARE(page->state()->selectedIndex(), 0);
+        QVERIFY(qobject_cast<HomeDashboardTab *>(page->currentPane()));
+        // A destination tap selects its key; the checked button follows.
+        page->destinationButtons().at(1)->click();
+        QCOMPARE(scope.notifier(navigationStackProvider)->state(), u"products"_s);
+        QVERIFY(page->destinationButtons().at(1)->isChecked());
+        QVERIFY(!page->destinationButtons().at(0)->isChecked());
+    }
+
+    void narrowSetUpIgnoresWidePanes()
+    {
+        test::FeatureFixture f({}, 800);
+        auto *page = f.show(new HomePage(f.context()));
+        setCurrentPage(*f.scope, u"calendar"_s);
+        QCOMPARE(page->state()->selectedIndex(), 0);
+        setCurrentPage(*f.scope, u"entry"_s);
+        QCOMPARE(page->state()->selectedIndex(), 4);
+    }
+
+    void shortcutsSelectPanes()
+    {
+        test::FeatureFixture f({}, 1280);
+        auto *page = f.show(new HomePage(f.context()));
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.window.get(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(page->state()->selectedIndex(), 1);
+        QTest::keyClick(f.window.get(), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(page->state()->tabName(), u"reportForm"_s);
+        QTest::keyClick(f.window.get(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(page->state()->selectedIndex(), 0);
+    }
+
+    void backReturnsHomeThenAsksToExit()
+    {
+        test::FeatureFixture f({}, 1280);
+        auto *page = f.show(new HomePage(f.context()));
+        setCurrentPage(*f.scope, u"products"_s);
+        page->handleBack();
+        QCOMPARE(page->state()->tabName(), u"home"_s);
+        QVERIFY(!f.window->findChild<ChoiceDialog *>());
+        page->handleBack();
+        ChoiceDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<ChoiceDialog *>(u"exitQuestion"_s)));
+        const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel *l) { return l->text() == u"?تاییدیه خروج"_s; }));
+        QVERIFY(dialog->windowTitle() == u"خروج"_s
+                || std::any_of(labels.begin(), labels.end(),
+                               [](QLabel *l) { return l->text() == u"خروج"_s; }));
+        bool quit = false;
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { quit = true; });
+        dialog->button(ChoiceDialog::No)->click();
+        QTRY_VERIFY(!f.window->findChild<ChoiceDialog *>(u"exitQuestion"_s));
+        QVERIFY(!quit);
+        QCOMPARE(page->state()->tabName(), u"home"_s);
+    }
+
+    void homeTabForms()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture wide(services, 1280);
+        auto *tab = wide.show(new HomeDashboardTab(wide.context()));
+        QVERIFY(tab->wideForm());
+        auto *menu = tab->findChild<HomeMenu *>();
+        QVERIFY(menu);
+        QCOMPARE(menu->tiles().size(), 21);
+        QCOMPARE(menu->tiles().first()->size(), QSize(140, 140));
+        QVERIFY(tab->findChild<QWidget *>(u"sidePanel"_s));
+        QVERIFY(!tab->findChild<QPushButton *>(u"segment0"_s));
+        // In the side panel the Menu chip does nothing and the date shows.
+        auto *header = tab->findChild<HomeHeader *>(u"moreMenuHeader"_s);
+        QVERIFY(header->findChild<QLabel *>(u"dateLine"_s));
+        // A tile beside the panes selects the settlement pane on its kind.
+        menu->tap(0);
+        QCOMPARE(wide.scope->notifier(navigationStackProvider)->state(), u"settlement"_s);
+        QCOMPARE(wide.scope->notifier(navigationStackProvider)->type(),
+                 std::optional(TransType::CashRec));
+
+        test::FeatureFixture narrow(services, 900);
+        auto *small = narrow.show(new HomeDashboardTab(narrow.context()));
+        QVERIFY(!small->wideForm());
+        auto *narrowMenu = small->findChild<HomeMenu *>();
+        QCOMPARE(narrowMenu->tiles().first()->size(), QSize(150, 120));
+        small->findChild<QPushButton *>(u"segment2"_s)->click();
+        QCOMPARE(small->segment(), 2);
+        small->findChild<QPushButton *>(u"segment0"_s)->click();
+        QCOMPARE(small->segment(), 0);
+        QVERIFY(small->findChild<HomeMenu *>() == narrowMenu);
+        // The Menu chip opens the drawer; Escape closes it.
+        small->findChild<HomeHeader *>(u"homeHeader"_s)->menuChip()->click();
+        QVERIFY(small->drawer()->isVisible());
+        QTest::keyClick(small->drawer(), Qt::Key_Escape);
+        QVERIFY(!small->drawer()->isVisible());
+        // A tile of the narrow form pushes its route.
+        narrowMenu->tap(0);
+        QCOMPARE(narrow.router->current().name, u"doc"_s);
+    }
+
+    void headerNamesTheRoleAndFollowsTheConnection()
+    {
+        Profile user = guestProfile();
+        user.username = u"sara"_s;
+        user.appRole = AppRoles::NON;
+        HomeHeader header(user, false);
+        QCOMPARE(header.nameLine(), u"sara (طرف حساب)"_s);
+        user.appRole = AppRoles::ADMIN;
+        QCOMPARE(HomeHeader(user, false).nameLine(), u"sara (مالک)"_s);
+        connectionState().serverReachable.setValue(false);
+        QCOMPARE(header.connectionChip()->text(), u"آفلاین"_s);
+        connectionState().serverReachable.setValue(true);
+        QCOMPARE(header.connectionChip()->text(), u"آنلاین"_s);
+    }
+
+    void tilesPressWithEnter()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::CUSTOMER); };
+        test::FeatureFixture f(services, 900);
+        auto *menu = f.show(new HomeMenu(f.scope.get(), f.router.get(), false));
+        QCOMPARE(menu->tiles().size(), 1);
+        auto *chat = qobject_cast<TileButton *>(menu->tiles().first());
+        QCOMPARE(chat->label(), u"chat"_s);
+        chat->setFocus();
+        QTest::keyClick(chat, Qt::Key_Return);
+        QCOMPARE(f.router->current().name, u"chat"_s);
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+#include "test_home_page.moc"

@@ -1,0 +1,98 @@
+#pragma once
+
+// A provider scope over preferences in a temporary folder, the router of the application's
+// routes and a window of a chosen width: what a page of a feature is built with.
+
+#include "core/app_settings.h"
+#include "core/app_settings_file.h"
+#include "core/app_settings_providers.h"
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "features/feature_pages.h"
+#include "platform/state/provider_container.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+
+namespace kv::test {
+
+inline void useProfile(const QString &code)
+{
+    selectLanguageProfile(code);
+    loadLocalizedTexts(currentProfile().localeCode, currentProfile().countryCode);
+    QApplication::setLayoutDirection(currentProfile().textDirection);
+}
+
+// The routes a page may push to, with the plain names of the route table.
+inline QList<RouteDef> fixtureRoutes()
+{
+    QList<RouteDef> routes = {{QStringLiteral("root"), QStringLiteral("/")},
+                              {QStringLiteral("home"),
+                               QStringLiteral("/home/:tab(home|products|accounts|history|entry)")}};
+    for (const char *name : {"login", "doc", "income", "outgo", "chequeRec", "chequePay",
+                             "settlement", "distributionList", "instalmentlist", "wastage", "sms",
+                             "trackmap", "assigning", "calendar", "chat", "about"})
+        routes.append({QString::fromLatin1(name), u'/' + QString::fromLatin1(name)});
+    return routes;
+}
+
+struct FeatureFixture
+{
+    QTemporaryDir dir;
+    AppSettings settings {loadPreferencesSafely(dir.path())};
+    std::unique_ptr<ProviderContainer> scope = std::make_unique<ProviderContainer>();
+    std::unique_ptr<Router> router = std::make_unique<Router>(fixtureRoutes());
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+
+    explicit FeatureFixture(FeatureServices services = {}, int width = 1280)
+    {
+        services.contactServer = false;
+        scope->overrideWith(preferencesStoreProvider,
+                            [store = settings.storePtr()](Ref) { return store; });
+        scope->overrideWithValue(featureServicesProvider, std::move(services));
+        router->go(QStringLiteral("/"));
+        window->setObjectName(QStringLiteral("testWindow"));
+        window->resize(width, 760);
+        new QVBoxLayout(window.get());
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    ~FeatureFixture()
+    {
+        window.reset();
+        scope.reset();
+    }
+
+    PageContext context() const
+    {
+        return {scope.get(), router.get(), router->current(), window.get()};
+    }
+
+    // Shows the page in the window, as the main window does.
+    template<typename Page> Page *show(Page *page)
+    {
+        window->layout()->addWidget(page);
+        window->show();
+        return page;
+    }
+};
+
+inline UserAccess accessOf(const QString &edition, AppRoles role,
+                           QList<std::pair<TransType, Act>> rights = {})
+{
+    return {edition, role, [rights](TransType t, Act a) {
+                return rights.contains(std::pair {t, a});
+            }};
+}
+
+inline QString screenshotPath(const QString &name)
+{
+    const QString dir = QStringLiteral(KV_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}
+
+} // namespace kv::test
