@@ -1,4 +1,5 @@
 #include "localdb/local_database.h"
+#include "localdb/schemas/accounting_schemas.h"
 #include "localdb/schemas/catalogue_schemas.h"
 #include "localdb/schemas/sales_schemas.h"
 
@@ -14,6 +15,9 @@ QList<CollectionInfo> localCollectionSchemas()
         describe(currencySchema()),      describe(marketSchema()),
         describe(orderSchema()),         describe(settingSchema()),
         describe(itemgroupsSchema()),    describe(placesSchema()),
+        describe(transsSchema()),        describe(accountsSchema()),
+        describe(codingSchema()),        describe(cashBoxSchema()),
+        describe(bankSchema()),          describe(bankAccountSchema()),
     };
 }
 
