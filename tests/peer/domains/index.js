@@ -6,4 +6,5 @@
 //   publicFields                 optional: root fields that answer without a session
 // Adding a domain is one line below.
 module.exports = [
+  require('./accounting'),
 ];
