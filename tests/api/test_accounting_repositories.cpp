@@ -352,6 +352,77 @@ private Q_SLOTS:
                      .data());
     }
 
+    // Every remaining operation once, so that each text is one the server accepts.
+    void everyOperationTheServerAccepts()
+    {
+        const auto ok = [](const auto &result) {
+            return apiResultHasNoError(result) && result.data().has_value();
+        };
+        QVERIFY(ok(QCoro::waitFor(AccountRepository().get(1101001))));
+        const CodingRepository codings;
+        Coding coding = *QCoro::waitFor(codings.get(7301)).data();
+        coding.name = u"Rent of the shop"_s;
+        QCOMPARE(QCoro::waitFor(codings.update(coding)).data()->name, coding.name);
+        QVERIFY(ok(QCoro::waitFor(TransRepository().logs(TransListFilter()))));
+
+        const DocRepository docs(nullptr);
+        Doc doc = initDoc({.type = TransType::Transfer});
+        doc.from = createTrans({.accountRef = 1101001, .codingRef = 1101, .creditor = 5});
+        doc.to = createTrans({.accountRef = 1102001, .codingRef = 1102, .debtor = 5});
+        doc.accountFromRef = 1101001;
+        doc.accountToRef = 1102001;
+        Doc made = *QCoro::waitFor(docs.create(doc)).data();
+        made.subject = u"moved"_s;
+        made.from = made.items.value(0);
+        made.to = made.items.value(1);
+        QCOMPARE(QCoro::waitFor(docs.update(made)).data()->subject, made.subject);
+        DocListFilter transfers;
+        transfers.typerefs = {TransType::Transfer};
+        QVERIFY(!QCoro::waitFor(docs.list(transfers)).data()->isEmpty());
+        QVERIFY(ok(QCoro::waitFor(docs.remove(made.id))));
+
+        const BankRepository banks;
+        Bank bank = *QCoro::waitFor(banks.get(3)).data();
+        bank.name = u"Mellat bank"_s;
+        QVERIFY(ok(QCoro::waitFor(banks.update(bank))));
+        QVERIFY(ok(QCoro::waitFor(banks.list(ListQueryArgs()))));
+        QVERIFY(ok(QCoro::waitFor(banks.remove(bank))));
+
+        const BankAccountRepository bankAccounts;
+        BankAccount ba = createBankAccount();
+        ba.bankRef = 1;
+        ba.name = u"Deposit"_s;
+        BankAccount madeBa = *QCoro::waitFor(bankAccounts.create(ba)).data();
+        QCOMPARE(madeBa.bankName, u"Sepah"_s);
+        madeBa.cardNumber = u"6037"_s;
+        QVERIFY(ok(QCoro::waitFor(bankAccounts.update(madeBa))));
+        QCOMPARE(QCoro::waitFor(bankAccounts.get(madeBa.id)).data()->cardNumber, u"6037"_s);
+        QVERIFY(ok(QCoro::waitFor(bankAccounts.remove(madeBa))));
+
+        const CashBoxRepository boxes;
+        CashBox box = *QCoro::waitFor(boxes.get(2)).data();
+        box.description = u"dollars"_s;
+        QVERIFY(ok(QCoro::waitFor(boxes.update(box))));
+        QCOMPARE(QCoro::waitFor(boxes.list()).data()->size(), 2);
+        QVERIFY(ok(QCoro::waitFor(boxes.remove(box))));
+
+        Cash cash;
+        cash.amount = 3;
+        cash.date = DateTime(2025, 5, 5, 10, 0);
+        Cash madeCash = *QCoro::waitFor(CashRemoteSource().create(cash)).data();
+        madeCash.amount = 4;
+        QCOMPARE(QCoro::waitFor(CashRemoteSource().update(madeCash)).data()->amount, 4.0);
+        QVERIFY(ok(QCoro::waitFor(CashRemoteSource().remove(madeCash.id))));
+
+        const SettlementRepository settlements(nullptr);
+        Settle s = *QCoro::waitFor(settlements.create(createSettle({.type = TransType::Buy,
+                                                                    .refID = 7}))).data();
+        s.subject = u"paid"_s;
+        QVERIFY(ok(QCoro::waitFor(settlements.update(s))));
+        QCOMPARE(QCoro::waitFor(settlements.get(s.id)).data()->subject, s.subject);
+        QVERIFY(ok(QCoro::waitFor(settlements.remove(s.id))));
+    }
+
 private:
     static bool idsContain(const QList<Coding> &codings, qint64 id)
     {

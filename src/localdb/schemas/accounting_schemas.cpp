@@ -10,16 +10,6 @@ using namespace codec;
 
 namespace {
 
-template<typename R> Field<R> fixedLong(const QString &name, qint64 value)
-{
-    return computed<R, qint64>(name, longValue(), [value](const R &) { return value; });
-}
-
-template<typename R> Field<R> flagField()
-{
-    return field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON));
-}
-
 // The properties every money holder and lookup row writes with fixed values.
 template<typename R> Field<R> noSubtitle()
 {
@@ -37,24 +27,6 @@ Codec<Account> embeddedAccount()
 Codec<Trans> embeddedLine()
 {
     return object<Trans>(transSchema(), placeholderTrans);
-}
-
-// A line's settlement pairs; an absent element reads as two absent longs.
-Codec<std::optional<QList<Pairint>>> pairList()
-{
-    Codec<QList<Pairint>> list
-        = objectList<Pairint>(pairintSchema(), [] { return Pairint {absentLong, absentLong}; });
-    return {PropertyKind::ObjectList,
-            u"Pairint"_s,
-            {},
-            [enc = list.encode](const std::optional<QList<Pairint>> &v) {
-                return v ? enc(*v) : QJsonValue();
-            },
-            [dec = list.decode](const QJsonValue &v) -> std::optional<QList<Pairint>> {
-                if (!v.isArray())
-                    return std::nullopt;
-                return dec(v);
-            }};
 }
 
 const QStringList moneyHolderEmbedded {u"Account"_s, u"Trans"_s, u"Pairint"_s, u"Imagex"_s};
@@ -76,7 +48,7 @@ const CollectionSchema<Transs> &transsSchema()
                     fieldOf<R>(u"docRef"_s, &F::docRef, longValue()),
                     fieldOf<R>(u"ownerRef"_s, &F::ownerRef, longValue()),
                     // Every stored line has row 0; the reader answers the stored value.
-                    fixedLong<R>(u"row"_s, 0),
+                    constLong<R>(u"row"_s, 0),
                     fieldOf<R>(u"accountRef"_s, &F::accountRef, longValue()),
                     fieldOf<R>(u"account"_s, &F::account, embeddedAccount()),
                     fieldOf<R>(u"codingRef"_s, &F::codingRef, longValue()),
@@ -92,7 +64,7 @@ const CollectionSchema<Transs> &transsSchema()
                     fieldOf<R>(u"description"_s, &F::description, text()),
                     fieldOf<R>(u"syncFlag"_s, &F::syncFlag, enumValue(SyncFlag::NON)),
                     fieldOf<R>(u"tempType"_s, &F::tempType, optBool()),
-                    fieldOf<R>(u"settleLocal"_s, &F::settleLocal, pairList())};
+                    fieldOf<R>(u"settleLocal"_s, &F::settleLocal, settleLocalCodec())};
         s.embedded = moneyHolderEmbedded;
         // The offline lists and balances select by account, kind and reference.
         s.indexes = {u"accountRef"_s, u"idRef"_s, u"date"_s};
@@ -132,7 +104,7 @@ const CollectionSchema<Account> &accountsSchema()
                         [](R &a, std::optional<Trans> t) {
                             a.transaction = t ? Nested<Trans>(std::move(*t)) : Nested<Trans>();
                         }),
-                    flagField<R>()};
+                    syncFlagField<R>()};
         s.embedded = {u"Trans"_s, u"Account"_s, u"Imagex"_s, u"Pairint"_s};
         s.indexes = {u"refTable"_s, u"refID"_s};
         return s;
@@ -149,10 +121,10 @@ const CollectionSchema<Coding> &codingSchema()
                     field(u"account"_s, &R::account, longValue()),
                     field(u"name"_s, &R::name, text()),
                     noSubtitle<R>(),
-                    flagField<R>(),
+                    syncFlagField<R>(),
                     noImage<R>(),
-                    fixedLong<R>(u"itemCount"_s, 0),
-                    fixedLong<R>(u"color"_s, opaqueWhite),
+                    constLong<R>(u"itemCount"_s, 0),
+                    constLong<R>(u"color"_s, opaqueWhite),
                     stringifyNull<R>()};
         s.embedded = {u"Imagex"_s};
         return s;
@@ -174,10 +146,10 @@ const CollectionSchema<CashBox> &cashBoxSchema()
                     field(u"currencyName"_s, &R::currencyName, text()),
                     field(u"account"_s, &R::account, embeddedAccount()),
                     field(u"firstTransaction"_s, &R::firstTransaction, embeddedLine()),
-                    flagField<R>(),
+                    syncFlagField<R>(),
                     noImage<R>(),
-                    fixedLong<R>(u"itemCount"_s, 0),
-                    fixedLong<R>(u"color"_s, opaqueWhite),
+                    constLong<R>(u"itemCount"_s, 0),
+                    constLong<R>(u"color"_s, opaqueWhite),
                     stringifyNull<R>()};
         s.embedded = moneyHolderEmbedded;
         return s;
@@ -192,10 +164,10 @@ const CollectionSchema<Bank> &bankSchema()
         auto s = CollectionSchema<R>::keyedById(u"Bank"_s);
         s.fields = {field(u"name"_s, &R::name, text()),
                     noSubtitle<R>(),
-                    flagField<R>(),
+                    syncFlagField<R>(),
                     noImage<R>(),
-                    fixedLong<R>(u"itemCount"_s, 0),
-                    fixedLong<R>(u"color"_s, opaqueWhite),
+                    constLong<R>(u"itemCount"_s, 0),
+                    constLong<R>(u"color"_s, opaqueWhite),
                     stringifyNull<R>()};
         s.embedded = {u"Imagex"_s};
         return s;
@@ -218,10 +190,10 @@ const CollectionSchema<BankAccount> &bankAccountSchema()
                     field(u"description"_s, &R::description, text()),
                     field(u"account"_s, &R::account, embeddedAccount()),
                     field(u"firstTransaction"_s, &R::firstTransaction, embeddedLine()),
-                    flagField<R>(),
+                    syncFlagField<R>(),
                     noImage<R>(),
-                    fixedLong<R>(u"color"_s, opaqueWhite),
-                    fixedLong<R>(u"itemCount"_s, 0),
+                    constLong<R>(u"color"_s, opaqueWhite),
+                    constLong<R>(u"itemCount"_s, 0),
                     stringifyNull<R>()};
         s.embedded = moneyHolderEmbedded;
         return s;
