@@ -167,7 +167,7 @@ QString codings()
 // One coding under the data key "Codings".
 QString coding()
 {
-    return u"query Coding($id: Int!) { Codings: Coding(id: $id) { "_s + codingSel + u" } }"_s;
+    return u"query Codings($id: Int!) { Codings: Coding(id: $id) { "_s + codingSel + u" } }"_s;
 }
 QString codingCreate()
 {

@@ -86,7 +86,7 @@ QCoro::Task<ApiResult<Coding>> CodingRepository::get(qint64 id) const
 
 QCoro::Task<ApiResult<Coding>> CodingRepository::update(Coding coding) const
 {
-    if (!usesServer())
+    if (!usesServer() || isLocalOnly(coding.id, coding.syncFlag))
         co_return m_local.update(coding);
     auto task = runGraphQLOperation(u"CodingUpdate"_s, gql::codingUpdate(),
                                     codingToJson(coding).toObject(), &codingFromJson);
@@ -112,7 +112,7 @@ QCoro::Task<ApiResult<Coding>> CodingRepository::create(Coding coding) const
 
 QCoro::Task<ApiResult<Coding>> CodingRepository::remove(Coding coding) const
 {
-    if (!usesServer())
+    if (!usesServer() || isLocalOnly(coding.id, coding.syncFlag))
         co_return localRemove(m_local, coding);
     auto task = runGraphQLOperation(u"CodingRemove"_s, gql::codingRemove(),
                                     idVariables(coding.id), &codingFromJson);
@@ -176,7 +176,7 @@ QCoro::Task<ApiResult<Bank>> BankRepository::get(qint64 id) const
 
 QCoro::Task<ApiResult<Bank>> BankRepository::update(Bank bank) const
 {
-    if (!usesServer())
+    if (!usesServer() || isLocalOnly(bank.id, bank.syncFlag))
         co_return m_local.update(bank);
     auto task = runGraphQLOperation(u"BankUpdate"_s, gql::bankUpdate(),
                                     bankVariables(bank.name, bank.id).toObject(), &bankFromJson);
@@ -202,7 +202,7 @@ QCoro::Task<ApiResult<Bank>> BankRepository::create(Bank bank) const
 
 QCoro::Task<ApiResult<Bank>> BankRepository::remove(Bank bank) const
 {
-    if (!usesServer())
+    if (!usesServer() || isLocalOnly(bank.id, bank.syncFlag))
         co_return localRemove(m_local, bank);
     auto task = runGraphQLOperation(u"BankRemove"_s, gql::bankRemove(), idVariables(bank.id),
                                     &bankFromJson);
@@ -244,7 +244,7 @@ QCoro::Task<ApiResult<BankAccount>> BankAccountRepository::get(qint64 id) const
 
 QCoro::Task<ApiResult<BankAccount>> BankAccountRepository::update(BankAccount account) const
 {
-    if (!usesServer())
+    if (!usesServer() || isLocalOnly(account.id, account.syncFlag))
         co_return m_local.update(account);
     auto task = runGraphQLOperation(u"BankaccountUpdate"_s, gql::bankAccountUpdate(),
                                     bankAccountToJson(account).toObject(),
@@ -272,7 +272,7 @@ QCoro::Task<ApiResult<BankAccount>> BankAccountRepository::create(BankAccount ac
 
 QCoro::Task<ApiResult<BankAccount>> BankAccountRepository::remove(BankAccount account) const
 {
-    if (!usesServer())
+    if (!usesServer() || isLocalOnly(account.id, account.syncFlag))
         co_return localRemove(m_local, account);
     auto task = runGraphQLOperation(u"BankaccountRemove"_s, gql::bankAccountRemove(),
                                     idVariables(account.id), &bankAccountFromJson);
@@ -312,7 +312,7 @@ QCoro::Task<ApiResult<CashBox>> CashBoxRepository::get(qint64 id) const
 
 QCoro::Task<ApiResult<CashBox>> CashBoxRepository::update(CashBox box) const
 {
-    if (!usesServer())
+    if (!usesServer() || isLocalOnly(box.id, box.syncFlag))
         co_return m_local.update(box);
     auto task = runGraphQLOperation(u"CashboxUpdate"_s, gql::cashBoxUpdate(),
                                     cashBoxToJson(box).toObject(), &cashBoxFromJson);
@@ -338,7 +338,7 @@ QCoro::Task<ApiResult<CashBox>> CashBoxRepository::create(CashBox box) const
 
 QCoro::Task<ApiResult<CashBox>> CashBoxRepository::remove(CashBox box) const
 {
-    if (!usesServer())
+    if (!usesServer() || isLocalOnly(box.id, box.syncFlag))
         co_return localRemove(m_local, box);
     auto task = runGraphQLOperation(u"CashboxRemove"_s, gql::cashBoxRemove(),
                                     idVariables(box.id), &cashBoxFromJson);
@@ -437,7 +437,7 @@ QCoro::Task<ApiResult<Doc>> DocRepository::update(Doc doc) const
 {
     if (!inOfflineMode() && !connectionState().serverReachable.value())
         co_return connectionRefusal<Doc>();
-    if (!usesServer() || queueMode())
+    if (!usesServer() || queueMode() || isLocalOnly(doc.id, doc.syncFlag))
         co_return m_local->update(doc);
     auto task = m_remote.update(doc);
     co_return co_await task;
@@ -457,7 +457,7 @@ QCoro::Task<ApiResult<Doc>> DocRepository::remove(qint64 id) const
 {
     if (!inOfflineMode() && !connectionState().serverReachable.value())
         co_return connectionRefusal<Doc>();
-    if (!usesServer())
+    if (!usesServer() || isLocalOnly(id))
         co_return m_local->delByID(id);
     auto task = m_remote.remove(id);
     co_return co_await task;
@@ -528,7 +528,7 @@ QCoro::Task<ApiResult<Settle>> SettlementRepository::getByRef(TransType kind, qi
 
 QCoro::Task<ApiResult<Settle>> SettlementRepository::update(Settle settle) const
 {
-    if (!usesServer())
+    if (!usesServer() || isLocalOnly(settle.id, settle.syncFlag))
         co_return m_local->update(settle);
     auto task = m_remote.update(settle);
     co_return co_await task;
@@ -544,7 +544,7 @@ QCoro::Task<ApiResult<Settle>> SettlementRepository::create(Settle settle) const
 
 QCoro::Task<ApiResult<Settle>> SettlementRepository::remove(qint64 id) const
 {
-    if (!usesServer()) {
+    if (!usesServer() || isLocalOnly(id)) {
         if (inOfflineMode())
             co_return m_local->delByID(id);
         const ApiResult<Settle> stored = m_local->get(id);

@@ -3,6 +3,7 @@
 #include "api/api_environment.h"
 #include "api/error_decoding.h"
 #include "core/app_settings.h"
+#include "localdb/local_database.h"
 #include "models/connection_state.h"
 
 namespace kv {
@@ -32,6 +33,11 @@ void flipSyncTrigger()
 {
     ObservableBool &trigger = connectionState().syncTrigger;
     trigger.setValue(!trigger.value());
+}
+
+bool isLocalOnly(qint64 id, SyncFlag flag)
+{
+    return flag == SyncFlag::Added || id > localIdBase;
 }
 
 QString connectionMessage()

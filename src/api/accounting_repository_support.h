@@ -21,6 +21,10 @@ bool mirrorsAnswers();
 bool queueMode();
 // Starts the synchronisation of what the queue stored.
 void flipSyncTrigger();
+// A record made here and not yet on the server (Added, or under a local id): its update and
+// removal stay in the local store even while connected, so a local id never reaches the
+// server.
+bool isLocalOnly(qint64 id, SyncFlag flag = SyncFlag::NON);
 // The localised "check Internet connection !".
 QString connectionMessage();
 

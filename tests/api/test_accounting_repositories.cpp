@@ -86,6 +86,29 @@ private Q_SLOTS:
         localDatabase().clearAll();
     }
 
+    void variablesInTheDocumentedOrder()
+    {
+        TransListFilter lines;
+        lines.accountRef = 5;
+        lines.typerefs = {TransType::Sell, TransType::CashRecDoc};
+        lines.codingRefNots = {1101};
+        lines.orderbyType = u"ASC"_s;
+        QCOMPARE(transListVariables(lines).toJson(),
+                 QByteArray(R"({"page":1,"take":20,"orderbyField":"date","orderbyType":"ASC",)"
+                            R"("accountRef":5,"ownerRef":0,"currencyRef":0,"codingRefNot":null,)"
+                            R"("codingRefNots":[1101],"codingRef":null,"idRef":0,"contain":"",)"
+                            R"("type":0,"typerefs":[3,48],"from":null,"to":null,"fromId":null,)"
+                            R"("action":null})"));
+        DocListFilter docs;
+        docs.creatorRef = 9;
+        docs.typerefs = {TransType::Transfer};
+        docs.statusRefs = {1, 2};
+        QCOMPARE(docListVariables(docs).toJson(),
+                 QByteArray(R"({"page":1,"take":20,"orderbyField":"date","orderbyType":"DESC",)"
+                            R"("creatorRef":9,"confirmerRef":null,"contain":"","typerefs":[45],)"
+                            R"("statusRefs":[1,2],"from":null,"to":null,"fromId":null})"));
+    }
+
     void accountsOfflineAsTheServerListedThem_data()
     {
         QTest::addColumn<AccountListFilter>("filter");
@@ -283,6 +306,21 @@ private Q_SLOTS:
         QVERIFY(!repo.local().get(made.data()->id).data());
     }
 
+    void recordsMadeHereNeverReachTheServer()
+    {
+        const CodingRepository repo;
+        Coding local = *repo.local().add(Coding {.name = u"Tea"_s, .syncFlag = SyncFlag::Added})
+                            .data();
+        local.name = u"Green tea"_s;
+        const auto updated = QCoro::waitFor(repo.update(local));
+        QCOMPARE(updated.data()->syncFlag, SyncFlag::Added);
+        QCOMPARE(repo.local().get(local.id).data()->name, u"Green tea"_s);
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(repo.remove(local))));
+        QVERIFY(!repo.local().get(local.id).data());
+        QCOMPARE(m_peer.requestCount(u"CodingUpdate"_s) + m_peer.requestCount(u"CodingRemove"_s),
+                 0);
+    }
+
     void bankSendsItsOwnDescription()
     {
         const auto bank = QCoro::waitFor(BankRepository().create(initBank(0, u"Tejarat"_s)));
@@ -360,7 +398,9 @@ private Q_SLOTS:
         };
         QVERIFY(ok(QCoro::waitFor(AccountRepository().get(1101001))));
         const CodingRepository codings;
-        Coding coding = *QCoro::waitFor(codings.get(7301)).data();
+        const auto rent = QCoro::waitFor(codings.get(7301));
+        QVERIFY2(rent.data(), qPrintable(rent.errorText().value_or(u"server error"_s)));
+        Coding coding = *rent.data();
         coding.name = u"Rent of the shop"_s;
         QCOMPARE(QCoro::waitFor(codings.update(coding)).data()->name, coding.name);
         QVERIFY(ok(QCoro::waitFor(TransRepository().logs(TransListFilter()))));
@@ -403,7 +443,10 @@ private Q_SLOTS:
         CashBox box = *QCoro::waitFor(boxes.get(2)).data();
         box.description = u"dollars"_s;
         QVERIFY(ok(QCoro::waitFor(boxes.update(box))));
-        QCOMPARE(QCoro::waitFor(boxes.list()).data()->size(), 2);
+        const auto listed = QCoro::waitFor(boxes.list());
+        QVERIFY(std::any_of(listed.data()->begin(), listed.data()->end(), [](const CashBox &b) {
+            return b.id == 2 && b.description == u"dollars"_s;
+        }));
         QVERIFY(ok(QCoro::waitFor(boxes.remove(box))));
 
         Cash cash;
