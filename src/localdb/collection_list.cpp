@@ -1,4 +1,5 @@
 #include "localdb/local_database.h"
+#include "localdb/schemas/accounting_schemas.h"
 #include "localdb/schemas/catalogue_schemas.h"
 #include "localdb/schemas/sales_schemas.h"
 #include "localdb/schemas/user_schemas.h"
@@ -18,6 +19,9 @@ QList<CollectionInfo> localCollectionSchemas()
         describe(itemgroupsSchema()),    describe(placesSchema()),
         describe(profileSchema()),       describe(accessSchema()),
         describe(credentialSchema()),    describe(pushKeySchema()),
+        describe(transsSchema()),        describe(accountsSchema()),
+        describe(codingSchema()),        describe(cashBoxSchema()),
+        describe(bankSchema()),          describe(bankAccountSchema()),
     };
 }
 

@@ -11,16 +11,6 @@ using namespace codec;
 
 namespace {
 
-template<typename R> Field<R> constLong(const QString &name, qint64 value)
-{
-    return computed<R, qint64>(name, longValue(), [value](const R &) { return value; });
-}
-
-template<typename R> Field<R> syncFlagField()
-{
-    return field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON));
-}
-
 } // namespace
 
 const CollectionSchema<Itemgroup> &itemgroupsSchema()

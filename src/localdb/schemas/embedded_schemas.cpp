@@ -21,11 +21,6 @@ Codec<qint64> longOrZero()
     return c;
 }
 
-template<typename R> Field<R> constLong(const QString &name, qint64 value)
-{
-    return computed<R, qint64>(name, longValue(), [value](const R &) { return value; });
-}
-
 } // namespace
 
 const EmbeddedSchema<Imagex> &imagexSchema()
@@ -219,7 +214,8 @@ Codec<Nested<Trans>> nestedTransCodec()
             }};
 }
 
-// An absent pair reads as two absent longs.
+} // namespace
+
 Codec<std::optional<QList<Pairint>>> settleLocalCodec()
 {
     Codec<QList<Pairint>> list = objectList<Pairint>(pairintSchema(), [] {
@@ -237,8 +233,6 @@ Codec<std::optional<QList<Pairint>>> settleLocalCodec()
                 return dec(v);
             }};
 }
-
-} // namespace
 
 const EmbeddedSchema<Account> &accountSchema()
 {

@@ -24,6 +24,18 @@ const EmbeddedSchema<ProductUnit> &productUnitSchema();
 const EmbeddedSchema<Account> &accountSchema();
 const EmbeddedSchema<Trans> &transSchema();
 
+// A long every record writes with the same value, read back by the property reader only.
+template<typename R> Field<R> constLong(const QString &name, qint64 value)
+{
+    return computed<R, qint64>(name, codec::longValue(), [value](const R &) { return value; });
+}
+template<typename R> Field<R> syncFlagField()
+{
+    return field(QStringLiteral("syncFlag"), &R::syncFlag, codec::enumValue(SyncFlag::NON));
+}
+// The settlement pairs of a line; an absent element reads as two absent longs.
+Codec<std::optional<QList<Pairint>>> settleLocalCodec();
+
 // What readers put in place of an absent record.
 // Ids, coding, owner and currency at the absent long, balances NaN, no line, NON.
 Account placeholderAccount();

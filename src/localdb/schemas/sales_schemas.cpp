@@ -10,11 +10,6 @@ using namespace codec;
 
 namespace {
 
-template<typename R> Field<R> constLong(const QString &name, qint64 value)
-{
-    return computed<R, qint64>(name, longValue(), [value](const R &) { return value; });
-}
-
 Codec<std::optional<Visit>> visitJson()
 {
     return jsonText<Visit>(

@@ -9,4 +9,5 @@ module.exports = [
   require('./customers'),
   require('./settings'),
   require('./auth'),
+  require('./accounting'),
 ];

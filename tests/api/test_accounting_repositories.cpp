@@ -1,0 +1,478 @@
+// The accounting repositories against the development server, and their offline roads over
+// the local database.
+
+#include "../support/peer_server.h"
+
+#include "api/accounting_repositories.h"
+#include "api/accounting_repository_support.h"
+#include "api/api_environment.h"
+#include "api/graphql_clients.h"
+#include "api/graphql_runner.h"
+#include "api/session_token.h"
+#include "localdb/local_database.h"
+#include "models/connection_state.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+// The tests build records with designated initialisers and leave the rest at their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+Q_DECLARE_METATYPE(AccountListFilter)
+Q_DECLARE_METATYPE(TransListFilter)
+
+namespace {
+
+QString connectionTexts()
+{
+    return u"هێڵی ئینتەرنێت بپشکنە!|ارتباط اینترنت را چک کنید!|check Internet connection !"_s;
+}
+
+} // namespace
+
+class TestAccountingRepositories : public QObject
+{
+    Q_OBJECT
+
+    test::PeerServer m_peer;
+    QTemporaryDir m_dir;
+    WorkMode m_mode = WorkMode::Both;
+
+    void goOnline()
+    {
+        m_mode = WorkMode::Both;
+        connectionState().serverReachable.setValue(true);
+        connectionState().currentSyncState = SyncState::ONLINE;
+    }
+    void loseServer() { connectionState().serverReachable.setValue(false); }
+
+    // Every account and line the server holds, stored as it sent them.
+    void storeWhatTheServerHas()
+    {
+        AccountListFilter every;
+        every.take = 1000;
+        const auto accounts = QCoro::waitFor(AccountRepository().list(every));
+        QVERIFY(accounts.data() && accounts.data()->size() > 10); // mirrored by the repository
+        TransListFilter lines;
+        lines.take = 1000;
+        const auto all = QCoro::waitFor(TransRepository().list(lines));
+        QVERIFY(all.data() && all.data()->size() >= 60);
+        QVERIFY(apiResultHasNoError(TransRepository().local().save(*all.data())));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
+        apiEnvironment().serverAddress = [this] { return m_peer.address(); };
+        apiEnvironment().workMode = [this] { return m_mode; };
+        sessionToken().setAccessToken(test::PeerServer::token());
+        buildGraphQLClient();
+        openDatabaseInstance(m_dir.path(), localCollectionSchemas());
+    }
+    void cleanupTestCase()
+    {
+        closeLocalDatabase();
+        goOnline();
+    }
+    void init()
+    {
+        m_peer.reset();
+        goOnline();
+        localDatabase().clearAll();
+    }
+
+    void variablesInTheDocumentedOrder()
+    {
+        TransListFilter lines;
+        lines.accountRef = 5;
+        lines.typerefs = {TransType::Sell, TransType::CashRecDoc};
+        lines.codingRefNots = {1101};
+        lines.orderbyType = u"ASC"_s;
+        QCOMPARE(transListVariables(lines).toJson(),
+                 QByteArray(R"({"page":1,"take":20,"orderbyField":"date","orderbyType":"ASC",)"
+                            R"("accountRef":5,"ownerRef":0,"currencyRef":0,"codingRefNot":null,)"
+                            R"("codingRefNots":[1101],"codingRef":null,"idRef":0,"contain":"",)"
+                            R"("type":0,"typerefs":[3,48],"from":null,"to":null,"fromId":null,)"
+                            R"("action":null})"));
+        DocListFilter docs;
+        docs.creatorRef = 9;
+        docs.typerefs = {TransType::Transfer};
+        docs.statusRefs = {1, 2};
+        QCOMPARE(docListVariables(docs).toJson(),
+                 QByteArray(R"({"page":1,"take":20,"orderbyField":"date","orderbyType":"DESC",)"
+                            R"("creatorRef":9,"confirmerRef":null,"contain":"","typerefs":[45],)"
+                            R"("statusRefs":[1,2],"from":null,"to":null,"fromId":null})"));
+    }
+
+    void accountsOfflineAsTheServerListedThem_data()
+    {
+        QTest::addColumn<AccountListFilter>("filter");
+        const auto with = [](auto change) {
+            AccountListFilter f;
+            f.take = 200;
+            change(f);
+            return f;
+        };
+        QTest::newRow("every kind") << with([](auto &) {});
+        QTest::newRow("cash boxes and bank accounts") << with([](auto &f) {
+            f.refTable = {TransType::CashBox, TransType::BankAccounts};
+        });
+        QTest::newRow("one customer") << with([](auto &f) { applyAccountFilterType(f, 1); });
+        QTest::newRow("customers in currency 2") << with([](auto &f) {
+            f.refTable = {TransType::Customer};
+            f.currencyRef = 2;
+        });
+        QTest::newRow("search, second page") << with([](auto &f) {
+            f.contain = u"ACCOUNT"_s;
+            f.take = 1;
+            f.page = 2;
+        });
+        QTest::newRow("buy and cash box, not between") << with([](auto &f) {
+            f.refTable = {TransType::Buy, TransType::CashBox};
+        });
+    }
+    void accountsOfflineAsTheServerListedThem()
+    {
+        QFETCH(AccountListFilter, filter);
+        storeWhatTheServerHas();
+        AccountListFilter online = filter;
+        const auto served = QCoro::waitFor(AccountRepository().list(online));
+        QVERIFY(served.data() && !served.data()->isEmpty());
+        loseServer();
+        const auto stored = QCoro::waitFor(AccountRepository().list(filter));
+        QCOMPARE(*stored.data(), *served.data());
+        m_mode = WorkMode::Offline;
+        connectionState().serverReachable.setValue(true);
+        QCOMPARE(*QCoro::waitFor(AccountRepository().list(filter)).data(), *served.data());
+    }
+
+    void linesOfflineAsTheServerListedThem_data()
+    {
+        QTest::addColumn<TransListFilter>("filter");
+        const auto with = [](auto change) {
+            TransListFilter f;
+            change(f);
+            return f;
+        };
+        QTest::newRow("newest first, first page") << with([](auto &) {});
+        QTest::newRow("one account, oldest first") << with([](auto &f) {
+            f.accountRef = 110300001;
+            f.orderbyType = u"ASC"_s;
+        });
+        QTest::newRow("kinds and a date range") << with([](auto &f) {
+            f.typerefs = {TransType::Sell, TransType::CashRecDoc};
+            f.dateRange = DateRange(DateTime(2025, 2, 1), DateTime(2025, 4, 15, 23, 59));
+            f.take = 100;
+        });
+        QTest::newRow("one document's lines")
+            << with([](auto &f) { setTransListFilterKind(f, TransType::Sell, 100); });
+        QTest::newRow("codings left out, third page") << with([](auto &f) {
+            f.codingRefNots = {1103, 1101};
+            f.page = 3;
+            f.take = 5;
+        });
+        QTest::newRow("one coding, owner and text") << with([](auto &f) {
+            f.codingRef = 1103;
+            f.ownerRef = 2;
+            f.contain = u"line"_s;
+        });
+        QTest::newRow("currency") << with([](auto &f) { f.currencyRef = 2; });
+    }
+    void linesOfflineAsTheServerListedThem()
+    {
+        QFETCH(TransListFilter, filter);
+        storeWhatTheServerHas();
+        const auto served = QCoro::waitFor(TransRepository().list(filter));
+        QVERIFY(served.data() && !served.data()->isEmpty());
+        loseServer();
+        const auto stored = QCoro::waitFor(TransRepository().list(filter));
+        QCOMPARE(*stored.data(), *served.data());
+    }
+
+    void balanceOfAStoredAccountMatchesItsLines()
+    {
+        storeWhatTheServerHas();
+        TransListFilter f;
+        f.accountRef = 1101001;
+        f.take = 1000;
+        double expected = 0;
+        const auto lines = QCoro::waitFor(TransRepository().list(f));
+        for (const Trans &t : *lines.data())
+            expected += t.debtor - t.creditor;
+        QVERIFY(expected != 0);
+        QCOMPARE(*TransRepository().local().balance(1101001).data(), expected);
+    }
+
+    void aFailedListIsAnErrorNotAnEmptyList()
+    {
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s}, {u"message"_s, u"boom"_s}}}});
+        const auto lines = QCoro::waitFor(TransRepository().list(TransListFilter()));
+        QVERIFY(!apiResultHasNoError(lines));
+        QVERIFY(!lines.data());
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s}}}});
+        AccountListFilter f;
+        const auto accounts = QCoro::waitFor(AccountRepository().list(f));
+        QVERIFY(accounts.exception());
+        QCOMPARE(AccountRepository().local().count(), 0); // nothing mirrored
+    }
+
+    void nothingIsMirroredOutsideOnlineSync()
+    {
+        connectionState().currentSyncState = SyncState::OFFLINE;
+        AccountListFilter f;
+        QVERIFY(!QCoro::waitFor(AccountRepository().list(f)).data()->isEmpty());
+        QCOMPARE(AccountRepository().local().count(), 0);
+        goOnline();
+        m_mode = WorkMode::Online;
+        QVERIFY(!QCoro::waitFor(AccountRepository().list(f)).data()->isEmpty());
+        QCOMPARE(AccountRepository().local().count(), 0);
+    }
+
+    void documentsSendTwoLinesUnlessCustomer_data()
+    {
+        QTest::addColumn<TransType>("kind");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("Customer: every line") << TransType::Customer << 3;
+        QTest::newRow("CashRecDoc: from and to") << TransType::CashRecDoc << 2;
+        QTest::newRow("Transfer: from and to") << TransType::Transfer << 2;
+    }
+    void documentsSendTwoLinesUnlessCustomer()
+    {
+        QFETCH(TransType, kind);
+        QFETCH(int, sent);
+        Doc doc = initDoc({.type = kind});
+        doc.accountFromRef = 1101001;
+        doc.accountToRef = 110300001;
+        for (int i = 0; i < 3; ++i) {
+            Trans t = createTrans({.type = kind, .accountRef = 110300001, .codingRef = 1103,
+                                   .debtor = 10.0 + i});
+            doc.items << t;
+        }
+        doc.from = createTrans({.type = kind, .accountRef = 1101001, .codingRef = 1101,
+                                .creditor = 33});
+        doc.to = doc.items.first();
+        const auto created = QCoro::waitFor(DocRepository(nullptr).create(doc));
+        QVERIFY2(apiResultHasNoError(created), qPrintable(created.errorText().value_or(QString())));
+        QCOMPARE(created.data()->items.size(), sent);
+        const auto again = QCoro::waitFor(DocRepository(nullptr).get(created.data()->id));
+        QCOMPARE(again.data()->items.size(), sent);
+    }
+
+    void documentWritesAreRefusedWithoutAConnection()
+    {
+        loseServer();
+        for (const WorkMode mode : {WorkMode::Both, WorkMode::Online}) {
+            m_mode = mode;
+            const auto refused = QCoro::waitFor(DocRepository(nullptr).create(initDoc()));
+            QVERIFY(connectionTexts().split(u'|').contains(refused.errorText().value_or(QString())));
+            QVERIFY(!QCoro::waitFor(DocRepository(nullptr).remove(5)).data());
+        }
+        QCOMPARE(m_peer.requestCount(u"DocCreate"_s), 0);
+    }
+
+    void codingsOfflineAndMirrored()
+    {
+        goOnline();
+        const CodingRepository repo;
+        const auto made = QCoro::waitFor(repo.create(Coding {.type = 7, .account = 73,
+                                                             .name = u"Fuel"_s}));
+        QVERIFY(made.data()->id > 0 && made.data()->id < localIdBase);
+        QCOMPARE(repo.local().get(made.data()->id).data()->name, u"Fuel"_s); // mirrored
+        ListQueryArgs picker;
+        picker.type = 7;
+        const auto served = QCoro::waitFor(repo.list(picker));
+        loseServer();
+        QCOMPARE(*QCoro::waitFor(repo.list(picker)).data(), *served.data());
+
+        const auto local = QCoro::waitFor(repo.create(Coding {.type = 7, .name = u"Tea"_s}));
+        QCOMPARE(local.data()->syncFlag, SyncFlag::Added);
+        QVERIFY(local.data()->id > localIdBase);
+        QCOMPARE(m_peer.requestCount(u"CodingCreate"_s), 1);
+        // Removed without the server: the local one goes, the server's one waits Deleted.
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(repo.remove(*local.data()))));
+        QVERIFY(!repo.local().get(local.data()->id).data());
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(repo.remove(*made.data()))));
+        QCOMPARE(repo.local().get(made.data()->id).data()->syncFlag, SyncFlag::Deleted);
+        QVERIFY(!idsContain(*QCoro::waitFor(repo.list(picker)).data(), made.data()->id));
+        // In Offline mode the removal is outright.
+        m_mode = WorkMode::Offline;
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(repo.remove(*made.data()))));
+        QVERIFY(!repo.local().get(made.data()->id).data());
+    }
+
+    void recordsMadeHereNeverReachTheServer()
+    {
+        const CodingRepository repo;
+        Coding local = *repo.local().add(Coding {.name = u"Tea"_s, .syncFlag = SyncFlag::Added})
+                            .data();
+        local.name = u"Green tea"_s;
+        const auto updated = QCoro::waitFor(repo.update(local));
+        QCOMPARE(updated.data()->syncFlag, SyncFlag::Added);
+        QCOMPARE(repo.local().get(local.id).data()->name, u"Green tea"_s);
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(repo.remove(local))));
+        QVERIFY(!repo.local().get(local.id).data());
+        QCOMPARE(m_peer.requestCount(u"CodingUpdate"_s) + m_peer.requestCount(u"CodingRemove"_s),
+                 0);
+    }
+
+    void bankSendsItsOwnDescription()
+    {
+        const auto bank = QCoro::waitFor(BankRepository().create(initBank(0, u"Tejarat"_s)));
+        QVERIFY(bank.data() && bank.data()->id > 0);
+        const auto read = QCoro::waitFor(runGraphQLOperation(
+            u"Bank"_s, u"query Bank($id: Int!) { Bank(id: $id) { id name description } }"_s,
+            QJsonObject {{u"id"_s, bank.data()->id}},
+            [](const QJsonObject &o) { return o.value(u"description"_s).toString(u"?"_s); }));
+        QCOMPARE(*read.data(), u""_s);
+    }
+
+    void moneyHoldersCreatedAndRemoved()
+    {
+        const CashBoxRepository boxes;
+        CashBox box = createCashBox();
+        box.name = u"Till 2"_s;
+        box.currencyRef = 1;
+        const auto made = QCoro::waitFor(boxes.create(box));
+        QVERIFY2(apiResultHasNoError(made), qPrintable(made.errorText().value_or(QString())));
+        QCOMPARE(made.data()->account.refTable, TransType::CashBox);
+        QCOMPARE(boxes.local().get(made.data()->id).data()->name, u"Till 2"_s);
+
+        const BankAccountRepository bankAccounts;
+        const auto listed = QCoro::waitFor(bankAccounts.list());
+        QCOMPARE(listed.data()->size(), 2);
+        QCOMPARE(bankAccounts.local().count(), 2);
+
+        loseServer();
+        const auto offline = QCoro::waitFor(boxes.create(box));
+        QCOMPARE(offline.data()->syncFlag, SyncFlag::Added);
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(boxes.remove(*offline.data()))));
+        QVERIFY(!boxes.local().get(offline.data()->id).data());
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(bankAccounts.remove(listed.data()->first()))));
+        QCOMPARE(QCoro::waitFor(bankAccounts.list()).data()->size(), 1);
+        QCOMPARE(QCoro::waitFor(boxes.list()).data()->size(), 1);
+    }
+
+    void cashDocumentsAlwaysAskTheServer()
+    {
+        m_mode = WorkMode::Offline;
+        Cash cash;
+        cash.amount = 12.5;
+        cash.customerRef = 1;
+        cash.cashboxRef = 1;
+        cash.currencyRef = 1;
+        cash.date = DateTime(2025, 5, 5, 10, 0);
+        const auto made = QCoro::waitFor(CashRemoteSource().create(cash));
+        QVERIFY2(apiResultHasNoError(made), qPrintable(made.errorText().value_or(QString())));
+        QCOMPARE(made.data()->amount, 12.5);
+        QCOMPARE(QCoro::waitFor(CashRemoteSource().get(made.data()->id)).data()->amount, 12.5);
+    }
+
+    void settlementsByReferenceMatchTheKind()
+    {
+        Settle s = createSettle({.type = TransType::Sell, .refID = 100});
+        SettleItem item;
+        item.transactionRef = 5001;
+        item.debtor = 5;
+        s.items << item;
+        const auto made = QCoro::waitFor(SettlementRepository(nullptr).create(s));
+        QVERIFY2(apiResultHasNoError(made), qPrintable(made.errorText().value_or(QString())));
+        const auto byRef
+            = QCoro::waitFor(SettlementRepository(nullptr).getByRef(TransType::Sell, 100));
+        QCOMPARE(byRef.data()->id, made.data()->id);
+        QCOMPARE(byRef.data()->items.size(), 1);
+        QVERIFY(!QCoro::waitFor(SettlementRepository(nullptr).getByRef(TransType::Buy, 100))
+                     .data());
+    }
+
+    // Every remaining operation once, so that each text is one the server accepts.
+    void everyOperationTheServerAccepts()
+    {
+        const auto ok = [](const auto &result) {
+            return apiResultHasNoError(result) && result.data().has_value();
+        };
+        QVERIFY(ok(QCoro::waitFor(AccountRepository().get(1101001))));
+        const CodingRepository codings;
+        const auto rent = QCoro::waitFor(codings.get(7301));
+        QVERIFY2(rent.data(), qPrintable(rent.errorText().value_or(u"server error"_s)));
+        Coding coding = *rent.data();
+        coding.name = u"Rent of the shop"_s;
+        QCOMPARE(QCoro::waitFor(codings.update(coding)).data()->name, coding.name);
+        QVERIFY(ok(QCoro::waitFor(TransRepository().logs(TransListFilter()))));
+
+        const DocRepository docs(nullptr);
+        Doc doc = initDoc({.type = TransType::Transfer});
+        doc.from = createTrans({.accountRef = 1101001, .codingRef = 1101, .creditor = 5});
+        doc.to = createTrans({.accountRef = 1102001, .codingRef = 1102, .debtor = 5});
+        doc.accountFromRef = 1101001;
+        doc.accountToRef = 1102001;
+        Doc made = *QCoro::waitFor(docs.create(doc)).data();
+        made.subject = u"moved"_s;
+        made.from = made.items.value(0);
+        made.to = made.items.value(1);
+        QCOMPARE(QCoro::waitFor(docs.update(made)).data()->subject, made.subject);
+        DocListFilter transfers;
+        transfers.typerefs = {TransType::Transfer};
+        QVERIFY(!QCoro::waitFor(docs.list(transfers)).data()->isEmpty());
+        QVERIFY(ok(QCoro::waitFor(docs.remove(made.id))));
+
+        const BankRepository banks;
+        Bank bank = *QCoro::waitFor(banks.get(3)).data();
+        bank.name = u"Mellat bank"_s;
+        QVERIFY(ok(QCoro::waitFor(banks.update(bank))));
+        QVERIFY(ok(QCoro::waitFor(banks.list(ListQueryArgs()))));
+        QVERIFY(ok(QCoro::waitFor(banks.remove(bank))));
+
+        const BankAccountRepository bankAccounts;
+        BankAccount ba = createBankAccount();
+        ba.bankRef = 1;
+        ba.name = u"Deposit"_s;
+        BankAccount madeBa = *QCoro::waitFor(bankAccounts.create(ba)).data();
+        QCOMPARE(madeBa.bankName, u"Sepah"_s);
+        madeBa.cardNumber = u"6037"_s;
+        QVERIFY(ok(QCoro::waitFor(bankAccounts.update(madeBa))));
+        QCOMPARE(QCoro::waitFor(bankAccounts.get(madeBa.id)).data()->cardNumber, u"6037"_s);
+        QVERIFY(ok(QCoro::waitFor(bankAccounts.remove(madeBa))));
+
+        const CashBoxRepository boxes;
+        CashBox box = *QCoro::waitFor(boxes.get(2)).data();
+        box.description = u"dollars"_s;
+        QVERIFY(ok(QCoro::waitFor(boxes.update(box))));
+        const auto listed = QCoro::waitFor(boxes.list());
+        QVERIFY(std::any_of(listed.data()->begin(), listed.data()->end(), [](const CashBox &b) {
+            return b.id == 2 && b.description == u"dollars"_s;
+        }));
+        QVERIFY(ok(QCoro::waitFor(boxes.remove(box))));
+
+        Cash cash;
+        cash.amount = 3;
+        cash.date = DateTime(2025, 5, 5, 10, 0);
+        Cash madeCash = *QCoro::waitFor(CashRemoteSource().create(cash)).data();
+        madeCash.amount = 4;
+        QCOMPARE(QCoro::waitFor(CashRemoteSource().update(madeCash)).data()->amount, 4.0);
+        QVERIFY(ok(QCoro::waitFor(CashRemoteSource().remove(madeCash.id))));
+
+        const SettlementRepository settlements(nullptr);
+        Settle s = *QCoro::waitFor(settlements.create(createSettle({.type = TransType::Buy,
+                                                                    .refID = 7}))).data();
+        s.subject = u"paid"_s;
+        QVERIFY(ok(QCoro::waitFor(settlements.update(s))));
+        QCOMPARE(QCoro::waitFor(settlements.get(s.id)).data()->subject, s.subject);
+        QVERIFY(ok(QCoro::waitFor(settlements.remove(s.id))));
+    }
+
+private:
+    static bool idsContain(const QList<Coding> &codings, qint64 id)
+    {
+        return std::any_of(codings.begin(), codings.end(),
+                           [id](const Coding &c) { return c.id == id; });
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccountingRepositories)
+#include "test_accounting_repositories.moc"

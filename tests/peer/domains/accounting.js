@@ -1,0 +1,429 @@
+'use strict';
+// Accounting: accounts, codings, journal lines (transactions and their log), journal
+// documents, banks, bank accounts, cash boxes, cash documents and settlements.
+//
+// List filters follow one rule, which the client's offline lists follow too: 0, null and
+// empty lists mean "any"; accounts come newest id first unless asked otherwise, journal lines
+// by date in the asked direction with ties in id order.
+
+const { GraphQLError } = require('graphql');
+
+const lineFields = `
+    id: Int!, date: DateTime2!, codingRef: Int!, accountRef: Int!, typeRef: Int!, iDRef: Int,
+    docRef: Int, ownerRef: Int, description: String, creditor: Float, debtor: Float,
+    creditorRemain: Float, debtorRemain: Float, creditorReserved: Float, debtorReserved: Float,
+    currencyRef: Int, currencyRatioD: Float, currencyRatioM: Float`;
+const lineInput = `
+    id: Int, date: DateTime2, iDRef: Int, ownerRef: Int, docRef: Int, typeRef: Int,
+    accountRef: Int, codingRef: Int, currencyRef: Int, currencyRatioM: Float,
+    currencyRatioD: Float, description: String, debtor: Float, creditor: Float`;
+const docInput = `
+    refID: Int, statusRef: Int, accountFromRef: Int, accountToRef: Int, creatorRef: Int,
+    confirmerRef: Int, rateM: Float, rateD: Float, refTable: Int, subject: String,
+    date: DateTime2, info: JSONObject`;
+const settleInput = `
+    refID: Int, statusRef: Int, accountFromRef: Int, accountToRef: Int, creatorRef: Int,
+    confirmerRef: Int, rateM: Float, rateD: Float, refTable: Int, subject: String,
+    date: DateTime2`;
+const settleItemInput = `
+    row: Int, settlementHeaderRef: Int, statusRef: Int, debtor: Float, creditor: Float,
+    transactionRef: Int`;
+
+const typeDefs = /* GraphQL */ `
+  enum AccountField { id name date }
+  enum CodingField { id name }
+  enum TransactionField { id date }
+  enum DocField { id date }
+
+  type Account {
+    id: Int!, name: String!, codingRef: Int!, currencyRef: Int, debtor: Float, creditor: Float,
+    first: Float, remain: Float, refID: Int, refTable: Int, Transactions: [Transaction!]
+  }
+  type Coding { id: Int!, name: String!, type: Int!, account: Int! }
+  type Transaction { ${lineFields}, Account: Account }
+  type TransactionLog { key: String!, dateAct: DateTime2, userAct: Int, action: String, ${lineFields}, Account: Account }
+  type Doc {
+    id: Int!, date: DateTime2!, refTable: Int!, refID: Int!, statusRef: Int, accountFromRef: Int,
+    accountToRef: Int, creatorRef: Int, confirmerRef: Int, rateM: Float, rateD: Float,
+    subject: String, info: JSONObject, AccountFrom: Account, AccountTo: Account,
+    Creator: NamedRef, Confirmer: NamedRef, Transactions: [Transaction!]
+  }
+  type Bank { id: Int!, name: String!, description: String }
+  type Bankaccount {
+    id: Int!, bankRef: Int!, Bank: Bank!, type: String, name: String!, description: String,
+    cardNumber: String, date: DateTime2!, account: Account, FirstTransaction: Transaction!
+  }
+  type Cashbox {
+    id: Int!, name: String!, type: Int, date: DateTime2!, currencyRef: Int!, description: String,
+    account: Account, FirstTransaction: Transaction
+  }
+  type CashCustomer { id: Int!, name: String }
+  type Cash {
+    id: Int!, date: DateTime2!, amount: Float, description: String, type: Boolean,
+    cashboxRef: Int, currencyRef: Int, currencyRatioD: Float, currencyRatioM: Float,
+    customerRef: Int, visitorRef: Int, recived: Boolean, Customer: CashCustomer
+  }
+  type SettlementItem {
+    id: Int!, row: Int!, settlementHeaderRef: Int!, statusRef: Int!, debtor: Float,
+    creditor: Float, transactionRef: Int!, Transaction: Transaction
+  }
+  type Settlement {
+    id: Int!, date: DateTime2!, refTable: Int!, refID: Int!, statusRef: Int, accountFromRef: Int,
+    accountToRef: Int, creatorRef: Int, confirmerRef: Int, sumCreditor: Float, sumDebtor: Float,
+    rateM: Float, rateD: Float, subject: String, AccountFrom: Account, AccountTo: Account,
+    Creator: NamedRef, Confirmer: NamedRef, Settlements: [SettlementItem!]
+  }
+
+  input AccountOrderInput { field: AccountField, sortType: OrderDirection }
+  input AccountFilterInput {
+    contain: String, refTable: [Int!], refID: Int, codingRef: Int, groupRef: Int,
+    firstSupplyCustomer: Int, currencyRef: Int
+  }
+  input CodingOrderInput { field: CodingField!, sortType: OrderDirection }
+  input CodingFilterInput { categoryId: Int }
+  input CreateCodingDto { type: Int!, account: Int!, name: String! }
+  input UpdateCodingDto { id: Int!, type: Int, account: Int, name: String }
+  input TransactionOrderInput { field: TransactionField!, sortType: OrderDirection }
+  input TransactionFilterInput {
+    accountRef: Int, codingRef: Int, codingRefNots: [Int!], codingRefNot: Int, ownerRef: Int,
+    idRef: Int, type: Int, currencyRef: Int, fromId: Int, contain: String, typeRef: [Int!],
+    action: String, range: RangeInput
+  }
+  input CreateTransactionInput { ${lineInput} }
+  input UpdateTransactionInput { ${lineInput} }
+  input DocOrderInput { field: DocField!, sortType: OrderDirection }
+  input DocFilterInput {
+    creatorRef: Int, confirmerRef: Int, fromId: Int, contain: String, typeRef: [Int!],
+    statusRef: [Int!], range: RangeInput
+  }
+  input CreateDocInput { ${docInput}, idempotencyKey: String, Transactions: [CreateTransactionInput!]! }
+  input UpdateDocInput { id: Int!, ${docInput}, addTransactionOnly: Boolean, Transactions: [UpdateTransactionInput!]! }
+  input BankOrderInput { sortType: OrderDirection }
+  input NameFilterInput { contain: String }
+  input CreateBankDto { name: String!, description: String }
+  input UpdateBankDto { id: Int!, name: String, description: String }
+  input CreateBankaccountDto {
+    bankRef: Int!, type: String, name: String!, date: DateTime2, description: String,
+    cardNumber: String, FirstTransaction: CreateTransactionInput!
+  }
+  input UpdateBankaccountDto {
+    id: Int!, bankRef: Int, type: String, name: String, date: DateTime2, description: String,
+    cardNumber: String, FirstTransaction: UpdateTransactionInput!
+  }
+  input CreateCashboxDto {
+    name: String!, currencyRef: Int!, type: Int, date: DateTime2, description: String,
+    FirstTransaction: CreateTransactionInput!
+  }
+  input UpdateCashboxDto {
+    id: Int!, name: String, currencyRef: Int, type: Int, date: DateTime2, description: String,
+    FirstTransaction: UpdateTransactionInput!
+  }
+  input CreateCashDto {
+    amount: Float, description: String, type: Boolean, date: DateTime2, customerRef: Int,
+    visitorRef: Int, cashboxRef: Int, currencyRef: Int, currencyRatioM: Float, currencyRatioD: Float
+  }
+  input UpdateCashDto {
+    id: Int!, amount: Float, description: String, type: Boolean, date: DateTime2,
+    customerRef: Int, visitorRef: Int, cashboxRef: Int, currencyRef: Int, currencyRatioM: Float,
+    currencyRatioD: Float
+  }
+  input CreateSettlementDto { ${settleItemInput} }
+  input UpdateSettlementDto { id: Int, ${settleItemInput} }
+  input CreateSettlementInput { ${settleInput}, SettlementItems: [CreateSettlementDto!]! }
+  input UpdateSettlementInput { id: Int!, ${settleInput}, SettlementItems: [UpdateSettlementDto!]! }
+
+  extend type Query {
+    Accounts(orderby: AccountOrderInput, pagination: PaginationInput, filter: AccountFilterInput): [Account!]
+    Account(id: Int!): Account
+    Codings(pagination: PaginationInput, orderby: CodingOrderInput, filter: CodingFilterInput): [Coding!]
+    Coding(id: Int!): Coding
+    transactions(pagination: PaginationInput, orderby: TransactionOrderInput, filter: TransactionFilterInput): [Transaction!]
+    transactionLogs(pagination: PaginationInput, orderby: TransactionOrderInput, filter: TransactionFilterInput): [TransactionLog!]
+    Docs(pagination: PaginationInput, orderby: DocOrderInput, filter: DocFilterInput): [Doc!]
+    Doc(id: Int!): Doc
+    Banks(pagination: PaginationInput, orderby: BankOrderInput, filter: NameFilterInput): [Bank!]
+    Bank(id: Int!): Bank
+    Bankaccounts(pagination: PaginationInput, orderby: BankOrderInput, filter: NameFilterInput): [Bankaccount!]
+    Bankaccount(id: Int!): Bankaccount
+    Cashboxs(pagination: PaginationInput, orderby: BankOrderInput, filter: NameFilterInput): [Cashbox!]
+    Cashbox(id: Int!): Cashbox
+    Cash(id: Int!): Cash
+    Settlement(id: Int!): Settlement
+    SettlementByRef(refTable: Int!, refID: Int!): Settlement
+  }
+
+  extend type Mutation {
+    CodingCreate(newCodingData: CreateCodingDto!): Coding
+    CodingUpdate(updateCodingData: UpdateCodingDto!): Coding
+    CodingRemove(id: Int!): Coding
+    DocCreate(newdocData: CreateDocInput!): Doc
+    DocUpdate(updatedocData: UpdateDocInput!): Doc
+    DocRemove(id: Int!): Doc
+    BankCreate(newBankData: CreateBankDto!): Bank
+    BankUpdate(updateBankData: UpdateBankDto!): Bank
+    BankRemove(id: Int!): Bank
+    BankaccountCreate(newBankaccountData: CreateBankaccountDto!): Bankaccount
+    BankaccountUpdate(updateBankaccountData: UpdateBankaccountDto!): Bankaccount
+    BankaccountRemove(id: Int!): Bankaccount
+    CashboxCreate(newCashboxData: CreateCashboxDto!): Cashbox
+    CashboxUpdate(updateCashboxData: UpdateCashboxDto!): Cashbox
+    CashboxRemove(id: Int!): Cashbox
+    CashCreate(newCashData: CreateCashDto!): Cash
+    CashUpdate(updateCashData: UpdateCashDto!): Cash
+    CashRemove(id: Int!): Cash
+    SettlementCreate(newSettlementData: CreateSettlementInput!): Settlement
+    SettlementUpdate(updateSettlementData: UpdateSettlementInput!): Settlement
+    SettlementRemove(id: Int!): Settlement
+  }
+`;
+
+const keys = ['accounts', 'codings', 'lines', 'docs', 'banks', 'bankaccounts', 'cashboxes',
+  'cashes', 'settlements'];
+
+function init(store, seed) {
+  const a = seed.accounting || {};
+  store.accounting = {};
+  for (const k of keys) store.accounting[k] = (a[k] || []).map((r) => ({ ...r }));
+}
+
+const set = (v) => v !== null && v !== undefined;
+const nonZero = (v) => set(v) && v !== 0;
+const time = (text) => Date.parse(text);
+
+function resolvers(store, control, helpers) {
+  const db = () => store.accounting;
+  const account = (id) => db().accounts.find((x) => x.id === id) || null;
+  const withAccount = (line) => line && { ...line, Account: account(line.accountRef) };
+  const find = (rows, id) => rows.find((x) => x.id === id) || null;
+  const mustFind = (rows, id, what) => {
+    const row = find(rows, id);
+    if (!row) throw new GraphQLError(`${what} ${id} not found`);
+    return row;
+  };
+  const remove = (rows, id, what) => {
+    const i = rows.findIndex((x) => x.id === id);
+    if (i < 0) throw new GraphQLError(`${what} ${id} not found`);
+    return rows.splice(i, 1)[0];
+  };
+  const newLine = (input, extra = {}) => {
+    const line = {
+      debtor: 0, creditor: 0, creditorRemain: 0, debtorRemain: 0, creditorReserved: 0,
+      debtorReserved: 0, currencyRef: 1, currencyRatioM: 1, currencyRatioD: 1, description: '',
+      iDRef: 0, docRef: 0, ownerRef: 0, typeRef: 0, codingRef: 0, accountRef: 0,
+      date: new Date().toISOString(), ...input, ...extra,
+    };
+    line.id = store.newId();
+    db().lines.push(line);
+    return line;
+  };
+  // A money holder's ledger account, made with it.
+  const newLedger = (name, refTable, refID, currencyRef) => {
+    const ledger = {
+      id: store.newId(), name, codingRef: refTable === 31 ? 1101 : 1102, currencyRef,
+      debtor: 0, creditor: 0, first: 0, remain: 0, refID, refTable,
+    };
+    db().accounts.push(ledger);
+    return ledger;
+  };
+
+  function lineRows(filter, orderby) {
+    const f = filter || {};
+    const range = f.range || {};
+    const contain = (f.contain || '').toLowerCase();
+    const rows = db().lines.filter((l) =>
+      (!nonZero(f.accountRef) || l.accountRef === f.accountRef)
+      && (!nonZero(f.currencyRef) || l.currencyRef === f.currencyRef)
+      && (!nonZero(f.idRef) || l.iDRef === f.idRef)
+      && (!nonZero(f.ownerRef) || l.ownerRef === f.ownerRef)
+      && (!f.typeRef || f.typeRef.length === 0 || f.typeRef.includes(l.typeRef))
+      && (!set(f.codingRef) || l.codingRef === f.codingRef)
+      && (!set(f.codingRefNot) || l.codingRef !== f.codingRefNot)
+      && (!f.codingRefNots || !f.codingRefNots.includes(l.codingRef))
+      && (!set(f.fromId) || l.id > f.fromId)
+      && (!range.from || time(l.date) >= time(range.from))
+      && (!range.to || time(l.date) <= time(range.to))
+      && (!contain || String(l.description || '').toLowerCase().includes(contain)));
+    const dir = orderby && orderby.sortType === 'DESC' ? -1 : 1;
+    const field = (orderby && orderby.field) || 'id';
+    rows.sort((a, b) => (field === 'date' ? dir * (time(a.date) - time(b.date)) : dir * (a.id - b.id))
+      || a.id - b.id);
+    return rows;
+  }
+
+  function accountRows(filter, orderby) {
+    const f = filter || {};
+    const contain = (f.contain || '').toLowerCase();
+    const kinds = f.refTable || [];
+    const currency = f.currencyRef || 0;
+    const rows = db().accounts.filter((a) =>
+      (kinds.length === 0 ? a.refTable > 0 : kinds.includes(a.refTable))
+      && (currency === 0 ? a.currencyRef >= 0 : a.currencyRef === currency)
+      && (!nonZero(f.refID) || a.refID === f.refID)
+      && (!nonZero(f.codingRef) || a.codingRef === f.codingRef)
+      && (!contain || String(a.name).toLowerCase().includes(contain)));
+    const dir = orderby && orderby.sortType === 'DESC' ? -1 : 1;
+    rows.sort((a, b) => dir * (a.id - b.id));
+    return rows;
+  }
+
+  const byName = (rows, filter) => {
+    const contain = ((filter && filter.contain) || '').toLowerCase();
+    return rows.filter((r) => !contain || String(r.name).toLowerCase().includes(contain));
+  };
+  const bankAccountOut = (b) => b && {
+    ...b, Bank: find(db().banks, b.bankRef) || { id: b.bankRef, name: '' },
+    account: account(b.accountRef), FirstTransaction: withAccount(find(db().lines, b.firstLineRef)),
+  };
+  const cashboxOut = (c) => c && {
+    ...c, account: account(c.accountRef), FirstTransaction: withAccount(find(db().lines, c.firstLineRef)),
+  };
+  const docOut = (d) => d && {
+    ...d, AccountFrom: account(d.accountFromRef), AccountTo: account(d.accountToRef),
+    Creator: d.creatorRef ? { id: d.creatorRef, name: '' } : null,
+    Confirmer: d.confirmerRef ? { id: d.confirmerRef, name: '' } : null,
+    Transactions: db().lines.filter((l) => l.docRef === d.id).map(withAccount),
+  };
+  const settleOut = (s) => s && {
+    ...s, AccountFrom: account(s.accountFromRef), AccountTo: account(s.accountToRef),
+    Creator: s.creatorRef ? { id: s.creatorRef, name: '' } : null,
+    Confirmer: s.confirmerRef ? { id: s.confirmerRef, name: '' } : null,
+    Settlements: s.items.map((i) => ({ ...i, Transaction: withAccount(find(db().lines, i.transactionRef)) })),
+  };
+  const writeDoc = (doc, input) => {
+    const { Transactions, addTransactionOnly, idempotencyKey, ...header } = input;
+    Object.assign(doc, header);
+    if (!addTransactionOnly) db().lines = db().lines.filter((l) => l.docRef !== doc.id);
+    for (const t of Transactions) newLine({ ...t, id: undefined }, { docRef: doc.id });
+    return docOut(doc);
+  };
+  const writeSettle = (s, input) => {
+    const { SettlementItems, ...header } = input;
+    Object.assign(s, header);
+    s.items = SettlementItems.map((i) => ({ ...i, id: i.id || store.newId(), settlementHeaderRef: s.id }));
+    s.sumDebtor = s.items.reduce((sum, i) => sum + (i.debtor || 0), 0);
+    s.sumCreditor = s.items.reduce((sum, i) => sum + (i.creditor || 0), 0);
+    return settleOut(s);
+  };
+
+  return {
+    Accounts: ({ orderby, pagination, filter }) => helpers.page(accountRows(filter, orderby), pagination, 200),
+    Account: ({ id }) => account(id),
+    Codings: ({ pagination, orderby, filter }) => {
+      const type = filter && filter.categoryId;
+      const rows = db().codings.filter((c) => !nonZero(type) || c.type === type);
+      const dir = orderby && orderby.sortType === 'DESC' ? -1 : 1;
+      rows.sort((a, b) => dir * (a.id - b.id));
+      return helpers.page(rows, pagination, 1000);
+    },
+    Coding: ({ id }) => find(db().codings, id),
+    CodingCreate: ({ newCodingData }) => {
+      const coding = { ...newCodingData, id: store.newId() };
+      db().codings.push(coding);
+      return coding;
+    },
+    CodingUpdate: ({ updateCodingData }) =>
+      Object.assign(mustFind(db().codings, updateCodingData.id, 'coding'), updateCodingData),
+    CodingRemove: ({ id }) => remove(db().codings, id, 'coding'),
+    transactions: ({ pagination, orderby, filter }) =>
+      helpers.page(lineRows(filter, orderby), pagination, 20).map(withAccount),
+    // Every line as inserted once; the log keeps no other history here.
+    transactionLogs: ({ pagination, orderby, filter }) => {
+      const action = filter && filter.action;
+      if (action && action !== 'I') return [];
+      return helpers.page(lineRows(filter, orderby), pagination, 20)
+        .map((l) => ({ ...withAccount(l), key: `I-${l.id}`, dateAct: l.date, userAct: 0, action: 'I' }));
+    },
+    Docs: ({ pagination, orderby, filter }) => {
+      const f = filter || {};
+      const rows = db().docs.filter((d) => (!f.typeRef || f.typeRef.length === 0 || f.typeRef.includes(d.refTable))
+        && (!nonZero(f.creatorRef) || d.creatorRef === f.creatorRef));
+      const dir = orderby && orderby.sortType === 'DESC' ? -1 : 1;
+      rows.sort((a, b) => dir * (time(a.date) - time(b.date)) || a.id - b.id);
+      return helpers.page(rows, pagination, 200).map(docOut);
+    },
+    Doc: ({ id }) => docOut(find(db().docs, id)),
+    DocCreate: ({ newdocData }) => {
+      const doc = { id: store.newId(), statusRef: 0 };
+      db().docs.push(doc);
+      return writeDoc(doc, newdocData);
+    },
+    DocUpdate: ({ updatedocData }) => writeDoc(mustFind(db().docs, updatedocData.id, 'document'), updatedocData),
+    DocRemove: ({ id }) => {
+      const doc = docOut(mustFind(db().docs, id, 'document'));
+      remove(db().docs, id, 'document');
+      db().lines = db().lines.filter((l) => l.docRef !== id);
+      return doc;
+    },
+    Banks: ({ pagination, filter }) => helpers.page(byName(db().banks, filter), pagination, 1000),
+    Bank: ({ id }) => find(db().banks, id),
+    BankCreate: ({ newBankData }) => {
+      const bank = { description: '', ...newBankData, id: store.newId() };
+      db().banks.push(bank);
+      return bank;
+    },
+    BankUpdate: ({ updateBankData }) => Object.assign(mustFind(db().banks, updateBankData.id, 'bank'), updateBankData),
+    BankRemove: ({ id }) => remove(db().banks, id, 'bank'),
+    Bankaccounts: ({ pagination, filter }) =>
+      helpers.page(byName(db().bankaccounts, filter), pagination, 1000).map(bankAccountOut),
+    Bankaccount: ({ id }) => bankAccountOut(find(db().bankaccounts, id)),
+    BankaccountCreate: ({ newBankaccountData }) => {
+      const { FirstTransaction, ...fields } = newBankaccountData;
+      const b = { type: '', description: '', cardNumber: '', date: new Date().toISOString(), ...fields, id: store.newId() };
+      const ledger = newLedger(b.name, 30, b.id, FirstTransaction.currencyRef || 1);
+      b.accountRef = ledger.id;
+      b.firstLineRef = newLine({ ...FirstTransaction, id: undefined },
+        { accountRef: ledger.id, typeRef: 43, iDRef: b.id }).id;
+      db().bankaccounts.push(b);
+      return bankAccountOut(b);
+    },
+    BankaccountUpdate: ({ updateBankaccountData }) => {
+      const { FirstTransaction, ...fields } = updateBankaccountData;
+      const b = Object.assign(mustFind(db().bankaccounts, fields.id, 'bank account'), fields);
+      Object.assign(mustFind(db().lines, b.firstLineRef, 'line'), { ...FirstTransaction, id: b.firstLineRef });
+      return bankAccountOut(b);
+    },
+    BankaccountRemove: ({ id }) => bankAccountOut(remove(db().bankaccounts, id, 'bank account')),
+    Cashboxs: ({ pagination, filter }) =>
+      helpers.page(byName(db().cashboxes, filter), pagination, 1000).map(cashboxOut),
+    Cashbox: ({ id }) => cashboxOut(find(db().cashboxes, id)),
+    CashboxCreate: ({ newCashboxData }) => {
+      const { FirstTransaction, ...fields } = newCashboxData;
+      const c = { type: 0, description: '', date: new Date().toISOString(), ...fields, id: store.newId() };
+      const ledger = newLedger(c.name, 31, c.id, c.currencyRef);
+      c.accountRef = ledger.id;
+      c.firstLineRef = newLine({ ...FirstTransaction, id: undefined },
+        { accountRef: ledger.id, typeRef: 42, iDRef: c.id, currencyRef: c.currencyRef }).id;
+      db().cashboxes.push(c);
+      return cashboxOut(c);
+    },
+    CashboxUpdate: ({ updateCashboxData }) => {
+      const { FirstTransaction, ...fields } = updateCashboxData;
+      const c = Object.assign(mustFind(db().cashboxes, fields.id, 'cash box'), fields);
+      Object.assign(mustFind(db().lines, c.firstLineRef, 'line'), { ...FirstTransaction, id: c.firstLineRef });
+      return cashboxOut(c);
+    },
+    CashboxRemove: ({ id }) => cashboxOut(remove(db().cashboxes, id, 'cash box')),
+    Cash: ({ id }) => find(db().cashes, id),
+    CashCreate: ({ newCashData }) => {
+      const cash = { recived: false, ...newCashData, id: store.newId() };
+      cash.Customer = cash.customerRef ? { id: cash.customerRef, name: '' } : null;
+      db().cashes.push(cash);
+      return cash;
+    },
+    CashUpdate: ({ updateCashData }) => Object.assign(mustFind(db().cashes, updateCashData.id, 'cash document'), updateCashData),
+    CashRemove: ({ id }) => remove(db().cashes, id, 'cash document'),
+    Settlement: ({ id }) => settleOut(find(db().settlements, id)),
+    SettlementByRef: ({ refTable, refID }) =>
+      settleOut(db().settlements.find((s) => s.refTable === refTable && s.refID === refID) || null),
+    SettlementCreate: ({ newSettlementData }) => {
+      const s = { id: store.newId(), statusRef: 0 };
+      db().settlements.push(s);
+      return writeSettle(s, newSettlementData);
+    },
+    SettlementUpdate: ({ updateSettlementData }) =>
+      writeSettle(mustFind(db().settlements, updateSettlementData.id, 'settlement'), updateSettlementData),
+    SettlementRemove: ({ id }) => settleOut(remove(db().settlements, id, 'settlement')),
+  };
+}
+
+module.exports = { typeDefs, init, resolvers };
