@@ -33,9 +33,11 @@ private:
     test::PeerServer m_peer;
 
     // The main client's wiring with short delays, so that a test need not wait 5 s.
-    std::shared_ptr<GraphQLClient> quickClient(std::chrono::milliseconds inactivity = 30s)
+    std::shared_ptr<GraphQLClient> quickClient(std::chrono::milliseconds inactivity = 30s,
+                                               qint64 maxMessageBytes = 32 * 1024 * 1024)
     {
         GraphQLClientOptions options;
+        options.socket.maxMessageBytes = maxMessageBytes;
         options.http.endpoint = buildGraphqlEndpoint(m_peer.address());
         options.http.authorization = bearerFromSession;
         options.socket.url = buildSocketUrl(options.http.endpoint);
@@ -181,6 +183,30 @@ private Q_SLOTS:
 
         owner.reset(); // the owner goes: the server is told to complete
         QTRY_COMPARE(stat(u"activeSubscriptions"_s), 0);
+    }
+
+    // A message over the bound is not taken in: the connection closes, is made anew, and the
+    // next ordinary event arrives.
+    void oversizedMessageIsRefused()
+    {
+        auto client = quickClient(30s, 4096);
+        QObject owner;
+        GraphQLSubscription *subscription
+            = client->subscribe({chatAdded, {}, u"ChatAdded"_s, {}}, &owner);
+        QSignalSpy events(subscription, &GraphQLSubscription::next);
+        QTRY_COMPARE(stat(u"activeSubscriptions"_s), 1);
+        m_peer.control(
+            {{u"publish"_s,
+              QJsonObject {{u"topic"_s, u"ChatAdded"_s},
+                           {u"payload"_s,
+                            QJsonObject {{u"id"_s, 1}, {u"titel"_s, QString(20000, u'x')}}}}}});
+        QTRY_VERIFY(stat(u"wsConnections"_s) >= 2);
+        QTRY_VERIFY(stat(u"subscriptions"_s) >= 2); // subscribed anew
+        publishChat(2);
+        QTRY_COMPARE(events.count(), 1);
+        const auto response = events.first().first().value<GraphQLResponse>();
+        QCOMPARE(response.data->value(u"ChatAdded"_s).toObject().value(u"id"_s).toInt(), 2);
+        client->socketLink()->close();
     }
 
     void badTokenIsRefused()
