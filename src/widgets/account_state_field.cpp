@@ -33,7 +33,9 @@ AccountStateAmountField::AccountStateAmountField(QWidget *parent)
     m_amountButton = new QPushButton(this);
     m_amountButton->setFont(fontOfSize(20));
     m_states = new QComboBox(this);
-    m_states->setFixedSize(75, 40);
+    // At least the design's 75 pixels, wider where the theme's padding and the text need it.
+    m_states->setMinimumSize(75, 40);
+    m_states->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_states->addItems(accountStateTexts());
     new QVBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);

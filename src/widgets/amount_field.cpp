@@ -120,9 +120,7 @@ void AmountField::setReadOnly(bool readOnly)
 {
     // A read-only field takes no pointer input at all.
     m_readOnly = readOnly;
-    m_entry->setReadOnly(readOnly);
-    m_entry->setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
-    m_entry->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+    m_entry->setLocked(readOnly);
     m_button->setEnabled(!readOnly);
     m_iconButton->setEnabled(!readOnly);
 }

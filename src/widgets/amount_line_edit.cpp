@@ -79,6 +79,13 @@ bool AmountLineEdit::takeEdit()
     return edited;
 }
 
+void AmountLineEdit::setLocked(bool locked)
+{
+    setReadOnly(locked);
+    setAttribute(Qt::WA_TransparentForMouseEvents, locked);
+    setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
+}
+
 void AmountLineEdit::setTrailingAligned(bool on)
 {
     m_trailing = on;

@@ -29,6 +29,9 @@ public:
     // True once, for an edit not yet taken; the owner commits only then.
     bool takeEdit();
 
+    // A read-only entry of a field takes no pointer input and no focus.
+    void setLocked(bool locked);
+
     // Numbers sit at the trailing edge of their column (the start of the line stays free for
     // the caption); off for entries centred between buttons.
     void setTrailingAligned(bool on);

@@ -76,6 +76,8 @@ JalaliMonthGrid::JalaliMonthGrid(QWidget *parent)
         m_monthBox->addItem(jalaliMonthNames().value(m - 1), m);
     m_yearBox = new QSpinBox(this);
     m_yearBox->setObjectName(u"year"_s);
+    // Room for four digits beside the arrows, whatever padding the theme gives the box.
+    m_yearBox->setMinimumWidth(m_yearBox->fontMetrics().horizontalAdvance(u"0000"_s) + 64);
     navigation->addWidget(m_previous);
     navigation->addStretch();
     navigation->addWidget(m_monthBox);

@@ -85,12 +85,8 @@ void PercentField::setOptions(const Options &options)
 void PercentField::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
-    for (QLineEdit *entry :
-         {static_cast<QLineEdit *>(m_percentEntry), static_cast<QLineEdit *>(m_amountEntry)}) {
-        entry->setReadOnly(readOnly);
-        entry->setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
-        entry->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
-    }
+    m_percentEntry->setLocked(readOnly);
+    m_amountEntry->setLocked(readOnly);
     m_percentButton->setEnabled(!readOnly);
     m_amountButton->setEnabled(!readOnly);
 }

@@ -59,6 +59,20 @@ inline QString shownDigits(const QString &latin)
     return toLocalDigits(currentProfile(), latin);
 }
 
+// The rows of a table over both profiles and both compact settings: columns "profile" (the
+// locale code) and "compact".
+inline void profileAndCompactRows()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<bool>("compact");
+    for (const QString &profile : {QStringLiteral("fa"), QStringLiteral("en")}) {
+        for (bool compact : {false, true})
+            QTest::newRow(qPrintable(
+                profile + (compact ? QStringLiteral(" compact") : QStringLiteral(" full"))))
+                << profile << compact;
+    }
+}
+
 // Presses the keys on the calculator sheet that is open (or about to open), then closes it.
 inline void keySheet(const QStringList &keys)
 {

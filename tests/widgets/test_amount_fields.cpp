@@ -336,16 +336,7 @@ private Q_SLOTS:
 
     // Base 12345 at 7 % shows the rounded 864; passing through keeps (864.15, 7), under both
     // profiles and both compact settings.
-    void percentFocusPassKeepsThePercent_data()
-    {
-        QTest::addColumn<QString>("profile");
-        QTest::addColumn<bool>("compact");
-        for (const QString &profile : {u"fa"_s, u"en"_s}) {
-            for (bool compact : {false, true})
-                QTest::newRow(qPrintable(profile + (compact ? u" compact"_s : u" full"_s)))
-                    << profile << compact;
-        }
-    }
+    void percentFocusPassKeepsThePercent_data() { kv::test::profileAndCompactRows(); }
     void percentFocusPassKeepsThePercent()
     {
         QFETCH(QString, profile);

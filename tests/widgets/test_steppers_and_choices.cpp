@@ -110,16 +110,7 @@ private Q_SLOTS:
     }
 
     // A compact text is never read back: 1500 shown as 1.5K steps to 1501.
-    void stepperStepsFromTheValue_data()
-    {
-        QTest::addColumn<QString>("profile");
-        QTest::addColumn<bool>("compact");
-        for (const QString &profile : {u"fa"_s, u"en"_s}) {
-            for (bool compact : {false, true})
-                QTest::newRow(qPrintable(profile + (compact ? u" compact"_s : u" full"_s)))
-                    << profile << compact;
-        }
-    }
+    void stepperStepsFromTheValue_data() { kv::test::profileAndCompactRows(); }
     void stepperStepsFromTheValue()
     {
         QFETCH(QString, profile);
