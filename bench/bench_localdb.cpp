@@ -119,18 +119,19 @@ std::vector<qint64> spreadIds(int size)
     return ids;
 }
 
-QString barcodeOf(qint64 id)
+QStringList spreadBarcodes(int size)
 {
-    return u"62%1"_s.arg(id, 10, 10, QChar(u'0'));
+    QStringList codes;
+    for (qint64 id : spreadIds(size))
+        codes << u"62%1"_s.arg(id, 10, 10, QChar(u'0'));
+    return codes;
 }
 
 void barcodeStore(benchmark::State &state)
 {
     Catalogue &c = catalogue(int(state.range(0)));
     const Collection<Product> products(*c.db, u"Products");
-    QStringList codes;
-    for (qint64 id : spreadIds(int(state.range(0))))
-        codes << barcodeOf(id);
+    const QStringList codes = spreadBarcodes(int(state.range(0)));
     qsizetype i = 0;
     for (auto _ : state) {
         auto p = products.findFirst(Query().where(Condition::equal(u"barcode"_s, codes[i])));
@@ -142,9 +143,7 @@ void barcodeStore(benchmark::State &state)
 void barcodeRaw(benchmark::State &state)
 {
     Catalogue &c = catalogue(int(state.range(0)));
-    QStringList codes;
-    for (qint64 id : spreadIds(int(state.range(0))))
-        codes << barcodeOf(id);
+    const QStringList codes = spreadBarcodes(int(state.range(0)));
     sqlite3_stmt *s = c.raw->prepare(
         "SELECT * FROM \"Products\" WHERE \"barcode\" = ? ORDER BY \"id\" LIMIT 1");
     qsizetype i = 0;

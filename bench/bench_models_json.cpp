@@ -1,7 +1,7 @@
 // Reading and writing 1 000, 10 000 and 100 000 products and orders of 5 lines from and to
 // JSON text, beside QJsonDocument::fromJson alone on the same text. After the table the program
 // prints the ratio of each reading (parse and record readers) to the parse alone, from the
-// medians of the CPU times (run with --benchmark_repetitions=5 on a shared machine).
+// medians of the real and the CPU times (run with --benchmark_repetitions=5 on a shared machine).
 
 #include "models/market.h"
 #include "models/order.h"
@@ -219,7 +219,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    kv::bench::MedianRatios reporter(true);
+    kv::bench::MedianRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printPairs("read", "parse");
     benchmark::Shutdown();

@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    kv::bench::MedianRatios reporter(true);
+    kv::bench::MedianRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printPairs("matcher", "floor");
     reporter.printPairs("perCall", "floor");

@@ -11,33 +11,30 @@
 
 namespace kv::bench {
 
-// Keeps the real time per iteration of every run (all repetitions) and prints, at the end,
-// each pair's ratio of medians.
+// Keeps the real and the CPU time per iteration of every run (all repetitions) and prints, at
+// the end, each pair's ratio of medians in both. CPU time is the honest figure for work that
+// only computes on a machine shared with others; real time for work that waits on the disk.
 class MedianRatios : public benchmark::ConsoleReporter
 {
 public:
-    // CPU time suits work that uses one core and nothing else; real time work that waits.
-    explicit MedianRatios(bool cpuTime = false)
-        : m_cpuTime(cpuTime)
-    {
-    }
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             if (run.error_occurred)
                 continue;
-            const double time = m_cpuTime ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
             const std::string name = key(run.run_name.str());
             m_unit[name] = run.time_unit;
+            const std::pair<double, double> times {run.GetAdjustedRealTime(),
+                                                   run.GetAdjustedCPUTime()};
             // With the repetitions reported as aggregates only, their median stands in.
             if (run.run_type == Run::RT_Iteration)
-                m_times[name].push_back(time);
+                m_times[name].push_back(times);
             else if (run.aggregate_name == "median")
-                m_medians[name] = time;
+                m_medians[name] = times;
         }
     }
-    // "work/side/size/..." grouped as "work/size" per side.
+    // "work/side/size/..." grouped as "work/side/size", without the "name:value" parts.
     static std::string key(const std::string &name)
     {
         std::string out;
@@ -51,23 +48,33 @@ public:
         }
         return out;
     }
-    double median(const std::string &name) const
+    // The medians of real and CPU time; zeros when the run is unknown.
+    std::pair<double, double> median(const std::string &name) const
     {
         const auto it = m_times.find(name);
         if (it == m_times.end() || it->second.empty()) {
             const auto m = m_medians.find(name);
-            return m == m_medians.end() ? 0 : m->second;
+            return m == m_medians.end() ? std::pair<double, double> {} : m->second;
         }
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        const auto mid = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            const size_t n = v.size();
+            return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        };
+        std::vector<double> real, cpu;
+        for (const auto &[r, c] : it->second) {
+            real.push_back(r);
+            cpu.push_back(c);
+        }
+        return {mid(real), mid(cpu)};
     }
-    // Rows "work size: ours, floor, ratio" for every pair "work/ours/size", "work/floor/size".
+    // Rows "work size: ours, floor, ratio" in real and CPU time for every pair
+    // "work/ours/size", "work/floor/size".
     void printPairs(const char *ours, const char *floor) const
     {
-        std::printf("\nmedians of %s time (%s against %s):\n", m_cpuTime ? "CPU" : "real", ours,
-                    floor);
+        std::printf("\nmedians, %s against %s:       real time: ours, floor, ratio"
+                    "          CPU time: ours, floor, ratio\n",
+                    ours, floor);
         for (const auto &[name, unit] : m_unit) {
             const size_t a = name.find('/');
             if (a == std::string::npos)
@@ -78,20 +85,21 @@ public:
             const std::string rest = b == std::string::npos ? "" : name.substr(b);
             if (side != ours)
                 continue;
-            const double mine = median(name);
-            const double base = median(work + "/" + floor + rest);
-            if (base <= 0)
+            const auto mine = median(name);
+            const auto base = median(work + "/" + floor + rest);
+            if (base.first <= 0 || base.second <= 0)
                 continue;
             const char *u = benchmark::GetTimeUnitString(unit);
-            std::printf("  %-22s %-8s %12.3f %s  %12.3f %s  %6.2fx\n", work.c_str(),
-                        rest.empty() ? "" : rest.c_str() + 1, mine, u, base, u, mine / base);
+            std::printf("  %-10s %-7s %11.3f %s %11.3f %s %6.2fx   %11.3f %s %11.3f %s %6.2fx\n",
+                        work.c_str(), rest.empty() ? "" : rest.c_str() + 1, mine.first, u,
+                        base.first, u, mine.first / base.first, mine.second, u, base.second, u,
+                        mine.second / base.second);
         }
     }
 
 private:
-    bool m_cpuTime;
-    std::map<std::string, std::vector<double>> m_times;
-    std::map<std::string, double> m_medians;
+    std::map<std::string, std::vector<std::pair<double, double>>> m_times;
+    std::map<std::string, std::pair<double, double>> m_medians;
     std::map<std::string, benchmark::TimeUnit> m_unit;
 };
 

@@ -100,7 +100,7 @@ public:
     {
         QVariantList parameters;
         const QString tail = query.sqlTail(*m_info, parameters);
-        auto s = m_db->statement(m_sql->selectFrom + tail);
+        auto s = m_db->statement(shape(tail));
         bind(*s, parameters);
         QList<R> out;
         while (s->step())
@@ -117,8 +117,8 @@ public:
     {
         page = qMax<qint64>(page, 1);
         QVariantList shapeParameters;
-        const QString shape = query.sqlTail(*m_info, shapeParameters);
-        QString key = m_info->name + u'\x1f' + shape + u'\x1f' + QString::number(take);
+        const QString shapeSql = query.sqlTail(*m_info, shapeParameters);
+        QString key = m_info->name + u'\x1f' + shapeSql + u'\x1f' + QString::number(take);
         for (const QVariant &p : std::as_const(shapeParameters))
             key += u'\x1f' + QString::number(p.typeId()) + u':' + p.toString();
         const auto cursor = m_db->pageCursor(key);
@@ -130,7 +130,7 @@ public:
         query.limit(take);
         QVariantList parameters;
         const QString tail = query.sqlTail(*m_info, parameters);
-        auto s = m_db->statement(m_sql->selectFrom + tail);
+        auto s = m_db->statement(shape(tail));
         bind(*s, parameters);
         QList<R> out;
         const QList<int> sortColumns = query.sortColumns(*m_info);
@@ -167,7 +167,7 @@ public:
         if (m_info->searchable.isEmpty())
             throw ArgumentError(QStringLiteral("No search index: ") + m_info->name);
         const detail::SearchSql sql = detail::searchSql(*m_info, text, limit, afterId);
-        auto s = m_db->statement(sql.sql.isEmpty() ? m_sql->selectFrom + sql.tail : sql.sql);
+        auto s = sql.sql.isEmpty() ? m_db->statement(shape(sql.tail)) : m_db->statement(sql.sql);
         bind(*s, sql.parameters);
         QList<R> out;
         while (s->step())
@@ -216,6 +216,15 @@ public:
     qint64 nextId() const { return m_db->nextLocalId(m_info->name); }
 
 private:
+    // The statements of a read of every column with this tail, found by the tail alone.
+    StatementPool &shape(const QString &tail) const
+    {
+        StatementPool *&pool = m_sql->shapes[tail];
+        if (!pool)
+            pool = &m_db->pool(m_sql->selectFrom + tail);
+        return *pool;
+    }
+
     void bindAndRun(qint64 key, const QList<QJsonValue> &slots) const
     {
         auto s = m_db->statement(*m_sql->put);

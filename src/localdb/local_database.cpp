@@ -607,18 +607,7 @@ void LocalDatabase::storeSharedCopies(const CollectionInfo &c, qint64 owner,
                                       QList<QJsonValue> &slots)
 {
     CollectionStatements &st = statementsOf(c);
-    QSet<qint64> before;
-    {
-        auto uses = statement(*st.copyUsesOf);
-        uses->bindInt64(1, owner);
-        while (uses->step())
-            before.insert(uses->columnInt64(0));
-    }
-    {
-        auto drop = statement(*st.copyUsesDrop);
-        drop->bindInt64(1, owner);
-        drop->run();
-    }
+    QSet<qint64> before = releaseCopyUses(st, owner);
     QSet<qint64> now;
     // The key of a record's copy, stored when new.
     const auto share = [&](const QJsonObject &record) {
@@ -740,20 +729,26 @@ void LocalDatabase::readSharedCopies(const CollectionInfo &c, QList<QJsonValue> 
     }
 }
 
-void LocalDatabase::dropSharedCopies(const CollectionInfo &c, qint64 owner)
+// The copies a row used, its uses forgotten.
+QSet<qint64> LocalDatabase::releaseCopyUses(CollectionStatements &st, qint64 owner)
 {
-    CollectionStatements &st = statementsOf(c);
-    QSet<qint64> before;
+    QSet<qint64> keys;
     {
         auto uses = statement(*st.copyUsesOf);
         uses->bindInt64(1, owner);
         while (uses->step())
-            before.insert(uses->columnInt64(0));
+            keys.insert(uses->columnInt64(0));
     }
     auto drop = statement(*st.copyUsesDrop);
     drop->bindInt64(1, owner);
     drop->run();
-    sweepCopies(st, before);
+    return keys;
+}
+
+void LocalDatabase::dropSharedCopies(const CollectionInfo &c, qint64 owner)
+{
+    CollectionStatements &st = statementsOf(c);
+    sweepCopies(st, releaseCopyUses(st, owner));
 }
 
 void LocalDatabase::clearSharedCopies(const CollectionInfo &c)

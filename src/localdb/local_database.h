@@ -78,6 +78,8 @@ struct CollectionStatements
     StatementPool *copyDropUnused = nullptr;
     StatementPool *copiesClear = nullptr;
     StatementPool *copyUsesClear = nullptr;
+    // Reads of every column, by the tail of their text (conditions, order, paging).
+    QHash<QString, StatementPool *> shapes;
     // Bumped by every write to the collection: page cursors of an older generation are void.
     quint64 generation = 0;
 };
@@ -172,6 +174,7 @@ private:
     void createSearchIndex(const CollectionInfo &c);
     void afterCommit();
     void sweepCopies(CollectionStatements &st, const QSet<qint64> &keys);
+    QSet<qint64> releaseCopyUses(CollectionStatements &st, qint64 owner);
     std::unique_ptr<SqliteDatabase> m_db;
     QHash<QString, std::shared_ptr<StatementPool>> m_pools;
     QList<CollectionInfo> m_collections;

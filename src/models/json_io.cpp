@@ -302,6 +302,62 @@ QString isoTextUtc(const DateTime &dt)
     return asUtc.toIso() + u'Z';
 }
 
+namespace {
+// The value of `count` digits at `at`, or -1.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+} // namespace
+
+std::optional<DateTime> dateFromIso(QStringView text)
+{
+    // YYYY-MM-DDTHH:MM:SS with an optional fraction of up to 9 digits; anything else (a zone,
+    // a short form, a sign) goes the long way.
+    const qsizetype n = text.size();
+    if (n < 19 || text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ')
+        || text[13] != u':' || text[16] != u':' || (n > 19 && text[19] != u'.') || n == 20
+        || n > 29)
+        return DateTime::fromIso(text);
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2);
+    const int second = digitsAt(text, 17, 2);
+    int micros = 0;
+    for (qsizetype i = 20; i < 26; ++i) {
+        const int d = i < n ? digitsAt(text, i, 1) : 0;
+        if (d < 0)
+            return DateTime::fromIso(text);
+        micros = micros * 10 + d;
+    }
+    if (n > 26 && digitsAt(text, 26, n - 26) < 0)
+        return DateTime::fromIso(text);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return DateTime::fromIso(text);
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return DateTime(date, ((qint64(hour) * 60 + minute) * 60 + second) * 1'000'000LL + micros);
+}
+
+DateTime currentDateTimeOfMillisecond()
+{
+    thread_local qint64 madeAt = std::numeric_limits<qint64>::min();
+    thread_local DateTime made;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now != madeAt) {
+        made = DateTime::fromMSecsSinceEpoch(now);
+        madeAt = now;
+    }
+    return made;
+}
+
 JsonNode isoOrNull(const std::optional<DateTime> &dt)
 {
     if (!dt)
@@ -436,7 +492,7 @@ DateTime JsonIn::reqDate(const QString &key)
     const QString text = reqStr(key);
     if (failed())
         return {};
-    const auto dt = DateTime::fromIso(text);
+    const auto dt = dateFromIso(text);
     if (!dt) {
         fail(QString::fromUtf16(m_record) + u": key \""_s + key + u"\" is not a date: "_s + text);
         return {};
@@ -485,7 +541,7 @@ DateTime JsonIn::dateOr(const QString &key, const QString &fallbackText)
 {
     if (has(key))
         return reqDate(key);
-    return DateTime::fromIso(fallbackText).value_or(DateTime());
+    return dateFromIso(fallbackText).value_or(DateTime());
 }
 
 std::optional<qint64> JsonIn::optInt(const QString &key)
@@ -554,7 +610,7 @@ std::optional<DateTime> JsonIn::optDate(const QString &key)
     const QJsonValue v = m_json.value(key);
     if (!v.isString())
         return std::nullopt;
-    return DateTime::fromIso(v.toString());
+    return dateFromIso(v.toString());
 }
 
 QJsonArray JsonIn::listOr(const QString &key, bool singleMapAsList)

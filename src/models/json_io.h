@@ -136,6 +136,13 @@ inline QString isoText(const DateTime &dt)
 QString isoTextUtc(const DateTime &dt);
 // An optional date: its ISO text, or null.
 JsonNode isoOrNull(const std::optional<DateTime> &dt);
+// DateTime::fromIso, with the form the server and our writers use ("2024-01-01T10:00:00.123"
+// without a zone) read without a regular expression.
+std::optional<DateTime> dateFromIso(QStringView text);
+// DateTime::currentDateTime, made once per millisecond: the clock has no finer grain, so
+// records made within one millisecond get the same value either way, and many a reader
+// stamps a record it makes with the time.
+DateTime currentDateTimeOfMillisecond();
 
 // ---- Reading ----
 

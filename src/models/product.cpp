@@ -46,7 +46,7 @@ Imagex productImageRef(const Product &p)
 Product createEmptyProduct()
 {
     Product p;
-    const DateTime now = DateTime::currentDateTime();
+    const DateTime now = currentDateTimeOfMillisecond();
     p.date = now;
     p.updateDate = now;
     p.category = initCategoryItem(0);
