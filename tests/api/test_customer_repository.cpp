@@ -2,16 +2,11 @@
 // each call goes in every work mode, connection and sync state, what is mirrored, the
 // refusals, and the push of the customers changed offline.
 
-#include "../support/peer_server.h"
+#include "repository_fixture.h"
 
-#include "api/api_environment.h"
 #include "api/customer_repository.h"
-#include "api/graphql_clients.h"
-#include "api/session_token.h"
-#include "core/texts.h"
 
 #include <QCoroTask>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +17,7 @@ Q_DECLARE_METATYPE(kv::SyncState)
 
 namespace {
 
-const QString refusalFa = u"ارتباط اینترنت را چک کنید!"_s;
+const QString refusalFa = test::RepositoryFixture::refusalFa();
 
 Customer localCopy(qint64 id, const QString &name)
 {
@@ -49,9 +44,8 @@ class TestCustomerRepository : public QObject
     Q_OBJECT
 
 private:
-    test::PeerServer m_peer;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    WorkMode m_mode = WorkMode::Both;
+    test::RepositoryFixture m_fixture;
+    test::PeerServer &m_peer = m_fixture.peer;
     CustomerRepository m_repo;
     const CustomersLocalService &local() const { return m_repo.local(); }
 
@@ -69,9 +63,7 @@ private:
 
     void setRoad(WorkMode mode, bool reachable, SyncState sync)
     {
-        m_mode = mode;
-        connectionState().serverReachable.setValue(reachable);
-        connectionState().currentSyncState = sync;
+        m_fixture.setRoad(mode, reachable, sync);
     }
 
     QList<qint64> serverIdsNamed(const QString &name)
@@ -83,24 +75,8 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
-        apiEnvironment().serverAddress = [this] { return m_peer.address(); };
-        apiEnvironment().workMode = [this] { return m_mode; };
-        sessionToken().setAccessToken(test::PeerServer::token());
-        buildGraphQLClient();
-        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
-    }
-
-    void init()
-    {
-        closeLocalDatabase();
-        m_dir = std::make_unique<QTemporaryDir>();
-        openDatabaseInstance(m_dir->path(), localCollectionSchemas());
-        setRoad(WorkMode::Both, true, SyncState::ONLINE);
-        m_peer.reset();
-    }
+    void initTestCase() { QVERIFY2(m_fixture.start(), qPrintable(m_peer.errorText())); }
+    void init() { m_fixture.freshDatabase(); }
 
     void cleanup() { closeLocalDatabase(); }
 

@@ -1,14 +1,10 @@
 // The server's setting rows against the development server.
 
-#include "../support/peer_server.h"
+#include "repository_fixture.h"
 
-#include "api/api_environment.h"
-#include "api/graphql_clients.h"
-#include "api/session_token.h"
 #include "api/setting_repository.h"
 
 #include <QCoroTask>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -21,37 +17,16 @@ class TestSettingRepository : public QObject
     Q_OBJECT
 
 private:
-    test::PeerServer m_peer;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    WorkMode m_mode = WorkMode::Both;
+    test::RepositoryFixture m_fixture;
+    test::PeerServer &m_peer = m_fixture.peer;
     SettingRepository m_repo;
 
-    void setRoad(WorkMode mode, bool reachable)
-    {
-        m_mode = mode;
-        connectionState().serverReachable.setValue(reachable);
-        connectionState().currentSyncState = SyncState::ONLINE;
-    }
+    void setRoad(WorkMode mode, bool reachable) { m_fixture.setRoad(mode, reachable); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
-        apiEnvironment().serverAddress = [this] { return m_peer.address(); };
-        apiEnvironment().workMode = [this] { return m_mode; };
-        sessionToken().setAccessToken(test::PeerServer::token());
-        buildGraphQLClient();
-        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
-    }
+    void initTestCase() { QVERIFY2(m_fixture.start(), qPrintable(m_peer.errorText())); }
 
-    void init()
-    {
-        closeLocalDatabase();
-        m_dir = std::make_unique<QTemporaryDir>();
-        openDatabaseInstance(m_dir->path(), localCollectionSchemas());
-        setRoad(WorkMode::Both, true);
-        m_peer.reset();
-    }
+    void init() { m_fixture.freshDatabase(); }
     void cleanup() { closeLocalDatabase(); }
 
     // More rows than one page: every page is read, and each is mirrored.
