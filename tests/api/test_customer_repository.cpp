@@ -92,8 +92,7 @@ private Q_SLOTS:
         auto row = [](WorkMode mode, bool reachable, SyncState sync, const char *reads,
                       const char *list, const char *writes, bool mirrored) {
             QTest::addRow("%s, %s, %s", qPrintable(enumName(mode)),
-                          reachable ? "reachable" : "unreachable",
-                          qPrintable(enumName(sync)))
+                          reachable ? "reachable" : "unreachable", qPrintable(enumName(sync)))
                 << mode << reachable << sync << QString::fromLatin1(reads)
                 << QString::fromLatin1(list) << QString::fromLatin1(writes) << mirrored;
         };
@@ -148,8 +147,8 @@ private Q_SLOTS:
         filter.lastVisit = true;
         const auto visited = QCoro::waitFor(m_repo.repoListCustomers(filter));
         QVERIFY(apiResultHasNoError(visited));
-        QCOMPARE(m_peer.requestCount(u"Customers"_s), (list == u"server"_s ? 1 : 0)
-                     + (reads == u"server"_s ? 1 : 0));
+        QCOMPARE(m_peer.requestCount(u"Customers"_s),
+                 (list == u"server"_s ? 1 : 0) + (reads == u"server"_s ? 1 : 0));
         QCOMPARE(local().count(), mirrored ? idsOf(visited).size() : 3);
 
         // create
@@ -215,9 +214,10 @@ private Q_SLOTS:
     void serverErrorIsAnErrorState()
     {
         setRoad(WorkMode::Online, true, SyncState::ONLINE);
-        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                  {u"operation"_s, u"Customers"_s},
-                                                  {u"message"_s, u"boom"_s}}}});
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"Customers"_s},
+                                      {u"message"_s, u"boom"_s}}}});
         const auto listed = QCoro::waitFor(m_repo.repoListCustomers(CustomerListFilter()));
         QCOMPARE(listed.variant(), ApiResult<QList<Customer>>::Variant::Error);
         QVERIFY(!listed.data());
@@ -258,8 +258,10 @@ private Q_SLOTS:
         const Customer victim = makeSharedCustomer(u"Pushed removal"_s);
         m_peer.reset();
         setRoad(WorkMode::Offline, true, SyncState::ONLINE);
-        const Customer sale = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Offline sale"_s))).data();
-        const Customer dropped = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Never sent"_s))).data();
+        const Customer sale
+            = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Offline sale"_s))).data();
+        const Customer dropped
+            = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Never sent"_s))).data();
         Customer edited = *local().getbyid(3);
         edited.tel = u"0211111"_s;
         QVERIFY(apiResultHasNoError(QCoro::waitFor(m_repo.repoUpdateCustomer(edited))));
@@ -330,7 +332,8 @@ private Q_SLOTS:
         Customer ghost = localCopy(987654, u"Unknown to the server"_s);
         local().add(ghost);
         QVERIFY(apiResultHasNoError(QCoro::waitFor(m_repo.repoUpdateCustomer(ghost))));
-        const Customer made = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Goes anyway"_s))).data();
+        const Customer made
+            = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Goes anyway"_s))).data();
         setRoad(WorkMode::Both, true, SyncState::ONLINE);
         const OfflinePushReport report = QCoro::waitFor(pushOfflineCustomers());
         QCOMPARE(report.sent, 1);

@@ -68,7 +68,8 @@ private Q_SLOTS:
         settings.save({Setting {u"factor_tax"_s, u"9"_s, SyncFlag::NON}});
         setRoad(mode, reachable);
 
-        const auto setting = QCoro::waitFor(m_repo.repoUpdateSetting({u"factor_tax"_s, u"50"_s, SyncFlag::NON}));
+        const auto setting
+            = QCoro::waitFor(m_repo.repoUpdateSetting({u"factor_tax"_s, u"50"_s, SyncFlag::NON}));
         QCOMPARE(setting.errorText(), refusalFa);
         QCOMPARE(settings.get(u"factor_tax"_s).data()->value, u"9"_s);
         QCOMPARE(m_peer.requestCount(u"SettingUpdate"_s), 0);
@@ -132,7 +133,8 @@ private Q_SLOTS:
             }));
         QVERIFY(isLocalId(made.data()->id));
         QCOMPARE(connectionState().syncTrigger.value(), !before);
-        QCOMPARE(changeOffline(queued, orders, *made.data(), &sent).data()->syncFlag, SyncFlag::Added);
+        QCOMPARE(changeOffline(queued, orders, *made.data(), &sent).data()->syncFlag,
+                 SyncFlag::Added);
         QCOMPARE(connectionState().syncTrigger.value(), !before);
         QCOMPARE(sent, 0);
     }

@@ -50,9 +50,10 @@ private Q_SLOTS:
 
     void aFailedPageFailsTheRead()
     {
-        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                  {u"operation"_s, u"Settings"_s},
-                                                  {u"message"_s, u"boom"_s}}}});
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"Settings"_s},
+                                      {u"message"_s, u"boom"_s}}}});
         const auto all = QCoro::waitFor(m_repo.repoGetAllSettings());
         QCOMPARE(all.variant(), ApiResult<QList<Setting>>::Variant::Error);
         QVERIFY(!all.data());
@@ -65,10 +66,15 @@ private Q_SLOTS:
         QCOMPARE(m_repo.local().get(u"tracking_distance"_s).data()->syncFlag, SyncFlag::NON);
 
         // A value of another type reads as an empty setting.
-        m_peer.control({{u"fault"_s,
-                         QJsonObject {{u"kind"_s, u"answer"_s},
-                                      {u"operation"_s, u"Setting"_s},
-                                      {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Setting"_s, QJsonObject {{u"name"_s, u"factor_tax"_s}, {u"value"_s, 9}}}}}}}}}});
+        m_peer.control(
+            {{u"fault"_s,
+              QJsonObject {{u"kind"_s, u"answer"_s},
+                           {u"operation"_s, u"Setting"_s},
+                           {u"body"_s,
+                            QJsonObject {{u"data"_s,
+                                          QJsonObject {{u"Setting"_s,
+                                                        QJsonObject {{u"name"_s, u"factor_tax"_s},
+                                                                     {u"value"_s, 9}}}}}}}}}});
         const auto odd = QCoro::waitFor(m_repo.repoGetSetting(u"factor_tax"_s));
         QVERIFY(apiResultHasNoError(odd));
         QCOMPARE(*odd.data(), Setting {});
@@ -96,8 +102,9 @@ private Q_SLOTS:
         QCOMPARE(key.data()->value.size(), 32);
         QCOMPARE(backupDownloadAddress(u"http://h:4000/"_s, u"a b"_s),
                  u"http://h:4000/api/files/backupDownload/a%20b"_s);
-        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                  {u"operation"_s, u"resetbackupkey"_s}}}});
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"resetbackupkey"_s}}}});
         QCOMPARE(QCoro::waitFor(SettingRemoteSource().resetBackupKey()).variant(),
                  ApiResult<Setting>::Variant::Error);
     }
