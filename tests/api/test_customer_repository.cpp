@@ -2,16 +2,11 @@
 // each call goes in every work mode, connection and sync state, what is mirrored, the
 // refusals, and the push of the customers changed offline.
 
-#include "../support/peer_server.h"
+#include "repository_fixture.h"
 
-#include "api/api_environment.h"
 #include "api/customer_repository.h"
-#include "api/graphql_clients.h"
-#include "api/session_token.h"
-#include "core/texts.h"
 
 #include <QCoroTask>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +17,7 @@ Q_DECLARE_METATYPE(kv::SyncState)
 
 namespace {
 
-const QString refusalFa = u"ارتباط اینترنت را چک کنید!"_s;
+const QString refusalFa = test::RepositoryFixture::refusalFa();
 
 Customer localCopy(qint64 id, const QString &name)
 {
@@ -49,9 +44,8 @@ class TestCustomerRepository : public QObject
     Q_OBJECT
 
 private:
-    test::PeerServer m_peer;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    WorkMode m_mode = WorkMode::Both;
+    test::RepositoryFixture m_fixture;
+    test::PeerServer &m_peer = m_fixture.peer;
     CustomerRepository m_repo;
     const CustomersLocalService &local() const { return m_repo.local(); }
 
@@ -69,9 +63,7 @@ private:
 
     void setRoad(WorkMode mode, bool reachable, SyncState sync)
     {
-        m_mode = mode;
-        connectionState().serverReachable.setValue(reachable);
-        connectionState().currentSyncState = sync;
+        m_fixture.setRoad(mode, reachable, sync);
     }
 
     QList<qint64> serverIdsNamed(const QString &name)
@@ -83,24 +75,8 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
-        apiEnvironment().serverAddress = [this] { return m_peer.address(); };
-        apiEnvironment().workMode = [this] { return m_mode; };
-        sessionToken().setAccessToken(test::PeerServer::token());
-        buildGraphQLClient();
-        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
-    }
-
-    void init()
-    {
-        closeLocalDatabase();
-        m_dir = std::make_unique<QTemporaryDir>();
-        openDatabaseInstance(m_dir->path(), localCollectionSchemas());
-        setRoad(WorkMode::Both, true, SyncState::ONLINE);
-        m_peer.reset();
-    }
+    void initTestCase() { QVERIFY2(m_fixture.start(), qPrintable(m_peer.errorText())); }
+    void init() { m_fixture.freshDatabase(); }
 
     void cleanup() { closeLocalDatabase(); }
 
@@ -116,8 +92,7 @@ private Q_SLOTS:
         auto row = [](WorkMode mode, bool reachable, SyncState sync, const char *reads,
                       const char *list, const char *writes, bool mirrored) {
             QTest::addRow("%s, %s, %s", qPrintable(enumName(mode)),
-                          reachable ? "reachable" : "unreachable",
-                          qPrintable(enumName(sync)))
+                          reachable ? "reachable" : "unreachable", qPrintable(enumName(sync)))
                 << mode << reachable << sync << QString::fromLatin1(reads)
                 << QString::fromLatin1(list) << QString::fromLatin1(writes) << mirrored;
         };
@@ -172,8 +147,8 @@ private Q_SLOTS:
         filter.lastVisit = true;
         const auto visited = QCoro::waitFor(m_repo.repoListCustomers(filter));
         QVERIFY(apiResultHasNoError(visited));
-        QCOMPARE(m_peer.requestCount(u"Customers"_s), (list == u"server"_s ? 1 : 0)
-                     + (reads == u"server"_s ? 1 : 0));
+        QCOMPARE(m_peer.requestCount(u"Customers"_s),
+                 (list == u"server"_s ? 1 : 0) + (reads == u"server"_s ? 1 : 0));
         QCOMPARE(local().count(), mirrored ? idsOf(visited).size() : 3);
 
         // create
@@ -239,9 +214,10 @@ private Q_SLOTS:
     void serverErrorIsAnErrorState()
     {
         setRoad(WorkMode::Online, true, SyncState::ONLINE);
-        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                  {u"operation"_s, u"Customers"_s},
-                                                  {u"message"_s, u"boom"_s}}}});
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"Customers"_s},
+                                      {u"message"_s, u"boom"_s}}}});
         const auto listed = QCoro::waitFor(m_repo.repoListCustomers(CustomerListFilter()));
         QCOMPARE(listed.variant(), ApiResult<QList<Customer>>::Variant::Error);
         QVERIFY(!listed.data());
@@ -282,8 +258,10 @@ private Q_SLOTS:
         const Customer victim = makeSharedCustomer(u"Pushed removal"_s);
         m_peer.reset();
         setRoad(WorkMode::Offline, true, SyncState::ONLINE);
-        const Customer sale = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Offline sale"_s))).data();
-        const Customer dropped = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Never sent"_s))).data();
+        const Customer sale
+            = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Offline sale"_s))).data();
+        const Customer dropped
+            = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Never sent"_s))).data();
         Customer edited = *local().getbyid(3);
         edited.tel = u"0211111"_s;
         QVERIFY(apiResultHasNoError(QCoro::waitFor(m_repo.repoUpdateCustomer(edited))));
@@ -354,7 +332,8 @@ private Q_SLOTS:
         Customer ghost = localCopy(987654, u"Unknown to the server"_s);
         local().add(ghost);
         QVERIFY(apiResultHasNoError(QCoro::waitFor(m_repo.repoUpdateCustomer(ghost))));
-        const Customer made = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Goes anyway"_s))).data();
+        const Customer made
+            = *QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Goes anyway"_s))).data();
         setRoad(WorkMode::Both, true, SyncState::ONLINE);
         const OfflinePushReport report = QCoro::waitFor(pushOfflineCustomers());
         QCOMPARE(report.sent, 1);

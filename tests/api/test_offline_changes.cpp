@@ -2,16 +2,13 @@
 // synchronisation does not send: it is refused, and the local copy stays as the server has it.
 // (Customers, whose offline changes are pushed, are in test_customer_repository.)
 
-#include "../support/peer_server.h"
+#include "repository_fixture.h"
 
-#include "api/api_environment.h"
-#include "api/graphql_clients.h"
-#include "api/session_token.h"
 #include "api/setting_repository.h"
 #include "localdb/stores/user_stores.h"
+#include "models/order.h"
 
 #include <QCoroTask>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +18,7 @@ Q_DECLARE_METATYPE(kv::WorkMode)
 
 namespace {
 
-const QString refusalFa = u"ارتباط اینترنت را چک کنید!"_s;
+const QString refusalFa = test::RepositoryFixture::refusalFa();
 
 // A change by the rule of one record kind, with its real local store as the local path; the
 // server path only counts that it was taken.
@@ -43,36 +40,16 @@ class TestOfflineChanges : public QObject
     Q_OBJECT
 
 private:
-    test::PeerServer m_peer;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    WorkMode m_mode = WorkMode::Both;
+    test::RepositoryFixture m_fixture;
+    test::PeerServer &m_peer = m_fixture.peer;
     SettingRepository m_repo;
 
-    void setRoad(WorkMode mode, bool reachable)
-    {
-        m_mode = mode;
-        connectionState().serverReachable.setValue(reachable);
-        connectionState().currentSyncState = SyncState::ONLINE;
-    }
+    void setRoad(WorkMode mode, bool reachable) { m_fixture.setRoad(mode, reachable); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
-        apiEnvironment().serverAddress = [this] { return m_peer.address(); };
-        apiEnvironment().workMode = [this] { return m_mode; };
-        sessionToken().setAccessToken(test::PeerServer::token());
-        buildGraphQLClient();
-        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
-    }
+    void initTestCase() { QVERIFY2(m_fixture.start(), qPrintable(m_peer.errorText())); }
 
-    void init()
-    {
-        closeLocalDatabase();
-        m_dir = std::make_unique<QTemporaryDir>();
-        openDatabaseInstance(m_dir->path(), localCollectionSchemas());
-        m_peer.reset();
-    }
+    void init() { m_fixture.freshDatabase(); }
     void cleanup() { closeLocalDatabase(); }
 
     void offlineChangesAreRefused_data()
@@ -91,7 +68,8 @@ private Q_SLOTS:
         settings.save({Setting {u"factor_tax"_s, u"9"_s, SyncFlag::NON}});
         setRoad(mode, reachable);
 
-        const auto setting = QCoro::waitFor(m_repo.repoUpdateSetting({u"factor_tax"_s, u"50"_s, SyncFlag::NON}));
+        const auto setting
+            = QCoro::waitFor(m_repo.repoUpdateSetting({u"factor_tax"_s, u"50"_s, SyncFlag::NON}));
         QCOMPARE(setting.errorText(), refusalFa);
         QCOMPARE(settings.get(u"factor_tax"_s).data()->value, u"9"_s);
         QCOMPARE(m_peer.requestCount(u"SettingUpdate"_s), 0);
@@ -134,6 +112,30 @@ private Q_SLOTS:
         m.currencyRatioM = 3;
         QCOMPARE(changeOffline(marketWriteRule, markets, m, &sent).errorText(), refusalFa);
         QCOMPARE(markets.get(6).data()->currencyRatioM, 1.0);
+        QCOMPARE(sent, 0);
+    }
+
+    // The queue variant (invoices and journal documents with the ordersQueue preference): a
+    // create stays local while connected and flips the sync trigger; an update waits.
+    void queuedChangesStayLocal()
+    {
+        const WriteRule queued {.offline = OfflineChanges::Pushed, .queued = true};
+        LocalStore<Order> orders(u"Order"_s);
+        Order order;
+        order.syncFlag = SyncFlag::Added;
+        int sent = 0;
+        const bool before = connectionState().syncTrigger.value();
+        const auto made = QCoro::waitFor(ruleWrite<Order>(
+            queued, WriteKind::Create, 0, [=] { return orders.add(order); },
+            [&]() -> QCoro::Task<ApiResult<Order>> {
+                ++sent;
+                co_return ApiResultData<Order>(order);
+            }));
+        QVERIFY(isLocalId(made.data()->id));
+        QCOMPARE(connectionState().syncTrigger.value(), !before);
+        QCOMPARE(changeOffline(queued, orders, *made.data(), &sent).data()->syncFlag,
+                 SyncFlag::Added);
+        QCOMPARE(connectionState().syncTrigger.value(), !before);
         QCOMPARE(sent, 0);
     }
 };

@@ -1,14 +1,10 @@
 // The server's setting rows against the development server.
 
-#include "../support/peer_server.h"
+#include "repository_fixture.h"
 
-#include "api/api_environment.h"
-#include "api/graphql_clients.h"
-#include "api/session_token.h"
 #include "api/setting_repository.h"
 
 #include <QCoroTask>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -21,37 +17,16 @@ class TestSettingRepository : public QObject
     Q_OBJECT
 
 private:
-    test::PeerServer m_peer;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    WorkMode m_mode = WorkMode::Both;
+    test::RepositoryFixture m_fixture;
+    test::PeerServer &m_peer = m_fixture.peer;
     SettingRepository m_repo;
 
-    void setRoad(WorkMode mode, bool reachable)
-    {
-        m_mode = mode;
-        connectionState().serverReachable.setValue(reachable);
-        connectionState().currentSyncState = SyncState::ONLINE;
-    }
+    void setRoad(WorkMode mode, bool reachable) { m_fixture.setRoad(mode, reachable); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
-        apiEnvironment().serverAddress = [this] { return m_peer.address(); };
-        apiEnvironment().workMode = [this] { return m_mode; };
-        sessionToken().setAccessToken(test::PeerServer::token());
-        buildGraphQLClient();
-        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
-    }
+    void initTestCase() { QVERIFY2(m_fixture.start(), qPrintable(m_peer.errorText())); }
 
-    void init()
-    {
-        closeLocalDatabase();
-        m_dir = std::make_unique<QTemporaryDir>();
-        openDatabaseInstance(m_dir->path(), localCollectionSchemas());
-        setRoad(WorkMode::Both, true);
-        m_peer.reset();
-    }
+    void init() { m_fixture.freshDatabase(); }
     void cleanup() { closeLocalDatabase(); }
 
     // More rows than one page: every page is read, and each is mirrored.
@@ -75,9 +50,10 @@ private Q_SLOTS:
 
     void aFailedPageFailsTheRead()
     {
-        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                  {u"operation"_s, u"Settings"_s},
-                                                  {u"message"_s, u"boom"_s}}}});
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"Settings"_s},
+                                      {u"message"_s, u"boom"_s}}}});
         const auto all = QCoro::waitFor(m_repo.repoGetAllSettings());
         QCOMPARE(all.variant(), ApiResult<QList<Setting>>::Variant::Error);
         QVERIFY(!all.data());
@@ -90,10 +66,15 @@ private Q_SLOTS:
         QCOMPARE(m_repo.local().get(u"tracking_distance"_s).data()->syncFlag, SyncFlag::NON);
 
         // A value of another type reads as an empty setting.
-        m_peer.control({{u"fault"_s,
-                         QJsonObject {{u"kind"_s, u"answer"_s},
-                                      {u"operation"_s, u"Setting"_s},
-                                      {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Setting"_s, QJsonObject {{u"name"_s, u"factor_tax"_s}, {u"value"_s, 9}}}}}}}}}});
+        m_peer.control(
+            {{u"fault"_s,
+              QJsonObject {{u"kind"_s, u"answer"_s},
+                           {u"operation"_s, u"Setting"_s},
+                           {u"body"_s,
+                            QJsonObject {{u"data"_s,
+                                          QJsonObject {{u"Setting"_s,
+                                                        QJsonObject {{u"name"_s, u"factor_tax"_s},
+                                                                     {u"value"_s, 9}}}}}}}}}});
         const auto odd = QCoro::waitFor(m_repo.repoGetSetting(u"factor_tax"_s));
         QVERIFY(apiResultHasNoError(odd));
         QCOMPARE(*odd.data(), Setting {});
@@ -121,8 +102,9 @@ private Q_SLOTS:
         QCOMPARE(key.data()->value.size(), 32);
         QCOMPARE(backupDownloadAddress(u"http://h:4000/"_s, u"a b"_s),
                  u"http://h:4000/api/files/backupDownload/a%20b"_s);
-        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                  {u"operation"_s, u"resetbackupkey"_s}}}});
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"resetbackupkey"_s}}}});
         QCOMPARE(QCoro::waitFor(SettingRemoteSource().resetBackupKey()).variant(),
                  ApiResult<Setting>::Variant::Error);
     }
