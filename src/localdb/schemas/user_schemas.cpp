@@ -11,11 +11,6 @@ using namespace codec;
 
 namespace {
 
-template<typename R> Field<R> syncFlagField()
-{
-    return field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON));
-}
-
 Field<Profile> roleTest(const QString &name, std::function<bool(AppRoles)> test)
 {
     return computed<Profile, bool>(name, boolValue(),
