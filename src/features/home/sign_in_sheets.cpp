@@ -37,9 +37,8 @@ QPushButton *BottomSheet::addEntry(const QString &objectName, const QString &tex
     entry->setObjectName(objectName);
     entry->setFlat(true);
     entry->setMinimumHeight(44);
-    // Rows read from the start side, as a list does.
-    entry->setStyleSheet(u"text-align: %1; padding: 8px 12px;"_s.arg(
-        layoutDirection() == Qt::RightToLeft ? u"right"_s : u"left"_s));
+    // Rows read from the start side; Qt mirrors "left" in right-to-left layouts.
+    entry->setStyleSheet(u"text-align: left; padding: 8px 12px;"_s);
     layout()->addWidget(entry);
     return entry;
 }
