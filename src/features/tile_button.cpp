@@ -19,7 +19,7 @@ QIcon featureIcon(const QString &themeName)
 }
 
 TileButton::TileButton(const QIcon &icon, const QString &label, QSize size, QWidget *parent)
-    : QPushButton(parent)
+    : EnterButton(parent)
 {
     setFixedSize(size);
     setProperty("kvRole", u"tile"_s);
@@ -52,7 +52,7 @@ QString TileButton::label() const
     return m_label->text();
 }
 
-void TileButton::keyPressEvent(QKeyEvent *event)
+void EnterButton::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         click();

@@ -10,18 +10,26 @@ namespace kv {
 // names none.
 QIcon featureIcon(const QString &themeName);
 
-// A large square menu tile: an icon above a label of up to two lines. Enter and Space press
-// it, as a click does.
-class TileButton : public QPushButton
+// A push button that Enter presses as well as Space, outside dialogs too.
+class EnterButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// A large square menu tile: an icon above a label of up to two lines.
+class TileButton : public EnterButton
 {
     Q_OBJECT
 
 public:
     TileButton(const QIcon &icon, const QString &label, QSize size, QWidget *parent = nullptr);
     QString label() const;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLabel *m_label;

@@ -12,7 +12,6 @@
 #include "platform/state/provider_container.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -86,13 +85,6 @@ inline UserAccess accessOf(const QString &edition, AppRoles role,
     return {edition, role, [rights](TransType t, Act a) {
                 return rights.contains(std::pair {t, a});
             }};
-}
-
-inline QString screenshotPath(const QString &name)
-{
-    const QString dir = QStringLiteral(KV_BINARY_DIR) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir + u'/' + name;
 }
 
 } // namespace kv::test

@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -19,26 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-namespace {
-
-class SheetEntry : public QPushButton
-{
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
-};
-
-} // namespace
 
 BottomSheet::BottomSheet(QWidget *window)
     : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog)
@@ -54,11 +33,12 @@ BottomSheet::BottomSheet(QWidget *window)
 QPushButton *BottomSheet::addEntry(const QString &objectName, const QString &text,
                                    const QIcon &icon)
 {
-    auto *entry = new SheetEntry(icon, text, this);
+    auto *entry = new EnterButton(icon, text, this);
     entry->setObjectName(objectName);
     entry->setFlat(true);
     entry->setMinimumHeight(44);
-    entry->setStyleSheet(u"text-align: start; padding: 8px 12px;"_s);
+    // Rows read from the start side; Qt mirrors "left" in right-to-left layouts.
+    entry->setStyleSheet(u"text-align: left; padding: 8px 12px;"_s);
     layout()->addWidget(entry);
     return entry;
 }

@@ -47,6 +47,11 @@ QSet<QString> &confirmedInsecureServers()
     return servers;
 }
 
+QString requiredText()
+{
+    return Tr {u"ئەم خانەیە پێویستە"_s, u"این فیلد الزامی است"_s, u"This field is required"_s};
+}
+
 QString serverKey(const QString &address)
 {
     return QUrl(address).adjusted(QUrl::StripTrailingSlash).toString();
@@ -82,8 +87,7 @@ std::optional<QString> SignInState::validateServer(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return Tr {u"ئەم خانەیە پێویستە"_s, u"این فیلد الزامی است"_s, u"This field is required"_s}
-            .str();
+        return requiredText();
     const QUrl url(trimmed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (scheme == u"ftp"_s)
@@ -102,8 +106,7 @@ std::optional<QString> SignInState::validateServer(const QString &text)
 std::optional<QString> SignInState::validateUserName(const QString &text)
 {
     if (text.isEmpty())
-        return Tr {u"ئەم خانەیە پێویستە"_s, u"این فیلد الزامی است"_s, u"This field is required"_s}
-            .str();
+        return requiredText();
     static const QRegularExpression allowed(u"^[a-zA-Z0-9_]*$"_s);
     if (!allowed.match(text).hasMatch())
         return Tr {u"تەنها پیتی لاتینی، ژمارە و _"_s, u"فقط حروف لاتین، رقم و _"_s,
@@ -115,8 +118,7 @@ std::optional<QString> SignInState::validateUserName(const QString &text)
 std::optional<QString> SignInState::validatePassword(const QString &text)
 {
     if (text.isEmpty())
-        return Tr {u"ئەم خانەیە پێویستە"_s, u"این فیلد الزامی است"_s, u"This field is required"_s}
-            .str();
+        return requiredText();
     if (text.size() < 6)
         return Tr {u"لانیکەم ٦ پیت"_s, u"دست‌کم ۶ نویسه"_s, u"At least 6 characters"_s}
             .str();

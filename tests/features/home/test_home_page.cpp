@@ -3,6 +3,7 @@
 
 #include "../../support/feature_fixture.h"
 #include "../../widgets/modal_dialog_support.h"
+#include "features/command_menu.h"
 #include "features/home/home_menu.h"
 #include "features/home/home_page.h"
 #include "features/home/home_tab.h"
@@ -13,6 +14,7 @@
 #include "widgets/choice_dialog.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -198,6 +200,34 @@ private Q_SLOTS:
         QCOMPARE(header.connectionChip()->text(), u"آفلاین"_s);
         connectionState().serverReachable.setValue(true);
         QCOMPARE(header.connectionChip()->text(), u"آنلاین"_s);
+    }
+
+    void commandMenu()
+    {
+        test::FeatureFixture f({}, 1280);
+        CommandMenu::Options collapsed;
+        collapsed.expanded = false;
+        CommandMenu bare(f.scope.get(), collapsed);
+        QVERIFY(!bare.searchBar() && !bare.commands() && !bare.cart());
+
+        CommandMenu::Options options;
+        QStringList searched;
+        options.onSearch = [&](const QString &text) { searched.append(text); };
+        MenuEntry add;
+        add.label = u"Add"_s;
+        options.commands = {add};
+        options.invoiceBadge = true;
+        auto *menu = f.show(new CommandMenu(f.scope.get(), options));
+        QCOMPARE(menu->cart()->text(), u"۰"_s);
+        menu->setInvoiceLineCount(3);
+        QCOMPARE(menu->cart()->text(), u"۳"_s);
+        menu->cart()->click();
+        QCOMPARE(f.scope->notifier(navigationStackProvider)->state(), u"entry"_s);
+        QCOMPARE(menu->commands()->entries().size(), 1);
+        menu->searchBar()->field()->setFocus();
+        QTest::keyClicks(menu->searchBar()->field(), u"tea"_s);
+        QTest::keyClick(menu->searchBar()->field(), Qt::Key_Return);
+        QCOMPARE(searched, QStringList {u"tea"_s});
     }
 
     void tilesPressWithEnter()

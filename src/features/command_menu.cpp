@@ -1,0 +1,63 @@
+#include "features/command_menu.h"
+
+#include "core/language_profile.h"
+#include "features/navigation.h"
+#include "features/tile_button.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+CommandMenu::CommandMenu(ProviderContainer *scope, Options options, QWidget *parent)
+    : QFrame(parent)
+    , m_scope(scope)
+{
+    setObjectName(u"commandMenu"_s);
+    setLayoutDirection(currentProfile().textDirection);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QHBoxLayout;
+    if (options.expanded) {
+        SearchAppBar::Options bar;
+        bar.onBack = options.onBack;
+        bar.showBack = options.backButton;
+        bar.onChanged = options.onChanged;
+        bar.keyHandler = options.keyHandler;
+        m_search = new SearchAppBar(
+            options.onSearch ? options.onSearch : [](const QString &) {}, bar, this);
+        top->addWidget(m_search, 1);
+    } else {
+        top->addStretch();
+    }
+    if (options.invoiceBadge) {
+        m_cart = new QToolButton(this);
+        m_cart->setObjectName(u"cart"_s);
+        m_cart->setIcon(featureIcon(u"view-financial-list"_s));
+        m_cart->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_cart->setAutoRaise(true);
+        m_cart->setStyleSheet(
+            u"QToolButton#cart { color: white; background: #C62828; border-radius: 10px; padding: 2px 8px; }"_s);
+        connect(m_cart, &QToolButton::clicked, this,
+                [this] { setCurrentPage(*m_scope, u"entry"_s); });
+        top->addWidget(m_cart);
+        setInvoiceLineCount(0);
+    }
+    column->addLayout(top);
+    if (options.expanded) {
+        m_commands = new ButtonRow(options.commands, options.wideLabels, true, false, this);
+        column->addWidget(m_commands);
+    }
+}
+
+void CommandMenu::setInvoiceLineCount(int lines)
+{
+    m_lines = lines;
+    if (m_cart)
+        m_cart->setText(toLocalDigits(currentProfile(), QString::number(lines)));
+}
+
+} // namespace kv
