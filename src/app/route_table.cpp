@@ -1,9 +1,11 @@
 #include "app/route_table.h"
 
+#include "api/access_rights.h"
+#include "api/secret_store.h"
+#include "api/sign_in.h"
+#include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "api/access_rights.h"
-#include "api/sign_in.h"
 #include "widgets/choice_dialog.h"
 
 #include <QApplication>
@@ -55,6 +57,15 @@ FeatureServices appFeatureServices(bool contactServer)
     services.contactServer = contactServer;
     services.signIn = [](Credential credential) {
         return signIn(std::move(credential), signInConfirmations());
+    };
+    // The saved password goes only to the user and server it was saved for.
+    services.savedPassword = [](QString server, QString userName) -> QCoro::Task<QString> {
+        const AppSettings *settings = signInServices().settings;
+        if (!settings || readServerUrl(*settings) != server
+            || settings->readString(u"userName"_s) != userName)
+            co_return QString();
+        const std::optional<QString> password = co_await secretStore().read(secretPasswordKey());
+        co_return password.value_or(QString());
     };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
     services.userAccess = [] {

@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(app->settings->readString(u"lang"_s), u"en"_s);
     }
 
-    void signInStandInRefusesWithAMessage()
+    void failedSignInShowsTheError()
     {
         QTemporaryDir dir;
         auto app = startApplication(temporaryStartOptions(dir));
