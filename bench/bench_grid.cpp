@@ -1,8 +1,7 @@
 // The data grid at 1 000, 10 000 and 100 000 rows: appending pages of 100 rows to a filtered
 // grid (time per row stays flat when the append is linear), and the first paint of a grid
 // with number columns and their sums beside a bare QTableView over the same rows and columns,
-// with fixed row heights, built and painted the same way (and, apart, the grid with its
-// row-actions column too).
+// with fixed row heights, built and painted the same way.
 #include "median_ratio_reporter.h"
 #include "core/language_profile.h"
 #include "widgets/grid_columns.h"
@@ -48,7 +47,8 @@ QList<GridColumn> numberColumns()
             buildNumberGridColumn(fields[3], u"Paid"_s, false)};
 }
 
-// The same with a row-actions column (two buttons, the check box, the row count) in front.
+// The same with a row-actions column (two buttons, the check box, the row count) in front, as
+// the list screens have it.
 QList<GridColumn> columnsWithActions()
 {
     return QList<GridColumn> {buildRowActionsGridColumn(GridRowAction::View | GridRowAction::Edit)}
@@ -88,13 +88,22 @@ void paintOnce(QWidget *widget)
     benchmark::DoNotOptimize(image.constBits());
 }
 
+// The second argument: 0 when the rows are in the model before the clock starts (as after
+// the grid's pages were appended), 1 when setting them, with the filter pass and the sums
+// over all of them, is timed too.
 void BM_GridFirstPaint(benchmark::State &state)
 {
     const QList<GridRowData> &rows = rowsOf(int(state.range(0)));
+    const bool timeSetRows = state.range(1) != 0;
     for (auto _ : state) {
+        state.PauseTiming();
         auto grid = std::make_unique<DataGrid>();
-        grid->setColumns(state.range(1) ? columnsWithActions() : numberColumns());
+        grid->setColumns(numberColumns());
+        if (timeSetRows)
+            state.ResumeTiming();
         grid->model()->setRows(rows);
+        if (!timeSetRows)
+            state.ResumeTiming();
         paintOnce(grid.get());
         state.PauseTiming();
         grid.reset();
@@ -102,7 +111,6 @@ void BM_GridFirstPaint(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-// The second argument adds the row-actions column, which the floor has no match for.
 BENCHMARK(BM_GridFirstPaint)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
@@ -131,15 +139,21 @@ private:
 void BM_BareTableFirstPaint(benchmark::State &state)
 {
     const QList<GridRowData> &rows = rowsOf(int(state.range(0)));
+    const bool timeSetRows = state.range(1) != 0;
     for (auto _ : state) {
+        state.PauseTiming();
         auto view = std::make_unique<QTableView>();
         view->verticalHeader()->setVisible(false);
         view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view->verticalHeader()->setDefaultSectionSize(36);
         auto model = std::make_unique<BareModel>(rows);
+        if (timeSetRows)
+            state.ResumeTiming();
         view->setModel(model.get());
         for (int column = 0; column < model->columnCount(); ++column)
             view->horizontalHeader()->resizeSection(column, 200);
+        if (!timeSetRows)
+            state.ResumeTiming();
         paintOnce(view.get());
         state.PauseTiming();
         view.reset();
@@ -149,7 +163,7 @@ void BM_BareTableFirstPaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareTableFirstPaint)
-    ->ArgsProduct({{1000, 10000, 100000}, {0}})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

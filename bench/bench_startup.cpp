@@ -1,68 +1,95 @@
-// Start-up to the first shown window, beside a bare Qt window shown the same way.
-#include "app/main_window.h"
-#include "app/startup.h"
-#include "core/app_settings.h"
+// Start-up to the first painted frame, each run a whole new process, beside a minimal Qt
+// program built the same way (startup_probe_bare). One run of each before timing fills the
+// application's folder (preferences, database) and the file cache, as on a machine where the
+// application has run before.
+#include "median_ratio_reporter.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <benchmark/benchmark.h>
-
-using namespace Qt::StringLiterals;
+#include <sys/resource.h>
 
 namespace {
 
-void waitExposed(QWidget *widget)
+QTemporaryDir *g_folder = nullptr;
+
+// CPU seconds (user and system) of the children that have ended so far.
+double childrenCpu()
 {
-    while (!widget->windowHandle() || !widget->windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+bool runOnce(const QString &program, double *seconds)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setProgram(program);
+    process.setArguments({g_folder->path()});
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    const bool done = process.waitForFinished(60000);
+    if (seconds)
+        *seconds = double(timer.nsecsElapsed()) / 1e9;
+    return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void timeProcess(benchmark::State &state, const char *program)
+{
+    const QString path = QString::fromUtf8(program);
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "default.warning=false");
+    if (!runOnce(path, nullptr)) {
+        state.SkipWithError("the probe did not start and exit cleanly (3: TLS loaded before "
+                            "the first frame)");
+        return;
+    }
+    const double cpuBefore = childrenCpu();
+    for (auto _ : state) {
+        double seconds = 0;
+        if (!runOnce(path, &seconds)) {
+            state.SkipWithError("the probe did not start and exit cleanly");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    // The probes' own CPU time per run: on a busy machine the wall time also holds the waits
+    // for a free core.
+    state.counters["process_cpu"] = (childrenCpu() - cpuBefore) / double(state.iterations());
 }
 
 void BM_ApplicationStartup(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    kv::StartOptions options;
-    options.preferencesFolder = dir.path();
-    options.updaterFolder = dir.path();
-    options.databaseFolder = dir.path();
-    for (auto _ : state) {
-        auto app = kv::startApplication(options);
-        waitExposed(app->window.get());
-        state.PauseTiming();
-        app.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    timeProcess(state, KV_PROBE_APP);
 }
-BENCHMARK(BM_ApplicationStartup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplicationStartup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_BareQtWindow(benchmark::State &state)
+void BM_BareQtStartup(benchmark::State &state)
 {
-    for (auto _ : state) {
-        auto window = std::make_unique<QMainWindow>();
-        window->setCentralWidget(new QLabel(u"Kelvoran"_s));
-        window->resize(1280, 800);
-        window->show();
-        waitExposed(window.get());
-        state.PauseTiming();
-        window.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    timeProcess(state, KV_PROBE_BARE);
 }
-BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQtStartup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    g_folder = &folder;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    kv::bench::MedianRatioReporter reporter({{"BM_ApplicationStartup", "BM_BareQtStartup"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

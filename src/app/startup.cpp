@@ -31,7 +31,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSslConfiguration>
 #include <QSysInfo>
 
 using namespace Qt::StringLiterals;
@@ -63,14 +62,6 @@ NotificationChannel buildAlertsChannel()
     channel.onlyAlertOnce = true;
     channel.defaultPrivacy = NotificationChannel::Privacy::Private;
     return channel;
-}
-
-// Every HTTP client of the process checks server certificates by the platform's rules.
-void setHttpClientDefaults()
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    QSslConfiguration::setDefaultConfiguration(config);
 }
 
 // The saved language, applied before the first page is built; a bad code keeps the default.
@@ -152,7 +143,11 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
 {
     auto app = std::make_unique<StartedApp>();
 
-    setHttpClientDefaults();
+    // Every HTTP client of the process checks server certificates by the platform's rules:
+    // that is Qt's own default for client connections (AutoVerifyPeer verifies the peer of a
+    // client socket against the system's certificates), so nothing is set here. Touching the
+    // default TLS configuration would load the TLS library at start-up, not at the first
+    // https call.
 
     app->settings = std::make_unique<AppSettings>(loadPreferencesSafely(options.preferencesFolder));
     loadAllSettings(*app->settings);

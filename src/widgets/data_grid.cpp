@@ -54,8 +54,8 @@ void GridModel::appendRows(const QList<GridRowData> &rows)
         return;
     const int base = int(m_rows.size());
     m_rows.append(rows);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (passes(rows.at(i)))
+    for (int i = 0; m_filter && i < rows.size(); ++i) {
+        if (m_filter(rows.at(i)))
             m_passing.append(base + i);
     }
     // New rows pass at the end, so the page on display can only grow at its end.
@@ -63,7 +63,7 @@ void GridModel::appendRows(const QList<GridRowData> &rows)
     if (shown > m_shown) {
         beginInsertRows({}, m_shown, shown - 1);
         for (int r = m_shown; r < shown; ++r)
-            addToSums(m_rows.at(m_passing.at(m_first + r)), 1);
+            addToSums(displayedRow(r), 1);
         m_shown = shown;
         endInsertRows();
     }
@@ -75,7 +75,7 @@ void GridModel::setRow(int displayRow, const GridRowData &row)
     if (displayRow < 0 || displayRow >= m_shown)
         return;
     // The row stays on display until the filter is set again, as an edited row does.
-    GridRowData &stored = m_rows[m_passing.at(m_first + displayRow)];
+    GridRowData &stored = m_rows[sourceRow(m_first + displayRow)];
     addToSums(stored, -1);
     stored = row;
     addToSums(stored, 1);
@@ -108,12 +108,14 @@ int GridModel::pageCount() const
 {
     if (m_pageSize <= 0)
         return 1;
-    return qMax(1, int((m_passing.size() + m_pageSize - 1) / m_pageSize));
+    return qMax(1, (passingCount() + m_pageSize - 1) / m_pageSize);
 }
 
 void GridModel::refilter()
 {
     m_passing.clear();
+    if (!m_filter)
+        return; // every row passes: no index list to build
     m_passing.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
         if (passes(m_rows.at(i)))
@@ -123,7 +125,7 @@ void GridModel::refilter()
 
 int GridModel::windowEnd() const
 {
-    const int passing = int(m_passing.size());
+    const int passing = passingCount();
     return m_pageSize > 0 ? qMin(passing, m_first + m_pageSize) : passing;
 }
 
@@ -163,7 +165,7 @@ void GridModel::setChecked(int displayRow, bool checked)
 {
     if (displayRow < 0 || displayRow >= m_shown || isChecked(displayRow) == checked)
         return;
-    const int source = m_passing.at(m_first + displayRow);
+    const int source = sourceRow(m_first + displayRow);
     if (checked)
         m_checked.insert(source);
     else
@@ -176,7 +178,7 @@ bool GridModel::isChecked(int displayRow) const
 {
     if (displayRow < 0 || displayRow >= m_shown)
         return false;
-    return m_checked.contains(m_passing.at(m_first + displayRow));
+    return m_checked.contains(sourceRow(m_first + displayRow));
 }
 
 QString GridModel::cellText(int row, int column) const

@@ -82,9 +82,9 @@ public:
     void setPage(int page); // from 0
     int page() const { return m_page; }
     int pageCount() const;
-    int passingCount() const { return int(m_passing.size()); }
+    int passingCount() const { return m_filter ? int(m_passing.size()) : int(m_rows.size()); }
 
-    const GridRowData &displayedRow(int row) const { return m_rows.at(m_passing.at(m_first + row)); }
+    const GridRowData &displayedRow(int row) const { return m_rows.at(sourceRow(m_first + row)); }
     int displayedCount() const { return m_shown; }
     // The sum of a column over the rows on display.
     double sum(int column) const { return m_sums.value(column); }
@@ -107,6 +107,8 @@ Q_SIGNALS:
 
 private:
     bool passes(const GridRowData &row) const { return !m_filter || m_filter(row); }
+    // The index into m_rows of the n-th passing row.
+    int sourceRow(int passing) const { return m_filter ? m_passing.at(passing) : passing; }
     void refilter();
     void redisplay();
     int windowEnd() const;
@@ -115,7 +117,7 @@ private:
     QList<GridColumn> m_columns;
     QList<int> m_sumColumns; // the columns with a sum footer
     QList<GridRowData> m_rows;
-    QList<int> m_passing; // indexes into m_rows of the rows that pass the filter
+    QList<int> m_passing; // with a filter: indexes into m_rows of the rows that pass it
     QList<double> m_sums; // by column, over the rows on display
     QSet<int> m_checked; // indexes into m_rows
     std::function<bool(const GridRowData &)> m_filter;
