@@ -1,6 +1,8 @@
 #include "localdb/local_database.h"
 #include "localdb/schemas/catalogue_schemas.h"
 #include "localdb/schemas/sales_schemas.h"
+#include "localdb/schemas/user_schemas.h"
+#include "localdb/stores/push_keys.h"
 
 namespace kv {
 
@@ -14,6 +16,8 @@ QList<CollectionInfo> localCollectionSchemas()
         describe(currencySchema()),      describe(marketSchema()),
         describe(orderSchema()),         describe(settingSchema()),
         describe(itemgroupsSchema()),    describe(placesSchema()),
+        describe(profileSchema()),       describe(accessSchema()),
+        describe(credentialSchema()),    describe(pushKeySchema()),
     };
 }
 
