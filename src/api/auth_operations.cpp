@@ -2,10 +2,11 @@
 
 #include "api/access_rights.h"
 #include "api/api_environment.h"
-#include "api/auth_stores.h"
+#include "api/repository_rule.h"
 #include "api/error_decoding.h"
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
+#include "localdb/stores/user_stores.h"
 #include "models/connection_state.h"
 #include "platform/log/logger.h"
 
@@ -112,19 +113,26 @@ QString accessUpdateMutationText()
 
 QString noConnectionText()
 {
-    return translateErrorKey(u"No internet connection"_s);
+    return connectionRefusalText().str();
 }
 
 bool useLocalPath()
 {
-    return !connectionState().serverReachable.value() || currentWorkMode() == WorkMode::Offline;
+    return readRoad(CallState::now()) == Road::Local;
 }
 
 bool mirrorsServerAnswers()
 {
-    return connectionState().currentSyncState == SyncState::ONLINE
-        && currentWorkMode() != WorkMode::Online;
+    return CallState::now().mirrors();
 }
+
+namespace {
+// Profiles and access rows changed offline would never reach the server.
+bool refusedOffline(const WriteRule &rule)
+{
+    return writeRoad(CallState::now(), rule) != Road::Server;
+}
+} // namespace
 
 QCoro::Task<ApiResult<Token>> remoteLogin(Credential credential)
 {
@@ -148,8 +156,8 @@ bool isWrongCredentials(const ApiResult<Token> &result)
 
 QCoro::Task<ApiResult<QJsonObject>> repoRegister(Profile profile)
 {
-    if (useLocalPath())
-        co_return ApiResultFailure<QJsonObject>(noConnectionText());
+    if (refusedOffline(profileWriteRule))
+        co_return connectionRefusal<QJsonObject>();
     QCoro::Task<ApiResult<QJsonObject>> task = runGraphQLMutation(
         u"register"_s, registerMutationText(), profileToJson(profile).toObject(), &passThrough);
     ApiResult<QJsonObject> result = co_await task;
@@ -180,26 +188,26 @@ QCoro::Task<ApiResult<QJsonObject>> repoDeleteAccount(Profile profile)
 QCoro::Task<ApiResult<Profile>> repoGetProfile(qint64 customerId)
 {
     if (useLocalPath())
-        co_return authLocalStores().getLocalProfile(customerId);
+        co_return ProfilesLocalService().get(customerId);
     QCoro::Task<ApiResult<Profile>> task
         = runGraphQLOperation(u"Profile"_s, profileQueryText(),
                               QJsonObject {{u"customerId"_s, customerId}}, &profileFromJson);
     ApiResult<Profile> result = co_await task;
     if (apiResultHasNoError(result) && result.data() && mirrorsServerAnswers()
         && customerId == currentUser().id)
-        authLocalStores().updateLocalProfile(*result.data(), true);
+        ProfilesLocalService().update(*result.data());
     co_return result;
 }
 
 QCoro::Task<ApiResult<Profile>> getProfileByUserName(QString userName)
 {
     if (useLocalPath())
-        co_return authLocalStores().findLocalProfile(userName);
+        co_return ProfilesLocalService().findLocalProfile(userName);
     QCoro::Task<ApiResult<Profile>> task
         = runGraphQLOperation(u"Profile"_s, profileQueryText(), QJsonObject(), &profileFromJson);
     ApiResult<Profile> result = co_await task;
     if (apiResultHasNoError(result) && result.data())
-        authLocalStores().putLocalProfiles({*result.data()});
+        ProfilesLocalService().putLocalProfiles({*result.data()});
     co_return result;
 }
 
@@ -215,8 +223,8 @@ QCoro::Task<ApiResult<QList<Profile>>> repoListProfiles(ListQueryArgs args)
 
 QCoro::Task<ApiResult<Profile>> repoRemoveProfile(Profile profile)
 {
-    if (useLocalPath())
-        co_return ApiResultFailure<Profile>(noConnectionText());
+    if (refusedOffline(profileWriteRule))
+        co_return connectionRefusal<Profile>();
     QCoro::Task<ApiResult<Profile>> task = runGraphQLMutation(
         u"ProfileRemove"_s, profileRemoveMutationText(),
         QJsonObject {{u"username"_s, profile.username}}, &profileFromJson);
@@ -225,22 +233,22 @@ QCoro::Task<ApiResult<Profile>> repoRemoveProfile(Profile profile)
 
 QCoro::Task<ApiResult<Profile>> repoUpdateProfile(Profile profile)
 {
-    if (useLocalPath())
-        co_return ApiResultFailure<Profile>(noConnectionText());
+    if (refusedOffline(profileWriteRule))
+        co_return connectionRefusal<Profile>();
     QCoro::Task<ApiResult<Profile>> task
         = runGraphQLMutation(u"ProfileUpdate"_s, profileUpdateMutationText(),
                              profileToJson(profile).toObject(), &profileFromJson);
     ApiResult<Profile> result = co_await task;
     if (apiResultHasNoError(result) && result.data() && mirrorsServerAnswers()
         && result.data()->id == currentUser().id)
-        authLocalStores().updateLocalProfile(*result.data(), false);
+        ProfilesLocalService().update(*result.data(), false);
     co_return result;
 }
 
-QCoro::Task<ApiResult<QList<Access>>> repoListAccesses(ListQueryArgs)
+QCoro::Task<ApiResult<QList<Access>>> repoListAccesses(ListQueryArgs args)
 {
     if (useLocalPath()) {
-        ApiResult<QList<Access>> local = authLocalStores().localAccesses();
+        ApiResult<QList<Access>> local = AccessesLocalService().gets(args);
         if (apiResultHasNoError(local) && !local.data())
             co_return ApiResultFailure<QList<Access>>(u"no stored access rows"_s);
         co_return local;
@@ -249,7 +257,7 @@ QCoro::Task<ApiResult<QList<Access>>> repoListAccesses(ListQueryArgs)
         u"Accesses"_s, accessesQueryText(), QJsonObject(), &accessFromJson);
     ApiResult<QList<Access>> result = co_await task;
     if (apiResultHasNoError(result) && result.data() && !result.data()->isEmpty())
-        authLocalStores().saveAccesses(*result.data());
+        AccessesLocalService().save(*result.data());
     co_return result;
 }
 
@@ -271,14 +279,14 @@ QCoro::Task<ApiResult<QString>> loadAccessRights()
 
 QCoro::Task<ApiResult<Access>> repoUpdateAccess(Access row)
 {
-    if (useLocalPath())
-        co_return ApiResultFailure<Access>(noConnectionText());
+    if (refusedOffline(accessWriteRule))
+        co_return connectionRefusal<Access>();
     QCoro::Task<ApiResult<Access>> task
         = runGraphQLOperation(u"AccessUpdate"_s, accessUpdateMutationText(),
                               accessToJson(row).toObject(), &accessFromJson);
     ApiResult<Access> result = co_await task;
     if (apiResultHasNoError(result) && result.data() && mirrorsServerAnswers())
-        authLocalStores().updateLocalAccess(*result.data(), false);
+        AccessesLocalService().update(*result.data(), false);
     co_return result;
 }
 

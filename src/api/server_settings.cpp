@@ -1,5 +1,6 @@
 #include "api/server_settings.h"
 
+#include "api/setting_repository.h"
 #include "core/setting_text.h"
 #include "core/shared_ops.h"
 #include "core/texts.h"
@@ -126,36 +127,18 @@ ServerSettings &serverSettings()
     return settings;
 }
 
-QCoro::Task<std::optional<QList<Setting>>> readAllSettingRows(SettingSource source, int pageSize)
+SettingSource repositorySettingSource()
 {
-    QList<Setting> rows;
-    if (!source.listPage)
-        co_return std::nullopt;
-    // A server that ignores the page would answer the same rows for ever.
-    constexpr int maxPages = 500;
-    QList<Setting> previous;
-    for (int page = 1; page <= maxPages; ++page) {
-        QCoro::Task<ApiResult<QList<Setting>>> task = source.listPage(page, pageSize);
-        const ApiResult<QList<Setting>> result = co_await task;
-        if (!apiResultHasNoError(result)) {
-            logError(u"Settings page %1 could not be read; the defaults apply"_s.arg(page));
-            co_return std::nullopt;
-        }
-        const QList<Setting> batch = result.data().value_or(QList<Setting>());
-        if (page > 1 && batch == previous && !batch.isEmpty())
-            break;
-        rows += batch;
-        if (batch.size() < pageSize)
-            break;
-        previous = batch;
-    }
-    co_return rows;
+    SettingSource source;
+    source.allRows = [] { return SettingRepository().repoGetAllSettings(); };
+    source.getOne = [](QString name) { return SettingRepository().repoGetSetting(name); };
+    return source;
 }
 
 QCoro::Task<QString> readSettingValue(SettingSource source, QString name, QString fallback)
 {
     if (!source.getOne)
-        co_return fallback;
+        source.getOne = repositorySettingSource().getOne;
     try {
         QCoro::Task<ApiResult<Setting>> task = source.getOne(name);
         const ApiResult<Setting> result = co_await task;
@@ -172,9 +155,14 @@ QCoro::Task<QString> readSettingValue(SettingSource source, QString name, QStrin
 
 QCoro::Task<void> loadServerSettings(SettingSource source)
 {
-    QCoro::Task<std::optional<QList<Setting>>> read = readAllSettingRows(source);
-    const std::optional<QList<Setting>> rows = co_await read;
-    ServerSettings settings = parseServerSettings(rows.value_or(QList<Setting>()));
+    if (!source.allRows)
+        source.allRows = repositorySettingSource().allRows;
+    QCoro::Task<ApiResult<QList<Setting>>> read = source.allRows();
+    const ApiResult<QList<Setting>> rows = co_await read;
+    if (!apiResultHasNoError(rows))
+        logError(u"The setting rows could not be read; the defaults apply"_s);
+    ServerSettings settings = parseServerSettings(
+        apiResultHasNoError(rows) ? rows.data().value_or(QList<Setting>()) : QList<Setting>());
     QCoro::Task<QString> title = readSettingValue(source, u"titelReport"_s, QString());
     settings.titelReport = co_await title;
     serverSettings() = settings;

@@ -56,22 +56,21 @@ ServerSettings parseServerSettings(const QList<Setting> &rows);
 // The process-wide values; every sign-in overwrites all of them.
 ServerSettings &serverSettings();
 
-// Where the rows come from: one page of the list (page from 1), and one row by name.
+// Where the rows come from: every row, and one row by name. Unset functions read through
+// the setting repository.
 struct SettingSource
 {
-    std::function<QCoro::Task<ApiResult<QList<Setting>>>(int page, int take)> listPage;
+    std::function<QCoro::Task<ApiResult<QList<Setting>>>()> allRows;
     std::function<QCoro::Task<ApiResult<Setting>>(QString name)> getOne;
 };
-
-// Every row, page after page until a page comes back short; nothing (logged) when a page
-// fails, since a part of the rows would mix the server's values with defaults unseen.
-QCoro::Task<std::optional<QList<Setting>>> readAllSettingRows(SettingSource source,
-                                                              int pageSize = 20);
+// The setting repository's every page and single row.
+SettingSource repositorySettingSource();
 
 // The value of one row, or the fallback when it cannot be had. Never fails.
 QCoro::Task<QString> readSettingValue(SettingSource source, QString name, QString fallback);
 
-// Reads every row and sets serverSettings(); no rows (no server, an error) give the
+// Reads every row and sets serverSettings(); no rows (no server, an error, a page that
+// failed: a part of the rows would mix the server's values with unseen defaults) give the
 // defaults.
 QCoro::Task<void> loadServerSettings(SettingSource source);
 

@@ -3,11 +3,11 @@
 #include "api/access_rights.h"
 #include "api/api_environment.h"
 #include "api/auth_operations.h"
-#include "api/auth_stores.h"
 #include "api/connection_health.h"
 #include "api/graphql_clients.h"
 #include "api/graphql_runner.h"
 #include "localdb/local_database.h"
+#include "localdb/stores/user_stores.h"
 #include "api/secret_store.h"
 #include "api/session.h"
 #include "core/app_settings.h"
@@ -180,7 +180,10 @@ QCoro::Task<ApiResult<Token>> loginAndStore(Credential credential,
                                             std::function<void()> beforeSaving)
 {
     if (useLocalPath() && !credential.tryOnline && currentWorkMode() != WorkMode::Online) {
-        ApiResult<Token> offline = authLocalStores().offlineSignIn(credential);
+        // The store outlives the task: its coroutine works on the store object.
+        const CredentialsLocalService credentials;
+        QCoro::Task<ApiResult<Token>> check = credentials.offlineSignIn(credential);
+        ApiResult<Token> offline = co_await check;
         if (!apiResultHasNoError(offline))
             co_return failure(offlineSignInFailedText());
         // The token of the last online sign-in lives in the credential store, not the row.
@@ -204,9 +207,10 @@ QCoro::Task<ApiResult<Token>> loginAndStore(Credential credential,
     QCoro::Task<void> preferences = saveLoginPreferences(credential);
     co_await preferences;
     // The stored row keeps no token: the token lives in the credential store.
-    authLocalStores().saveCredential(credentialCopyWith(credential, std::nullopt, Token {
-        .accessToken = {}, .refreshToken = {}, .expires = result.data()->expires,
-        .expiresPrettyPrint = result.data()->expiresPrettyPrint, .role = result.data()->role}));
+    const CredentialsLocalService credentials;
+    QCoro::Task<ApiResult<Credential>> save
+        = credentials.saveCredential(credentialCopyWith(credential, std::nullopt, *result.data()));
+    co_await save;
     co_return result;
 }
 

@@ -1,7 +1,13 @@
 // The server's setting rows read into typed values: the parser table of every kind, every
-// page of the rows, and the single-row read with its fallback.
+// page of the rows from the development server, and the single-row read with its fallback.
 
+#include "../support/peer_server.h"
+
+#include "api/api_environment.h"
+#include "api/graphql_clients.h"
 #include "api/server_settings.h"
+#include "api/session_token.h"
+#include "api/setting_repository.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 
@@ -20,40 +26,21 @@ QList<Setting> rowsOf(std::initializer_list<std::pair<QString, QString>> pairs)
     return rows;
 }
 
-// Rows served page by page as a server would; counts the pages asked.
-struct PagedRows
-{
-    QList<Setting> rows;
-    int pagesAsked = 0;
-    int failAtPage = 0;
-
-    SettingSource source()
-    {
-        SettingSource s;
-        s.listPage = [this](int page, int take) -> QCoro::Task<ApiResult<QList<Setting>>> {
-            ++pagesAsked;
-            if (page == failAtPage)
-                co_return ApiResultFailure<QList<Setting>>(u"server error"_s);
-            co_return ApiResultData<QList<Setting>>(rows.mid((page - 1) * take, take));
-        };
-        s.getOne = [this](QString name) -> QCoro::Task<ApiResult<Setting>> {
-            for (const Setting &r : rows)
-                if (r.name == name)
-                    co_return ApiResultData<Setting>(r);
-            co_return ApiResultFailure<Setting>(u"not found"_s);
-        };
-        return s;
-    }
-};
 } // namespace
 
 class TestServerSettings : public QObject
 {
     Q_OBJECT
 
+    test::PeerServer m_peer;
+
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
+        apiEnvironment().serverAddress = [this] { return m_peer.address(); };
+        sessionToken().setAccessToken(test::PeerServer::token());
+        buildGraphQLClient();
         QVERIFY(selectLanguageProfile(u"fa"_s));
         QVERIFY(loadLocalizedTexts(u"fa"_s));
     }
@@ -142,49 +129,40 @@ private Q_SLOTS:
                  VisitorCommissionMode::non);
     }
 
-    // More rows than one page: every page is read, and a key on the last page counts.
+    // More rows than one page: every page is read, and a key past the first 20 counts.
     void everyPageIsRead()
     {
-        PagedRows server;
-        for (int i = 0; i < 45; ++i)
-            server.rows.append(Setting {u"filler_%1"_s.arg(i), u"x"_s});
-        server.rows.append(Setting {u"visitorTrackingInterval"_s, u"75"_s});
-        server.rows.append(Setting {u"titelReport"_s, u"Sales report"_s});
-        QCoro::waitFor(loadServerSettings(server.source()));
-        QCOMPARE(server.pagesAsked, 3);
+        const auto added = QCoro::waitFor(SettingRepository().repoUpdateSetting(
+            Setting {u"visitorTrackingInterval"_s, u"75 m"_s}));
+        QVERIFY(apiResultHasNoError(added));
+        m_peer.reset();
+        QCoro::waitFor(loadServerSettings({}));
+        QVERIFY(m_peer.requestCount(u"Settings"_s) >= 2);
         QCOMPARE(serverSettings().visitorTrackingInterval, 75);
-        QCOMPARE(serverSettings().titelReport, u"Sales report"_s);
-
-        // Exactly two full pages: a third, empty page ends the read.
-        server.rows = server.rows.mid(0, 40);
-        server.pagesAsked = 0;
-        const auto rows = QCoro::waitFor(readAllSettingRows(server.source()));
-        QVERIFY(rows);
-        QCOMPARE(rows->size(), 40);
-        QCOMPARE(server.pagesAsked, 3);
+        QCOMPARE(serverSettings().companyName, u"فروشگاه نمونه"_s);
+        QCOMPARE(serverSettings().factorTax, 9.0);
+        QCOMPARE(serverSettings().currencyDefault, u"تومان"_s);
     }
 
     // A page that fails gives the defaults for every key, not a mix.
     void failedPageGivesDefaults()
     {
-        PagedRows server;
-        for (int i = 0; i < 25; ++i)
-            server.rows.append(Setting {u"filler_%1"_s.arg(i), u"x"_s});
-        server.rows.prepend(Setting {u"factor_tax"_s, u"9"_s});
-        server.failAtPage = 2;
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                  {u"operation"_s, u"Settings"_s},
+                                                  {u"message"_s, u"down"_s}}}});
         serverSettings().factorTax = 3;
-        QCoro::waitFor(loadServerSettings(server.source()));
+        QCoro::waitFor(loadServerSettings({}));
         QCOMPARE(serverSettings().factorTax, 0.0);
-        QCOMPARE(serverSettings(), defaultServerSettings());
+        ServerSettings expected = defaultServerSettings();
+        QCOMPARE(serverSettings(), expected);
     }
 
     void singleRowFallsBack()
     {
-        PagedRows server;
-        server.rows = rowsOf({{u"smsTemplate"_s, u"Hello"_s}});
-        QCOMPARE(QCoro::waitFor(readSettingValue(server.source(), u"smsTemplate"_s, u"-"_s)),
-                 u"Hello"_s);
-        QCOMPARE(QCoro::waitFor(readSettingValue(server.source(), u"missing"_s, u"-"_s)), u"-"_s);
+        const SettingSource server = repositorySettingSource();
+        QCOMPARE(QCoro::waitFor(readSettingValue(server, u"factor_tel"_s, u"-"_s)),
+                 u"021-00000000"_s);
+        QCOMPARE(QCoro::waitFor(readSettingValue(server, u"missing"_s, u"-"_s)), u"-"_s);
         SettingSource empty;
         empty.getOne = [](QString) -> QCoro::Task<ApiResult<Setting>> {
             co_return ApiResultData<Setting>();

@@ -91,7 +91,6 @@ private:
     test::PeerServer m_peer;
     QTemporaryDir m_dir;
     std::unique_ptr<AppSettings> m_settings;
-    QList<Setting> m_settingRows;
     int m_clearings = 0;
 
     Credential credential(const QString &user, const QString &password) const
@@ -132,10 +131,6 @@ private Q_SLOTS:
         openLocalDatabase(m_dir.path());
         SignInServices &services = signInServices();
         services.settings = m_settings.get();
-        services.settingRows.listPage = [this](int page,
-                                               int take) -> QCoro::Task<ApiResult<QList<Setting>>> {
-            co_return ApiResultData<QList<Setting>>(m_settingRows.mid((page - 1) * take, take));
-        };
         services.clearLocalDatabase = [this](const QString &server) {
             ++m_clearings;
             return clearLocalDatabase(localDatabase(), server, {}, [](qint64) { return false; },
@@ -158,8 +153,6 @@ private Q_SLOTS:
         Session::instance().reset();
         setCurrentUser(guestProfile());
         initDefaultAccessMap();
-        m_settingRows = {Setting {u"company_name"_s, u"فروشگاه نمونه"_s},
-                         Setting {u"visitorTracking"_s, u"No"_s}};
         serverSettings() = defaultServerSettings();
         connectionState().serverReachable.setValue(true);
         connectionState().offlineFlag.setValue(false);
@@ -267,6 +260,51 @@ private Q_SLOTS:
         }
         // The next sign-in is not refused by the flag.
         QVERIFY(apiResultHasNoError(signInAs(u"seller"_s, u"seller-pass-26"_s, agreeToAll())));
+    }
+
+    // Without the server, only the exact user name and password of the last online sign-in
+    // get in; the profile and the rights come from the local stores, nothing is sent.
+    void offlineSignIn_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("signsIn");
+        QTest::newRow("exact") << u"admin"_s << u"admin-pass-26"_s << true;
+        QTest::newRow("user name in other case") << u"Admin"_s << u"admin-pass-26"_s << false;
+        QTest::newRow("wrong password") << u"admin"_s << u"admin-pass-2"_s << false;
+        QTest::newRow("password with a blank") << u"admin"_s << u"admin-pass-26 "_s << false;
+        QTest::newRow("another user's right password")
+            << u"manager"_s << u"manager-pass-26"_s << false;
+    }
+    void offlineSignIn()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, signsIn);
+        const auto online = signInAs(u"admin"_s, u"admin-pass-26"_s);
+        QVERIFY(apiResultHasNoError(online));
+        setCurrentUser(guestProfile());
+        Session::instance().reset();
+        initDefaultAccessMap();
+        m_peer.reset();
+        settingValues().workMode = int(WorkMode::Both);
+        connectionState().serverReachable.setValue(false);
+
+        const auto result = signInAs(user, password, agreeToAll());
+        settingValues().workMode = int(WorkMode::Online);
+        connectionState().serverReachable.setValue(true);
+        QCOMPARE(apiResultHasNoError(result), signsIn);
+        QCOMPARE(m_peer.stats().value(u"requests"_s).toObject(), QJsonObject());
+        if (!signsIn) {
+            QCOMPARE(reasonOf(result), offlineSignInFailedText());
+            QCOMPARE(AuthStatusNotifier::instance().status(), AuthenticateStatus::unauthenticated);
+            return;
+        }
+        QCOMPARE(AuthStatusNotifier::instance().status(), AuthenticateStatus::authenticated);
+        QCOMPARE(currentUser().appRole, AppRoles::ADMIN);
+        QCOMPARE(accessRightsState(), AccessRightsState::Loaded);
+        if (secretServiceExpected())
+            QCOMPARE(result.data()->accessToken, online.data()->accessToken);
     }
 
     void overlappingSignInReturnsAtOnce()

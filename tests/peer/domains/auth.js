@@ -8,6 +8,7 @@
 const crypto = require('crypto');
 const { GraphQLError } = require('graphql');
 
+// UpdateCustomerDto, which a profile's customer travels in, is the customers domain's.
 const typeDefs = /* GraphQL */ `
   enum AppRoles { NON GUEST CUSTOMER VISITOR STOREKEEPER CASHER MANAGER ADMIN DISTRIBUTOR SELLER }
 
@@ -34,11 +35,6 @@ const typeDefs = /* GraphQL */ `
   input SignUpInput {
     email: String, mobile: String, username: String!, name: String!, password: String!,
     customerId: Int, customer: CreateCustomerDto, groupRef: Int, role: AppRoles
-  }
-  input UpdateCustomerDto {
-    id: Int, name: String, code: String, nationalCode: String, mobile: String, tel: String,
-    email: String, description: String, active: Boolean, type: Int, catRef: Int,
-    placeRef: Int, visitorRef: Int
   }
   input UpdateProfileInput {
     username: String!, name: String!, password: String!, email: String, role: AppRoles,

@@ -1,6 +1,6 @@
 // The offline sign-in's password digest: salted and slow, checked exactly.
 
-#include "core/password_digest.h"
+#include "localdb/stores/user_stores.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -28,7 +28,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         const QString digest = passwordDigest(u"Kelvoran-۱۲۳ pass"_s);
         QVERIFY(digest.startsWith(u"$argon2id$"_s));
-        QTEST(verifyPasswordDigest(digest, typed), "matches");
+        QTEST(passwordMatches(digest, typed), "matches");
     }
 
     // Two digests of one password differ (a salt of their own), and neither holds the
@@ -39,16 +39,16 @@ private Q_SLOTS:
         const QString a = passwordDigest(password);
         const QString b = passwordDigest(password);
         QVERIFY(a != b);
-        QVERIFY(verifyPasswordDigest(a, password));
-        QVERIFY(verifyPasswordDigest(b, password));
+        QVERIFY(passwordMatches(a, password));
+        QVERIFY(passwordMatches(b, password));
         const QString sha = QString::fromLatin1(
             QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
         QVERIFY(!a.contains(password));
         QVERIFY(!a.contains(sha));
         // A digest an older version stored (bare SHA-256) no longer lets anyone in.
-        QVERIFY(!verifyPasswordDigest(sha, password));
-        QVERIFY(!verifyPasswordDigest(QString(), QString()));
-        QVERIFY(!verifyPasswordDigest(a.left(a.size() - 4), password));
+        QVERIFY(!passwordMatches(sha, password));
+        QVERIFY(!passwordMatches(QString(), QString()));
+        QVERIFY(!passwordMatches(a.left(a.size() - 4), password));
     }
 };
 
