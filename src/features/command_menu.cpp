@@ -22,13 +22,16 @@ CommandMenu::CommandMenu(ProviderContainer *scope, Options options, QWidget *par
     column->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
     if (options.expanded) {
+        m_search = new SearchAppBar(this);
         SearchAppBar::Options bar;
-        bar.onBack = options.onBack;
         bar.showBack = options.backButton;
-        bar.onChanged = options.onChanged;
-        bar.keyHandler = options.keyHandler;
-        m_search = new SearchAppBar(
-            options.onSearch ? options.onSearch : [](const QString &) {}, bar, this);
+        m_search->setOptions(bar);
+        if (options.onSearch)
+            connect(m_search, &SearchAppBar::searchRequested, this, options.onSearch);
+        if (options.onChanged)
+            connect(m_search, &SearchAppBar::textEdited, this, options.onChanged);
+        if (options.onBack)
+            connect(m_search, &SearchAppBar::backRequested, this, options.onBack);
         top->addWidget(m_search, 1);
     } else {
         top->addStretch();

@@ -3,7 +3,7 @@
 // The top bar of list screens: the search field, a row of commands and, when asked, the cart
 // that counts the lines of the open invoice and leads to the invoice pane.
 
-#include "widgets/search_bar.h"
+#include "widgets/search_app_bar.h"
 
 #include <QFrame>
 
@@ -28,7 +28,6 @@ public:
         bool backButton = false;
         bool wideLabels = false; // the commands' labels show above 700 logical pixels
         bool invoiceBadge = false; // the cart shows
-        std::function<void(QKeyEvent *)> keyHandler;
     };
 
     CommandMenu(ProviderContainer *scope, Options options, QWidget *parent = nullptr);
