@@ -1,6 +1,7 @@
 #include "api/error_decoding.h"
 
 #include "api/graphql_runner.h"
+#include "api/repository_rule.h"
 #include "core/texts.h"
 
 #include <QJsonArray>
@@ -22,9 +23,7 @@ struct ErrorText
 QList<ErrorText> errorTextTable()
 {
     return {
-        {u"No internet connection"_s,
-         Tr {u"هێڵی ئینتەرنێت بپشکنە!"_s, u"ارتباط اینترنت را چک کنید!"_s,
-             u"check Internet connection !"_s}},
+        {u"No internet connection"_s, connectionRefusalText()},
         {u"Unauthenticated"_s, Tr {u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}},
         {u"unknown"_s, Tr {u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}},
         {u"user not found"_s,

@@ -2,6 +2,8 @@
 #include "localdb/schemas/accounting_schemas.h"
 #include "localdb/schemas/catalogue_schemas.h"
 #include "localdb/schemas/sales_schemas.h"
+#include "localdb/schemas/user_schemas.h"
+#include "localdb/stores/push_keys.h"
 
 namespace kv {
 
@@ -15,6 +17,8 @@ QList<CollectionInfo> localCollectionSchemas()
         describe(currencySchema()),      describe(marketSchema()),
         describe(orderSchema()),         describe(settingSchema()),
         describe(itemgroupsSchema()),    describe(placesSchema()),
+        describe(profileSchema()),       describe(accessSchema()),
+        describe(credentialSchema()),    describe(pushKeySchema()),
         describe(transsSchema()),        describe(accountsSchema()),
         describe(codingSchema()),        describe(cashBoxSchema()),
         describe(bankSchema()),          describe(bankAccountSchema()),

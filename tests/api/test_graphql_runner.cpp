@@ -100,7 +100,7 @@ private Q_SLOTS:
 
     void listGivesRecordsInOrder()
     {
-        const QJsonObject vars {{u"page"_s, 1}, {u"take"_s, 10}, {u"orderbyField"_s, u"date"_s}};
+        const QJsonObject vars {{u"page"_s, 1}, {u"take"_s, 3}, {u"orderbyField"_s, u"date"_s}};
         const auto all = QCoro::waitFor(
             runGraphQLListOperation(u"Customers"_s, customersQuery, vars, readCustomer));
         QVERIFY(apiResultHasNoError(all));

@@ -64,14 +64,6 @@ function makeRoot(store, control, domains = []) {
   const root = {
     health: () => 'ok',
     appinfo: ({ type }) => store.appinfo[type] || null,
-    Customer: ({ id }) => store.customer(id),
-    Customers: ({ pagination, filter }) => {
-      const page = (pagination && pagination.page) || 1;
-      const take = (pagination && pagination.take) || 20;
-      const contain = (filter && filter.contain) || '';
-      const rows = store.customers.filter((c) => !contain || String(c.name).includes(contain));
-      return rows.slice((page - 1) * take, page * take);
-    },
     files: ({ pagination, filter }) => {
       const take = (pagination && pagination.take) || 50;
       return store.files
@@ -95,11 +87,6 @@ function makeRoot(store, control, domains = []) {
     Statistics: ({ filter }) => {
       const kinds = filter.types || [];
       return store.statistics.filter((s) => kinds.length === 0 || kinds.includes(s.kind));
-    },
-    CustomerCreate: ({ newCustomerData }) => {
-      const customer = { id: store.newId(), ...newCustomerData };
-      store.customers.push(customer);
-      return customer;
     },
     fileUpdate: ({ updateMediaData }) => {
       const file = store.files.find((f) => f.id === updateMediaData.id);

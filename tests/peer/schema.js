@@ -9,48 +9,10 @@ const typeDefs = /* GraphQL */ `
   scalar FileUpload
 
   enum OrderDirection { ASC DESC }
-  enum CustomerField { id name date updateDate code }
   enum MediaField { id index date }
 
   input PaginationInput { page: Int, take: Int }
   input RangeInput { from: DateTime2, to: DateTime2 }
-
-  type Customer {
-    id: Int!
-    accountRef: Int
-    name: String
-    code: String
-    nationalCode: String
-    priceType: Int
-    typeRef: Int
-    type: Int
-    catRef: Int
-    placeRef: Int
-    description: String
-    active: Boolean
-    rating: Int
-    tel: String
-    mobile: String
-    email: String
-    visitorRef: Int
-    visitorName: String
-    visitorPercent: Float
-    dateCreate: DateTime2
-    updateDate: DateTime2
-  }
-
-  input CustomerOrderInput { field: CustomerField!, sortType: OrderDirection }
-  input CustomerFilterInput {
-    contain: String, categoryId: Int, type: Int, placeRef: Int, visitorRef: Int,
-    typeRef: [Int!], types: [Int!], range: RangeInput, updateDate: DateTime2, ver: Int,
-    counting: Int, lastVisit: Int, lastVisitDate: DateTime2, catRef: Int,
-    deptorGreaterthan: Float, intervalDays: Int, lastVisitVisitorRef: Int
-  }
-  input CreateCustomerDto {
-    name: String!, code: String, nationalCode: String, mobile: String, tel: String,
-    email: String, description: String, active: Boolean, type: Int, catRef: Int,
-    placeRef: Int, visitorRef: Int
-  }
 
   type MediaFile {
     id: Int!
@@ -107,9 +69,6 @@ const typeDefs = /* GraphQL */ `
   type Query {
     health: String
     appinfo(type: String!): JSON
-    Customer(id: Int!): Customer
-    Customers(pagination: PaginationInput, orderby: CustomerOrderInput,
-              filter: CustomerFilterInput): [Customer!]
     files(pagination: PaginationInput, filter: MediaFilterInput,
           orderby: MediaOrderInput): [MediaFile!]
     OrderItem(filter: OrderItemFilterInput, pagination: PaginationInput,
@@ -118,7 +77,6 @@ const typeDefs = /* GraphQL */ `
   }
 
   type Mutation {
-    CustomerCreate(newCustomerData: CreateCustomerDto!): Customer
     fileUpdate(updateMediaData: UpdateMediaDto!): MediaFile
     fileRemove(id: Int!): MediaFile
     uploadAvatar(file: FileUpload!, mediaData: CreateMediaDto!): MediaFile

@@ -87,6 +87,7 @@ const CollectionSchema<Customer> &customersSchema()
         s.embedded
             = {u"Account"_s, u"Trans"_s, u"Pairint"_s, u"Imagex"_s, u"Itemgroup"_s, u"Address"_s};
         s.indexes = {u"name"_s, u"code"_s, u"updateDate"_s};
+        s.sentBySync = true; // customers made or changed offline are pushed
         s.blank = blankCustomer;
         return s;
     }();

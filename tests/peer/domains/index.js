@@ -6,5 +6,7 @@
 //   publicFields                 optional: root fields that answer without a session
 // Adding a domain is one line below.
 module.exports = [
+  require('./customers'),
+  require('./settings'),
   require('./accounting'),
 ];

@@ -1,0 +1,124 @@
+#include "localdb/stores/user_stores.h"
+
+#include "localdb/stores/reference_stores.h"
+#include "localdb/stores/store_paging.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <sodium.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+QString passwordDigest(const QString &password)
+{
+    if (sodium_init() < 0)
+        return {};
+    const QByteArray utf8 = password.toUtf8();
+    char digest[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(digest, utf8.constData(), quint64(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        return {};
+    return QString::fromLatin1(digest);
+}
+
+bool passwordMatches(const QString &digest, const QString &password)
+{
+    if (digest.isEmpty() || sodium_init() < 0)
+        return false;
+    const QByteArray stored = digest.toLatin1();
+    const QByteArray utf8 = password.toUtf8();
+    return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+}
+
+ProfilesLocalService::ProfilesLocalService(LocalDatabase *db)
+    : LocalStore<Profile>(u"Profile"_s, db)
+{
+}
+
+ApiResult<Profile> ProfilesLocalService::update(Profile profile, bool) const
+{
+    return LocalStore<Profile>::update(std::move(profile), true);
+}
+
+ApiResult<Profile> ProfilesLocalService::findLocalProfile(const QString &username) const
+{
+    return guard<Profile>([&] {
+        auto found = collection().findFirst(Query().where(Condition::equal(u"username"_s, username)));
+        if (!found)
+            return ApiResultFailure<Profile>(QString());
+        return ApiResultData<Profile>(std::move(*found));
+    });
+}
+
+ApiResult<QString> ProfilesLocalService::putLocalProfiles(const QList<Profile> &profiles) const
+{
+    return detail::putAll<Profile>(*this, profiles);
+}
+
+AccessesLocalService::AccessesLocalService(LocalDatabase *db)
+    : LocalStore<Access>(u"Access"_s, db)
+{
+}
+
+ApiResult<QList<Access>> AccessesLocalService::gets(const ListQueryArgs &args) const
+{
+    return guard<QList<Access>>([&] {
+        return ApiResultData<QList<Access>>(collection().find(pageOf({}, args.page, args.take)));
+    });
+}
+
+ApiResult<QString> AccessesLocalService::save(const QList<Access> &rows) const
+{
+    return detail::putAll<Access>(*this, rows);
+}
+
+CredentialsLocalService::CredentialsLocalService(LocalDatabase *db)
+    : LocalStore<Credential>(u"Credential"_s, db)
+{
+}
+
+QCoro::Task<ApiResult<Token>> CredentialsLocalService::offlineSignIn(Credential typed) const
+{
+    const auto failure = [] { return ApiResultFailure<Token>(u"offline connect faild"_s); };
+    QList<Credential> rows;
+    try {
+        rows = collection().find(Query().where(Condition::equal(u"username"_s, typed.username)));
+    } catch (const std::exception &e) {
+        logStoreError(e);
+        co_return failure();
+    }
+    for (const Credential &row : rows) {
+        const QString digest = row.password;
+        const QString password = typed.password;
+        QFuture<bool> check = QtConcurrent::run([digest, password] {
+            return passwordMatches(digest, password);
+        });
+        const bool matches = co_await check;
+        if (matches)
+            co_return ApiResultData<Token>(row.token);
+    }
+    co_return failure();
+}
+
+QCoro::Task<ApiResult<Credential>> CredentialsLocalService::saveCredential(Credential credential) const
+{
+    const QString password = credential.password;
+    QFuture<QString> made = QtConcurrent::run([password] { return passwordDigest(password); });
+    const QString digest = co_await made;
+    if (digest.isEmpty())
+        co_return ApiResultFailure<Credential>(u"the password digest could not be made"_s);
+    Credential stored = credentialCopyWith(credential, digest);
+    co_return guard<Credential>([&] {
+        const Collection<Credential> c = collection();
+        c.database().write([&] {
+            c.clear(); // one row: the last sign-in
+            c.put(stored);
+        });
+        return ApiResultData<Credential>(credential);
+    });
+}
+
+} // namespace kv
