@@ -5,7 +5,7 @@
 // A million lines take about 330 MiB, past the 128 MiB the database allows itself, so this
 // program lifts the cap on its own connection.
 
-#include "localdb/accounting_stores.h"
+#include "localdb/stores/accounting_stores.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -1,9 +1,10 @@
 #include "api/accounting_repositories.h"
 
-#include "api/accounting_repository_support.h"
+#include "api/api_environment.h"
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
-#include "models/connection_state.h"
+#include "api/repository_rule.h"
+#include "core/app_settings.h"
 
 namespace kv {
 
@@ -16,31 +17,44 @@ QJsonObject idVariables(qint64 id)
     return {{u"id"_s, id}};
 }
 
-template<typename T> bool mirrorable(const ApiResult<T> &result)
-{
-    return mirrorsAnswers() && isCleanAnswer(result) && result.data();
-}
-
-template<typename T> bool mirrorableList(const ApiResult<QList<T>> &result)
-{
-    return mirrorable(result) && !result.data()->isEmpty();
-}
-
-// A list call's server answer: its list, or the error state of a failed call.
+// A list call's server answer: its list, or the error state of a failed call (never an
+// empty list in place of a failure).
 template<typename T> ApiResult<QList<T>> serverList(ApiResult<QList<T>> result)
 {
-    if (isCleanAnswer(result) && !result.data())
+    if (apiResultHasNoError(result) && !result.data())
         return ApiResultFailure<QList<T>>(u"the server answered without a list"_s);
     return result;
+}
+
+template<typename T, typename Run> ServerCall<QList<T>> listCall(Run run)
+{
+    return [run]() -> QCoro::Task<ApiResult<QList<T>>> {
+        QCoro::Task<ApiResult<QList<T>>> task = run();
+        co_return serverList(co_await task);
+    };
+}
+
+// A page from the server is kept only when it holds something.
+template<typename T, typename Save> MirrorCall<QList<T>> saveAll(Save save)
+{
+    return [save](const QList<T> &rows) {
+        if (!rows.isEmpty())
+            save(rows);
+    };
 }
 
 // The removal without the server: outright in Offline mode, else kept Deleted unless the
 // record never left this machine.
 template<typename Store, typename R> ApiResult<R> localRemove(const Store &store, const R &record)
 {
-    if (inOfflineMode())
+    if (currentWorkMode() == WorkMode::Offline)
         return store.delByID(record.id);
     return store.delSafe(record);
+}
+
+bool queueMode()
+{
+    return settingValues().ordersQueue;
 }
 
 } // namespace
@@ -49,315 +63,322 @@ template<typename Store, typename R> ApiResult<R> localRemove(const Store &store
 
 QCoro::Task<ApiResult<Account>> AccountRepository::get(qint64 id) const
 {
-    if (!usesServer())
-        co_return m_local.get(id);
-    auto task = runGraphQLOperation(u"Account"_s, gql::account(), idVariables(id),
-                                    &accountFromJson);
-    ApiResult<Account> result = co_await task;
-    if (mirrorable(result))
-        m_local.update(*result.data());
-    co_return result;
+    const AccountsLocalService local = m_local;
+    return ruleRead<Account>(
+        {.id = id}, [=] { return local.get(id); },
+        [=] {
+            return runGraphQLOperation(u"Account"_s, gql::account(), idVariables(id),
+                                       &accountFromJson);
+        },
+        [=](const Account &answer) { local.update(answer); });
 }
 
 QCoro::Task<ApiResult<QList<Account>>> AccountRepository::list(AccountListFilter &filter) const
 {
-    if (!usesServer())
-        co_return m_local.gets(filter);
-    auto task = runGraphQLListOperation(u"Accounts"_s, gql::accounts(),
-                                        accountListVariables(filter).toObject(), &accountFromJson);
-    ApiResult<QList<Account>> result = serverList(co_await task);
-    if (mirrorableList(result))
-        m_local.save(*result.data());
-    co_return result;
+    const AccountsLocalService local = m_local;
+    const QJsonObject variables = accountListVariables(filter).toObject();
+    AccountListFilter *asked = &filter; // the offline list orders its kinds in place
+    return ruleRead<QList<Account>>(
+        {}, [=] { return local.gets(*asked); },
+        listCall<Account>([=] {
+            return runGraphQLListOperation(u"Accounts"_s, gql::accounts(), variables,
+                                           &accountFromJson);
+        }),
+        saveAll<Account>([=](const QList<Account> &rows) { local.save(rows); }));
 }
 
 // ---- Codings ----
 
 QCoro::Task<ApiResult<Coding>> CodingRepository::get(qint64 id) const
 {
-    if (!usesServer())
-        co_return m_local.get(id);
-    auto task = runGraphQLOperation(u"Codings"_s, gql::coding(), idVariables(id), &codingFromJson);
-    ApiResult<Coding> result = co_await task;
-    if (mirrorable(result))
-        m_local.update(*result.data());
-    co_return result;
+    const CodingsLocalService local = m_local;
+    return ruleRead<Coding>(
+        {.id = id}, [=] { return local.get(id); },
+        [=] {
+            return runGraphQLOperation(u"Codings"_s, gql::coding(), idVariables(id),
+                                       &codingFromJson);
+        },
+        [=](const Coding &answer) { local.update(answer); });
 }
 
 QCoro::Task<ApiResult<Coding>> CodingRepository::update(Coding coding) const
 {
-    if (!usesServer() || isLocalOnly(coding.id, coding.syncFlag))
-        co_return m_local.update(coding);
-    auto task = runGraphQLOperation(u"CodingUpdate"_s, gql::codingUpdate(),
-                                    codingToJson(coding).toObject(), &codingFromJson);
-    ApiResult<Coding> result = co_await task;
-    if (mirrorable(result))
-        m_local.update(*result.data(), false);
-    co_return result;
+    const CodingsLocalService local = m_local;
+    return ruleWrite<Coding>(
+        codingWriteRule, WriteKind::Update, coding.id, [=] { return local.update(coding); },
+        [=] {
+            return runGraphQLOperation(u"CodingUpdate"_s, gql::codingUpdate(),
+                                       codingToJson(coding).toObject(), &codingFromJson);
+        },
+        [=](const Coding &answer) { local.update(answer, false); });
 }
 
 QCoro::Task<ApiResult<Coding>> CodingRepository::create(Coding coding) const
 {
-    if (!usesServer()) {
-        coding.syncFlag = SyncFlag::Added;
-        co_return m_local.add(coding);
-    }
-    auto task = runGraphQLMutation(u"CodingCreate"_s, gql::codingCreate(),
-                                   codingToJson(coding).toObject(), &codingFromJson);
-    ApiResult<Coding> result = co_await task;
-    if (mirrorable(result))
-        m_local.add(*result.data());
-    co_return result;
+    const CodingsLocalService local = m_local;
+    Coding added = coding;
+    added.syncFlag = SyncFlag::Added;
+    return ruleWrite<Coding>(
+        codingWriteRule, WriteKind::Create, 0, [=] { return local.add(added); },
+        [=] {
+            return runGraphQLMutation(u"CodingCreate"_s, gql::codingCreate(),
+                                      codingToJson(coding).toObject(), &codingFromJson);
+        },
+        [=](const Coding &answer) { local.add(answer); });
 }
 
 QCoro::Task<ApiResult<Coding>> CodingRepository::remove(Coding coding) const
 {
-    if (!usesServer() || isLocalOnly(coding.id, coding.syncFlag))
-        co_return localRemove(m_local, coding);
-    auto task = runGraphQLOperation(u"CodingRemove"_s, gql::codingRemove(),
-                                    idVariables(coding.id), &codingFromJson);
-    ApiResult<Coding> result = co_await task;
-    if (mirrorsAnswers() && isCleanAnswer(result))
-        m_local.delByID(coding.id);
-    co_return result;
+    const CodingsLocalService local = m_local;
+    return ruleWrite<Coding>(
+        codingWriteRule, WriteKind::Remove, coding.id, [=] { return localRemove(local, coding); },
+        [=] {
+            return runGraphQLOperation(u"CodingRemove"_s, gql::codingRemove(),
+                                       idVariables(coding.id), &codingFromJson);
+        },
+        [=](const Coding &) { local.delByID(coding.id); });
 }
 
 QCoro::Task<ApiResult<QList<Coding>>> CodingRepository::list(ListQueryArgs filter) const
 {
-    if (!usesServer())
-        co_return m_local.gets(filter);
-    auto task = runGraphQLListOperation(u"Codings"_s, gql::codings(),
-                                        codingListVariables(filter).toObject(), &codingFromJson);
-    ApiResult<QList<Coding>> result = serverList(co_await task);
-    if (mirrorableList(result))
-        m_local.save(*result.data());
-    co_return result;
+    const CodingsLocalService local = m_local;
+    return ruleRead<QList<Coding>>(
+        {}, [=] { return local.gets(filter); },
+        listCall<Coding>([=] {
+            return runGraphQLListOperation(u"Codings"_s, gql::codings(),
+                                           codingListVariables(filter).toObject(),
+                                           &codingFromJson);
+        }),
+        saveAll<Coding>([=](const QList<Coding> &rows) { local.save(rows); }));
 }
 
 // ---- Journal lines ----
 
 QCoro::Task<ApiResult<QList<Trans>>> TransRepository::list(TransListFilter filter) const
 {
-    if (!usesServer())
-        co_return m_local.gets(filter);
-    auto task = runGraphQLListOperation(u"transactions"_s, gql::transactions(),
-                                        transListVariables(filter).toObject(), &transFromJson);
-    co_return serverList(co_await task);
+    const TranssLocalService local = m_local;
+    return ruleRead<QList<Trans>>({}, [=] { return local.gets(filter); },
+                                  listCall<Trans>([=] {
+                                      return runGraphQLListOperation(
+                                          u"transactions"_s, gql::transactions(),
+                                          transListVariables(filter).toObject(), &transFromJson);
+                                  }));
 }
 
 QCoro::Task<ApiResult<QList<Trans>>> TransRepository::logs(TransListFilter filter) const
 {
-    if (!usesServer())
-        co_return m_local.gets(filter);
-    auto task = runGraphQLListOperation(u"transactionLogs"_s, gql::transactionLogs(),
-                                        transListVariables(filter).toObject(), &transFromJson);
-    co_return serverList(co_await task);
+    const TranssLocalService local = m_local;
+    return ruleRead<QList<Trans>>({}, [=] { return local.gets(filter); },
+                                  listCall<Trans>([=] {
+                                      return runGraphQLListOperation(
+                                          u"transactionLogs"_s, gql::transactionLogs(),
+                                          transListVariables(filter).toObject(), &transFromJson);
+                                  }));
 }
 
 QCoro::Task<ApiResult<Trans>> TransRepository::get(qint64 id) const
 {
-    if (!usesServer())
-        co_return m_local.get(id);
-    co_return ApiResult<Trans>();
+    const TranssLocalService local = m_local;
+    return ruleRead<Trans>({.id = id}, [=] { return local.get(id); },
+                           []() -> QCoro::Task<ApiResult<Trans>> { co_return ApiResult<Trans>(); });
 }
 
 // ---- Banks ----
 
 QCoro::Task<ApiResult<Bank>> BankRepository::get(qint64 id) const
 {
-    if (!usesServer())
-        co_return m_local.get(id);
-    auto task = runGraphQLOperation(u"Bank"_s, gql::bank(), idVariables(id), &bankFromJson);
-    ApiResult<Bank> result = co_await task;
-    if (mirrorable(result))
-        m_local.update(*result.data());
-    co_return result;
+    const BanksLocalService local = m_local;
+    return ruleRead<Bank>(
+        {.id = id}, [=] { return local.get(id); },
+        [=] { return runGraphQLOperation(u"Bank"_s, gql::bank(), idVariables(id), &bankFromJson); },
+        [=](const Bank &answer) { local.update(answer); });
 }
 
 QCoro::Task<ApiResult<Bank>> BankRepository::update(Bank bank) const
 {
-    if (!usesServer() || isLocalOnly(bank.id, bank.syncFlag))
-        co_return m_local.update(bank);
-    auto task = runGraphQLOperation(u"BankUpdate"_s, gql::bankUpdate(),
-                                    bankVariables(bank.name, bank.id).toObject(), &bankFromJson);
-    ApiResult<Bank> result = co_await task;
-    if (mirrorable(result))
-        m_local.update(*result.data(), false);
-    co_return result;
+    const BanksLocalService local = m_local;
+    return ruleWrite<Bank>(
+        bankWriteRule, WriteKind::Update, bank.id, [=] { return local.update(bank); },
+        [=] {
+            return runGraphQLOperation(u"BankUpdate"_s, gql::bankUpdate(),
+                                       bankVariables(bank.name, bank.id).toObject(),
+                                       &bankFromJson);
+        },
+        [=](const Bank &answer) { local.update(answer, false); });
 }
 
 QCoro::Task<ApiResult<Bank>> BankRepository::create(Bank bank) const
 {
-    if (!usesServer()) {
-        bank.syncFlag = SyncFlag::Added;
-        co_return m_local.add(bank);
-    }
-    auto task = runGraphQLOperation(u"BankCreate"_s, gql::bankCreate(),
-                                    bankVariables(bank.name, bank.id).toObject(), &bankFromJson);
-    ApiResult<Bank> result = co_await task;
-    if (mirrorable(result))
-        m_local.add(*result.data());
-    co_return result;
+    const BanksLocalService local = m_local;
+    Bank added = bank;
+    added.syncFlag = SyncFlag::Added;
+    return ruleWrite<Bank>(
+        bankWriteRule, WriteKind::Create, 0, [=] { return local.add(added); },
+        [=] {
+            return runGraphQLOperation(u"BankCreate"_s, gql::bankCreate(),
+                                       bankVariables(bank.name, 0).toObject(), &bankFromJson);
+        },
+        [=](const Bank &answer) { local.add(answer); });
 }
 
 QCoro::Task<ApiResult<Bank>> BankRepository::remove(Bank bank) const
 {
-    if (!usesServer() || isLocalOnly(bank.id, bank.syncFlag))
-        co_return localRemove(m_local, bank);
-    auto task = runGraphQLOperation(u"BankRemove"_s, gql::bankRemove(), idVariables(bank.id),
-                                    &bankFromJson);
-    ApiResult<Bank> result = co_await task;
-    if (mirrorsAnswers() && isCleanAnswer(result))
-        m_local.delByID(bank.id);
-    co_return result;
+    const BanksLocalService local = m_local;
+    return ruleWrite<Bank>(
+        bankWriteRule, WriteKind::Remove, bank.id, [=] { return localRemove(local, bank); },
+        [=] {
+            return runGraphQLOperation(u"BankRemove"_s, gql::bankRemove(), idVariables(bank.id),
+                                       &bankFromJson);
+        },
+        [=](const Bank &) { local.delByID(bank.id); });
 }
 
 QCoro::Task<ApiResult<QList<Bank>>> BankRepository::list(ListQueryArgs filter) const
 {
-    if (!usesServer())
-        co_return m_local.gets(filter);
+    const BanksLocalService local = m_local;
     JsonMap variables;
     variables.insert(u"page"_s, filter.page);
     variables.insert(u"take"_s, filter.take);
     variables.insert(u"contain"_s, filter.contain);
-    auto task = runGraphQLListOperation(u"Banks"_s, gql::banks(), variables.toObject(),
-                                        &bankFromJson);
-    ApiResult<QList<Bank>> result = serverList(co_await task);
-    if (mirrorableList(result))
-        m_local.save(*result.data());
-    co_return result;
+    const QJsonObject sent = variables.toObject();
+    return ruleRead<QList<Bank>>(
+        {}, [=] { return local.gets(filter); },
+        listCall<Bank>([=] {
+            return runGraphQLListOperation(u"Banks"_s, gql::banks(), sent, &bankFromJson);
+        }),
+        saveAll<Bank>([=](const QList<Bank> &rows) { local.save(rows); }));
 }
 
 // ---- Bank accounts ----
 
 QCoro::Task<ApiResult<BankAccount>> BankAccountRepository::get(qint64 id) const
 {
-    if (!usesServer())
-        co_return m_local.get(id);
-    auto task = runGraphQLOperation(u"Bankaccount"_s, gql::bankAccount(), idVariables(id),
-                                    &bankAccountFromJson);
-    ApiResult<BankAccount> result = co_await task;
-    if (mirrorable(result))
-        m_local.update(*result.data());
-    co_return result;
+    const BankAccountsLocalService local = m_local;
+    return ruleRead<BankAccount>(
+        {.id = id}, [=] { return local.get(id); },
+        [=] {
+            return runGraphQLOperation(u"Bankaccount"_s, gql::bankAccount(), idVariables(id),
+                                       &bankAccountFromJson);
+        },
+        [=](const BankAccount &answer) { local.update(answer); });
 }
 
 QCoro::Task<ApiResult<BankAccount>> BankAccountRepository::update(BankAccount account) const
 {
-    if (!usesServer() || isLocalOnly(account.id, account.syncFlag))
-        co_return m_local.update(account);
-    auto task = runGraphQLOperation(u"BankaccountUpdate"_s, gql::bankAccountUpdate(),
-                                    bankAccountToJson(account).toObject(),
-                                    &bankAccountFromJson);
-    ApiResult<BankAccount> result = co_await task;
-    if (mirrorable(result))
-        m_local.update(*result.data(), false);
-    co_return result;
+    const BankAccountsLocalService local = m_local;
+    return ruleWrite<BankAccount>(
+        bankAccountWriteRule, WriteKind::Update, account.id,
+        [=] { return local.update(account); },
+        [=] {
+            return runGraphQLOperation(u"BankaccountUpdate"_s, gql::bankAccountUpdate(),
+                                       bankAccountToJson(account).toObject(),
+                                       &bankAccountFromJson);
+        },
+        [=](const BankAccount &answer) { local.update(answer, false); });
 }
 
 QCoro::Task<ApiResult<BankAccount>> BankAccountRepository::create(BankAccount account) const
 {
-    if (!usesServer()) {
-        account.syncFlag = SyncFlag::Added;
-        co_return m_local.add(account);
-    }
-    auto task = runGraphQLOperation(u"BankaccountCreate"_s, gql::bankAccountCreate(),
-                                    bankAccountToJson(account).toObject(),
-                                    &bankAccountFromJson);
-    ApiResult<BankAccount> result = co_await task;
-    if (mirrorable(result))
-        m_local.add(*result.data());
-    co_return result;
+    const BankAccountsLocalService local = m_local;
+    BankAccount added = account;
+    added.syncFlag = SyncFlag::Added;
+    return ruleWrite<BankAccount>(
+        bankAccountWriteRule, WriteKind::Create, 0, [=] { return local.add(added); },
+        [=] {
+            return runGraphQLOperation(u"BankaccountCreate"_s, gql::bankAccountCreate(),
+                                       bankAccountToJson(account).toObject(),
+                                       &bankAccountFromJson);
+        },
+        [=](const BankAccount &answer) { local.add(answer); });
 }
 
 QCoro::Task<ApiResult<BankAccount>> BankAccountRepository::remove(BankAccount account) const
 {
-    if (!usesServer() || isLocalOnly(account.id, account.syncFlag))
-        co_return localRemove(m_local, account);
-    auto task = runGraphQLOperation(u"BankaccountRemove"_s, gql::bankAccountRemove(),
-                                    idVariables(account.id), &bankAccountFromJson);
-    ApiResult<BankAccount> result = co_await task;
-    if (mirrorsAnswers() && isCleanAnswer(result))
-        m_local.delByID(account.id);
-    co_return result;
+    const BankAccountsLocalService local = m_local;
+    return ruleWrite<BankAccount>(
+        bankAccountWriteRule, WriteKind::Remove, account.id,
+        [=] { return localRemove(local, account); },
+        [=] {
+            return runGraphQLOperation(u"BankaccountRemove"_s, gql::bankAccountRemove(),
+                                       idVariables(account.id), &bankAccountFromJson);
+        },
+        [=](const BankAccount &) { local.delByID(account.id); });
 }
 
 QCoro::Task<ApiResult<QList<BankAccount>>> BankAccountRepository::list() const
 {
-    if (!usesServer()) {
-        ListQueryArgs every(allRecordsTake);
-        co_return m_local.gets(every);
-    }
-    auto task = runGraphQLListOperation(u"Bankaccounts"_s, gql::bankAccounts(), QJsonObject(),
-                                        &bankAccountFromJson);
-    ApiResult<QList<BankAccount>> result = serverList(co_await task);
-    if (mirrorableList(result))
-        m_local.save(*result.data());
-    co_return result;
+    const BankAccountsLocalService local = m_local;
+    return ruleRead<QList<BankAccount>>(
+        {}, [=] { return local.gets(ListQueryArgs(allRecordsTake)); },
+        listCall<BankAccount>([] {
+            return runGraphQLListOperation(u"Bankaccounts"_s, gql::bankAccounts(), QJsonObject(),
+                                           &bankAccountFromJson);
+        }),
+        saveAll<BankAccount>([=](const QList<BankAccount> &rows) { local.save(rows); }));
 }
 
 // ---- Cash boxes ----
 
 QCoro::Task<ApiResult<CashBox>> CashBoxRepository::get(qint64 id) const
 {
-    if (!usesServer())
-        co_return m_local.get(id);
-    auto task = runGraphQLOperation(u"Cashbox"_s, gql::cashBox(), idVariables(id),
-                                    &cashBoxFromJson);
-    ApiResult<CashBox> result = co_await task;
-    if (mirrorable(result))
-        m_local.update(*result.data());
-    co_return result;
+    const CashBoxesLocalService local = m_local;
+    return ruleRead<CashBox>(
+        {.id = id}, [=] { return local.get(id); },
+        [=] {
+            return runGraphQLOperation(u"Cashbox"_s, gql::cashBox(), idVariables(id),
+                                       &cashBoxFromJson);
+        },
+        [=](const CashBox &answer) { local.update(answer); });
 }
 
 QCoro::Task<ApiResult<CashBox>> CashBoxRepository::update(CashBox box) const
 {
-    if (!usesServer() || isLocalOnly(box.id, box.syncFlag))
-        co_return m_local.update(box);
-    auto task = runGraphQLOperation(u"CashboxUpdate"_s, gql::cashBoxUpdate(),
-                                    cashBoxToJson(box).toObject(), &cashBoxFromJson);
-    ApiResult<CashBox> result = co_await task;
-    if (mirrorable(result))
-        m_local.update(*result.data(), false);
-    co_return result;
+    const CashBoxesLocalService local = m_local;
+    return ruleWrite<CashBox>(
+        cashBoxWriteRule, WriteKind::Update, box.id, [=] { return local.update(box); },
+        [=] {
+            return runGraphQLOperation(u"CashboxUpdate"_s, gql::cashBoxUpdate(),
+                                       cashBoxToJson(box).toObject(), &cashBoxFromJson);
+        },
+        [=](const CashBox &answer) { local.update(answer, false); });
 }
 
 QCoro::Task<ApiResult<CashBox>> CashBoxRepository::create(CashBox box) const
 {
-    if (!usesServer()) {
-        box.syncFlag = SyncFlag::Added;
-        co_return m_local.add(box);
-    }
-    auto task = runGraphQLOperation(u"CashboxCreate"_s, gql::cashBoxCreate(),
-                                    cashBoxToJson(box).toObject(), &cashBoxFromJson);
-    ApiResult<CashBox> result = co_await task;
-    if (mirrorable(result))
-        m_local.add(*result.data());
-    co_return result;
+    const CashBoxesLocalService local = m_local;
+    CashBox added = box;
+    added.syncFlag = SyncFlag::Added;
+    return ruleWrite<CashBox>(
+        cashBoxWriteRule, WriteKind::Create, 0, [=] { return local.add(added); },
+        [=] {
+            return runGraphQLOperation(u"CashboxCreate"_s, gql::cashBoxCreate(),
+                                       cashBoxToJson(box).toObject(), &cashBoxFromJson);
+        },
+        [=](const CashBox &answer) { local.add(answer); });
 }
 
 QCoro::Task<ApiResult<CashBox>> CashBoxRepository::remove(CashBox box) const
 {
-    if (!usesServer() || isLocalOnly(box.id, box.syncFlag))
-        co_return localRemove(m_local, box);
-    auto task = runGraphQLOperation(u"CashboxRemove"_s, gql::cashBoxRemove(),
-                                    idVariables(box.id), &cashBoxFromJson);
-    ApiResult<CashBox> result = co_await task;
-    if (mirrorsAnswers() && isCleanAnswer(result))
-        m_local.delByID(box.id);
-    co_return result;
+    const CashBoxesLocalService local = m_local;
+    return ruleWrite<CashBox>(
+        cashBoxWriteRule, WriteKind::Remove, box.id, [=] { return localRemove(local, box); },
+        [=] {
+            return runGraphQLOperation(u"CashboxRemove"_s, gql::cashBoxRemove(),
+                                       idVariables(box.id), &cashBoxFromJson);
+        },
+        [=](const CashBox &) { local.delByID(box.id); });
 }
 
 QCoro::Task<ApiResult<QList<CashBox>>> CashBoxRepository::list() const
 {
-    if (!usesServer())
-        co_return m_local.gets();
-    auto task = runGraphQLListOperation(u"Cashboxs"_s, gql::cashBoxes(), QJsonObject(),
-                                        &cashBoxFromJson);
-    ApiResult<QList<CashBox>> result = serverList(co_await task);
-    if (mirrorableList(result))
-        m_local.save(*result.data());
-    co_return result;
+    const CashBoxesLocalService local = m_local;
+    return ruleRead<QList<CashBox>>(
+        {}, [=] { return local.gets(); },
+        listCall<CashBox>([] {
+            return runGraphQLListOperation(u"Cashboxs"_s, gql::cashBoxes(), QJsonObject(),
+                                           &cashBoxFromJson);
+        }),
+        saveAll<CashBox>([=](const QList<CashBox> &rows) { local.save(rows); }));
 }
 
 // ---- Cash documents ----
@@ -408,59 +429,50 @@ QCoro::Task<ApiResult<Doc>> DocRemoteSource::remove(qint64 id) const
     return runGraphQLOperation(u"DocRemove"_s, gql::docRemove(), idVariables(id), &docFromJson);
 }
 
-ApiResult<Doc> DocRepository::localCreate(Doc doc) const
-{
-    doc.syncFlag = SyncFlag::Added;
-    ApiResult<Doc> result = m_local->add(doc);
-    if (queueMode())
-        flipSyncTrigger();
-    return result;
-}
-
 QCoro::Task<ApiResult<QList<Doc>>> DocRepository::list(DocListFilter filter) const
 {
-    if (!usesServer())
-        co_return m_local->gets(filter);
-    auto task = m_remote.list(filter);
-    co_return serverList(co_await task);
+    const std::shared_ptr<const DocStore> local = m_local;
+    const DocRemoteSource remote = m_remote;
+    return ruleRead<QList<Doc>>({}, [=] { return local->gets(filter); },
+                                listCall<Doc>([=] { return remote.list(filter); }));
 }
 
 QCoro::Task<ApiResult<Doc>> DocRepository::get(qint64 id) const
 {
-    if (!usesServer())
-        co_return m_local->get(id);
-    auto task = m_remote.get(id);
-    co_return co_await task;
+    const std::shared_ptr<const DocStore> local = m_local;
+    const DocRemoteSource remote = m_remote;
+    return ruleRead<Doc>({.id = id}, [=] { return local->get(id); },
+                         [=] { return remote.get(id); });
 }
 
 QCoro::Task<ApiResult<Doc>> DocRepository::update(Doc doc) const
 {
-    if (!inOfflineMode() && !connectionState().serverReachable.value())
-        co_return connectionRefusal<Doc>();
-    if (!usesServer() || queueMode() || isLocalOnly(doc.id, doc.syncFlag))
-        co_return m_local->update(doc);
-    auto task = m_remote.update(doc);
-    co_return co_await task;
+    const std::shared_ptr<const DocStore> local = m_local;
+    const DocRemoteSource remote = m_remote;
+    WriteRule rule = docWriteRule;
+    rule.queued = queueMode();
+    return ruleWrite<Doc>(rule, WriteKind::Update, doc.id, [=] { return local->update(doc); },
+                          [=] { return remote.update(doc); });
 }
 
 QCoro::Task<ApiResult<Doc>> DocRepository::create(Doc doc) const
 {
-    if (!inOfflineMode() && !connectionState().serverReachable.value())
-        co_return connectionRefusal<Doc>();
-    if (!usesServer() || queueMode())
-        co_return localCreate(doc);
-    auto task = m_remote.create(doc);
-    co_return co_await task;
+    const std::shared_ptr<const DocStore> local = m_local;
+    const DocRemoteSource remote = m_remote;
+    WriteRule rule = docWriteRule;
+    rule.queued = queueMode();
+    Doc added = doc;
+    added.syncFlag = SyncFlag::Added;
+    return ruleWrite<Doc>(rule, WriteKind::Create, 0, [=] { return local->add(added); },
+                          [=] { return remote.create(doc); });
 }
 
 QCoro::Task<ApiResult<Doc>> DocRepository::remove(qint64 id) const
 {
-    if (!inOfflineMode() && !connectionState().serverReachable.value())
-        co_return connectionRefusal<Doc>();
-    if (!usesServer() || isLocalOnly(id))
-        co_return m_local->delByID(id);
-    auto task = m_remote.remove(id);
-    co_return co_await task;
+    const std::shared_ptr<const DocStore> local = m_local;
+    const DocRemoteSource remote = m_remote;
+    return ruleWrite<Doc>(docWriteRule, WriteKind::Remove, id, [=] { return local->delByID(id); },
+                          [=] { return remote.remove(id); });
 }
 
 // ---- Settlements ----
@@ -493,67 +505,67 @@ QCoro::Task<ApiResult<Settle>> SettlementRemoteSource::remove(qint64 id) const
                                &settleFromJson);
 }
 
-ApiResult<Settle> SettlementRepository::localCreate(Settle settle) const
-{
-    settle.syncFlag = SyncFlag::Added;
-    ApiResult<Settle> result = m_local->add(settle);
-    if (queueMode())
-        flipSyncTrigger();
-    return result;
-}
-
 QCoro::Task<ApiResult<Settle>> SettlementRepository::get(qint64 id) const
 {
-    if (!usesServer())
-        co_return m_local->get(id);
-    auto task = m_remote.get(id);
-    co_return co_await task;
+    const std::shared_ptr<const SettleStore> local = m_local;
+    const SettlementRemoteSource remote = m_remote;
+    return ruleRead<Settle>({.id = id}, [=] { return local->get(id); },
+                            [=] { return remote.get(id); });
 }
 
 QCoro::Task<ApiResult<Settle>> SettlementRepository::getByRef(TransType kind, qint64 refID) const
 {
-    if (!usesServer()) {
-        const ApiResult<QList<Settle>> stored = m_local->all();
-        if (!stored.data())
-            co_return ApiResultFailure<Settle>(stored.errorText().value_or(QString()));
-        for (const Settle &s : *stored.data()) {
+    const std::shared_ptr<const SettleStore> local = m_local;
+    const SettlementRemoteSource remote = m_remote;
+    // Offline both the kind and the reference must match.
+    const LocalCall<Settle> stored = [=] {
+        const ApiResult<QList<Settle>> all = local->all();
+        if (!all.data())
+            return ApiResultFailure<Settle>(all.errorText().value_or(QString()));
+        for (const Settle &s : *all.data()) {
             if (s.type == kind && s.refID == refID && s.syncFlag != SyncFlag::Deleted)
-                co_return ApiResultData<Settle>(s);
+                return ApiResultData<Settle>(s);
         }
-        co_return ApiResultFailure<Settle>(QString());
-    }
-    auto task = m_remote.getByRef(kind, refID);
-    co_return co_await task;
+        return ApiResultFailure<Settle>(QString());
+    };
+    return ruleRead<Settle>({}, stored, [=] { return remote.getByRef(kind, refID); });
 }
 
 QCoro::Task<ApiResult<Settle>> SettlementRepository::update(Settle settle) const
 {
-    if (!usesServer() || isLocalOnly(settle.id, settle.syncFlag))
-        co_return m_local->update(settle);
-    auto task = m_remote.update(settle);
-    co_return co_await task;
+    const std::shared_ptr<const SettleStore> local = m_local;
+    const SettlementRemoteSource remote = m_remote;
+    return ruleWrite<Settle>(settleWriteRule, WriteKind::Update, settle.id,
+                             [=] { return local->update(settle); },
+                             [=] { return remote.update(settle); });
 }
 
 QCoro::Task<ApiResult<Settle>> SettlementRepository::create(Settle settle) const
 {
-    if (!usesServer() || queueMode())
-        co_return localCreate(settle);
-    auto task = m_remote.create(settle);
-    co_return co_await task;
+    const std::shared_ptr<const SettleStore> local = m_local;
+    const SettlementRemoteSource remote = m_remote;
+    WriteRule rule = settleWriteRule;
+    rule.queued = queueMode();
+    Settle added = settle;
+    added.syncFlag = SyncFlag::Added;
+    return ruleWrite<Settle>(rule, WriteKind::Create, 0, [=] { return local->add(added); },
+                             [=] { return remote.create(settle); });
 }
 
 QCoro::Task<ApiResult<Settle>> SettlementRepository::remove(qint64 id) const
 {
-    if (!usesServer() || isLocalOnly(id)) {
-        if (inOfflineMode())
-            co_return m_local->delByID(id);
-        const ApiResult<Settle> stored = m_local->get(id);
+    const std::shared_ptr<const SettleStore> local = m_local;
+    const SettlementRemoteSource remote = m_remote;
+    const LocalCall<Settle> removeHere = [=] {
+        if (currentWorkMode() == WorkMode::Offline)
+            return local->delByID(id);
+        const ApiResult<Settle> stored = local->get(id);
         if (!stored.data())
-            co_return stored;
-        co_return m_local->delSafe(*stored.data());
-    }
-    auto task = m_remote.remove(id);
-    co_return co_await task;
+            return stored;
+        return local->delSafe(*stored.data());
+    };
+    return ruleWrite<Settle>(settleWriteRule, WriteKind::Remove, id, removeHere,
+                             [=] { return remote.remove(id); });
 }
 
 } // namespace kv

@@ -1,11 +1,11 @@
 #pragma once
 
 // The repositories of the chart of accounts, the journal, banks, bank accounts, cash boxes,
-// cash documents, journal documents and settlements. Each call takes the road the repository
-// rule gives it (accounting_repository_support.h); a failed server call is an error state,
-// never an empty list.
+// cash documents, journal documents and settlements. Each call takes the road of the
+// repository rule (repository_rule.h); a failed server call is an error state, never an empty
+// list.
 
-#include "localdb/accounting_stores.h"
+#include "localdb/stores/accounting_stores.h"
 #include "api/accounting_operations.h"
 #include "models/settle.h"
 
@@ -155,7 +155,6 @@ public:
     QCoro::Task<ApiResult<Doc>> remove(qint64 id) const;
 
 private:
-    ApiResult<Doc> localCreate(Doc doc) const;
     std::shared_ptr<const DocStore> m_local;
     DocRemoteSource m_remote;
 };
@@ -185,7 +184,6 @@ public:
     QCoro::Task<ApiResult<Settle>> remove(qint64 id) const;
 
 private:
-    ApiResult<Settle> localCreate(Settle settle) const;
     std::shared_ptr<const SettleStore> m_local;
     SettlementRemoteSource m_remote;
 };

@@ -78,6 +78,17 @@ inline constexpr WriteRule accessWriteRule {.offline = OfflineChanges::Refused};
 inline constexpr WriteRule itemgroupWriteRule {.offline = OfflineChanges::Refused};
 inline constexpr WriteRule currencyWriteRule {.offline = OfflineChanges::Refused};
 inline constexpr WriteRule marketWriteRule {.offline = OfflineChanges::Refused};
+// No synchronisation sends codings, banks, bank accounts or cash boxes.
+inline constexpr WriteRule codingWriteRule {.offline = OfflineChanges::Refused};
+inline constexpr WriteRule bankWriteRule {.offline = OfflineChanges::Refused};
+inline constexpr WriteRule bankAccountWriteRule {.offline = OfflineChanges::Refused};
+inline constexpr WriteRule cashBoxWriteRule {.offline = OfflineChanges::Refused};
+// Journal documents and settlements are sent by the synchronisation; a document is refused
+// without a connection in Both or Online mode. Their repositories set `queued` from the
+// ordersQueue preference (documents: creates and updates; settlements: creates).
+inline constexpr WriteRule docWriteRule {.offline = OfflineChanges::Pushed,
+                                         .refuseWhenUnreachable = true};
+inline constexpr WriteRule settleWriteRule {.offline = OfflineChanges::Pushed};
 
 struct ReadRule
 {

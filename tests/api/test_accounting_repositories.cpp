@@ -4,7 +4,6 @@
 #include "../support/peer_server.h"
 
 #include "api/accounting_repositories.h"
-#include "api/accounting_repository_support.h"
 #include "api/api_environment.h"
 #include "api/graphql_clients.h"
 #include "api/graphql_runner.h"
@@ -290,18 +289,19 @@ private Q_SLOTS:
         loseServer();
         QCOMPARE(*QCoro::waitFor(repo.list(picker)).data(), *served.data());
 
-        const auto local = QCoro::waitFor(repo.create(Coding {.type = 7, .name = u"Tea"_s}));
-        QCOMPARE(local.data()->syncFlag, SyncFlag::Added);
-        QVERIFY(local.data()->id > localIdBase);
+        // No synchronisation sends codings: without the server a change is refused, and
+        // nothing is kept that would never reach it.
+        for (const WorkMode mode : {WorkMode::Both, WorkMode::Offline}) {
+            m_mode = mode;
+            const auto refused = QCoro::waitFor(repo.create(Coding {.type = 7, .name = u"Tea"_s}));
+            QVERIFY(connectionTexts().split(u'|').contains(refused.errorText().value_or(QString())));
+            QVERIFY(!QCoro::waitFor(repo.remove(*made.data())).data());
+        }
+        QCOMPARE(repo.local().count(), served.data()->size());
+        QCOMPARE(repo.local().get(made.data()->id).data()->syncFlag, SyncFlag::NON);
         QCOMPARE(m_peer.requestCount(u"CodingCreate"_s), 1);
-        // Removed without the server: the local one goes, the server's one waits Deleted.
-        QVERIFY(apiResultHasNoError(QCoro::waitFor(repo.remove(*local.data()))));
-        QVERIFY(!repo.local().get(local.data()->id).data());
-        QVERIFY(apiResultHasNoError(QCoro::waitFor(repo.remove(*made.data()))));
-        QCOMPARE(repo.local().get(made.data()->id).data()->syncFlag, SyncFlag::Deleted);
-        QVERIFY(!idsContain(*QCoro::waitFor(repo.list(picker)).data(), made.data()->id));
-        // In Offline mode the removal is outright.
-        m_mode = WorkMode::Offline;
+        // Removed on the server, it goes from the local copy too.
+        goOnline();
         QVERIFY(apiResultHasNoError(QCoro::waitFor(repo.remove(*made.data()))));
         QVERIFY(!repo.local().get(made.data()->id).data());
     }
@@ -349,13 +349,11 @@ private Q_SLOTS:
         QCOMPARE(bankAccounts.local().count(), 2);
 
         loseServer();
-        const auto offline = QCoro::waitFor(boxes.create(box));
-        QCOMPARE(offline.data()->syncFlag, SyncFlag::Added);
-        QVERIFY(apiResultHasNoError(QCoro::waitFor(boxes.remove(*offline.data()))));
-        QVERIFY(!boxes.local().get(offline.data()->id).data());
-        QVERIFY(apiResultHasNoError(QCoro::waitFor(bankAccounts.remove(listed.data()->first()))));
-        QCOMPARE(QCoro::waitFor(bankAccounts.list()).data()->size(), 1);
+        QVERIFY(!QCoro::waitFor(boxes.create(box)).data()); // refused: nothing would send it
+        QVERIFY(!QCoro::waitFor(bankAccounts.remove(listed.data()->first())).data());
+        QCOMPARE(QCoro::waitFor(bankAccounts.list()).data()->size(), 2);
         QCOMPARE(QCoro::waitFor(boxes.list()).data()->size(), 1);
+        QCOMPARE(QCoro::waitFor(boxes.get(made.data()->id)).data()->name, u"Till 2"_s);
     }
 
     void cashDocumentsAlwaysAskTheServer()

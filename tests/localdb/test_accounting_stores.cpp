@@ -1,4 +1,4 @@
-#include "localdb/accounting_stores.h"
+#include "localdb/stores/accounting_stores.h"
 #include "localdb/schemas/accounting_schemas.h"
 #include "models/category.h"
 

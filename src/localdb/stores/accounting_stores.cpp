@@ -1,4 +1,7 @@
-#include "localdb/accounting_stores.h"
+#include "localdb/stores/accounting_stores.h"
+
+#include "localdb/stores/reference_stores.h"
+#include "localdb/stores/store_paging.h"
 
 #include <algorithm>
 
@@ -29,21 +32,6 @@ Condition atLeast(const QString &property, QVariant value)
 Condition atMost(const QString &property, QVariant value)
 {
     return {Condition::Op::LessOrEqual, property, {}, {std::move(value)}, {}};
-}
-
-// Puts every record in one transaction, whatever its id; an empty list writes nothing.
-template<typename R> ApiResult<QString> putAll(const LocalStore<R> &store, const QList<R> &rows)
-{
-    return guarded<QString>([&] {
-        if (!rows.isEmpty()) {
-            const Collection<R> c = store.collection();
-            c.database().write([&] {
-                for (const R &r : rows)
-                    c.put(r);
-            });
-        }
-        return ApiResultData<QString>(QString());
-    });
 }
 
 // Deletes the row; the data is `removed` (a new record carrying the id) either way.
@@ -250,10 +238,9 @@ ApiResult<Trans> TranssLocalService::remove(const Trans &line) const
 ApiResult<QList<Trans>> TranssLocalService::gets(const TransListFilter &filter) const
 {
     return guard<QList<Trans>>([&] {
-        Query q = transListQuery(filter);
-        q.offset(qint64(qMax(filter.page, 1) - 1) * filter.take).limit(filter.take);
         QList<Trans> lines;
-        for (const Transs &stored : collection().find(q))
+        for (const Transs &stored :
+             collection().find(pageOf(transListQuery(filter), filter.page, filter.take)))
             lines.append(fromStored(stored));
         return ApiResultData<QList<Trans>>(lines);
     });
@@ -300,9 +287,8 @@ ApiResult<double> TranssLocalService::balance(qint64 accountRef) const
 ApiResult<QList<Account>> AccountsLocalService::gets(AccountListFilter &filter) const
 {
     return guard<QList<Account>>([&] {
-        Query q = accountListQuery(filter);
-        q.offset(qint64(qMax(filter.page, 1) - 1) * filter.take).limit(filter.take);
-        QList<Account> accounts = collection().find(q);
+        QList<Account> accounts
+            = collection().find(pageOf(accountListQuery(filter), filter.page, filter.take));
         for (Account &a : accounts)
             a = storedAccount(a);
         return ApiResultData<QList<Account>>(accounts);
@@ -335,7 +321,7 @@ ApiResult<QString> AccountsLocalService::save(const QList<Account> &accounts) co
     rows.reserve(accounts.size());
     for (const Account &a : accounts)
         rows.append(storedAccount(a));
-    return putAll<Account>(*this, rows);
+    return detail::putAll<Account>(*this, rows);
 }
 
 // ---- Codings ----
@@ -351,7 +337,7 @@ ApiResult<QList<Coding>> CodingsLocalService::gets(const ListQueryArgs &filter) 
 
 ApiResult<QString> CodingsLocalService::save(const QList<Coding> &codings) const
 {
-    return putAll(*this, codings);
+    return detail::putAll(*this, codings);
 }
 
 ApiResult<Coding> CodingsLocalService::delByID(qint64 id) const
@@ -377,7 +363,7 @@ ApiResult<QList<Bank>> BanksLocalService::gets(const ListQueryArgs &filter) cons
 
 ApiResult<QString> BanksLocalService::save(const QList<Bank> &banks) const
 {
-    return putAll(*this, banks);
+    return detail::putAll(*this, banks);
 }
 
 ApiResult<Bank> BanksLocalService::delByID(qint64 id) const
@@ -401,7 +387,7 @@ ApiResult<QList<BankAccount>> BankAccountsLocalService::gets(const ListQueryArgs
 
 ApiResult<QString> BankAccountsLocalService::save(const QList<BankAccount> &accounts) const
 {
-    return putAll(*this, accounts);
+    return detail::putAll(*this, accounts);
 }
 
 ApiResult<BankAccount> BankAccountsLocalService::delByID(qint64 id) const
@@ -434,7 +420,7 @@ ApiResult<QList<CashBox>> CashBoxesLocalService::gets() const
 
 ApiResult<QString> CashBoxesLocalService::save(const QList<CashBox> &boxes) const
 {
-    return putAll(*this, boxes);
+    return detail::putAll(*this, boxes);
 }
 
 ApiResult<CashBox> CashBoxesLocalService::delByID(qint64 id) const
