@@ -137,11 +137,6 @@ bool isAllowedAppRole()
     return isAllowedRoleName(role);
 }
 
-bool isLoopbackServer(const QString &address)
-{
-    return address == defaultServerAddress();
-}
-
 QString sessionOnlyText()
 {
     return Tr {u"کۆگای وشەی نهێنی سیستەم بەردەست نییە: چوونەژوورەوە تەنها بۆ ئەم جارەیە دەمێنێتەوە"_s,

@@ -93,9 +93,6 @@ bool isAllowedAppRole();
 bool isAllowedProfileRole();
 bool isAllowedRoleName(const QString &role);
 
-// True when the address is exactly the installation's local server address (the build's
-// default server): no normalisation of case, slash or port.
-bool isLoopbackServer(const QString &address);
 
 // The user-facing line for a session that lasts for the run only.
 QString sessionOnlyText();

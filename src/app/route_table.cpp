@@ -22,15 +22,9 @@ SignInConfirmations signInConfirmations()
 {
     SignInConfirmations ask;
     ask.serverChange = [](QString savedServer, QString newServer) -> QCoro::Task<bool> {
-        const QString text = Tr {u"ناوی بەکارهێنەر و وشەی نهێنی بۆ ڕاژەکاری نوێ بنێردرێت؟
-%1
-(پێشتر: %2)"_s,
-                                 u"نام کاربری و رمز عبور به سرور تازه فرستاده شود؟
-%1
-(قبلی: %2)"_s,
-                                 u"Send the user name and password to the new server?
-%1
-(before: %2)"_s}
+        const QString text = Tr {u"ناوی بەکارهێنەر و وشەی نهێنی بۆ ڕاژەکاری نوێ بنێردرێت؟\n%1\n(پێشتر: %2)"_s,
+                                 u"نام کاربری و رمز عبور به سرور تازه فرستاده شود؟\n%1\n(قبلی: %2)"_s,
+                                 u"Send the user name and password to the new server?\n%1\n(before: %2)"_s}
                                  .str()
                                  .arg(newServer, savedServer);
         const auto answer = co_await showYesNoDialog(QApplication::activeWindow(), QString(), text);

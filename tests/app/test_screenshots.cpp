@@ -132,15 +132,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, lang);
         const QString tag = lang == u"fa"_s ? u"fa"_s : u"ku"_s;
+        // The shop's name is data in the shop's own language.
+        const QString company = tag == u"fa"_s ? u"فروشگاه نمونه"_s : u"فرۆشگای نموونە"_s;
         QTemporaryDir dir;
         {
             auto first = startApplication(temporaryStartOptions(dir));
             first->settings->writeString(u"lang"_s, lang);
-            first->settings->writeString(u"companyName"_s, u"فروشگاه نمونه"_s);
+            first->settings->writeString(u"companyName"_s, company);
             first->settings->writeBool(u"useRandomThemeColor"_s, false);
         }
         auto app = startApplication(temporaryStartOptions(dir));
-        settingValues().companyName = u"فروشگاه نمونه"_s;
+        settingValues().companyName = company;
         connectionState().serverReachable.setValue(true);
         MainWindow *window = app->window.get();
         window->resize(1280, 800);

@@ -46,6 +46,7 @@ private Q_SLOTS:
         QCOMPARE(page->serverField()->text(), peer.address());
 
         page->userNameField()->setFocus();
+        page->userNameField()->selectAll();
         QTest::keyClicks(page->userNameField(), u"admin"_s);
         page->passwordField()->setFocus();
         QTest::keyClicks(page->passwordField(), u"admin-pass-26"_s);
