@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/startup.h"
+#include "core/app_settings.h"
+#include "core/app_settings_file.h"
 
 #include <QTemporaryDir>
 
@@ -15,6 +17,18 @@ inline StartOptions temporaryStartOptions(const QTemporaryDir &dir)
     options.databaseFolder = dir.path();
     options.backupFolder = dir.filePath(QStringLiteral("backup"));
     options.contactServer = false;
+    return options;
+}
+
+// Start-up options of a run whose saved server is the given address, the server contacted.
+inline StartOptions serverStartOptions(const QTemporaryDir &dir, const QString &server)
+{
+    {
+        AppSettings settings = loadPreferencesSafely(dir.path());
+        settings.writeString(QStringLiteral("server"), server);
+    }
+    StartOptions options = temporaryStartOptions(dir);
+    options.contactServer = true;
     return options;
 }
 

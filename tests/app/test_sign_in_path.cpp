@@ -29,13 +29,7 @@ private Q_SLOTS:
         test::PeerServer peer;
         QVERIFY2(peer.start(), qPrintable(peer.errorText()));
         QTemporaryDir dir;
-        {
-            AppSettings settings = loadPreferencesSafely(dir.path());
-            settings.writeString(u"server"_s, peer.address());
-        }
-        StartOptions options = temporaryStartOptions(dir);
-        options.contactServer = true;
-        auto app = startApplication(options);
+        auto app = startApplication(serverStartOptions(dir, peer.address()));
         MainWindow *window = app->window.get();
         window->resize(1280, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -66,13 +60,7 @@ private Q_SLOTS:
         test::PeerServer peer;
         QVERIFY2(peer.start(), qPrintable(peer.errorText()));
         QTemporaryDir dir;
-        {
-            AppSettings settings = loadPreferencesSafely(dir.path());
-            settings.writeString(u"server"_s, peer.address());
-        }
-        StartOptions options = temporaryStartOptions(dir);
-        options.contactServer = true;
-        auto app = startApplication(options);
+        auto app = startApplication(serverStartOptions(dir, peer.address()));
         auto *page = qobject_cast<SignInPage *>(app->window->currentPage());
         QVERIFY(page);
         QTRY_VERIFY(page->state()->started());

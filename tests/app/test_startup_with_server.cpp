@@ -24,13 +24,7 @@ private Q_SLOTS:
         test::PeerServer peer;
         QVERIFY2(peer.start(), qPrintable(peer.errorText()));
         QTemporaryDir dir;
-        {
-            AppSettings settings = loadPreferencesSafely(dir.path());
-            settings.writeString(u"server"_s, peer.address());
-        }
-        StartOptions options = temporaryStartOptions(dir);
-        options.contactServer = true;
-        auto app = startApplication(options);
+        auto app = startApplication(serverStartOptions(dir, peer.address()));
         QTRY_COMPARE_WITH_TIMEOUT(companyInfo().title(), u"فروشگاه نمونه"_s, 10000);
         QCOMPARE(companyInfo().contact(), u"021-00000000"_s);
     }
