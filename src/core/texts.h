@@ -2,7 +2,10 @@
 
 #include <QLocale>
 #include <QString>
+#include <array>
+#include <mutex>
 #include <optional>
+#include <type_traits>
 
 namespace kv {
 
@@ -79,5 +82,19 @@ const AppLocalizations &currentTexts();
 const AppLocalizations &signInTexts();
 void setCurrentTexts(const AppLocalizations &texts);
 void setSignInTexts(const AppLocalizations &texts);
+
+// A table of interface texts built once per language from its builder: a table kept from the
+// first language asked would show that language after a change.
+template <auto Build>
+const auto &perLanguage()
+{
+    using Table = std::invoke_result_t<decltype(Build), const AppLocalizations &>;
+    static std::array<std::optional<Table>, 4> tables;
+    static std::array<std::once_flag, 4> built;
+    const AppLocalizations &texts = currentTexts();
+    const auto slot = std::size_t(texts.kind());
+    std::call_once(built[slot], [&] { tables[slot] = Build(texts); });
+    return *tables[slot];
+}
 
 } // namespace kv

@@ -113,15 +113,12 @@ QHash<DistributionItemState, QString> buildDistributionItemStateNames(const AppL
 
 const QHash<InfoType, QString> &infoTypeLabelMap()
 {
-    static const QHash<InfoType, QString> map = buildInfoTypeLabels(currentTexts());
-    return map;
+    return perLanguage<&buildInfoTypeLabels>();
 }
 
 const QHash<DistributionItemState, QString> &distributionItemStateNameMap()
 {
-    static const QHash<DistributionItemState, QString> map
-        = buildDistributionItemStateNames(currentTexts());
-    return map;
+    return perLanguage<&buildDistributionItemStateNames>();
 }
 
 QString infoTypeLabels(InfoType kind)

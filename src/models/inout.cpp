@@ -6,6 +6,9 @@
 #include "models/market.h"
 #include "models/order.h"
 
+#include <QMutex>
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -127,9 +130,16 @@ QList<std::pair<TransType, QString>> buildDocumentKindNames(const AppLocalizatio
 
 const QList<std::pair<TransType, QString>> &documentKindNames()
 {
-    static const QList<std::pair<TransType, QString>> map
-        = buildDocumentKindNames(currentTexts(), isKurdishEdition(currentProfile()));
-    return map;
+    // One table per language and edition: the Kurdish edition lists fewer kinds.
+    static QMutex mutex;
+    static std::map<std::pair<int, bool>, QList<std::pair<TransType, QString>>> tables;
+    const bool kurdish = isKurdishEdition(currentProfile());
+    const std::pair key {int(currentTexts().kind()), kurdish};
+    const QMutexLocker lock(&mutex);
+    auto it = tables.find(key);
+    if (it == tables.end())
+        it = tables.emplace(key, buildDocumentKindNames(currentTexts(), kurdish)).first;
+    return it->second;
 }
 
 QString documentKindName(TransType kind)

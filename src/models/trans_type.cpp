@@ -193,8 +193,7 @@ TransTypeNames buildTransTypeNames(const AppLocalizations &texts)
 
 const TransTypeNames &transTypeNames()
 {
-    static const TransTypeNames map = buildTransTypeNames(currentTexts());
-    return map;
+    return perLanguage<&buildTransTypeNames>();
 }
 
 QString transTypeName(TransType kind)
@@ -285,20 +284,17 @@ KindLabelMap buildAccountingDocKindByLabel(const AppLocalizations &texts)
 
 const KindLabelMap &transTypeByLabel()
 {
-    static const KindLabelMap map = buildTransTypeByLabel(currentTexts());
-    return map;
+    return perLanguage<&buildTransTypeByLabel>();
 }
 
 const QStringList &transTypeChoices()
 {
-    static const QStringList choices = buildTransTypeChoices(currentTexts());
-    return choices;
+    return perLanguage<&buildTransTypeChoices>();
 }
 
 const KindLabelMap &accountingDocKindByLabel()
 {
-    static const KindLabelMap map = buildAccountingDocKindByLabel(currentTexts());
-    return map;
+    return perLanguage<&buildAccountingDocKindByLabel>();
 }
 
 QString transTypeChoice(TransType kind)

@@ -156,9 +156,7 @@ QHash<DistributionState, QString> buildDistributionStateNames(const AppLocalizat
 
 const QHash<DistributionState, QString> &distributionStateNameMap()
 {
-    static const QHash<DistributionState, QString> map
-        = buildDistributionStateNames(currentTexts());
-    return map;
+    return perLanguage<&buildDistributionStateNames>();
 }
 
 QString distributionStateNames(DistributionState state)

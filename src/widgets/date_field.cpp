@@ -46,7 +46,7 @@ Tr invalidValueText()
 QString MaskedDateField::applyDateMask(const QString &text)
 {
     QString digits;
-    for (QChar c : text) {
+    for (QChar c : toLatinNumberText(text)) {
         if (c >= u'0' && c <= u'9')
             digits += c;
     }
@@ -59,16 +59,11 @@ QString MaskedDateField::applyDateMask(const QString &text)
     return out;
 }
 
-MaskedDateField::MaskedDateField(std::optional<QString> label, std::optional<QString> name,
-                                 bool readOnly, std::optional<DateTime> value, QWidget *parent)
+MaskedDateField::MaskedDateField(QWidget *parent)
     : QFrame(parent)
-    , m_name(name.value_or(u"date"_s))
     , m_isJalali(currentProfile().editionCode == u"fa")
-    , m_readOnly(readOnly)
-    , m_hasLabel(label.has_value())
-    , m_value(value)
 {
-    setObjectName(m_name);
+    setObjectName(u"date"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 2, 8, 2);
     outer->setSpacing(0);
@@ -76,6 +71,9 @@ MaskedDateField::MaskedDateField(std::optional<QString> label, std::optional<QSt
     m_row->setSpacing(8);
     outer->addLayout(m_row);
 
+    m_caption = plainLabel(this);
+    m_caption->setObjectName(u"dateLabel"_s);
+    m_row->addWidget(m_caption);
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(u"dateEntry"_s);
     m_entry->setFrame(false);
@@ -91,11 +89,6 @@ MaskedDateField::MaskedDateField(std::optional<QString> label, std::optional<QSt
     m_error->hide();
 
     if (m_isJalali) {
-        if (label) {
-            auto *caption = plainLabel(*label + u":"_s, this);
-            caption->setObjectName(u"dateLabel"_s);
-            m_row->addWidget(caption);
-        }
         m_entry->setLayoutDirection(Qt::LeftToRight);
         m_entry->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_entry->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -103,47 +96,65 @@ MaskedDateField::MaskedDateField(std::optional<QString> label, std::optional<QSt
         m_row->addWidget(m_entry, 1);
         m_row->addWidget(m_calendarButton);
         outer->addWidget(m_error);
-        setFixedSize(label ? 500 : 200, 60);
-        if (label)
-            setStyleSheet(
-                u"QFrame#%1 { border: 1px solid #9e9e9e; border-radius: 6px; }"_s.arg(m_name));
         connect(m_entry, &QLineEdit::textEdited, this, [this](const QString &text) {
-            const QString masked = applyDateMask(text);
+            const QString masked = toLocalDigits(currentProfile(), applyDateMask(text));
             if (masked != text)
                 m_entry->setText(masked);
             // Once an error shows, editing checks again so a corrected text clears it.
             if (m_error->isVisible())
                 validate();
         });
-        m_entry->installEventFilter(this);
-        connect(m_calendarButton, &QToolButton::clicked, this, &MaskedDateField::openPicker);
     } else {
-        auto *caption
-            = plainLabel(label.value_or(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str()), this);
-        caption->setObjectName(u"dateLabel"_s);
-        m_row->addWidget(caption);
-        auto *box = new QFrame(this);
-        box->setObjectName(u"pickerBox"_s);
-        box->setFixedSize(label ? 500 : 200, 58);
-        auto *boxRow = new QHBoxLayout(box);
+        m_box = new QFrame(this);
+        m_box->setObjectName(u"pickerBox"_s);
+        auto *boxRow = new QHBoxLayout(m_box);
         boxRow->setContentsMargins(0, 0, 0, 0);
-        m_entry->setParent(box);
+        m_entry->setParent(m_box);
         m_entry->setReadOnly(true);
-        m_calendarButton->setParent(box);
+        m_calendarButton->setParent(m_box);
         boxRow->addWidget(m_entry, 1);
         boxRow->addWidget(m_calendarButton);
-        m_row->addWidget(box);
-        m_entry->installEventFilter(this);
-        connect(m_calendarButton, &QToolButton::clicked, this, &MaskedDateField::openPicker);
+        m_row->addWidget(m_box);
     }
-    if (readOnly) {
-        m_entry->setReadOnly(true);
-        m_entry->setFocusPolicy(Qt::NoFocus);
-        m_calendarButton->setEnabled(false);
-    }
+    m_entry->installEventFilter(this);
+    connect(m_calendarButton, &QToolButton::clicked, this, &MaskedDateField::openPicker);
     auto *watcher = new LayoutModeWatcher(this);
     connect(watcher, &LayoutModeWatcher::changed, this, &MaskedDateField::updateOrientation);
+    setLabel({});
     refreshText();
+}
+
+void MaskedDateField::setLabel(const QString &label)
+{
+    m_label = label;
+    const bool hasLabel = !label.isEmpty();
+    if (m_isJalali) {
+        m_caption->setText(label + u":"_s);
+        m_caption->setVisible(hasLabel);
+        setFixedSize(hasLabel ? 500 : 200, 60);
+        setStyleSheet(hasLabel ? u"QFrame#%1 { border: 1px solid #9e9e9e; border-radius: 6px; }"_s.arg(
+                                     objectName())
+                               : QString());
+        return;
+    }
+    m_caption->setText(hasLabel ? label : Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str());
+    m_box->setFixedSize(hasLabel ? 500 : 200, 58);
+}
+
+void MaskedDateField::setName(const QString &name)
+{
+    setObjectName(name);
+    // The border rule names the frame.
+    setLabel(m_label);
+}
+
+void MaskedDateField::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    // The Gregorian entry is never typed into: the picker is its only input.
+    m_entry->setReadOnly(readOnly || !m_isJalali);
+    m_entry->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+    m_calendarButton->setEnabled(!readOnly);
 }
 
 void MaskedDateField::setValue(std::optional<DateTime> value)
@@ -156,18 +167,20 @@ void MaskedDateField::refreshText()
 {
     m_error->clear();
     m_error->hide();
+    const LanguageProfile &profile = currentProfile();
     if (!m_isJalali) {
-        m_entry->setText(m_value ? formatDate(*m_value) : QString());
+        m_entry->setText(m_value ? toLocalDigits(profile, formatDate(*m_value)) : QString());
         return;
     }
-    m_entry->setText(m_value ? jalaliText(m_value->date()) : QString());
+    m_entry->setText(m_value ? toLocalDigits(profile, jalaliText(m_value->date())) : QString());
     // With a value the hint is today's date; without one there is none.
-    m_entry->setPlaceholderText(m_value ? jalaliText(QDate::currentDate()) : QString());
+    m_entry->setPlaceholderText(
+        m_value ? toLocalDigits(profile, jalaliText(QDate::currentDate())) : QString());
 }
 
 bool MaskedDateField::validate()
 {
-    const QString text = m_entry->text();
+    const QString text = toLatinNumberText(m_entry->text());
     const bool valid = !m_isJalali || text.isEmpty() || parseMaskedJalaliDate(text).has_value();
     m_error->setText(valid ? QString() : invalidValueText().str());
     m_error->setVisible(!valid);
@@ -211,13 +224,24 @@ void MaskedDateField::updateOrientation()
     m_row->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
+void MaskedDateField::commit(const DateTime &date)
+{
+    m_value = date;
+    refreshText();
+    Q_EMIT valueCommitted(date);
+}
+
 void MaskedDateField::onFocusLost()
 {
-    const QString text = m_entry->text();
+    const QString text = toLatinNumberText(m_entry->text());
     if (text.isEmpty() || !validate() || text.size() != 10)
         return;
     const auto date = parseMaskedJalaliDate(text);
-    Q_EMIT changed(DateTime(jalaliToQDate(date->year, date->month, date->day), 0));
+    const DateTime typed(jalaliToQDate(date->year, date->month, date->day), 0);
+    // Leaving the field on the date it already holds is no edit.
+    if (m_value && m_value->date() == typed.date())
+        return;
+    commit(typed);
 }
 
 void MaskedDateField::openPicker()
@@ -229,10 +253,8 @@ void MaskedDateField::openPicker()
         const QDate initial = m_value ? m_value->date() : now.date();
         const auto picked
             = pickGregorianDate(this, initial, QDate(1900, 1, 1), QDate(2100, 12, 31));
-        if (!picked)
-            return;
-        Q_EMIT changed(DateTime(*picked, 0));
-        refreshText();
+        if (picked)
+            commit(DateTime(*picked, 0));
         return;
     }
     JalaliPickOptions options;
@@ -246,9 +268,7 @@ void MaskedDateField::openPicker()
     // A picked day carries the clock time of the moment of picking.
     const DateTime clock = DateTime::currentDateTime();
     const qint64 seconds = (qint64(clock.hour()) * 60 + clock.minute()) * 60 + clock.second();
-    Q_EMIT changed(
-        DateTime(jalaliToQDate(picked->year, picked->month, picked->day), seconds * 1'000'000LL));
-    refreshText();
+    commit(DateTime(jalaliToQDate(picked->year, picked->month, picked->day), seconds * 1'000'000LL));
 }
 
 DateTime defaultMinimumDate()
@@ -272,11 +292,11 @@ std::optional<QString> checkDateTimePickerConfig(const DateTimePickerConfig &con
     return std::nullopt;
 }
 
-DateTimePickerField::DateTimePickerField(const DateTimePickerConfig &config, QWidget *parent)
+DateTimePickerField::DateTimePickerField(QWidget *parent)
     : QLineEdit(parent)
 {
     setReadOnly(true);
-    initialise(config);
+    initialise({});
 }
 
 void DateTimePickerField::initialise(const DateTimePickerConfig &config)
@@ -298,7 +318,8 @@ void DateTimePickerField::initialise(const DateTimePickerConfig &config)
 void DateTimePickerField::setConfig(const DateTimePickerConfig &config)
 {
     const std::optional<DateTime> previousMinimum = m_config.minimum;
-    if (m_value != m_config.initialValue || config.minimum != previousMinimum) {
+    if (!m_configured || m_value != m_config.initialValue || config.minimum != previousMinimum) {
+        m_configured = true;
         initialise(config);
         return;
     }
@@ -310,8 +331,9 @@ QString DateTimePickerField::textOf(const std::optional<DateTime> &value) const
 {
     if (!value)
         return {};
-    return m_config.mode == DateTimeSelectionType::date ? formatDayMonthYear(*value)
-                                                        : formatTime12h(*value);
+    const QString text = m_config.mode == DateTimeSelectionType::date ? formatDayMonthYear(*value)
+                                                                      : formatTime12h(*value);
+    return toLocalDigits(currentProfile(), text);
 }
 
 std::optional<QString> DateTimePickerField::validate() const
@@ -364,7 +386,7 @@ void DateTimePickerField::openPicker()
     if (!picked)
         return;
     m_value = picked;
-    Q_EMIT changed(*picked);
+    Q_EMIT valueCommitted(*picked);
 }
 
 } // namespace kv

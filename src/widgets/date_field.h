@@ -17,20 +17,29 @@ namespace kv {
 
 // The date entry of the document and filter forms. Persian edition: a Jalali text entry
 // masked "####/##/##" with a calendar button; other editions: a standard date picker field.
-// Reports each typed (at midnight) or picked date through `changed`.
+// Shows the profile's digits and takes Latin, Persian and Arabic-Indic ones. Keeps each typed
+// (at midnight) or picked date and reports it through `valueCommitted`.
 class MaskedDateField : public QFrame
 {
     Q_OBJECT
+    Q_PROPERTY(QString label READ label WRITE setLabel)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
 
 public:
-    explicit MaskedDateField(std::optional<QString> label = std::nullopt,
-                             std::optional<QString> name = std::nullopt, bool readOnly = false,
-                             std::optional<DateTime> value = std::nullopt,
-                             QWidget *parent = nullptr);
+    explicit MaskedDateField(QWidget *parent = nullptr);
 
-    QString name() const { return m_name; }
+    // Shown before the entry; the Persian edition shows none when empty, the others "Date".
+    QString label() const { return m_label; }
+    void setLabel(const QString &label);
+    // The form name of the entry, "date" unless set.
+    QString name() const { return objectName(); }
+    void setName(const QString &name);
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
     std::optional<DateTime> value() const { return m_value; }
-    // The owner's rebuild: shows the value again, dropping what the user typed.
+    // The owner's value: shown at once, dropping what the user typed.
     void setValue(std::optional<DateTime> value);
 
     // Empty is valid; any other text must be a real Jalali date. Shows the error text.
@@ -41,11 +50,12 @@ public:
     QToolButton *calendarButton() const { return m_calendarButton; }
     bool isJalali() const { return m_isJalali; }
 
-    // "####/##/##" over Latin digits: drops other characters, inserts the separators.
+    // "####/##/##" over Latin digits, whatever script they were typed in: drops other
+    // characters, inserts the separators.
     static QString applyDateMask(const QString &text);
 
 Q_SIGNALS:
-    void changed(kv::DateTime date);
+    void valueCommitted(kv::DateTime date);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,14 +65,16 @@ private:
     void refreshText();
     void onFocusLost();
     void openPicker();
+    void commit(const DateTime &date);
     void updateOrientation();
 
-    QString m_name;
+    QString m_label;
     bool m_isJalali = false;
     bool m_readOnly = false;
-    bool m_hasLabel = false;
     std::optional<DateTime> m_value;
     QBoxLayout *m_row = nullptr;
+    QLabel *m_caption = nullptr;
+    QFrame *m_box = nullptr;
     QLineEdit *m_entry = nullptr;
     QToolButton *m_calendarButton = nullptr;
     QLabel *m_error = nullptr;
@@ -90,17 +102,18 @@ DateTime defaultMinimumDate();
 // by time of day in time mode, by calendar date in date mode.
 std::optional<QString> checkDateTimePickerConfig(const DateTimePickerConfig &config);
 
-// The tappable date or time field of the event form: shows its value, opens the standard
-// date or time picker, reports each pick through `changed`.
+// The tappable date or time field of the event form: shows its value in the profile's digits,
+// opens the standard date or time picker, reports each pick through `valueCommitted`.
 class DateTimePickerField : public QLineEdit
 {
     Q_OBJECT
 
 public:
-    explicit DateTimePickerField(const DateTimePickerConfig &config, QWidget *parent = nullptr);
+    explicit DateTimePickerField(QWidget *parent = nullptr);
 
-    // The owner's rebuild: starts again from the new configuration when the value moved off
-    // the previous initial value or the minimum changed; keeps the value otherwise.
+    // The first configuration sets the value. Later ones are the owner's rebuild: they start
+    // again from the new configuration when the value moved off the previous initial value or
+    // the minimum changed, and keep the value otherwise.
     void setConfig(const DateTimePickerConfig &config);
     const DateTimePickerConfig &config() const { return m_config; }
 
@@ -116,7 +129,7 @@ public:
     void openPicker();
 
 Q_SIGNALS:
-    void changed(kv::DateTime value);
+    void valueCommitted(kv::DateTime value);
     void saved(std::optional<kv::DateTime> value);
 
 protected:
@@ -128,6 +141,7 @@ private:
     QString textOf(const std::optional<DateTime> &value) const;
 
     DateTimePickerConfig m_config;
+    bool m_configured = false;
     DateTime m_minimum;
     std::optional<DateTime> m_value;
     QString m_configError;

@@ -40,7 +40,17 @@ void applyLook(QDialog *dialog)
 }
 } // namespace
 
-GregorianDateDialog::GregorianDateDialog(QDate initial, QDate first, QDate last, QWidget *parent)
+QLocale pickerLocale()
+{
+    const QString edition = currentProfile().editionCode;
+    if (edition == u"fa")
+        return QLocale(QLocale::Persian, QLocale::Iran);
+    if (edition == u"ku")
+        return QLocale(QLocale::CentralKurdish, QLocale::Iraq);
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+GregorianDateDialog::GregorianDateDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(u"datePicker"_s);
@@ -48,15 +58,23 @@ GregorianDateDialog::GregorianDateDialog(QDate initial, QDate first, QDate last,
     setWindowTitle(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str());
     auto *layout = new QVBoxLayout(this);
     m_calendar = new QCalendarWidget(this);
-    // The standard picker counts in the Gregorian calendar with Latin names and digits.
-    m_calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The standard picker counts in the Gregorian calendar, in the profile's names and digits.
+    m_calendar->setLocale(pickerLocale());
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_calendar->setDateRange(first, last);
-    m_calendar->setSelectedDate(qBound(first, initial, last));
     layout->addWidget(m_calendar);
     addButtons(this, layout);
     connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
+}
+
+void GregorianDateDialog::setDateRange(QDate first, QDate last)
+{
+    m_calendar->setDateRange(first, last);
+}
+
+void GregorianDateDialog::setSelectedDate(QDate date)
+{
+    m_calendar->setSelectedDate(qBound(m_calendar->minimumDate(), date, m_calendar->maximumDate()));
 }
 
 QDate GregorianDateDialog::selectedDate() const
@@ -64,18 +82,24 @@ QDate GregorianDateDialog::selectedDate() const
     return m_calendar->selectedDate();
 }
 
-TimeOfDayDialog::TimeOfDayDialog(QTime initial, QWidget *parent)
+TimeOfDayDialog::TimeOfDayDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(u"timePicker"_s);
     applyLook(this);
     setWindowTitle(Tr {u"کات"_s, u"زمان"_s, u"Time"_s}.str());
     auto *layout = new QVBoxLayout(this);
-    m_editor = new QTimeEdit(initial, this);
+    m_editor = new QTimeEdit(this);
+    m_editor->setLocale(pickerLocale());
     m_editor->setLayoutDirection(Qt::LeftToRight);
     m_editor->setDisplayFormat(u"hh:mm AP"_s);
     layout->addWidget(m_editor);
     addButtons(this, layout);
+}
+
+void TimeOfDayDialog::setSelectedTime(QTime time)
+{
+    m_editor->setTime(time);
 }
 
 QTime TimeOfDayDialog::selectedTime() const
@@ -86,7 +110,9 @@ QTime TimeOfDayDialog::selectedTime() const
 
 std::optional<QDate> pickGregorianDate(QWidget *parent, QDate initial, QDate first, QDate last)
 {
-    GregorianDateDialog dialog(initial, first, last, parent);
+    GregorianDateDialog dialog(parent);
+    dialog.setDateRange(first, last);
+    dialog.setSelectedDate(initial);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedDate();
@@ -94,7 +120,8 @@ std::optional<QDate> pickGregorianDate(QWidget *parent, QDate initial, QDate fir
 
 std::optional<QTime> pickTimeOfDay(QWidget *parent, QTime initial)
 {
-    TimeOfDayDialog dialog(initial, parent);
+    TimeOfDayDialog dialog(parent);
+    dialog.setSelectedTime(initial);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedTime();

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QLocale>
 #include <QTime>
 #include <optional>
 
@@ -12,14 +13,22 @@ class QTimeEdit;
 
 namespace kv {
 
-// The standard (Gregorian) date picker: a month calendar between two dates.
+// The locale whose digits and names the standard pickers show under the current profile.
+QLocale pickerLocale();
+
+// The standard (Gregorian) date picker: a month calendar between two dates, in the profile's
+// digits.
 class GregorianDateDialog : public QDialog
 {
     Q_OBJECT
+    Q_PROPERTY(QDate selectedDate READ selectedDate WRITE setSelectedDate)
 
 public:
-    GregorianDateDialog(QDate initial, QDate first, QDate last, QWidget *parent = nullptr);
+    explicit GregorianDateDialog(QWidget *parent = nullptr);
     QCalendarWidget *calendar() const { return m_calendar; }
+    void setDateRange(QDate first, QDate last);
+    // Clamped to the range.
+    void setSelectedDate(QDate date);
     QDate selectedDate() const;
 
 private:
@@ -30,10 +39,12 @@ private:
 class TimeOfDayDialog : public QDialog
 {
     Q_OBJECT
+    Q_PROPERTY(QTime selectedTime READ selectedTime WRITE setSelectedTime)
 
 public:
-    explicit TimeOfDayDialog(QTime initial, QWidget *parent = nullptr);
+    explicit TimeOfDayDialog(QWidget *parent = nullptr);
     QTimeEdit *editor() const { return m_editor; }
+    void setSelectedTime(QTime time);
     QTime selectedTime() const;
 
 private:

@@ -239,17 +239,19 @@ QString dateButtonText(const std::optional<DateTime> &date, bool isJalali)
     // The date is isolated left to right and the month name isolated within it: otherwise, in
     // a right-to-left form, the bidirectional algorithm reverses the parts, and a day after a
     // Persian month name counts as an Arabic number and changes places with that name.
-    return u"\u2066%1/\u2068%2\u2069/%3\u2069"_s.arg(ymd.year, 4, 10, QChar(u'0'))
-        .arg(monthNames(isJalali).value(ymd.month - 1), padTwoDigits(ymd.day));
+    const LanguageProfile &profile = currentProfile();
+    return u"\u2066%1/\u2068%2\u2069/%3\u2069"_s.arg(
+        toLocalDigits(profile, u"%1"_s.arg(ymd.year, 4, 10, QChar(u'0'))),
+        monthNames(isJalali).value(ymd.month - 1), toLocalDigits(profile, padTwoDigits(ymd.day)));
 }
 
-DateRangeFilter::DateRangeFilter(std::optional<DateTime> from, std::optional<DateTime> to,
-                                 DateRangeType type, QWidget *parent)
+DateRangeFilter::DateRangeFilter(QWidget *parent)
     : QWidget(parent)
     , m_isJalali(currentProfile().editionCode == u"fa")
 {
     setObjectName(u"dateRangeFilter"_s);
-    m_state = initialDateRangeFilterState(from, to, type, m_isJalali, DateTime::currentDateTime());
+    m_state = initialDateRangeFilterState(std::nullopt, std::nullopt, DateRangeType::all,
+                                          m_isJalali, DateTime::currentDateTime());
     auto *flow = new FlowLayout(this, 10);
     const QColor tintColour = tint();
     const QString border = u"rgba(%1,%2,%3,%4)"_s.arg(tintColour.red())
@@ -296,7 +298,8 @@ DateRangeFilter::DateRangeFilter(std::optional<DateTime> from, std::optional<Dat
             m_weekBox->setObjectName(u"week"_s);
             const Tr weekWord {u"هەفتە"_s, u"هفته"_s, u"هەفتە"_s};
             for (int w = 1; w <= 5; ++w)
-                m_weekBox->addItem(weekWord.str() + u' ' + QString::number(w), w);
+                m_weekBox->addItem(
+                    weekWord.str() + u' ' + toLocalDigits(currentProfile(), QString::number(w)), w);
             inputs->addWidget(m_weekMonthBox);
             inputs->addWidget(m_weekBox);
             connect(m_weekMonthBox, &QComboBox::activated, this,
@@ -328,6 +331,13 @@ DateRangeFilter::DateRangeFilter(std::optional<DateTime> from, std::optional<Dat
     }
     rebuild();
     updateDateRangeBounds(true);
+}
+
+void DateRangeFilter::setRange(std::optional<DateTime> from, std::optional<DateTime> to,
+                               DateRangeType type)
+{
+    m_state = initialDateRangeFilterState(from, to, type, m_isJalali, DateTime::currentDateTime());
+    rebuild();
 }
 
 QToolButton *DateRangeFilter::chip(DateRangeType type) const
@@ -475,23 +485,52 @@ void DateRangeFilter::pickRangeTo()
     updateDateRangeBounds();
 }
 
-DateRangeField::DateRangeField(std::optional<QString> title, DateRangeType type,
-                               std::optional<DateTime> from, std::optional<DateTime> to,
-                               bool showHeader, QWidget *parent)
+DateRangeField::DateRangeField(QWidget *parent)
     : QFrame(parent)
-    , m_type(type)
 {
     setObjectName(u"dateRangeField"_s);
     setStyleSheet(u"QFrame#dateRangeField { background: rgba(255,152,0,13);"
                   u" border-bottom-left-radius: 8px; border-bottom-right-radius: 8px; }"
                   u"QLabel#dateRangeTitle[header=\"true\"] { background: rgba(255,152,0,26); }"_s);
-    m_title = plainLabel(title.value_or(Tr {u"مەودا"_s, u"بازه"_s, u"Date Range"_s}.str()), this);
+    m_title = plainLabel(this);
     m_title->setObjectName(u"dateRangeTitle"_s);
-    m_filter = new DateRangeFilter(from, to, type, this);
-    if (showHeader) {
-        m_title->setProperty("header", true);
-        m_title->setAlignment(Qt::AlignCenter);
-        m_title->setFont(fontOfSize(14, QFont::Bold));
+    m_filter = new DateRangeFilter(this);
+    setTitle({});
+    setHeaderShown(false);
+    connect(m_filter, &DateRangeFilter::changed, this,
+            [this](const DateTime &start, const DateTime &end, DateRangeType reported) {
+                m_type = reported;
+                Q_EMIT changed(start, end, reported);
+            });
+}
+
+void DateRangeField::setRange(std::optional<DateTime> from, std::optional<DateTime> to,
+                              DateRangeType type)
+{
+    m_type = type;
+    m_filter->setRange(from, to, type);
+}
+
+QString DateRangeField::title() const
+{
+    return m_title->text();
+}
+
+void DateRangeField::setTitle(const QString &title)
+{
+    m_title->setText(title.isEmpty() ? Tr {u"مەودا"_s, u"بازه"_s, u"Date Range"_s}.str() : title);
+}
+
+void DateRangeField::setHeaderShown(bool shown)
+{
+    if (layout() && shown == m_headerShown)
+        return;
+    m_headerShown = shown;
+    delete layout();
+    m_title->setProperty("header", shown);
+    m_title->setAlignment(shown ? Qt::AlignCenter : Qt::AlignLeading | Qt::AlignVCenter);
+    m_title->setFont(shown ? fontOfSize(14, QFont::Bold) : font());
+    if (shown) {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 6);
         layout->addWidget(m_title);
@@ -503,11 +542,8 @@ DateRangeField::DateRangeField(std::optional<QString> title, DateRangeType type,
         layout->addWidget(m_title);
         layout->addWidget(m_filter, 1);
     }
-    connect(m_filter, &DateRangeFilter::changed, this,
-            [this](const DateTime &start, const DateTime &end, DateRangeType reported) {
-                m_type = reported;
-                Q_EMIT changed(start, end, reported);
-            });
+    style()->unpolish(m_title);
+    style()->polish(m_title);
 }
 
 } // namespace kv

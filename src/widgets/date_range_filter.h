@@ -61,8 +61,10 @@ class DateRangeFilter : public QWidget
     Q_OBJECT
 
 public:
-    DateRangeFilter(std::optional<DateTime> from, std::optional<DateTime> to, DateRangeType type,
-                    QWidget *parent = nullptr);
+    explicit DateRangeFilter(QWidget *parent = nullptr);
+
+    // The owner's interval and mode; reports nothing.
+    void setRange(std::optional<DateTime> from, std::optional<DateTime> to, DateRangeType type);
 
     const DateRangeFilterState &state() const { return m_state; }
     bool isJalali() const { return m_isJalali; }
@@ -112,12 +114,21 @@ private:
 class DateRangeField : public QFrame
 {
     Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle)
+    Q_PROPERTY(bool headerShown READ isHeaderShown WRITE setHeaderShown)
 
 public:
-    DateRangeField(std::optional<QString> title, DateRangeType type, std::optional<DateTime> from,
-                   std::optional<DateTime> to, bool showHeader, QWidget *parent = nullptr);
+    explicit DateRangeField(QWidget *parent = nullptr);
 
+    // The owner's interval and mode; reports nothing.
+    void setRange(std::optional<DateTime> from, std::optional<DateTime> to, DateRangeType type);
     DateRangeType type() const { return m_type; }
+    // "Date Range" when empty.
+    QString title() const;
+    void setTitle(const QString &title);
+    // The title as a tinted band above the chips, else beside them.
+    bool isHeaderShown() const { return m_headerShown; }
+    void setHeaderShown(bool shown);
     DateRangeFilter *filter() const { return m_filter; }
     QLabel *titleLabel() const { return m_title; }
 
@@ -125,7 +136,8 @@ Q_SIGNALS:
     void changed(kv::DateTime start, kv::DateTime end, kv::DateRangeType type);
 
 private:
-    DateRangeType m_type;
+    DateRangeType m_type = DateRangeType::all;
+    bool m_headerShown = false;
     DateRangeFilter *m_filter = nullptr;
     QLabel *m_title = nullptr;
 };

@@ -214,9 +214,8 @@ void JalaliMonthGrid::rebuild()
     }
 }
 
-JalaliPickerDialog::JalaliPickerDialog(const JalaliPickOptions &options, QWidget *parent)
+JalaliPickerDialog::JalaliPickerDialog(QWidget *parent)
     : QDialog(parent)
-    , m_options(options)
 {
     setObjectName(u"jalaliPicker"_s);
     // The Jalali picker speaks Persian (locale "fa", region "IR") under every profile.
@@ -236,14 +235,11 @@ JalaliPickerDialog::JalaliPickerDialog(const JalaliPickOptions &options, QWidget
     m_modeButton = new QToolButton(this);
     m_modeButton->setObjectName(u"entryMode"_s);
     m_modeButton->setAutoRaise(true);
-    m_modeButton->setVisible(options.entryMode != JalaliEntryMode::calendarOnly);
     top->addWidget(m_modeButton);
     layout->addLayout(top);
 
     m_pages = new QStackedWidget(this);
     m_grid = new JalaliMonthGrid(m_pages);
-    m_grid->setBounds(options.first, options.last);
-    m_grid->setSelected(options.initial);
     m_pages->addWidget(m_grid);
 
     auto *typed = new QWidget(m_pages);
@@ -278,6 +274,15 @@ JalaliPickerDialog::JalaliPickerDialog(const JalaliPickOptions &options, QWidget
     connect(m_grid, &JalaliMonthGrid::selectedChanged, this, &JalaliPickerDialog::updateHeader);
     connect(m_modeButton, &QToolButton::clicked, this,
             [this] { showTypedEntry(!isTypedEntryShown()); });
+    setOptions(m_options);
+}
+
+void JalaliPickerDialog::setOptions(const JalaliPickOptions &options)
+{
+    m_options = options;
+    m_modeButton->setVisible(options.entryMode != JalaliEntryMode::calendarOnly);
+    m_grid->setBounds(options.first, options.last);
+    m_grid->setSelected(options.initial);
     showTypedEntry(options.entryMode == JalaliEntryMode::input);
     updateHeader();
 }
@@ -293,9 +298,10 @@ void JalaliPickerDialog::showTypedEntry(bool typed)
         return;
     if (typed) {
         const YearMonthDay d = m_grid->selected();
-        m_entry->setText(u"%1/%2/%3"_s.arg(d.day, 2, 10, QChar(u'0'))
-                             .arg(d.month, 2, 10, QChar(u'0'))
-                             .arg(d.year, 4, 10, QChar(u'0')));
+        m_entry->setText(toLocalDigits(PersianProfile(),
+                                       u"%1/%2/%3"_s.arg(d.day, 2, 10, QChar(u'0'))
+                                           .arg(d.month, 2, 10, QChar(u'0'))
+                                           .arg(d.year, 4, 10, QChar(u'0'))));
     }
     m_entryError->clear();
     m_pages->setCurrentIndex(typed ? 1 : 0);
@@ -317,8 +323,8 @@ void JalaliPickerDialog::accept()
         QDialog::accept();
         return;
     }
-    // Typed as day/month/year.
-    QString text = toLatinDigits(PersianProfile(), m_entry->text().trimmed());
+    // Typed as day/month/year, in any of the three scripts' digits.
+    QString text = toLatinNumberText(m_entry->text().trimmed());
     const QStringList parts = text.split(u'/');
     std::optional<YearMonthDay> date;
     if (parts.size() == 3)
@@ -334,7 +340,8 @@ void JalaliPickerDialog::accept()
 
 std::optional<YearMonthDay> pickJalaliDate(QWidget *parent, const JalaliPickOptions &options)
 {
-    JalaliPickerDialog dialog(options, parent);
+    JalaliPickerDialog dialog(parent);
+    dialog.setOptions(options);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.pickedDate();

@@ -21,9 +21,9 @@ enum class JalaliEntryMode { calendar, calendarOnly, input };
 
 struct JalaliPickOptions
 {
-    YearMonthDay initial;
-    YearMonthDay first;
-    YearMonthDay last;
+    YearMonthDay initial {1400, 1, 1};
+    YearMonthDay first {1300, 1, 1};
+    YearMonthDay last {1500, 12, 29};
     JalaliEntryMode entryMode = JalaliEntryMode::calendar;
 };
 
@@ -80,7 +80,11 @@ class JalaliPickerDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit JalaliPickerDialog(const JalaliPickOptions &options, QWidget *parent = nullptr);
+    explicit JalaliPickerDialog(QWidget *parent = nullptr);
+
+    // The opening day, the bounds and the entry mode.
+    void setOptions(const JalaliPickOptions &options);
+    const JalaliPickOptions &options() const { return m_options; }
 
     JalaliMonthGrid *grid() const { return m_grid; }
     QLineEdit *entry() const { return m_entry; }

@@ -55,19 +55,26 @@ private Q_SLOTS:
         setCurrentTexts(persian);
     }
 
-    void tablesKeepTheirFirstLanguage()
+    // The tables were first asked under the Kurdish texts; now the Persian ones are current,
+    // and every table speaks Persian.
+    void tablesFollowTheLanguage()
     {
+        QCOMPARE(transTypeName(TransType::Sell), u"فروش"_s);
+        QCOMPARE(transTypeByLabel().value(u"فروش"_s), std::optional(TransType::Sell));
+        QCOMPARE(transTypeByLabel().value(u"فرۆش"_s), std::nullopt);
+        QCOMPARE(transTypeChoices().at(0), buildTransTypeChoices(persian).at(0));
+        QCOMPARE(accountingDocKindByLabel().value(u"جابجایی"_s), std::optional(TransType::Transfer));
+        QCOMPARE(kv::infoTypeLabels(InfoType::Sell), u"فروش"_s);
+        QCOMPARE(distributionItemStateNames(DistributionItemState::RETURNED),
+                 buildDistributionItemStateNames(persian).value(DistributionItemState::RETURNED));
+        QCOMPARE(distributionStateNames(DistributionState::SENT),
+                 buildDistributionStateNames(persian).value(DistributionState::SENT));
+        QCOMPARE(documentKindName(TransType::Income), u"درآمد"_s);
+        // And back: the Kurdish tables again.
+        setCurrentTexts(kurdish);
         QCOMPARE(transTypeName(TransType::Sell), u"فرۆش"_s);
-        QCOMPARE(transTypeByLabel().value(u"فرۆش"_s), std::optional(TransType::Sell));
-        QCOMPARE(transTypeByLabel().value(u"فروش"_s), std::nullopt);
-        QCOMPARE(transTypeChoices().at(0), u"جۆر"_s);
-        QCOMPARE(accountingDocKindByLabel().value(u"حەواڵە"_s), std::optional(TransType::Transfer));
-        QCOMPARE(kv::infoTypeLabels(InfoType::Sell), u"فرۆش"_s);
-        QCOMPARE(distributionItemStateNames(DistributionItemState::RETURNED), u"گەڕاندنەوە"_s);
-        QCOMPARE(distributionStateNames(DistributionState::SENT), u"ناردن"_s);
         QCOMPARE(documentKindName(TransType::Income), u"داهات"_s);
-        // A table built now, under the Persian texts, has the Persian column.
-        QCOMPARE(buildTransTypeNames(currentTexts()).value(TransType::Sell), u"فروش"_s);
+        setCurrentTexts(persian);
     }
 
     // 55 kinds have a name; the six others none.

@@ -3,6 +3,7 @@
 #include "core/texts.h"
 #include "modal_dialog_support.h"
 #include "widgets/date_field.h"
+#include "widgets/date_pickers.h"
 #include "widgets/jalali_picker.h"
 
 #include <QApplication>
@@ -43,6 +44,11 @@ void typeText(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+QString local(const QString &latin)
+{
+    return toLocalDigits(currentProfile(), latin);
 }
 
 void clickOk(QDialog *dialog)
@@ -89,9 +95,11 @@ private Q_SLOTS:
         QTest::newRow("year only") << u"1402"_s << u"1402"_s;
         QTest::newRow("separator as typed") << u"14021"_s << u"1402/1"_s;
         QTest::newRow("letters dropped") << u"14ab02x11"_s << u"1402/11"_s;
-        // The mask takes Latin digits only.
-        QTest::newRow("persian digits dropped") << u"1402۰۱01"_s << u"1402/01"_s;
         QTest::newRow("too long") << u"1402010199"_s << u"1402/01/01"_s;
+        // Digits of the three scripts are read; the entry shows the profile's.
+        QTest::newRow("persian digits") << u"۱۴۰۲۰۱۰۱"_s << u"1402/01/01"_s;
+        QTest::newRow("arabic-indic digits") << u"١٤٠٢٠١٠١"_s << u"1402/01/01"_s;
+        QTest::newRow("mixed scripts") << u"1402۰۱٠1"_s << u"1402/01/01"_s;
     }
     void mask()
     {
@@ -101,7 +109,8 @@ private Q_SLOTS:
         field.show();
         field.entry()->setFocus();
         typeText(field.entry(), typed);
-        QCOMPARE(field.entry()->text(), shown);
+        QCOMPARE(field.entry()->text(), toLocalDigits(currentProfile(), shown));
+        QCOMPARE(toLatinNumberText(field.entry()->text()), shown);
     }
 
     void typedDateOnFocusLoss_data()
@@ -115,15 +124,18 @@ private Q_SLOTS:
         QTest::newRow("month 13") << u"14021301"_s << false << DateTime();
         QTest::newRow("day 0") << u"14020100"_s << false << DateTime();
         QTest::newRow("partly typed") << u"140211"_s << false << DateTime();
+        QTest::newRow("persian digits") << u"۱۴۰۲۰۱۰۱"_s << true << DateTime(2023, 3, 21);
+        QTest::newRow("arabic-indic digits") << u"١٤٠٣١٢٣٠"_s << true << DateTime(2025, 3, 20);
     }
     void typedDateOnFocusLoss()
     {
         QFETCH(QString, typed);
         QFETCH(bool, valid);
         QFETCH(DateTime, reported);
-        auto *field = new MaskedDateField(u"تاریخ"_s);
+        auto *field = new MaskedDateField;
+        field->setLabel(u"تاریخ"_s);
         Form form(field);
-        QSignalSpy spy(field, &MaskedDateField::changed);
+        QSignalSpy spy(field, &MaskedDateField::valueCommitted);
         field->entry()->setFocus();
         typeText(field->entry(), typed);
         QCOMPARE(spy.count(), 0); // typing alone reports nothing
@@ -132,6 +144,7 @@ private Q_SLOTS:
         if (valid) {
             QCOMPARE(spy.count(), 1);
             QCOMPARE(spy.at(0).at(0).value<DateTime>(), reported);
+            QCOMPARE(field->value(), reported);
             QVERIFY(field->errorText().isEmpty());
         } else {
             QCOMPARE(spy.count(), 0);
@@ -158,7 +171,8 @@ private Q_SLOTS:
         window.show();
         QDialog dialog(&window);
         auto *layout = new QVBoxLayout(&dialog);
-        auto *field = new MaskedDateField(u"Date"_s, std::nullopt, false, std::nullopt, &dialog);
+        auto *field = new MaskedDateField(&dialog);
+        field->setLabel(u"Date"_s);
         layout->addWidget(field);
         dialog.resize(560, 300);
         dialog.show();
@@ -171,6 +185,51 @@ private Q_SLOTS:
         const int captionY = caption->mapTo(field, caption->rect().center()).y();
         const int entryY = field->entry()->mapTo(field, field->entry()->rect().center()).y();
         QCOMPARE(qAbs(captionY - entryY) < 4, oneRow);
+    }
+
+    // Passing through a field that holds a date commits nothing: the day typed at midnight
+    // would drop the value's time of day.
+    void untouchedFieldCommitsNothing()
+    {
+        auto *field = new MaskedDateField;
+        field->setValue(DateTime(2023, 9, 27, 15, 0));
+        Form form(field);
+        QSignalSpy spy(field, &MaskedDateField::valueCommitted);
+        field->entry()->setFocus();
+        QTRY_VERIFY(field->entry()->hasFocus());
+        form.other->setFocus();
+        QTRY_VERIFY(!field->entry()->hasFocus());
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(field->value(), DateTime(2023, 9, 27, 15, 0));
+    }
+
+    // The standard pickers count in the profile's digits.
+    void pickersShowTheProfilesDigits_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("zero");
+        QTest::newRow("persian") << u"fa"_s << u"۰"_s;
+        QTest::newRow("kurdish") << u"en"_s << u"٠"_s;
+    }
+    void pickersShowTheProfilesDigits()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, zero);
+        QVERIFY(selectLanguageProfile(profile));
+        QCOMPARE(pickerLocale().zeroDigit(), zero);
+        DateTimePickerConfig config;
+        config.initialValue = DateTime(2024, 3, 5, 10, 0);
+        DateTimePickerField field;
+        field.setConfig(config);
+        QCOMPARE(field.text(), local(u"05/03/2024"_s));
+        QVERIFY(field.text().startsWith(zero));
+        field.show();
+        onNextDialog([&](QDialog *dialog) {
+            auto *calendar = dialog->findChild<QCalendarWidget *>();
+            QCOMPARE(calendar->locale().zeroDigit(), zero);
+            dialog->reject();
+        });
+        QTest::mouseClick(&field, Qt::LeftButton);
     }
 
     void correctingClearsTheError()
@@ -197,18 +256,21 @@ private Q_SLOTS:
         QVERIFY(empty.entry()->placeholderText().isEmpty());
         QCOMPARE(empty.name(), u"date"_s);
 
-        MaskedDateField field(std::nullopt, u"docDate"_s, false, DateTime(2023, 9, 27, 15, 0));
-        QCOMPARE(field.entry()->text(), u"1402/07/05"_s);
+        MaskedDateField field;
+        field.setName(u"docDate"_s);
+        field.setValue(DateTime(2023, 9, 27, 15, 0));
+        QCOMPARE(field.objectName(), u"docDate"_s);
+        QCOMPARE(field.entry()->text(), u"۱۴۰۲/۰۷/۰۵"_s);
         const QDate today = QDate::currentDate();
         const YearMonthDay j = gregorianToJalali(today.year(), today.month(), today.day());
-        QCOMPARE(field.entry()->placeholderText(),
+        QCOMPARE(toLatinNumberText(field.entry()->placeholderText()),
                  u"%1/%2/%3"_s.arg(j.year)
                      .arg(j.month, 2, 10, QChar(u'0'))
                      .arg(j.day, 2, 10, QChar(u'0')));
-        // The owner's rebuild drops what was typed.
+        // The owner's value drops what was typed.
         field.entry()->setText(u"1399/01"_s);
         field.setValue(DateTime(2024, 3, 20));
-        QCOMPARE(field.entry()->text(), u"1403/01/01"_s);
+        QCOMPARE(field.entry()->text(), u"۱۴۰۳/۰۱/۰۱"_s);
         field.setValue(std::nullopt);
         QVERIFY(field.entry()->text().isEmpty());
         QVERIFY(field.entry()->placeholderText().isEmpty());
@@ -216,12 +278,10 @@ private Q_SLOTS:
 
     void calendarPickCarriesTheClock()
     {
-        MaskedDateField field(std::nullopt, std::nullopt, false, DateTime(2023, 9, 27));
+        MaskedDateField field;
+        field.setValue(DateTime(2023, 9, 27));
         field.show();
-        QSignalSpy spy(&field, &MaskedDateField::changed);
-        // The owner stores what is reported and rebuilds the field.
-        connect(&field, &MaskedDateField::changed, &field,
-                [&field](const DateTime &d) { field.setValue(d); });
+        QSignalSpy spy(&field, &MaskedDateField::valueCommitted);
         onNextDialog([](QDialog *dialog) {
             auto *picker = qobject_cast<JalaliPickerDialog *>(dialog);
             QVERIFY(picker);
@@ -239,7 +299,8 @@ private Q_SLOTS:
         QVERIFY(before.date() != after.date()
                 || (secondOfDay >= before.usecOfDay() / 1'000'000
                     && secondOfDay <= after.usecOfDay() / 1'000'000));
-        QCOMPARE(field.entry()->text(), u"1402/07/09"_s);
+        QCOMPARE(field.entry()->text(), u"۱۴۰۲/۰۷/۰۹"_s);
+        QCOMPARE(field.value(), picked);
 
         // A dismissed picker changes nothing.
         onNextDialog([](QDialog *dialog) { dialog->reject(); });
@@ -249,7 +310,9 @@ private Q_SLOTS:
 
     void readOnlyIgnoresTouches()
     {
-        MaskedDateField field(std::nullopt, std::nullopt, true, DateTime(2023, 9, 27));
+        MaskedDateField field;
+        field.setValue(DateTime(2023, 9, 27));
+        field.setReadOnly(true);
         field.show();
         QVERIFY(!field.calendarButton()->isEnabled());
         QVERIFY(field.entry()->isReadOnly());
@@ -259,12 +322,13 @@ private Q_SLOTS:
     {
         selectLanguageProfile(u"en"_s);
         setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Ku));
-        MaskedDateField field(std::nullopt, std::nullopt, false, DateTime(2023, 9, 27, 10, 0));
+        MaskedDateField field;
+        field.setValue(DateTime(2023, 9, 27, 10, 0));
         QVERIFY(!field.isJalali());
-        QCOMPARE(field.entry()->text(), u"2023-09-27"_s);
+        QCOMPARE(field.entry()->text(), u"٢٠٢٣-٠٩-٢٧"_s);
         QCOMPARE(field.findChild<QLabel *>(u"dateLabel"_s)->text(), u"بەروار"_s);
         field.show();
-        QSignalSpy spy(&field, &MaskedDateField::changed);
+        QSignalSpy spy(&field, &MaskedDateField::valueCommitted);
         onNextDialog([](QDialog *dialog) {
             auto *calendar = dialog->findChild<QCalendarWidget *>();
             QCOMPARE(calendar->selectedDate(), QDate(2023, 9, 27));
@@ -309,7 +373,8 @@ private Q_SLOTS:
         QCOMPARE(error.has_value(), refused);
         if (refused) {
             QCOMPARE(*error, u"InitialDate is smaller than Minimum date"_s);
-            DateTimePickerField field(config);
+            DateTimePickerField field;
+            field.setConfig(config);
             QCOMPARE(field.configError(), *error);
             QVERIFY(!field.value());
         }
@@ -326,11 +391,12 @@ private Q_SLOTS:
                 return u"required"_s;
             return std::nullopt;
         };
-        DateTimePickerField field(config);
-        QCOMPARE(field.text(), u"05/03/2024"_s);
+        DateTimePickerField field;
+        field.setConfig(config);
+        QCOMPARE(field.text(), local(u"05/03/2024"_s));
         QVERIFY(!field.validate());
         field.show();
-        QSignalSpy spy(&field, &DateTimePickerField::changed);
+        QSignalSpy spy(&field, &DateTimePickerField::valueCommitted);
         onNextDialog([](QDialog *dialog) {
             auto *calendar = dialog->findChild<QCalendarWidget *>();
             QCOMPARE(calendar->minimumDate(), QDate(2024, 3, 1));
@@ -341,12 +407,12 @@ private Q_SLOTS:
         QTest::mouseClick(&field, Qt::LeftButton);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<DateTime>(), DateTime(2024, 3, 9));
-        QCOMPARE(field.text(), u"09/03/2024"_s);
+        QCOMPARE(field.text(), local(u"09/03/2024"_s));
 
         onNextDialog([](QDialog *dialog) { dialog->reject(); });
         QTest::mouseClick(&field, Qt::LeftButton);
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(field.text(), u"09/03/2024"_s);
+        QCOMPARE(field.text(), local(u"09/03/2024"_s));
 
         QSignalSpy saved(&field, &DateTimePickerField::saved);
         field.save();
@@ -358,10 +424,11 @@ private Q_SLOTS:
         DateTimePickerConfig config;
         config.mode = DateTimeSelectionType::time;
         config.initialValue = DateTime(2024, 3, 5, 10, 15, 30, 500);
-        DateTimePickerField field(config);
-        QCOMPARE(field.text(), u"10:15 AM"_s);
+        DateTimePickerField field;
+        field.setConfig(config);
+        QCOMPARE(field.text(), local(u"10:15 AM"_s));
         field.show();
-        QSignalSpy spy(&field, &DateTimePickerField::changed);
+        QSignalSpy spy(&field, &DateTimePickerField::valueCommitted);
         onNextDialog([](QDialog *dialog) {
             auto *editor = dialog->findChild<QTimeEdit *>();
             QCOMPARE(editor->time(), QTime(10, 15));
@@ -372,14 +439,15 @@ private Q_SLOTS:
         QTest::keyClick(&field, Qt::Key_Return);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<DateTime>(), DateTime(2024, 3, 5, 14, 45, 30, 500));
-        QCOMPARE(field.text(), u"2:45 PM"_s);
+        QCOMPARE(field.text(), local(u"2:45 PM"_s));
     }
 
     void pickerRebuild()
     {
         DateTimePickerConfig config;
         config.initialValue = DateTime(2024, 3, 5);
-        DateTimePickerField field(config);
+        DateTimePickerField field;
+        field.setConfig(config);
         // Same value and minimum: a new configuration keeps the value.
         DateTimePickerConfig next = config;
         next.initialValue = DateTime(2024, 4, 1);
@@ -388,7 +456,7 @@ private Q_SLOTS:
         // The value moved off the previous initial value: start again.
         field.setConfig(next);
         QCOMPARE(*field.value(), DateTime(2024, 4, 1));
-        QCOMPARE(field.text(), u"01/04/2024"_s);
+        QCOMPARE(field.text(), local(u"01/04/2024"_s));
         // A new minimum starts again as well.
         DateTimePickerConfig third = next;
         third.initialValue = DateTime(2024, 5, 1);

@@ -114,7 +114,8 @@ private Q_SLOTS:
 
     void dialogPicksADay()
     {
-        JalaliPickerDialog dialog({.initial = {1402, 7, 5},
+        JalaliPickerDialog dialog;
+        dialog.setOptions({.initial = {1402, 7, 5},
                                    .first = {1360, 1, 1},
                                    .last = {1450, 1, 1},
                                    .entryMode = JalaliEntryMode::calendar});
@@ -132,6 +133,7 @@ private Q_SLOTS:
         QTest::addColumn<YearMonthDay>("date");
         QTest::newRow("day/month/year") << u"05/07/1402"_s << true << YearMonthDay {1402, 7, 5};
         QTest::newRow("persian digits") << u"۳۰/۱۲/۱۴۰۳"_s << true << YearMonthDay {1403, 12, 30};
+        QTest::newRow("arabic-indic digits") << u"٣٠/١٢/١٤٠٣"_s << true << YearMonthDay {1403, 12, 30};
         QTest::newRow("not a leap year") << u"30/12/1402"_s << false << YearMonthDay {};
         QTest::newRow("before the first date") << u"01/01/1359"_s << false << YearMonthDay {};
         QTest::newRow("year first") << u"1402/07/05"_s << false << YearMonthDay {};
@@ -141,14 +143,15 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QFETCH(YearMonthDay, date);
-        JalaliPickerDialog dialog({.initial = {1402, 7, 5},
+        JalaliPickerDialog dialog;
+        dialog.setOptions({.initial = {1402, 7, 5},
                                    .first = {1360, 1, 1},
                                    .last = {1450, 1, 1},
                                    .entryMode = JalaliEntryMode::calendar});
         dialog.show();
         QTest::mouseClick(dialog.findChild<QToolButton *>(u"entryMode"_s), Qt::LeftButton);
         QVERIFY(dialog.isTypedEntryShown());
-        QCOMPARE(dialog.entry()->text(), u"05/07/1402"_s);
+        QCOMPARE(dialog.entry()->text(), u"۰۵/۰۷/۱۴۰۲"_s);
         QCOMPARE(dialog.entry()->placeholderText(), u"##/##/####"_s);
         dialog.entry()->clear();
         typeText(dialog.entry(), typed);
@@ -163,7 +166,8 @@ private Q_SLOTS:
 
     void calendarOnlyHasNoTypedEntry()
     {
-        JalaliPickerDialog dialog({.initial = {1402, 7, 5},
+        JalaliPickerDialog dialog;
+        dialog.setOptions({.initial = {1402, 7, 5},
                                    .first = {1385, 8, 1},
                                    .last = {1450, 9, 1},
                                    .entryMode = JalaliEntryMode::calendarOnly});

@@ -173,15 +173,20 @@ private Q_SLOTS:
 
     void buttonTexts()
     {
-        QCOMPARE(dateButtonText(at(2023, 9, 27), true), u"\u20661402/\u2068مهر\u2069/05\u2069"_s);
+        // In the profile's digits.
+        QCOMPARE(dateButtonText(at(2023, 9, 27), true), u"\u2066۱۴۰۲/\u2068مهر\u2069/۰۵\u2069"_s);
         QCOMPARE(dateButtonText(at(2023, 9, 7), false),
-                 u"\u20662023/\u2068September\u2069/07\u2069"_s);
+                 u"\u2066۲۰۲۳/\u2068September\u2069/۰۷\u2069"_s);
+        QVERIFY(selectLanguageProfile(u"en"_s));
+        QCOMPARE(dateButtonText(at(2023, 9, 7), false),
+                 u"\u2066٢٠٢٣/\u2068September\u2069/٠٧\u2069"_s);
         QCOMPARE(dateButtonText(std::nullopt, true), u"تاریخ"_s);
     }
 
     void openingReportsNothing()
     {
-        DateRangeFilter filter(at(2023, 9, 27), std::nullopt, DateRangeType::month);
+        DateRangeFilter filter;
+        filter.setRange(at(2023, 9, 27), std::nullopt, DateRangeType::month);
         QVERIFY(filter.isJalali());
         QCOMPARE(filter.state().month, 7);
         QCOMPARE(filter.state().week, 1);
@@ -198,7 +203,8 @@ private Q_SLOTS:
 
     void chipsReport()
     {
-        DateRangeFilter filter(std::nullopt, std::nullopt, DateRangeType::month);
+        DateRangeFilter filter;
+        filter.setRange(std::nullopt, std::nullopt, DateRangeType::month);
         filter.show();
         QSignalSpy spy(&filter, &DateRangeFilter::changed);
         // The chip of the current mode does nothing.
@@ -233,7 +239,8 @@ private Q_SLOTS:
 
     void monthChoice()
     {
-        DateRangeFilter filter(at(2023, 9, 27), std::nullopt, DateRangeType::month);
+        DateRangeFilter filter;
+        filter.setRange(at(2023, 9, 27), std::nullopt, DateRangeType::month);
         filter.show();
         QSignalSpy spy(&filter, &DateRangeFilter::changed);
         QComboBox *months = filter.monthBox(DateRangeType::month);
@@ -251,7 +258,8 @@ private Q_SLOTS:
 
     void customRange()
     {
-        DateRangeFilter filter(std::nullopt, std::nullopt, DateRangeType::all);
+        DateRangeFilter filter;
+        filter.setRange(std::nullopt, std::nullopt, DateRangeType::all);
         filter.show();
         QSignalSpy spy(&filter, &DateRangeFilter::changed);
         QTest::mouseClick(filter.chip(DateRangeType::range), Qt::LeftButton);
@@ -289,7 +297,8 @@ private Q_SLOTS:
     {
         selectLanguageProfile(u"en"_s);
         setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Ku));
-        DateRangeFilter filter(at(2023, 9, 27), std::nullopt, DateRangeType::month);
+        DateRangeFilter filter;
+        filter.setRange(at(2023, 9, 27), std::nullopt, DateRangeType::month);
         QVERIFY(!filter.isJalali());
         QCOMPARE(filter.state().month, 9);
         QCOMPARE(filter.monthBox(DateRangeType::month)->currentText(), u"September"_s);
@@ -305,7 +314,7 @@ private Q_SLOTS:
         QTest::mouseClick(filter.dayButton(), Qt::LeftButton);
         QCOMPARE(spy.last().at(0).value<DateTime>(), at(2024, 2, 29));
         QCOMPARE(filter.state().month, 2);
-        QCOMPARE(filter.dayButton()->text(), u"\u20662024/\u2068February\u2069/29\u2069"_s);
+        QCOMPARE(filter.dayButton()->text(), u"\u2066٢٠٢٤/\u2068February\u2069/٢٩\u2069"_s);
     }
 
     // A date reads year, month, day from left to right as a whole, also in a right-to-left
@@ -314,8 +323,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QStringList>("from"); // year, month, day as the button shows them
-        QTest::newRow("persian") << u"fa"_s << QStringList {u"1402"_s, u"بهمن"_s, u"30"_s};
-        QTest::newRow("kurdish") << u"en"_s << QStringList {u"2024"_s, u"February"_s, u"19"_s};
+        QTest::newRow("persian") << u"fa"_s << QStringList {u"۱۴۰۲"_s, u"بهمن"_s, u"۳۰"_s};
+        QTest::newRow("kurdish") << u"en"_s << QStringList {u"٢٠٢٤"_s, u"February"_s, u"١٩"_s};
     }
     void datesInRightToLeftForms()
     {
@@ -329,8 +338,8 @@ private Q_SLOTS:
         QWidget window;
         window.resize(760, 120);
         applyProfileLook(&window);
-        auto *filter
-            = new DateRangeFilter(at(2024, 2, 19), at(2024, 3, 19), DateRangeType::range, &window);
+        auto *filter = new DateRangeFilter(&window);
+        filter->setRange(at(2024, 2, 19), at(2024, 3, 19), DateRangeType::range);
         auto *column = new QVBoxLayout(&window);
         column->addWidget(filter);
         column->addStretch();
@@ -355,16 +364,19 @@ private Q_SLOTS:
 
     void fieldReportsWithType()
     {
-        DateRangeField field(std::nullopt, DateRangeType::month, std::nullopt, std::nullopt, true);
+        DateRangeField field;
+        field.setRange(std::nullopt, std::nullopt, DateRangeType::month);
+        field.setHeaderShown(true);
         QCOMPARE(field.titleLabel()->text(), u"بازه"_s);
         field.show();
         QSignalSpy spy(&field, &DateRangeField::changed);
         QTest::mouseClick(field.filter()->chip(DateRangeType::all), Qt::LeftButton);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(field.type(), DateRangeType::all);
-        DateRangeField titled(u"تاریخ سند"_s, DateRangeType::all, std::nullopt, std::nullopt,
-                              false);
+        DateRangeField titled;
+        titled.setTitle(u"تاریخ سند"_s);
         QCOMPARE(titled.titleLabel()->text(), u"تاریخ سند"_s);
+        QVERIFY(!titled.isHeaderShown());
     }
 };
 

@@ -41,15 +41,20 @@ private Q_SLOTS:
         window.resize(700, 260);
         applyProfileLook(&window);
         auto *column = new QVBoxLayout(&window);
-        auto *masked = new MaskedDateField(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str(), u"date"_s,
-                                           false, DateTime(2025, 3, 19, 0, 0, 0, 0, 0), &window);
+        auto *masked = new MaskedDateField(&window);
+        masked->setLabel(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str());
+        masked->setValue(DateTime(2025, 3, 19, 0, 0, 0, 0, 0));
         column->addWidget(masked);
         DateTimePickerConfig dateConfig;
         dateConfig.initialValue = DateTime(2025, 3, 19, 9, 30, 0, 0, 0);
-        column->addWidget(new DateTimePickerField(dateConfig, &window));
+        auto *datePicker = new DateTimePickerField(&window);
+        datePicker->setConfig(dateConfig);
+        column->addWidget(datePicker);
         DateTimePickerConfig timeConfig = dateConfig;
         timeConfig.mode = DateTimeSelectionType::time;
-        column->addWidget(new DateTimePickerField(timeConfig, &window));
+        auto *timePicker = new DateTimePickerField(&window);
+        timePicker->setConfig(timeConfig);
+        column->addWidget(timePicker);
         column->addStretch();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -79,7 +84,8 @@ private Q_SLOTS:
         QVERIFY(selectLanguageProfile(profile));
         QVERIFY(loadLocalizedTexts(profile));
         kv::test::applyApplicationLook();
-        JalaliPickerDialog dialog({{1403, 12, 20}, {1300, 1, 1}, {1450, 12, 29}});
+        JalaliPickerDialog dialog;
+        dialog.setOptions({{1403, 12, 20}, {1300, 1, 1}, {1450, 12, 29}});
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);

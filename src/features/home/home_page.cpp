@@ -287,7 +287,7 @@ void HomePage::handleBack()
         return;
     const QString title = Tr {u"چونەدەر"_s, u"خروج"_s, u"Exit"_s};
     const QString message
-        = Tr {u"پشتڕاست کردنەوەی چوونهدهر?"_s, u"?تاییدیه خروج"_s, u"Confirm Exit?"_s};
+        = Tr {u"پشتڕاست کردنەوەی چوونهدهر?"_s, u"تاییدیه خروج؟"_s, u"Confirm Exit?"_s};
     ChoiceDialogOptions options;
     options.yesNo = true;
     ChoiceDialog *dialog = openChoiceDialog(this, title, message, options);

@@ -133,7 +133,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = f.window->findChild<ChoiceDialog *>(u"exitQuestion"_s)));
         const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
         QVERIFY(std::any_of(labels.begin(), labels.end(),
-                            [](QLabel *l) { return l->text() == u"?تاییدیه خروج"_s; }));
+                            [](QLabel *l) { return l->text() == u"تاییدیه خروج؟"_s; }));
         QVERIFY(dialog->windowTitle() == u"خروج"_s
                 || std::any_of(labels.begin(), labels.end(),
                                [](QLabel *l) { return l->text() == u"خروج"_s; }));
