@@ -25,6 +25,7 @@ RouteErrorPage::RouteErrorPage(const QString &error, QWidget *parent)
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
     auto *text = new QLabel(error);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(u"error"_s);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);

@@ -51,7 +51,9 @@ CommandMenu::CommandMenu(ProviderContainer *scope, Options options, QWidget *par
     }
     column->addLayout(top);
     if (options.expanded) {
-        m_commands = new ButtonRow(options.commands, options.wideLabels, true, false, this);
+        m_commands = new ButtonRow(this);
+        m_commands->setOptions({.labelsOnWide = options.wideLabels, .padded = true});
+        m_commands->setEntries(options.commands);
         column->addWidget(m_commands);
     }
 }

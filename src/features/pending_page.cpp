@@ -18,6 +18,7 @@ PendingPage::PendingPage(const QString &title, QWidget *parent)
     setLayoutDirection(currentProfile().textDirection);
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(title);
+    heading->setTextFormat(Qt::PlainText);
     heading->setObjectName(u"title"_s);
     QFont big = heading->font();
     big.setPointSizeF(big.pointSizeF() * 1.4);

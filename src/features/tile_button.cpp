@@ -34,6 +34,7 @@ TileButton::TileButton(const QIcon &icon, const QString &label, QSize size, QWid
     mark->setAlignment(Qt::AlignCenter);
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label = new QLabel(label, this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setObjectName(u"label"_s);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);

@@ -49,19 +49,12 @@ AccountStateAmountField::AccountStateAmountField(QWidget *parent)
     connect(m_amountButton, &QPushButton::clicked, this, [this] {
         if (m_readOnly)
             return;
-        QPointer<AccountStateAmountField> self(this);
-        calculatorSheet(
-            this, m_amount,
-            [self](double v) {
-                if (self) {
-                    self->m_amount = v;
-                    self->redraw();
-                }
-            },
-            [self] {
-                if (self)
-                    self->report();
-            });
+        CalculatorSheet *sheet = openCalculatorSheet(this, m_amount);
+        connect(sheet, &CalculatorSheet::valueChanged, this, [this](double v) {
+            m_amount = v;
+            redraw();
+        });
+        connect(sheet, &QDialog::finished, this, [this] { report(); });
     });
     relayout();
     redraw();

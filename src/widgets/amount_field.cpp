@@ -195,21 +195,15 @@ void AmountField::openSheet()
 {
     if (m_readOnly)
         return;
-    QPointer<AmountField> self(this);
-    calculatorSheet(
-        this, m_value,
-        [self](double v) {
-            if (self) {
-                self->m_value = v;
-                self->m_button->setText(profileDigits(self->valueText()));
-            }
-        },
-        [self] {
-            if (!self)
-                return;
-            self->rebuild();
-            Q_EMIT self->valueCommitted(self->m_value);
-        });
+    CalculatorSheet *sheet = openCalculatorSheet(this, m_value);
+    connect(sheet, &CalculatorSheet::valueChanged, this, [this](double v) {
+        m_value = v;
+        m_button->setText(profileDigits(valueText()));
+    });
+    connect(sheet, &QDialog::finished, this, [this] {
+        rebuild();
+        Q_EMIT valueCommitted(m_value);
+    });
 }
 
 } // namespace kv

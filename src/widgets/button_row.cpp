@@ -1,82 +1,94 @@
 #include "widgets/button_row.h"
 
-#include "widgets/icons.h"
 #include "widgets/wide_layout.h"
 #include "widgets/widget_style.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QFile>
-#include <QGraphicsOpacityEffect>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPropertyAnimation>
-#include <QStandardPaths>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
-// ---- ButtonRow ----
-
-ButtonRow::ButtonRow(QList<MenuEntry> entries, bool labelsOnWide, bool padded, bool endSpace,
-                     QWidget *parent)
+ButtonRow::ButtonRow(QWidget *parent)
     : QWidget(parent)
-    , m_entries(std::move(entries))
-    , m_labelsOnWide(labelsOnWide)
+    , m_row(new QHBoxLayout(this))
 {
-    auto *row = new QHBoxLayout(this);
-    if (padded)
-        row->setContentsMargins(10, 15, endSpace ? 50 : 10, 10);
+    rebuild();
+}
+
+void ButtonRow::setEntries(const QList<MenuEntry> &entries)
+{
+    m_entries = entries;
+    rebuild();
+}
+
+void ButtonRow::setOptions(const Options &options)
+{
+    m_options = options;
+    rebuild();
+}
+
+void ButtonRow::rebuild()
+{
+    // Later: a row may be rebuilt from the slot of one of its own buttons.
+    while (QLayoutItem *item = m_row->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_buttons.clear();
+    m_labels.clear();
+    if (m_options.padded)
+        m_row->setContentsMargins(10, 15, m_options.endSpace ? 50 : 10, 10);
     else
-        row->setContentsMargins(0, 0, 0, 0);
-    setFixedHeight(30 + (padded ? 25 : 0));
+        m_row->setContentsMargins(0, 0, 0, 0);
+    setFixedHeight(30 + (m_options.padded ? 25 : 0));
     for (int i = 0; i < m_entries.size(); ++i) {
         if (i > 0)
-            row->addStretch();
+            m_row->addStretch();
         const MenuEntry &entry = m_entries.at(i);
         auto *icon = new QToolButton(this);
         icon->setIcon(entry.icon);
         icon->setAutoRaise(true);
-        row->addWidget(icon);
+        m_row->addWidget(icon);
         connect(icon, &QToolButton::clicked, this, [this, i] {
-            m_entries[i].selected = true;
-            refresh();
-            if (m_entries.at(i).onTap)
-                m_entries.at(i).onTap();
+            select(i);
+            Q_EMIT tapped(i);
         });
         m_buttons.append(icon);
-        if (entry.onSecond) {
+        if (entry.secondButton) {
             auto *second = new QToolButton(this);
             second->setIcon(entry.icon);
             second->setIconSize(QSize(16, 16));
             second->setAutoRaise(true);
-            row->addWidget(second);
+            m_row->addWidget(second);
             connect(second, &QToolButton::clicked, this, [this, i] {
-                m_entries[i].selected = true;
-                refresh();
-                m_entries.at(i).onSecond();
+                select(i);
+                Q_EMIT secondTapped(i);
             });
         }
-        row->addSpacing(4);
+        m_row->addSpacing(4);
         auto *label = plainLabel(entry.label, this);
         m_labels.append(label);
-        row->addWidget(label);
+        m_row->addWidget(label);
     }
+    refresh();
+}
+
+void ButtonRow::select(int entry)
+{
+    m_entries[entry].selected = true;
     refresh();
 }
 
 bool ButtonRow::labelShown(int entry, int windowWidth) const
 {
-    return (windowWidth > 700 && m_labelsOnWide) || m_entries.at(entry).showLabel;
+    return (windowWidth > 700 && m_options.labelsOnWide) || m_entries.at(entry).showLabel;
 }
 
 bool ButtonRow::event(QEvent *event)

@@ -49,28 +49,18 @@ CalculatorTheme buildCalculatorTheme(const QWidget *context)
     return theme;
 }
 
-CalculatorKeypad::CalculatorKeypad(double value, const CalculatorTheme &theme, int maxDigits,
-                                   QWidget *parent)
+CalculatorKeypad::CalculatorKeypad(QWidget *parent)
     : QWidget(parent)
-    , m_maxDigits(maxDigits)
 {
     setFocusPolicy(Qt::StrongFocus);
     setLayoutDirection(Qt::LeftToRight);
-    m_entry = plainNumber(value);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_expressionLine = plainLabel(this);
     m_expressionLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_expressionLine->setStyleSheet(
-        u"background:%1;color:%2;font-size:%3px;padding:2px 8px;"_s
-            .arg(css(theme.expressionBackground), css(theme.expressionText))
-            .arg(theme.expressionSize));
     m_display = plainLabel(this);
     m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_display->setStyleSheet(u"background:%1;color:%2;font-size:%3px;padding:0 8px;"_s
-                                 .arg(css(theme.displayBackground), css(theme.displayText))
-                                 .arg(theme.displaySize));
     column->addWidget(m_expressionLine);
     column->addWidget(m_display, 2);
 
@@ -82,31 +72,56 @@ CalculatorKeypad::CalculatorKeypad(double value, const CalculatorTheme &theme, i
                                 {u"4"_s, u"5"_s, u"6"_s, u"+"_s},
                                 {u"1"_s, u"2"_s, u"3"_s, u"="_s},
                                 {u"0"_s, u"."_s}};
-    const QString border
-        = u"border:%1px solid %2;"_s.arg(theme.borderWidth).arg(css(theme.borderColour));
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             const QString face = rows[r].at(c);
             auto *button = new QPushButton(face, this);
             button->setFocusPolicy(Qt::NoFocus);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            QColor bg = theme.numberBackground, fg = theme.numberText;
-            int size = theme.numberSize;
-            if (face == u"AC"_s || face == u"⌫"_s) {
-                bg = theme.commandBackground, fg = theme.commandText, size = theme.commandSize;
-            } else if (!face.at(0).isDigit() && face != u"."_s) {
-                bg = theme.operatorBackground, fg = theme.operatorText, size = theme.operatorSize;
-            }
-            button->setStyleSheet(
-                u"QPushButton{background:%1;color:%2;font-size:%3px;%4}"_s.arg(css(bg), css(fg))
-                    .arg(size)
-                    .arg(border));
             connect(button, &QPushButton::clicked, this, [this, face] { press(face); });
             m_keys.insert(face, button);
             const int span = face == u"0"_s ? 2 : 1;
             grid->addWidget(button, r, face == u"."_s ? 2 : c, 1, span);
         }
     }
+    setTheme(m_theme);
+    refresh();
+}
+
+void CalculatorKeypad::setTheme(const CalculatorTheme &theme)
+{
+    m_theme = theme;
+    m_expressionLine->setStyleSheet(
+        u"background:%1;color:%2;font-size:%3px;padding:2px 8px;"_s
+            .arg(css(theme.expressionBackground), css(theme.expressionText))
+            .arg(theme.expressionSize));
+    m_display->setStyleSheet(u"background:%1;color:%2;font-size:%3px;padding:0 8px;"_s
+                                 .arg(css(theme.displayBackground), css(theme.displayText))
+                                 .arg(theme.displaySize));
+    const QString border
+        = u"border:%1px solid %2;"_s.arg(theme.borderWidth).arg(css(theme.borderColour));
+    for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
+        const QString &face = it.key();
+        QColor bg = theme.numberBackground, fg = theme.numberText;
+        int size = theme.numberSize;
+        if (face == u"AC"_s || face == u"⌫"_s) {
+            bg = theme.commandBackground, fg = theme.commandText, size = theme.commandSize;
+        } else if (!face.at(0).isDigit() && face != u"."_s) {
+            bg = theme.operatorBackground, fg = theme.operatorText, size = theme.operatorSize;
+        }
+        it.value()->setStyleSheet(
+            u"QPushButton{background:%1;color:%2;font-size:%3px;%4}"_s.arg(css(bg), css(fg))
+                .arg(size)
+                .arg(border));
+    }
+}
+
+void CalculatorKeypad::setValue(double value)
+{
+    m_entry = plainNumber(value);
+    m_accumulator = 0;
+    m_pending.clear();
+    m_expression.clear();
     refresh();
 }
 
@@ -244,16 +259,18 @@ void CalculatorKeypad::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-CalculatorSheet::CalculatorSheet(QWidget *context, double value)
+CalculatorSheet::CalculatorSheet(QWidget *context)
     : QDialog(context ? context->window() : nullptr, Qt::Popup | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_keypad = new CalculatorKeypad(value, buildCalculatorTheme(context), 10, this);
+    m_keypad = new CalculatorKeypad(this);
+    m_keypad->setTheme(buildCalculatorTheme(context));
     column->addWidget(m_keypad);
     setFocusProxy(m_keypad);
+    connect(m_keypad, &CalculatorKeypad::valueChanged, this, &CalculatorSheet::valueChanged);
     g_current = this;
 }
 
@@ -274,18 +291,20 @@ void CalculatorSheet::showEvent(QShowEvent *event)
     m_keypad->setFocus();
 }
 
-CalculatorSheet *calculatorSheet(QWidget *context, double value,
-                                 std::function<void(double)> onValue,
-                                 std::function<void()> onClosed)
+double CalculatorSheet::value() const
 {
-    auto *sheet = new CalculatorSheet(context, value);
-    if (onValue)
-        QObject::connect(sheet->keypad(), &CalculatorKeypad::valueChanged, sheet,
-                         [onValue](double v) { onValue(v); });
-    QObject::connect(sheet, &QDialog::finished, sheet, [onClosed](int) {
-        if (onClosed)
-            onClosed();
-    });
+    return m_keypad->value();
+}
+
+void CalculatorSheet::setValue(double value)
+{
+    m_keypad->setValue(value);
+}
+
+CalculatorSheet *openCalculatorSheet(QWidget *context, double value)
+{
+    auto *sheet = new CalculatorSheet(context);
+    sheet->setValue(value);
     sheet->open();
     return sheet;
 }

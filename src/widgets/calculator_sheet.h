@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QHash>
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -40,11 +39,18 @@ CalculatorTheme buildCalculatorTheme(const QWidget *context);
 class CalculatorKeypad : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(double value READ value WRITE setValue)
+    Q_PROPERTY(int maxDigits READ maxDigits WRITE setMaxDigits)
 public:
-    explicit CalculatorKeypad(double value, const CalculatorTheme &theme, int maxDigits = 10,
-                              QWidget *parent = nullptr);
+    explicit CalculatorKeypad(QWidget *parent = nullptr);
 
     double value() const;
+    // Starts again from the value; reports nothing.
+    void setValue(double value);
+    int maxDigits() const { return m_maxDigits; }
+    void setMaxDigits(int digits) { m_maxDigits = digits; }
+    const CalculatorTheme &theme() const { return m_theme; }
+    void setTheme(const CalculatorTheme &theme);
     QString displayText() const;
     QString expressionText() const;
 
@@ -67,22 +73,29 @@ private:
     double m_accumulator = 0;
     QString m_pending; // the operator waiting for its right side
     QString m_expression;
-    int m_maxDigits;
+    int m_maxDigits = 10;
+    CalculatorTheme m_theme;
     QLabel *m_display = nullptr;
     QLabel *m_expressionLine = nullptr;
     QHash<QString, QPushButton *> m_keys;
 };
 
-// The keypad in a sheet along the bottom of the window; a click outside or Escape closes it.
+// The keypad in a sheet along the bottom of the window of its context, in the context's theme;
+// a click outside or Escape closes it (`finished`). Reports every value the keypad shows.
 class CalculatorSheet : public QDialog
 {
     Q_OBJECT
 public:
-    CalculatorSheet(QWidget *context, double value);
+    explicit CalculatorSheet(QWidget *context);
     CalculatorKeypad *keypad() const { return m_keypad; }
+    double value() const;
+    void setValue(double value);
 
     // The sheet that is open now, if any (one at a time: it is modal).
     static CalculatorSheet *current();
+
+Q_SIGNALS:
+    void valueChanged(double value);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -91,10 +104,7 @@ private:
     CalculatorKeypad *m_keypad;
 };
 
-// Opens the sheet seeded with `value`; onValue receives every value the keypad shows and
-// onClosed runs once the sheet has closed, however it closed. Returns at once.
-CalculatorSheet *calculatorSheet(QWidget *context, double value,
-                                 std::function<void(double)> onValue,
-                                 std::function<void()> onClosed);
+// Opens a sheet seeded with `value` without blocking; it deletes itself once closed.
+CalculatorSheet *openCalculatorSheet(QWidget *context, double value);
 
 } // namespace kv

@@ -51,62 +51,86 @@ protected:
 
 } // namespace
 
-ChoiceDialog::ChoiceDialog(const QString &title, const QString &message,
-                           ChoiceDialogOptions options, QWidget *parent)
+ChoiceDialog::ChoiceDialog(QWidget *parent)
     : QDialog(parent)
 {
     setLayoutDirection(currentProfile().textDirection);
-    setWindowTitle(title);
     setObjectName(u"choiceDialog"_s);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(14);
 
-    if (!title.isEmpty()) {
-        auto *titleLabel = plainLabel(title, this);
-        titleLabel->setObjectName(u"title"_s);
-        titleLabel->setTextFormat(Qt::PlainText);
-        QFont font = titleLabel->font();
-        font.setPointSizeF(font.pointSizeF() * 1.35);
-        font.setBold(true);
-        titleLabel->setFont(font);
-        layout->addWidget(titleLabel);
-    }
-    if (!message.isEmpty()) {
-        auto *messageLabel = plainLabel(message, this);
-        messageLabel->setObjectName(u"message"_s);
-        messageLabel->setTextFormat(Qt::PlainText);
-        messageLabel->setWordWrap(true);
-        layout->addWidget(messageLabel);
-    }
+    m_title = plainLabel(this);
+    m_title->setObjectName(u"title"_s);
+    QFont font = m_title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.35);
+    font.setBold(true);
+    m_title->setFont(font);
+    layout->addWidget(m_title);
+    m_message = plainLabel(this);
+    m_message->setObjectName(u"message"_s);
+    m_message->setWordWrap(true);
+    layout->addWidget(m_message);
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addStretch();
-    layout->addLayout(row);
+    m_row = new QHBoxLayout;
+    m_row->setSpacing(8);
+    layout->addLayout(m_row);
+    setTitle({});
+    setMessage({});
+    setOptions({});
+}
 
-    if (options.onTemp)
-        addButton(Temp, Tr {u"کاتی"_s, u"موقت"_s, u"Temp"_s}, cancelIcon(), options.onTemp);
-    if (options.onCancel)
-        addButton(Cancel, Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, cancelIcon(),
-                  options.onCancel);
+QString ChoiceDialog::title() const
+{
+    return m_title->text();
+}
+
+void ChoiceDialog::setTitle(const QString &title)
+{
+    setWindowTitle(title);
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+}
+
+QString ChoiceDialog::message() const
+{
+    return m_message->text();
+}
+
+void ChoiceDialog::setMessage(const QString &message)
+{
+    m_message->setText(message);
+    m_message->setVisible(!message.isEmpty());
+}
+
+void ChoiceDialog::setOptions(const ChoiceDialogOptions &options)
+{
+    m_options = options;
+    while (QLayoutItem *item = m_row->takeAt(0))
+        delete item;
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    if (options.tempButton)
+        addButton(Temp, Tr {u"کاتی"_s, u"موقت"_s, u"Temp"_s}, cancelIcon());
+    if (options.cancelButton)
+        addButton(Cancel, Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, cancelIcon());
     const QString yesLabel = options.yesNo
         ? options.yesText.value_or(Tr {u"بەڵێ"_s, u"بله"_s, u"Yes"_s}.str())
         : Tr {u"باشە"_s, u"تایید"_s, u"OK"_s}.str();
-    m_yesButton = addButton(Yes, yesLabel, options.yesIcon.isNull() ? checkIcon() : options.yesIcon,
-                            options.onYes);
+    m_yesButton
+        = addButton(Yes, yesLabel, options.yesIcon.isNull() ? checkIcon() : options.yesIcon);
     if (options.yesNo)
         addButton(No, options.noText.value_or(Tr {u"نەخێر"_s, u"خیر"_s, u"No"_s}.str()),
-                  options.noIcon.isNull() ? cancelIcon() : options.noIcon, options.onNo);
+                  options.noIcon.isNull() ? cancelIcon() : options.noIcon);
 
+    m_row->addStretch();
     for (QAbstractButton *b : std::as_const(m_buttons))
-        row->addWidget(b);
-    row->addStretch();
+        m_row->addWidget(b);
+    m_row->addStretch();
 }
 
-QAbstractButton *ChoiceDialog::addButton(int code, const QString &label, const QIcon &icon,
-                                         std::function<void()> callback)
+QAbstractButton *ChoiceDialog::addButton(int code, const QString &label, const QIcon &icon)
 {
     auto *button = new ActionButton(this);
     button->setText(label);
@@ -116,9 +140,7 @@ QAbstractButton *ChoiceDialog::addButton(int code, const QString &label, const Q
     button->setFocusPolicy(Qt::StrongFocus);
     button->setMinimumWidth(72);
     button->setProperty("choiceCode", code);
-    connect(button, &QAbstractButton::clicked, this, [this, code, callback = std::move(callback)] {
-        closeDialogWithResult(code, callback);
-    });
+    connect(button, &QAbstractButton::clicked, this, [this, code] { closeDialogWithResult(code); });
     m_buttons.append(button);
     return button;
 }
@@ -132,18 +154,14 @@ QAbstractButton *ChoiceDialog::button(int code) const
     return nullptr;
 }
 
-void ChoiceDialog::closeDialogWithResult(int code, const std::function<void()> &callback)
+void ChoiceDialog::closeDialogWithResult(int code)
 {
     if (m_finished)
         return;
     m_finished = true;
     m_answer = code;
-    // Keep the callback alive past the dialog's own end: it may delete the dialog's parent.
-    const std::function<void()> run = callback;
     QPointer<ChoiceDialog> self(this);
     done(code == Yes ? Accepted : Rejected);
-    if (run)
-        run();
     if (self) {
         Q_EMIT answered(code);
         deleteLater();
@@ -175,7 +193,11 @@ void ChoiceDialog::showEvent(QShowEvent *event)
 ChoiceDialog *buildChoiceDialog(QWidget *context, const QString &title, const QString &message,
                                 ChoiceDialogOptions options)
 {
-    return new ChoiceDialog(title, message, std::move(options), mediaWindow(context));
+    auto *dialog = new ChoiceDialog(mediaWindow(context));
+    dialog->setTitle(title);
+    dialog->setMessage(message);
+    dialog->setOptions(options);
+    return dialog;
 }
 
 ChoiceDialog *buildYesNoDialog(QWidget *context, const QString &title, const QString &message,
@@ -183,8 +205,6 @@ ChoiceDialog *buildYesNoDialog(QWidget *context, const QString &title, const QSt
 {
     ChoiceDialogOptions choice;
     choice.yesNo = true;
-    choice.onYes = std::move(options.onYes);
-    choice.onNo = std::move(options.onNo);
     choice.yesText = std::move(options.yesText);
     return buildChoiceDialog(context, title, message, std::move(choice));
 }

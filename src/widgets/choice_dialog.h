@@ -4,24 +4,22 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
 
 namespace kv {
 
-// What the caller may change of a choice dialog. A callback runs after its button closed
-// the dialog and before an awaiting caller resumes; Cancel and Temp show only with theirs.
+// The buttons a choice dialog offers; the pressed one is answered by its code.
 struct ChoiceDialogOptions
 {
     bool yesNo = false; // true: Yes (or yesText) and No; false: OK alone
-    std::function<void()> onYes;
-    std::function<void()> onNo;
-    std::function<void()> onCancel;
-    std::function<void()> onTemp;
+    bool cancelButton = false;
+    bool tempButton = false;
     std::optional<QString> yesText; // used only with yesNo
     std::optional<QString> noText;
     QIcon yesIcon; // a null icon means the check mark
@@ -30,8 +28,6 @@ struct ChoiceDialogOptions
 
 struct YesNoDialogOptions
 {
-    std::function<void()> onYes;
-    std::function<void()> onNo;
     std::optional<QString> yesText;
 };
 
@@ -45,8 +41,15 @@ class ChoiceDialog : public QDialog
 public:
     enum Code { No = 0, Yes = 1, Cancel = -1, Temp = 2 };
 
-    ChoiceDialog(const QString &title, const QString &message, ChoiceDialogOptions options,
-                 QWidget *parent = nullptr);
+    explicit ChoiceDialog(QWidget *parent = nullptr);
+
+    // The title shows above the message, in the window's title too; each hidden when empty.
+    QString title() const;
+    void setTitle(const QString &title);
+    QString message() const;
+    void setMessage(const QString &message);
+    const ChoiceDialogOptions &options() const { return m_options; }
+    void setOptions(const ChoiceDialogOptions &options);
 
     // The button of a code, or null when that button is not offered.
     QAbstractButton *button(int code) const;
@@ -57,17 +60,20 @@ public:
     void reject() override;
 
 Q_SIGNALS:
-    // Emitted once, after the dialog closed and the button's callback ran.
+    // Emitted once, after the dialog closed.
     void answered(std::optional<int> code);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QAbstractButton *addButton(int code, const QString &label, const QIcon &icon,
-                               std::function<void()> callback);
-    void closeDialogWithResult(int code, const std::function<void()> &callback);
+    QAbstractButton *addButton(int code, const QString &label, const QIcon &icon);
+    void closeDialogWithResult(int code);
 
+    ChoiceDialogOptions m_options;
+    QLabel *m_title = nullptr;
+    QLabel *m_message = nullptr;
+    QHBoxLayout *m_row = nullptr;
     QList<QAbstractButton *> m_buttons;
     QAbstractButton *m_yesButton = nullptr;
     std::optional<int> m_answer;

@@ -27,28 +27,22 @@ QList<Currency> currencyChoiceList()
     return choices;
 }
 
-void editRateOnSheet(QWidget *context, bool multiplier, double *ratioM, double *ratioD,
-                     std::function<void()> changed, std::function<void()> done)
+namespace {
+// Edits the shown number of a rate pair of the owner on the calculator sheet: the multiplier
+// when `multiplier` is set, else the divisor. Values not above 0 are ignored. The edited side
+// is fixed when the sheet opens: a value passing through 1 must not move the rate to the other
+// side of the pair. The owner connects to the sheet after this to redraw and report.
+CalculatorSheet *openRateSheet(QWidget *owner, bool multiplier, double *ratioM, double *ratioD)
 {
-    // The edited side is fixed when the sheet opens: a value passing through 1 must not move
-    // the rate to the other side of the pair.
-    QPointer<QWidget> guard(context);
-    calculatorSheet(
-        context, multiplier ? *ratioM : *ratioD,
-        [guard, multiplier, ratioM, ratioD, changed](double v) {
-            if (!guard || !(v > 0))
-                return;
-            (multiplier ? *ratioM : *ratioD) = v;
-            if (changed)
-                changed();
-        },
-        [guard, done] {
-            if (guard && done)
-                done();
-        });
+    CalculatorSheet *sheet = openCalculatorSheet(owner, multiplier ? *ratioM : *ratioD);
+    QObject::connect(sheet, &CalculatorSheet::valueChanged, owner,
+                     [multiplier, ratioM, ratioD](double v) {
+                         if (v > 0)
+                             (multiplier ? *ratioM : *ratioD) = v;
+                     });
+    return sheet;
 }
 
-namespace {
 QString shownRate(bool multiplier, double m, double d)
 {
     return profileDigits(formatNumber(multiplier ? m : d));
@@ -63,9 +57,10 @@ CurrencyAmountField::CurrencyAmountField(QWidget *parent)
     , m_buttonVariant(currencyTable().size() < 3)
 {
     const auto editRate = [this] {
-        editRateOnSheet(
-            this, m_rateIsMultiplier, &m_ratioM, &m_ratioD, [this] { redraw(); },
-            [this] { Q_EMIT changed(m_ratioM, m_ratioD, m_currency); });
+        CalculatorSheet *sheet = openRateSheet(this, m_rateIsMultiplier, &m_ratioM, &m_ratioD);
+        connect(sheet, &CalculatorSheet::valueChanged, this, [this] { redraw(); });
+        connect(sheet, &QDialog::finished, this,
+                [this] { Q_EMIT changed(m_ratioM, m_ratioD, m_currency); });
     };
     if (m_buttonVariant) {
         auto *column = new QVBoxLayout(this);
@@ -220,29 +215,22 @@ CurrencyRatioField::CurrencyRatioField(QWidget *parent)
     connect(m_amountButton, &QPushButton::clicked, this, [this] {
         if (m_readOnly)
             return;
-        QPointer<CurrencyRatioField> self(this);
-        calculatorSheet(
-            this, m_amount,
-            [self](double v) {
-                if (self)
-                    self->m_amount = v;
-            },
-            [self] {
-                if (self) {
-                    self->report();
-                    self->redraw();
-                }
-            });
+        CalculatorSheet *sheet = openCalculatorSheet(this, m_amount);
+        connect(sheet, &CalculatorSheet::valueChanged, this, [this](double v) { m_amount = v; });
+        connect(sheet, &QDialog::finished, this, [this] {
+            report();
+            redraw();
+        });
     });
     connect(m_rateButton, &QPushButton::clicked, this, [this] {
         if (m_readOnly)
             return;
-        editRateOnSheet(
-            this, m_rateIsMultiplier, &m_ratioM, &m_ratioD, [this] { redraw(); },
-            [this] {
-                report();
-                redraw();
-            });
+        CalculatorSheet *sheet = openRateSheet(this, m_rateIsMultiplier, &m_ratioM, &m_ratioD);
+        connect(sheet, &CalculatorSheet::valueChanged, this, [this] { redraw(); });
+        connect(sheet, &QDialog::finished, this, [this] {
+            report();
+            redraw();
+        });
     });
     m_watcher = new LayoutModeWatcher(this);
     connect(m_watcher, &LayoutModeWatcher::changed, this, &CurrencyRatioField::redraw);
@@ -346,14 +334,9 @@ AmountWithRatesField::AmountWithRatesField(QWidget *parent)
     row->addWidget(m_rateButton, 2);
 
     connect(m_amountButton, &QPushButton::clicked, this, [this] {
-        QPointer<AmountWithRatesField> self(this);
-        calculatorSheet(this, m_amount,
-                        [self](double v) {
-                            if (self)
-                                Q_EMIT self->changed(v, self->m_ratioM, self->m_ratioD,
-                                                     self->m_cashBox);
-                        },
-                        {});
+        CalculatorSheet *sheet = openCalculatorSheet(this, m_amount);
+        connect(sheet, &CalculatorSheet::valueChanged, this,
+                [this](double v) { Q_EMIT changed(v, m_ratioM, m_ratioD, m_cashBox); });
     });
     connect(m_list, &QComboBox::activated, this, [this](int index) {
         const CashBox box = m_boxes.value(index);
@@ -361,9 +344,10 @@ AmountWithRatesField::AmountWithRatesField(QWidget *parent)
         Q_EMIT changed(m_amount, rate.currencyRatioM, rate.currencyRatioD, box);
     });
     connect(m_rateButton, &QPushButton::clicked, this, [this] {
-        editRateOnSheet(
-            this, m_ratioM != 1.0, &m_ratioM, &m_ratioD, [this] { redraw(); },
-            [this] { Q_EMIT changed(m_amount, m_ratioM, m_ratioD, m_cashBox); });
+        CalculatorSheet *sheet = openRateSheet(this, m_ratioM != 1.0, &m_ratioM, &m_ratioD);
+        connect(sheet, &CalculatorSheet::valueChanged, this, [this] { redraw(); });
+        connect(sheet, &QDialog::finished, this,
+                [this] { Q_EMIT changed(m_amount, m_ratioM, m_ratioD, m_cashBox); });
     });
     redraw();
 }

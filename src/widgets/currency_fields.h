@@ -4,7 +4,6 @@
 #include "models/market.h"
 
 #include <QWidget>
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -17,12 +16,6 @@ class LayoutModeWatcher;
 
 // The currencies of the choice lists: the table's entries, then id 0 "All".
 QList<Currency> currencyChoiceList();
-
-// Edits the shown number of a rate pair on the calculator sheet: the multiplier when
-// `multiplier` is set, else the divisor. Values not above 0 are ignored. `done` runs when the
-// sheet closes.
-void editRateOnSheet(QWidget *context, bool multiplier, double *ratioM, double *ratioD,
-                     std::function<void()> changed, std::function<void()> done);
 
 // A currency choice with its rate: buttons for up to two currencies, a list for more (decided
 // by the currency table when it is built).

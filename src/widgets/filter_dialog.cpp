@@ -26,19 +26,37 @@ QSize filterDialogBoxSize(QSize screen, FilterBoxKind kind)
     return {screen.width(), full ? screen.height() : screen.height() * 2 / 3};
 }
 
-FilterDialogBox::FilterDialogBox(QWidget *filterView, FilterBoxKind kind, QSize screen,
-                                 QWidget *parent)
+FilterDialogBox::FilterDialogBox(QWidget *parent)
     : QWidget(parent)
-    , m_view(filterView)
-    , m_kind(kind)
-    , m_size(filterDialogBoxSize(screen, kind))
 {
     setObjectName(u"filterDialogBox"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (filterView)
-        layout->addWidget(filterView);
+    updateSize();
+}
+
+void FilterDialogBox::setFilterView(QWidget *view)
+{
+    replaceChild(m_view, view, static_cast<QBoxLayout *>(layout()));
+}
+
+void FilterDialogBox::setKind(FilterBoxKind kind)
+{
+    m_kind = kind;
+    updateSize();
+}
+
+void FilterDialogBox::setScreenSize(QSize screen)
+{
+    m_screen = screen;
+    updateSize();
+}
+
+void FilterDialogBox::updateSize()
+{
+    m_size = filterDialogBoxSize(m_screen, m_kind);
     setFixedHeight(m_size.height());
+    updateGeometry();
 }
 
 DialogRoute::DialogRoute(QWidget *content, QWidget *parent)
@@ -115,7 +133,10 @@ DialogRoute *openFilterDialog(QWidget *context, QWidget *filterView, FilterBoxKi
 {
     QWidget *screen = mediaWindow(context);
     const QSize screenSize = screen ? screen->size() : QSize(kWideLayoutMinWidth, 800);
-    auto *box = new FilterDialogBox(filterView, kind, screenSize);
+    auto *box = new FilterDialogBox;
+    box->setKind(kind);
+    box->setScreenSize(screenSize);
+    box->setFilterView(filterView);
     auto *route = new DialogRoute(box, screen);
     // The panel's side padding of 20 comes off the box's screen width.
     route->resize(screenSize.width(), box->sizeHint().height());
@@ -123,15 +144,10 @@ DialogRoute *openFilterDialog(QWidget *context, QWidget *filterView, FilterBoxKi
     return route;
 }
 
-QCoro::Task<bool> showFilterDialog(QWidget *context, QWidget *filterView, FilterBoxKind kind,
-                                   std::function<void()> onConfirmed)
+QCoro::Task<bool> showFilterDialog(QWidget *context, QWidget *filterView, FilterBoxKind kind)
 {
     DialogRoute *route = openFilterDialog(context, filterView, kind);
-    const std::optional<QVariant> value = co_await qCoro(route, &DialogRoute::answered);
-    const bool confirmed = isTrue(value);
-    if (confirmed && onConfirmed)
-        onConfirmed();
-    co_return confirmed;
+    co_return isTrue(co_await qCoro(route, &DialogRoute::answered));
 }
 
 DialogRoute *openMonthlyFilterDialog(QWidget *context)
@@ -166,14 +182,10 @@ DialogRoute *openMonthlyFilterDialog(QWidget *context)
     return openDialogRoute(context, content);
 }
 
-QCoro::Task<bool> showMonthlyFilterDialog(QWidget *context, std::function<void()> onConfirmed)
+QCoro::Task<bool> showMonthlyFilterDialog(QWidget *context)
 {
     DialogRoute *route = openMonthlyFilterDialog(context);
-    const std::optional<QVariant> value = co_await qCoro(route, &DialogRoute::answered);
-    const bool confirmed = isTrue(value);
-    if (confirmed && onConfirmed)
-        onConfirmed();
-    co_return confirmed;
+    co_return isTrue(co_await qCoro(route, &DialogRoute::answered));
 }
 
 } // namespace kv

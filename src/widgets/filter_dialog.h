@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QSize>
 #include <QVariant>
-#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -24,15 +24,23 @@ class FilterDialogBox : public QWidget
     Q_OBJECT
 
 public:
-    FilterDialogBox(QWidget *filterView, FilterBoxKind kind, QSize screen,
-                    QWidget *parent = nullptr);
+    explicit FilterDialogBox(QWidget *parent = nullptr);
     FilterBoxKind kind() const { return m_kind; }
+    void setKind(FilterBoxKind kind);
+    // The size of the application window the box is measured against.
+    QSize screenSize() const { return m_screen; }
+    void setScreenSize(QSize screen);
     QWidget *filterView() const { return m_view; }
+    // Takes the view over, in place of the one before.
+    void setFilterView(QWidget *view);
     QSize sizeHint() const override { return m_size; }
 
 private:
-    QWidget *m_view;
-    FilterBoxKind m_kind;
+    void updateSize();
+
+    QPointer<QWidget> m_view;
+    FilterBoxKind m_kind = FilterBoxKind::Responsive;
+    QSize m_screen {1100, 800};
     QSize m_size;
 };
 
@@ -67,15 +75,14 @@ DialogRoute *openDialogRoute(QWidget *context, QWidget *content);
 QCoro::Task<std::optional<QVariant>> showDialogRoute(QWidget *context, QWidget *content);
 
 // A report's filter dialog: the filter view in its box. True only when the view closed it
-// with true; then `onConfirmed` (the report's own copy of the working filter and reload)
-// runs before the answer is given. Cancel, false and a dismissal give false.
+// with true (the report then takes its own copy of the working filter and reloads); Cancel,
+// false and a dismissal give false.
 DialogRoute *openFilterDialog(QWidget *context, QWidget *filterView, FilterBoxKind kind);
-QCoro::Task<bool> showFilterDialog(QWidget *context, QWidget *filterView, FilterBoxKind kind,
-                                   std::function<void()> onConfirmed = {});
+QCoro::Task<bool> showFilterDialog(QWidget *context, QWidget *filterView, FilterBoxKind kind);
 
 // The "Filters" dialog of the monthly account report: an empty body, Cancel answers false
-// and OK true; on true `onConfirmed` runs (the report resets its paging and reloads).
+// and OK true (the report then resets its paging and reloads).
 DialogRoute *openMonthlyFilterDialog(QWidget *context);
-QCoro::Task<bool> showMonthlyFilterDialog(QWidget *context, std::function<void()> onConfirmed = {});
+QCoro::Task<bool> showMonthlyFilterDialog(QWidget *context);
 
 } // namespace kv

@@ -20,13 +20,18 @@ namespace kv {
 
 using namespace tiles;
 
-FitLabel::FitLabel(const QString &text, int maxPixelSize, int minPixelSize, QWidget *parent)
+FitLabel::FitLabel(QWidget *parent)
     : QWidget(parent)
-    , m_text(text)
-    , m_max(maxPixelSize)
-    , m_min(minPixelSize)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void FitLabel::setPixelSizeRange(int maxPixelSize, int minPixelSize)
+{
+    m_max = maxPixelSize;
+    m_min = minPixelSize;
+    updateGeometry();
+    update();
 }
 
 void FitLabel::setText(const QString &text)

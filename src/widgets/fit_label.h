@@ -15,10 +15,12 @@ class FitLabel : public QWidget
     Q_OBJECT
 
 public:
-    FitLabel(const QString &text, int maxPixelSize, int minPixelSize, QWidget *parent = nullptr);
+    explicit FitLabel(QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // The largest and the smallest font size tried, in the design's pixels.
+    void setPixelSizeRange(int maxPixelSize, int minPixelSize);
     void setAlignment(Qt::Alignment alignment)
     {
         m_alignment = alignment;
@@ -36,8 +38,8 @@ protected:
 
 private:
     QString m_text;
-    int m_max;
-    int m_min;
+    int m_max = 16;
+    int m_min = 14;
     Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
 };
 

@@ -38,7 +38,9 @@ IconTextTile::IconTextTile(const QIcon &icon, const QString &label, std::optiona
     auto *mark = plainLabel(this);
     mark->setPixmap(icon.pixmap(20, 20));
     row->addWidget(mark);
-    m_label = new FitLabel(label, 17, 12, this);
+    m_label = new FitLabel(this);
+    m_label->setPixelSizeRange(17, 12);
+    m_label->setText(label);
     m_label->setObjectName(u"label"_s);
     m_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QPalette labelPalette = m_label->palette();

@@ -41,7 +41,9 @@ MenuTile::MenuTile(Options options, QWidget *parent)
     column->setContentsMargins(tall ? 12 : 0, tall ? 10 : 5, tall ? 12 : 0, tall ? 10 : 5);
     column->setSpacing(10);
     if (tall) {
-        auto *description = new FitLabel(*m_options.description, 17, 12, this);
+        auto *description = new FitLabel(this);
+        description->setPixelSizeRange(17, 12);
+        description->setText(*m_options.description);
         description->setObjectName(u"description"_s);
         description->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         column->addWidget(description);
@@ -57,7 +59,9 @@ MenuTile::MenuTile(Options options, QWidget *parent)
     icon->setPixmap(m_options.icon.pixmap(24, 24));
     row->addWidget(icon);
 
-    m_line = new FitLabel(lineText(m_options.title, m_options.value), 16, 14, tile);
+    m_line = new FitLabel(tile);
+    m_line->setPixelSizeRange(16, 14);
+    m_line->setText(lineText(m_options.title, m_options.value));
     m_line->setObjectName(u"line"_s);
     // The line is always laid out right to left, whatever the tile's own direction.
     m_line->setLayoutDirection(Qt::RightToLeft);
@@ -83,7 +87,9 @@ MenuTile::MenuTile(Options options, QWidget *parent)
     } else {
         row->addWidget(m_line, 1);
         if (m_options.trailingText) {
-            auto *trailing = new FitLabel(*m_options.trailingText, 16, 14, tile);
+            auto *trailing = new FitLabel(tile);
+            trailing->setPixelSizeRange(16, 14);
+            trailing->setText(*m_options.trailingText);
             trailing->setObjectName(u"trailing"_s);
             trailing->setLayoutDirection(Qt::RightToLeft);
             trailing->setPalette(linePalette);

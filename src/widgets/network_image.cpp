@@ -4,12 +4,8 @@
 #include "widgets/widget_style.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -17,7 +13,6 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QStandardPaths>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -81,26 +76,39 @@ QPixmap shaped(const QPixmap &source, NetworkImage::Shape shape, bool leftCorner
 }
 } // namespace
 
-NetworkImage::NetworkImage(const Imagex &image, int width, int height, const QString &placeholder,
-                           Shape shape, QWidget *parent)
+NetworkImage::NetworkImage(QWidget *parent)
     : QLabel(parent)
-    , m_placeholder(placeholder)
-    , m_shape(shape)
 {
-    setFixedSize(width, height);
     setAlignment(Qt::AlignCenter);
+    setOptions(m_options);
+}
+
+void NetworkImage::setOptions(const Options &options)
+{
+    m_options = options;
+    setFixedSize(options.width, options.height);
+}
+
+void NetworkImage::setImage(const Imagex &image)
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
     if (image.isLocal) {
-        show(assetPixmap(image.address, size()), State::Asset, false);
+        display(assetPixmap(image.address, size()), State::Asset, false);
         return;
     }
+    m_state = State::Loading;
+    setPixmap({});
     setText(u"…"_s); // loading
     m_reply = imageNetwork()->get(QNetworkRequest(QUrl(image.address)));
     connect(m_reply, &QNetworkReply::finished, this, [this, reply = m_reply.data()] {
         reply->deleteLater();
         QPixmap pixmap;
         if (reply->error() == QNetworkReply::NoError && pixmap.loadFromData(reply->readAll())) {
-            show(pixmap.scaledToHeight(this->height(), Qt::SmoothTransformation), State::Loaded,
-                 true);
+            display(pixmap.scaledToHeight(this->height(), Qt::SmoothTransformation),
+                    State::Loaded, true);
             auto *effect = new QGraphicsOpacityEffect(this);
             setGraphicsEffect(effect);
             auto *fade = new QPropertyAnimation(effect, "opacity", this);
@@ -109,61 +117,17 @@ NetworkImage::NetworkImage(const Imagex &image, int width, int height, const QSt
             fade->setEndValue(1.0);
             fade->start(QAbstractAnimation::DeleteWhenStopped);
         } else {
-            show(assetPixmap(m_placeholder, size()), State::Failed, true);
+            display(assetPixmap(m_options.placeholder, size()), State::Failed, true);
         }
     });
 }
 
-void NetworkImage::show(const QPixmap &pixmap, State state, bool leftCornersOnly)
+void NetworkImage::display(const QPixmap &pixmap, State state, bool leftCornersOnly)
 {
     setText({});
-    setPixmap(shaped(pixmap, m_shape, leftCornersOnly));
+    setPixmap(shaped(pixmap, m_options.shape, leftCornersOnly));
     m_state = state;
     Q_EMIT stateChanged(state);
-}
-
-QWidget *buildNetworkImageWithPlaceholder(const Imagex &image, QWidget *parent, int width,
-                                          const QString &placeholder, int height,
-                                          NetworkImage::Shape shape)
-{
-    return new NetworkImage(image, width, height, placeholder, shape, parent);
-}
-
-ImageWithActionButton::ImageWithActionButton(QWidget *image, std::function<void()> onTap,
-                                             bool visible, const QIcon &icon, QWidget *parent)
-    : QWidget(parent)
-    , m_image(image)
-{
-    auto *box = new QHBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 20);
-    image->setParent(this);
-    box->addWidget(image, 0, Qt::AlignCenter);
-    m_button = new QToolButton(this);
-    m_button->setFixedSize(40, 40);
-    m_button->setIcon(icon);
-    m_button->setIconSize(QSize(20, 20));
-    m_button->setStyleSheet(u"QToolButton{background:#BDBDBD;border-radius:20px;padding:3px;"
-                            "color:rgb(64,105,225);}"_s);
-    m_button->setVisible(visible);
-    connect(m_button, &QToolButton::clicked, this, [onTap] {
-        if (onTap)
-            onTap();
-    });
-}
-
-void ImageWithActionButton::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const QRect r = m_image->geometry();
-    m_button->move(r.right() - 87, r.bottom() - m_button->height() / 2);
-    m_button->raise();
-}
-
-ImageWithActionButton *buildEditableImage(QWidget *image, std::function<void()> onTap,
-                                          QWidget *parent)
-{
-    return new ImageWithActionButton(image, std::move(onTap), true,
-                                     tintedIcon(IconCode::Edit, QColor(64, 105, 225), 20), parent);
 }
 
 } // namespace kv

@@ -2,14 +2,10 @@
 
 #include "models/imagex.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QPointer>
-#include <QWidget>
-#include <functional>
 
 class QNetworkReply;
-class QToolButton;
 
 namespace kv {
 
@@ -22,52 +18,35 @@ public:
     enum class State { Loading, Loaded, Failed, Asset };
     enum class Shape { Rectangle, Circle };
 
-    NetworkImage(const Imagex &image, int width = 125, int height = 135,
-                 const QString &placeholder = QStringLiteral("assets/placeholder.png"),
-                 Shape shape = Shape::Rectangle, QWidget *parent = nullptr);
+    struct Options
+    {
+        int width = 125;
+        int height = 135;
+        QString placeholder = QStringLiteral("assets/placeholder.png");
+        Shape shape = Shape::Rectangle;
+    };
+
+    explicit NetworkImage(QWidget *parent = nullptr);
+
+    // Set the options first: the picture is scaled to their size.
+    Options options() const { return m_options; }
+    void setOptions(const Options &options);
+    // Shows an asset at once; starts loading a network picture.
+    void setImage(const Imagex &image);
     State state() const { return m_state; }
 
 Q_SIGNALS:
     void stateChanged(State state);
 
 private:
-    void show(const QPixmap &pixmap, State state, bool leftCornersOnly);
+    void display(const QPixmap &pixmap, State state, bool leftCornersOnly);
 
-    QString m_placeholder;
-    Shape m_shape;
+    Options m_options;
     State m_state = State::Loading;
     QPointer<QNetworkReply> m_reply;
 };
 
-QWidget *buildNetworkImageWithPlaceholder(const Imagex &image, QWidget *parent, int width = 125,
-                                          const QString &placeholder
-                                          = QStringLiteral("assets/placeholder.png"),
-                                          int height = 135,
-                                          NetworkImage::Shape shape
-                                          = NetworkImage::Shape::Rectangle);
-
 // A picture of the application: the resource ":/<path>" when bundled, else a drawn stand-in.
 QPixmap assetPixmap(const QString &path, const QSize &size);
-
-// An image with a round action button over its lower edge.
-class ImageWithActionButton : public QWidget
-{
-    Q_OBJECT
-public:
-    ImageWithActionButton(QWidget *image, std::function<void()> onTap, bool visible,
-                          const QIcon &icon, QWidget *parent = nullptr);
-    QToolButton *button() const { return m_button; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QWidget *m_image;
-    QToolButton *m_button;
-};
-
-// The same with the edit icon, always shown.
-ImageWithActionButton *buildEditableImage(QWidget *image, std::function<void()> onTap,
-                                          QWidget *parent = nullptr);
 
 } // namespace kv

@@ -33,7 +33,8 @@ QString pageErrorText()
 namespace {
 QWidget *centredText(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    // The text may be a server's error message: shown as it stands.
+    auto *label = plainLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

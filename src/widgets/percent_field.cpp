@@ -180,24 +180,18 @@ void PercentField::openSheet(bool forPercent)
 {
     if (m_readOnly)
         return;
-    QPointer<PercentField> self(this);
-    calculatorSheet(
-        this, forPercent ? m_percent : m_amount,
-        [self, forPercent](double v) {
-            if (!self)
-                return;
-            if (forPercent)
-                self->apply(0, v);
-            else
-                self->apply(v, 0);
-            self->rebuild();
-        },
-        [self] {
-            if (!self)
-                return;
-            Q_EMIT self->valuesCommitted(self->m_amount, self->m_percent);
-            self->rebuild();
-        });
+    CalculatorSheet *sheet = openCalculatorSheet(this, forPercent ? m_percent : m_amount);
+    connect(sheet, &CalculatorSheet::valueChanged, this, [this, forPercent](double v) {
+        if (forPercent)
+            apply(0, v);
+        else
+            apply(v, 0);
+        rebuild();
+    });
+    connect(sheet, &QDialog::finished, this, [this] {
+        Q_EMIT valuesCommitted(m_amount, m_percent);
+        rebuild();
+    });
 }
 
 std::optional<QString> PercentField::validatePercent() const

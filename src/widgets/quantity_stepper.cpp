@@ -193,14 +193,11 @@ void QuantityStepper::step(int delta)
 
 void QuantityStepper::openSheet()
 {
-    QPointer<QuantityStepper> self(this);
+    // An untouched sheet hands back the value as it was, not as the keypad wrote it.
     auto shown = std::make_shared<double>(m_value);
-    calculatorSheet(
-        this, m_value, [shown](double v) { *shown = v; },
-        [self, shown] {
-            if (self)
-                self->take(*shown);
-        });
+    CalculatorSheet *sheet = openCalculatorSheet(this, m_value);
+    connect(sheet, &CalculatorSheet::valueChanged, this, [shown](double v) { *shown = v; });
+    connect(sheet, &QDialog::finished, this, [this, shown] { take(*shown); });
 }
 
 } // namespace kv

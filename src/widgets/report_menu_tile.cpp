@@ -20,7 +20,7 @@ namespace kv {
 
 using namespace tiles;
 
-ReportMenuTile::ReportMenuTile(const QIcon &icon, const QString &title, QWidget *parent)
+ReportMenuTile::ReportMenuTile(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(u"reportMenuTile"_s);
@@ -32,10 +32,10 @@ ReportMenuTile::ReportMenuTile(const QIcon &icon, const QString &title, QWidget 
     row->setSpacing(14);
 
     const QColor primary = palette().color(QPalette::Highlight);
-    auto *badge = plainLabel(this);
+    m_badge = plainLabel(this);
+    QLabel *badge = m_badge;
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(icon.pixmap(24, 24));
     badge->setAutoFillBackground(false);
     badge->setStyleSheet(
         u"background-color: rgba(%1, %2, %3, 51); border-radius: 10px;"_s.arg(primary.red())
@@ -43,8 +43,7 @@ ReportMenuTile::ReportMenuTile(const QIcon &icon, const QString &title, QWidget 
             .arg(primary.blue()));
     row->addWidget(badge);
 
-    m_title = plainLabel(title, this);
-    m_title->setTextFormat(Qt::PlainText);
+    m_title = plainLabel(this);
     QFont font = m_title->font();
     font.setPixelSize(scriptPixels(16));
     font.setWeight(QFont::DemiBold);
@@ -62,6 +61,17 @@ ReportMenuTile::ReportMenuTile(const QIcon &icon, const QString &title, QWidget 
 QString ReportMenuTile::title() const
 {
     return m_title->text();
+}
+
+void ReportMenuTile::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void ReportMenuTile::setIcon(const QIcon &icon)
+{
+    m_icon = icon;
+    m_badge->setPixmap(icon.pixmap(24, 24));
 }
 
 void ReportMenuTile::mouseReleaseEvent(QMouseEvent *event)

@@ -14,11 +14,16 @@ namespace kv {
 class ReportMenuTile : public QFrame
 {
     Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle)
+    Q_PROPERTY(QIcon icon READ icon WRITE setIcon)
 
 public:
-    ReportMenuTile(const QIcon &icon, const QString &title, QWidget *parent = nullptr);
+    explicit ReportMenuTile(QWidget *parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString &title);
+    QIcon icon() const { return m_icon; }
+    void setIcon(const QIcon &icon);
 
 Q_SIGNALS:
     void tapped();
@@ -29,6 +34,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QIcon m_icon;
+    QLabel *m_badge = nullptr;
     QLabel *m_title = nullptr;
 };
 

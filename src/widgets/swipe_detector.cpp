@@ -1,5 +1,7 @@
 #include "widgets/swipe_detector.h"
 
+#include "widgets/widget_style.h"
+
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -68,20 +70,18 @@ SwipeTracker::Swipe SwipeTracker::release(quint64 timestampMs)
     return verticalVelocity(timestampMs) < 0 ? Swipe::Up : Swipe::Down;
 }
 
-SwipeDetector::SwipeDetector(QWidget *child, std::function<void()> onSwipeUp,
-                             std::function<void()> onSwipeDown, QWidget *parent)
+SwipeDetector::SwipeDetector(QWidget *parent)
     : QWidget(parent)
-    , m_child(child)
-    , m_onSwipeUp(std::move(onSwipeUp))
-    , m_onSwipeDown(std::move(onSwipeDown))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (child) {
-        layout->addWidget(child);
-        watch(child);
-    }
     watch(this);
+}
+
+void SwipeDetector::setChild(QWidget *child)
+{
+    // Taking the child over sends the child event that has it watched.
+    replaceChild(m_child, child, static_cast<QBoxLayout *>(layout()));
 }
 
 void SwipeDetector::watch(QObject *object)
@@ -121,12 +121,10 @@ bool SwipeDetector::eventFilter(QObject *watched, QEvent *event)
             break;
         switch (m_tracker.release(e->timestamp())) {
         case SwipeTracker::Swipe::Up:
-            if (m_onSwipeUp)
-                m_onSwipeUp();
+            Q_EMIT swipedUp();
             break;
         case SwipeTracker::Swipe::Down:
-            if (m_onSwipeDown)
-                m_onSwipeDown();
+            Q_EMIT swipedDown();
             break;
         case SwipeTracker::Swipe::None:
             break;

@@ -4,7 +4,6 @@
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
 namespace kv {
 
@@ -42,17 +41,22 @@ private:
     QList<Sample> m_samples;
 };
 
-// Wraps a widget and turns vertical swipes over it into onSwipeUp and onSwipeDown. It only
+// Wraps a widget and turns vertical swipes over it into `swipedUp` and `swipedDown`. It only
 // watches the events: the widget and its children keep working as before.
 class SwipeDetector : public QWidget
 {
     Q_OBJECT
 
 public:
-    SwipeDetector(QWidget *child, std::function<void()> onSwipeUp,
-                  std::function<void()> onSwipeDown, QWidget *parent = nullptr);
+    explicit SwipeDetector(QWidget *parent = nullptr);
 
     QWidget *child() const { return m_child; }
+    // Takes the child over, in place of the one before.
+    void setChild(QWidget *child);
+
+Q_SIGNALS:
+    void swipedUp();
+    void swipedDown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -61,8 +65,6 @@ private:
     void watch(QObject *object);
 
     QPointer<QWidget> m_child;
-    std::function<void()> m_onSwipeUp;
-    std::function<void()> m_onSwipeDown;
     SwipeTracker m_tracker;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/language_profile.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 
 namespace kv {
@@ -39,6 +40,21 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+void replaceChild(QPointer<QWidget> &current, QWidget *child, QBoxLayout *layout,
+                  Qt::Alignment alignment)
+{
+    if (current == child)
+        return;
+    if (current) {
+        layout->removeWidget(current);
+        current->hide();
+        current->deleteLater();
+    }
+    current = child;
+    if (child)
+        layout->addWidget(child, 0, alignment);
 }
 
 void applyProfileLook(QWidget *widget)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 
 namespace kv {
@@ -27,6 +29,12 @@ inline const QColor green {0x4C, 0xAF, 0x50};
 inline const QColor red {0xF4, 0x43, 0x36};
 inline const QColor amber {0xFF, 0xC1, 0x07};
 } // namespace Colours
+
+// Puts a child widget at the end of a box layout in place of the one before, which is deleted
+// later (it may be the sender of the signal being handled); the layout's widget takes the child
+// over. Nothing changes when the child is already the current one.
+void replaceChild(QPointer<QWidget> &current, QWidget *child, QBoxLayout *layout,
+                  Qt::Alignment alignment = {});
 
 // Walks up to the window and applies the profile's direction and interface font to a form
 // that is shown on its own (tests, screenshots, dialogs without a parent).

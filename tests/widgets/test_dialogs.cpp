@@ -22,20 +22,16 @@ enum Flag { YesNo = 1, WithCancel = 2, WithTemp = 4, WithYesText = 8 };
 
 struct Record
 {
-    QStringList calls;
+    int answers = 0;
     std::optional<std::optional<int>> answer; // outer: answered at all
 };
 
-kv::ChoiceDialogOptions optionsFor(int flags, Record &record)
+kv::ChoiceDialogOptions optionsFor(int flags)
 {
     kv::ChoiceDialogOptions o;
     o.yesNo = flags & YesNo;
-    o.onYes = [&record] { record.calls << u"yes"_s; };
-    o.onNo = [&record] { record.calls << u"no"_s; };
-    if (flags & WithCancel)
-        o.onCancel = [&record] { record.calls << u"cancel"_s; };
-    if (flags & WithTemp)
-        o.onTemp = [&record] { record.calls << u"temp"_s; };
+    o.cancelButton = flags & WithCancel;
+    o.tempButton = flags & WithTemp;
     if (flags & WithYesText)
         o.yesText = u"ذخیره"_s;
     return o;
@@ -69,9 +65,11 @@ class TestDialogs : public QObject
     ChoiceDialog *open(int flags, Record &record)
     {
         ChoiceDialog *dialog
-            = kv::openChoiceDialog(m_window, u"عنوان"_s, u"پیام"_s, optionsFor(flags, record));
-        connect(dialog, &ChoiceDialog::answered, this,
-                [&record](std::optional<int> code) { record.answer = code; });
+            = kv::openChoiceDialog(m_window, u"عنوان"_s, u"پیام"_s, optionsFor(flags));
+        connect(dialog, &ChoiceDialog::answered, this, [&record](std::optional<int> code) {
+            record.answer = code;
+            ++record.answers;
+        });
         return dialog;
     }
 
@@ -141,27 +139,25 @@ private Q_SLOTS:
         dialog->reject();
     }
 
-    // Each button gives its code and runs its own callback only.
+    // Each button gives its code, once.
     void pressGivesCode_data()
     {
         QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("callback");
-        QTest::newRow("Temp") << 2 << u"temp"_s;
-        QTest::newRow("Cancel") << -1 << u"cancel"_s;
-        QTest::newRow("Yes") << 1 << u"yes"_s;
-        QTest::newRow("No") << 0 << u"no"_s;
+        QTest::newRow("Temp") << 2;
+        QTest::newRow("Cancel") << -1;
+        QTest::newRow("Yes") << 1;
+        QTest::newRow("No") << 0;
     }
     void pressGivesCode()
     {
         QFETCH(int, code);
-        QFETCH(QString, callback);
         Record record;
         ChoiceDialog *dialog = open(YesNo | WithCancel | WithTemp, record);
         QPointer<ChoiceDialog> guard(dialog);
         QTest::mouseClick(dialog->button(code), Qt::LeftButton);
         QVERIFY(record.answer.has_value());
         QCOMPARE(*record.answer, std::optional<int>(code));
-        QCOMPARE(record.calls, QStringList {callback});
+        QCOMPARE(record.answers, 1);
         QVERIFY(!dialog->isVisible());
         QTRY_VERIFY(guard.isNull()); // it cleans itself up
     }
@@ -193,13 +189,12 @@ private Q_SLOTS:
         QVERIFY(record.answer.has_value());
         if (expected == 99) {
             QCOMPARE(*record.answer, std::nullopt);
-            QVERIFY(record.calls.isEmpty());
         } else {
             QCOMPARE(*record.answer, std::optional<int>(expected));
         }
     }
 
-    // Closing the window without a button is a dismissal: no value and no callback.
+    // Closing the window without a button is a dismissal: no value.
     void closeIsDismissal()
     {
         Record record;
@@ -207,22 +202,23 @@ private Q_SLOTS:
         dialog->close();
         QVERIFY(record.answer.has_value());
         QCOMPARE(*record.answer, std::nullopt);
-        QVERIFY(record.calls.isEmpty());
+        QCOMPARE(record.answers, 1);
     }
 
-    // The awaiting caller resumes after the callback ran, with the code.
-    void awaitedAfterCallback()
+    // The awaiting caller resumes with the code once the dialog has answered.
+    void awaitedAnswer()
     {
         QStringList order;
         kv::ChoiceDialogOptions o;
-        o.onYes = [&order] { order << u"callback"_s; };
         auto task = askAndRecord(m_window, o, &order);
         auto *dialog = m_window->findChild<ChoiceDialog *>();
         QVERIFY(dialog);
+        connect(dialog, &ChoiceDialog::answered, this, [&order] { order << u"answered"_s; });
         QVERIFY(order.isEmpty());
         QTest::mouseClick(dialog->button(ChoiceDialog::Yes), Qt::LeftButton);
         QCoro::waitFor(task);
-        QCOMPARE(order, (QStringList {u"callback"_s, u"resumed 1"_s}));
+        QCOMPARE(order.size(), 2);
+        QVERIFY(order.contains(u"answered"_s) && order.contains(u"resumed 1"_s));
     }
 
     void awaitedDismissal()
@@ -243,7 +239,8 @@ private Q_SLOTS:
         o.yesText = u"چاپ"_s;
         o.noText = u"ارسال"_s;
         ChoiceDialog *dialog = kv::openChoiceDialog(m_window, QString(), QString(), o);
-        QVERIFY(!dialog->findChild<QLabel *>());
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            QVERIFY(label->isHidden());
         QCOMPARE(labelsOf(dialog), (QStringList {u"چاپ"_s, u"ارسال"_s}));
         dialog->reject();
     }
@@ -327,10 +324,9 @@ private Q_SLOTS:
     // A picture of the dialog in the Persian profile, for a look by eye.
     void grabPersianDialog()
     {
-        Record record;
         ChoiceDialog *dialog
             = kv::openChoiceDialog(m_window, u"خروج"_s, u"آیا از خروج از برنامه اطمینان دارید؟"_s,
-                                   optionsFor(YesNo | WithCancel | WithTemp, record));
+                                   optionsFor(YesNo | WithCancel | WithTemp));
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QImage image = dialog->grab().toImage();
         QVERIFY(!image.isNull());

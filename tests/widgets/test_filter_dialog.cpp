@@ -68,18 +68,15 @@ private Q_SLOTS:
         QFETCH(int, close);
         QFETCH(bool, expected);
         auto *view = new QWidget;
-        int reloads = 0;
-        auto task = kv::showFilterDialog(m_window.get(), view, FilterBoxKind::Responsive,
-                                         [&reloads] { ++reloads; });
+        auto task = kv::showFilterDialog(m_window.get(), view, FilterBoxKind::Responsive);
         if (close == 0)
             QTest::keyClick(view->window(), Qt::Key_Escape);
         else
             QVERIFY(DialogRoute::closeWith(view, close == 1));
         QCOMPARE(QCoro::waitFor(task), expected);
-        QCOMPARE(reloads, expected ? 1 : 0);
     }
 
-    // Confirming reloads although the dialog changes nothing; Cancel and a dismissal do not.
+    // Confirming answers true although the dialog changes nothing; Cancel and a dismissal false.
     void monthlyFilters_data()
     {
         QTest::addColumn<QString>("press");
@@ -92,8 +89,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, press);
         QFETCH(bool, expected);
-        int reloads = 0;
-        auto task = kv::showMonthlyFilterDialog(m_window.get(), [&reloads] { ++reloads; });
+        auto task = kv::showMonthlyFilterDialog(m_window.get());
         auto *route = m_window->findChild<DialogRoute *>();
         QVERIFY(route);
         QCOMPARE(route->findChild<QLabel *>(u"title"_s)->text(), u"فیلتر"_s);
@@ -105,7 +101,6 @@ private Q_SLOTS:
         else
             QTest::mouseClick(route->findChild<QPushButton *>(press), Qt::LeftButton);
         QCOMPARE(QCoro::waitFor(task), expected);
-        QCOMPARE(reloads, expected ? 1 : 0);
     }
 };
 

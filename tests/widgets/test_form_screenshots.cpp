@@ -9,7 +9,8 @@
 #include "widgets/account_state_field.h"
 #include "widgets/amount_field.h"
 #include "widgets/form_rows.h"
-#include "widgets/info_elements.h"
+#include "widgets/binary_choice_field.h"
+#include "widgets/label_value_text.h"
 #include "widgets/percent_field.h"
 #include "widgets/quantity_stepper.h"
 #include "widgets/search_app_bar.h"
@@ -79,12 +80,16 @@ private Q_SLOTS:
         print->setValue(true);
         print->setOptions({true, Qt::gray});
         column->addWidget(print);
-        column->addWidget(new BinaryChoiceField(
-            0, {0, Tr {u"کاڵا"_s, u"کالا"_s, u"Goods"_s}},
-            {1, Tr {u"خزمەتگوزاری"_s, u"خدمات"_s, u"Services"_s}}, {}, &window));
-        column->addWidget(new LabelValueText(Tr {u"کۆ"_s, u"جمع کل"_s, u"Sum"_s},
-                                             profileDigits(plainAmountText(1250000)), 19, Qt::gray,
-                                             Qt::darkGreen, &window));
+        auto *kind = new BinaryChoiceField(&window);
+        kind->setChoices({0, Tr {u"کاڵا"_s, u"کالا"_s, u"Goods"_s}},
+                         {1, Tr {u"خزمەتگوزاری"_s, u"خدمات"_s, u"Services"_s}});
+        kind->setValue(0);
+        column->addWidget(kind);
+        auto *sum = new LabelValueText(&window);
+        sum->setLabel(Tr {u"کۆ"_s, u"جمع کل"_s, u"Sum"_s});
+        sum->setValue(profileDigits(plainAmountText(1250000)));
+        sum->setOptions({19, Qt::gray, Qt::darkGreen});
+        column->addWidget(sum);
         column->addStretch();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

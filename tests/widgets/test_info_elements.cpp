@@ -1,7 +1,10 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "widgets/calendar_pieces.h"
-#include "widgets/info_elements.h"
+#include "widgets/event_form_values.h"
+#include "widgets/binary_choice_field.h"
+#include "widgets/icon_choice_strip.h"
+#include "widgets/info_select_tile.h"
+#include "widgets/info_text_tile.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -45,12 +48,15 @@ private Q_SLOTS:
     {
         Attribute size {1, u"Size"_s, {u"S"_s, u"M"_s, u"L"_s}, {}};
         QStringList picked;
-        InfoSelectTile none(size, std::nullopt,
-                            [&](const QString &o, const Attribute &) { picked.append(o); });
+        InfoSelectTile none;
+        none.setProductAttribute(size);
         for (int i = 0; i < 3; ++i)
             QVERIFY(!none.isMarked(i));
-        InfoSelectTile some(size, u"M"_s,
-                            [&](const QString &o, const Attribute &) { picked.append(o); });
+        InfoSelectTile some;
+        some.setProductAttribute(size);
+        some.setSelected(u"M"_s);
+        connect(&some, &InfoSelectTile::optionSelected, this,
+                [&](const QString &o) { picked.append(o); });
         QVERIFY(!some.isMarked(0) && some.isMarked(1) && !some.isMarked(2));
         some.chips().at(2)->click();
         QCOMPARE(picked, QStringList {u"L"_s});
@@ -73,13 +79,23 @@ private Q_SLOTS:
         QFETCH(int, tapped);
         QFETCH(QList<int>, reports);
         QList<int> got;
-        BinaryChoiceField field(value, {0, u"کالا"_s}, {1, u"خدمات"_s},
-                                [&](const QVariant &v) { got.append(v.toInt()); });
+        BinaryChoiceField field;
+        field.setChoices({0, u"کالا"_s}, {1, u"خدمات"_s});
+        field.setValue(value);
+        connect(&field, &BinaryChoiceField::valueCommitted, this,
+                [&](const QVariant &v) { got.append(v.toInt()); });
         QCOMPARE(field.isSelected(0), value == 0);
         QCOMPARE(field.isSelected(1), value == 1);
         QCOMPARE(field.iconIdentity(0), value == 0 ? u"0_checked"_s : u"0_unchecked"_s);
         field.options().at(tapped)->click();
         QCOMPARE(got, reports);
+        // The field keeps what was chosen; a second tap on it reports nothing.
+        if (!reports.isEmpty()) {
+            QVERIFY(field.isSelected(tapped));
+            QCOMPARE(field.value().toInt(), reports.last());
+            field.options().at(tapped)->click();
+            QCOMPARE(got, reports);
+        }
     }
 
     void iconStripClosing_data()
@@ -90,7 +106,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("actions");
         QTest::newRow("tap without the flag keeps the dialog") << false << false << -1 << 1;
         QTest::newRow("tap with the flag closes with the value") << true << false << 42 << 1;
-        QTest::newRow("double tap without a second action only closes") << true << true << 42 << 0;
+        QTest::newRow("double tap closes without a tap") << true << true << 42 << 0;
     }
     void iconStripClosing()
     {
@@ -101,8 +117,14 @@ private Q_SLOTS:
         QDialog dialog;
         auto *layout = new QVBoxLayout(&dialog);
         int ran = 0;
-        MenuEntry entry {QIcon(), u"فاکتور فروش"_s, [&] { ++ran; }, {}, 42, false, true};
-        auto *strip = new IconChoiceStrip({entry}, closeFlag, 135, 130, &dialog);
+        MenuEntry entry {QIcon(), u"فاکتور فروش"_s, 42, false, true};
+        auto *strip = new IconChoiceStrip(&dialog);
+        strip->setEntries({entry});
+        strip->setCloseOnChoice(closeFlag);
+        connect(strip, &IconChoiceStrip::tapped, this, [&](int index) {
+            QCOMPARE(index, 0);
+            ++ran;
+        });
         layout->addWidget(strip);
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.open();
@@ -122,7 +144,10 @@ private Q_SLOTS:
 
     void infoTextTileOpens()
     {
-        InfoTextTile tile(u"Title"_s, u"Detail"_s);
+        InfoTextTile tile;
+        tile.setTitle(u"Title"_s);
+        tile.setDetail(u"Detail"_s);
+        QCOMPARE(tile.header()->text(), u"Title"_s);
         tile.show();
         QVERIFY(!tile.detail()->isVisible());
         tile.header()->click();

@@ -138,31 +138,37 @@ private Q_SLOTS:
         QWidget window;
         window.resize(width, 200);
         auto *layout = new QVBoxLayout(&window);
-        int taps = 0;
-        MenuEntry first {QIcon(), u"One"_s, [&] { ++taps; }, {}, 1, false, true};
-        MenuEntry second {QIcon(), u"Two"_s, [&] { ++taps; }, {}, 2, false, false};
-        auto *row = new ButtonRow({first, second}, true, false, false, &window);
+        QList<int> taps;
+        MenuEntry first {QIcon(), u"One"_s, 1, false, true};
+        MenuEntry second {QIcon(), u"Two"_s, 2, false, false};
+        auto *row = new ButtonRow(&window);
+        row->setOptions({.labelsOnWide = true});
+        row->setEntries({first, second});
+        connect(row, &ButtonRow::tapped, this, [&](int entry) { taps.append(entry); });
         layout->addWidget(row);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (int i = 0; i < 2; ++i)
             QCOMPARE(row->labels().at(i)->isVisible(), shown.at(i));
         row->buttons().at(1)->click();
-        QCOMPARE(taps, 1);
+        QCOMPARE(taps, QList<int> {1});
         QVERIFY(row->entries().at(1).selected);
         QCOMPARE(row->labels().at(1)->font().weight(), QFont::Bold);
     }
 
     void imagePlaceholders()
     {
-        NetworkImage asset(placeholderImage());
+        NetworkImage asset;
+        asset.setImage(placeholderImage());
         QCOMPARE(asset.state(), NetworkImage::State::Asset);
         QCOMPARE(asset.size(), QSize(125, 135));
         QVERIFY(!asset.pixmap().isNull());
 
         Imagex remote;
         remote.address = u"http://127.0.0.1:9/public/avatar/product/none.png"_s;
-        NetworkImage failing(remote, 80, 90);
+        NetworkImage failing;
+        failing.setOptions({.width = 80, .height = 90});
+        failing.setImage(remote);
         QCOMPARE(failing.state(), NetworkImage::State::Loading);
         QTRY_COMPARE(failing.state(), NetworkImage::State::Failed);
         QCOMPARE(failing.pixmap().size(), QSize(80, 90));

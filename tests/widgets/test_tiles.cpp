@@ -64,8 +64,10 @@ private Q_SLOTS:
 
         QStringList calls;
         auto *content = new QLabel(u"محتوا"_s);
-        kv::SwipeDetector detector(
-            content, [&calls] { calls << u"up"_s; }, [&calls] { calls << u"down"_s; });
+        kv::SwipeDetector detector;
+        detector.setChild(content);
+        connect(&detector, &kv::SwipeDetector::swipedUp, this, [&calls] { calls << u"up"_s; });
+        connect(&detector, &kv::SwipeDetector::swipedDown, this, [&calls] { calls << u"down"_s; });
         detector.resize(800, 600);
         detector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&detector));
@@ -162,7 +164,9 @@ private Q_SLOTS:
     // Long texts shrink from 16 to 14 before they are cut.
     void fitLabelShrinksThenElides()
     {
-        kv::FitLabel label(u"یک متن نسبتاً بلند برای آزمایش"_s, 16, 14);
+        kv::FitLabel label;
+        label.setPixelSizeRange(16, 14);
+        label.setText(u"یک متن نسبتاً بلند برای آزمایش"_s);
         label.resize(10000, 30);
         QCOMPARE(label.shownPixelSize(), 16);
         QCOMPARE(label.shownText(), label.text());

@@ -67,6 +67,7 @@ namespace {
 QLabel *boldLabel(const QString &text, double scale = 1.0)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * scale);
@@ -177,6 +178,7 @@ HomeHeader::HomeHeader(const Profile &user, bool wide, QWidget *parent)
 
     const QString name = user.customer.name.isEmpty() ? user.username : user.customer.name;
     m_name = new QLabel(name + u" ("_s + headerRoleName(user.appRole) + u')');
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setObjectName(u"nameLine"_s);
     m_name->setAlignment(Qt::AlignCenter);
     m_name->setWordWrap(true);

@@ -196,6 +196,12 @@ private Q_SLOTS:
         QCOMPARE(header.nameLine(), u"sara (طرف حساب)"_s);
         user.appRole = AppRoles::ADMIN;
         QCOMPARE(HomeHeader(user, false).nameLine(), u"sara (مالک)"_s);
+        // A name from the server shows as it stands, never as markup.
+        user.customer.name = u"<b>Sara</b>"_s;
+        HomeHeader marked(user, false);
+        auto *line = marked.findChild<QLabel *>(u"nameLine"_s);
+        QVERIFY(line);
+        QCOMPARE(line->textFormat(), Qt::PlainText);
         connectionState().serverReachable.setValue(false);
         QCOMPARE(header.connectionChip()->text(), u"آفلاین"_s);
         connectionState().serverReachable.setValue(true);

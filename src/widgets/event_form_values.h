@@ -5,11 +5,9 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
-#include <QPushButton>
-#include <QStringList>
-#include <QWidget>
+#include <QList>
+#include <QString>
 #include <array>
-#include <functional>
 #include <optional>
 
 namespace kv {
@@ -57,38 +55,5 @@ struct EventFormValues
 
 // Fills a new form (today's week day set) or one that edits an entry.
 EventFormValues openEventForm(const std::optional<CalendarEntryView> &entry, const QDate &today);
-
-// A wide raised button, 50 high, rounded 10, in the given colour.
-class ColoredButton : public QPushButton
-{
-    Q_OBJECT
-public:
-    ColoredButton(const QColor &colour, std::function<void()> onPressed, const QString &text,
-                  QWidget *parent = nullptr);
-};
-
-// A blue pill with white 20-pixel text and a soft shadow.
-class PillButton : public QPushButton
-{
-    Q_OBJECT
-public:
-    PillButton(const QString &label, std::function<void()> onTap, QWidget *parent = nullptr);
-};
-
-// Shows the month, week or day page of the calendar for a date; the pages come from the
-// events screens through the page builder.
-class CalendarViewBody : public QWidget
-{
-    Q_OBJECT
-public:
-    using PageBuilder
-        = std::function<QWidget *(CalendarView view, const QDate &date, QWidget *parent)>;
-    CalendarViewBody(CalendarView view, const QDate &date, const PageBuilder &builder,
-                     QWidget *parent = nullptr);
-    QWidget *page() const { return m_page; }
-
-private:
-    QWidget *m_page = nullptr;
-};
 
 } // namespace kv

@@ -1,0 +1,24 @@
+#include "widgets/pill_button.h"
+
+#include "widgets/widget_style.h"
+
+#include <QGraphicsDropShadowEffect>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+PillButton::PillButton(QWidget *parent)
+    : QPushButton(parent)
+{
+    setFont(fontOfSize(20));
+    setStyleSheet(
+        u"QPushButton{background:#2196F3;color:white;border-radius:7px;padding:6px 40px;}"_s);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    setGraphicsEffect(shadow);
+}
+
+} // namespace kv
