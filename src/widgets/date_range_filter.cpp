@@ -239,10 +239,15 @@ QString dateButtonText(const std::optional<DateTime> &date, bool isJalali)
     // The date is isolated left to right and the month name isolated within it: otherwise, in
     // a right-to-left form, the bidirectional algorithm reverses the parts, and a day after a
     // Persian month name counts as an Arabic number and changes places with that name.
+    // Each number in the profile's digits stands in an isolate of its own as well: Arabic-Indic
+    // digits count as Arabic numbers, which the algorithm would lay out at a level of their own.
     const LanguageProfile &profile = currentProfile();
+    const auto number = [&profile](const QString &digits) {
+        return u"\u2066"_s + toLocalDigits(profile, digits) + u"\u2069"_s;
+    };
     return u"\u2066%1/\u2068%2\u2069/%3\u2069"_s.arg(
-        toLocalDigits(profile, u"%1"_s.arg(ymd.year, 4, 10, QChar(u'0'))),
-        monthNames(isJalali).value(ymd.month - 1), toLocalDigits(profile, padTwoDigits(ymd.day)));
+        number(u"%1"_s.arg(ymd.year, 4, 10, QChar(u'0'))), monthNames(isJalali).value(ymd.month - 1),
+        number(padTwoDigits(ymd.day)));
 }
 
 DateRangeFilter::DateRangeFilter(QWidget *parent)

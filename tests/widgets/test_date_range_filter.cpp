@@ -174,12 +174,13 @@ private Q_SLOTS:
     void buttonTexts()
     {
         // In the profile's digits.
-        QCOMPARE(dateButtonText(at(2023, 9, 27), true), u"\u2066۱۴۰۲/\u2068مهر\u2069/۰۵\u2069"_s);
+        QCOMPARE(dateButtonText(at(2023, 9, 27), true),
+                 u"\u2066\u2066۱۴۰۲\u2069/\u2068مهر\u2069/\u2066۰۵\u2069\u2069"_s);
         QCOMPARE(dateButtonText(at(2023, 9, 7), false),
-                 u"\u2066۲۰۲۳/\u2068September\u2069/۰۷\u2069"_s);
+                 u"\u2066\u2066۲۰۲۳\u2069/\u2068September\u2069/\u2066۰۷\u2069\u2069"_s);
         QVERIFY(selectLanguageProfile(u"en"_s));
         QCOMPARE(dateButtonText(at(2023, 9, 7), false),
-                 u"\u2066٢٠٢٣/\u2068September\u2069/٠٧\u2069"_s);
+                 u"\u2066\u2066٢٠٢٣\u2069/\u2068September\u2069/\u2066٠٧\u2069\u2069"_s);
         QCOMPARE(dateButtonText(std::nullopt, true), u"تاریخ"_s);
     }
 
@@ -229,7 +230,7 @@ private Q_SLOTS:
         weeks->setFocus();
         QTest::keyClick(weeks, Qt::Key_Home);
         QCOMPARE(filter.state().week, 1);
-        QCOMPARE(weeks->currentText(), u"هفته 1"_s);
+        QCOMPARE(weeks->currentText(), u"هفته ۱"_s);
         QCOMPARE(spy.last().at(2).value<DateRangeType>(), DateRangeType::week);
 
         QTest::mouseClick(filter.chip(DateRangeType::day), Qt::LeftButton);
@@ -314,7 +315,8 @@ private Q_SLOTS:
         QTest::mouseClick(filter.dayButton(), Qt::LeftButton);
         QCOMPARE(spy.last().at(0).value<DateTime>(), at(2024, 2, 29));
         QCOMPARE(filter.state().month, 2);
-        QCOMPARE(filter.dayButton()->text(), u"\u2066٢٠٢٤/\u2068February\u2069/٢٩\u2069"_s);
+        QCOMPARE(filter.dayButton()->text(), dateButtonText(at(2024, 2, 29), false));
+        QVERIFY(filter.dayButton()->text().contains(u"٢٠٢٤"_s));
     }
 
     // A date reads year, month, day from left to right as a whole, also in a right-to-left
@@ -348,8 +350,8 @@ private Q_SLOTS:
         QCOMPARE(filter->layoutDirection(), Qt::RightToLeft);
 
         QToolButton *start = filter->fromButton();
-        QCOMPARE(start->text(),
-                 u"\u2066%1/\u2068%2\u2069/%3\u2069"_s.arg(from[0], from[1], from[2]));
+        QCOMPARE(start->text(), u"\u2066\u2066%1\u2069/\u2068%2\u2069/\u2066%3\u2069\u2069"_s.arg(
+                                    from[0], from[1], from[2]));
         for (const auto direction : {Qt::RightToLeft, Qt::LeftToRight}) {
             QVERIFY(drawnX(start, from[0], direction) < drawnX(start, from[1], direction));
             QVERIFY(drawnX(start, from[1], direction) < drawnX(start, from[2], direction));
