@@ -100,6 +100,12 @@ QPushButton[kvRole="outlined"] { color: %1; padding: 12px 16px; border-radius: 1
 QPushButton[kvRole="text"] { color: %1; border: none; background: transparent; padding: 8px; }
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox { background: %3; border: 1px solid %4; border-radius: 12px; padding: 8px; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: 2px solid %1; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 18px; border: none; }
+QComboBox::down-arrow { image: url(:/resources/icons/kelvoran/scalable/go-down.svg); width: 12px; height: 12px; }
+QSpinBox::up-button, QDoubleSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 20px; border: none; }
+QSpinBox::down-button, QDoubleSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 20px; border: none; }
+QSpinBox::up-arrow, QDoubleSpinBox::up-arrow { image: url(:/resources/icons/kelvoran/scalable/go-up.svg); width: 10px; height: 10px; }
+QSpinBox::down-arrow, QDoubleSpinBox::down-arrow { image: url(:/resources/icons/kelvoran/scalable/go-down.svg); width: 10px; height: 10px; }
 QLineEdit[kvError="true"] { border: 1px solid %5; }
 QFrame[kvRole="card"] { background: %6; border-radius: 12px; }
 QDialog { background: %7; }

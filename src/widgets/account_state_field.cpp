@@ -49,7 +49,7 @@ AccountStateAmountField::AccountStateAmountField(QWidget *parent)
     connect(m_amountButton, &QPushButton::clicked, this, [this] {
         if (m_readOnly)
             return;
-        CalculatorSheet *sheet = openCalculatorSheet(this, m_amount);
+        CalculatorSheet *sheet = calculatorSheet(this, m_amount);
         connect(sheet, &CalculatorSheet::valueChanged, this, [this](double v) {
             m_amount = v;
             redraw();

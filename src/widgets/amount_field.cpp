@@ -195,7 +195,7 @@ void AmountField::openSheet()
 {
     if (m_readOnly)
         return;
-    CalculatorSheet *sheet = openCalculatorSheet(this, m_value);
+    CalculatorSheet *sheet = calculatorSheet(this, m_value);
     connect(sheet, &CalculatorSheet::valueChanged, this, [this](double v) {
         m_value = v;
         m_button->setText(profileDigits(valueText()));

@@ -55,8 +55,8 @@ void BinaryChoiceField::redraw()
                                  : tintedIcon(IconCode::EmptyCircle, QColor(0, 0, 0, 77), 18));
         option->setStyleSheet(
             selected
-                ? u"QPushButton{background:rgba(33,150,243,0.10);color:#2196F3;border:none;border-radius:10px;padding:6px;}"_s
-                : u"QPushButton{background:transparent;color:rgba(0,0,0,0.8);border:none;padding:6px;}"_s);
+                ? u"QPushButton{background:rgba(33,150,243,0.10);color:#2196F3;border:none;border-radius:10px;padding:6px;text-align:center;}"_s
+                : u"QPushButton{background:transparent;color:rgba(0,0,0,0.8);border:none;padding:6px;text-align:center;}"_s);
         option->setProperty("iconIdentity", iconIdentity(i));
     }
 }

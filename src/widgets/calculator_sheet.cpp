@@ -301,7 +301,7 @@ void CalculatorSheet::setValue(double value)
     m_keypad->setValue(value);
 }
 
-CalculatorSheet *openCalculatorSheet(QWidget *context, double value)
+CalculatorSheet *calculatorSheet(QWidget *context, double value)
 {
     auto *sheet = new CalculatorSheet(context);
     sheet->setValue(value);

@@ -105,6 +105,6 @@ private:
 };
 
 // Opens a sheet seeded with `value` without blocking; it deletes itself once closed.
-CalculatorSheet *openCalculatorSheet(QWidget *context, double value);
+CalculatorSheet *calculatorSheet(QWidget *context, double value);
 
 } // namespace kv

@@ -34,7 +34,7 @@ namespace {
 // side of the pair. The owner connects to the sheet after this to redraw and report.
 CalculatorSheet *openRateSheet(QWidget *owner, bool multiplier, double *ratioM, double *ratioD)
 {
-    CalculatorSheet *sheet = openCalculatorSheet(owner, multiplier ? *ratioM : *ratioD);
+    CalculatorSheet *sheet = calculatorSheet(owner, multiplier ? *ratioM : *ratioD);
     QObject::connect(sheet, &CalculatorSheet::valueChanged, owner,
                      [multiplier, ratioM, ratioD](double v) {
                          if (v > 0)
@@ -215,7 +215,7 @@ CurrencyRatioField::CurrencyRatioField(QWidget *parent)
     connect(m_amountButton, &QPushButton::clicked, this, [this] {
         if (m_readOnly)
             return;
-        CalculatorSheet *sheet = openCalculatorSheet(this, m_amount);
+        CalculatorSheet *sheet = calculatorSheet(this, m_amount);
         connect(sheet, &CalculatorSheet::valueChanged, this, [this](double v) { m_amount = v; });
         connect(sheet, &QDialog::finished, this, [this] {
             report();
@@ -334,7 +334,7 @@ AmountWithRatesField::AmountWithRatesField(QWidget *parent)
     row->addWidget(m_rateButton, 2);
 
     connect(m_amountButton, &QPushButton::clicked, this, [this] {
-        CalculatorSheet *sheet = openCalculatorSheet(this, m_amount);
+        CalculatorSheet *sheet = calculatorSheet(this, m_amount);
         connect(sheet, &CalculatorSheet::valueChanged, this,
                 [this](double v) { Q_EMIT changed(v, m_ratioM, m_ratioD, m_cashBox); });
     });

@@ -180,7 +180,7 @@ void PercentField::openSheet(bool forPercent)
 {
     if (m_readOnly)
         return;
-    CalculatorSheet *sheet = openCalculatorSheet(this, forPercent ? m_percent : m_amount);
+    CalculatorSheet *sheet = calculatorSheet(this, forPercent ? m_percent : m_amount);
     connect(sheet, &CalculatorSheet::valueChanged, this, [this, forPercent](double v) {
         if (forPercent)
             apply(0, v);

@@ -195,7 +195,7 @@ void QuantityStepper::openSheet()
 {
     // An untouched sheet hands back the value as it was, not as the keypad wrote it.
     auto shown = std::make_shared<double>(m_value);
-    CalculatorSheet *sheet = openCalculatorSheet(this, m_value);
+    CalculatorSheet *sheet = calculatorSheet(this, m_value);
     connect(sheet, &CalculatorSheet::valueChanged, this, [shown](double v) { *shown = v; });
     connect(sheet, &QDialog::finished, this, [this, shown] { take(*shown); });
 }

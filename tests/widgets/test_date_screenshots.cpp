@@ -1,17 +1,21 @@
-// The date fields and the Jalali picker under the Persian and the Kurdish profile, in the
+// The date fields, the Jalali picker and the standard pickers under the Persian and the Kurdish profile, in the
 // application's own theme: they read right to left, the typed date stays left to right, the
 // Kurdish ones show no Persian text, and their PNGs are kept for a look.
 #include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/date_field.h"
+#include "widgets/date_pickers.h"
 #include "widgets/jalali_picker.h"
 #include "widgets/widget_style.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(window.layoutDirection(), Qt::RightToLeft);
         if (masked->isJalali()) {
             // 19 March 2025 is the last day of the leap year 1403.
-            QCOMPARE(masked->entry()->text(), u"1403/12/29"_s);
+            QCOMPARE(masked->entry()->text(), u"۱۴۰۳/۱۲/۲۹"_s);
             QCOMPARE(masked->entry()->layoutDirection(), Qt::LeftToRight);
             // Label, entry and calendar button run from the right.
             QVERIFY(masked->calendarButton()->mapTo(&window, QPoint()).x()
@@ -74,7 +78,37 @@ private Q_SLOTS:
             const QStringList persian = kv::test::persianTextsShown(&window);
             QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u", "_s)));
         }
+        // Every date and time shows the profile's digits, none Latin.
+        for (const QLineEdit *entry : window.findChildren<QLineEdit *>()) {
+            QVERIFY(!entry->text().isEmpty());
+            QVERIFY2(!entry->text().contains(QRegularExpression(u"[0-9]"_s)),
+                     qPrintable(entry->text()));
+        }
         QVERIFY(window.grab().save(screenshotPath(u"date_fields_"_s + profile)));
+    }
+
+    // The standard date and time pickers count in the profile's digits.
+    void standardPickers_data() { fields_data(); }
+    void standardPickers()
+    {
+        QFETCH(QString, profile);
+        QVERIFY(selectLanguageProfile(profile));
+        QVERIFY(loadLocalizedTexts(profile));
+        kv::test::applyApplicationLook();
+        GregorianDateDialog date;
+        date.setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+        date.setSelectedDate(QDate(2025, 3, 19));
+        date.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&date));
+        QCOMPARE(date.calendar()->locale().zeroDigit(), currentProfile().digits.value(0));
+        QVERIFY(date.grab().save(screenshotPath(u"date_picker_"_s + profile)));
+        TimeOfDayDialog time;
+        time.setSelectedTime(QTime(9, 5));
+        time.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&time));
+        QVERIFY2(!time.editor()->text().contains(QRegularExpression(u"[0-9]"_s)),
+                 qPrintable(time.editor()->text()));
+        QVERIFY(time.grab().save(screenshotPath(u"time_picker_"_s + profile)));
     }
 
     void picker_data() { fields_data(); }
