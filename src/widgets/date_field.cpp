@@ -111,9 +111,6 @@ MaskedDateField::MaskedDateField(QWidget *parent)
         boxRow->setContentsMargins(0, 0, 0, 0);
         m_entry->setParent(m_box);
         m_entry->setReadOnly(true);
-        // A date reads year, month, day from the left, as it is written, in every form.
-        m_entry->setLayoutDirection(Qt::LeftToRight);
-        m_entry->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_calendarButton->setParent(m_box);
         boxRow->addWidget(m_entry, 1);
         boxRow->addWidget(m_calendarButton);
