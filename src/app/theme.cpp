@@ -3,6 +3,7 @@
 #include "core/language_profile.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPair>
 
 #include <QStyleFactory>
@@ -88,8 +89,16 @@ AppTheme buildTheme(bool dark)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, c.onSurfaceVariant);
     theme.palette = p;
 
-    // The profile's family first; the installed Arabic-script font stands in for it.
-    theme.font = QFont(QStringList {currentProfile().fontFamily, interfaceFontFamily()});
+    // The profile's family when it is installed, then the Arabic-script font we install and its
+    // Latin companion: naming fonts that are there spares the font matching a search for
+    // substitutes at every new text (a tenth of start-up when the profile's font was missing).
+    QStringList families;
+    // (families() reads the list; hasFamily() would ask the font matching for an alias of a
+    // missing family, which costs what it spares)
+    if (QFontDatabase::families().contains(currentProfile().fontFamily, Qt::CaseInsensitive))
+        families << currentProfile().fontFamily;
+    families << interfaceFontFamily() << u"Noto Sans"_s;
+    theme.font = QFont(families);
 
     const auto css = [](const QColor &color) { return color.name(QColor::HexArgb); };
     QColor border = c.outline;

@@ -149,10 +149,10 @@ public:
 
     std::optional<R> findFirst(Query query = {}) const
     {
-        const QList<R> rows = find(query.limit(1));
+        QList<R> rows = find(query.limit(1));
         if (rows.isEmpty())
             return std::nullopt;
-        return rows.first();
+        return std::move(rows.first());
     }
 
     // Search as you type over the collection's searchable texts (its schema names them), in

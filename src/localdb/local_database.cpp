@@ -278,9 +278,34 @@ QString copyUsesTable(const CollectionInfo &c)
 
 } // namespace
 
+// Bumped whenever the statements below change in a way the description of the collections
+// does not show (a new trigger, another index form).
+constexpr int tableLayoutVersion = 1;
+
+// A number that changes with every collection, property, index, search text or shared copy
+// and with the layout version, kept in the file's user_version: a start whose collections are
+// those of the file's last start skips the table statements.
+int LocalDatabase::schemaFingerprint() const
+{
+    QString text = QString::number(tableLayoutVersion);
+    for (const CollectionInfo &c : m_collections) {
+        text += u'\n' + c.name;
+        for (const PropertyInfo &p : c.properties)
+            text += u' ' + p.name + u':' + sqlType(p.kind);
+        text += u"|i:"_s + c.indexes.join(u',') + u"|s:"_s + c.searchable.join(u',');
+        for (const SharedCopies &copies : c.sharedCopies)
+            text += u"|c:"_s + copies.property + u'.' + copies.member;
+    }
+    // Positive and never 0, which is a file no start has set up.
+    return int((quint64(fnv1a64(text)) & 0x7ffffffeULL) | 1ULL);
+}
+
 void LocalDatabase::createTables()
 {
-    write([this] {
+    const int fingerprint = schemaFingerprint();
+    if (m_db->queryText(u"PRAGMA user_version"_s).toInt() == fingerprint)
+        return;
+    write([this, fingerprint] {
         m_db->exec(u"CREATE TABLE IF NOT EXISTS \"kv_sequence\" (\"collection\" TEXT PRIMARY KEY, "
                    "\"last\" INTEGER NOT NULL)"_s);
         for (const CollectionInfo &c : std::as_const(m_collections)) {
@@ -320,6 +345,7 @@ void LocalDatabase::createTables()
                            + copyUsesTable(c) + u" (\"key\")"_s);
             }
         }
+        m_db->exec(u"PRAGMA user_version = "_s + QString::number(fingerprint));
     });
 }
 

@@ -171,6 +171,7 @@ public:
 
 private:
     void createTables();
+    int schemaFingerprint() const;
     void createSearchIndex(const CollectionInfo &c);
     void afterCommit();
     void sweepCopies(CollectionStatements &st, const QSet<qint64> &keys);

@@ -3,6 +3,7 @@
 #include "localdb/local_store.h"
 #include "test_rows.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,6 +287,34 @@ private Q_SLOTS:
         QCOMPARE(r.name, u"old"_s);
         QVERIFY(!r.ref);
         QCOMPARE(r.part, ItemgroupPart::CustomersType);
+    }
+
+    // A start with the file's own collections skips the table statements; any change to them
+    // (here an index more) is set up at the next start.
+    void changedCollectionsAreSetUpAtTheNextStart()
+    {
+        QTemporaryDir dir;
+        static const CollectionSchema<Row> indexed = [] {
+            auto s = test::rowSchema();
+            s.indexes << u"rank"_s;
+            return s;
+        }();
+        const QString indexName = u"TestRows_rank"_s;
+        const auto indexExists = [&] {
+            SqliteDatabase raw(QDir(dir.path()).filePath(LocalDatabase::fileName()));
+            return raw.queryText(u"SELECT count(*) FROM sqlite_master WHERE name = '"_s + indexName
+                                 + u"'"_s) == u"1"_s;
+        };
+        { LocalDatabase db(dir.path(), collections()); }
+        { LocalDatabase db(dir.path(), collections()); }
+        QVERIFY(!indexExists());
+        {
+            LocalDatabase db(dir.path(), {describe(indexed)});
+            Collection<Row>(db, u"TestRows").put(Row {.id = 1, .name = u"kept"_s});
+        }
+        QVERIFY(indexExists());
+        LocalDatabase db(dir.path(), collections());
+        QCOMPARE(Collection<Row>(db, u"TestRows").get(1)->name, u"kept"_s);
     }
 
     void failedWriteChangesNothing()
