@@ -54,16 +54,6 @@ bool holdsLine(const QList<SettleItem> &items, const SettleItem &line)
     });
 }
 
-// No local id goes to the server: the ids a new invoice carries of this database.
-Order orderForCreate(Order order)
-{
-    order.id = 0;
-    order.docRef = 0;
-    for (OrderItem &item : order.items)
-        item.orderId = 0;
-    return order;
-}
-
 Doc docForCreate(Doc doc)
 {
     doc.id = 0;
@@ -189,7 +179,7 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
             // Accepted before; only the move of its settlement is left.
             result = finishOrderCreate(order, *pending);
         } else if (order.syncFlag == SyncFlag::Added) {
-            QCoro::Task<ApiResult<Order>> task = m_orderRemote.create(orderForCreate(order));
+            QCoro::Task<ApiResult<Order>> task = m_orderRemote.create(order);
             result = co_await task;
             if (accepted(result) && !result.data())
                 result = ApiResultFailure<Order>(

@@ -135,6 +135,12 @@ QCoro::Task<ApiResult<QList<Order>>> OrderRemoteSource::list(OrderListFilter fil
 }
 QCoro::Task<ApiResult<Order>> OrderRemoteSource::create(Order order) const
 {
+    // No id of this database goes to the server.
+    order.id = 0;
+    if (isLocalId(order.docRef))
+        order.docRef = 0;
+    for (OrderItem &item : order.items)
+        item.orderId = 0;
     return runGraphQLOperation(u"OrderCreate"_s, gql::orderCreate(), orderVariables(order),
                                &orderReader);
 }

@@ -6,8 +6,11 @@
 #include "repository_fixture.h"
 
 #include "api/offline_sync.h"
+#include "core/app_settings.h"
+#include "core/number_format.h"
 #include "localdb/collection.h"
 #include "localdb/stores/push_keys.h"
+#include "models/trans_type.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -15,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+
+Q_DECLARE_METATYPE(kv::Tr)
 
 namespace {
 
@@ -44,9 +49,9 @@ class TestOfflineSync : public QObject
     QList<SyncNotice> m_notices;
     QMetaObject::Connection m_watch;
 
-    OrdersLocalService orders() const { return {}; }
-    SettlesLocalService settles() const { return {}; }
-    DocsLocalService docs() const { return {}; }
+    OrdersLocalService orders() const { return OrdersLocalService(); }
+    SettlesLocalService settles() const { return SettlesLocalService(); }
+    DocsLocalService docs() const { return DocsLocalService(); }
 
     Order queueInvoice(int number)
     {
@@ -73,7 +78,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_fixture.start(), qPrintable(m_peer.errorText()));
-        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::En));
         m_watch = connect(&syncNotices(), &NotifierBase::changed, this, [this] {
             if (!syncNotices().state().title.isEmpty())
                 m_notices << syncNotices().state();
@@ -86,16 +90,50 @@ private Q_SLOTS:
     }
     void cleanup() { closeLocalDatabase(); }
 
+    void noticeTitles_data()
+    {
+        QTest::addColumn<Tr>("title");
+        QTest::addColumn<QString>("ku");
+        QTest::addColumn<QString>("fa");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("start") << syncTexts::start() << u"sync"_s << u"همگامسازی"_s << u"sync"_s;
+        QTest::newRow("success") << syncTexts::success() << u"sync سەرکەوتو"_s
+                                 << u"همگامسازی موفق"_s << u"sync Success"_s;
+        QTest::newRow("invoice refused")
+            << syncTexts::orderFailed() << u"sync داواکاری شکستی هێنا"_s
+            << u"همگامسازی سفارش ناموفق"_s << u"sync Order Faild"_s;
+        QTest::newRow("document refused")
+            << syncTexts::docFailed() << u"sync ژمارەی بهڵگه شکستی هێنا"_s
+            << u"همگامسازی سند ناموفق"_s << u"sync Doc Ref Faild"_s;
+        QTest::newRow("settlement refused")
+            << syncTexts::settlementFailed() << u"sync  یەکلاکردنەوە شکستی هێنا"_s
+            << u"همگامسازی  تسویه ناموفق"_s << u"sync  Settlement Faild"_s;
+    }
+    void noticeTitles()
+    {
+        QFETCH(Tr, title);
+        QFETCH(QString, ku);
+        QFETCH(QString, fa);
+        QFETCH(QString, en);
+        QCOMPARE(title.ku, ku);
+        QCOMPARE(title.fa, fa);
+        QCOMPARE(title.en, en);
+    }
+
     void oneInvoiceSyncs()
     {
         const Order local = queueInvoice(1);
         sync();
         QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
-        QCOMPARE(titles(), (QStringList {u"sync"_s, u"sync Success"_s}));
+        QCOMPARE(titles(), (QStringList {syncTexts::start().str(), syncTexts::success().str()}));
         QCOMPARE(m_notices[0].message, u"..."_s);
-        QVERIFY2(m_notices[1].message.startsWith(u"Sell - "_s), qPrintable(m_notices[1].message));
-        QVERIFY(m_notices[1].message.endsWith(u" - 1,000"_s)
-                || m_notices[1].message.endsWith(u" - 1000"_s));
+        // The kind, the server's id and the amount.
+        const QStringList parts = m_notices[1].message.split(u" - "_s);
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts[0], transTypeName(TransType::Sell));
+        const QJsonArray onServer = serverRows(m_peer, u"orders"_s);
+        QCOMPARE(parts[1].toLongLong(), onServer.last().toObject().value(u"id"_s).toInteger());
+        QCOMPARE(parts[2], formatAmount(1000));
         QCOMPARE(serverCount(m_peer, u"orders"_s, u"idempotencyKey"_s, local.idempotencyKey), 1);
         // The invoice, its line and its settlement have left the local database.
         QCOMPARE(orders().count(), 0);
@@ -113,7 +151,8 @@ private Q_SLOTS:
                                       {u"operation"_s, u"OrderCreate"_s},
                                       {u"message"_s, u"customer blocked"_s}}}});
         sync();
-        QCOMPARE(titles(), (QStringList {u"sync"_s, u"sync Order Faild"_s}));
+        QCOMPARE(titles(),
+                 (QStringList {syncTexts::start().str(), syncTexts::orderFailed().str()}));
         QVERIFY(m_notices[1].message.contains(u"customer blocked"_s));
         QCOMPARE(orders().get(local.id).data()->syncFlag, SyncFlag::Added);
         QVERIFY(settles().get(local.docRef).data());
@@ -131,7 +170,7 @@ private Q_SLOTS:
                          QJsonObject {{u"kind"_s, u"graphqlError"_s},
                                       {u"operation"_s, u"SettlementUpdate"_s}}}});
         sync();
-        QCOMPARE(titles().last(), u"sync  Settlement Faild"_s);
+        QCOMPARE(titles().last(), syncTexts::settlementFailed().str());
         QCOMPARE(settles().toSync().data()->size(), 1);
         sync();
         QCOMPARE(settles().collection().count(), 0);
@@ -151,6 +190,7 @@ private Q_SLOTS:
         sync();
         QCOMPARE(m_peer.requestCount(u"OrderCreate"_s), 2);
         QCOMPARE(serverCount(m_peer, u"orders"_s, u"idempotencyKey"_s, local.idempotencyKey), 1);
+        QCOMPARE(serverCount(m_peer, u"orders"_s, u"description"_s, u"doc-4"_s), 1);
         QCOMPARE(orders().count(), 0);
     }
 
@@ -211,7 +251,7 @@ private Q_SLOTS:
                                       {u"operation"_s, u"DocCreate"_s},
                                       {u"message"_s, u"period closed"_s}}}});
         sync();
-        QCOMPARE(titles(), (QStringList {u"sync Doc Ref Faild"_s}));
+        QCOMPARE(titles(), (QStringList {syncTexts::docFailed().str()}));
         QVERIFY(m_notices[0].message.contains(u"period closed"_s));
         QCOMPARE(docs().toSync().data()->size(), 1);
         QCOMPARE(docs().toSync().data()->first().id, first.id);
