@@ -1,8 +1,8 @@
 // Makes documents offline and syncs them, until it is killed or all are on the server.
 //   sync_fault_child <folder> <server address> <documents> <tag>
 // Every second document is an invoice (with its journal line and settlement), the others cash
-// receipts. After every ten it syncs. It prints "made N" after each document and "done" when
-// all N are made and nothing waits to be sent.
+// receipts. After every ten it syncs. It prints "ready" once its database is open, "made N"
+// after each document and "done" when all N are made and nothing waits to be sent.
 
 #include "../support/sync_documents.h"
 
@@ -59,6 +59,7 @@ void say(const QByteArray &line)
 QCoro::Task<int> run(qint64 total, QString tag)
 {
     const OfflineSync sync;
+    say("ready");
     for (qint64 n = madeSoFar(); n < total; ++n) {
         connectionState().serverReachable.setValue(false);
         makeDocument(n, tag);

@@ -12,7 +12,7 @@
 
 #include "localdb/local_database.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QProcess>
@@ -27,8 +27,9 @@ struct SyncFaultOptions
     QString child; // the sync_fault_child executable
     int documents = 200;
     int killedRuns = 10; // runs killed at a random moment
-    int minKillMs = 20;
-    int maxKillMs = 400;
+    // The kill comes this long after the child is ready.
+    int minKillMs = 0;
+    int maxKillMs = 1500;
     double drop = 0.04, fail = 0.04, lose = 0.04; // server faults per request
     quint32 seed = 1;
 };
@@ -41,17 +42,22 @@ struct SyncFaultReport
     int lost = 0;
     int doubled = 0;
     qint64 waiting = 0; // rows still waiting in the local database
+    int madeWhenFaultsEnded = 0; // documents the killed runs had made
+    int serverFaults = 0; // connections dropped, calls failed, answers lost
     QString error;
     bool ok() const { return error.isEmpty() && lost == 0 && doubled == 0 && waiting == 0; }
     QString summary() const
     {
-        return QStringLiteral("runs %1 kills %2 documents %3 lost %4 doubled %5 waiting %6")
+        return QStringLiteral("runs %1 kills %2 documents %3 lost %4 doubled %5 waiting %6 "
+                              "(made under faults %7, server faults %8)")
             .arg(runs)
             .arg(kills)
             .arg(documents)
             .arg(lost)
             .arg(doubled)
-            .arg(waiting);
+            .arg(waiting)
+            .arg(madeWhenFaultsEnded)
+            .arg(serverFaults);
     }
 };
 
@@ -92,6 +98,13 @@ inline SyncFaultReport runSyncFaults(const PeerServer &peer, const SyncFaultOpti
             report.error = QStringLiteral("the child did not start: ") + child.errorString();
             return report;
         }
+        // Timed from the moment it is ready, so that the kill falls into its work and not
+        // into its start-up, however loaded the machine.
+        QByteArray out;
+        const QDeadlineTimer ready(30000);
+        while (!out.contains("ready") && !ready.hasExpired()
+               && child.waitForReadyRead(int(qMax<qint64>(1, ready.remainingTime()))))
+            out += child.readAllStandardOutput();
         const int wait = options.minKillMs
             + int(random.bounded(quint32(options.maxKillMs - options.minKillMs + 1)));
         if (child.waitForFinished(wait)) {
@@ -101,7 +114,16 @@ inline SyncFaultReport runSyncFaults(const PeerServer &peer, const SyncFaultOpti
         child.kill(); // SIGKILL: no clean-up of any kind
         child.waitForFinished(10000);
         ++report.kills;
+        out += child.readAllStandardOutput();
+        for (const QByteArray &line : out.split('\n')) {
+            if (line.startsWith("made "))
+                report.madeWhenFaultsEnded = qMax(report.madeWhenFaultsEnded, line.mid(5).toInt());
+        }
     }
+    const QJsonObject chaos = peer.stats().value(QStringLiteral("chaos")).toObject();
+    for (const QString &kind :
+         {QStringLiteral("drop"), QStringLiteral("fail"), QStringLiteral("lose")})
+        report.serverFaults += chaos.value(kind).toInt();
     peer.control({{QStringLiteral("chaos"), QJsonValue::Null}});
     // The final sync, without faults, to its end.
     QProcess last;
