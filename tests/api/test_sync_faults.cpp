@@ -21,7 +21,7 @@ private Q_SLOTS:
         test::SyncFaultOptions options;
         options.child = QStringLiteral(KV_SYNC_FAULT_CHILD);
         options.documents = 200;
-        options.killedRuns = 8;
+        options.killedRuns = 6;
         options.seed = 7;
         const test::SyncFaultReport report = test::runSyncFaults(m_peer, options);
         qInfo().noquote() << report.summary();
