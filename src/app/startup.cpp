@@ -2,6 +2,7 @@
 
 #include "api/connection_health.h"
 #include "api/graphql_clients.h"
+#include "api/offline_sync.h"
 #include "api/session.h"
 #include "api/sign_in.h"
 #include "api/update_check.h"
@@ -216,6 +217,8 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
         if (!watching) {
             reconnectWatch().attach();
             startAppInfoWatch();
+            // Each flip of the queue flag sends what was saved locally.
+            rerunOfflineSync(QCoreApplication::instance());
             watching = true;
         }
     }

@@ -2,7 +2,9 @@
 #include "localdb/schemas/accounting_schemas.h"
 #include "localdb/schemas/catalogue_schemas.h"
 #include "localdb/schemas/sales_schemas.h"
+#include "localdb/schemas/settle_doc_schemas.h"
 #include "localdb/schemas/user_schemas.h"
+#include "localdb/stores/orders_local_service.h"
 #include "localdb/stores/push_keys.h"
 
 namespace kv {
@@ -22,6 +24,8 @@ QList<CollectionInfo> localCollectionSchemas()
         describe(transsSchema()),        describe(accountsSchema()),
         describe(codingSchema()),        describe(cashBoxSchema()),
         describe(bankSchema()),          describe(bankAccountSchema()),
+        describe(docSchema()),           describe(settleSchema()),
+        describe(orderRelinkSchema()),
     };
 }
 

@@ -16,11 +16,17 @@
 //   {"dropSockets": true}   cut every web-socket connection
 //   {"publish": {"topic": "ChatAdded", "payload": {...}}}   deliver one subscription event
 //   {"addToken": "..."}     accept one more bearer token
+//   {"chaos": C}            from now on, each request that names one of C.operations (any when
+//                           absent) meets at random, by the shares given: C.drop (the connection
+//                           is closed before the server acts), C.fail (an error answer), C.lose
+//                           (the server acts, then the connection is closed without the
+//                           answer). C.seed makes the sequence repeatable. {"chaos": null} ends it.
+//   {"rows": "a.b"}         answers {"rows": the store's value at that path} (what a test checks)
 // GET /__stats answers the counters: requests per root field, web-socket connections, pings,
 // subscriptions.
 
 function freshStats() {
-  return { requests: {}, wsConnections: 0, wsAuthorized: 0, wsRejected: 0, wsPings: 0,
+  return { requests: {}, chaos: { drop: 0, fail: 0, lose: 0 }, wsConnections: 0, wsAuthorized: 0, wsRejected: 0, wsPings: 0,
            subscriptions: 0, activeSubscriptions: 0 };
 }
 
@@ -29,6 +35,33 @@ class Control {
     this.faults = [];
     this.stats = freshStats();
     this.topics = {};
+    this.chaos = null;
+    this.seed = 1;
+  }
+
+  // A repeatable sequence in [0, 1) (mulberry32).
+  random() {
+    let t = (this.seed = (this.seed + 0x6d2b79f5) | 0);
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  }
+
+  // What the chaos of the moment does to a request for these root fields: 'drop', 'fail',
+  // 'lose' or null.
+  chaosFor(fields) {
+    const c = this.chaos;
+    if (!c || (c.operations && !fields.some((f) => c.operations.includes(f)))) return null;
+    const r = this.random();
+    let edge = 0;
+    for (const kind of ['drop', 'fail', 'lose']) {
+      edge += c[kind] || 0;
+      if (r < edge) {
+        this.stats.chaos[kind] += 1;
+        return kind;
+      }
+    }
+    return null;
   }
 
   count(fields) {
@@ -94,7 +127,17 @@ class Control {
       this.faults = [];
       this.stats = freshStats();
     }
+    if (cmd.reset) this.chaos = null;
     if (cmd.fault) this.faults.push({ ...cmd.fault });
+    if ('chaos' in cmd) {
+      this.chaos = cmd.chaos;
+      if (cmd.chaos && cmd.chaos.seed) this.seed = cmd.chaos.seed;
+    }
+    if (cmd.rows) {
+      let value = store;
+      for (const key of String(cmd.rows).split('.')) value = value == null ? undefined : value[key];
+      return { ok: true, rows: value === undefined ? null : value };
+    }
     if (cmd.addToken) store.tokens.add(cmd.addToken);
     if (cmd.dropSockets) for (const client of wss.clients) client.terminate();
     if (cmd.publish) {

@@ -165,6 +165,10 @@ async function handleGraphql(req, res) {
     if (handled) return;
   }
 
+  const chaos = control.chaosFor(fields);
+  if (chaos === 'drop') return req.socket.destroy();
+  if (chaos === 'fail') return sendJson(res, 200, { errors: [{ message: 'random failure' }], data: null });
+
   const token = bearerOf(req.headers.authorization);
   const authorized = store.isValidToken(token);
   if (!authorized && fields.some((f) => !publicFields.has(f))) {
@@ -174,6 +178,7 @@ async function handleGraphql(req, res) {
     schema, document, rootValue: root, variableValues: variables || {},
     operationName: operationName || undefined, contextValue: { token, authorized },
   });
+  if (chaos === 'lose') return req.socket.destroy();
   sendJson(res, 200, result);
 }
 

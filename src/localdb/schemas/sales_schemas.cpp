@@ -185,7 +185,12 @@ const EmbeddedSchema<OrderItem> &orderItemSchema()
         EmbeddedSchema<R> s;
         s.name = u"OrderItem"_s;
         const Codec<std::optional<Order>> orderJson = jsonText<Order>(
-            [](const Order &o) { return writeOrderJson(o).toObject(); },
+            // The id always: the reader requires it, and a new order's is 0.
+            [](const Order &o) {
+                QJsonObject json = writeOrderJson(o).toObject();
+                json.insert(u"id"_s, o.id);
+                return json;
+            },
             [](const QJsonObject &o, QString *error) { return orderFromJson(o, nullptr, error); });
         s.fields = {
             field(u"orderId"_s, &R::orderId, longValue(0)),

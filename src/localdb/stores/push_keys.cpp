@@ -44,6 +44,11 @@ QString pushKeyFor(LocalDatabase &db, const QString &collection, qint64 localId)
     return made.key;
 }
 
+bool hasPushKey(LocalDatabase &db, const QString &collection, qint64 localId)
+{
+    return Collection<PushKey>(db, u"PushKeys").get(keyId(collection, localId)).has_value();
+}
+
 void forgetPushKey(LocalDatabase &db, const QString &collection, qint64 localId)
 {
     Collection<PushKey>(db, u"PushKeys").remove(keyId(collection, localId));

@@ -24,6 +24,9 @@ const CollectionSchema<PushKey> &pushKeySchema();
 
 // The key of the local row, made and stored on first use.
 QString pushKeyFor(LocalDatabase &db, const QString &collection, qint64 localId);
+// Whether a key was made for the row: a create of it was sent before and may have reached the
+// server.
+bool hasPushKey(LocalDatabase &db, const QString &collection, qint64 localId);
 // Drops the key once the row is on the server (inside the caller's transaction).
 void forgetPushKey(LocalDatabase &db, const QString &collection, qint64 localId);
 

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,39 @@ LinkException linkFailure(LinkException::Kind kind, QString message, int status 
 {
     return LinkException {kind, std::move(message), status, std::move(body)};
 }
+
+// A request body that can be read once. When the connection closes before the answer, Qt
+// sends the request again on its own; for a mutation the server may already have carried
+// out, that would carry it out twice. With this body the second send fails instead, and the
+// caller's own retry (which carries what makes it safe) decides.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data)
+        : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_data.size() - m_read + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = qMin(max, qint64(m_data.size()) - m_read);
+        std::memcpy(out, m_data.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
 
 GraphQLResponse failed(LinkException link)
 {
@@ -122,8 +156,16 @@ QCoro::Task<GraphQLResponse> HttpLink::execute(GraphQLRequest request) const
     QNetworkReply *raw = nullptr;
     if (request.files.isEmpty()) {
         http.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-        raw = m_network->post(http,
-                              QJsonDocument(operationJson(request)).toJson(QJsonDocument::Compact));
+        QByteArray body = QJsonDocument(operationJson(request)).toJson(QJsonDocument::Compact);
+        if (request.query.trimmed().startsWith(u"mutation")) {
+            http.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+            http.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            auto *once = new OneShotBody(std::move(body));
+            raw = m_network->post(http, once);
+            once->setParent(raw);
+        } else {
+            raw = m_network->post(http, body);
+        }
     } else {
         // The GraphQL multipart request: the operation with null in each file's place, the map
         // from form fields to those places, then the files.

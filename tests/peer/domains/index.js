@@ -10,4 +10,5 @@ module.exports = [
   require('./settings'),
   require('./auth'),
   require('./accounting'),
+  require('./orders'),
 ];

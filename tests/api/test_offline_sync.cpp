@@ -1,0 +1,353 @@
+// The offline synchronisation against the development server: invoices, journal documents and
+// settlements made offline reach the server once, whatever is cut off on the way, and a record
+// the server refuses is reported without holding up the others.
+
+#include "../support/sync_documents.h"
+#include "repository_fixture.h"
+
+#include "api/offline_sync.h"
+#include "core/app_settings.h"
+#include "core/number_format.h"
+#include "localdb/collection.h"
+#include "localdb/stores/push_keys.h"
+#include "models/trans_type.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+Q_DECLARE_METATYPE(kv::Tr)
+
+namespace {
+
+QJsonArray serverRows(const test::PeerServer &peer, const QString &path)
+{
+    return peer.control({{u"rows"_s, path}}).value(u"rows"_s).toArray();
+}
+
+// How many rows of the server carry this value under `key`.
+int serverCount(const test::PeerServer &peer, const QString &path, const QString &key,
+                const QJsonValue &value)
+{
+    int n = 0;
+    for (const QJsonValue &row : serverRows(peer, path))
+        n += row.toObject().value(key) == value ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestOfflineSync : public QObject
+{
+    Q_OBJECT
+
+    test::RepositoryFixture m_fixture;
+    test::PeerServer &m_peer = m_fixture.peer;
+    QList<SyncNotice> m_notices;
+    QMetaObject::Connection m_watch;
+
+    OrdersLocalService orders() const { return OrdersLocalService(); }
+    SettlesLocalService settles() const { return SettlesLocalService(); }
+    DocsLocalService docs() const { return DocsLocalService(); }
+
+    Order queueInvoice(int number)
+    {
+        m_fixture.setRoad(WorkMode::Both, false);
+        const ApiResult<Order> stored
+            = QCoro::waitFor(OrderRepository().create(test::sampleInvoice(number)));
+        m_fixture.setRoad(WorkMode::Both, true, SyncState::OFFLINE);
+        if (!stored.data())
+            qFatal("the invoice was not stored");
+        return *stored.data();
+    }
+
+    void sync() { QCoro::waitFor(OfflineSync().syncQueuedChanges()); }
+
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const SyncNotice &n : m_notices)
+            out << n.title;
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_fixture.start(), qPrintable(m_peer.errorText()));
+        m_watch = connect(&syncNotices(), &NotifierBase::changed, this, [this] {
+            if (!syncNotices().state().title.isEmpty())
+                m_notices << syncNotices().state();
+        });
+    }
+    void init()
+    {
+        m_fixture.freshDatabase();
+        m_notices.clear();
+    }
+    void cleanup() { closeLocalDatabase(); }
+
+    void noticeTitles_data()
+    {
+        QTest::addColumn<Tr>("title");
+        QTest::addColumn<QString>("ku");
+        QTest::addColumn<QString>("fa");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("start") << syncTexts::start() << u"sync"_s << u"همگامسازی"_s << u"sync"_s;
+        QTest::newRow("success") << syncTexts::success() << u"sync سەرکەوتو"_s
+                                 << u"همگامسازی موفق"_s << u"sync Success"_s;
+        QTest::newRow("invoice refused")
+            << syncTexts::orderFailed() << u"sync داواکاری شکستی هێنا"_s
+            << u"همگامسازی سفارش ناموفق"_s << u"sync Order Faild"_s;
+        QTest::newRow("document refused")
+            << syncTexts::docFailed() << u"sync ژمارەی بهڵگه شکستی هێنا"_s
+            << u"همگامسازی سند ناموفق"_s << u"sync Doc Ref Faild"_s;
+        QTest::newRow("settlement refused")
+            << syncTexts::settlementFailed() << u"sync  یەکلاکردنەوە شکستی هێنا"_s
+            << u"همگامسازی  تسویه ناموفق"_s << u"sync  Settlement Faild"_s;
+    }
+    void noticeTitles()
+    {
+        QFETCH(Tr, title);
+        QFETCH(QString, ku);
+        QFETCH(QString, fa);
+        QFETCH(QString, en);
+        QCOMPARE(title.ku, ku);
+        QCOMPARE(title.fa, fa);
+        QCOMPARE(title.en, en);
+    }
+
+    void oneInvoiceSyncs()
+    {
+        const Order local = queueInvoice(1);
+        sync();
+        QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
+        QCOMPARE(titles(), (QStringList {syncTexts::start().str(), syncTexts::success().str()}));
+        QCOMPARE(m_notices[0].message, u"..."_s);
+        // The kind, the server's id and the amount.
+        const QStringList parts = m_notices[1].message.split(u" - "_s);
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts[0], transTypeName(TransType::Sell));
+        const QJsonArray onServer = serverRows(m_peer, u"orders"_s);
+        QCOMPARE(parts[1].toLongLong(), onServer.last().toObject().value(u"id"_s).toInteger());
+        QCOMPARE(parts[2], formatAmount(1000));
+        QCOMPARE(serverCount(m_peer, u"orders"_s, u"idempotencyKey"_s, local.idempotencyKey), 1);
+        // The invoice, its line and its settlement have left the local database.
+        QCOMPARE(orders().count(), 0);
+        QCOMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        QCOMPARE(settles().collection().count(), 0);
+        QCOMPARE(m_peer.requestCount(u"SettlementUpdate"_s), 1);
+        QCOMPARE(m_peer.requestCount(u"SettlementCreate"_s), 0);
+    }
+
+    void refusedInvoiceStaysAndIsReported()
+    {
+        const Order local = queueInvoice(2);
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"OrderCreate"_s},
+                                      {u"message"_s, u"customer blocked"_s}}}});
+        sync();
+        QCOMPARE(titles(),
+                 (QStringList {syncTexts::start().str(), syncTexts::orderFailed().str()}));
+        QVERIFY(m_notices[1].message.contains(u"customer blocked"_s));
+        QCOMPARE(orders().get(local.id).data()->syncFlag, SyncFlag::Added);
+        QVERIFY(settles().get(local.docRef).data());
+        QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
+        // The next run sends it with the same key.
+        sync();
+        QCOMPARE(orders().count(), 0);
+        QCOMPARE(serverCount(m_peer, u"orders"_s, u"idempotencyKey"_s, local.idempotencyKey), 1);
+    }
+
+    void refusedSettlementIsReported()
+    {
+        queueInvoice(3);
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"SettlementUpdate"_s}}}});
+        sync();
+        QCOMPARE(titles().last(), syncTexts::settlementFailed().str());
+        QCOMPARE(settles().toSync().data()->size(), 1);
+        sync();
+        QCOMPARE(settles().collection().count(), 0);
+    }
+
+    // The server took the create but its answer was lost: the retry carries the same key and
+    // the server answers with the first invoice.
+    void lostAnswerCreatesNothingTwice()
+    {
+        const Order local = queueInvoice(4);
+        m_peer.control(
+            {{u"chaos"_s,
+              QJsonObject {{u"lose"_s, 1.0}, {u"operations"_s, QJsonArray {u"OrderCreate"_s}}}}});
+        sync();
+        m_peer.control({{u"chaos"_s, QJsonValue::Null}});
+        QCOMPARE(orders().get(local.id).data()->syncFlag, SyncFlag::Added);
+        sync();
+        QCOMPARE(m_peer.requestCount(u"OrderCreate"_s), 2);
+        QCOMPARE(serverCount(m_peer, u"orders"_s, u"idempotencyKey"_s, local.idempotencyKey), 1);
+        QCOMPARE(serverCount(m_peer, u"orders"_s, u"description"_s, u"doc-4"_s), 1);
+        QCOMPARE(orders().count(), 0);
+    }
+
+    // Cut off after the create was recorded and before the settlement moved: the next run
+    // moves the settlement and sends nothing again.
+    void relinkIsRetriedAlone()
+    {
+        const Order local = queueInvoice(5);
+        const ApiResult<Order> created = QCoro::waitFor(OrderRemoteSource().create(local));
+        QVERIFY(created.data());
+        localDatabase().write([&] {
+            Collection<OrderRelink>(localDatabase(), u"OrderRelink")
+                .put({local.id, created.data()->id, created.data()->docRef});
+            Order done = local;
+            done.syncFlag = SyncFlag::NON;
+            orders().collection().put(done);
+        });
+        sync();
+        QCOMPARE(m_peer.requestCount(u"OrderCreate"_s), 1);
+        QCOMPARE(orders().count(), 0);
+        QCOMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        QCOMPARE(serverCount(m_peer, u"orders"_s, u"idempotencyKey"_s, local.idempotencyKey), 1);
+    }
+
+    // A settlement create that may have reached the server asks for it by kind and reference
+    // before it is sent again.
+    void settlementRetryFindsTheServerOne()
+    {
+        Settle s = createSettle({.type = TransType::CashRec, .refID = 8801});
+        SettleItem item;
+        item.row = 1;
+        item.debtor = 40;
+        item.transactionRef = 1;
+        s.items = {item};
+        s.syncFlag = SyncFlag::Added;
+        const Settle local = *settles().add(s).data();
+        m_peer.control({{u"chaos"_s,
+                         QJsonObject {{u"lose"_s, 1.0},
+                                      {u"operations"_s, QJsonArray {u"SettlementCreate"_s}}}}});
+        sync();
+        m_peer.control({{u"chaos"_s, QJsonValue::Null}});
+        QVERIFY(hasPushKey(localDatabase(), u"Settle"_s, local.id));
+        sync();
+        QCOMPARE(m_peer.requestCount(u"SettlementCreate"_s), 1);
+        QCOMPARE(m_peer.requestCount(u"SettlementByRef"_s), 1);
+        QCOMPARE(serverCount(m_peer, u"accounting.settlements"_s, u"refID"_s, 8801), 1);
+        QCOMPARE(settles().collection().count(), 0);
+        QVERIFY(!hasPushKey(localDatabase(), u"Settle"_s, local.id));
+    }
+
+    // One refused document is reported; the one after it is still sent.
+    void failingDocumentDoesNotBlockTheOthers()
+    {
+        const Doc first = *docs().add(test::sampleCashDoc(10)).data();
+        const Doc second = *docs().add(test::sampleCashDoc(11)).data();
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"DocCreate"_s},
+                                      {u"message"_s, u"period closed"_s}}}});
+        sync();
+        QCOMPARE(titles(), (QStringList {syncTexts::docFailed().str()}));
+        QVERIFY(m_notices[0].message.contains(u"period closed"_s));
+        QCOMPARE(docs().toSync().data()->size(), 1);
+        QCOMPARE(docs().toSync().data()->first().id, first.id);
+        QCOMPARE(serverCount(m_peer, u"accounting.docs"_s, u"subject"_s, u"doc-11"_s), 1);
+        Q_UNUSED(second);
+        sync();
+        QCOMPARE(serverCount(m_peer, u"accounting.docs"_s, u"subject"_s, u"doc-10"_s), 1);
+        QCOMPARE(docs().collection().count(), 0);
+    }
+
+    void deletedInvoices()
+    {
+        // Made here and removed before it was sent: the server never hears of it.
+        const Order local = queueInvoice(6);
+        m_fixture.setRoad(WorkMode::Both, false);
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(OrderRepository().remove(local.id))));
+        QCOMPARE(orders().count(), 0);
+        QCOMPARE(settles().collection().count(), 0);
+        QCOMPARE(TranssLocalService().count(), 0);
+        // Connected, a local id is still removed here, not sent.
+        const Order other = queueInvoice(7);
+        m_fixture.setRoad(WorkMode::Both, true);
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(OrderRepository().remove(other.id))));
+        QCOMPARE(orders().count(), 0);
+        QCOMPARE(m_peer.requestCount(u"OrderRemove"_s), 0);
+
+        // Known to the server, removed offline: sent as OrderRemove with its id.
+        m_fixture.setRoad(WorkMode::Both, true);
+        const Order server
+            = *QCoro::waitFor(OrderRemoteSource().create(test::sampleInvoice(8))).data();
+        Order kept = server;
+        kept.syncFlag = SyncFlag::Deleted;
+        orders().collection().put(kept);
+        sync();
+        QCOMPARE(m_peer.requestCount(u"OrderRemove"_s), 1);
+        QCOMPARE(serverCount(m_peer, u"orders"_s, u"id"_s, server.id), 0);
+        QCOMPARE(orders().count(), 0);
+    }
+
+    void offlineModeRemovalTakesLineAndSettlement()
+    {
+        const Order local = queueInvoice(9);
+        m_fixture.setRoad(WorkMode::Offline, true);
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(OrderRepository().remove(local.id))));
+        QCOMPARE(orders().count(), 0);
+        QCOMPARE(settles().collection().count(), 0);
+        QCOMPARE(TranssLocalService().count(), 0);
+    }
+
+    void createRoads()
+    {
+        // Reachable, Both, no queue: the server, nothing local.
+        m_fixture.setRoad(WorkMode::Both, true);
+        settingValues().ordersQueue = false;
+        QVERIFY(QCoro::waitFor(OrderRepository().create(test::sampleInvoice(12))).data());
+        QCOMPARE(orders().count(), 0);
+        QCOMPARE(m_peer.requestCount(u"OrderCreate"_s), 1);
+        // Unreachable in Online mode: still kept locally, Added.
+        m_fixture.setRoad(WorkMode::Online, false);
+        const Order local
+            = *QCoro::waitFor(OrderRepository().create(test::sampleInvoice(13))).data();
+        QCOMPARE(orders().get(local.id).data()->syncFlag, SyncFlag::Added);
+        // Queue on: local while connected, and the trigger flips.
+        m_fixture.setRoad(WorkMode::Both, true);
+        settingValues().ordersQueue = true;
+        QSignalSpy flips(&connectionState().syncTrigger, &ObservableBool::changed);
+        QVERIFY(QCoro::waitFor(OrderRepository().create(test::sampleInvoice(14))).data());
+        settingValues().ordersQueue = false;
+        QCOMPARE(flips.count(), 1);
+        QCOMPARE(orders().count(), 2);
+        QCOMPARE(m_peer.requestCount(u"OrderCreate"_s), 1);
+    }
+
+    // The trigger's listener starts a run; a second request while it runs does nothing.
+    void triggerStartsOneRun()
+    {
+        queueInvoice(15);
+        QObject context;
+        rerunOfflineSync(&context);
+        connectionState().syncTrigger.setValue(!connectionState().syncTrigger.value());
+        QVERIFY(offlineSyncRunning());
+        sync(); // returns at once: a run is in progress
+        QTRY_VERIFY(!offlineSyncRunning());
+        QCOMPARE(m_peer.requestCount(u"OrderCreate"_s), 1);
+        QCOMPARE(orders().count(), 0);
+        QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
+    }
+
+    void nothingQueuedEndsOnlineSilently()
+    {
+        connectionState().currentSyncState = SyncState::OFFLINE;
+        sync();
+        QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
+        QVERIFY(m_notices.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOfflineSync)
+#include "test_offline_sync.moc"

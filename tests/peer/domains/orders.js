@@ -1,0 +1,204 @@
+'use strict';
+// Orders: the sales and purchase invoices with their lines, the order-line report and the
+// sums. A new invoice is posted as the server posts it: one journal line on the customer's
+// account and one settlement of the remaining amount, whose id the invoice carries as docID.
+// Invoices carry the idempotency key they were created with; a repeated create with the same
+// key is answered with the first result (resolvers.js).
+
+const { GraphQLError } = require('graphql');
+
+const orderHead = `
+    date: DateTime2, customerRef: Int, orderStatus: OrderStatusInput, type: Int,
+    settlementDate: DateTime2, info: JSONObject, sumPrice: Float, tax: Float, taxPercent: Float,
+    discount: Float, discountPercent: Float, realsum: Float, recAmount: Float,
+    remainAmount: Float, visitorRef: Int, visitorAmount: Float, visitorPercent: Float,
+    distributorRef: Int, currencyRef: Int, docID: Int, currencyRatioM: Float,
+    currencyRatioD: Float, description: String, idempotencyKey: String,
+    items: [OrderRowInput!]!`;
+const rowFields = `
+    quantity: Float!, per: Float!, unitName: String!, sum: Float!, discount: Float,
+    discountPercent: Float, unitRatio: Float!, profit: Float!, sellPrice: Float!,
+    visitorPrice: Float, visitorPercent: Float, description: String`;
+
+const typeDefs = /* GraphQL */ `
+  type OrderAccount {
+    id: Int!, name: String, debtor: Float, creditor: Float, remain: Float, codingRef: Int, refID: Int
+  }
+  type OrderCustomer {
+    id: Int!, name: String, code: String, addresses: JSON, addressPrintFormat: String,
+    tel: String, mobile: String, accountRef: Int, account: OrderAccount
+  }
+  type OrderRowProduct { id: Int!, name: String, value: Float, code: String }
+  type OrderRow {
+    row: Int, id: Int!, expireDate: DateTime2, productRef: Int!, product: OrderRowProduct, ${rowFields}
+  }
+  type Order {
+    id: Int!, date: DateTime2!, settlementDate: DateTime2, customerRef: Int,
+    customer: OrderCustomer, orderstatus: NamedRef, orderstatusID: Int, distributorRef: Int,
+    Distributor: NamedRef, OwnerRef: Int, type: Int!, docID: Int, sumPrice: Float, tax: Float,
+    taxPercent: Float, discount: Float, discountPercent: Float, realsum: Float,
+    recAmount: Float, remainAmount: Float, profit: Float, Visitor: OrderCustomer,
+    visitorRef: Int, currencyRef: Int, visitorAmount: Float, visitorPercent: Float,
+    currencyRatioM: Float, currencyRatioD: Float, description: String, info: JSONObject,
+    items: [OrderRow!]
+  }
+  input OrderStatusInput { id: Int!, name: String, part: Int, value: Float }
+  input OrderRowInput {
+    FactorRef: Int, id: Int, row: Int, expireDate: DateTime2, productRef: Int!, ${rowFields}
+  }
+  input CreateOrderDto { ${orderHead} }
+  input UpdateOrderDto { id: Int!, ${orderHead} }
+  input OrderFilterInput {
+    range: RangeInput, customerId: Int, typeRef: [Int!], userid: Int, visitorId: Int, items: Boolean
+  }
+
+  extend type Query {
+    Order(id: Int!): Order
+    Orders(filter: OrderFilterInput, pagination: PaginationInput, orderby: SortInput): [Order!]
+    Sum(filter: OrderFilterInput): Order
+    OrderItems(filter: OrderItemFilterInput, pagination: PaginationInput, orderby: SortInput): [OrderLine!]
+  }
+  extend type Mutation {
+    OrderCreate(newOrderData: CreateOrderDto!): Order
+    OrderUpdate(updateOrderData: UpdateOrderDto!): Order
+    OrderRemove(id: Int!): Order
+  }
+`;
+
+function init(store, seed) {
+  store.orders = (seed.orders || []).map((o) => ({ ...o }));
+}
+
+const time = (text) => Date.parse(text);
+const nonZero = (v) => v !== null && v !== undefined && v !== 0;
+// Buy and RevertSell are owed to the customer; every other kind is owed by them.
+const credited = (type) => type === 2 || type === 4;
+
+function resolvers(store, control, helpers) {
+  const accounting = () => store.accounting;
+  const customerOut = (id) => {
+    const c = store.customer(id);
+    return c && {
+      id: c.id, name: c.name, code: c.code || '', addresses: c.addresses || null,
+      addressPrintFormat: c.addressPrintFormat || '', tel: c.tel || '', mobile: c.mobile || '',
+      accountRef: c.accountRef, account: c.account || null,
+    };
+  };
+  const orderOut = (o) => o && {
+    ...o,
+    customer: customerOut(o.customerRef),
+    orderstatus: o.orderStatus ? { id: o.orderStatus.id, name: o.orderStatus.name || '' } : null,
+    orderstatusID: o.orderStatus ? o.orderStatus.id : 0,
+    Visitor: nonZero(o.visitorRef) ? customerOut(o.visitorRef) : null,
+    Distributor: nonZero(o.distributorRef) ? { id: o.distributorRef, name: '' } : null,
+    items: o.items.map((i) => ({ ...i, product: { id: i.productRef, name: i.productName || '', value: 0, code: '' } })),
+  };
+  const check = (data) => {
+    if (!Number.isInteger(data.type) || data.type < 1 || data.type > 60)
+      throw new GraphQLError(`order type ${data.type} is not a document kind`);
+    if (!store.customer(data.customerRef)) throw new GraphQLError(`customer ${data.customerRef} not found`);
+    for (const i of data.items) {
+      if (!(i.quantity > 0)) throw new GraphQLError(`line ${i.row}: the quantity must be above 0`);
+    }
+  };
+  const rows = (order, items) => items.map((i, n) => {
+    const { FactorRef, ...line } = i;
+    return { ...line, id: store.newId(), row: line.row || n + 1, FactorRef: order.id };
+  });
+  // The invoice's journal line and settlement, as the server posts them.
+  const post = (o) => {
+    const customer = store.customer(o.customerRef);
+    const sum = o.items.reduce((s, i) => s + i.sum, 0);
+    const line = {
+      id: store.newId(), date: o.date, typeRef: o.type, iDRef: o.id, docRef: 0, ownerRef: 0,
+      accountRef: customer.accountRef, codingRef: 1103, description: '', currencyRef: o.currencyRef || 1,
+      currencyRatioM: 1, currencyRatioD: 1, creditor: sum - (o.discount || 0) + (o.tax || 0),
+      debtor: o.realsum || 0, creditorRemain: 0, debtorRemain: 0, creditorReserved: 0, debtorReserved: 0,
+    };
+    accounting().lines.push(line);
+    const settle = { id: store.newId(), date: o.date, refTable: o.type, refID: o.id, statusRef: 0,
+      accountFromRef: customer.accountRef, rateM: 1, rateD: 1, subject: null };
+    const amount = o.remainAmount || 0;
+    settle.items = [{ id: store.newId(), row: 1, settlementHeaderRef: settle.id, statusRef: 0,
+      debtor: credited(o.type) ? 0 : amount, creditor: credited(o.type) ? amount : 0, transactionRef: line.id }];
+    settle.sumDebtor = settle.items[0].debtor;
+    settle.sumCreditor = settle.items[0].creditor;
+    accounting().settlements.push(settle);
+    o.docID = settle.id;
+  };
+  const unpost = (o) => {
+    accounting().lines = accounting().lines.filter((l) => !(l.iDRef === o.id && l.typeRef === o.type));
+    accounting().settlements = accounting().settlements.filter((s) => !(s.refID === o.id && s.refTable === o.type));
+  };
+  const mustFind = (id) => {
+    const o = store.orders.find((x) => x.id === id);
+    if (!o) throw new GraphQLError(`order ${id} not found`);
+    return o;
+  };
+  const filtered = (filter) => {
+    const f = filter || {};
+    const range = f.range || {};
+    return store.orders.filter((o) => (!nonZero(f.customerId) || o.customerRef === f.customerId)
+      && (!nonZero(f.visitorId) || o.visitorRef === f.visitorId)
+      && (!f.typeRef || f.typeRef.length === 0 || f.typeRef.includes(o.type))
+      && (!range.from || time(o.date) >= time(range.from))
+      && (!range.to || time(o.date) <= time(range.to)));
+  };
+
+  return {
+    Order: ({ id }) => orderOut(store.orders.find((o) => o.id === id) || null),
+    Orders: ({ filter, pagination, orderby }) => {
+      const dir = orderby && orderby.sortType === 'ASC' ? 1 : -1;
+      const list = filtered(filter).sort((a, b) => dir * (time(a.date) - time(b.date)) || a.id - b.id);
+      return helpers.page(list, pagination, 20).map(orderOut);
+    },
+    Sum: ({ filter }) => {
+      const list = filtered(filter);
+      const total = (k) => list.reduce((s, o) => s + (o[k] || 0), 0);
+      return { id: 0, date: new Date().toISOString(), type: 0, customerRef: 0, sumPrice: total('sumPrice'),
+        tax: total('tax'), discount: total('discount'), realsum: total('realsum'), recAmount: total('recAmount'),
+        remainAmount: total('remainAmount'), profit: total('profit'), items: [] };
+    },
+    OrderItems: ({ filter, pagination }) => {
+      const f = filter || {};
+      const lines = [];
+      for (const o of store.orders) {
+        if (nonZero(f.customerId) && o.customerRef !== f.customerId) continue;
+        if (f.factorType && f.factorType.length && !f.factorType.includes(o.type)) continue;
+        if (f.factorIds && f.factorIds.length && !f.factorIds.includes(o.id)) continue;
+        for (const i of o.items) {
+          if (nonZero(f.productId) && i.productRef !== f.productId) continue;
+          lines.push({ ...i, product: { id: i.productRef, name: '', code: '' },
+            order: { id: o.id, date: o.date, customerRef: o.customerRef, customer: customerOut(o.customerRef),
+              type: o.type, visitorRef: o.visitorRef, Visitor: null, orderstatus: null } });
+        }
+      }
+      return helpers.page(lines, pagination, 100);
+    },
+    OrderCreate: ({ newOrderData }) => {
+      check(newOrderData);
+      const { items, docID, ...head } = newOrderData;
+      const o = { profit: 0, OwnerRef: 0, ...head, id: store.newId() };
+      o.items = rows(o, items);
+      post(o);
+      store.orders.push(o);
+      return orderOut(o);
+    },
+    OrderUpdate: ({ updateOrderData }) => {
+      check(updateOrderData);
+      const o = mustFind(updateOrderData.id);
+      const { items, docID, idempotencyKey, ...head } = updateOrderData;
+      Object.assign(o, head);
+      o.items = rows(o, items);
+      return orderOut(o);
+    },
+    OrderRemove: ({ id }) => {
+      const o = mustFind(id);
+      store.orders.splice(store.orders.indexOf(o), 1);
+      unpost(o);
+      return orderOut(o);
+    },
+  };
+}
+
+module.exports = { typeDefs, init, resolvers };
