@@ -17,8 +17,8 @@ namespace kv {
 namespace {
 const QString profileSelection
     = u"    id\n    username\n    name\n    customerId\n    email\n    activekey\n    role\n"
-      u"    groupRef\n    active\n    description\n    deviceID\n    uniqueID\n    branchID\n"
-      u"    taxInfo\n    info\n    Customer {\n      id\n      name\n      code\n      mobile\n"
+      u"    groupRef\n    active\n    mustChangePassword\n    description\n    deviceID\n"
+      u"    uniqueID\n    branchID\n    taxInfo\n    info\n    Customer {\n      id\n      name\n      code\n      mobile\n"
       u"      email\n    }\n"_s;
 
 const QString signUpVariables
@@ -82,10 +82,10 @@ QString profileUpdateMutationText()
 {
     return u"mutation ProfileUpdate($username: String!, $name: String!, $password: String!,"
            u" $role: AppRoles = CUSTOMER, $email: String = \"\", $customerId: Int = 0,"
-           u" $customer: UpdateCustomerDto) {\n"
+           u" $customer: UpdateCustomerDto, $active: Int) {\n"
            u"  ProfileUpdate(\n    updateProfileData: {username: $username, name: $name,"
            u" password: $password, email: $email, role: $role, customerId: $customerId,"
-           u" customer: $customer}\n  ) {\n"_s
+           u" customer: $customer, active: $active}\n  ) {\n"_s
         + profileSelection + u"  }\n}\n"_s;
 }
 
