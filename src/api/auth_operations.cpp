@@ -189,12 +189,32 @@ QCoro::Task<ApiResult<Profile>> repoGetProfile(qint64 customerId)
 {
     if (useLocalPath())
         co_return ProfilesLocalService().get(customerId);
-    QCoro::Task<ApiResult<Profile>> task
-        = runGraphQLOperation(u"Profile"_s, profileQueryText(),
-                              QJsonObject {{u"customerId"_s, customerId}}, &profileFromJson);
-    ApiResult<Profile> result = co_await task;
-    if (apiResultHasNoError(result) && result.data() && mirrorsServerAnswers()
-        && customerId == currentUser().id)
+    // A customer without an account is no failure: the answer is null and carries no data.
+    ApiResult<Profile> result = ApiResultData<Profile>();
+    try {
+        const QJsonObject variables {{u"customerId"_s, customerId}};
+        QCoro::Task<GraphQLResponse> task
+            = sendGraphQLRequest(u"Profile"_s, profileQueryText(), variables);
+        const GraphQLResponse response = co_await task;
+        if (response.exception) {
+            detail::logFailedAnswer(u"Profile"_s, variables, *response.exception);
+            co_return ApiResultError<Profile>(*response.exception);
+        }
+        const QJsonValue payload
+            = response.data ? response.data->value(u"Profile"_s) : QJsonValue();
+        if (payload.isNull() || payload.isUndefined())
+            co_return result;
+        QString error;
+        const std::optional<Profile> read
+            = payload.isObject() ? profileFromJson(payload.toObject(), &error) : std::nullopt;
+        if (!read)
+            co_return ApiResultFailure<Profile>(
+                error.isEmpty() ? u"Profile: the answer could not be read"_s : error);
+        result = ApiResultData<Profile>(*read);
+    } catch (...) {
+        co_return ApiResultFailure<Profile>(detail::describeCurrentException());
+    }
+    if (result.data() && mirrorsServerAnswers() && customerId == currentUser().id)
         ProfilesLocalService().update(*result.data());
     co_return result;
 }

@@ -161,7 +161,8 @@ QCoro::Task<ApiResult<Access>> AccessEditorState::setChecked(Act act, bool check
     row.groupRef = role;
     row.typeRef = part;
     row.value = changedValue;
-    ApiResult<Access> result = co_await m_store(row);
+    QCoro::Task<ApiResult<Access>> store = m_store(row);
+    ApiResult<Access> result = co_await store;
     // The table is the run's, whether or not the page is still open.
     if (!apiResultHasNoError(result) && accessMap().value(part).value(role) == changedValue)
         accessMap()[part][role] = old;

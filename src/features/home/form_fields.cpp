@@ -21,7 +21,7 @@ QLabel *errorLabel()
 }
 
 // A field with its message line below it.
-QWidget *withError(QWidget *field, QLabel *error, QWidget *beside = nullptr)
+QWidget *withError(QWidget *field, QLabel *error, QWidget *beside)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);

@@ -350,8 +350,9 @@ void ProfileForm::submit()
         }
         showResultToast(page, Tr {u"سەرکەوتو"_s, u"موفق"_s, u"Success"_s});
         if (page->m_state->registered()) {
-            // The new account signs in; a signed-in user sees the account it now has.
-            if (AuthStatusNotifier::instance().isAuthenticated())
+            // A visitor signs in with the new account; an account made for a customer is
+            // shown as it now is.
+            if (!page->m_state->isGuest())
                 Q_EMIT page->registered();
             else if (page->m_context.router)
                 page->m_context.router->goNamed(u"login"_s);

@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +62,7 @@ QCoro::Task<std::optional<std::pair<double, double>>> systemPosition()
     QTimer guard;
     guard.setSingleShot(true);
     guard.start(16000);
+    // Ends at the first position, error or the time limit.
     std::optional<std::pair<double, double>> found;
     QObject::connect(
         raw, &QGeoPositionInfoSource::positionUpdated, raw,
@@ -71,7 +72,7 @@ QCoro::Task<std::optional<std::pair<double, double>>> systemPosition()
         });
     QObject::connect(raw, &QGeoPositionInfoSource::errorOccurred, &guard,
                      [&guard] { guard.start(0); });
-    co_await qCoro(&guard, &QTimer::timeout);
+    co_await guard;
     co_return found;
 }
 
@@ -218,11 +219,14 @@ QCoro::Task<ApiResult<Profile>> ProfileFormState::save(ProfileFormFields fields)
     if (isNew() && sent.password.isEmpty())
         sent.password = randomAccountPassword();
     sent.customer = customer;
-    sent.hasCustomer = true;
+    // A registration links the customer by its id; an edit sends the changed record of a
+    // customer the account has.
+    sent.hasCustomer = !isNew() && customer.id != 0;
 
     QPointer<ProfileFormState> self(this);
     if (!isNew()) {
-        ApiResult<Profile> answer = co_await m_operations.update(sent);
+        QCoro::Task<ApiResult<Profile>> call = m_operations.update(sent);
+        ApiResult<Profile> answer = co_await call;
         if (self && apiResultHasNoError(answer) && answer.data()) {
             self->m_profile = *answer.data();
             self->m_profile.password.clear();
@@ -231,7 +235,8 @@ QCoro::Task<ApiResult<Profile>> ProfileFormState::save(ProfileFormFields fields)
         }
         co_return answer;
     }
-    const ApiResult<QJsonObject> answer = co_await m_operations.registerAccount(sent);
+    QCoro::Task<ApiResult<QJsonObject>> call = m_operations.registerAccount(sent);
+    const ApiResult<QJsonObject> answer = co_await call;
     if (!apiResultHasNoError(answer)) {
         if (answer.exception())
             co_return ApiResultError<Profile>(*answer.exception());
@@ -255,7 +260,8 @@ QCoro::Task<ApiResult<Profile>> ProfileFormState::setActive(bool on)
     sent.active = on ? 1 : 0;
     sent.password.clear(); // unchanged
     QPointer<ProfileFormState> self(this);
-    ApiResult<Profile> answer = co_await m_operations.update(sent);
+    QCoro::Task<ApiResult<Profile>> call = m_operations.update(sent);
+    ApiResult<Profile> answer = co_await call;
     if (self && apiResultHasNoError(answer)) {
         self->m_profile.active = sent.active;
         Q_EMIT self->changed();
@@ -267,7 +273,8 @@ QCoro::Task<ApiResult<QJsonObject>> ProfileFormState::remove()
 {
     Profile sent = m_profile;
     sent.password.clear();
-    co_return co_await m_operations.deleteAccount(sent);
+    QCoro::Task<ApiResult<QJsonObject>> call = m_operations.deleteAccount(sent);
+    co_return co_await call;
 }
 
 QString ProfileFormState::locationLabel() const
@@ -293,7 +300,8 @@ QCoro::Task<void> ProfileFormState::requestLocation()
     m_location = LocationState::loading;
     Q_EMIT changed();
     QPointer<ProfileFormState> self(this);
-    const auto found = co_await m_operations.position();
+    QCoro::Task<std::optional<std::pair<double, double>>> asked = m_operations.position();
+    const auto found = co_await asked;
     if (!self)
         co_return;
     if (found) {
@@ -330,15 +338,18 @@ QCoro::Task<ApiResult<QString>> ProfileFormState::sendAccountMessage(QString com
 {
     if (!m_operations.sendSms)
         co_return ApiResultFailure<QString>(u"no SMS sender"_s);
-    co_return co_await m_operations.sendSms(m_customer.mobile,
-                                            accountMessageText(companyName, updateLink));
+    QCoro::Task<ApiResult<QString>> call
+        = m_operations.sendSms(m_customer.mobile, accountMessageText(companyName, updateLink));
+    co_return co_await call;
 }
 
 QCoro::Task<ApiResult<QString>> ProfileFormState::sendActivationMessage()
 {
     if (!m_operations.sendSms)
         co_return ApiResultFailure<QString>(u"no SMS sender"_s);
-    co_return co_await m_operations.sendSms(m_customer.mobile, activationMessageText());
+    QCoro::Task<ApiResult<QString>> call
+        = m_operations.sendSms(m_customer.mobile, activationMessageText());
+    co_return co_await call;
 }
 
 } // namespace kv

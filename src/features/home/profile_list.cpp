@@ -1,6 +1,7 @@
 #include "features/home/profile_list.h"
 
 #include "api/auth_operations.h"
+#include "api/error_decoding.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 
@@ -12,7 +13,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
+#include <QCoroTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -61,10 +62,8 @@ QCoro::Task<void> ProfileListNotifier::fetchProfilePage(int pageKey, int pageSiz
         const QList<Profile> quick = filtered(m_loaded);
         if (!quick.isEmpty() || m_filter.contain.size() < 3) {
             // Answered from memory, still after the current event, as a fetch would be.
-            QTimer tick;
-            tick.setSingleShot(true);
-            tick.start(0);
-            co_await qCoro(&tick, &QTimer::timeout);
+            QCoro::Task<> tick = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await tick;
             if (!self)
                 co_return;
             ProfilePageState s = self->m_state;
@@ -76,10 +75,8 @@ QCoro::Task<void> ProfileListNotifier::fetchProfilePage(int pageKey, int pageSiz
     if (pageKey == 1) {
         m_loaded.clear();
     } else if (m_state.requestedKeys.contains(pageKey)) {
-        QTimer tick;
-        tick.setSingleShot(true);
-        tick.start(0);
-        co_await qCoro(&tick, &QTimer::timeout);
+        QCoro::Task<> tick = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await tick;
         if (!self)
             co_return;
         ProfilePageState s = self->m_state;
@@ -90,7 +87,8 @@ QCoro::Task<void> ProfileListNotifier::fetchProfilePage(int pageKey, int pageSiz
     m_filter.page = pageKey;
     m_filter.take = pageSize;
     m_filter.refreshFromServer = false;
-    const ApiResult<QList<Profile>> answer = co_await m_calls.list(m_filter);
+    QCoro::Task<ApiResult<QList<Profile>>> asked = m_calls.list(m_filter);
+    const ApiResult<QList<Profile>> answer = co_await asked;
     if (!self)
         co_return;
     ProfilePageState s = self->m_state;
@@ -115,7 +113,8 @@ QCoro::Task<void> ProfileListNotifier::fetchProfilePage(int pageKey, int pageSiz
 QCoro::Task<ApiResult<Profile>> ProfileListNotifier::addProfile(Profile profile)
 {
     QPointer<ProfileListNotifier> self(this);
-    ApiResult<Profile> answer = co_await m_calls.create(profile);
+    QCoro::Task<ApiResult<Profile>> call = m_calls.create(profile);
+    ApiResult<Profile> answer = co_await call;
     if (self && apiResultHasNoError(answer) && answer.data()) {
         ProfilePageState s = self->m_state;
         s.items.append(*answer.data());
@@ -127,7 +126,8 @@ QCoro::Task<ApiResult<Profile>> ProfileListNotifier::addProfile(Profile profile)
 QCoro::Task<ApiResult<Profile>> ProfileListNotifier::saveProfileInList(Profile profile)
 {
     QPointer<ProfileListNotifier> self(this);
-    ApiResult<Profile> answer = co_await m_calls.update(profile);
+    QCoro::Task<ApiResult<Profile>> call = m_calls.update(profile);
+    ApiResult<Profile> answer = co_await call;
     if (self && apiResultHasNoError(answer) && answer.data()) {
         ProfilePageState s = self->m_state;
         for (Profile &p : s.items) {
@@ -143,7 +143,8 @@ QCoro::Task<ApiResult<Profile>> ProfileListNotifier::removeProfile(Profile profi
 {
     QPointer<ProfileListNotifier> self(this);
     // Without a connection the removal is refused, so the list keeps what still exists.
-    ApiResult<Profile> answer = co_await m_calls.remove(profile);
+    QCoro::Task<ApiResult<Profile>> call = m_calls.remove(profile);
+    ApiResult<Profile> answer = co_await call;
     if (self && apiResultHasNoError(answer)) {
         ProfilePageState s = self->m_state;
         s.items.removeIf([&](const Profile &p) { return p.id == profile.id; });
@@ -272,7 +273,8 @@ QCoro::Task<std::optional<Profile>> pickProfile(QWidget *context, ProfileListCal
         = new ProfilePicker(std::move(calls), context ? context->window() : nullptr);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->open();
-    co_await qCoro(picker.data(), &QDialog::finished);
+    auto finished = qCoro(picker.data(), &QDialog::finished);
+    co_await finished;
     if (!picker)
         co_return std::nullopt;
     co_return picker->chosen();

@@ -48,7 +48,8 @@ AccountOfCustomer accountForCustomer(qint64 customerId, const std::optional<Prof
 
 QCoro::Task<ApiResult<AccountOfCustomer>> loadAccountOfCustomer(qint64 customerId)
 {
-    const ApiResult<Profile> profile = co_await repoGetProfile(customerId);
+    QCoro::Task<ApiResult<Profile>> asked = repoGetProfile(customerId);
+    const ApiResult<Profile> profile = co_await asked;
     if (!apiResultHasNoError(profile)) {
         if (profile.exception())
             co_return ApiResultError<AccountOfCustomer>(*profile.exception());
@@ -56,7 +57,9 @@ QCoro::Task<ApiResult<AccountOfCustomer>> loadAccountOfCustomer(qint64 customerI
     }
     std::optional<Customer> customer;
     if (customerId != 0) {
-        const ApiResult<Customer> found = co_await CustomerRepository().repoGetCustomer(customerId);
+        const CustomerRepository customers;
+        QCoro::Task<ApiResult<Customer>> call = customers.repoGetCustomer(customerId);
+        const ApiResult<Customer> found = co_await call;
         if (!apiResultHasNoError(found)) {
             if (found.exception())
                 co_return ApiResultError<AccountOfCustomer>(*found.exception());
@@ -124,7 +127,8 @@ void SignUpInfoPage::refresh()
     view->setValue(AsyncValue<AccountOfCustomer>::loading());
     QPointer<SignUpInfoPage> self(this);
     [](QPointer<SignUpInfoPage> page, AccountLoader loader, qint64 id) -> QCoro::Task<void> {
-        const ApiResult<AccountOfCustomer> answer = co_await loader(id);
+        QCoro::Task<ApiResult<AccountOfCustomer>> load = loader(id);
+        const ApiResult<AccountOfCustomer> answer = co_await load;
         if (!page)
             co_return;
         auto *v = static_cast<AsyncValueView<AccountOfCustomer> *>(page->m_view);

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -72,7 +74,7 @@ void useToken(const QString &user)
 ErrorMessageDialog *waitForErrorDialog(QWidget *window)
 {
     ErrorMessageDialog *dialog = nullptr;
-    QTest::qWaitFor([&] { return (dialog = window->findChild<ErrorMessageDialog *>()); }, 5000);
+    (void)QTest::qWaitFor([&] { return (dialog = window->findChild<ErrorMessageDialog *>()); }, 5000);
     return dialog;
 }
 
