@@ -245,7 +245,6 @@ private Q_SLOTS:
             shoot(&form, u"profile_form_%1.png"_s.arg(tag));
             verifyNothingClipped(&form);
             verifyLabelsAligned(&form);
-            form.submit(); // the name stays; an empty password passes for an existing account
             form.field(u"user_name"_s)->setText(u"bad name"_s);
             form.submit();
             shoot(&form, u"profile_form_errors_%1.png"_s.arg(tag));

@@ -185,7 +185,9 @@ AccessEditorPage::AccessEditorPage(const PageContext &context, AccessStore store
     auto *bar = new QHBoxLayout;
     m_back = new QToolButton;
     m_back->setObjectName(u"back"_s);
-    m_back->setIcon(materialIcon(IconCode::Back));
+    // The arrow points to the start side.
+    m_back->setIcon(materialIcon(
+        currentProfile().textDirection == Qt::RightToLeft ? IconCode::Forward : IconCode::Back));
     m_back->setToolTip(Tr {u"گەڕانەوە"_s, u"بازگشت"_s, u"Back"_s});
     connect(m_back, &QToolButton::clicked, this, [this] { m_state->back(); });
     auto *title = new QLabel(titleText());
@@ -304,11 +306,8 @@ void AccessEditorPage::buildFlags()
         stretch && stretch->spacerItem())
         delete column->takeAt(column->count() - 1);
     for (const AccessFlagRow &row : m_state->rows()) {
-        // The label first, the box at the row's end.
         auto *box = new QCheckBox(row.label);
         box->setObjectName(u"flag_"_s + enumName(row.act));
-        box->setLayoutDirection(
-            currentProfile().textDirection == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
         connect(box, &QCheckBox::clicked, this,
                 [this, act = row.act](bool checked) { toggle(act, checked); });
         column->addWidget(box);

@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -79,9 +81,10 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
     auto *column = new QVBoxLayout(content);
     column->setSpacing(10);
 
-    // The language button reads left to right: "language: fa (فارسی )".
-    auto *language = new QPushButton(u"language: "_s + lang.editionCode + u" ("_s + lang.displayName
-                                     + u" )"_s);
+    // The language button reads left to right: "language: fa (فارسی )", isolated so that the
+    // name in another script does not turn it around.
+    auto *language = new QPushButton(u"\u2066language: "_s + lang.editionCode + u" ("_s
+                                     + lang.displayName + u" )\u2069"_s);
     language->setObjectName(u"language"_s);
     language->setLayoutDirection(Qt::LeftToRight);
     language->setProperty("kvRole", u"outlined"_s);
@@ -131,9 +134,16 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
             initial.fullName, false, false);
     addLine(ProfileField::userName, Tr {u"ناوی بهكارهێنهر"_s, u"نام کاربری"_s, u"User Name"_s},
             initial.userName, true, false);
-    m_address = new QPlainTextEdit(initial.address);
+    m_address = new QPlainTextEdit;
     m_address->setObjectName(fieldName(ProfileField::address));
     m_address->setTabChangesFocus(true);
+    // Lines start at the profile's start side.
+    QTextOption lines = m_address->document()->defaultTextOption();
+    lines.setTextDirection(lang.textDirection);
+    lines.setAlignment(lang.textDirection == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignAbsolute
+                                                             : Qt::AlignLeft | Qt::AlignAbsolute);
+    m_address->document()->setDefaultTextOption(lines);
+    m_address->setPlainText(initial.address);
     const int line = m_address->fontMetrics().lineSpacing();
     m_address->setMinimumHeight(line * 4 + 12);
     m_address->setMaximumHeight(line * 10 + 12);
