@@ -17,8 +17,8 @@ namespace kv {
 namespace {
 const QString profileSelection
     = u"    id\n    username\n    name\n    customerId\n    email\n    activekey\n    role\n"
-      u"    groupRef\n    active\n    description\n    deviceID\n    uniqueID\n    branchID\n"
-      u"    taxInfo\n    info\n    Customer {\n      id\n      name\n      code\n      mobile\n"
+      u"    groupRef\n    active\n    mustChangePassword\n    description\n    deviceID\n"
+      u"    uniqueID\n    branchID\n    taxInfo\n    info\n    Customer {\n      id\n      name\n      code\n      mobile\n"
       u"      email\n    }\n"_s;
 
 const QString signUpVariables
@@ -82,10 +82,10 @@ QString profileUpdateMutationText()
 {
     return u"mutation ProfileUpdate($username: String!, $name: String!, $password: String!,"
            u" $role: AppRoles = CUSTOMER, $email: String = \"\", $customerId: Int = 0,"
-           u" $customer: UpdateCustomerDto) {\n"
+           u" $customer: UpdateCustomerDto, $active: Int) {\n"
            u"  ProfileUpdate(\n    updateProfileData: {username: $username, name: $name,"
            u" password: $password, email: $email, role: $role, customerId: $customerId,"
-           u" customer: $customer}\n  ) {\n"_s
+           u" customer: $customer, active: $active}\n  ) {\n"_s
         + profileSelection + u"  }\n}\n"_s;
 }
 
@@ -189,12 +189,32 @@ QCoro::Task<ApiResult<Profile>> repoGetProfile(qint64 customerId)
 {
     if (useLocalPath())
         co_return ProfilesLocalService().get(customerId);
-    QCoro::Task<ApiResult<Profile>> task
-        = runGraphQLOperation(u"Profile"_s, profileQueryText(),
-                              QJsonObject {{u"customerId"_s, customerId}}, &profileFromJson);
-    ApiResult<Profile> result = co_await task;
-    if (apiResultHasNoError(result) && result.data() && mirrorsServerAnswers()
-        && customerId == currentUser().id)
+    // A customer without an account is no failure: the answer is null and carries no data.
+    ApiResult<Profile> result = ApiResultData<Profile>();
+    try {
+        const QJsonObject variables {{u"customerId"_s, customerId}};
+        QCoro::Task<GraphQLResponse> task
+            = sendGraphQLRequest(u"Profile"_s, profileQueryText(), variables);
+        const GraphQLResponse response = co_await task;
+        if (response.exception) {
+            detail::logFailedAnswer(u"Profile"_s, variables, *response.exception);
+            co_return ApiResultError<Profile>(*response.exception);
+        }
+        const QJsonValue payload
+            = response.data ? response.data->value(u"Profile"_s) : QJsonValue();
+        if (payload.isNull() || payload.isUndefined())
+            co_return result;
+        QString error;
+        const std::optional<Profile> read
+            = payload.isObject() ? profileFromJson(payload.toObject(), &error) : std::nullopt;
+        if (!read)
+            co_return ApiResultFailure<Profile>(
+                error.isEmpty() ? u"Profile: the answer could not be read"_s : error);
+        result = ApiResultData<Profile>(*read);
+    } catch (...) {
+        co_return ApiResultFailure<Profile>(detail::describeCurrentException());
+    }
+    if (result.data() && mirrorsServerAnswers() && customerId == currentUser().id)
         ProfilesLocalService().update(*result.data());
     co_return result;
 }

@@ -41,7 +41,8 @@ QCoro::Task<ApiResult<QJsonObject>> repoRegister(Profile profile);
 // Always asks the server; a success only when the answer holds an object.
 QCoro::Task<ApiResult<QJsonObject>> repoDeleteAccount(Profile profile);
 
-// By customer id; written to the local store only for the signed-in user's own profile.
+// By customer id; a success without data when the customer has no account. Written to the
+// local store only for the signed-in user's own profile.
 QCoro::Task<ApiResult<Profile>> repoGetProfile(qint64 customerId);
 // The signed-in user's own profile (no variables): offline the stored profile of the user
 // name; online the server's, stored locally in every work mode.

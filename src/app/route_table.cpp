@@ -163,6 +163,14 @@ std::optional<QString> authRedirect(const Router &router, const RouterState &sta
 
     if (!signedIn && !onLogin && !onSignUp)
         return login;
+    // A password that someone else chose is replaced before anything else.
+    if (signedIn && currentUser().mustChangePassword) {
+        const QString account
+            = router.namedLocation(u"signUpInfo"_s).value_or(u"/signUpInfo"_s);
+        if (withoutFirstQuestionMark(location) != withoutQuestionMarks(account))
+            return account;
+        return std::nullopt;
+    }
     if (signedIn && onLogin)
         return root;
     return std::nullopt;

@@ -97,7 +97,9 @@ QString connectionStatusText(bool reachable)
 
 QString appVersionLine()
 {
-    const QString version = QCoreApplication::applicationVersion();
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral(KV_VERSION);
     if (version.isEmpty())
         return u"Ver: "_s;
     return u"Ver: "_s + version + u" ("_s + version.section(u'.', -1) + u')';

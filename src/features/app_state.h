@@ -55,8 +55,8 @@ void setRandomThemeColor(ProviderContainer &scope, bool on);
 // The connection chip's text: "Online" or "Offline" (Persian words in the Persian edition).
 QString connectionStatusText(bool reachable);
 
-// "Ver: " with the application's version and, in parentheses, its build number (the last part
-// of the version); "Ver: " alone while the version is unknown.
+// "Ver: " with the application's version (the build's when the application names none) and,
+// in parentheses, its build number (the last part of the version).
 QString appVersionLine();
 
 // 40 logical pixels on the right, none elsewhere, around the action rows of forms.

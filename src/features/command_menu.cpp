@@ -3,6 +3,7 @@
 #include "core/language_profile.h"
 #include "features/navigation.h"
 #include "features/tile_button.h"
+#include "widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -39,7 +40,7 @@ CommandMenu::CommandMenu(ProviderContainer *scope, Options options, QWidget *par
     if (options.invoiceBadge) {
         m_cart = new QToolButton(this);
         m_cart->setObjectName(u"cart"_s);
-        m_cart->setIcon(featureIcon(u"view-financial-list"_s));
+        m_cart->setIcon(namedIcon(u"view-financial-list"_s));
         m_cart->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_cart->setAutoRaise(true);
         m_cart->setStyleSheet(

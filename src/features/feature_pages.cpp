@@ -2,8 +2,10 @@
 
 #include "core/language_profile.h"
 #include "features/home/about_page.h"
+#include "features/home/access_editor.h"
 #include "features/home/home_page.h"
 #include "features/home/sign_in_page.h"
+#include "features/home/sign_up_pages.h"
 #include "features/navigation.h"
 
 using namespace Qt::StringLiterals;
@@ -35,6 +37,16 @@ QHash<QString, PageBuilder> featurePages()
     pages.insert(u"home"_s, home);
     pages.insert(u"login"_s, [](const PageContext &c) { return new SignInPage(c); });
     pages.insert(u"about"_s, [](const PageContext &c) { return new AboutPage(c); });
+    pages.insert(u"roles"_s, &buildAccessEditorRoute);
+    pages.insert(u"signUp"_s, [](const PageContext &c) { return new SignUpPage(c); });
+    // Opened with the customer whose account it shows, or with nothing: the signed-in user's.
+    pages.insert(u"signUpInfo"_s, [](const PageContext &c) -> QWidget * {
+        const QVariant &extra = c.state.extra;
+        qint64 customerId = 0;
+        if (extra.metaType() == QMetaType::fromType<Customer>())
+            customerId = extra.value<Customer>().id;
+        return new SignUpInfoPage(c, customerId);
+    });
     return pages;
 }
 

@@ -10,14 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-QIcon featureIcon(const QString &themeName)
-{
-    // The shared icons set the icon theme up at their first use.
-    static const bool ready = !materialIcon(IconCode::Search).isNull() || true;
-    Q_UNUSED(ready);
-    return QIcon::fromTheme(themeName);
-}
-
 TileButton::TileButton(const QIcon &icon, const QString &label, QSize size, QWidget *parent)
     : EnterButton(parent)
 {
@@ -29,6 +21,7 @@ TileButton::TileButton(const QIcon &icon, const QString &label, QSize size, QWid
     column->setContentsMargins(6, 10, 6, 8);
     column->setSpacing(6);
     auto *mark = new QLabel(this);
+    mark->setObjectName(u"icon"_s);
     const int iconSide = size.height() >= 140 ? 48 : 40;
     mark->setPixmap(icon.pixmap(iconSide, iconSide));
     mark->setAlignment(Qt::AlignCenter);

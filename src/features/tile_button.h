@@ -6,10 +6,6 @@ class QLabel;
 
 namespace kv {
 
-// A theme icon by its freedesktop name, from the installed icon theme even where the platform
-// names none.
-QIcon featureIcon(const QString &themeName);
-
 // A push button that Enter presses as well as Space, outside dialogs too.
 class EnterButton : public QPushButton
 {

@@ -89,6 +89,7 @@ std::optional<Profile> profileFromJson(const QJsonObject &json, QString *error)
         p.active = active.toBool() ? 1 : 0;
     else
         p.active = in.intOr(u"active"_s, 0);
+    p.mustChangePassword = in.raw(u"mustChangePassword"_s).toBool(false);
     if (const auto customer = in.optObj(u"customer"_s)) {
         if (auto c = in.nested<Customer>(*customer, customerFromJson)) {
             p.customer = std::move(*c);

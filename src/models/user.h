@@ -26,6 +26,9 @@ struct Profile
     AppRoles appRole = AppRoles::GUEST;
     QString activekey;
     qint64 active = 0; // 1 active, 0 inactive
+    // Set by the server while the password is one that someone else chose (a new account):
+    // the user must choose a new one before anything else. Read only, never sent.
+    bool mustChangePassword = false;
     SyncFlag syncFlag = SyncFlag::NON;
     // Whether `customer` came from the server's "customer" map (or was set by a copy); the
     // writer sends "customer" only then (re-saving a profile read without it
@@ -58,8 +61,9 @@ AppRoles appRoleByName(const QString &name);
 JsonMap profileToJson(const Profile &p);
 // "username", "email", "role" required texts; "id", "customerId" required integers;
 // "password", "name", "activekey" ""; "active" a boolean as 1/0 or an integer (0 when
-// absent); "customer" read with the full customer reader when present, else a
-// new customer whose visitor is the user's customerId and username.
+// absent); "mustChangePassword" false when absent; "customer" read with the full customer
+// reader when present, else a new customer whose visitor is the user's customerId and
+// username.
 std::optional<Profile> profileFromJson(const QJsonObject &json, QString *error = nullptr);
 Profile profileWithName(const Profile &p, const QString &name); // NON
 

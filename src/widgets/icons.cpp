@@ -127,6 +127,12 @@ QIcon materialIcon(char32_t codePoint, const QColor &glyphColour)
     return glyphIcon(codePoint, glyphColour, 48);
 }
 
+QIcon namedIcon(const QString &themeName)
+{
+    setUpIconTheme();
+    return QIcon::fromTheme(themeName);
+}
+
 QIcon tintedIcon(char32_t codePoint, const QColor &colour, int size)
 {
     const QIcon base = materialIcon(codePoint, colour);

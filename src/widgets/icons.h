@@ -53,6 +53,10 @@ void setUpIconTheme();
 // from the bundled Material icon font, else an empty icon.
 QIcon materialIcon(char32_t codePoint, const QColor &glyphColour = {});
 
+// A theme icon by its freedesktop name: the desktop theme's, else the bundled one of that
+// name (every name the screens use has one), else an empty icon.
+QIcon namedIcon(const QString &themeName);
+
 // The same icon drawn in one colour (the theme icons are monochrome symbols).
 QIcon tintedIcon(char32_t codePoint, const QColor &colour, int size = 24);
 

@@ -144,6 +144,8 @@ private Q_SLOTS:
         auto app = startApplication(temporaryStartOptions(dir));
         auto *page = qobject_cast<SignInPage *>(app->window->currentPage());
         QTRY_VERIFY(page->state()->started());
+        // Nothing is filled in for the user: both fields are typed.
+        page->userNameField()->setText(u"manager"_s);
         page->passwordField()->setText(u"123456"_s);
         page->submit();
         ErrorMessageDialog *error = nullptr;

@@ -93,6 +93,25 @@ private Q_SLOTS:
         QVERIFY(spy.count() >= 3);
     }
 
+    // A password someone else chose keeps its user on the own account until it is replaced.
+    void passwordToReplaceKeepsTheUserOnTheAccount()
+    {
+        Profile user = guestProfile();
+        user.username = u"newseller"_s;
+        user.mustChangePassword = true;
+        setCurrentUser(user);
+        setAuthenticated();
+        std::unique_ptr<Router> router(buildAppRouter());
+        QCOMPARE(router->current().name, u"signUpInfo"_s);
+        router->go(u"/home/entry"_s);
+        QCOMPARE(router->current().name, u"signUpInfo"_s);
+        user.mustChangePassword = false;
+        setCurrentUser(user);
+        router->goNamed(u"root"_s);
+        QCOMPARE(router->current().name, u"root"_s);
+        setCurrentUser(guestProfile());
+    }
+
     void namedLocations()
     {
         std::unique_ptr<Router> router(buildAppRouter());

@@ -11,10 +11,14 @@
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/home/access_editor.h"
 #include "features/home/home_page.h"
+#include "features/home/profile_form.h"
+#include "features/home/profile_list.h"
 #include "features/home/sign_in_page.h"
 #include "features/home/sign_in_sheets.h"
 #include "features/home/sign_in_state.h"
+#include "features/home/sign_up_pages.h"
 #include "features/navigation.h"
 #include "models/connection_state.h"
 #include "models/user.h"
@@ -23,10 +27,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -88,7 +94,8 @@ QImage shoot(QWidget *widget, const QString &name)
     if (name.contains(u"_ku"_s)) {
         const QStringList persian = kv::test::persianTextsShown(widget);
         if (!persian.isEmpty())
-            qWarning("Persian texts in %s: %s", qPrintable(name), qPrintable(persian.join(u", "_s)));
+            qWarning("Persian texts in %s: %s", qPrintable(name),
+                     qPrintable(persian.join(u", "_s)));
         [&] { QVERIFY2(persian.isEmpty(), qPrintable(name + u": "_s + persian.join(u", "_s))); }();
     }
     return shot;
@@ -175,6 +182,15 @@ private Q_SLOTS:
         shoot(language, u"language_sheet_%1.png"_s.arg(tag));
         language->close();
 
+        // Registration, before sign-in.
+        app->router->pushNamed(u"signUp"_s);
+        QVERIFY(qobject_cast<SignUpPage *>(window->currentPage()));
+        QCOMPARE(window->currentPage()->layoutDirection(), Qt::RightToLeft);
+        shoot(window, u"sign_up_%1.png"_s.arg(tag));
+        verifyNothingClipped(window->currentPage());
+        verifyLabelsAligned(window->currentPage());
+        app->router->pop();
+
         // Home, wide and narrow.
         signInAs(AppRoles::ADMIN, tag == u"fa"_s ? u"مریم رضایی"_s : u"کاوە ئەحمەد"_s);
         auto *home = qobject_cast<HomePage *>(window->currentPage());
@@ -198,6 +214,62 @@ private Q_SLOTS:
         for (QLabel *date : home->findChildren<QLabel *>(u"today"_s))
             QVERIFY2(!latin.match(date->text()).hasMatch(), qPrintable(date->text()));
         window->resize(1280, 800);
+
+        // The access editor on its flags, and an account as an administrator sees it.
+        app->router->pushNamed(u"roles"_s);
+        auto *roles = qobject_cast<AccessEditorPage *>(window->currentPage());
+        QVERIFY(roles);
+        shoot(window, u"access_roles_%1.png"_s.arg(tag));
+        roles->state()->chooseRole(AppRoles::SELLER);
+        roles->state()->choosePart(TransType::PreSell);
+        shoot(window, u"access_flags_%1.png"_s.arg(tag));
+        verifyNothingClipped(roles);
+        app->router->pop();
+        {
+            Profile account = guestProfile();
+            account.id = 27;
+            account.username = u"sara_seller"_s;
+            account.name = tag == u"fa"_s ? u"سارا کریمی"_s : u"سارا کەریم"_s;
+            account.role = u"SELLER"_s;
+            account.appRole = AppRoles::SELLER;
+            account.active = 1;
+            Customer customer;
+            customer.addressPrint
+                = tag == u"fa"_s ? u"تهران، خیابان ولیعصر ۱۲"_s : u"هەولێر، شەقامی ٦٠ مەتری"_s;
+            const PageContext context {app->scope.get(), app->router, app->router->current(),
+                                       window};
+            ProfileForm form(context, account, customer);
+            form.resize(700, 760);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            shoot(&form, u"profile_form_%1.png"_s.arg(tag));
+            verifyNothingClipped(&form);
+            verifyLabelsAligned(&form);
+            form.field(u"user_name"_s)->setText(u"bad name"_s);
+            form.submit();
+            shoot(&form, u"profile_form_errors_%1.png"_s.arg(tag));
+            verifyLabelsAligned(&form);
+
+            ProfileListCalls calls;
+            calls.list = [tag](ListQueryArgs) -> QCoro::Task<ApiResult<QList<Profile>>> {
+                QList<Profile> shown;
+                for (const auto &[user, name] : QList<std::pair<QString, QString>> {
+                         {u"admin"_s, u"Admin"_s},
+                         {u"sara_seller"_s, tag == u"fa"_s ? u"سارا کریمی"_s : u"سارا کەریم"_s},
+                         {u"visitor"_s, u"Visitor"_s}}) {
+                    Profile p = guestProfile();
+                    p.username = user;
+                    p.name = name;
+                    shown.append(p);
+                }
+                co_return ApiResultData<QList<Profile>>(shown);
+            };
+            ProfilePicker picker(calls, window);
+            picker.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&picker));
+            QTRY_COMPARE(picker.list()->model()->rowCount(), 3);
+            shoot(&picker, u"profile_picker_%1.png"_s.arg(tag));
+        }
 
         // About and the route error page.
         app->router->pushNamed(u"about"_s);

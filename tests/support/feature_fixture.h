@@ -34,7 +34,8 @@ inline QList<RouteDef> fixtureRoutes()
                                QStringLiteral("/home/:tab(home|products|accounts|history|entry)")}};
     for (const char *name : {"login", "doc", "income", "outgo", "chequeRec", "chequePay",
                              "settlement", "distributionList", "instalmentlist", "wastage", "sms",
-                             "trackmap", "assigning", "calendar", "chat", "about"})
+                             "trackmap", "assigning", "calendar", "chat", "about", "signUp",
+                             "signUpInfo", "roles"})
         routes.append({QString::fromLatin1(name), u'/' + QString::fromLatin1(name)});
     return routes;
 }

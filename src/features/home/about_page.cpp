@@ -5,6 +5,7 @@
 #include "core/texts.h"
 #include "features/app_state.h"
 #include "features/tile_button.h"
+#include "widgets/icons.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -38,7 +39,7 @@ AboutPage::AboutPage(const PageContext &context, QWidget *parent)
     auto *logo = new QLabel;
     logo->setObjectName(u"logo"_s);
     logo->setPixmap(QApplication::windowIcon().isNull()
-                        ? featureIcon(u"applications-office"_s).pixmap(150, 150)
+                        ? namedIcon(u"applications-office"_s).pixmap(150, 150)
                         : QApplication::windowIcon().pixmap(150, 150));
     logo->setAlignment(Qt::AlignCenter);
     column->addWidget(logo);

@@ -5,6 +5,7 @@
 #include "features/navigation.h"
 #include "features/tile_button.h"
 #include "models/account_doc.h"
+#include "widgets/icons.h"
 #include "widgets/wide_layout.h"
 
 #include <QGridLayout>
@@ -215,7 +216,7 @@ HomeMenu::HomeMenu(ProviderContainer *scope, Router *router, bool paneFlag, QWid
     grid->setContentsMargins(0, 10, 0, 0);
     grid->setSpacing(8);
     for (int i = 0; i < m_entries.size(); ++i) {
-        auto *tile = new TileButton(featureIcon(m_entries[i].iconName), m_entries[i].label,
+        auto *tile = new TileButton(namedIcon(m_entries[i].iconName), m_entries[i].label,
                                     m_tileSize, this);
         tile->setObjectName(u"menuTile%1"_s.arg(i));
         connect(tile, &TileButton::clicked, this, [this, i] { tap(i); });

@@ -9,6 +9,7 @@
 #include "features/tile_button.h"
 #include "models/connection_state.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/icons.h"
 #include "widgets/wide_layout.h"
 
 #include <QApplication>
@@ -215,7 +216,7 @@ void HomePage::buildNavigation()
         auto *button = new QToolButton(m_navigation);
         button->setObjectName(u"destination_"_s + all[i].key);
         button->setText(all[i].label);
-        button->setIcon(featureIcon(all[i].iconName));
+        button->setIcon(namedIcon(all[i].iconName));
         button->setIconSize(QSize(24, 24));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);

@@ -11,6 +11,7 @@
 #include "features/pending_page.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
+#include "widgets/icons.h"
 #include "widgets/wide_layout.h"
 
 #include <QApplication>
@@ -135,7 +136,7 @@ HomeHeader::HomeHeader(const Profile &user, bool wide, QWidget *parent)
     auto *chips = new QHBoxLayout;
     m_menu = new QToolButton(this);
     m_menu->setObjectName(u"menuChip"_s);
-    m_menu->setIcon(featureIcon(u"application-menu"_s));
+    m_menu->setIcon(namedIcon(u"application-menu"_s));
     m_menu->setText(Tr {u"مێنیو"_s, u"منو"_s, u"Menu"_s});
     m_menu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_menu->setAutoRaise(true);
@@ -269,6 +270,7 @@ QWidget *HomeDashboardTab::moreMenu(bool wide)
     column->setContentsMargins(0, 0, 0, 0);
     auto *header = new HomeHeader(currentUser(), wide);
     header->setObjectName(u"moreMenuHeader"_s);
+    connect(header, &HomeHeader::avatarTapped, this, &HomeDashboardTab::openAccount);
     column->addWidget(header);
     column->addWidget(new PendingPage(Tr {u"زیاتر"_s, u"بیشتر"_s, u"More"_s}), 1);
     return panel;
@@ -307,7 +309,7 @@ QWidget *HomeDashboardTab::buildSegmentBar()
     column->setContentsMargins(15, 0, 15, 0);
     auto *header = new QHBoxLayout;
     auto *mark = new QLabel;
-    mark->setPixmap(featureIcon(u"view-calendar-day"_s).pixmap(22, 22));
+    mark->setPixmap(namedIcon(u"view-calendar-day"_s).pixmap(22, 22));
     auto *date = new QLabel(toLocalDigits(currentProfile(), today()));
     date->setObjectName(u"today"_s);
     QFont semi = date->font();
@@ -315,7 +317,7 @@ QWidget *HomeDashboardTab::buildSegmentBar()
     date->setFont(semi);
     auto *refreshButton = new QToolButton;
     refreshButton->setObjectName(u"refresh"_s);
-    refreshButton->setIcon(featureIcon(u"view-refresh"_s));
+    refreshButton->setIcon(namedIcon(u"view-refresh"_s));
     refreshButton->setAutoRaise(true);
     refreshButton->setToolTip(Tr {u"نوێکردنەوە"_s, u"بروزرسانی"_s, u"Update"_s});
     connect(refreshButton, &QToolButton::clicked, this, &HomeDashboardTab::refresh);
@@ -333,7 +335,7 @@ QWidget *HomeDashboardTab::buildSegmentBar()
            Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}};
     const char16_t *icons[] = {u"view-grid", u"office-report", u"office-chart-pie"};
     for (int i = 0; i < 3; ++i) {
-        auto *button = new QPushButton(featureIcon(QString::fromUtf16(icons[i])), names[i]);
+        auto *button = new QPushButton(namedIcon(QString::fromUtf16(icons[i])), names[i]);
         button->setObjectName(u"segment%1"_s.arg(i));
         button->setCheckable(true);
         button->setMinimumHeight(60);
@@ -355,6 +357,7 @@ QWidget *HomeDashboardTab::buildNarrow()
     column->setContentsMargins(0, 0, 0, 15);
     auto *header = new HomeHeader(currentUser(), false);
     connect(header, &HomeHeader::drawerRequested, this, &HomeDashboardTab::openDrawer);
+    connect(header, &HomeHeader::avatarTapped, this, &HomeDashboardTab::openAccount);
     column->addWidget(header);
     column->addSpacing(10);
     column->addWidget(buildSegmentBar());
@@ -430,6 +433,14 @@ void HomeDashboardTab::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void HomeDashboardTab::openAccount()
+{
+    // The signed-in user's own account, by its customer record.
+    if (m_context.router)
+        m_context.router->pushNamed(u"signUpInfo"_s, {},
+                                    QVariant::fromValue(currentUser().customer));
 }
 
 } // namespace kv

@@ -62,6 +62,8 @@ public:
     void refresh();
     QWidget *drawer() const { return m_drawer; }
     void openDrawer();
+    // The avatar: the "signUpInfo" route with the signed-in user's customer record.
+    void openAccount();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

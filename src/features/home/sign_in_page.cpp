@@ -4,6 +4,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/home/form_fields.h"
 #include "features/home/sign_in_sheets.h"
 #include "features/home/sign_in_state.h"
 #include "features/tile_button.h"
@@ -11,6 +12,7 @@
 #include "platform/log/logger.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/icons.h"
 #include "widgets/messages.h"
 
 #include <QAction>
@@ -34,42 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-namespace {
-
-QLabel *errorLabel()
-{
-    auto *label = new QLabel;
-    label->setObjectName(u"fieldError"_s);
-    label->setWordWrap(true);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor(0xBA, 0x1A, 0x1A));
-    label->setPalette(p);
-    label->hide();
-    return label;
-}
-
-// A field with its message line below it.
-QWidget *withError(QWidget *field, QLabel *error, QWidget *beside = nullptr)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    if (beside) {
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(field, 1);
-        row->addWidget(beside);
-        column->addLayout(row);
-    } else {
-        column->addWidget(field);
-    }
-    column->addWidget(error);
-    return box;
-}
-
-} // namespace
-
 SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
@@ -90,7 +56,7 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     m_theme->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_theme->setAutoRaise(true);
     const bool dark = scope->read(themeSettingsProvider).mode == ThemeMode::dark;
-    m_theme->setIcon(featureIcon(dark ? u"weather-clear-night"_s : u"weather-clear"_s));
+    m_theme->setIcon(namedIcon(dark ? u"weather-clear-night"_s : u"weather-clear"_s));
     m_theme->setText(dark ? u"dark"_s : u"light"_s);
     connect(m_theme, &QToolButton::clicked, this, [this, scope] {
         auto *sheet = new ThemeSheet(scope, window());
@@ -111,7 +77,7 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     language->setObjectName(u"languageItem"_s);
     language->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     language->setAutoRaise(true);
-    language->setIcon(featureIcon(u"preferences-desktop-locale"_s));
+    language->setIcon(namedIcon(u"preferences-desktop-locale"_s));
     language->setText(profile.editionCode == u"ku"_s ? u"ku"_s : u"fa"_s);
     connect(language, &QToolButton::clicked, this, [this, scope] {
         auto *sheet = new LanguageSheet(scope, window());
@@ -143,7 +109,7 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     column->setSpacing(10);
     auto *logo = new QLabel;
     logo->setObjectName(u"logo"_s);
-    logo->setPixmap(featureIcon(u"applications-office"_s).pixmap(96, 96));
+    logo->setPixmap(namedIcon(u"applications-office"_s).pixmap(96, 96));
     logo->setAlignment(Qt::AlignCenter);
     column->addWidget(logo);
     m_company = new QLabel(settingValues().companyName);
@@ -175,13 +141,13 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     m_password->setLayoutDirection(Qt::LeftToRight);
     m_password->setEchoMode(QLineEdit::Password);
     m_obscureAction
-        = m_password->addAction(featureIcon(u"view-visible"_s), QLineEdit::TrailingPosition);
+        = m_password->addAction(namedIcon(u"view-visible"_s), QLineEdit::TrailingPosition);
     m_obscureAction->setObjectName(u"obscure"_s);
     connect(m_obscureAction, &QAction::triggered, this, [this] { m_state->toggleObscure(); });
     m_passwordError = errorLabel();
     auto *pastePassword = new QToolButton;
     pastePassword->setObjectName(u"pastePassword"_s);
-    pastePassword->setIcon(featureIcon(u"edit-paste"_s));
+    pastePassword->setIcon(namedIcon(u"edit-paste"_s));
     pastePassword->setToolTip(Tr {u"لکاندن"_s, u"جاگذاری"_s, u"Paste"_s});
     connect(pastePassword, &QToolButton::clicked, this,
             [this] { m_state->pastePassword(QGuiApplication::clipboard()->text()); });
@@ -218,14 +184,14 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
 
     auto *settingsRow = new QHBoxLayout;
     const QString settingsWord = Tr {u"ڕێکخستنەکان"_s, u"تنظیمات"_s, u"Settings"_s};
-    auto *copy = new QPushButton(featureIcon(u"edit-copy"_s),
+    auto *copy = new QPushButton(namedIcon(u"edit-copy"_s),
                                  Tr {u"copy"_s, u"کپی"_s, u"copy"_s}.str() + u' ' + settingsWord);
     copy->setObjectName(u"copySettings"_s);
     copy->setProperty("kvRole", u"outlined"_s);
     connect(copy, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_state->copySettingsText()); });
     auto *paste
-        = new QPushButton(featureIcon(u"edit-paste"_s),
+        = new QPushButton(namedIcon(u"edit-paste"_s),
                           Tr {u"لکاندن"_s, u"جاگذاری"_s, u"لکاندن"_s}.str() + u' ' + settingsWord);
     paste->setObjectName(u"pasteSettings"_s);
     paste->setProperty("kvRole", u"outlined"_s);
@@ -322,7 +288,7 @@ void SignInPage::installPrompts()
     };
     prompts.notify = [self](QString message) {
         if (self)
-            Messenger::of(self)->showSnackBar(featureIcon(u"dialog-warning"_s), message, 4000);
+            Messenger::of(self)->showSnackBar(namedIcon(u"dialog-warning"_s), message, 4000);
     };
     m_state->setPrompts(prompts);
 }
@@ -339,7 +305,7 @@ void SignInPage::showState()
 {
     m_password->setEchoMode(m_state->obscure() ? QLineEdit::Password : QLineEdit::Normal);
     m_obscureAction->setIcon(
-        featureIcon(m_state->obscure() ? u"view-visible"_s : u"view-hidden"_s));
+        namedIcon(m_state->obscure() ? u"view-visible"_s : u"view-hidden"_s));
     {
         const QSignalBlocker block(m_save);
         m_save->setChecked(m_state->savePassword());

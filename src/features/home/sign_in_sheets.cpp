@@ -5,6 +5,7 @@
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/tile_button.h"
+#include "widgets/icons.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -83,10 +84,10 @@ ThemeSheet::ThemeSheet(ProviderContainer *scope, QWidget *window)
 {
     setObjectName(u"themeSheet"_s);
     // The entries of this sheet read in English in every language.
-    QPushButton *light = addEntry(u"light"_s, u"Light"_s, featureIcon(u"weather-clear"_s));
-    QPushButton *dark = addEntry(u"dark"_s, u"Dark"_s, featureIcon(u"weather-clear-night"_s));
+    QPushButton *light = addEntry(u"light"_s, u"Light"_s, namedIcon(u"weather-clear"_s));
+    QPushButton *dark = addEntry(u"dark"_s, u"Dark"_s, namedIcon(u"weather-clear-night"_s));
     QPushButton *custom
-        = addEntry(u"customColor"_s, u"Custom Color"_s, featureIcon(u"color-picker"_s));
+        = addEntry(u"customColor"_s, u"Custom Color"_s, namedIcon(u"color-picker"_s));
     connect(light, &QPushButton::clicked, this, [this] {
         ProviderContainer *s = m_scope;
         close();
@@ -149,7 +150,7 @@ LanguageSheet::LanguageSheet(ProviderContainer *scope, QWidget *window)
     setObjectName(u"languageSheet"_s);
     for (const ProfileEntry &entry : buildProfilesByLocaleCode()) {
         QPushButton *button = addEntry(u"language_"_s + entry.key, entry.profile->displayName,
-                                       featureIcon(u"preferences-desktop-locale"_s));
+                                       namedIcon(u"preferences-desktop-locale"_s));
         const QString code = entry.key;
         connect(button, &QPushButton::clicked, this, [this, scope, code] {
             close();

@@ -166,12 +166,12 @@ QCoro::Task<void> SignInState::start()
     Credential c;
     if (settings) {
         const QString user = settings->readString(u"userName"_s);
-        c.username = user.isEmpty() ? u"Manager"_s : user;
+        // No built-in user name: the field shows only what the user saved.
+        c.username = user;
         c.server = readServerUrl(*settings);
         c.dns = settings->readString(u"dns"_s, serverAddress());
         m_savePassword = settings->readBool(u"savePassword"_s, true);
     } else {
-        c.username = u"Manager"_s;
         c.server = serverAddress();
         c.dns = c.server;
     }

@@ -185,6 +185,30 @@ private Q_SLOTS:
         // A tile of the narrow form pushes its route.
         narrowMenu->tap(0);
         QCOMPARE(narrow.router->current().name, u"doc"_s);
+        // The avatar opens the user's own account.
+        small->findChild<HomeHeader *>(u"homeHeader"_s)
+            ->findChild<QPushButton *>(u"avatar"_s)
+            ->click();
+        QCOMPARE(narrow.router->current().name, u"signUpInfo"_s);
+    }
+
+    // Every destination and every tile draws its icon, from the bundled symbols where the
+    // platform has no icon theme (as here, offscreen).
+    void everyDestinationAndTileHasItsIcon()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, 1280);
+        auto *page = f.show(new HomePage(f.context()));
+        for (QToolButton *button : page->destinationButtons())
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+        auto *menu = page->findChild<HomeMenu *>();
+        QVERIFY(menu && !menu->tiles().isEmpty());
+        for (QWidget *tile : menu->tiles()) {
+            auto *mark = tile->findChild<QLabel *>(u"icon"_s);
+            QVERIFY2(mark && !mark->pixmap().isNull(),
+                     qPrintable(qobject_cast<TileButton *>(tile)->label()));
+        }
     }
 
     void headerNamesTheRoleAndFollowsTheConnection()

@@ -174,7 +174,8 @@ private Q_SLOTS:
         SignInState fresh(f.scope.get(), quietEnvironment());
         auto started = fresh.start();
         QTRY_VERIFY(started.isReady());
-        QCOMPARE(fresh.credential().username, u"Manager"_s);
+        // Nothing built in: no user name, no password.
+        QCOMPARE(fresh.credential().username, QString());
         QCOMPARE(fresh.credential().password, QString());
         QVERIFY(fresh.savePassword());
 
@@ -296,8 +297,10 @@ private Q_SLOTS:
         auto *page = f.show(new SignInPage(f.context()));
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         QTRY_VERIFY(page->state()->started());
-        QCOMPARE(page->userNameField()->text(), u"Manager"_s);
+        QCOMPARE(page->userNameField()->text(), QString());
         QCOMPARE(page->passwordField()->echoMode(), QLineEdit::Password);
+        // The footer names the version before the shell has set it.
+        QVERIFY(page->state()->versionText().size() > u"Ver: "_s.size());
         page->userNameField()->setFocus();
         page->userNameField()->selectAll();
         QTest::keyClicks(page->userNameField(), u"bad name"_s);

@@ -4,6 +4,10 @@
 // Passwords are kept as scrypt digests ("scrypt:<salt hex>:<digest hex>"), as a real server
 // keeps them; `login` issues a fresh random token that the server accepts from then on.
 // A wrong user name or password is refused with the code UNAUTHENTICATED.
+// A password that someone else chose (an account an administrator made, or a password an
+// administrator set) must be changed by its user: the profile says so until the user sets
+// one. Such an account also gets a one-time code (`activekey`) to hand to its user instead
+// of the password.
 
 const crypto = require('crypto');
 const { GraphQLError } = require('graphql');
@@ -18,7 +22,8 @@ const typeDefs = /* GraphQL */ `
   }
   type Profile {
     id: Int!, username: String!, name: String, customerId: Int!, email: String!,
-    activekey: String, role: String!, groupRef: Int, active: Int, description: String,
+    activekey: String, role: String!, groupRef: Int, active: Int, mustChangePassword: Boolean,
+    description: String,
     deviceID: String, uniqueID: String, branchID: Int, taxInfo: JSONObject, info: JSONObject,
     Customer: Customer
   }
@@ -38,7 +43,7 @@ const typeDefs = /* GraphQL */ `
   }
   input UpdateProfileInput {
     username: String!, name: String!, password: String!, email: String, role: AppRoles,
-    customerId: Int, customer: UpdateCustomerDto
+    customerId: Int, customer: UpdateCustomerDto, active: Int
   }
   input ProfileFilterInput { categoryId: Int, contain: String }
   input AccessOrderInput { sortType: OrderDirection }
@@ -73,6 +78,11 @@ function passwordMatches(stored, password) {
   return crypto.timingSafeEqual(expected, actual);
 }
 
+// Six digits, uniformly drawn.
+function oneTimeCode() {
+  return String(crypto.randomInt(0, 1000000)).padStart(6, '0');
+}
+
 function refused(message, code) {
   return new GraphQLError(message, { extensions: { code } });
 }
@@ -92,7 +102,8 @@ function resolvers(store, control, helpers) {
   const profile = (user) => user && ({
     id: user.id, username: user.username, name: user.name, customerId: user.customerId || 0,
     email: user.email || '', activekey: user.activekey || '', role: user.role,
-    groupRef: user.groupRef || 0, active: user.active ?? 1, description: user.description || '',
+    groupRef: user.groupRef || 0, active: user.active ?? 1,
+    mustChangePassword: !!user.mustChangePassword, description: user.description || '',
     deviceID: '', uniqueID: user.uniqueID || '', branchID: 0, taxInfo: {}, info: user.info || {},
     Customer: customerOf(user),
   });
@@ -100,6 +111,17 @@ function resolvers(store, control, helpers) {
     const user = signedIn(ctx);
     if (!user || !roles.includes(user.role)) throw refused('Forbidden', 'FORBIDDEN');
     return user;
+  };
+  const isAdministrator = (user) => !!user && (user.role === 'ADMIN' || user.role === 'MANAGER');
+  const checkPassword = (password) => {
+    if (String(password).length < 8) throw refused('password too short', 'BAD_USER_INPUT');
+  };
+  // A password set for another user is that user's to replace.
+  const setPassword = (user, password, by) => {
+    checkPassword(password);
+    user.password = digest(password);
+    user.mustChangePassword = by !== user;
+    if (user.mustChangePassword) user.activekey = oneTimeCode();
   };
   const issueToken = (user) => {
     const token = crypto.randomBytes(24).toString('hex');
@@ -119,19 +141,32 @@ function resolvers(store, control, helpers) {
       user.info = data.info || {};
       return issueToken(user);
     },
-    register: ({ data }) => {
+    register: ({ data }, ctx) => {
       if (userNamed(data.username)) throw refused('username exists', 'BAD_USER_INPUT');
+      // An administrator registers accounts for others, with their role; anyone else only
+      // a customer account of their own.
+      const by = signedIn(ctx);
+      const admin = isAdministrator(by);
       const user = {
         id: store.newId(), username: data.username, name: data.name, email: data.email || '',
-        role: 'CUSTOMER', customerId: data.customerId || 0, active: 1, activekey: '',
-        password: digest(data.password),
+        role: admin && data.role ? data.role : 'CUSTOMER', customerId: data.customerId || 0,
+        active: 1, activekey: '',
       };
+      setPassword(user, data.password, admin ? by : user);
       store.users.push(user);
       return { ...issueToken(user), user: profile(user) };
     },
+    // Users remove their own account (a password given must be theirs); an administrator
+    // removes the account of someone who is not an administrator.
     deleteAccount: ({ data }, ctx) => {
-      const user = signedIn(ctx);
-      if (!user || user.username !== data.username || !passwordMatches(user.password, data.password))
+      const me = signedIn(ctx);
+      if (!me) throw refused('Forbidden', 'FORBIDDEN');
+      const user = userNamed(data.username);
+      if (!user) throw refused('user not found', 'NOT_FOUND');
+      const own = user === me;
+      if (own && data.password && !passwordMatches(user.password, data.password))
+        throw refused('Forbidden', 'FORBIDDEN');
+      if (!own && (!isAdministrator(me) || isAdministrator(user)))
         throw refused('Forbidden', 'FORBIDDEN');
       store.users = store.users.filter((u) => u !== user);
       for (const [token, name] of store.sessions) if (name === user.username) {
@@ -154,9 +189,10 @@ function resolvers(store, control, helpers) {
     ProfileUpdate: ({ updateProfileData: d }, ctx) => {
       const me = signedIn(ctx);
       if (!me) throw refused('Forbidden', 'FORBIDDEN');
-      const admin = me.role === 'ADMIN' || me.role === 'MANAGER';
+      const admin = isAdministrator(me);
       let user = userNamed(d.username);
       if (!admin && user !== me) throw refused('Forbidden', 'FORBIDDEN');
+      if (!user && !d.password) throw refused('a new account needs a password', 'BAD_USER_INPUT');
       if (!user) {
         user = { id: store.newId(), username: d.username, active: 1, activekey: '' };
         store.users.push(user);
@@ -165,7 +201,9 @@ function resolvers(store, control, helpers) {
       user.email = d.email || '';
       user.customerId = d.customerId || 0;
       if (admin && d.role) user.role = d.role;
-      if (d.password) user.password = digest(d.password);
+      if (admin && d.active !== undefined && d.active !== null) user.active = d.active ? 1 : 0;
+      // An empty password leaves the password as it is.
+      if (d.password) setPassword(user, d.password, me);
       return profile(user);
     },
     ProfileRemove: ({ username }, ctx) => {
