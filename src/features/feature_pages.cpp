@@ -3,6 +3,8 @@
 #include "core/language_profile.h"
 #include "features/home/about_page.h"
 #include "features/home/home_page.h"
+#include "features/home/invoice_settings_page.h"
+#include "features/home/settings_page.h"
 #include "features/home/sign_in_page.h"
 #include "features/navigation.h"
 
@@ -35,6 +37,9 @@ QHash<QString, PageBuilder> featurePages()
     pages.insert(u"home"_s, home);
     pages.insert(u"login"_s, [](const PageContext &c) { return new SignInPage(c); });
     pages.insert(u"about"_s, [](const PageContext &c) { return new AboutPage(c); });
+    pages.insert(u"setting"_s, [](const PageContext &c) { return new SettingsPage(c); });
+    pages.insert(u"invoceSettings"_s,
+                 [](const PageContext &c) { return new InvoiceSettingsPage(c); });
     return pages;
 }
 

@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "features/app_state.h"
 #include "features/home/home_menu.h"
+#include "features/home/more_menu.h"
 #include "features/pending_page.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
@@ -265,10 +266,10 @@ QWidget *HomeDashboardTab::moreMenu(bool wide)
     panel->setObjectName(wide ? u"sidePanel"_s : u"drawerPanel"_s);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *header = new HomeHeader(currentUser(), wide);
-    header->setObjectName(u"moreMenuHeader"_s);
-    column->addWidget(header);
-    column->addWidget(new PendingPage(Tr {u"زیاتر"_s, u"بیشتر"_s, u"More"_s}), 1);
+    auto *menu = new MoreMenuPage(m_context, wide);
+    if (!wide)
+        connect(menu, &MoreMenuPage::closeRequested, panel, &QWidget::hide);
+    column->addWidget(menu, 1);
     return panel;
 }
 
