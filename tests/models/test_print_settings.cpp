@@ -14,7 +14,7 @@ class TestPrintSettings : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { setCurrentTexts(AppLocalizations(AppLocalizations::Kind::En)); }
+    void initTestCase() { setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa)); }
 
     void defaults()
     {
@@ -27,7 +27,7 @@ private Q_SLOTS:
         QVERIFY(!s.printInfosHeader.last().show);
         QCOMPARE(s.printColumns.at(10).key, ColumnsPrintNames::discountPercent);
         QVERIFY(!s.printColumns.at(10).show);
-        QCOMPARE(s.printInfosHeader.at(3).label, u" Phone Visitor"_s);
+        QCOMPARE(s.printInfosHeader.at(3).label, u" تلفن ویزیتور"_s);
         QCOMPARE(s.pageSize, PrintPageSize::a5);
         QCOMPARE(s.heightCalibration, 365.0);
     }

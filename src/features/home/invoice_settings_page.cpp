@@ -201,7 +201,7 @@ void InvoiceSettingsPage::build()
             if (!edit->isModified())
                 return;
             edit->setModified(false);
-            QCoro::connect(self->m_state.rows().saveRowText(name, edit->text()), self,
+            QCoro::connect(self->m_state.rows().saveRowText(name, edit->text()), self.data(),
                            [self, edit, name](const QString &error) {
                                if (!error.isEmpty())
                                    edit->setText(SettingsState::rowText(name));
@@ -240,12 +240,14 @@ void InvoiceSettingsPage::build()
     });
     common->addRow(size);
 
-    auto *printer = new MenuTile({.title = printerWord,
-                                  .value = t.printername,
-                                  .icon = featureIcon(u"printer"_s),
-                                  .clearable = manager && !t.printername.isEmpty(),
-                                  .disabled = !manager,
-                                  .direction = Qt::RightToLeft});
+    MenuTile::Options printerOptions;
+    printerOptions.title = printerWord;
+    printerOptions.value = t.printername;
+    printerOptions.icon = featureIcon(u"printer"_s);
+    printerOptions.clearable = manager && !t.printername.isEmpty();
+    printerOptions.disabled = !manager;
+    printerOptions.direction = Qt::RightToLeft;
+    auto *printer = new MenuTile(printerOptions);
     printer->setObjectName(u"printername"_s);
     connect(printer, &MenuTile::tapped, this, [this, rebuildLater] {
         if (!m_state.isManager())

@@ -103,9 +103,11 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     menu->addWidget(divider());
     m_entries = m_state.entries();
     for (MoreEntry entry : std::as_const(m_entries)) {
-        auto *tile = new MenuTile({.title = moreEntryLabel(entry),
-                                   .icon = featureIcon(entryIcon(entry)),
-                                   .direction = currentProfile().textDirection});
+        MenuTile::Options options;
+        options.title = moreEntryLabel(entry);
+        options.icon = featureIcon(entryIcon(entry));
+        options.direction = currentProfile().textDirection;
+        auto *tile = new MenuTile(options);
         tile->setObjectName(u"more_%1"_s.arg(int(entry)));
         connect(tile, &MenuTile::tapped, this, [this, entry] { activate(entry); });
         menu->addWidget(tile);

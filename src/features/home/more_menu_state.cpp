@@ -211,7 +211,7 @@ QCoro::Task<MoreActionOutcome> MoreMenuState::cleanData()
                                                      backupFolder({}), QDateTime::currentDateTime());
     if (!backup.written)
         co_return failure(u": "_s + backup.error);
-    const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::UTC);
+    const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
     if (m_reachable
         && !(m_settings->setCustomerLastCacheDate(epoch) && m_settings->setProductLastCacheDate(epoch)))
         co_return failure(u": the cache marks"_s);
@@ -234,7 +234,7 @@ QCoro::Task<MoreActionOutcome> MoreMenuState::clearAfterBackup(QString question,
     const ClearResult cleared = kv::clearLocalDatabase(
         localDatabase(), u"1234"_s,
         [settings] {
-            const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::UTC);
+            const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
             settings->setCustomerLastCacheDate(epoch);
             settings->setProductLastCacheDate(epoch);
             settings->resetTransLastCacheId();

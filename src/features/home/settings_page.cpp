@@ -5,6 +5,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/tile_button.h"
 #include "models/imagex.h"
 #include "models/model_context.h"
 #include "widgets/menu_tile.h"
@@ -128,7 +129,7 @@ void SettingsPage::addRowText(QFormLayout *form, const QString &name, const QStr
     const auto save = [self, name](const QString &text) {
         if (!self)
             return;
-        QCoro::connect(self->m_state.saveRowText(name, text), self,
+        QCoro::connect(self->m_state.saveRowText(name, text), self.data(),
                        [self, name](const QString &error) { self->finish(name, error); });
     };
     if (multiLine) {
@@ -256,10 +257,12 @@ void SettingsPage::build()
     addRowText(common, u"companyWhatsapp"_s, u"Whatsapp"_s);
     addRowText(common, u"titelReport"_s, u"Titel Report"_s, true);
 
-    auto *banner = new MenuTile({.title = Tr {u"Banner"_s, u"بنر"_s, u"Banner"_s},
-                                 .icon = featureIcon(u"viewimage"_s),
-                                 .disabled = !manager,
-                                 .direction = currentProfile().textDirection});
+    MenuTile::Options bannerOptions;
+    bannerOptions.title = Tr {u"Banner"_s, u"بنر"_s, u"Banner"_s};
+    bannerOptions.icon = featureIcon(u"viewimage"_s);
+    bannerOptions.disabled = !manager;
+    bannerOptions.direction = currentProfile().textDirection;
+    auto *banner = new MenuTile(bannerOptions);
     banner->setObjectName(u"banner"_s);
     banner->setEnabled(manager);
     connect(banner, &MenuTile::tapped, this, &SettingsPage::openBanner);
@@ -382,10 +385,12 @@ void SettingsPage::build()
             for (MenuTile *old : holder->findChildren<MenuTile *>())
                 old->deleteLater();
             const QString name = defaultInvoiceCustomer().name;
-            auto *tile = new MenuTile({.title = Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s},
-                                       .value = name,
-                                       .icon = featureIcon(u"user-identity"_s),
-                                       .direction = currentProfile().textDirection});
+            MenuTile::Options options;
+            options.title = Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s};
+            options.value = name;
+            options.icon = featureIcon(u"user-identity"_s);
+            options.direction = currentProfile().textDirection;
+            auto *tile = new MenuTile(options);
             connect(tile, &MenuTile::tapped, this, &SettingsPage::pickDefaultCustomer);
             row->addWidget(tile);
         };

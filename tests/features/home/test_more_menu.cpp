@@ -4,6 +4,7 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "api/session.h"
+#include "api/setting_repository.h"
 #include "features/home/more_menu.h"
 #include "localdb/local_database.h"
 #include "models/market.h"

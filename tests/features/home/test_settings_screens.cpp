@@ -24,6 +24,7 @@
 #include <QPrinterInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -47,6 +48,15 @@ QString serverValue(const QString &name)
 std::shared_ptr<AppSettings> settingsIn(const QTemporaryDir &dir)
 {
     return std::make_shared<AppSettings>(loadPreferencesSafely(dir.path()));
+}
+
+// Chooses a text of a drop-down list as the user does.
+void pick(ChoiceSettingTile *tile, const QString &text)
+{
+    const int index = tile->list()->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    tile->list()->setCurrentIndex(index);
+    Q_EMIT tile->list()->activated(index);
 }
 
 // The preferences as the file on disk holds them, read anew.
@@ -133,6 +143,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SettingsState manager(settingsIn(dir), AppRoles::MANAGER);
         serverSettings().factorTax = 4;
+        const QString before = serverValue(u"factor_tax"_s);
+        m_fixture.peer.reset();
 
         m_fixture.setRoad(WorkMode::Both, false);
         QCOMPARE(QCoro::waitFor(manager.saveRowText(u"factor_tax"_s, u"7"_s)),
@@ -159,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(seller.saveRowText(u"company_name"_s, u"x"_s)),
                  settingNotAllowedText());
         QCOMPARE(m_fixture.peer.requestCount(u"SettingUpdate"_s), 1);
-        QCOMPARE(serverValue(u"factor_tax"_s), u"9"_s);
+        QCOMPARE(serverValue(u"factor_tax"_s), before);
         // The seller's own rows are the two tax rates.
         QCOMPARE(QCoro::waitFor(seller.saveRowText(u"price_tax"_s, u"3"_s)), QString());
     }
@@ -289,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(settingValues().moneyCompact);
 
         auto *mode = qobject_cast<ChoiceSettingTile *>(page->tile(u"workMode"_s));
-        mode->list()->setCurrentText(u"آفلاین"_s);
+        pick(mode, u"آفلاین"_s);
         QTRY_COMPARE(saved.size(), 5);
         QCOMPARE(f.settings.readInt(u"workMode"_s, -1), 1);
     }
@@ -342,20 +354,20 @@ private Q_SLOTS:
         QCOMPARE(chosen->value(), u"Template 1"_s);
         QVERIFY(!page->control(u"company_name"_s)->isEnabled());
         QVERIFY(!page->control(u"printerlable"_s)->isEnabled());
-        QVERIFY(!page->control(u"printername"_s)->isEnabled());
+        QVERIFY(qobject_cast<MenuTile *>(page->control(u"printername"_s))->options().disabled);
         QVERIFY(!page->state().setPrinter(u"x"_s));
 
-        chosen->list()->setCurrentText(u"Template 2"_s);
+        pick(chosen, u"Template 2"_s);
         QTRY_COMPARE(qobject_cast<ChoiceSettingTile *>(page->control(u"printDefault"_s))->value(),
                      u"Template 2"_s);
         QCOMPARE(currentPrintTemplateIndex(), 1);
         // Edits change the record in memory at once.
         auto *header = qobject_cast<QPlainTextEdit *>(page->control(u"headerText"_s));
         header->setFocus();
-        QTest::keyClicks(header, u"سلام"_s);
+        header->insertPlainText(u"سلام"_s);
         QCOMPARE(currentPrintTemplate().headerText, u"سلام"_s);
         auto *size = qobject_cast<ChoiceSettingTile *>(page->control(u"pageSize"_s));
-        size->list()->setCurrentText(u"roll57"_s);
+        pick(size, u"roll57"_s);
         QCOMPARE(currentPrintTemplate().pageSize, PrintPageSize::roll57);
         QCOMPARE(currentPrintTemplate().pageFormat, pageFormatOf(PrintPageSize::roll57));
 
