@@ -37,7 +37,9 @@ const Tr visitorWord {u"سەردانکەر"_s, u"ویزیتور"_s, u"Visitor"_s
 const Tr descriptionWord {u"تێبینی"_s, u"توضیح"_s, u"Description"_s};
 const Tr settlementWord {u" یەکلاکردنەوە"_s, u"تسویه"_s, u"Settlement"_s};
 
-QString infoLabel(InfoPrintNames key)
+} // namespace
+
+QString printInfoLabel(InfoPrintNames key)
 {
     switch (key) {
     case InfoPrintNames::customerName:
@@ -86,7 +88,7 @@ QString infoLabel(InfoPrintNames key)
     return {};
 }
 
-QString columnTitle(ColumnsPrintNames key)
+QString printColumnTitle(ColumnsPrintNames key)
 {
     switch (key) {
     case ColumnsPrintNames::description:
@@ -122,6 +124,8 @@ QString columnTitle(ColumnsPrintNames key)
     return {};
 }
 
+namespace {
+
 PositionType infoPosition(InfoPrintNames key)
 {
     switch (key) {
@@ -153,7 +157,7 @@ PrintTemplateSettings printInfoDefinition(InfoPrintNames key)
         return *found;
     PrintTemplateSettings item;
     item.key = key;
-    item.label = infoLabel(key);
+    item.label = printInfoLabel(key);
     item.id = int(key);
     item.show = key != InfoPrintNames::distributorName;
     const bool rightAligned = int(key) <= int(InfoPrintNames::visitorphone)
@@ -176,7 +180,7 @@ PrintColumn printColumnDefinition(ColumnsPrintNames key)
            {int(ColumnsPrintNames::name), 30}};
     PrintColumn column;
     column.key = key;
-    column.title = columnTitle(key);
+    column.title = printColumnTitle(key);
     column.id = int(key);
     column.width = widths.value(int(key), 10);
     column.show = key != ColumnsPrintNames::discountPercent;

@@ -60,6 +60,9 @@ struct PrintColumn
     bool operator==(const PrintColumn &) const = default;
 };
 
+// The label of an item and the title of a column in the current language.
+QString printInfoLabel(InfoPrintNames key);
+QString printColumnTitle(ColumnsPrintNames key);
 // The catalogue definitions, labels in the language of the first use.
 PrintTemplateSettings printInfoDefinition(InfoPrintNames key);
 PrintColumn printColumnDefinition(ColumnsPrintNames key);

@@ -2,6 +2,7 @@
 
 #include "api/error_decoding.h"
 #include "core/language_profile.h"
+#include "core/number_format.h"
 #include "core/texts.h"
 #include "features/navigation.h"
 #include "features/pending_page.h"
@@ -73,12 +74,21 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
         if (key == u"currencyRef")
             c.type = GridColumnType::Text;
         c.width = key == u"id" || key == u"idRef" || key == u"docRef" || key == u"currencyRef"
-            ? 70
+            ? 120
             : 160;
         c.minWidth = 60;
         c.hidden = key == u"id";
         c.editable = false;
         c.footer = number ? GridFooterKind::Sum : GridFooterKind::None;
+        // The profile's digits; amounts in the shop's number form.
+        if (number)
+            c.formatter = [](const QVariant &v) {
+                return toLocalDigits(currentProfile(), formatAmount(v.toDouble()));
+            };
+        else
+            c.formatter = [](const QVariant &v) {
+                return toLocalDigits(currentProfile(), v.toString());
+            };
         columns.append(c);
     }
     m_grid->setColumns(columns);
@@ -248,6 +258,12 @@ void TransListPage::loadNextPage()
                            const QHash<QString, QString> cells = historyRow(line);
                            for (auto it = cells.begin(); it != cells.end(); ++it)
                                row.insert(it.key(), it.value());
+                           // Amounts stay numbers, so the footer sums and sorting see them.
+                           for (const char16_t *key : {u"creditor", u"debtor", u"creditorBase",
+                                                       u"debtorBase"}) {
+                               const QString k = QString::fromUtf16(key);
+                               row.insert(k, row.value(k).toString().toDouble());
+                           }
                            rows.append(row);
                        }
                        self->m_lines += lines;

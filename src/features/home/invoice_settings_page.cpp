@@ -320,7 +320,8 @@ void InvoiceSettingsPage::build()
                               [this](bool on) { m_state.current().showTimeinDate = on; }));
     for (int i = 0; i < t.printInfosHeader.size(); ++i) {
         const PrintTemplateSettings &item = t.printInfosHeader.at(i);
-        header->addRow(switchTile(u"header_"_s + enumName(item.key), item.label.trimmed(), item.show,
+        header->addRow(switchTile(u"header_"_s + enumName(item.key), printInfoLabel(item.key).trimmed(),
+                                  item.show,
                                   [this, i](bool on) {
                                       m_state.current().printInfosHeader[i].show = on;
                                   }));
@@ -335,7 +336,8 @@ void InvoiceSettingsPage::build()
                                [this](double v) { m_state.current().cellfontSize = v; }));
     for (int i = 0; i < t.printColumns.size(); ++i) {
         const PrintColumn &item = t.printColumns.at(i);
-        columns->addRow(switchTile(u"column_"_s + enumName(item.key), item.title, item.show,
+        columns->addRow(switchTile(u"column_"_s + enumName(item.key), printColumnTitle(item.key),
+                                   item.show,
                                    [this, i](bool on) {
                                        m_state.current().printColumns[i].show = on;
                                    }));
@@ -358,7 +360,7 @@ void InvoiceSettingsPage::build()
                               [this](double v) { m_state.current().footerfontSize = v; }));
     for (int i = 0; i < t.printInfosDetails.size(); ++i) {
         const PrintTemplateSettings &item = t.printInfosDetails.at(i);
-        footer->addRow(switchTile(u"details_"_s + enumName(item.key), item.label.trimmed(),
+        footer->addRow(switchTile(u"details_"_s + enumName(item.key), printInfoLabel(item.key).trimmed(),
                                   item.show, [this, i](bool on) {
                                       m_state.current().printInfosDetails[i].show = on;
                                   }));
