@@ -64,6 +64,15 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     m_grid = new DataGrid;
     m_grid->setObjectName(u"historyGrid"_s);
     QList<GridColumn> columns;
+    GridColumn actions;
+    actions.title = Tr {u"ریز"_s, u"ردیف"_s, u"Row"_s};
+    actions.width = 90;
+    actions.minWidth = 90;
+    actions.editable = false;
+    actions.inFilterMenu = false;
+    actions.footer = GridFooterKind::Count;
+    actions.rowActions = GridRowAction::View;
+    columns.append(actions);
     for (const QString &key : historyColumnKeys(currencyTable().size() > 1)) {
         GridColumn c;
         c.field = key;
@@ -118,6 +127,19 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     });
     connect(&TransActionResults::instance(), &TransActionResults::published, this,
             &TransListPage::react);
+    // Opening a row's document goes through the shared outcome, tagged for this page.
+    connect(m_grid, &DataGrid::rowActionTriggered, this,
+            [this](GridRowAction action, const GridCellContext &context) {
+                if (action != GridRowAction::View)
+                    return;
+                const qint64 id = context.row.value(u"id"_s).toLongLong();
+                for (const Trans &line : std::as_const(m_lines))
+                    if (line.id == id) {
+                        TransActionResults::instance().publish(ApiResult<Trans>(
+                            line, std::nullopt, std::nullopt, ActionType::GET, m_state.tag()));
+                        return;
+                    }
+            });
 }
 
 QWidget *TransListPage::buildCommands()

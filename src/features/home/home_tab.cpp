@@ -406,6 +406,12 @@ void HomeDashboardTab::openDrawer()
 {
     if (!m_drawer)
         return;
+    // The menu follows the role and connection of the moment it is opened.
+    for (MoreMenuPage *old : m_drawer->findChildren<MoreMenuPage *>(Qt::FindDirectChildrenOnly))
+        delete old;
+    auto *menu = new MoreMenuPage(m_context, false);
+    connect(menu, &MoreMenuPage::closeRequested, m_drawer, &QWidget::hide);
+    m_drawer->layout()->addWidget(menu);
     const int width = std::min(320, this->width());
     const int x = layoutDirection() == Qt::RightToLeft ? this->width() - width : 0;
     m_drawer->setGeometry(x, 0, width, height());

@@ -219,6 +219,16 @@ private Q_SLOTS:
         QTRY_COMPARE(loaded.size(), 3);
         QVERIFY(page->errorText().isEmpty());
 
+        // A row's open button opens the document behind its line.
+        if (!page->lines().isEmpty()) {
+            std::optional<HistoryDocument> opened;
+            connect(page, &TransListPage::documentRequested, page,
+                    [&opened](const HistoryDocument &d) { opened = d; });
+            QVERIFY(page->grid()->triggerRowAction(GridRowAction::View, 0));
+            QVERIFY(opened);
+            QCOMPARE(opened->id, historyDocumentOf(page->lines().first()).id);
+        }
+
         // "Offline" switches this page's own filter only.
         page->findChild<QToolButton *>(u"offline"_s)->click();
         QVERIFY(filter.localOnly);
