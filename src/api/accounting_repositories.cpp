@@ -157,7 +157,8 @@ QCoro::Task<ApiResult<QList<Coding>>> CodingRepository::list(ListQueryArgs filte
 QCoro::Task<ApiResult<QList<Trans>>> TransRepository::list(TransListFilter filter) const
 {
     const TranssLocalService local = m_local;
-    return ruleRead<QList<Trans>>({}, [=] { return local.gets(filter); },
+    return ruleRead<QList<Trans>>({.localOnly = filter.localOnly},
+                                  [=] { return local.gets(filter); },
                                   listCall<Trans>([=] {
                                       return runGraphQLListOperation(
                                           u"transactions"_s, gql::transactions(),

@@ -14,7 +14,8 @@ CallState CallState::now()
 
 Road readRoad(const CallState &state, const ReadRule &rule)
 {
-    if (state.mode == WorkMode::Offline || !state.connected || isLocalId(rule.id))
+    if (rule.localOnly || state.mode == WorkMode::Offline || !state.connected
+        || isLocalId(rule.id))
         return Road::Local;
     if (rule.localInBoth && state.mode == WorkMode::Both)
         return Road::Local;

@@ -95,6 +95,8 @@ struct ReadRule
     qint64 id = 0; // the record asked for; 0 for lists
     // Read locally in Both mode too, while connected (the customer list without last visit).
     bool localInBoth = false;
+    // Read locally whatever the mode and connection (a list filter's "offline" switch).
+    bool localOnly = false;
 };
 
 // The mode, connection and sync state of one moment.

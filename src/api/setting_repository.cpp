@@ -3,7 +3,17 @@
 #include "api/graphql_runner.h"
 #include "core/list_query_args.h"
 
+#include "api/session_token.h"
+#include "platform/graphql/reply_limits.h"
+#include "platform/log/logger.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSaveFile>
 #include <QUrl>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -116,6 +126,53 @@ QString backupDownloadAddress(const QString &server, const QString &key)
     while (base.endsWith(u'/'))
         base.chop(1);
     return base + u"/api/files/backupDownload/"_s + QString::fromLatin1(QUrl::toPercentEncoding(key));
+}
+
+QCoro::Task<ApiResult<QString>> downloadServerBackup(QString server, QString key, QString path)
+{
+    const QUrl url(backupDownloadAddress(server, key));
+    const bool loopback = QHostAddress(url.host()).isLoopback() || url.host() == u"localhost"_s;
+    if (!url.isValid() || !(url.scheme() == u"https"_s || (url.scheme() == u"http"_s && loopback)))
+        co_return ApiResultFailure<QString>(u"the backup is downloaded over https only"_s);
+    auto file = std::make_shared<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+        co_return ApiResultFailure<QString>(file->errorString());
+    auto network = std::make_unique<QNetworkAccessManager>();
+    restrictRedirectsToOrigin(network.get());
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", bearerFromSession().toUtf8());
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        network->get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    bool written = true;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                     [r = reply.get(), file, &written] {
+                         const QByteArray chunk = r->readAll();
+                         written = written && file->write(chunk) == chunk.size();
+                     });
+    // A database backup is large and slow: an hour and 4 GB at most.
+    QCoro::Task<ReplyEnd> finished
+        = awaitReply(reply.get(), {std::chrono::minutes(60), qint64(4) * 1024 * 1024 * 1024});
+    const ReplyEnd end = co_await finished;
+    const QByteArray rest = reply->readAll();
+    written = written && file->write(rest) == rest.size();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString error;
+    if (end == ReplyEnd::TimedOut)
+        error = u"the download timed out"_s;
+    else if (end == ReplyEnd::TooLarge)
+        error = u"the backup is too large"_s;
+    else if (reply->error() != QNetworkReply::NoError)
+        error = reply->errorString();
+    else if (status != 200)
+        error = u"the server answered %1"_s.arg(status);
+    else if (!written || !file->commit())
+        error = file->errorString();
+    if (!error.isEmpty()) {
+        file->cancelWriting();
+        logError(u"Server backup not downloaded: "_s + error);
+        co_return ApiResultFailure<QString>(error);
+    }
+    co_return ApiResultData<QString>(path);
 }
 
 } // namespace kv

@@ -47,4 +47,9 @@ private:
 // The address that downloads the server's backup with a key from resetBackupKey.
 QString backupDownloadAddress(const QString &server, const QString &key);
 
+// Downloads the server's backup of that key into the file, with the session's authorisation,
+// over https or to a loopback server only; the file is whole or absent. The file's path, or
+// the failure.
+QCoro::Task<ApiResult<QString>> downloadServerBackup(QString server, QString key, QString path);
+
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "app/route_table.h"
 
+#include "app/startup.h"
 #include "api/access_rights.h"
 #include "api/secret_store.h"
 #include "api/sign_in.h"
@@ -61,6 +62,7 @@ FeatureServices appFeatureServices(bool contactServer)
         const std::optional<QString> password = co_await secretStore().read(secretPasswordKey());
         co_return password.value_or(QString());
     };
+    services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
     services.userAccess = [] {
         return UserAccess {currentProfile().editionCode, currentUser().appRole,

@@ -4,6 +4,8 @@
 #include "features/home/about_page.h"
 #include "features/home/access_editor.h"
 #include "features/home/home_page.h"
+#include "features/home/invoice_settings_page.h"
+#include "features/home/settings_page.h"
 #include "features/home/sign_in_page.h"
 #include "features/home/sign_up_pages.h"
 #include "features/navigation.h"
@@ -47,6 +49,9 @@ QHash<QString, PageBuilder> featurePages()
             customerId = extra.value<Customer>().id;
         return new SignUpInfoPage(c, customerId);
     });
+    pages.insert(u"setting"_s, [](const PageContext &c) { return new SettingsPage(c); });
+    pages.insert(u"invoceSettings"_s,
+                 [](const PageContext &c) { return new InvoiceSettingsPage(c); });
     return pages;
 }
 

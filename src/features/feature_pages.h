@@ -98,6 +98,12 @@ struct FeatureServices
     std::function<void(TransType)> startNewInvoice;
     // Lets the user choose a customer; nullopt when dismissed.
     std::function<QCoro::Task<std::optional<Customer>>(QWidget *context)> pickCustomer;
+    // Starts the separate updater beside the executable; false when it is not there.
+    std::function<bool()> startUpdater;
+    // How many documents made on this device still wait to be sent (invoices, journal
+    // documents and lines, settlements, customers); unset: every row the local database marks
+    // for the synchronisation.
+    std::function<qint64()> documentsWaiting;
 };
 
 extern const Provider<FeatureServices> featureServicesProvider;

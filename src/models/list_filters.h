@@ -124,6 +124,17 @@ struct TransListFilter : ListQueryArgs
     QList<qint64> codingRefNots;
     qint64 ownerRef = 0;
     QString orderbyType = QStringLiteral("DESC");
+    // Kept beside the references for the filter controls; not sent.
+    QString accountName;
+    std::optional<QString> ownerName;
+    // Read the local copy even while the server is reachable; not sent.
+    bool localOnly = false;
+    // The history section the filter belongs to; not sent.
+    std::optional<TabTransList> tab;
+    // The database log instead of the journal lines; not sent.
+    bool logs = false;
+    // The database log's action letters, any of "I", "U", "D".
+    std::optional<QString> action;
 
     TransListFilter()
         : ListQueryArgs(20)

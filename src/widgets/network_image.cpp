@@ -49,6 +49,19 @@ QNetworkAccessManager *imageNetwork()
     return manager;
 }
 
+} // namespace
+
+bool clearNetworkImageCache()
+{
+    auto *cache = qobject_cast<QNetworkDiskCache *>(imageNetwork()->cache());
+    if (!cache)
+        return false;
+    cache->clear();
+    return cache->cacheSize() == 0;
+}
+
+namespace {
+
 QPixmap shaped(const QPixmap &source, NetworkImage::Shape shape, bool leftCornersOnly)
 {
     QPixmap out(source.size());

@@ -46,6 +46,9 @@ private:
     QPointer<QNetworkReply> m_reply;
 };
 
+// Empties the cache of downloaded images, files and index; false when something stayed.
+bool clearNetworkImageCache();
+
 // A picture of the application: the resource ":/<path>" when bundled, else a drawn stand-in.
 QPixmap assetPixmap(const QString &path, const QSize &size);
 

@@ -3,6 +3,7 @@
 #include "widgets/widget_style.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -157,6 +158,20 @@ void SwitchSettingTile::setLabel(const QString &label)
 {
     m_label->setText(label);
     m_label->setToolTip(label);
+    alignLabel();
+}
+
+void SwitchSettingTile::alignLabel()
+{
+    const Qt::Alignment edge = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    m_label->setAlignment(Qt::AlignAbsolute | edge | Qt::AlignVCenter);
+}
+
+void SwitchSettingTile::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignLabel();
 }
 
 void SwitchSettingTile::setOptions(const Options &options)

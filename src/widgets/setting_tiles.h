@@ -75,7 +75,13 @@ public:
 Q_SIGNALS:
     void toggled(bool on);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The label stands at the tile's leading edge whatever the script of its text.
+    void alignLabel();
+
     bool m_value = false;
     Options m_options;
     QFrame *m_frame;

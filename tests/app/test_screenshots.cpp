@@ -8,13 +8,20 @@
 #include "app/route_table.h"
 #include "app/startup.h"
 #include "app/window_exit.h"
+#include "api/server_settings.h"
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "api/accounting_repositories.h"
 #include "features/home/access_editor.h"
+#include "features/home/history_tab.h"
 #include "features/home/home_page.h"
+#include "features/home/home_tab.h"
+#include "features/home/invoice_settings_page.h"
+#include "features/home/more_menu.h"
 #include "features/home/profile_form.h"
 #include "features/home/profile_list.h"
+#include "features/home/settings_page.h"
 #include "features/home/sign_in_page.h"
 #include "features/home/sign_in_sheets.h"
 #include "features/home/sign_in_state.h"
@@ -150,6 +157,8 @@ private Q_SLOTS:
         }
         auto app = startApplication(temporaryStartOptions(dir));
         settingValues().companyName = company;
+        serverSettings().companyName = company;
+        serverSettings().factorTel = u"0750 123 4567"_s;
         connectionState().serverReachable.setValue(true);
         MainWindow *window = app->window.get();
         window->resize(1280, 800);
@@ -205,11 +214,48 @@ private Q_SLOTS:
         shoot(window, u"home_pending_pane_%1.png"_s.arg(tag));
         setCurrentPage(*app->scope, u"home"_s);
 
+        // The history of journal lines, read from the local copy.
+        {
+            QList<Trans> lines;
+            const TransType kinds[] = {TransType::Sell, TransType::CashRecDoc, TransType::Buy};
+            for (int i = 1; i <= 3; ++i) {
+                Trans line;
+                line.id = i;
+                line.type = kinds[i - 1];
+                line.idRef = 100 + i;
+                line.docRef = 200 + i;
+                line.account.name = tag == u"fa"_s ? u"مشتری نمونه"_s : u"کڕیاری نموونە"_s;
+                line.date = DateTime::currentDateTime();
+                line.creditor = i * 125000;
+                lines << line;
+            }
+            QVERIFY(apiResultHasNoError(TransRepository().local().save(lines)));
+            sharedHistoryFilter().localOnly = true;
+            setCurrentPage(*app->scope, u"history"_s);
+            auto *history = home->findChild<HistoryTab *>();
+            QVERIFY(history);
+            QTRY_COMPARE(history->linesPage(TabTransList::ALL)->lines().size(), 3);
+            shoot(window, u"history_%1.png"_s.arg(tag));
+            verifyNothingClipped(history);
+            sharedHistoryFilter().localOnly = false;
+            setCurrentPage(*app->scope, u"home"_s);
+        }
+
         window->resize(1000, 800);
         window->rebuildPages();
         home = qobject_cast<HomePage *>(window->currentPage());
         QVERIFY(!home->railShown());
         shoot(window, u"home_narrow_%1.png"_s.arg(tag));
+        // The "more" menu in the narrow form's drawer.
+        auto *dashboard = home->findChild<HomeDashboardTab *>();
+        QVERIFY(dashboard);
+        dashboard->openDrawer();
+        auto *more = dashboard->drawer()->findChild<MoreMenuPage *>();
+        QVERIFY(more);
+        QCOMPARE(more->layoutDirection(), Qt::RightToLeft);
+        shoot(window, u"more_menu_%1.png"_s.arg(tag));
+        verifyNothingClipped(more);
+        dashboard->drawer()->hide();
         verifyNothingClipped(home);
         for (QLabel *date : home->findChildren<QLabel *>(u"today"_s))
             QVERIFY2(!latin.match(date->text()).hasMatch(), qPrintable(date->text()));
@@ -270,6 +316,20 @@ private Q_SLOTS:
             QTRY_COMPARE(picker.list()->model()->rowCount(), 3);
             shoot(&picker, u"profile_picker_%1.png"_s.arg(tag));
         }
+        // The settings and the invoice print settings.
+        app->router->pushNamed(u"setting"_s);
+        QVERIFY(qobject_cast<SettingsPage *>(window->currentPage()));
+        QCOMPARE(window->currentPage()->layoutDirection(), Qt::RightToLeft);
+        shoot(window, u"settings_%1.png"_s.arg(tag));
+        verifyNothingClipped(window->currentPage());
+        verifyLabelsAligned(window->currentPage());
+        app->router->pop();
+        app->router->pushNamed(u"invoceSettings"_s);
+        QVERIFY(qobject_cast<InvoiceSettingsPage *>(window->currentPage()));
+        shoot(window, u"print_settings_%1.png"_s.arg(tag));
+        verifyNothingClipped(window->currentPage());
+        verifyLabelsAligned(window->currentPage());
+        app->router->pop();
 
         // About and the route error page.
         app->router->pushNamed(u"about"_s);

@@ -24,6 +24,7 @@ const { typeDefs, publicFields } = require('./schema');
 const { Store } = require('./store');
 const { makeRoot } = require('./resolvers');
 const { Control } = require('./control');
+const settingsDomain = require('./domains/settings');
 
 function parseArgs(argv) {
   const args = { port: 4000, seed: path.join(__dirname, 'seed.json') };
@@ -217,6 +218,14 @@ const server = http.createServer(async (req, res) => {
       return await handleMediaUpload(req, res);
     if (url.pathname.startsWith('/public/') && req.method === 'GET')
       return handlePublic(req, res, url.pathname);
+    if (url.pathname.startsWith('/api/files/backupDownload/') && req.method === 'GET') {
+      control.count(['api/files/backupDownload']);
+      const key = decodeURIComponent(url.pathname.slice('/api/files/backupDownload/'.length));
+      const answer = settingsDomain.backupFile(store, key, bearerOf(req.headers.authorization));
+      res.writeHead(answer.status, answer.body ? { 'Content-Type': 'application/octet-stream',
+                                                   'Content-Length': answer.body.length } : {});
+      return res.end(answer.body);
+    }
     if (url.pathname === '/__control' && req.method === 'POST') {
       const command = JSON.parse((await readBody(req)).toString('utf8') || '{}');
       return sendJson(res, 200, control.command(command, store, wss));

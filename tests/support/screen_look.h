@@ -28,10 +28,29 @@ inline QHash<QString, QString> &persianOnlyTexts()
     return texts;
 }
 
+// Every Kurdish text the interface asked for in this run.
+inline QSet<QString> &kurdishTexts()
+{
+    static QSet<QString> texts;
+    return texts;
+}
+
 inline void watchTexts(const Tr &text)
 {
     if (!text.fa.isEmpty() && text.fa != text.ku)
         persianOnlyTexts().insert(text.fa, text.ku);
+    if (!text.ku.isEmpty())
+        kurdishTexts().insert(text.ku);
+}
+
+// Whether the Persian words stand in the text only as part of a Kurdish text that holds them
+// ("نرخی فروش" is Kurdish, though "فروش" is also Persian).
+inline bool heldByKurdishText(const QString &text, const QString &persian)
+{
+    for (const QString &ku : std::as_const(kurdishTexts()))
+        if (ku.contains(persian) && text.contains(ku))
+            return true;
+    return false;
 }
 
 // The light theme of the current theme colour and profile, at the default scale, with the icon
@@ -81,9 +100,10 @@ inline QStringList persianTextsShown(const QWidget *root)
         for (auto it = persian.cbegin(); it != persian.cend(); ++it) {
             // A Kurdish text may hold a short Persian one as a word of its own (one letter
             // for a weekday): only whole texts, or longer ones inside a text, count.
-            if (text == it.key()
-                || (it.key().size() >= 4 && text.contains(it.key())
-                    && !text.contains(it.value()))) {
+            if ((text == it.key()
+                 || (it.key().size() >= 4 && text.contains(it.key())
+                     && !text.contains(it.value())))
+                && !heldByKurdishText(text, it.key())) {
                 found << text + QStringLiteral(" ⟵ ") + it.key();
                 break;
             }

@@ -3,6 +3,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/home/history_tab.h"
 #include "features/home/home_tab.h"
 #include "features/navigation.h"
 #include "features/pending_page.h"
@@ -162,6 +163,8 @@ QWidget *HomePage::buildPane(int index, const QString &key)
     const HomeDestination &destination = m_state->destinations()[index];
     if (key == u"home"_s)
         return new HomeDashboardTab(m_context);
+    if (key == u"history"_s)
+        return new HistoryTab(m_context);
     if (key == u"distribution"_s) {
         // The same English word in every language.
         auto *label = new QLabel(u"Distribution"_s);

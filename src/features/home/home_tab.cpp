@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "features/app_state.h"
 #include "features/home/home_menu.h"
+#include "features/home/more_menu.h"
 #include "features/pending_page.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
@@ -268,11 +269,10 @@ QWidget *HomeDashboardTab::moreMenu(bool wide)
     panel->setObjectName(wide ? u"sidePanel"_s : u"drawerPanel"_s);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *header = new HomeHeader(currentUser(), wide);
-    header->setObjectName(u"moreMenuHeader"_s);
-    connect(header, &HomeHeader::avatarTapped, this, &HomeDashboardTab::openAccount);
-    column->addWidget(header);
-    column->addWidget(new PendingPage(Tr {u"زیاتر"_s, u"بیشتر"_s, u"More"_s}), 1);
+    auto *menu = new MoreMenuPage(m_context, wide);
+    if (!wide)
+        connect(menu, &MoreMenuPage::closeRequested, panel, &QWidget::hide);
+    column->addWidget(menu, 1);
     return panel;
 }
 
@@ -410,6 +410,12 @@ void HomeDashboardTab::openDrawer()
 {
     if (!m_drawer)
         return;
+    // The menu follows the role and connection of the moment it is opened.
+    for (MoreMenuPage *old : m_drawer->findChildren<MoreMenuPage *>(Qt::FindDirectChildrenOnly))
+        delete old;
+    auto *menu = new MoreMenuPage(m_context, false);
+    connect(menu, &MoreMenuPage::closeRequested, m_drawer, &QWidget::hide);
+    m_drawer->layout()->addWidget(menu);
     const int width = std::min(320, this->width());
     const int x = layoutDirection() == Qt::RightToLeft ? this->width() - width : 0;
     m_drawer->setGeometry(x, 0, width, height());

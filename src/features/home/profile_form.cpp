@@ -98,9 +98,12 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
     if (!m_state->isGuest()) {
         if (m_context.scope->read(featureServicesProvider).contactServer) {
             const QString file = QString::number(m_state->profile().id) + u".webp"_s;
-            auto *picture = new NetworkImage(
-                buildImageRef(m_state->profile().id, file, MediaFieldname::profile), 96, 96,
-                u"assets/placeholder.png"_s, NetworkImage::Shape::Circle);
+            auto *picture = new NetworkImage;
+            picture->setOptions({.width = 96,
+                                 .height = 96,
+                                 .placeholder = u"assets/placeholder.png"_s,
+                                 .shape = NetworkImage::Shape::Circle});
+            picture->setImage(buildImageRef(m_state->profile().id, file, MediaFieldname::profile));
             picture->setObjectName(u"picture"_s);
             column->addWidget(picture, 0, Qt::AlignCenter);
         }

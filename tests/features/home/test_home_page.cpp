@@ -4,6 +4,7 @@
 #include "../../support/feature_fixture.h"
 #include "../../widgets/modal_dialog_support.h"
 #include "features/command_menu.h"
+#include "features/home/history_tab.h"
 #include "features/home/home_menu.h"
 #include "features/home/home_page.h"
 #include "features/home/home_tab.h"
@@ -79,7 +80,7 @@ private Q_SLOTS:
         ProviderContainer &scope = *f.scope;
         setCurrentPage(scope, u"history"_s);
         QCOMPARE(page->state()->selectedIndex(), 3);
-        QCOMPARE(qobject_cast<PendingPage *>(page->currentPane())->title(), u"تاریخچه"_s);
+        QVERIFY(qobject_cast<HistoryTab *>(page->currentPane()));
         // Keys that are no pane key change nothing but are stored.
         setCurrentPage(scope, u"settlement."_s, TransType::CashRec);
         setCurrentPage(scope, u"accounts"_s);

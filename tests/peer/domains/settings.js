@@ -38,7 +38,14 @@ function resolvers(store, control, { page }) {
       const contain = (filter && filter.contain) || '';
       return page(store.settings.filter((s) => !contain || s.name.includes(contain)), pagination, 10);
     },
-    SettingUpdate: ({ updateSettingData }) => {
+    // The company's rows are the managers' to change: a signed-in user of another role is
+    // refused (the service token of the fixtures stands for the shop's own administrator).
+    SettingUpdate: ({ updateSettingData }, ctx) => {
+      const username = store.sessions && store.sessions.get(ctx && ctx.token);
+      const user = username && (store.users || []).find((u) => u.username === username);
+      if (username && (!user || !['ADMIN', 'MANAGER'].includes(user.role))) {
+        throw new GraphQLError('Forbidden', { extensions: { code: 'FORBIDDEN' } });
+      }
       const { name, value } = updateSettingData;
       let row = store.settings.find((s) => s.name === name);
       if (!row) {
@@ -56,4 +63,13 @@ function resolvers(store, control, { page }) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers };
+// The bytes of the server's backup for a key of resetbackupkey: each key serves once, and only
+// with a valid token.
+function backupFile(store, key, token) {
+  if (!store.isValidToken(token)) return { status: 401 };
+  if (!store.backupKeys.has(key)) return { status: 404 };
+  store.backupKeys.delete(key);
+  return { status: 200, body: Buffer.from(`backup of the development server ${key}\n`, 'utf8') };
+}
+
+module.exports = { typeDefs, init, resolvers, backupFile };

@@ -1,0 +1,117 @@
+#include "features/home/invoice_settings_state.h"
+
+#include "api/error_decoding.h"
+#include "api/server_settings.h"
+#include "platform/log/logger.h"
+
+#include <QJsonDocument>
+#include <QPrinterInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+InvoiceSettingsState::InvoiceSettingsState(std::shared_ptr<AppSettings> settings, AppRoles role,
+                                           SettingsState::RowWriter writer)
+    : m_settings(settings)
+    , m_rows(settings, role, writer)
+    , m_writer(std::move(writer))
+{
+    if (!m_writer)
+        m_writer = [](Setting setting) { return SettingRepository().repoUpdateSetting(setting); };
+}
+
+QStringList InvoiceSettingsState::templateNames()
+{
+    return {u"Template 1"_s, u"Template 2"_s, u"Template 3"_s, u"Template 4"_s};
+}
+
+QString InvoiceSettingsState::editedTemplateName() const
+{
+    return templateNames().value(currentPrintTemplateIndex());
+}
+
+void InvoiceSettingsState::chooseTemplate(const QString &name)
+{
+    const qsizetype index = templateNames().indexOf(name);
+    if (index >= 0)
+        setCurrentPrintTemplate(int(index));
+}
+
+QStringList InvoiceSettingsState::pageSizeNames()
+{
+    return {u"a4"_s, u"a5"_s, u"roll8cm"_s, u"roll57"_s};
+}
+
+void InvoiceSettingsState::choosePageSize(const QString &name)
+{
+    const PrintPageSize size = name == u"a5"   ? PrintPageSize::a5
+        : name == u"a4"                        ? PrintPageSize::a4
+        : name == u"roll57"                    ? PrintPageSize::roll57
+                                               : PrintPageSize::roll8cm;
+    setPrintPageSize(current(), size);
+}
+
+QStringList InvoiceSettingsState::printerNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+bool InvoiceSettingsState::setPrinter(const QString &name)
+{
+    if (!isManager())
+        return false;
+    current().printername = name;
+    return true;
+}
+
+bool InvoiceSettingsState::setPrinterLabel(const QString &label)
+{
+    if (!isManager())
+        return false;
+    current().printerlable = label;
+    return true;
+}
+
+bool InvoiceSettingsState::remoteOn() const
+{
+    return settingValues().invoiceRemoteSettingOnOff;
+}
+
+QString InvoiceSettingsState::setRemoteOn(bool on)
+{
+    return m_rows.saveBool(u"invoiceRemoteSettingOnOff"_s, on);
+}
+
+QCoro::Task<QString> InvoiceSettingsState::save()
+{
+    const InvoicePrintSettings record = current();
+    const QString key = enumName(record.templateKey);
+    const QString json
+        = QString::fromUtf8(QJsonDocument(writePrintSettings(record)).toJson(QJsonDocument::Compact));
+    if (!m_settings->writeString(key, json)) {
+        logError(u"Print template %1 was not saved on this device"_s.arg(key));
+        co_return preferenceNotSavedText();
+    }
+    // The server's row is the firm's template, which only a manager changes.
+    if (!remoteOn() || !isManager())
+        co_return QString();
+    Setting row;
+    row.name = key;
+    row.value = json;
+    row.syncFlag = SyncFlag::NON;
+    SettingsState::RowWriter writer = m_writer;
+    QCoro::Task<ApiResult<Setting>> task = writer(row);
+    const ApiResult<Setting> result = co_await task;
+    if (!apiResultHasNoError(result)) {
+        const QString message = errorMessageOf(result);
+        logError(u"Print template %1 was not saved on the server: %2"_s.arg(key, message));
+        co_return message.isEmpty() ? preferenceNotSavedText() : message;
+    }
+    const qsizetype index = templateNames().indexOf(editedTemplateName());
+    if (index >= 0)
+        serverSettings().invoicePrintTemplates[size_t(index)] = json;
+    co_return QString();
+}
+
+} // namespace kv

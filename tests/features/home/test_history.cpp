@@ -1,0 +1,260 @@
+// The history tab: its sections, the paging of journal lines with the codings it leaves out,
+// the type filter's labels against the lines they select, the action letters of the database
+// log, the reactions to row actions by their tag, and a failed load shown in the grid.
+
+#include "../../api/repository_fixture.h"
+#include "../../support/feature_fixture.h"
+#include "features/home/history_tab.h"
+#include "features/navigation.h"
+#include "widgets/data_grid.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+Q_DECLARE_METATYPE(QList<kv::TransType>)
+
+namespace {
+
+Trans lineOf(qint64 id, TransType type, qint64 idRef, qint64 docRef)
+{
+    Trans line;
+    line.id = id;
+    line.type = type;
+    line.idRef = idRef;
+    line.docRef = docRef;
+    return line;
+}
+
+ApiResult<Trans> outcome(ActionType action, SourceType tag, std::optional<Trans> line = Trans {},
+                         std::optional<QString> error = std::nullopt)
+{
+    return ApiResult<Trans>(std::move(line), std::nullopt, std::move(error), action, tag);
+}
+
+} // namespace
+
+class TestHistory : public QObject
+{
+    Q_OBJECT
+
+private:
+    test::RepositoryFixture m_fixture;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_fixture.start(), qPrintable(m_fixture.peer.errorText())); }
+    void init()
+    {
+        m_fixture.freshDatabase();
+        test::useProfile(u"fa"_s);
+        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
+        sharedHistoryFilter() = TransListFilter();
+    }
+    void cleanup() { closeLocalDatabase(); }
+
+    void sections()
+    {
+        QCOMPARE(historySections(u"fa"_s).size(), 6);
+        const QList<HistorySection> kurdish = historySections(u"ku"_s);
+        QCOMPARE(kurdish.size(), 4);
+        QCOMPARE(kurdish.last().section, TabTransList::INOUT);
+        QCOMPARE(historyPageTag(sharedHistoryFilter()), SourceType::NON);
+        QCOMPARE(historyPageTag(recPayHistoryFilter()), SourceType::List2);
+        QCOMPARE(recPayHistoryFilter().typerefs.size(), 12);
+    }
+
+    void pagesLeaveOutTheCodings()
+    {
+        QList<TransListFilter> asked;
+        TransListFilter filter;
+        filter.take = 2;
+        HistoryPageState state(&filter, [&asked](TransListFilter f)
+                                            -> QCoro::Task<ApiResult<QList<Trans>>> {
+            asked << f;
+            co_return ApiResultData<QList<Trans>>(QList<Trans> {});
+        });
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(state.loadPage(3))));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().codingRefNots, (QList<qint64> {1102, 1101, 1104, 2101, 7202}));
+        QCOMPARE(asked.first().page, 3);
+        QCOMPARE(asked.first().orderbyType, u"DESC"_s);
+
+        // Against the development server: no line of those codings comes back.
+        TransListFilter all;
+        HistoryPageState server(&all);
+        const auto lines = QCoro::waitFor(server.loadPage(1));
+        QVERIFY(apiResultHasNoError(lines));
+        for (const Trans &line : lines.data().value_or(QList<Trans>()))
+            QVERIFY(!excludedHistoryCodings().contains(line.codingRef));
+        QCOMPARE(m_fixture.peer.requestCount(u"transactions"_s), 1);
+    }
+
+    // Every label the bar offers selects the lines of its documents.
+    void kindLabels_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QList<TransType>>("kinds");
+        using T = TransType;
+        QTest::newRow("Cash receipts") << u"دریافت نقد"_s << QList<T> {T::CashRec, T::CashRecDoc};
+        QTest::newRow("Cash pay") << u"پرداخت نقد"_s << QList<T> {T::CashPay, T::CashPayDoc};
+        QTest::newRow("Card receipts") << u"دریافت کارت"_s << QList<T> {T::CardRec, T::CardRecDoc};
+        QTest::newRow("Card Pay") << u"پرداخت کارت"_s << QList<T> {T::CardPay, T::CardPayDoc};
+        QTest::newRow("Receipt Receive") << u"دریافت فیش"_s << QList<T> {T::FishRec, T::FishRecDoc};
+        QTest::newRow("Order") << u"پیش فاکتور فروش"_s << QList<T> {T::PreSell};
+        QTest::newRow("Returned") << u"برگشت از فروش"_s << QList<T> {T::RevertSell};
+        QTest::newRow("Expense") << u"هزینه"_s << QList<T> {T::Outgo};
+        QTest::newRow("Transfer") << u"جابجایی"_s << QList<T> {T::Transfer};
+        QTest::newRow("Cheque Pays") << u"پرداخت چک"_s << QList<T> {T::ChequePay};
+    }
+    void kindLabels()
+    {
+        QFETCH(QString, label);
+        QFETCH(QList<TransType>, kinds);
+        QCOMPARE(kindsOfHistoryLabels({label}), kinds);
+    }
+
+    void everyOfferedLabelSelects()
+    {
+        const UserAccess fish = test::accessOf(u"fa"_s, AppRoles::ADMIN,
+                                               {{TransType::FishRecDoc, Act::Create},
+                                                {TransType::FishPayDoc, Act::Create}});
+        for (TabTransList section : {TabTransList::ALL, TabTransList::RECPAY, TabTransList::FACTORS,
+                                     TabTransList::INOUT}) {
+            QStringList labels = historyKindLabels(section, fish);
+            QCOMPARE(labels.takeFirst(), u"همه"_s);
+            for (const QString &label : std::as_const(labels))
+                QVERIFY2(!kindsOfHistoryLabels({label}).isEmpty(), qPrintable(label));
+        }
+        QCOMPARE(historyKindLabels(TabTransList::RECPAY, fish).size(), 8);
+        QCOMPARE(historyKindLabels(TabTransList::RECPAY, test::accessOf(u"ku"_s, AppRoles::ADMIN))
+                     .size(),
+                 6);
+        QCOMPARE(historyKindLabels(TabTransList::CHEQUEREC, fish).size(), 1);
+        QCOMPARE(historyKindLabels(TabTransList::ALL, fish).size(), 15);
+    }
+
+    void actionLetters_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("U I U") << u"UIU"_s << u"I"_s;
+        QTest::newRow("D I") << u"DI"_s << u"DI"_s;
+        QTest::newRow("I twice") << u"II"_s << QString();
+    }
+    void actionLetters()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, letters);
+        std::optional<QString> action;
+        for (QChar c : chosen)
+            toggleActionLetter(action, c);
+        QCOMPARE(action.value_or(QString()), letters);
+    }
+
+    void reactions()
+    {
+        // A delete tagged for the receipts page is that page's alone.
+        const auto del = outcome(ActionType::DEL, SourceType::List2, lineOf(7, TransType::Sell, 1, 2));
+        QVERIFY(!historyReaction(del, SourceType::NON, true).concerned);
+        const HistoryReaction table = historyReaction(del, SourceType::List2, true);
+        QVERIFY(table.reload);
+        QCOMPARE(*table.toast, u"حذف"_s);
+        QCOMPARE(*historyReaction(del, SourceType::List2, false).toast, u"حذف7"_s);
+        // Refresh reloads the list view only.
+        const auto refresh = outcome(ActionType::REFRESH, SourceType::NON);
+        QVERIFY(historyReaction(refresh, SourceType::NON, false).reload);
+        QVERIFY(!historyReaction(refresh, SourceType::NON, true).reload);
+        // An error is shown and nothing else happens.
+        const auto failed = outcome(ActionType::DEL, SourceType::NON, std::nullopt, u"boom"_s);
+        const HistoryReaction error = historyReaction(failed, SourceType::NON, true);
+        QVERIFY(error.error);
+        QVERIFY(!error.reload && !error.toast && !error.open);
+        // A line whose iDRef is 0 opens the document of its docRef.
+        const auto get = outcome(ActionType::GET, SourceType::NON, lineOf(3, TransType::CashRecDoc, 0, 55));
+        const HistoryReaction opened = historyReaction(get, SourceType::NON, true);
+        QCOMPARE(opened.open->id, 55);
+        QCOMPARE(opened.open->route, documentRouteByType(TransType::CashRecDoc));
+        QCOMPARE(historyDocumentOf(lineOf(3, TransType::Sell, 9, 55)).id, 9);
+    }
+
+    void rowCells()
+    {
+        Trans line = lineOf(12, TransType::Sell, 4, 5);
+        line.creditor = 1500;
+        line.currencyRef = 999;
+        const QHash<QString, QString> row = historyRow(line);
+        QCOMPARE(row.value(u"id"_s), u"12"_s);
+        QCOMPARE(row.value(u"type"_s), transTypeName(TransType::Sell));
+        QCOMPARE(row.value(u"creditor"_s), u"1500"_s);
+        QCOMPARE(row.value(u"currencyRef"_s), QString()); // unknown currency
+        QCOMPARE(historyRow(lineOf(1, TransType::NON, 0, 0)).value(u"type"_s),
+                 transTypeName(TransType::NON));
+    }
+
+    // The grid pages through the server and shows a failed load in place, with a retry.
+    void gridLoadsAndShowsErrors()
+    {
+        test::FeatureFixture f({}, 1280);
+        TransListFilter filter;
+        filter.take = 2;
+        auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
+        QSignalSpy loaded(page, &TransListPage::pageLoaded);
+        QTRY_COMPARE(loaded.size(), 1);
+        QVERIFY(page->errorText().isEmpty());
+        QCOMPARE(page->grid()->model()->rowCount(), int(page->lines().size()));
+
+        m_fixture.peer.control({{u"fault"_s,
+                                 QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                              {u"operation"_s, u"transactions"_s},
+                                              {u"message"_s, u"server down"_s}}}});
+        page->refresh();
+        QTRY_COMPARE(loaded.size(), 2);
+        QVERIFY(!page->errorText().isEmpty());
+        QVERIFY(page->retryButton()->isVisible());
+        page->retryButton()->click();
+        QTRY_COMPARE(loaded.size(), 3);
+        QVERIFY(page->errorText().isEmpty());
+
+        // A row's open button opens the document behind its line.
+        if (!page->lines().isEmpty()) {
+            std::optional<HistoryDocument> opened;
+            connect(page, &TransListPage::documentRequested, page,
+                    [&opened](const HistoryDocument &d) { opened = d; });
+            QVERIFY(page->grid()->triggerRowAction(GridRowAction::View, 0));
+            QVERIFY(opened);
+            QCOMPARE(opened->id, historyDocumentOf(page->lines().first()).id);
+        }
+
+        // "Offline" switches this page's own filter only.
+        page->findChild<QToolButton *>(u"offline"_s)->click();
+        QVERIFY(filter.localOnly);
+        QVERIFY(!sharedHistoryFilter().localOnly);
+    }
+
+    void tabSwitchesSections()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"ku"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, 1280);
+        auto *tab = f.show(new HistoryTab(f.context()));
+        QCOMPARE(tab->sections().size(), 4);
+        auto *chip = tab->page(TabTransList::ALL)->findChild<QToolButton *>(u"section_INOUT"_s);
+        QVERIFY(chip);
+        chip->click();
+        QCOMPARE(tab->section(), TabTransList::INOUT);
+        QVERIFY(tab->page(TabTransList::INOUT)->isVisible());
+        // Every page's bar shows the same chip chosen.
+        QVERIFY(tab->page(TabTransList::RECPAY)
+                    ->findChild<QToolButton *>(u"section_INOUT"_s)
+                    ->isChecked());
+        QVERIFY(tab->linesPage(TabTransList::RECPAY));
+        QCOMPARE(tab->linesPage(TabTransList::RECPAY)->state().tag(), SourceType::List2);
+    }
+};
+
+QTEST_MAIN(TestHistory)
+#include "test_history.moc"
