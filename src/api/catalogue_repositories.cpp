@@ -158,6 +158,14 @@ ApiResult<QString> ProductRepository::clear() const
     return m_local.clear();
 }
 
+ApiResult<QString> ProductRepository::fillCatalogFromLocal() const
+{
+    const ApiResult<QList<Product>> stored = m_local.all();
+    if (!apiResultHasNoError(stored) || !stored.data())
+        return ApiResultFailure<QString>(stored.errorText().value_or(QString()));
+    return m_catalog.save(*stored.data());
+}
+
 void publishLoadedProduct(const ApiResult<Product> &result, ProductEditNotifier &edit,
                           ProductResultNotifier &published)
 {

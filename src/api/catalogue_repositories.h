@@ -45,6 +45,8 @@ public:
                                                double amount) const;
     // Empties the local product store and the catalogue.
     ApiResult<QString> clear() const;
+    // After sign-in: the catalogue takes every stored product.
+    ApiResult<QString> fillCatalogFromLocal() const;
 
     const ProductsLocalService &local() const { return m_local; }
     const ProductCatalog &catalog() const { return m_catalog; }

@@ -14,10 +14,10 @@ ProductsLocalService::ProductsLocalService(LocalDatabase *db)
 ApiResult<Product> ProductsLocalService::delByID(qint64 id) const
 {
     const Product removed = createProductWith(id, QString());
-    if (!apiResultHasNoError(get(id)))
-        return ApiResultData<Product>(removed);
     return guard<Product>([&] {
         const Collection<Product> c = collection();
+        if (!c.get(id))
+            return ApiResultData<Product>(removed);
         bool existed = false;
         c.database().write([&] { existed = c.remove(id); });
         if (!existed)
