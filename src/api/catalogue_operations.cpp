@@ -58,12 +58,12 @@ const QString marketSelection = u"id currencyFromRef currencyToRef currencyRatio
                                 u"datetime visable CurrencyFrom { id name } CurrencyTo { id name }"_s;
 
 // The group and sub-group lists page as the filter asks, not at a fixed first page.
-QString groupListQuery(const QString &field, const QString &filter, const QString &order,
-                       const QString &selection)
+QString groupListQuery(const QString &field, const QString &declarations, const QString &filter,
+                       const QString &order, const QString &selection)
 {
-    return u"query %1(%2) {\n  %1(pagination: {page: $page, take: $take}, filter: {%3}, "
-           u"orderby: {%4}) {\n    %5\n  }\n}\n"_s.arg(field, productListDeclarations, filter,
-                                                     order, selection);
+    return u"query %1($page: Int, $take: Int, %2) {\n  %1(pagination: {page: $page, take: "
+           u"$take}, filter: {%3}, orderby: {%4}) {\n    %5\n  }\n}\n"_s.arg(
+               field, declarations, filter, order, selection);
 }
 
 } // namespace
@@ -143,8 +143,8 @@ ProductGroupRemoteSource::list(ProductListFilter filter) const
 {
     return runGraphQLListOperation(
         u"ProductGroups"_s,
-        groupListQuery(u"ProductGroups"_s, u"showFlag: $showFlag, contain: $contain"_s, {},
-                       groupSelection),
+        groupListQuery(u"ProductGroups"_s, u"$showFlag: Int, $contain: String"_s,
+                       u"showFlag: $showFlag, contain: $contain"_s, {}, groupSelection),
         productListVariablesNow(filter), productGroupFromJson);
 }
 
@@ -191,6 +191,7 @@ CategoryItemRemoteSource::list(ProductListFilter filter) const
     return runGraphQLListOperation(
         u"ProductSubs"_s,
         groupListQuery(u"ProductSubs"_s,
+                       u"$categoryId: Int, $groupId: Int, $showFlag: Int, $contain: String"_s,
                        u"categoryId: $categoryId, groupId: $groupId, showFlag: $showFlag, "
                        u"contain: $contain"_s,
                        u"field: name"_s, subSelection),
