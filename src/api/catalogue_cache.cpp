@@ -61,7 +61,8 @@ QCoro::Task<ApiResult<QList<Product>>> remoteProductsForCache(ProductListFilter 
         const QJsonArray list = detail::payloadList(response, u"Products"_s);
         QFuture<ApiResult<QList<Product>>> reading
             = QtConcurrent::run([list] { return readProducts(list); });
-        co_return co_await reading;
+        ApiResult<QList<Product>> rows = co_await reading;
+        co_return rows;
     } catch (const detail::ReadFailure &failure) {
         co_return ApiResultFailure<QList<Product>>(failure.text);
     } catch (...) {
@@ -79,11 +80,13 @@ ProductCache::ProductCache(AppSettings &settings, ProductRepository repository, 
 QCoro::Task<bool> ProductCache::storePage(QList<Product> rows)
 {
     m_repository.catalog().save(rows);
+    const std::chrono::milliseconds noWait {0};
     for (qsizetype at = 0; at < rows.size(); at += writeChunk) {
-        const ApiResult<QString> saved = m_repository.local().save(rows.mid(at, writeChunk));
+        const QList<Product> chunk = rows.mid(at, writeChunk);
+        const ApiResult<QString> saved = m_repository.local().save(chunk);
         if (!apiResultHasNoError(saved))
             co_return false;
-        QCoro::Task<> turn = QCoro::sleepFor(0ms);
+        QCoro::Task<> turn = QCoro::sleepFor(noWait);
         co_await turn;
     }
     co_return true;
@@ -95,17 +98,19 @@ QCoro::Task<ProductCache::Page> ProductCache::fetchProductsForCache(ProductListF
     if (!before.connected || before.mode == WorkMode::Offline)
         co_return Page {};
     QCoro::Task<ApiResult<QList<Product>>> task = remoteProductsForCache(filter);
-    Page page {co_await task, false};
+    Page page;
+    page.result = co_await task;
     if (!apiResultHasNoError(page.result) || !page.result.data())
         co_return page;
-    const QList<Product> &rows = *page.result.data();
+    const QList<Product> rows = *page.result.data();
     if (rows.isEmpty() || filter.counting != 0) {
         page.stored = true; // nothing to store
         co_return page;
     }
     if (CallState::now().mirrors()) {
         QCoro::Task<bool> storing = storePage(rows);
-        page.stored = co_await storing;
+        const bool stored = co_await storing;
+        page.stored = stored;
     }
     co_return page;
 }
@@ -144,7 +149,8 @@ QCoro::Task<CachePassOutcome> ProductCache::cacheProductsIncrementally()
                 newest = p.updateDate;
         }
         outcome.stored += rows.size();
-        Q_EMIT progress(CacheProgress {outcome.stored, outcome.pages});
+        if (!rows.isEmpty())
+            Q_EMIT progress(CacheProgress {outcome.stored, outcome.pages});
         if (rows.size() >= pageSize)
             continue;
         if (markUntouched()) {

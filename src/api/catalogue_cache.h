@@ -83,3 +83,5 @@ private:
 QCoro::Task<ApiResult<QList<Product>>> remoteProductsForCache(ProductListFilter filter);
 
 } // namespace kv
+
+Q_DECLARE_METATYPE(kv::CacheProgress)
