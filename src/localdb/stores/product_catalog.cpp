@@ -1,6 +1,5 @@
 #include "localdb/stores/product_catalog.h"
 
-#include "core/app_settings.h"
 #include "localdb/collection.h"
 #include "localdb/query.h"
 #include "localdb/schemas/catalogue_schemas.h"
