@@ -89,8 +89,9 @@ public:
         return answer.value(u"data"_s).toObject().value(u"Products"_s).toArray();
     }
 
-    // Every page after the mark, stored; then the count. Answers the rows stored.
-    qint64 pass()
+    // Every page after the mark, stored; then, on a first fill, the count (the cache checks
+    // the counts once a run). Answers the rows stored.
+    qint64 pass(bool count)
     {
         ProductListFilter filter;
         filter.take = ProductCache::pageSize;
@@ -114,6 +115,8 @@ public:
             if (rows.size() < ProductCache::pageSize)
                 break;
         }
+        if (!count)
+            return stored;
         filter.page = 1;
         filter.counting = 1;
         filter.updateDate = DateTime::fromUSecsSinceEpoch(0);
@@ -154,7 +157,7 @@ void fillFloor(benchmark::State &state)
         Place place;
         BareLoop bare;
         state.ResumeTiming();
-        if (bare.pass() != catalogueSize)
+        if (bare.pass(true) != catalogueSize)
             state.SkipWithError("the bare fill did not store every product");
     }
 }
@@ -177,12 +180,12 @@ void changesFloor(benchmark::State &state)
 {
     Place place;
     BareLoop bare;
-    bare.pass();
+    bare.pass(true);
     for (auto _ : state) {
         state.PauseTiming();
         touch();
         state.ResumeTiming();
-        if (bare.pass() != changedProducts)
+        if (bare.pass(false) != changedProducts)
             state.SkipWithError("the bare pass did not take the changes");
     }
 }

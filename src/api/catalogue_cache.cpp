@@ -1,5 +1,6 @@
 #include "api/catalogue_cache.h"
 
+#include "api/api_environment.h"
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
 #include "core/app_settings.h"
@@ -96,7 +97,7 @@ QCoro::Task<ProductCache::Page> ProductCache::fetchProductsForCache(ProductListF
 {
     const CallState before = CallState::now();
     if (!before.connected || before.mode == WorkMode::Offline)
-        co_return Page {};
+        co_return Page {ApiResultFailure<QList<Product>>(QString()), false};
     QCoro::Task<ApiResult<QList<Product>>> task = remoteProductsForCache(filter);
     Page page;
     page.result = co_await task;
@@ -208,6 +209,39 @@ void ProductCache::resetProductCache()
         return;
     m_settings.setProductLastCacheDate(epoch);
     m_repository.clear();
+}
+
+CacheTimer::CacheTimer(ProductCache &products, QObject *parent)
+    : QObject(parent)
+    , m_products(products)
+    , m_timer(new QTimer(this))
+{
+    m_timer->setInterval(intervalMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
+}
+
+void CacheTimer::startCacheTimer()
+{
+    m_idle = true;
+    if (currentWorkMode() != WorkMode::Both || m_timer->isActive())
+        return;
+    m_timer->start();
+    tick();
+}
+
+bool CacheTimer::running() const
+{
+    return m_timer->isActive();
+}
+
+QCoro::Task<void> CacheTimer::tick()
+{
+    if (!connectionState().serverReachable.value() || !m_idle)
+        co_return;
+    m_idle = false;
+    QCoro::Task<CachePassOutcome> pass = m_products.cacheProductsIncrementally();
+    co_await pass;
+    m_idle = true;
 }
 
 } // namespace kv

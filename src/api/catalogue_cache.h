@@ -16,6 +16,7 @@
 #include "api/catalogue_repositories.h"
 
 #include <QObject>
+#include <QTimer>
 
 namespace kv {
 
@@ -57,7 +58,7 @@ public:
     // One page of the cache query; the rows are stored while the local copy may be written.
     struct Page
     {
-        ApiResult<QList<Product>> result = ApiResultFailure<QList<Product>>(QString());
+        ApiResult<QList<Product>> result = ApiResultData<QList<Product>>({});
         bool stored = false;
     };
     QCoro::Task<Page> fetchProductsForCache(ProductListFilter filter);
@@ -76,6 +77,26 @@ private:
     AppSettings &m_settings;
     ProductRepository m_repository;
     bool m_complete = false;
+};
+
+// In the Both work mode, a pass every 10 seconds while the server is reachable, the first at
+// once. A tick that finds the one before still working does nothing, so passes never overlap.
+// Started once, in the mode of that moment; a later change of mode neither starts nor stops it.
+class CacheTimer : public QObject
+{
+public:
+    static constexpr int intervalMs = 10'000;
+
+    explicit CacheTimer(ProductCache &products, QObject *parent = nullptr);
+    void startCacheTimer();
+    QCoro::Task<void> tick();
+    bool idle() const { return m_idle; }
+    bool running() const;
+
+private:
+    ProductCache &m_products;
+    QTimer *m_timer;
+    bool m_idle = true;
 };
 
 // The cache query of one page: the Products query with the filter's variables, sorted by

@@ -5,6 +5,7 @@
 #include "repository_fixture.h"
 
 #include "api/catalogue_repositories.h"
+#include "api/product_group_picker.h"
 #include "core/app_settings.h"
 #include "models/user.h"
 
@@ -201,6 +202,34 @@ private Q_SLOTS:
         m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
                                                   {u"operation"_s, u"ProductGroups"_s}}}});
         QVERIFY(!apiResultHasNoError(QCoro::waitFor(groups.list(f)))); // an error, not a list
+    }
+
+    // The group picker: "NONE" then "All" on the first page, a short search answered from the
+    // loaded groups, a longer one that finds nothing there asked of the server.
+    void groupPicker()
+    {
+        ProductListFilter filter;
+        ProductGroupPickerNotifier picker(&filter);
+        picker.withAll = picker.withNone = true;
+        QCoro::waitFor(picker.fetchProductGroupPage(1));
+        QCOMPARE(idsOf(ApiResultData<QList<ProductGroup>>(picker.state().records)),
+                 (QList<qint64> {-1, 0, 1, 2}));
+        QCOMPARE(filter.take, qint64(ProductGroupPickerNotifier::pageSize));
+        QVERIFY(!picker.state().nextPageKey);
+        QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 1);
+
+        filter.contain = u"zz"_s;
+        picker.searchLoaded = true;
+        QCoro::waitFor(picker.fetchProductGroupPage(1));
+        QVERIFY(picker.state().records.isEmpty());
+        QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 1);
+        filter.contain = u"zzzzz"_s;
+        picker.searchLoaded = true;
+        QCoro::waitFor(picker.fetchProductGroupPage(1));
+        QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 2);
+        QCOMPARE(idsOf(ApiResultData<QList<ProductGroup>>(picker.state().records)),
+                 (QList<qint64> {-1, 0})); // the pseudo entries pass any search
+        QVERIFY(!picker.searchLoaded);
     }
 
     void groupWrites()

@@ -165,6 +165,24 @@ private Q_SLOTS:
         QVERIFY(next.completenessPassed());
     }
 
+    // A tick that finds the one before still working does nothing; only the Both mode starts
+    // the timer.
+    void ticksNeverOverlap()
+    {
+        ProductCache cache(*m_settings, m_products);
+        CacheTimer timer(cache);
+        QCoro::Task<void> first = timer.tick();
+        QVERIFY(!timer.idle());
+        QCoro::waitFor(timer.tick());
+        QCoro::waitFor(std::move(first));
+        QVERIFY(timer.idle());
+        QCOMPARE(m_peer.requestCount(u"Products"_s), 2); // one page and the count
+        m_fixture.setRoad(WorkMode::Online, true);
+        CacheTimer online(cache);
+        online.startCacheTimer();
+        QVERIFY(!online.running());
+    }
+
     // The event loop keeps turning while a large fill runs: a zero timer fires many times
     // between the pages, and the progress arrives page by page.
     void eventLoopTurnsDuringAFill()
