@@ -89,7 +89,7 @@ struct Catalogue
     void putRaw()
     {
         raw->exec("BEGIN IMMEDIATE");
-        sqlite3_stmt *s = raw->prepare(insertSql("Products", 68));
+        sqlite3_stmt *s = raw->prepare(insertSql("Products", 69));
         for (const Product &p : std::as_const(rows)) {
             bindProduct(s, p);
             sqlite3_step(s);

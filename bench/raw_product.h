@@ -106,9 +106,18 @@ inline void bindProduct(sqlite3_stmt *s, const Product &p)
     sqlite3_bind_int(s, 67, p.topselling() ? 1 : 0);
     sqlite3_bind_int(s, 68, p.newest() ? 1 : 0);
     sqlite3_bind_int(s, 69, int(p.syncFlag));
+    if (p.serverValues) {
+        const ProductServerValues &v = *p.serverValues;
+        bindJson(s, 70, QJsonObject {{QStringLiteral("pricesSwapped"), v.pricesSwapped},
+                                     {QStringLiteral("reservedSubtracted"), v.reservedSubtracted},
+                                     {QStringLiteral("value"), v.value},
+                                     {QStringLiteral("shownValue"), v.shownValue}});
+    } else {
+        bindText(s, 70, QStringLiteral("null"));
+    }
 }
 
-// Columns 0 (id) to 68 of a "SELECT *" into the record, from the blank the store reads into.
+// Columns 0 (id) to 69 of a "SELECT *" into the record, from the blank the store reads into.
 inline Product readProduct(sqlite3_stmt *s)
 {
     Product p = placeholderProduct();
@@ -193,6 +202,16 @@ inline Product readProduct(sqlite3_stmt *s)
     p.showFlag = integer(s, 60);
     p.typeFlag = integer(s, 64);
     p.syncFlag = enumFromIndex<SyncFlag>(sqlite3_column_int64(s, 68), SyncFlag::NON);
+    {
+        const QJsonDocument d = json(s, 69);
+        if (d.isObject()) {
+            const QJsonObject o = d.object();
+            p.serverValues = ProductServerValues {o.value(QStringLiteral("pricesSwapped")).toBool(),
+                                                  o.value(QStringLiteral("reservedSubtracted")).toDouble(),
+                                                  o.value(QStringLiteral("value")).toDouble(),
+                                                  o.value(QStringLiteral("shownValue")).toDouble()};
+        }
+    }
     return p;
 }
 

@@ -78,6 +78,10 @@ inline constexpr WriteRule accessWriteRule {.offline = OfflineChanges::Refused};
 inline constexpr WriteRule itemgroupWriteRule {.offline = OfflineChanges::Refused};
 inline constexpr WriteRule currencyWriteRule {.offline = OfflineChanges::Refused};
 inline constexpr WriteRule marketWriteRule {.offline = OfflineChanges::Refused};
+// No synchronisation sends products, product groups or their categories.
+inline constexpr WriteRule productWriteRule {.offline = OfflineChanges::Refused};
+inline constexpr WriteRule productGroupWriteRule {.offline = OfflineChanges::Refused};
+inline constexpr WriteRule categoryWriteRule {.offline = OfflineChanges::Refused};
 // No synchronisation sends codings, banks, bank accounts or cash boxes.
 inline constexpr WriteRule codingWriteRule {.offline = OfflineChanges::Refused};
 inline constexpr WriteRule bankWriteRule {.offline = OfflineChanges::Refused};

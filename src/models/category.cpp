@@ -22,7 +22,6 @@ CategoryItem initCategoryItemFrom(const CategoryItemFields &other)
 {
     CategoryItem c;
     static_cast<CategoryItemFields &>(c) = other;
-    c.syncFlag = SyncFlag::NON;
     return c;
 }
 
@@ -139,17 +138,19 @@ ProductGroup productGroupWithNameAndColor(const ProductGroup &group, const QStri
 
 CategoryItem initCategoryItemFromGroups(const ProductGroup &stored)
 {
-    CategoryItem c = initCategoryItemFrom(stored);
-    c.color = opaqueWhite;
-    return c;
+    return initCategoryItemFrom(stored);
 }
 
 ProductGroup toProductGroupsRecord(const CategoryItemFields &plain)
 {
     ProductGroup g;
     static_cast<CategoryItemFields &>(g) = plain;
-    g.syncFlag = SyncFlag::NON;
     return g;
+}
+
+CategoryItem toCategoryItemsRecord(const CategoryItemFields &plain)
+{
+    return initCategoryItemFrom(plain);
 }
 
 } // namespace kv

@@ -46,7 +46,7 @@ struct ProductGroup : CategoryItemFields
 CategoryItemFields initCategoryItemFields();
 // id 0, empty name and parentId 1 unless given; otherwise as initCategoryItemFields.
 CategoryItem initCategoryItem(qint64 id = 0, const QString &name = {}, qint64 parentId = 1);
-// Every field of another category node, syncFlag NON.
+// Every field of another category node, colour and sync flag included.
 CategoryItem initCategoryItemFrom(const CategoryItemFields &other);
 CategoryItem categoryItemWithNameAndColor(const CategoryItem &item, qint64 color,
                                           const QString &name);
@@ -64,9 +64,10 @@ std::optional<ProductGroup> productGroupFromJson(const QJsonObject &json, QStrin
 // name and colour given, id kept, everything else reset.
 ProductGroup productGroupWithNameAndColor(const ProductGroup &group, const QString &name,
                                           qint64 color);
-// The stored "ProductGroups" record and the plain record: from a stored record
-// the colour is not copied (opaque white); to a stored record every field; both NON.
+// The stored "ProductGroups" and "CategoryItems" records and the plain records: every field,
+// colour and sync flag included, so a record survives a write and a read unchanged.
 CategoryItem initCategoryItemFromGroups(const ProductGroup &stored);
 ProductGroup toProductGroupsRecord(const CategoryItemFields &plain);
+CategoryItem toCategoryItemsRecord(const CategoryItemFields &plain);
 
 } // namespace kv

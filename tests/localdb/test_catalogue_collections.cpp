@@ -292,7 +292,7 @@ private Q_SLOTS:
         Product empty = createProductWith(8, u"e"_s);
         c.put(empty);
         QVERIFY(c.get(8)->units.isEmpty());
-        for (int index : {69, -1}) {
+        for (int index : {70, -1}) {
             try {
                 c.propertyValues(index);
                 QFAIL("no error");

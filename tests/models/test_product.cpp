@@ -436,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(named.id, 5);
         QCOMPARE(named.itemsCount, 0);
         QCOMPARE(named.parentId, 1);
-        QCOMPARE(initCategoryItemFromGroups(named).color, opaqueWhite);
+        QCOMPARE(initCategoryItemFromGroups(named).color, 7);
     }
 
     void itemgroups_data()

@@ -22,6 +22,8 @@
 //                           (the server acts, then the connection is closed without the
 //                           answer). C.seed makes the sequence repeatable. {"chaos": null} ends it.
 //   {"rows": "a.b"}         answers {"rows": the store's value at that path} (what a test checks)
+//   other keys              a domain's own arrangements (its `command`, see domains/index.js)
+//   a fault's "after": N    lets N matching requests pass before it applies
 // GET /__stats answers the counters: requests per root field, web-socket connections, pings,
 // subscriptions.
 
@@ -73,6 +75,10 @@ class Control {
     const index = this.faults.findIndex((f) => (!named && !f.operation) || fields.includes(f.operation));
     if (index < 0) return null;
     const fault = this.faults[index];
+    if (fault.after > 0) {
+      fault.after -= 1;
+      return null;
+    }
     if (fault.count !== -1) {
       fault.count = (fault.count || 1) - 1;
       if (fault.count <= 0) this.faults.splice(index, 1);
@@ -140,12 +146,14 @@ class Control {
     }
     if (cmd.addToken) store.tokens.add(cmd.addToken);
     if (cmd.dropSockets) for (const client of wss.clients) client.terminate();
+    const answer = { ok: true };
+    for (const d of this.domains || []) if (d.command) Object.assign(answer, d.command(cmd, store) || {});
     if (cmd.publish) {
       const topic = this.topics[cmd.publish.topic];
       if (!topic) return { ok: false, message: `no topic ${cmd.publish.topic}` };
       topic.publish({ [cmd.publish.topic]: cmd.publish.payload });
     }
-    return { ok: true };
+    return answer;
   }
 }
 

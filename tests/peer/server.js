@@ -41,6 +41,7 @@ const seed = loadSeed(args.seed);
 const store = new Store(seed);
 const control = new Control();
 const domains = require('./domains');
+control.domains = domains;
 for (const d of domains) if (d.init) d.init(store, seed);
 const schema = buildSchema([typeDefs, ...domains.map((d) => d.typeDefs || '')].join('\n'));
 for (const d of domains) for (const f of d.publicFields || []) publicFields.add(f);

@@ -272,6 +272,29 @@ QList<Field<Product>> productFields()
         field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON))};
 }
 
+// What the reader changed of the server's values, so that a stored product read back is
+// written to the server with the server's own prices and stock.
+Field<Product> serverValuesField()
+{
+    using V = ProductServerValues;
+    return field(u"serverValues"_s, &Product::serverValues,
+                 jsonText<V>(
+                     [](const V &v) {
+                         return QJsonObject {{u"pricesSwapped"_s, v.pricesSwapped},
+                                             {u"reservedSubtracted"_s, v.reservedSubtracted},
+                                             {u"value"_s, v.value},
+                                             {u"shownValue"_s, v.shownValue}};
+                     },
+                     [](const QJsonObject &o, QString *) -> std::optional<V> {
+                         V v;
+                         v.pricesSwapped = o.value(u"pricesSwapped"_s).toBool();
+                         v.reservedSubtracted = o.value(u"reservedSubtracted"_s).toDouble();
+                         v.value = o.value(u"value"_s).toDouble();
+                         v.shownValue = o.value(u"shownValue"_s).toDouble();
+                         return v;
+                     }));
+}
+
 } // namespace
 
 const CollectionSchema<Product> &productsSchema()
@@ -279,6 +302,7 @@ const CollectionSchema<Product> &productsSchema()
     static const CollectionSchema<Product> schema = [] {
         auto s = CollectionSchema<Product>::keyedById(u"Products"_s);
         s.fields = productFields();
+        s.fields.append(serverValuesField());
         s.embedded = {u"Imagex"_s,       u"HashTag"_s,     u"Attribute"_s,
                       u"CategoryItem"_s, u"ProductUnit"_s, u"Itemgroup"_s};
         s.indexes = {u"name"_s, u"code"_s, u"barcode"_s, u"categoryId"_s, u"updateDate"_s};
@@ -308,6 +332,7 @@ const EmbeddedSchema<Product> &productSchema()
                constLong<R>(u"itemCount"_s, 0)};
         s.fields += productFields();
         s.fields.append(stringifyTrue<R>());
+        s.fields.append(serverValuesField());
         s.blank = placeholderProduct;
         return s;
     }();

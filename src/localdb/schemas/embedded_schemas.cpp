@@ -143,7 +143,9 @@ const EmbeddedSchema<ProductUnit> &productUnitSchema()
          field(u"salePrice"_s, &ProductUnit::salePrice, doubleValue(0)),
          field(u"salePrice2"_s, &ProductUnit::salePrice2, doubleValue(0)),
          field(u"salePrice3"_s, &ProductUnit::salePrice3, doubleValue(0)),
-         field(u"row"_s, &ProductUnit::row, longValue()), stringifyTrue<ProductUnit>()},
+         field(u"row"_s, &ProductUnit::row, longValue()), stringifyTrue<ProductUnit>(),
+         // Without it a stored unit read back would send the swapped prices to the server.
+         field(u"salePricesSwapped"_s, &ProductUnit::salePricesSwapped, boolValue())},
         [] {
             ProductUnit u;
             u.ratio = 0;

@@ -4,6 +4,7 @@
 //   init(store, seed)            optional: takes its rows from the merged seed into the store
 //   resolvers(store, control, helpers)  its root fields, by name
 //   publicFields                 optional: root fields that answer without a session
+//   command(cmd, store)          optional: its part of POST /__control; answers what it adds
 // Adding a domain is one line below.
 module.exports = [
   require('./customers'),
@@ -11,4 +12,5 @@ module.exports = [
   require('./auth'),
   require('./accounting'),
   require('./orders'),
+  require('./catalogue'),
 ];

@@ -1,0 +1,108 @@
+#pragma once
+
+// The incremental product cache of the Both work mode: every pass asks the server for the
+// products changed since the mark (the preference productLastCacheDate), stores them in the
+// local store and the catalogue, and moves the mark to the newest updateDate stored. Once a
+// run, a completeness check compares the counts with the server and starts the copy over when
+// they differ.
+//
+// The mark moves only over pages that were stored: a page fetched while the local copy may
+// not be written (the synchronisation running, the Online work mode) ends the pass, and a
+// pass that fails or is cut off leaves the mark where it was, so its rows come again. The
+// pages are read in updateDate order, whatever the list sort, so that everything below the
+// mark is stored. Reading the rows of a page runs on a worker thread; the one database
+// connection writes them in short transactions with turns of the event loop between them.
+
+#include "api/catalogue_repositories.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace kv {
+
+class AppSettings;
+
+struct CacheProgress
+{
+    qint64 stored = 0; // rows stored in this pass so far
+    int page = 0; // pages fetched so far
+};
+
+struct CachePassOutcome
+{
+    bool completed = false; // the last page was reached and the mark written
+    qint64 stored = 0;
+    int pages = 0;
+};
+
+class ProductCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int pageSize = 1000;
+    // Rows written per transaction, with a turn of the event loop after each.
+    static constexpr int writeChunk = 250;
+
+    explicit ProductCache(AppSettings &settings, ProductRepository repository = ProductRepository(),
+                          QObject *parent = nullptr);
+
+    // One pass, then the completeness check while it has not passed in this run.
+    QCoro::Task<CachePassOutcome> cacheProductsIncrementally();
+    // The completeness check on its own: true when the counts agree.
+    QCoro::Task<bool> checkProductsComplete();
+    // Starts the copy over: the mark back to the epoch, the local copy emptied. Nothing
+    // happens without the server.
+    void resetProductCache();
+
+    // One page of the cache query; the rows are stored while the local copy may be written.
+    struct Page
+    {
+        ApiResult<QList<Product>> result = ApiResultData<QList<Product>>({});
+        bool stored = false;
+    };
+    QCoro::Task<Page> fetchProductsForCache(ProductListFilter filter);
+
+    bool completenessPassed() const { return m_complete; }
+    const ProductRepository &repository() const { return m_repository; }
+
+Q_SIGNALS:
+    void progress(const kv::CacheProgress &progress);
+    // The completeness check passed: open product lists reload.
+    void refreshed();
+
+private:
+    QCoro::Task<bool> storePage(QList<Product> rows);
+
+    AppSettings &m_settings;
+    ProductRepository m_repository;
+    bool m_complete = false;
+};
+
+// In the Both work mode, a pass every 10 seconds while the server is reachable, the first at
+// once. A tick that finds the one before still working does nothing, so passes never overlap.
+// Started once, in the mode of that moment; a later change of mode neither starts nor stops it.
+class CacheTimer : public QObject
+{
+public:
+    static constexpr int intervalMs = 10'000;
+
+    explicit CacheTimer(ProductCache &products, QObject *parent = nullptr);
+    void startCacheTimer();
+    QCoro::Task<void> tick();
+    bool idle() const { return m_idle; }
+    bool running() const;
+
+private:
+    ProductCache &m_products;
+    QTimer *m_timer;
+    bool m_idle = true;
+};
+
+// The cache query of one page: the Products query with the filter's variables, sorted by
+// updateDate; the rows read on a worker thread.
+QCoro::Task<ApiResult<QList<Product>>> remoteProductsForCache(ProductListFilter filter);
+
+} // namespace kv
+
+Q_DECLARE_METATYPE(kv::CacheProgress)

@@ -1,0 +1,391 @@
+#include "api/catalogue_repositories.h"
+
+#include "core/app_settings.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+// Server answers kept locally carry no local mark.
+template<typename R> R unmarked(R r)
+{
+    r.syncFlag = SyncFlag::NON;
+    return r;
+}
+
+SortFieldName currentProductSort()
+{
+    return enumFromIndex<SortFieldName>(settingValues().productListSort, defaultProductListSort);
+}
+
+// A create or update that would reach the server needs a name.
+bool refusesForName(const Product &product)
+{
+    return writeRoad(CallState::now(), productWriteRule, product.id) != Road::Refused
+        && product.name.trimmed().isEmpty();
+}
+
+Product withStockChange(Product p, bool reserve, double amount)
+{
+    p.value += amount;
+    if (reserve)
+        p.reservedValue -= amount;
+    return p;
+}
+
+} // namespace
+
+Tr nameRequiredText()
+{
+    return Tr {u"Name Required"_s, u"Name Required"_s, u"Name Required"_s};
+}
+
+QCoro::Task<ApiResult<QList<Product>>>
+ProductRepository::repoListProducts(ProductListFilter filter) const
+{
+    const ProductCatalog catalog = m_catalog;
+    const ProductRemoteSource remote = m_remote;
+    return ruleRead<QList<Product>>(
+        {.localInBoth = true},
+        [=] { return catalog.list(filter, currentProductSort(), settingValues().showNegativeProduct); },
+        [=] { return remote.list(filter); });
+}
+
+QCoro::Task<ApiResult<Product>> ProductRepository::findByBarcode(QString barcode) const
+{
+    const ProductCatalog catalog = m_catalog;
+    const ProductRemoteSource remote = m_remote;
+    return ruleRead<Product>(
+        {.localInBoth = true}, [=] { return catalog.findByBarcode(barcode); },
+        [=] { return remote.getByBarcode(barcode); });
+}
+
+QCoro::Task<ApiResult<Product>> ProductRepository::repoGetProduct(qint64 id) const
+{
+    const ProductCatalog catalog = m_catalog;
+    const ProductsLocalService local = m_local;
+    const ProductRemoteSource remote = m_remote;
+    return ruleRead<Product>(
+        {.id = id}, [=] { return catalog.get(id); }, [=] { return remote.get(id); },
+        [=](const Product &answer) {
+            catalog.save({unmarked(answer)});
+            local.update(unmarked(answer), false);
+        });
+}
+
+QCoro::Task<ApiResult<Product>> ProductRepository::repoCreateProduct(Product product) const
+{
+    if (refusesForName(product))
+        return []() -> QCoro::Task<ApiResult<Product>> {
+            co_return ApiResultFailure<Product>(nameRequiredText().str());
+        }();
+    const ProductCatalog catalog = m_catalog;
+    const ProductsLocalService local = m_local;
+    const ProductRemoteSource remote = m_remote;
+    return ruleWrite<Product>(
+        productWriteRule, WriteKind::Create, 0,
+        [=] {
+            catalog.create(product);
+            return local.add(product);
+        },
+        [=] { return remote.create(product); },
+        [=](const Product &answer) {
+            catalog.create(unmarked(answer));
+            local.add(unmarked(answer));
+        });
+}
+
+QCoro::Task<ApiResult<Product>> ProductRepository::repoUpdateProduct(Product product) const
+{
+    if (refusesForName(product))
+        return []() -> QCoro::Task<ApiResult<Product>> {
+            co_return ApiResultFailure<Product>(nameRequiredText().str());
+        }();
+    const ProductCatalog catalog = m_catalog;
+    const ProductsLocalService local = m_local;
+    const ProductRemoteSource remote = m_remote;
+    return ruleWrite<Product>(
+        productWriteRule, WriteKind::Update, product.id,
+        [=] {
+            catalog.put(product);
+            return local.update(product);
+        },
+        [=] { return remote.update(product); },
+        [=](const Product &answer) {
+            catalog.save({unmarked(answer)});
+            local.update(unmarked(answer), false);
+        });
+}
+
+QCoro::Task<ApiResult<Product>> ProductRepository::repoRemoveProduct(Product product) const
+{
+    const ProductCatalog catalog = m_catalog;
+    const ProductsLocalService local = m_local;
+    const ProductRemoteSource remote = m_remote;
+    const qint64 id = product.id;
+    return ruleWrite<Product>(
+        productWriteRule, WriteKind::Remove, id,
+        [=] {
+            catalog.remove(id);
+            return local.delByID(id);
+        },
+        [=] { return remote.remove(id); },
+        [=](const Product &) {
+            catalog.remove(id);
+            local.delByID(id);
+        });
+}
+
+ApiResult<Product> ProductRepository::adjustLocalProductStock(const Product &product, bool reserve,
+                                                              double amount) const
+{
+    const ApiResult<Product> stored = m_local.get(product.id);
+    if (apiResultHasNoError(stored) && stored.data())
+        m_local.update(withStockChange(*stored.data(), reserve, amount));
+    const std::optional<Product> listed = m_catalog.findInCachedList(product.id);
+    if (!listed)
+        return ApiResultFailure<Product>(QString());
+    return m_catalog.put(withStockChange(*listed, reserve, amount));
+}
+
+ApiResult<QString> ProductRepository::clear() const
+{
+    m_catalog.clear();
+    return m_local.clear();
+}
+
+ApiResult<QString> ProductRepository::fillCatalogFromLocal() const
+{
+    const ApiResult<QList<Product>> stored = m_local.all();
+    if (!apiResultHasNoError(stored) || !stored.data())
+        return ApiResultFailure<QString>(stored.errorText().value_or(QString()));
+    return m_catalog.save(*stored.data());
+}
+
+void publishLoadedProduct(const ApiResult<Product> &result, ProductEditNotifier &edit,
+                          ProductResultNotifier &published)
+{
+    if (apiResultHasNoError(result) && result.data()) {
+        Product product = *result.data(); // the catalogue keeps its own
+        if (product.units.size() < 2)
+            product.units.append(createProductUnit());
+        edit.setState(product);
+    }
+    published.setState(result);
+}
+
+// ---- Lookup lists ----
+
+QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::get(qint64 id) const
+{
+    const ItemgroupsLocalService local = m_local;
+    return ruleRead<Itemgroup>(
+        {.id = id}, [=] { return local.get(id); }, [=] { return ItemGroupRemoteSource().get(id); },
+        [=](const Itemgroup &answer) { local.update(unmarked(answer), false); });
+}
+
+QCoro::Task<ApiResult<QList<Itemgroup>>> ItemGroupRepository::list(ListQueryArgs args) const
+{
+    const ItemgroupsLocalService local = m_local;
+    return ruleRead<QList<Itemgroup>>(
+        {}, [=] { return local.gets(args); }, [=] { return ItemGroupRemoteSource().list(args); },
+        [=](const QList<Itemgroup> &page) {
+            if (page.isEmpty())
+                return;
+            QList<Itemgroup> rows;
+            for (const Itemgroup &g : page)
+                rows.append(unmarked(g));
+            local.save(rows);
+        });
+}
+
+QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::create(Itemgroup entry) const
+{
+    const ItemgroupsLocalService local = m_local;
+    return ruleWrite<Itemgroup>(
+        itemgroupWriteRule, WriteKind::Create, 0,
+        [=] {
+            Itemgroup made = entry;
+            made.syncFlag = SyncFlag::Added;
+            return local.add(made);
+        },
+        [=] { return ItemGroupRemoteSource().create(entry); },
+        [=](const Itemgroup &answer) { local.add(unmarked(answer)); });
+}
+
+QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::update(Itemgroup entry) const
+{
+    const ItemgroupsLocalService local = m_local;
+    return ruleWrite<Itemgroup>(
+        itemgroupWriteRule, WriteKind::Update, entry.id, [=] { return local.update(entry); },
+        [=] { return ItemGroupRemoteSource().update(entry); },
+        [=](const Itemgroup &answer) { local.update(unmarked(answer), false); });
+}
+
+QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::remove(Itemgroup entry) const
+{
+    const ItemgroupsLocalService local = m_local;
+    return ruleWrite<Itemgroup>(
+        itemgroupWriteRule, WriteKind::Remove, entry.id, [=] { return local.delSafe(entry); },
+        [=] { return ItemGroupRemoteSource().remove(entry.id); },
+        [=](const Itemgroup &) { local.delByID(entry.id); });
+}
+
+// ---- Currencies ----
+
+QCoro::Task<ApiResult<Currency>> CurrencyRepository::get(qint64 id) const
+{
+    const CurrenciesLocalService local = m_local;
+    return ruleRead<Currency>(
+        {.id = id}, [=] { return local.get(id); }, [=] { return CurrencyRemoteSource().get(id); },
+        [=](const Currency &answer) { local.update(unmarked(answer), false); });
+}
+
+QCoro::Task<ApiResult<QList<Currency>>> CurrencyRepository::repoListCurrencies() const
+{
+    const CurrenciesLocalService local = m_local;
+    return ruleRead<QList<Currency>>(
+        {}, [=] { return local.gets(); }, [=] { return CurrencyRemoteSource().list(); },
+        [=](const QList<Currency> &all) {
+            if (!all.isEmpty())
+                local.save(all);
+        });
+}
+
+QCoro::Task<ApiResult<Currency>> CurrencyRepository::create(Currency currency) const
+{
+    const CurrenciesLocalService local = m_local;
+    return ruleWrite<Currency>(
+        currencyWriteRule, WriteKind::Create, 0,
+        [=] {
+            Currency made = currency;
+            made.syncFlag = SyncFlag::Added;
+            return local.add(made);
+        },
+        [=] { return CurrencyRemoteSource().create(currency); },
+        [=](const Currency &answer) { local.add(unmarked(answer)); });
+}
+
+QCoro::Task<ApiResult<Currency>> CurrencyRepository::update(Currency currency) const
+{
+    const CurrenciesLocalService local = m_local;
+    return ruleWrite<Currency>(
+        currencyWriteRule, WriteKind::Update, currency.id, [=] { return local.update(currency); },
+        [=] { return CurrencyRemoteSource().update(currency); },
+        [=](const Currency &answer) { local.update(unmarked(answer), false); });
+}
+
+QCoro::Task<ApiResult<Currency>> CurrencyRepository::remove(Currency currency) const
+{
+    const CurrenciesLocalService local = m_local;
+    return ruleWrite<Currency>(
+        currencyWriteRule, WriteKind::Remove, currency.id, [=] { return local.delSafe(currency); },
+        [=] { return CurrencyRemoteSource().remove(currency.id); },
+        [=](const Currency &) { local.delByID(currency.id); });
+}
+
+// ---- Exchange rates ----
+
+QCoro::Task<ApiResult<Market>> MarketRepository::repoGetMarket(qint64 id) const
+{
+    const MarketsLocalService local = m_local;
+    return ruleRead<Market>(
+        {.id = id}, [=] { return local.get(id); }, [=] { return MarketRemoteSource().get(id); },
+        [=](const Market &answer) { local.update(unmarked(answer), false); });
+}
+
+QCoro::Task<ApiResult<QList<Market>>> MarketRepository::repoListMarkets() const
+{
+    const MarketsLocalService local = m_local;
+    return ruleRead<QList<Market>>(
+        {}, [=] { return local.gets(); }, [=] { return MarketRemoteSource().list(); },
+        [=](const QList<Market> &all) { local.save(all); });
+}
+
+QCoro::Task<ApiResult<Market>> MarketRepository::repoCreateMarket(Market market) const
+{
+    const MarketsLocalService local = m_local;
+    return ruleWrite<Market>(
+        marketWriteRule, WriteKind::Create, 0,
+        [=] {
+            Market made = market;
+            made.syncFlag = SyncFlag::Added;
+            return local.add(made);
+        },
+        [=] { return MarketRemoteSource().create(market); },
+        [=](const Market &answer) { local.add(unmarked(answer)); });
+}
+
+QCoro::Task<ApiResult<Market>> MarketRepository::repoUpdateMarket(Market market) const
+{
+    const MarketsLocalService local = m_local;
+    return ruleWrite<Market>(
+        marketWriteRule, WriteKind::Update, market.id, [=] { return local.update(market); },
+        [=] { return MarketRemoteSource().update(market); },
+        [=](const Market &answer) { local.update(unmarked(answer), false); });
+}
+
+QCoro::Task<ApiResult<Market>> MarketRepository::repoRemoveMarket(qint64 id) const
+{
+    const MarketsLocalService local = m_local;
+    return ruleWrite<Market>(
+        marketWriteRule, WriteKind::Remove, id,
+        [=] {
+            const ApiResult<Market> stored = local.get(id);
+            if (!stored.data())
+                return stored;
+            return local.delSafe(*stored.data());
+        },
+        [=] { return MarketRemoteSource().remove(id); },
+        [=](const Market &) { local.delByID(id); });
+}
+
+QCoro::Task<void> loadMarketRates(MarketRepository repository)
+{
+    QCoro::Task<ApiResult<QList<Market>>> task = repository.repoListMarkets();
+    const ApiResult<QList<Market>> rates = co_await task;
+    if (apiResultHasNoError(rates) && rates.data())
+        setMarketRates(*rates.data());
+}
+
+namespace {
+
+QCoro::Task<void> publishMarket(MarketRepository repository, QCoro::Task<ApiResult<Market>> task,
+                                ActionType action, QPointer<MarketResultNotifier> published)
+{
+    const ApiResult<Market> outcome = co_await task;
+    if (published)
+        published->setState(copyApiResultWithActionType(outcome, action));
+    if (apiResultHasNoError(outcome)) {
+        QCoro::Task<void> reload = loadMarketRates(repository);
+        co_await reload;
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> createMarket(MarketRepository repository, Market market,
+                               MarketResultNotifier *published)
+{
+    return publishMarket(repository, repository.repoCreateMarket(std::move(market)),
+                         ActionType::ADD, published);
+}
+
+QCoro::Task<void> updateMarket(MarketRepository repository, Market market,
+                               MarketResultNotifier *published)
+{
+    return publishMarket(repository, repository.repoUpdateMarket(std::move(market)),
+                         ActionType::UPDATE, published);
+}
+
+QCoro::Task<void> removeMarket(MarketRepository repository, qint64 id,
+                               MarketResultNotifier *published)
+{
+    return publishMarket(repository, repository.repoRemoveMarket(id), ActionType::DEL, published);
+}
+
+} // namespace kv

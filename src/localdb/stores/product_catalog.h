@@ -1,0 +1,60 @@
+#pragma once
+
+// The process-wide product catalogue: every product of this run in memory, so that product
+// lists, the barcode scan and the search as you type answer without a server or a database
+// read. The cache passes and the product repository keep it current; it keeps no order of its
+// own (products stay in the order they were added or replaced).
+
+#include "localdb/local_database.h"
+#include "models/api_result.h"
+#include "models/enums.h"
+#include "models/list_filters.h"
+#include "models/product.h"
+
+namespace kv {
+
+class ProductCatalog
+{
+public:
+    // The database is the one of the category-children lookup; none means the open one.
+    explicit ProductCatalog(LocalDatabase *db = nullptr);
+
+    // A server page: a product replaces the one with its id or is appended; a negative id
+    // drops the product of its positive value.
+    ApiResult<QString> save(const QList<Product> &page) const;
+    // The product with the id, or nullopt.
+    std::optional<Product> findInCachedList(qint64 id) const;
+    // The product, or a failure with the empty text.
+    ApiResult<Product> get(qint64 id) const;
+    // Replaces the product of the same id or appends it; Updated unless it is Added.
+    ApiResult<Product> put(Product product) const;
+    // A product with id 0 takes the highest id plus 1; then as put, the sync flag untouched.
+    ApiResult<Product> create(Product product) const;
+    // Drops the product with the id; always a data result carrying a product with that id.
+    ApiResult<Product> remove(qint64 id) const;
+    void clear() const;
+
+    qint64 count() const;
+    // Stock of every product (value plus reserved stock when the reserved mode is on) and the
+    // stock times the price, for the completeness check.
+    double totalStock(bool reservedMode) const;
+    double totalStockValue(bool reservedMode) const;
+    // Copies of every product, in catalogue order.
+    QList<Product> all() const;
+
+    // The ids of the stored categories whose parent is the group, in id order.
+    QList<qint64> categoryIdsOfGroup(qint64 groupId) const;
+    // The products the filter keeps, in catalogue order (copies).
+    QList<Product> filter(const ProductListFilter &filter, bool showNegative) const;
+    // Filtered, sorted ascending by the sort field, and cut to the filter's page.
+    ApiResult<QList<Product>> list(const ProductListFilter &filter, SortFieldName sort,
+                                   bool showNegative) const;
+    // A copy of the first product whose barcode equals the text, both trimmed and compared
+    // without letter case; a failure with the empty text when none does.
+    ApiResult<Product> findByBarcode(const QString &barcode) const;
+
+private:
+    LocalDatabase *m_db;
+};
+
+} // namespace kv

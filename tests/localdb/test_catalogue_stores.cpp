@@ -1,0 +1,304 @@
+// The catalogue's local stores and the in-memory catalogue: every stored record kind survives
+// the trip from the server's JSON through the store and back to the JSON the server is sent;
+// the product, group and category stores' own rules; the catalogue's list and barcode lookup.
+
+#include "localdb/stores/catalogue_stores.h"
+#include "localdb/stores/reference_stores.h"
+#include "models/model_context.h"
+#include "models/user.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+QByteArray text(const JsonMap &m)
+{
+    return QJsonDocument(m.toObject()).toJson(QJsonDocument::Compact);
+}
+
+// What a user of price type 2 with the reserved mode on reads: the screens see price 80,
+// wholesale 100, unit prices 4 and 5, stock 7; the server has 100, 80, 5, 4 and 10.
+const char *productJson = R"({"id":7,"name":"Tea","code":"T7","barcode":"777","price":100,
+    "priceWholesale":80,"value":10,"reservedValue":3,"updateDate":"2024-01-01T10:00:00.000Z",
+    "units":[{"id":70,"name":"pack","ratio":1,"salePrice":5,"salePrice2":6,"salePrice3":4}]})";
+
+Product catalogueProduct(qint64 id, const QString &name, const QString &barcode = {})
+{
+    Product p = createProductWith(id, name);
+    p.barcode = barcode;
+    p.value = 1;
+    p.updateDate = DateTime::fromUSecsSinceEpoch(id * 1'000'000);
+    return p;
+}
+
+QList<qint64> idsOf(const QList<Product> &rows)
+{
+    QList<qint64> ids;
+    for (const Product &p : rows)
+        ids << p.id;
+    return ids;
+}
+
+} // namespace
+
+class TestCatalogueStores : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<LocalDatabase> m_db;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db.reset();
+        QFile::remove(QDir(m_dir.path()).filePath(LocalDatabase::fileName()));
+        m_db = std::make_unique<LocalDatabase>(m_dir.path(), localCollectionSchemas());
+        ProductCatalog().clear();
+        modelContext().productReservedMode = true;
+        Profile user = guestProfile();
+        user.customer.priceType = 2;
+        setCurrentUser(user);
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        setCurrentUser(guestProfile());
+    }
+
+    // JSON -> record -> store -> record -> JSON gives what the record wrote before it was
+    // stored, for every record kind the catalogue stores.
+    void everyStoredKindRoundTrips_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("product") << QByteArray("product") << QByteArray(productJson);
+        QTest::newRow("group") << QByteArray("group")
+                               << QByteArray(R"({"id":3,"name":"G","itemsCount":4,"info":{"color":4283215696}})");
+        QTest::newRow("category") << QByteArray("category")
+                                  << QByteArray(R"({"id":11,"name":"C","parentId":3,"info":{"color":4294198070}})");
+        QTest::newRow("itemgroup") << QByteArray("itemgroup")
+                                   << QByteArray(R"({"id":5,"name":"Brand","part":13,"value":2})");
+        QTest::newRow("currency") << QByteArray("currency")
+                                  << QByteArray(R"({"id":2,"name":"dollar","golobalName":"USD"})");
+        QTest::newRow("market") << QByteArray("market")
+                                << QByteArray(R"({"id":1,"currencyFromRef":2,"currencyToRef":1,
+            "currencyRatioM":60000,"currencyRatioD":1,"datetime":"2024-01-01T08:00:00.000Z",
+            "visable":true,"CurrencyFrom":{"id":2,"name":"dollar"},"CurrencyTo":{"id":1,"name":"IRT"}})");
+    }
+    void everyStoredKindRoundTrips()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArray, json);
+        const QJsonObject in = obj(json.constData());
+        QByteArray before, after;
+        if (kind == "product") {
+            const Product read = *productFromJson(in);
+            const ProductsLocalService store(m_db.get());
+            QVERIFY(apiResultHasNoError(store.save({read})));
+            before = text(writeProductJson(read));
+            after = text(writeProductJson(*store.get(read.id).data()));
+            // What came in goes out: the server's prices, unit prices and stock.
+            const QJsonObject sent = QJsonDocument::fromJson(after).object();
+            QCOMPARE(sent.value(u"price"_s).toDouble(), 100.0);
+            QCOMPARE(sent.value(u"priceWholesale"_s).toDouble(), 80.0);
+            QCOMPARE(sent.value(u"value"_s).toDouble(), 10.0);
+            const QJsonObject unit = sent.value(u"units"_s).toArray().first().toObject();
+            QCOMPARE(unit.value(u"salePrice"_s).toDouble(), 5.0);
+            QCOMPARE(unit.value(u"salePrice3"_s).toDouble(), 4.0);
+        } else if (kind == "group") {
+            ProductGroup read = *productGroupFromJson(in);
+            read.syncFlag = SyncFlag::Updated;
+            const ProductGroupsLocalService store(m_db.get());
+            store.add(read);
+            const ProductGroup back = *store.get(read.id).data();
+            QCOMPARE(back, read);
+            QCOMPARE(toProductGroupsRecord(initCategoryItemFromGroups(back)), read);
+            before = text(productGroupToJson(read));
+            after = text(productGroupToJson(back));
+        } else if (kind == "category") {
+            CategoryItem read = *categoryItemFromJson(in);
+            read.syncFlag = SyncFlag::Added;
+            const CategoryItemsLocalService store(m_db.get());
+            store.add(read);
+            const CategoryItem back = *store.get(read.id).data();
+            QCOMPARE(back, read);
+            QCOMPARE(toCategoryItemsRecord(back), read);
+            before = text(categoryItemToJson(read));
+            after = text(categoryItemToJson(back));
+        } else if (kind == "itemgroup") {
+            const Itemgroup read = *itemgroupFromJson(in);
+            const ItemgroupsLocalService store(m_db.get());
+            store.save({read});
+            before = text(itemgroupToJson(read));
+            after = text(itemgroupToJson(*store.get(read.id).data()));
+        } else if (kind == "currency") {
+            const Currency read = *currencyFromJson(in);
+            const CurrenciesLocalService store(m_db.get());
+            store.save({read});
+            QCOMPARE(*store.get(read.id).data(), read);
+            before = text(currencyToJson(read));
+            after = text(currencyToJson(*store.get(read.id).data()));
+        } else {
+            const Market read = *marketFromJson(in);
+            const MarketsLocalService store(m_db.get());
+            store.save({read});
+            before = text(marketToJson(read));
+            after = text(marketToJson(*store.get(read.id).data()));
+            QCOMPARE(store.get(read.id).data()->currencyFromName, u"dollar"_s);
+        }
+        QCOMPARE(after, before);
+    }
+
+    void productStoreTreatsAMissingProductAsDeleted()
+    {
+        const ProductsLocalService store(m_db.get());
+        const ApiResult<Product> gone = store.delByID(40);
+        QVERIFY(apiResultHasNoError(gone));
+        QCOMPARE(gone.data()->id, 40);
+        store.save({catalogueProduct(41, u"x"_s)});
+        QVERIFY(apiResultHasNoError(store.remove(catalogueProduct(41, u"x"_s))));
+        QVERIFY(!store.get(41).data());
+    }
+
+    void groupAndCategoryStores()
+    {
+        const CategoryItemsLocalService categories(m_db.get());
+        // No id is drawn: a record keeps its own, 0 included.
+        QCOMPARE(categories.add(initCategoryItem(0, u"zero"_s, 5)).data()->id, 0);
+        QList<CategoryItem> page;
+        for (qint64 id = 1; id <= 5; ++id)
+            page << initCategoryItem(id, u"c%1"_s.arg(id), id % 2 ? 5 : 6);
+        page << initCategoryItem(-9, u"negative"_s, 5); // kept under its negative id
+        QVERIFY(apiResultHasNoError(categories.saveAll(page)));
+        QCOMPARE(categories.count(), 7);
+        QVERIFY(categories.get(-9).data());
+        ProductListFilter filter;
+        filter.page = 2;
+        filter.take = 3;
+        filter.contain = u"ignored"_s;
+        QList<qint64> ids;
+        const ApiResult<QList<CategoryItem>> listed = categories.gets(filter);
+        for (const CategoryItem &c : *listed.data())
+            ids << c.id;
+        QCOMPARE(ids, (QList<qint64> {2, 3, 4}));
+        ids.clear();
+        const ApiResult<QList<CategoryItem>> children = categories.getsByParent(6);
+        for (const CategoryItem &c : *children.data())
+            ids << c.id;
+        QCOMPARE(ids, (QList<qint64> {2, 4}));
+        // The catalogue's group condition reads the same categories.
+        QCOMPARE(ProductCatalog(m_db.get()).categoryIdsOfGroup(6), (QList<qint64> {2, 4}));
+    }
+
+    // Page 3 of 20 over 45 products gives 41 to 45; page 4 none. Sorted by the field asked,
+    // whatever the catalogue order.
+    void catalogueListPages_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("page 1") << 1 << QList<qint64> {1, 2, 3};
+        QTest::newRow("page 3") << 3 << QList<qint64> {41, 42, 43, 44, 45};
+        QTest::newRow("page 4") << 4 << QList<qint64> {};
+    }
+    void catalogueListPages()
+    {
+        QFETCH(int, page);
+        QFETCH(QList<qint64>, ids);
+        const ProductCatalog catalog(m_db.get());
+        QList<Product> rows;
+        for (qint64 id = 45; id >= 1; --id)
+            rows << catalogueProduct(id, u"p%1"_s.arg(id));
+        catalog.save(rows);
+        ProductListFilter f;
+        f.page = page;
+        f.take = 20;
+        const QList<qint64> got = idsOf(*catalog.list(f, SortFieldName::id, true).data());
+        QCOMPARE(got.mid(0, ids.size()), ids);
+        QCOMPARE(got.size(), page == 1 ? 20 : ids.size());
+    }
+
+    void catalogueFilters()
+    {
+        const ProductCatalog catalog(m_db.get());
+        Product a = catalogueProduct(1, u"Green Tea"_s, u"111"_s);
+        a.categoryId = 11;
+        Product b = catalogueProduct(2, u"Black Tea"_s, u"222"_s);
+        b.categoryId = 21;
+        b.value = -2;
+        b.saleInApp = false;
+        Product c = catalogueProduct(3, u"Coffee"_s, u"333"_s);
+        c.code = u"TEA-C"_s;
+        c.categoryId = 11;
+        catalog.save({a, b, c});
+        const auto ids = [&](ProductListFilter f, bool negative = true) {
+            return idsOf(catalog.filter(f, negative));
+        };
+        ProductListFilter f;
+        QCOMPARE(ids(f, false), (QList<qint64> {1, 3})); // no stock below 0 shown
+        f.contain = u"tea"_s;
+        QCOMPARE(ids(f), (QList<qint64> {1, 2, 3})); // one word: name, barcode or code
+        f.contain = u"tea  green"_s;
+        QCOMPARE(ids(f), (QList<qint64> {1})); // several: each in the name
+        f = {};
+        f.saleinapp = 0;
+        QCOMPARE(ids(f), (QList<qint64> {2}));
+        f = {};
+        CategoryItemsLocalService(m_db.get()).saveAll({initCategoryItem(11, u"hot"_s, 1)});
+        f.groupId = 1;
+        QCOMPARE(ids(f), (QList<qint64> {1, 3}));
+    }
+
+    // A barcode matches whole (trimmed, letter case ignored); the answer is a copy.
+    void barcodeMatchesExactly_data()
+    {
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("exact") << u"123"_s << qint64(2);
+        QTest::newRow("no containment") << u"012"_s << qint64(0);
+        QTest::newRow("leading zeros") << u"00123"_s << qint64(1);
+        QTest::newRow("trimmed, case") << u"  abc-9 "_s << qint64(3);
+        QTest::newRow("empty") << u"  "_s << qint64(0);
+    }
+    void barcodeMatchesExactly()
+    {
+        QFETCH(QString, scanned);
+        QFETCH(qint64, id);
+        const ProductCatalog catalog(m_db.get());
+        catalog.save({catalogueProduct(1, u"a"_s, u"00123"_s), catalogueProduct(2, u"b"_s, u"123"_s),
+                      catalogueProduct(3, u"c"_s, u" ABC-9"_s)});
+        const ApiResult<Product> found = catalog.findByBarcode(scanned);
+        QCOMPARE(found.data() ? found.data()->id : 0, id);
+        if (found.data()) {
+            Product changed = *found.data();
+            changed.units.append(createProductUnit());
+            QVERIFY(catalog.findInCachedList(id)->units.isEmpty());
+        }
+    }
+
+    void catalogueSaveReplacesAndRemoves()
+    {
+        const ProductCatalog catalog(m_db.get());
+        catalog.save({catalogueProduct(1, u"a"_s), catalogueProduct(2, u"b"_s)});
+        catalog.save({catalogueProduct(2, u"b2"_s), catalogueProduct(-1, u""_s), catalogueProduct(3, u"c"_s)});
+        QCOMPARE(idsOf(catalog.all()), (QList<qint64> {2, 3}));
+        QCOMPARE(catalog.findInCachedList(2)->name, u"b2"_s);
+        QCOMPARE(catalog.create(createProductWith(0, u"n"_s)).data()->id, 4);
+        QVERIFY(apiResultHasNoError(catalog.remove(99)));
+        // The order-line reader finds catalogue products.
+        QCOMPARE(lookupProduct(3)->name, u"c"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogueStores)
+#include "test_catalogue_stores.moc"
