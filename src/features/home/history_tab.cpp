@@ -12,6 +12,7 @@
 #include "widgets/error_message_dialog.h"
 #include "widgets/messages.h"
 #include "widgets/wide_layout.h"
+#include "widgets/icons.h"
 
 #include <QButtonGroup>
 #include <QFrame>

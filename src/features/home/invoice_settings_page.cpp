@@ -8,6 +8,7 @@
 #include "widgets/menu_tile.h"
 #include "widgets/messages.h"
 #include "widgets/setting_tiles.h"
+#include "widgets/icons.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>

@@ -9,6 +9,7 @@
 #include "platform/log/log_viewer.h"
 #include "widgets/menu_tile.h"
 #include "widgets/messages.h"
+#include "widgets/icons.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -12,6 +12,8 @@
 #include "widgets/messages.h"
 #include "widgets/network_image.h"
 #include "widgets/setting_tiles.h"
+#include "widgets/icons.h"
+#include "widgets/image_with_action_button.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
