@@ -1,6 +1,7 @@
 #include "localdb/local_database.h"
 #include "localdb/schemas/accounting_schemas.h"
 #include "localdb/schemas/catalogue_schemas.h"
+#include "localdb/schemas/field_schemas.h"
 #include "localdb/schemas/sales_schemas.h"
 #include "localdb/schemas/user_schemas.h"
 #include "localdb/stores/push_keys.h"
@@ -22,6 +23,9 @@ QList<CollectionInfo> localCollectionSchemas()
         describe(transsSchema()),        describe(accountsSchema()),
         describe(codingSchema()),        describe(cashBoxSchema()),
         describe(bankSchema()),          describe(bankAccountSchema()),
+        describe(chequePaySchema()),     describe(chequeRecSchema()),
+        describe(inOutSchema()),         describe(instalmentSchema()),
+        describe(visitSchema()),         describe(trackingSchema()),
     };
 }
 
