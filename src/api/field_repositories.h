@@ -46,6 +46,7 @@ public:
     // The key as the screens give it: an id, or "c" and a code, which the server and the
     // local store both understand.
     QCoro::Task<ApiResult<Instalment>> get(QString key) const;
+    QCoro::Task<ApiResult<Instalment>> get(qint64 id) const { return get(QString::number(id)); }
     // A customer's instalment items (invoice printing): nothing on any failure.
     QCoro::Task<QList<InstalmentItem>> customerItems(qint64 customerRef) const;
 };

@@ -78,6 +78,7 @@ public:
     // (0 when it is not a number).
     ApiResult<Instalment> get(const QString &key) const;
     ApiResult<Instalment> getById(qint64 id) const { return LocalStore::get(id); }
+    ApiResult<Instalment> get(qint64 id) const { return getById(id); }
     // The first plan whose code is exactly the text (letter case counts).
     ApiResult<Instalment> getByCode(const QString &code) const;
 };

@@ -10,4 +10,8 @@ module.exports = [
   require('./settings'),
   require('./auth'),
   require('./accounting'),
+  require('./cheques'),
+  require('./inout'),
+  require('./instalments'),
+  require('./visits'),
 ];
