@@ -14,4 +14,5 @@ module.exports = [
   require('./inout'),
   require('./instalments'),
   require('./visits'),
+  require('./chat'),
 ];
