@@ -15,4 +15,6 @@ module.exports = [
   require('./instalments'),
   require('./visits'),
   require('./chat'),
+  require('./events'),
+  require('./wastage'),
 ];
