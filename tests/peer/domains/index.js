@@ -17,4 +17,5 @@ module.exports = [
   require('./chat'),
   require('./events'),
   require('./wastage'),
+  require('./reports'),
 ];
