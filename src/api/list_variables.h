@@ -212,15 +212,24 @@ JsonMap infoHistoryVariables(int page, int take, const DateRange &range, const D
 
 namespace kv {
 
-// The message list of a chat: page, take, contain, chatId, senderId, type (the kinds),
-// the range's bounds.
-template<typename F> JsonMap chatListVariables(const F &f)
+namespace detail {
+// page, take, and the newest-first order by date that several lists start with.
+template<typename F> JsonMap newestFirstHead(const F &f)
 {
     JsonMap m;
     m.insert(QStringLiteral("page"), f.page);
     m.insert(QStringLiteral("take"), f.take);
     m.insert(QStringLiteral("orderbyField"), QStringLiteral("date"));
     m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
+    return m;
+}
+} // namespace detail
+
+// The message list of a chat: page, take, contain, chatId, senderId, type (the kinds),
+// the range's bounds.
+template<typename F> JsonMap chatListVariables(const F &f)
+{
+    JsonMap m = detail::newestFirstHead(f);
     m.insert(QStringLiteral("contain"), f.contain);
     m.insert(QStringLiteral("chatId"), f.chatId);
     m.insert(QStringLiteral("senderId"), f.senderId);
@@ -253,11 +262,7 @@ template<typename F> JsonMap inOutListVariables(const F &f)
 // of the plan date, item expiry and item receipt ranges.
 template<typename F> JsonMap instalmentListVariables(const F &f)
 {
-    JsonMap m;
-    m.insert(QStringLiteral("page"), f.page);
-    m.insert(QStringLiteral("take"), f.take);
-    m.insert(QStringLiteral("orderbyField"), QStringLiteral("date"));
-    m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
+    JsonMap m = detail::newestFirstHead(f);
     m.insert(QStringLiteral("customerRef"), f.customerRef);
     m.insert(QStringLiteral("contain"), f.contain);
     m.insert(QStringLiteral("statusRefs"), detail::indexList(f.statusRefs));
@@ -272,11 +277,7 @@ template<typename F> JsonMap instalmentListVariables(const F &f)
 // The stock ledger of a product: page, take, productRef (or null), contain, the bounds.
 template<typename F> JsonMap cardexListVariables(const F &f)
 {
-    JsonMap m;
-    m.insert(QStringLiteral("page"), f.page);
-    m.insert(QStringLiteral("take"), f.take);
-    m.insert(QStringLiteral("orderbyField"), QStringLiteral("date"));
-    m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
+    JsonMap m = detail::newestFirstHead(f);
     m.insert(QStringLiteral("productRef"), f.productRef);
     m.insert(QStringLiteral("contain"), f.contain);
     detail::insertRangeBounds(m, f.dateRange);
@@ -286,11 +287,7 @@ template<typename F> JsonMap cardexListVariables(const F &f)
 // Tracking points: page, take, accountRef, contain, the bounds.
 template<typename F> JsonMap trackingListVariables(const F &f)
 {
-    JsonMap m;
-    m.insert(QStringLiteral("page"), f.page);
-    m.insert(QStringLiteral("take"), f.take);
-    m.insert(QStringLiteral("orderbyField"), QStringLiteral("date"));
-    m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
+    JsonMap m = detail::newestFirstHead(f);
     m.insert(QStringLiteral("accountRef"), f.accountRef);
     m.insert(QStringLiteral("contain"), f.contain);
     detail::insertRangeBounds(m, f.dateRange);
