@@ -36,8 +36,8 @@ public:
     QCoro::Task<EventResult<QList<CalendarEvent>>> list(EventListFilter filter) const;
     QCoro::Task<EventResult<CalendarEvent>> create(CalendarEvent event) const;
     QCoro::Task<EventResult<CalendarEvent>> update(CalendarEvent event) const;
-    // True on the right; an answer holding a null "EventRemove" is a failure. (No value type
-    // is empty: QCoro's waiting stalls on a task of std::monostate here.)
+    // True on the right; an answer holding a null "EventRemove" is a failure. (A task of
+    // std::monostate never completed under QCoro::waitFor here, hence the bool.)
     QCoro::Task<EventResult<bool>> remove(qint64 id) const;
 };
 

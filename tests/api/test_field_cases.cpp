@@ -265,6 +265,26 @@ private Q_SLOTS:
         QCOMPARE(m_peer.requestCount(u"VisitCreate"_s), 1);
     }
 
+    // A visit made offline has a local id the server never saw: while connected, its changes
+    // and its removal stay local until the push has sent it.
+    void localIdsStayLocal()
+    {
+        const VisitRepository repo;
+        m_fixture.setRoad(WorkMode::Offline, true);
+        Visit made = *QCoro::waitFor(repo.create(visitOf(2, "2026-04-05T09:00:00"))).data();
+        m_fixture.setRoad(WorkMode::Both, true);
+        m_peer.reset();
+        made.description = u"still here"_s;
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(repo.update(made))));
+        QCOMPARE(repo.local().get(made.id).data()->syncFlag, SyncFlag::Added);
+        QCOMPARE(QCoro::waitFor(repo.get(made.id)).data()->description, u"still here"_s);
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(repo.remove(made))));
+        QVERIFY(!repo.local().get(made.id).data());
+        QCOMPARE(m_peer.requestCount(u"VisitUpdate"_s) + m_peer.requestCount(u"Visit"_s)
+                     + m_peer.requestCount(u"VisitRemove"_s),
+                 0);
+    }
+
     // A point whose send fails is kept, Added, and goes with the next push.
     void failedTrackingPointIsKept()
     {
