@@ -3,6 +3,7 @@
 #include "api/api_environment.h"
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
+#include "api/record_repository.h"
 #include "api/repository_rule.h"
 #include "core/app_settings.h"
 
@@ -10,37 +11,14 @@ namespace kv {
 
 using namespace Qt::StringLiterals;
 
+using detail::listCall;
+using detail::saveAll;
+
 namespace {
 
 QJsonObject idVariables(qint64 id)
 {
     return {{u"id"_s, id}};
-}
-
-// A list call's server answer: its list, or the error state of a failed call (never an
-// empty list in place of a failure).
-template<typename T> ApiResult<QList<T>> serverList(ApiResult<QList<T>> result)
-{
-    if (apiResultHasNoError(result) && !result.data())
-        return ApiResultFailure<QList<T>>(u"the server answered without a list"_s);
-    return result;
-}
-
-template<typename T, typename Run> ServerCall<QList<T>> listCall(Run run)
-{
-    return [run]() -> QCoro::Task<ApiResult<QList<T>>> {
-        QCoro::Task<ApiResult<QList<T>>> task = run();
-        co_return serverList(co_await task);
-    };
-}
-
-// A page from the server is kept only when it holds something.
-template<typename T, typename Save> MirrorCall<QList<T>> saveAll(Save save)
-{
-    return [save](const QList<T> &rows) {
-        if (!rows.isEmpty())
-            save(rows);
-    };
 }
 
 // The removal without the server: outright in Offline mode, else kept Deleted unless the

@@ -209,3 +209,107 @@ template<typename F> JsonMap chequeListVariables(const F &f)
 JsonMap infoHistoryVariables(int page, int take, const DateRange &range, const DateTime &now);
 
 } // namespace kv
+
+namespace kv {
+
+namespace detail {
+// page, take, and the newest-first order by date that several lists start with.
+template<typename F> JsonMap newestFirstHead(const F &f)
+{
+    JsonMap m;
+    m.insert(QStringLiteral("page"), f.page);
+    m.insert(QStringLiteral("take"), f.take);
+    m.insert(QStringLiteral("orderbyField"), QStringLiteral("date"));
+    m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
+    return m;
+}
+} // namespace detail
+
+// The message list of a chat: page, take, contain, chatId, senderId, type (the kinds),
+// the range's bounds.
+template<typename F> JsonMap chatListVariables(const F &f)
+{
+    JsonMap m = detail::newestFirstHead(f);
+    m.insert(QStringLiteral("contain"), f.contain);
+    m.insert(QStringLiteral("chatId"), f.chatId);
+    m.insert(QStringLiteral("senderId"), f.senderId);
+    m.insert(QStringLiteral("type"), detail::indexList(f.types));
+    detail::insertRangeBounds(m, f.dateRange);
+    return m;
+}
+
+// Income and expense: page, take, contain, subref, customerRef, type, the range (its kind
+// consulted).
+template<typename F> JsonMap inOutListVariables(const F &f)
+{
+    JsonMap m;
+    m.insert(QStringLiteral("page"), f.page);
+    m.insert(QStringLiteral("take"), f.take);
+    m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
+    m.insert(QStringLiteral("orderbyField"), QStringLiteral("date"));
+    m.insert(QStringLiteral("contain"), f.contain);
+    m.insert(QStringLiteral("subref"), f.subref);
+    m.insert(QStringLiteral("customerRef"), f.customerRef);
+    m.insert(QStringLiteral("currencyRef"), 0);
+    m.insert(QStringLiteral("projectRef"), 0);
+    m.insert(QStringLiteral("type"), f.type);
+    m.insert(QStringLiteral("ownerRef"), 0);
+    detail::insertRangePair(m, f.dateRange);
+    return m;
+}
+
+// Instalment plans and their items: page, take, customerRef, contain, statusRefs, the bounds
+// of the plan date, item expiry and item receipt ranges.
+template<typename F> JsonMap instalmentListVariables(const F &f)
+{
+    JsonMap m = detail::newestFirstHead(f);
+    m.insert(QStringLiteral("customerRef"), f.customerRef);
+    m.insert(QStringLiteral("contain"), f.contain);
+    m.insert(QStringLiteral("statusRefs"), detail::indexList(f.statusRefs));
+    detail::insertRangeBounds(m, f.dateRange);
+    detail::insertRangeBounds(m, f.itemExpire, QStringLiteral("fromItemExpire"),
+                              QStringLiteral("toItemExpire"));
+    detail::insertRangeBounds(m, f.itemRecive, QStringLiteral("fromItemRecive"),
+                              QStringLiteral("toItemRecive"));
+    return m;
+}
+
+// The stock ledger of a product: page, take, productRef (or null), contain, the bounds.
+template<typename F> JsonMap cardexListVariables(const F &f)
+{
+    JsonMap m = detail::newestFirstHead(f);
+    m.insert(QStringLiteral("productRef"), f.productRef);
+    m.insert(QStringLiteral("contain"), f.contain);
+    detail::insertRangeBounds(m, f.dateRange);
+    return m;
+}
+
+// Tracking points: page, take, accountRef, contain, the bounds.
+template<typename F> JsonMap trackingListVariables(const F &f)
+{
+    JsonMap m = detail::newestFirstHead(f);
+    m.insert(QStringLiteral("accountRef"), f.accountRef);
+    m.insert(QStringLiteral("contain"), f.contain);
+    detail::insertRangeBounds(m, f.dateRange);
+    return m;
+}
+
+// Visits and last visits: page, take, contain, typeRef, state (its index), customerRef,
+// visitorRef, the range (its kind consulted).
+template<typename F> JsonMap visitListVariables(const F &f)
+{
+    JsonMap m;
+    m.insert(QStringLiteral("page"), f.page);
+    m.insert(QStringLiteral("take"), f.take);
+    m.insert(QStringLiteral("orderbyType"), QStringLiteral("DESC"));
+    m.insert(QStringLiteral("contain"), f.contain);
+    m.insert(QStringLiteral("typeRef"), f.typeRef);
+    m.insert(QStringLiteral("state"), qint64(enumIndex(f.state)));
+    m.insert(QStringLiteral("categoryId"), 0);
+    m.insert(QStringLiteral("customerRef"), f.customerRef);
+    m.insert(QStringLiteral("visitorRef"), f.visitorRef);
+    detail::insertRangePair(m, f.dateRange);
+    return m;
+}
+
+} // namespace kv

@@ -93,6 +93,15 @@ inline constexpr WriteRule cashBoxWriteRule {.offline = OfflineChanges::Refused}
 inline constexpr WriteRule docWriteRule {.offline = OfflineChanges::Pushed,
                                          .refuseWhenUnreachable = true};
 inline constexpr WriteRule settleWriteRule {.offline = OfflineChanges::Pushed};
+// No synchronisation sends cheques, income and expense documents, instalment plans or places:
+// their changes are refused offline. Visits and tracking points made in the field are sent by
+// pushOfflineVisits and pushOfflineTrackings.
+inline constexpr WriteRule chequeWriteRule {.offline = OfflineChanges::Refused};
+inline constexpr WriteRule inOutWriteRule {.offline = OfflineChanges::Refused};
+inline constexpr WriteRule instalmentWriteRule {.offline = OfflineChanges::Refused};
+inline constexpr WriteRule placeWriteRule {.offline = OfflineChanges::Refused};
+inline constexpr WriteRule visitWriteRule {.offline = OfflineChanges::Pushed};
+inline constexpr WriteRule trackingWriteRule {.offline = OfflineChanges::Pushed};
 
 struct ReadRule
 {

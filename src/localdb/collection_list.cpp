@@ -1,6 +1,7 @@
 #include "localdb/local_database.h"
 #include "localdb/schemas/accounting_schemas.h"
 #include "localdb/schemas/catalogue_schemas.h"
+#include "localdb/schemas/field_schemas.h"
 #include "localdb/schemas/sales_schemas.h"
 #include "localdb/schemas/settle_doc_schemas.h"
 #include "localdb/schemas/user_schemas.h"
@@ -26,6 +27,9 @@ QList<CollectionInfo> localCollectionSchemas()
         describe(bankSchema()),          describe(bankAccountSchema()),
         describe(docSchema()),           describe(settleSchema()),
         describe(orderRelinkSchema()),
+        describe(chequePaySchema()),     describe(chequeRecSchema()),
+        describe(inOutSchema()),         describe(instalmentSchema()),
+        describe(visitSchema()),         describe(trackingSchema()),
     };
 }
 

@@ -39,6 +39,34 @@ function page(rows, pagination, take = 20) {
   return rows.slice((p - 1) * t, p * t);
 }
 
+// Finding, requiring and removing rows by id, with the errors a real server gives.
+const rowHelpers = {
+  find: (rows, id) => rows.find((x) => x.id === id) || null,
+  mustFind(rows, id, what) {
+    const row = rowHelpers.find(rows, id);
+    if (!row) throw new GraphQLError(`${what} ${id} not found`);
+    return row;
+  },
+  remove(rows, id, what) {
+    const i = rows.findIndex((x) => x.id === id);
+    if (i < 0) throw new GraphQLError(`${what} ${id} not found`);
+    return rows.splice(i, 1)[0];
+  },
+  // Rows whose date lies in the range (either end may be open).
+  inRange(value, range) {
+    if (!range) return true;
+    const t = Date.parse(value);
+    if (range.from && !(t >= Date.parse(range.from))) return false;
+    if (range.to && !(t <= Date.parse(range.to))) return false;
+    return true;
+  },
+  // The stored form of an input: its idempotency key is not kept.
+  fields(input) {
+    const { idempotencyKey, ...rest } = input;
+    return rest;
+  },
+};
+
 const uploadFolders = { uploadAvatar: 'avatar', uploadGallery: 'gallery', uploadPhoto: 'media' };
 
 function makeRoot(store, control, domains = []) {
@@ -106,7 +134,7 @@ function makeRoot(store, control, domains = []) {
     ChatMessageAdded: () => topics.ChatMessageAdded.subscribe(),
   };
 
-  const helpers = { makeTopic, topics, page };
+  const helpers = { makeTopic, topics, page, rows: rowHelpers };
   for (const d of domains) Object.assign(root, d.resolvers(store, control, helpers));
 
   // A create that repeats an idempotency key the server has seen is dropped and answered with

@@ -13,4 +13,12 @@ module.exports = [
   require('./accounting'),
   require('./orders'),
   require('./catalogue'),
+  require('./cheques'),
+  require('./inout'),
+  require('./instalments'),
+  require('./visits'),
+  require('./chat'),
+  require('./events'),
+  require('./wastage'),
+  require('./reports'),
 ];

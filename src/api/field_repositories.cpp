@@ -1,0 +1,197 @@
+#include "api/field_repositories.h"
+
+#include "api/field_operations.h"
+#include "api/list_variables.h"
+
+namespace kv {
+
+using namespace Qt::StringLiterals;
+
+RecordOperations<ChequePay> chequePayOperations()
+{
+    return {&chequePayFromJson,
+            &chequePayToJson,
+            {u"chequePay"_s, gql::chequePay()},
+            {u"chequePays"_s, gql::chequePays()},
+            {u"chequePayCreate"_s, gql::chequePayCreate()},
+            {u"chequePayUpdate"_s, gql::chequePayUpdate()},
+            {u"chequePayRemove"_s, gql::chequePayRemove()}};
+}
+
+RecordOperations<ChequeRec> chequeRecOperations()
+{
+    return {&chequeRecFromJson,
+            &chequeRecToJson,
+            {u"Chequerec"_s, gql::chequeRec()},
+            {u"Chequerecs"_s, gql::chequeRecs()},
+            {u"ChequerecCreate"_s, gql::chequeRecCreate()},
+            {u"ChequerecUpdate"_s, gql::chequeRecUpdate()},
+            {u"ChequerecRemove"_s, gql::chequeRecRemove()}};
+}
+
+RecordOperations<InOut> inOutOperations()
+{
+    return {&inOutFromJson,
+            &inOutToJson,
+            {u"inout"_s, gql::inout()},
+            {u"inouts"_s, gql::inouts()},
+            {u"inoutCreate"_s, gql::inoutCreate()},
+            {u"inoutUpdate"_s, gql::inoutUpdate()},
+            {u"inoutRemove"_s, gql::inoutRemove()}};
+}
+
+RecordOperations<Instalment> instalmentOperations()
+{
+    return {&instalmentFromJson,
+            &instalmentToJson,
+            {u"Instalment"_s, gql::instalment()},
+            {u"Instalments"_s, gql::instalments()},
+            {u"InstalmentCreate"_s, gql::instalmentCreate()},
+            {u"InstalmentUpdate"_s, gql::instalmentUpdate()},
+            {u"InstalmentRemove"_s, gql::instalmentRemove()}};
+}
+
+RecordOperations<Place> placeOperations()
+{
+    return {&placeFromJson,
+            &placeToJson,
+            {u"Place"_s, gql::place()},
+            {u"Places"_s, gql::places()},
+            {u"PlaceCreate"_s, gql::placeCreate()},
+            {u"PlaceUpdate"_s, gql::placeUpdate()},
+            {u"PlaceRemove"_s, gql::placeRemove()}};
+}
+
+RecordOperations<Visit> visitOperations()
+{
+    return {&visitFromJson,
+            &visitToJson,
+            {u"Visit"_s, gql::visit()},
+            {u"Visits"_s, gql::visits()},
+            {u"VisitCreate"_s, gql::visitCreate()},
+            {u"VisitUpdate"_s, gql::visitUpdate()},
+            {u"VisitRemove"_s, gql::visitRemove()}};
+}
+
+// Points are never edited or removed on the server: those two stay empty.
+RecordOperations<Tracking> trackingOperations()
+{
+    return {&trackingFromJson,
+            &trackingToJson,
+            {u"Tracking"_s, gql::tracking()},
+            {u"Trackings"_s, gql::trackings()},
+            {u"TrackingCreate"_s, gql::trackingCreate()},
+            {},
+            {}};
+}
+
+ChequePayRepository::ChequePayRepository()
+    : RecordRepository(chequeWriteRule, chequePayOperations(),
+                       &chequeListVariables<ChequePayListFilter>)
+{
+}
+
+ChequeRecRepository::ChequeRecRepository()
+    : RecordRepository(chequeWriteRule, chequeRecOperations(),
+                       &chequeListVariables<ChequeRecListFilter>)
+{
+}
+
+InOutRepository::InOutRepository()
+    : RecordRepository(inOutWriteRule, inOutOperations(), &inOutListVariables<InOutListFilter>)
+{
+}
+
+InstalmentRepository::InstalmentRepository()
+    : RecordRepository(instalmentWriteRule, instalmentOperations(),
+                       &instalmentListVariables<InstalmentListFilter>)
+{
+}
+
+QCoro::Task<ApiResult<Instalment>> InstalmentRepository::get(QString key) const
+{
+    const InstalmentsLocalService store = local();
+    const RecordRemoteSource<Instalment> server = remote();
+    bool isNumber = false;
+    const qint64 id = key.toLongLong(&isNumber);
+    return ruleRead<Instalment>(
+        {.id = isNumber ? id : 0}, [=] { return store.get(key); },
+        [=] { return server.get(QJsonObject {{u"id"_s, key}}); },
+        [=](const Instalment &answer) { store.update(answer, false); });
+}
+
+QCoro::Task<QList<InstalmentItem>> InstalmentRepository::customerItems(qint64 customerRef) const
+{
+    InstalmentListFilter filter;
+    filter.customerRef = customerRef;
+    QCoro::Task<ApiResult<QList<InstalmentItem>>> task
+        = runGraphQLListOperation(u"InstalmentItems"_s, gql::instalmentItems(),
+                                  instalmentListVariables(filter).toObject(),
+                                  &instalmentItemFromJson);
+    const ApiResult<QList<InstalmentItem>> result = co_await task;
+    co_return apiResultHasNoError(result) && result.data() ? *result.data()
+                                                           : QList<InstalmentItem>();
+}
+
+PlacesRepository::PlacesRepository()
+    : RecordRepository(placeWriteRule, placeOperations(), &listQueryArgsVariables<ListQueryArgs>)
+{
+}
+
+VisitRepository::VisitRepository()
+    : RecordRepository(visitWriteRule, visitOperations(), &visitListVariables<VisitListFilter>)
+{
+}
+
+QCoro::Task<ApiResult<Visit>> VisitRepository::lastVisit(qint64 customerRef) const
+{
+    const VisitsLocalService store = local();
+    return ruleRead<Visit>(
+        {}, [=] { return store.localVisitLast(customerRef); },
+        [=] {
+            return runGraphQLOperation(u"VisitLast"_s, gql::visitLast(),
+                                       {{u"id"_s, customerRef}}, &visitFromJson);
+        });
+}
+
+QCoro::Task<ApiResult<QList<Visit>>> VisitRepository::lastVisits(VisitListFilter filter) const
+{
+    const QJsonObject variables = visitListVariables(filter).toObject();
+    return ruleRead<QList<Visit>>(
+        {}, [] { return ApiResultData<QList<Visit>>(QList<Visit>()); },
+        detail::listCall<Visit>([=] {
+            return runGraphQLListOperation(u"VisitLasts"_s, gql::visitLasts(), variables,
+                                           &visitFromJson);
+        }));
+}
+
+TrackingRepository::TrackingRepository()
+    : RecordRepository(trackingWriteRule, trackingOperations(),
+                       &trackingListVariables<TrackingListFilter>)
+{
+}
+
+QCoro::Task<ApiResult<Tracking>> TrackingRepository::saveTrackingPoint(Tracking point) const
+{
+    const TrackingsLocalService store = local();
+    QCoro::Task<ApiResult<Tracking>> task = create(point);
+    ApiResult<Tracking> sent = co_await task;
+    if (apiResultHasNoError(sent) || sent.errorText() == connectionRefusalText().str())
+        co_return sent;
+    point.syncFlag = SyncFlag::Added;
+    co_return store.saveTrackingLocal(point);
+}
+
+QCoro::Task<OfflinePushReport> pushOfflineVisits(VisitsLocalService local)
+{
+    return pushOfflineChanges<Visit>(local, RecordRemoteSource<Visit>(visitOperations())
+                                                .pushOperations());
+}
+
+QCoro::Task<OfflinePushReport> pushOfflineTrackings(TrackingsLocalService local)
+{
+    return pushOfflineChanges<Tracking>(local, RecordRemoteSource<Tracking>(trackingOperations())
+                                                   .pushOperations());
+}
+
+} // namespace kv

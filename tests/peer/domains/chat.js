@@ -1,0 +1,95 @@
+'use strict';
+// Chats between users and their messages. A user sees the chats they belong to (managers and
+// administrators see every chat); the sender of a message is the signed-in user, whatever the
+// client names. New chats and messages are delivered to the ChatAdded and ChatMessageAdded
+// subscriptions.
+
+const { GraphQLError } = require('graphql');
+
+const typeDefs = /* GraphQL */ `
+  input ChatFilterInput { contain: String }
+  input ChatMessageFilterInput { chatId: Int, senderId: Int, contain: String, type: [Int!], range: RangeInput }
+  input CreateChatInput { titel: String! }
+  input CreateChatMessageInput { chatId: Int!, senderId: Int, type: Int, body: JSONObject }
+  extend type Query {
+    Chats(pagination: PaginationInput, filter: ChatFilterInput, orderby: SortInput): [Chat!]
+    Chat(id: Int): Chat
+    ChatMessages(pagination: PaginationInput, filter: ChatMessageFilterInput, orderby: SortInput): [ChatMessage!]
+    ChatMessage(id: Int): ChatMessage
+  }
+  extend type Mutation {
+    CreateChat(CreateChatInput: CreateChatInput!): Chat
+    CreateChatMessage(CreateChatMessageInput: CreateChatMessageInput!): ChatMessage
+  }
+`;
+
+function init(store, seed) {
+  const c = seed.chat || {};
+  store.chats = (c.chats || []).map((r) => ({ ...r, members: [...(r.members || [])] }));
+  store.chatMessages = (c.messages || []).map((r) => ({ ...r }));
+}
+
+function resolvers(store, control, helpers) {
+  const { rows, page, topics } = helpers;
+  const signedIn = (ctx) => {
+    const name = store.sessions && store.sessions.get(ctx && ctx.token);
+    const user = (store.users || []).find((u) => u.username === name);
+    if (!user) throw new GraphQLError('Unauthorized', { extensions: { code: 'UNAUTHENTICATED' } });
+    return user;
+  };
+  const seesAll = (user) => user.role === 'ADMIN' || user.role === 'MANAGER';
+  const chatOut = ({ members, ...chat }) => chat;
+  const memberChat = (user, id) => {
+    const chat = rows.find(store.chats, id);
+    if (!chat || !(seesAll(user) || chat.members.includes(user.id))) return null;
+    return chat;
+  };
+  return {
+    Chats: ({ pagination }, ctx) => {
+      const user = signedIn(ctx);
+      const mine = store.chats.filter((c) => seesAll(user) || c.members.includes(user.id));
+      return page(mine.sort((a, b) => a.id - b.id), pagination, 200).map(chatOut);
+    },
+    Chat: ({ id }, ctx) => {
+      const chat = memberChat(signedIn(ctx), id);
+      return chat && chatOut(chat);
+    },
+    ChatMessages: ({ pagination, filter, orderby }, ctx) => {
+      const user = signedIn(ctx);
+      const f = filter || {};
+      const kinds = f.type || [];
+      const found = store.chatMessages.filter((m) => memberChat(user, m.chatId)
+        && (!f.chatId || m.chatId === f.chatId) && (!f.senderId || m.senderId === f.senderId)
+        && (kinds.length === 0 || kinds.includes(m.type)) && rows.inRange(m.createdAt, f.range));
+      const dir = orderby && orderby.sortType === 'ASC' ? 1 : -1;
+      found.sort((a, b) => dir * (Date.parse(a.createdAt) - Date.parse(b.createdAt) || a.id - b.id));
+      return page(found, pagination, 200);
+    },
+    ChatMessage: ({ id }, ctx) => {
+      const user = signedIn(ctx);
+      const m = rows.find(store.chatMessages, id);
+      return m && memberChat(user, m.chatId) ? m : null;
+    },
+    CreateChat: ({ CreateChatInput }, ctx) => {
+      const user = signedIn(ctx);
+      const chat = { id: store.newId(), titel: CreateChatInput.titel, type: 0, status: 0,
+        createdAt: new Date().toISOString(), members: [user.id] };
+      store.chats.push(chat);
+      topics.ChatAdded.publish({ ChatAdded: chatOut(chat) });
+      return chatOut(chat);
+    },
+    CreateChatMessage: ({ CreateChatMessageInput }, ctx) => {
+      const user = signedIn(ctx);
+      const input = CreateChatMessageInput;
+      if (!memberChat(user, input.chatId))
+        throw new GraphQLError(`chat ${input.chatId} is not one of yours`, { extensions: { code: 'FORBIDDEN' } });
+      const message = { id: store.newId(), chatId: input.chatId, senderId: user.id, type: input.type || 0,
+        body: input.body || {}, createdAt: new Date().toISOString() };
+      store.chatMessages.push(message);
+      topics.ChatMessageAdded.publish({ ChatMessageAdded: message });
+      return message;
+    },
+  };
+}
+
+module.exports = { typeDefs, init, resolvers };

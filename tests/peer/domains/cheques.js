@@ -1,0 +1,150 @@
+'use strict';
+// Paid cheques (chequePay...) and received cheques (Chequerec...). A list is ordered by the
+// date field its filter names; 0, null and empty lists in a filter mean "any". A cheque's
+// state (lastActRef) is one of the state codes; a received cheque is created in state 7 and
+// gets its state, state date, bank account, cash box and person only through an update.
+
+const { GraphQLError } = require('graphql');
+
+const payCodes = [3, 4, 5, 6, 15];
+const recCodes = [7, 8, 9, 10, 11, 12, 13, 14, 16];
+
+const typeDefs = /* GraphQL */ `
+  enum ChequeField { ExpireyDate DateLastAct ExportDate }
+  type ChequePay {
+    id: Int!, serial: String!, exportDate: DateTime2!, expireyDate: DateTime2!, customerRef: Int!,
+    accountRef: Int!, lastActRef: Int!, dateLastAct: DateTime2, amount: Float!, description: String,
+    currentYear: Boolean!, toPerson: String, sayadNo: String, systemState: String,
+    Customer: NamedRef, Bankaccount: NamedRef
+  }
+  type Chequerec {
+    id: Int!, serial: String!, exportDate: DateTime2!, expireyDate: DateTime2!, amount: Float!,
+    bankName: String, customerRef: Int!, lastActRef: Int!, dateLastAct: DateTime2,
+    description: String, toPerson: String, accountNumber: String, accountOwner: String,
+    bankAccountRef: Int, personRef: Int, cashboxRef: Int, sayadNo: String, systemState: String,
+    currentYear: Boolean, Customer: NamedRef, Bankaccount: NamedRef, Person: NamedRef, Cashbox: NamedRef
+  }
+  input ChequeOrderInput { field: ChequeField, sortType: OrderDirection }
+  input ChequeFilterInput {
+    expireyDate: RangeInput, exportDate: RangeInput, dateLastAct: RangeInput, lastActRef: [Int!],
+    customerRef: Int, systemState: Int, contain: String
+  }
+  input CreateChequePayDto {
+    serial: String!, exportDate: DateTime2!, expireyDate: DateTime2!, amount: Float!,
+    accountRef: Int!, customerRef: Int!, description: String, toPerson: String,
+    currentYear: Boolean, sayadNo: String, systemState: String
+  }
+  input UpdateChequePayDto {
+    id: Int!, serial: String, exportDate: DateTime2, expireyDate: DateTime2, amount: Float,
+    accountRef: Int, customerRef: Int, description: String, toPerson: String,
+    currentYear: Boolean, sayadNo: String, systemState: String, lastActRef: Int,
+    dateLastAct: DateTime2
+  }
+  input CreateChequerecDto {
+    serial: String!, exportDate: DateTime2!, expireyDate: DateTime2!, amount: Float!,
+    bankName: String, customerRef: Int!, description: String, toPerson: String,
+    accountNumber: String, accountOwner: String, currentYear: Boolean, sayadNo: String,
+    systemState: String
+  }
+  input UpdateChequerecDto {
+    id: Int!, serial: String, exportDate: DateTime2, expireyDate: DateTime2, amount: Float,
+    bankName: String, customerRef: Int, description: String, toPerson: String,
+    accountNumber: String, accountOwner: String, currentYear: Boolean, lastActRef: Int,
+    dateLastAct: DateTime2, bankAccountRef: Int, personRef: Int, cashboxRef: Int,
+    sayadNo: String, systemState: String
+  }
+  extend type Query {
+    chequePays(orderby: ChequeOrderInput, pagination: PaginationInput, filter: ChequeFilterInput): [ChequePay!]
+    chequePay(id: Int): ChequePay
+    Chequerecs(orderby: ChequeOrderInput, pagination: PaginationInput, filter: ChequeFilterInput): [Chequerec!]
+    Chequerec(id: Int): Chequerec
+  }
+  extend type Mutation {
+    chequePayCreate(newChequePayData: CreateChequePayDto!): ChequePay
+    chequePayUpdate(updateChequePayData: UpdateChequePayDto!): ChequePay
+    chequePayRemove(id: Int): ChequePay
+    ChequerecCreate(newChequerecData: CreateChequerecDto!): Chequerec
+    ChequerecUpdate(updateChequerecData: UpdateChequerecDto!): Chequerec
+    ChequerecRemove(id: Int): Chequerec
+  }
+`;
+
+function init(store, seed) {
+  const c = seed.cheques || {};
+  store.cheques = { pays: (c.pays || []).map((r) => ({ ...r })), recs: (c.recs || []).map((r) => ({ ...r })) };
+}
+
+const dateKey = { ExpireyDate: 'expireyDate', DateLastAct: 'dateLastAct', ExportDate: 'exportDate' };
+
+function resolvers(store, control, helpers) {
+  const { rows, page } = helpers;
+  const named = (id) => (id ? { id, name: (store.customer(id) || { name: '' }).name } : null);
+  const bankAccount = (id) => {
+    const accounts = (store.accounting && store.accounting.bankaccounts) || [];
+    const b = id ? accounts.find((x) => x.id === id) : null;
+    return id ? { id, name: b ? b.name : '' } : null;
+  };
+  const cashbox = (id) => {
+    const boxes = (store.accounting && store.accounting.cashboxes) || [];
+    const b = id ? boxes.find((x) => x.id === id) : null;
+    return id ? { id, name: b ? b.name : '' } : null;
+  };
+  const payOut = (c) => c && { ...c, Customer: named(c.customerRef), Bankaccount: bankAccount(c.accountRef) };
+  const recOut = (c) => c && {
+    ...c, Customer: named(c.customerRef), Bankaccount: bankAccount(c.bankAccountRef),
+    Person: named(c.personRef), Cashbox: cashbox(c.cashboxRef),
+  };
+  const checkState = (code, codes) => {
+    if (code !== undefined && code !== null && !codes.includes(code))
+      throw new GraphQLError(`lastActRef ${code} is not a state of this cheque`);
+  };
+
+  function list(all, orderby, pagination, filter) {
+    const f = filter || {};
+    const contain = (f.contain || '').toLowerCase();
+    const states = f.lastActRef || [];
+    const found = all.filter((c) => (!f.customerRef || c.customerRef === f.customerRef)
+      && (states.length === 0 || states.includes(c.lastActRef))
+      && rows.inRange(c.expireyDate, f.expireyDate) && rows.inRange(c.exportDate, f.exportDate)
+      && (!f.dateLastAct || !(f.dateLastAct.from || f.dateLastAct.to)
+          || (c.dateLastAct && rows.inRange(c.dateLastAct, f.dateLastAct)))
+      && (!contain || [c.serial, c.description, c.sayadNo].some((t) => String(t || '').toLowerCase().includes(contain))));
+    const key = dateKey[(orderby && orderby.field) || 'ExpireyDate'];
+    const dir = orderby && orderby.sortType === 'DESC' ? -1 : 1;
+    found.sort((a, b) => dir * ((Date.parse(a[key]) || 0) - (Date.parse(b[key]) || 0)) || a.id - b.id);
+    return page(found, pagination, 100);
+  }
+
+  const db = () => store.cheques;
+  return {
+    chequePays: ({ orderby, pagination, filter }) => list(db().pays, orderby, pagination, filter).map(payOut),
+    chequePay: ({ id }) => payOut(rows.find(db().pays, id)),
+    chequePayCreate: ({ newChequePayData }) => {
+      const c = { description: '', toPerson: '', currentYear: true, sayadNo: '', systemState: '',
+        ...rows.fields(newChequePayData), id: store.newId(), lastActRef: 3, dateLastAct: new Date().toISOString() };
+      db().pays.push(c);
+      return payOut(c);
+    },
+    chequePayUpdate: ({ updateChequePayData }) => {
+      checkState(updateChequePayData.lastActRef, payCodes);
+      return payOut(Object.assign(rows.mustFind(db().pays, updateChequePayData.id, 'cheque'), updateChequePayData));
+    },
+    chequePayRemove: ({ id }) => payOut(rows.remove(db().pays, id, 'cheque')),
+    Chequerecs: ({ orderby, pagination, filter }) => list(db().recs, orderby, pagination, filter).map(recOut),
+    Chequerec: ({ id }) => recOut(rows.find(db().recs, id)),
+    ChequerecCreate: ({ newChequerecData }) => {
+      const c = { bankName: '', description: '', toPerson: '', accountNumber: '', accountOwner: '',
+        sayadNo: '', systemState: '', currentYear: true, ...rows.fields(newChequerecData), id: store.newId(),
+        lastActRef: 7, dateLastAct: null, bankAccountRef: null, personRef: null, cashboxRef: null };
+      db().recs.push(c);
+      return recOut(c);
+    },
+    ChequerecUpdate: ({ updateChequerecData }) => {
+      checkState(updateChequerecData.lastActRef, recCodes);
+      return recOut(Object.assign(rows.mustFind(db().recs, updateChequerecData.id, 'cheque'), updateChequerecData));
+    },
+    ChequerecRemove: ({ id }) => recOut(rows.remove(db().recs, id, 'cheque')),
+  };
+}
+
+module.exports = { typeDefs, init, resolvers };

@@ -1,0 +1,75 @@
+'use strict';
+// Income and expense documents. The list takes the kind as an integer (1 income, 2 expense,
+// 0 both) and is ordered by date; a document names its category (subRef) and customer.
+
+const typeDefs = /* GraphQL */ `
+  enum InOutField { id date }
+  type InOut {
+    id: Int!, docID: Int, date: DateTime2!, amount: Float!, recPayAmount: Float, description: String,
+    type: Boolean!, customerRef: Int!, projectRef: Int, subRef: Int!, currencyRef: Int,
+    currencyRatioD: Float, currencyRatioM: Float, Customer: NamedRef, Category: NamedRef
+  }
+  input InOutOrderInput { sortType: OrderDirection, field: InOutField }
+  input InOutFilterInput {
+    range: RangeInput, projectRef: Int, type: Int, subRef: Int, contain: String, ownerRef: Int,
+    customerRef: Int, currencyRef: Int
+  }
+  input CreateInOutDto {
+    amount: Float!, recPayAmount: Float, description: String, type: Boolean!, date: DateTime2!,
+    subRef: Int!, customerRef: Int!, projectRef: Int, currencyRef: Int, currencyRatioD: Float,
+    currencyRatioM: Float
+  }
+  input UpdateInOutDto {
+    id: Int!, amount: Float, recPayAmount: Float, description: String, type: Boolean,
+    date: DateTime2, subRef: Int, customerRef: Int, projectRef: Int, currencyRef: Int,
+    currencyRatioD: Float, currencyRatioM: Float
+  }
+  extend type Query {
+    inouts(filter: InOutFilterInput, pagination: PaginationInput, orderby: InOutOrderInput): [InOut!]
+    inout(id: Int): InOut
+  }
+  extend type Mutation {
+    inoutCreate(newInOutData: CreateInOutDto!): InOut
+    inoutUpdate(updateInOutData: UpdateInOutDto!): InOut
+    inoutRemove(id: Int): InOut
+  }
+`;
+
+function init(store, seed) {
+  store.inouts = (seed.inouts || []).map((r) => ({ ...r }));
+}
+
+function resolvers(store, control, helpers) {
+  const { rows, page } = helpers;
+  const named = (id) => (id ? { id, name: (store.customer(id) || { name: '' }).name } : null);
+  const out = (d) => d && { ...d, Customer: named(d.customerRef), Category: d.subRef ? { id: d.subRef, name: '' } : null };
+  return {
+    inouts: ({ filter, pagination, orderby }) => {
+      const f = filter || {};
+      const contain = (f.contain || '').toLowerCase();
+      const found = store.inouts.filter((d) => rows.inRange(d.date, f.range)
+        && (!f.type || d.type === (f.type === 1))
+        && (!f.subRef || d.subRef === f.subRef)
+        && (!f.customerRef || d.customerRef === f.customerRef)
+        && (!f.projectRef || d.projectRef === f.projectRef)
+        && (!f.currencyRef || d.currencyRef === f.currencyRef)
+        && (!contain || String(d.description || '').toLowerCase().includes(contain)));
+      const dir = orderby && orderby.sortType === 'ASC' ? 1 : -1;
+      found.sort((a, b) => dir * (Date.parse(a.date) - Date.parse(b.date)) || a.id - b.id);
+      return page(found, pagination, 100).map(out);
+    },
+    inout: ({ id }) => out(rows.find(store.inouts, id)),
+    inoutCreate: ({ newInOutData }) => {
+      const id = store.newId();
+      const d = { recPayAmount: 0, description: '', currencyRef: 1, currencyRatioM: 1, currencyRatioD: 1,
+        projectRef: null, ...newInOutData, id, docID: id };
+      store.inouts.push(d);
+      return out(d);
+    },
+    inoutUpdate: ({ updateInOutData }) =>
+      out(Object.assign(rows.mustFind(store.inouts, updateInOutData.id, 'document'), updateInOutData)),
+    inoutRemove: ({ id }) => out(rows.remove(store.inouts, id, 'document')),
+  };
+}
+
+module.exports = { typeDefs, init, resolvers };

@@ -1,0 +1,89 @@
+'use strict';
+// Instalment plans and their items. One plan is read by a text key: "c" and a code finds the
+// plan with that code, any other text is its id.
+
+const { GraphQLError } = require('graphql');
+
+const itemFields = `
+    instalmentRef: Int, amount: Float, amountRecive: Float, expireDate: DateTime2, recive: Boolean,
+    recDate: DateTime2, description: String, docRef: Int`;
+const planInput = `
+    type: Int, discount: Float, amount: Float, itemCount: Int, itemAmount: Float, countPay: Int,
+    code: String, totalAmount: Float, preAmount: Float, receivedAmount: Float, periodCount: Int,
+    periodType: Int, completed: Boolean, docRef: Int, customerRef: Int, description: String,
+    info: String, startDate: DateTime2, items: [CreateInstalmentItem!]!`;
+
+const typeDefs = /* GraphQL */ `
+  type InstalmentItem { id: Int!, ${itemFields} }
+  type Instalment {
+    id: Int!, code: String, type: Int, totalAmount: Float, preAmount: Float, discount: Float,
+    amount: Float, receivedAmount: Float, itemCount: Int, itemAmount: Float, countPay: Int,
+    periodCount: Int, periodType: Int, startDate: DateTime2, completed: Boolean, docRef: Int,
+    description: String, info: String, customerRef: Int, Customer: NamedRef, items: [InstalmentItem!]
+  }
+  input CreateInstalmentItem { id: Int, ${itemFields} }
+  input InstalmentFilterInput {
+    contain: String, range: RangeInput, rangeItemExpire: RangeInput, rangeItemRecive: RangeInput,
+    customerId: Int, statusRefs: [Int!], userid: Int
+  }
+  input CreateInstalmentDto { ${planInput} }
+  input UpdateInstalmentDto { id: Int!, ${planInput} }
+  extend type Query {
+    Instalment(id: String): Instalment
+    Instalments(pagination: PaginationInput, orderby: SortInput, filter: InstalmentFilterInput): [Instalment!]
+    InstalmentItems(pagination: PaginationInput, orderby: SortInput, filter: InstalmentFilterInput): [InstalmentItem!]
+  }
+  extend type Mutation {
+    InstalmentCreate(newInstalmentData: CreateInstalmentDto!): Instalment
+    InstalmentUpdate(updateInstalmentData: UpdateInstalmentDto!): Instalment
+    InstalmentRemove(id: Int): Instalment
+  }
+`;
+
+function init(store, seed) {
+  store.instalments = (seed.instalments || []).map((r) => ({ ...r, items: (r.items || []).map((i) => ({ ...i })) }));
+}
+
+function resolvers(store, control, helpers) {
+  const { rows, page } = helpers;
+  const named = (id) => (id ? { id, name: (store.customer(id) || { name: '' }).name } : null);
+  const out = (p) => p && { ...p, Customer: named(p.customerRef) };
+  const matches = (p, f) => (!f.customerId || p.customerRef === f.customerId)
+    && rows.inRange(p.startDate, f.range)
+    && (!f.contain || [p.code, p.description].some((t) => String(t || '').includes(f.contain)));
+  const plans = (f) => store.instalments.filter((p) => matches(p, f || {}));
+  const write = (plan, input) => {
+    const { items, ...fields } = input;
+    Object.assign(plan, fields);
+    plan.items = items.map((i) => ({ recive: false, amountRecive: 0, description: '', recDate: null,
+      docRef: null, ...i, id: i.id || store.newId(), instalmentRef: plan.id }));
+    return out(plan);
+  };
+  return {
+    Instalment: ({ id }) => {
+      const key = String(id);
+      if (key.startsWith('c')) return out(store.instalments.find((p) => p.code === key.slice(1)) || null);
+      const n = Number(key);
+      if (!Number.isInteger(n)) throw new GraphQLError(`instalment key ${key} is not an id`);
+      return out(rows.find(store.instalments, n));
+    },
+    Instalments: ({ pagination, filter }) => page(plans(filter), pagination, 10).map(out),
+    InstalmentItems: ({ pagination, filter }) => {
+      const f = filter || {};
+      const items = plans(f).flatMap((p) => p.items)
+        .filter((i) => rows.inRange(i.expireDate, f.rangeItemExpire)
+          && (!f.rangeItemRecive || (i.recDate && rows.inRange(i.recDate, f.rangeItemRecive))));
+      return page(items, pagination, 10);
+    },
+    InstalmentCreate: ({ newInstalmentData }) => {
+      const plan = { id: store.newId() };
+      store.instalments.push(plan);
+      return write(plan, newInstalmentData);
+    },
+    InstalmentUpdate: ({ updateInstalmentData }) =>
+      write(rows.mustFind(store.instalments, updateInstalmentData.id, 'instalment'), updateInstalmentData),
+    InstalmentRemove: ({ id }) => out(rows.remove(store.instalments, id, 'instalment')),
+  };
+}
+
+module.exports = { typeDefs, init, resolvers };
