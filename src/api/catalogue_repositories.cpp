@@ -17,6 +17,46 @@ template<typename R> R unmarked(R r)
     return r;
 }
 
+// Create, update and remove of a reference record kind on the road of its write rule: the
+// server's answer replaces the local copy; offline, the change is kept flagged.
+template<typename R, typename Remote, typename Local> struct ReferenceWrites
+{
+    WriteRule rule;
+    Local local;
+
+    QCoro::Task<ApiResult<R>> create(R record) const
+    {
+        const Local store = local;
+        return ruleWrite<R>(
+            rule, WriteKind::Create, 0,
+            [=] {
+                R made = record;
+                made.syncFlag = SyncFlag::Added;
+                return store.add(made);
+            },
+            [=] { return Remote().create(record); },
+            [=](const R &answer) { store.add(unmarked(answer)); });
+    }
+
+    QCoro::Task<ApiResult<R>> update(R record) const
+    {
+        const Local store = local;
+        return ruleWrite<R>(
+            rule, WriteKind::Update, record.id, [=] { return store.update(record); },
+            [=] { return Remote().update(record); },
+            [=](const R &answer) { store.update(unmarked(answer), false); });
+    }
+
+    QCoro::Task<ApiResult<R>> remove(R record) const
+    {
+        const Local store = local;
+        const qint64 id = record.id;
+        return ruleWrite<R>(
+            rule, WriteKind::Remove, id, [=] { return store.delSafe(record); },
+            [=] { return Remote().remove(id); }, [=](const R &) { store.delByID(id); });
+    }
+};
+
 SortFieldName currentProductSort()
 {
     return enumFromIndex<SortFieldName>(settingValues().productListSort, defaultProductListSort);
@@ -51,7 +91,9 @@ ProductRepository::repoListProducts(ProductListFilter filter) const
     const ProductRemoteSource remote = m_remote;
     return ruleRead<QList<Product>>(
         {.localInBoth = true},
-        [=] { return catalog.list(filter, currentProductSort(), settingValues().showNegativeProduct); },
+        [=] {
+            return catalog.list(filter, currentProductSort(), settingValues().showNegativeProduct);
+        },
         [=] { return remote.list(filter); });
 }
 
@@ -205,34 +247,23 @@ QCoro::Task<ApiResult<QList<Itemgroup>>> ItemGroupRepository::list(ListQueryArgs
 
 QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::create(Itemgroup entry) const
 {
-    const ItemgroupsLocalService local = m_local;
-    return ruleWrite<Itemgroup>(
-        itemgroupWriteRule, WriteKind::Create, 0,
-        [=] {
-            Itemgroup made = entry;
-            made.syncFlag = SyncFlag::Added;
-            return local.add(made);
-        },
-        [=] { return ItemGroupRemoteSource().create(entry); },
-        [=](const Itemgroup &answer) { local.add(unmarked(answer)); });
+    return ReferenceWrites<Itemgroup, ItemGroupRemoteSource, ItemgroupsLocalService> {
+        itemgroupWriteRule, m_local}
+        .create(entry);
 }
 
 QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::update(Itemgroup entry) const
 {
-    const ItemgroupsLocalService local = m_local;
-    return ruleWrite<Itemgroup>(
-        itemgroupWriteRule, WriteKind::Update, entry.id, [=] { return local.update(entry); },
-        [=] { return ItemGroupRemoteSource().update(entry); },
-        [=](const Itemgroup &answer) { local.update(unmarked(answer), false); });
+    return ReferenceWrites<Itemgroup, ItemGroupRemoteSource, ItemgroupsLocalService> {
+        itemgroupWriteRule, m_local}
+        .update(entry);
 }
 
 QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::remove(Itemgroup entry) const
 {
-    const ItemgroupsLocalService local = m_local;
-    return ruleWrite<Itemgroup>(
-        itemgroupWriteRule, WriteKind::Remove, entry.id, [=] { return local.delSafe(entry); },
-        [=] { return ItemGroupRemoteSource().remove(entry.id); },
-        [=](const Itemgroup &) { local.delByID(entry.id); });
+    return ReferenceWrites<Itemgroup, ItemGroupRemoteSource, ItemgroupsLocalService> {
+        itemgroupWriteRule, m_local}
+        .remove(entry);
 }
 
 // ---- Currencies ----
@@ -258,34 +289,23 @@ QCoro::Task<ApiResult<QList<Currency>>> CurrencyRepository::repoListCurrencies()
 
 QCoro::Task<ApiResult<Currency>> CurrencyRepository::create(Currency currency) const
 {
-    const CurrenciesLocalService local = m_local;
-    return ruleWrite<Currency>(
-        currencyWriteRule, WriteKind::Create, 0,
-        [=] {
-            Currency made = currency;
-            made.syncFlag = SyncFlag::Added;
-            return local.add(made);
-        },
-        [=] { return CurrencyRemoteSource().create(currency); },
-        [=](const Currency &answer) { local.add(unmarked(answer)); });
+    return ReferenceWrites<Currency, CurrencyRemoteSource, CurrenciesLocalService> {
+        currencyWriteRule, m_local}
+        .create(currency);
 }
 
 QCoro::Task<ApiResult<Currency>> CurrencyRepository::update(Currency currency) const
 {
-    const CurrenciesLocalService local = m_local;
-    return ruleWrite<Currency>(
-        currencyWriteRule, WriteKind::Update, currency.id, [=] { return local.update(currency); },
-        [=] { return CurrencyRemoteSource().update(currency); },
-        [=](const Currency &answer) { local.update(unmarked(answer), false); });
+    return ReferenceWrites<Currency, CurrencyRemoteSource, CurrenciesLocalService> {
+        currencyWriteRule, m_local}
+        .update(currency);
 }
 
 QCoro::Task<ApiResult<Currency>> CurrencyRepository::remove(Currency currency) const
 {
-    const CurrenciesLocalService local = m_local;
-    return ruleWrite<Currency>(
-        currencyWriteRule, WriteKind::Remove, currency.id, [=] { return local.delSafe(currency); },
-        [=] { return CurrencyRemoteSource().remove(currency.id); },
-        [=](const Currency &) { local.delByID(currency.id); });
+    return ReferenceWrites<Currency, CurrencyRemoteSource, CurrenciesLocalService> {
+        currencyWriteRule, m_local}
+        .remove(currency);
 }
 
 // ---- Exchange rates ----
@@ -308,25 +328,16 @@ QCoro::Task<ApiResult<QList<Market>>> MarketRepository::repoListMarkets() const
 
 QCoro::Task<ApiResult<Market>> MarketRepository::repoCreateMarket(Market market) const
 {
-    const MarketsLocalService local = m_local;
-    return ruleWrite<Market>(
-        marketWriteRule, WriteKind::Create, 0,
-        [=] {
-            Market made = market;
-            made.syncFlag = SyncFlag::Added;
-            return local.add(made);
-        },
-        [=] { return MarketRemoteSource().create(market); },
-        [=](const Market &answer) { local.add(unmarked(answer)); });
+    return ReferenceWrites<Market, MarketRemoteSource, MarketsLocalService> {marketWriteRule,
+                                                                             m_local}
+        .create(market);
 }
 
 QCoro::Task<ApiResult<Market>> MarketRepository::repoUpdateMarket(Market market) const
 {
-    const MarketsLocalService local = m_local;
-    return ruleWrite<Market>(
-        marketWriteRule, WriteKind::Update, market.id, [=] { return local.update(market); },
-        [=] { return MarketRemoteSource().update(market); },
-        [=](const Market &answer) { local.update(unmarked(answer), false); });
+    return ReferenceWrites<Market, MarketRemoteSource, MarketsLocalService> {marketWriteRule,
+                                                                             m_local}
+        .update(market);
 }
 
 QCoro::Task<ApiResult<Market>> MarketRepository::repoRemoveMarket(qint64 id) const

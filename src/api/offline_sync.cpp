@@ -1,6 +1,8 @@
 #include "api/offline_sync.h"
 
+#include "api/customer_repository.h"
 #include "api/error_decoding.h"
+#include "api/field_repositories.h"
 #include "core/number_format.h"
 #include "localdb/stores/push_keys.h"
 #include "models/inout.h"
@@ -117,6 +119,11 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
     g_running = true;
     connectionState().currentSyncState = SyncState::SYNCING;
     try {
+        // Customers made offline first: the documents after them may name them.
+        QCoro::Task<OfflinePushReport> customers = pushOfflineCustomers();
+        const OfflinePushReport customersSent = co_await customers;
+        for (const QString &failure : customersSent.failures)
+            reportSyncError(syncTexts::start().str(), failure);
         QCoro::Task<bool> orders = syncQueuedOrders();
         bool ok = co_await orders;
         QCoro::Task<bool> docs = syncQueuedDocs();
@@ -124,9 +131,20 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
             ok = false;
         if (ok) {
             QCoro::Task<bool> settles = syncQueuedSettlements();
-            if (co_await settles)
-                connectionState().currentSyncState = SyncState::ONLINE;
+            if (!co_await settles)
+                ok = false;
         }
+        // Visits and tracking points made in the field.
+        QCoro::Task<OfflinePushReport> visits = pushOfflineVisits();
+        const OfflinePushReport visitsSent = co_await visits;
+        QCoro::Task<OfflinePushReport> trackings = pushOfflineTrackings();
+        const OfflinePushReport trackingsSent = co_await trackings;
+        for (const OfflinePushReport *report : {&visitsSent, &trackingsSent}) {
+            for (const QString &failure : report->failures)
+                reportSyncError(syncTexts::start().str(), failure);
+        }
+        if (ok && customersSent.ok() && visitsSent.ok() && trackingsSent.ok())
+            connectionState().currentSyncState = SyncState::ONLINE;
     } catch (const std::exception &e) {
         reportSyncError(syncTexts::start().str(), QString::fromUtf8(e.what()));
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "../support/sync_documents.h"
 #include "repository_fixture.h"
 
+#include "api/field_repositories.h"
 #include "api/offline_sync.h"
 #include "core/app_settings.h"
 #include "core/number_format.h"
@@ -141,6 +142,25 @@ private Q_SLOTS:
         QCOMPARE(settles().collection().count(), 0);
         QCOMPARE(m_peer.requestCount(u"SettlementUpdate"_s), 1);
         QCOMPARE(m_peer.requestCount(u"SettlementCreate"_s), 0);
+    }
+
+    // A visit made in the field without the server goes with the same run as the invoices.
+    void fieldVisitsGoWithTheSync()
+    {
+        const VisitRepository visits;
+        m_fixture.setRoad(WorkMode::Offline, true);
+        Visit visit;
+        visit.date = *DateTime::fromIso(u"2026-04-05T09:00:00"_s);
+        visit.customerRef = 2;
+        visit.visitorRef = 3;
+        const Visit made = *QCoro::waitFor(visits.create(visit)).data();
+        queueInvoice(1);
+        m_fixture.setRoad(WorkMode::Both, true, SyncState::OFFLINE);
+        sync();
+        QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
+        QCOMPARE(m_peer.requestCount(u"VisitCreate"_s), 1);
+        QVERIFY(!visits.local().get(made.id).data());
+        QCOMPARE(localDatabase().rowsWaitingToBeSent(), 0);
     }
 
     void refusedInvoiceStaysAndIsReported()

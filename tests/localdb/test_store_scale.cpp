@@ -194,8 +194,10 @@ private Q_SLOTS:
         products().save(many);
         QCOMPARE(ids(*products().search(u"kiwi"_s, 10, 20).data()),
                  (QList<qint64> {21, 22, 23, 24, 25}));
-        // A file whose index is missing gets one, filled, when opened.
+        // A file made before the index (by a build whose collections differ) gets one, filled,
+        // when opened.
         m_db->connection().exec(u"DROP TABLE Products_search"_s);
+        m_db->connection().exec(u"PRAGMA user_version = 0"_s);
         open();
         QCOMPARE(products().search(u"kiwi"_s, 100).data()->size(), 25);
     }

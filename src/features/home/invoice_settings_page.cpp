@@ -191,10 +191,11 @@ void InvoiceSettingsPage::build()
     };
 
     QFormLayout *common = section(column, Tr {u"گشتی"_s, u"عمومی"_s, u"Common"_s});
-    for (const auto &[name, title] :
+    for (const auto &[key, title] :
          {std::pair {u"company_name"_s, twoWords(nameWord, companyWord)},
           std::pair {u"factor_tel"_s,
                      twoWords(Tr {u"تەلەفۆن"_s, u"تلفن"_s, u"Phone"_s}, companyWord)}}) {
+        const QString name = key; // a lambda cannot capture a structured binding everywhere
         auto *edit = new QLineEdit(SettingsState::rowText(name));
         edit->setObjectName(name);
         edit->setEnabled(manager);

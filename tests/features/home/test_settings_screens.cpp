@@ -13,6 +13,7 @@
 #include "models/model_context.h"
 #include "models/user.h"
 #include "platform/prefs/preferences_store.h"
+#include "widgets/image_with_action_button.h"
 #include "widgets/menu_tile.h"
 #include "widgets/network_image.h"
 #include "widgets/setting_tiles.h"
