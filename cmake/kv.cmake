@@ -7,6 +7,9 @@ if(KV_SANITIZE)
   set(KV_SAN_FLAGS -fsanitize=address,undefined,float-cast-overflow
       -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
   add_compile_options(${KV_SAN_FLAGS})
+  # Line tables are all the sanitizer reports need; full debug information copied into each of
+  # the hundred test programs took some 19 GB and slowed every link.
+  add_compile_options(-g1)
   add_link_options(${KV_SAN_FLAGS})
 endif()
 # Clang stamps its precompiled headers with a time, which ccache cannot cache.
