@@ -36,6 +36,19 @@ function(kv_add_library folder)
                             <QtCore/QJsonValue> <QtCore/QDateTime> <optional> <functional>)
 endfunction()
 
+# The folders tests and benchmarks use, compiled once into a small library of their own: a path
+# of this checkout in every test's flags would keep a clone elsewhere from the build cache.
+function(kv_add_test_paths)
+  if(TARGET kv_test_paths)
+    return()
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/tests/support/test_paths.cpp.in
+                 ${PROJECT_BINARY_DIR}/test_paths/test_paths.cpp @ONLY)
+  add_library(kv_test_paths STATIC ${PROJECT_BINARY_DIR}/test_paths/test_paths.cpp)
+  target_include_directories(kv_test_paths PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
+  target_link_libraries(kv_test_paths PUBLIC Qt6::Core)
+endfunction()
+
 # kv_add_tests(<folder> LIBS targets... [ENV vars...])
 # Every tests/<folder>/**/test_*.cpp becomes one Qt Test program and one CTest test, named
 # after its folders (tests/features/home/test_x.cpp: features_home_test_x).
@@ -54,12 +67,7 @@ function(kv_add_tests folder)
     endif()
     add_executable(${target} ${src} ${ARG_EXTRA})
     target_compile_options(${target} PRIVATE ${KV_WARNINGS})
-    target_compile_definitions(${target} PRIVATE
-      KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      KV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-      KV_PEER_DIR="${PROJECT_SOURCE_DIR}/tests/peer"
-      KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kv_test_paths Qt6::Test)
     add_test(NAME ${target} COMMAND ${target})
     # Leak reports are off: Qt, fontconfig and the platform plugins keep process-lifetime
     # allocations that LeakSanitizer reports as leaks at exit.

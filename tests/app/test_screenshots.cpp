@@ -52,7 +52,7 @@ namespace {
 
 QString shotPath(const QString &name)
 {
-    const QString dir = QStringLiteral(KV_BINARY_DIR) + u"/screenshots"_s;
+    const QString dir = kv::test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     return dir + u'/' + name;
 }

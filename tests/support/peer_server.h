@@ -21,9 +21,7 @@
 #include <QString>
 #include <QUrl>
 
-#ifndef KV_PEER_DIR
-#error "KV_PEER_DIR must name the folder of the development server"
-#endif
+#include "test_paths.h"
 
 namespace kv::test {
 
@@ -40,7 +38,7 @@ public:
     bool start(int port = 0, const QString &seedFile = {})
     {
         stop();
-        const QString dir = QStringLiteral(KV_PEER_DIR);
+        const QString dir = peerDir();
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (node.isEmpty())
             return fail(QStringLiteral("node is not installed"));

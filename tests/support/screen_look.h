@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "test_paths.h"
+
 namespace kv::test {
 
 // Every Tr the interface asked for in this run whose Persian text differs from its Kurdish one.
@@ -114,7 +116,7 @@ inline QStringList persianTextsShown(const QWidget *root)
 
 inline QString screenshotPath(const QString &name)
 {
-    const QString dir = QStringLiteral(KV_BINARY_DIR) + QStringLiteral("/screenshots");
+    const QString dir = binaryDir() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     return dir + u'/' + name + QStringLiteral(".png");
 }

@@ -1,3 +1,4 @@
+#include "../support/test_paths.h"
 #include "core/jalali_date.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -359,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(start->mapTo(&window, QPoint()).x()
                 > filter->toButton()->mapTo(&window, QPoint()).x());
 
-        const QString dir = QStringLiteral(KV_BINARY_DIR) + u"/screenshots"_s;
+        const QString dir = kv::test::binaryDir() + u"/screenshots"_s;
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(window.grab().save(dir + u"/date_range_"_s + profile + u".png"_s));
     }

@@ -1,3 +1,4 @@
+#include "../support/test_paths.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/choice_dialog.h"
@@ -315,7 +316,7 @@ private Q_SLOTS:
             m_window, u"این آیتم در جای دیگری استفاده شده و قابل حذف نیست"_s);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QString path
-            = QDir(QStringLiteral(KV_BINARY_DIR)).filePath(u"error_message_dialog.png"_s);
+            = QDir(kv::test::binaryDir()).filePath(u"error_message_dialog.png"_s);
         QVERIFY(dialog->grab().save(path));
         QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
         dialog->reject();
@@ -330,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QImage image = dialog->grab().toImage();
         QVERIFY(!image.isNull());
-        const QString path = QDir(QStringLiteral(KV_BINARY_DIR)).filePath(u"choice_dialog.png"_s);
+        const QString path = QDir(kv::test::binaryDir()).filePath(u"choice_dialog.png"_s);
         QVERIFY(image.save(path));
         QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(dialog->font().family(), kv::interfaceFontFamily());
