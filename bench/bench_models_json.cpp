@@ -228,9 +228,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    kv::bench::MedianRatios reporter;
+    kv::bench::MedianRatios reporter({{"read", "parse"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPairs("read", "parse");
     benchmark::Shutdown();
     return 0;
 }
