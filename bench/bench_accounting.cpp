@@ -1,11 +1,14 @@
 // An account's balance over 1 000 000 journal lines in the local store, against the same sum by
 // a raw SQLite query on the same file and index. One account holds 100 000 lines, the other
-// 900 hold 1 000 each. The report ends with the ratio of each pair.
+// 900 hold 1 000 each. The report ends with the ratio of the medians of each pair (run with
+// --benchmark_repetitions=5 on a shared machine).
 //
 // A million lines take about 330 MiB, past the 128 MiB the database allows itself, so this
 // program lifts the cap on its own connection.
 
 #include "localdb/stores/accounting_stores.h"
+
+#include "median_ratios.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -123,32 +126,6 @@ bool sidesAgree()
     return true;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char *arg : {"/0", "/1"}) {
-            const auto store = m_times.find(std::string("balanceStore") + arg);
-            const auto raw = m_times.find(std::string("balanceRaw") + arg);
-            if (store != m_times.end() && raw != m_times.end() && raw->second > 0)
-                std::printf("balance%s (%s): store / raw = %.2f\n", arg,
-                            arg[1] == '0' ? "100 000 lines" : "1 000 lines",
-                            store->second / raw->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 // Argument 0: the account with 100 000 lines; 1: one of the accounts with 1 000.
@@ -163,7 +140,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the store and the raw query disagree\n");
         return 1;
     }
-    RatioReporter reporter;
+    kv::bench::MedianRatios reporter({{"balanceStore", "balanceRaw"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -217,9 +217,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    MedianRatios reporter;
+    MedianRatios reporter({{"ours", "floor"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPairs("ours", "floor");
     benchmark::Shutdown();
     closeLocalDatabase();
     return 0;

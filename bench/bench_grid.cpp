@@ -2,7 +2,7 @@
 // grid (time per row stays flat when the append is linear), and the first paint of a grid
 // with number columns and their sums beside a bare QTableView over the same rows and columns,
 // with fixed row heights, built and painted the same way.
-#include "median_ratio_reporter.h"
+#include "median_ratios.h"
 #include "core/language_profile.h"
 #include "widgets/grid_columns.h"
 
@@ -178,7 +178,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(currentProfile().textDirection);
     benchmark::Initialize(&argc, argv);
-    kv::bench::MedianRatioReporter reporter({{"BM_GridFirstPaint", "BM_BareTableFirstPaint"}});
+    kv::bench::MedianRatios reporter({{"BM_GridFirstPaint", "BM_BareTableFirstPaint"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -468,11 +468,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    MedianRatios reporter;
+    MedianRatios reporter({{"store", "raw"}, {"scan", "raw"}, {"offset", "store"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPairs("store", "raw");
-    reporter.printPairs("scan", "raw");
-    reporter.printPairs("offset", "store");
     benchmark::Shutdown();
     return 0;
 }

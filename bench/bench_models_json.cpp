@@ -91,25 +91,29 @@ template<typename T, typename Writer> QByteArray listText(const QList<T> &record
     return out;
 }
 
-const QList<Product> &products()
+// The records and their texts are made on first use, outside the timing (each benchmark's
+// setup), so that a filtered run makes only the sizes it times.
+const QList<Product> &products(qsizetype count)
 {
-    static const QList<Product> list = [] {
-        QList<Product> l;
-        for (int i = 0; i < largest; ++i)
-            l.append(sampleProduct(i));
-        return l;
-    }();
+    static std::map<qsizetype, QList<Product>> lists;
+    QList<Product> &list = lists[count];
+    if (list.isEmpty()) {
+        list.reserve(count);
+        for (int i = 0; i < count; ++i)
+            list.append(sampleProduct(i));
+    }
     return list;
 }
 
-const QList<Order> &orders()
+const QList<Order> &orders(qsizetype count)
 {
-    static const QList<Order> list = [] {
-        QList<Order> l;
-        for (int i = 0; i < largest; ++i)
-            l.append(sampleOrder(i));
-        return l;
-    }();
+    static std::map<qsizetype, QList<Order>> lists;
+    QList<Order> &list = lists[count];
+    if (list.isEmpty()) {
+        list.reserve(count);
+        for (int i = 0; i < count; ++i)
+            list.append(sampleOrder(i));
+    }
     return list;
 }
 
@@ -118,7 +122,7 @@ const QByteArray &productsText(qsizetype count)
     static std::map<qsizetype, QByteArray> texts;
     QByteArray &text = texts[count];
     if (text.isEmpty())
-        text = listText(products().mid(0, count), writeProductJson);
+        text = listText(products(count), writeProductJson);
     return text;
 }
 
@@ -127,8 +131,18 @@ const QByteArray &ordersText(qsizetype count)
     static std::map<qsizetype, QByteArray> texts;
     QByteArray &text = texts[count];
     if (text.isEmpty())
-        text = listText(orders().mid(0, count), writeOrderJson);
+        text = listText(orders(count), writeOrderJson);
     return text;
+}
+
+void makeProducts(const benchmark::State &state)
+{
+    productsText(state.range(0));
+}
+
+void makeOrders(const benchmark::State &state)
+{
+    ordersText(state.range(0));
 }
 
 template<typename Reader>
@@ -165,7 +179,7 @@ void readProducts(benchmark::State &state)
 
 void writeProducts(benchmark::State &state)
 {
-    const QList<Product> list = products().mid(0, state.range(0));
+    const QList<Product> &list = products(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(listText(list, writeProductJson));
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -186,7 +200,7 @@ void readOrders(benchmark::State &state)
 
 void writeOrders(benchmark::State &state)
 {
-    const QList<Order> list = orders().mid(0, state.range(0));
+    const QList<Order> &list = orders(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(listText(list, writeOrderJson));
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -197,12 +211,12 @@ void sizes(benchmark::internal::Benchmark *b)
     b->Arg(1'000)->Arg(10'000)->Arg(largest)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(parseProducts)->Name("products/parse")->Apply(sizes);
-BENCHMARK(readProducts)->Name("products/read")->Apply(sizes);
-BENCHMARK(writeProducts)->Name("products/write")->Apply(sizes);
-BENCHMARK(parseOrders)->Name("orders/parse")->Apply(sizes);
-BENCHMARK(readOrders)->Name("orders/read")->Apply(sizes);
-BENCHMARK(writeOrders)->Name("orders/write")->Apply(sizes);
+BENCHMARK(parseProducts)->Name("products/parse")->Apply(sizes)->Setup(makeProducts);
+BENCHMARK(readProducts)->Name("products/read")->Apply(sizes)->Setup(makeProducts);
+BENCHMARK(writeProducts)->Name("products/write")->Apply(sizes)->Setup(makeProducts);
+BENCHMARK(parseOrders)->Name("orders/parse")->Apply(sizes)->Setup(makeOrders);
+BENCHMARK(readOrders)->Name("orders/read")->Apply(sizes)->Setup(makeOrders);
+BENCHMARK(writeOrders)->Name("orders/write")->Apply(sizes)->Setup(makeOrders);
 
 } // namespace
 
@@ -211,17 +225,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     setCurrencyTable({initCurrency(1, u"dinar"_s)});
     setDefaultCurrencyById(1);
-    // Build the records and their texts before any timing.
-    for (qsizetype count : {1'000, 10'000, largest}) {
-        productsText(count);
-        ordersText(count);
-    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    kv::bench::MedianRatios reporter;
+    kv::bench::MedianRatios reporter({{"read", "parse"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPairs("read", "parse");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,10 @@
 // 1 000 small queries through the operation runner against 1 000 bare QNetworkAccessManager
-// POSTs of the same query to the same development server; prints the ratio of the medians of
-// the two (run with --benchmark_repetitions=5 on a shared machine).
+// POSTs of the same query to the same development server. Each iteration is one round of the
+// 1 000, timed by hand; the report ends with the ratio of the medians of the two (run with
+// --benchmark_repetitions=5 on a shared machine).
 
 #include "../tests/support/peer_server.h"
+#include "median_ratios.h"
 
 #include "api/api_environment.h"
 #include "api/graphql_clients.h"
@@ -12,11 +14,9 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -27,18 +27,6 @@ constexpr int kQueries = 1000;
 const QString kQuery
     = u"query Customer($id: Int!) {\n  Customer(id: $id) {\n    id\n    name\n  }\n}\n"_s;
 test::PeerServer *g_peer = nullptr;
-// The seconds of every timed round, of every repetition.
-std::vector<double> g_runnerSeconds;
-std::vector<double> g_bareSeconds;
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 struct Row
 {
@@ -71,7 +59,7 @@ void BM_RunnerQueries(benchmark::State &state)
             }
             benchmark::DoNotOptimize(result.data()->id);
         }
-        g_runnerSeconds.push_back(seconds(start));
+        state.SetIterationTime(seconds(start));
     }
     state.counters["queries"] = kQueries;
 }
@@ -97,13 +85,13 @@ void BM_BareQueries(benchmark::State &state)
             reply->deleteLater();
             benchmark::DoNotOptimize(answer);
         }
-        g_bareSeconds.push_back(seconds(start));
+        state.SetIterationTime(seconds(start));
     }
     state.counters["queries"] = kQueries;
 }
 
-BENCHMARK(BM_RunnerQueries)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareQueries)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunnerQueries)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQueries)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -121,13 +109,8 @@ int main(int argc, char **argv)
     buildGraphQLClient();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::MedianRatios reporter({{"BM_RunnerQueries", "BM_BareQueries"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double runner = median(g_runnerSeconds), bare = median(g_bareSeconds);
-    if (bare > 0)
-        std::printf("runner / bare QNetworkAccessManager, medians of %zu and %zu rounds of %d "
-                    "queries: %.3f s / %.3f s = %.2f\n",
-                    g_runnerSeconds.size(), g_bareSeconds.size(), kQueries, runner, bare,
-                    runner / bare);
     return 0;
 }

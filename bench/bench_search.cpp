@@ -110,10 +110,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    kv::bench::MedianRatios reporter;
+    kv::bench::MedianRatios reporter({{"matcher", "floor"}, {"perCall", "floor"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printPairs("matcher", "floor");
-    reporter.printPairs("perCall", "floor");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,7 +2,7 @@
 // program built the same way (startup_probe_bare). One run of each before timing fills the
 // application's folder (preferences, database) and the file cache, as on a machine where the
 // application has run before.
-#include "median_ratio_reporter.h"
+#include "median_ratios.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     g_folder = &folder;
     benchmark::Initialize(&argc, argv);
-    kv::bench::MedianRatioReporter reporter({{"BM_ApplicationStartup", "BM_BareQtStartup"}});
+    kv::bench::MedianRatios reporter({{"BM_ApplicationStartup", "BM_BareQtStartup"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

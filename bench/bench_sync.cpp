@@ -139,9 +139,8 @@ int main(int argc, char **argv)
     sessionToken().setAccessToken(test::PeerServer::token());
     buildGraphQLClient();
     benchmark::Initialize(&argc, argv);
-    bench::MedianRatios reporter;
+    bench::MedianRatios reporter({{"ours", "floor"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    reporter.printPairs("ours", "floor");
     return 0;
 }

@@ -1,106 +1,159 @@
-// The ratios of benchmark pairs, taken from the medians of their repetitions.
+// The console report, then the ratio of each benchmark to its raw floor, taken from the medians
+// of their repetitions. Every benchmark program prints its ratios through this one reporter.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv::bench {
 
-// Keeps the real and the CPU time per iteration of every run (all repetitions) and prints, at
-// the end, each pair's ratio of medians in both. CPU time is the honest figure for work that
-// only computes on a machine shared with others; real time for work that waits on the disk.
+// A run is named by its benchmark's name and arguments ("products/read/10000", "sync/ours/1000",
+// "BM_GridFirstPaint/100000"), without the "name:value" parts that repetitions and fixed
+// iteration counts add. A pair {ours, floor} matches every run with a part `ours` in its name
+// to the run of the same name with that part replaced by `floor`: {"read", "parse"} pairs
+// "products/read/10000" with "products/parse/10000", {"BM_Grid", "BM_Bare"} "BM_Grid/10" with
+// "BM_Bare/10".
+//
+// Under --benchmark_repetitions=N the medians are those of the N repetitions, with or without
+// --benchmark_report_aggregates_only; without it the one run is used. Both real time and CPU
+// time are shown: CPU time is the honest figure for work that only computes on a machine shared
+// with others, real time for work that waits on the disk, the network or a child. A benchmark
+// whose work runs in a child process reports that CPU time as the counter "process_cpu", in
+// seconds per iteration.
 class MedianRatios : public benchmark::ConsoleReporter
 {
 public:
+    using Pair = std::pair<std::string, std::string>; // ours, floor
+
+    MedianRatios(std::initializer_list<Pair> pairs)
+        : m_pairs(pairs)
+    {
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             if (run.error_occurred)
                 continue;
-            const std::string name = key(run.run_name.str());
-            m_unit[name] = run.time_unit;
-            const std::pair<double, double> times {run.GetAdjustedRealTime(),
-                                                   run.GetAdjustedCPUTime()};
-            // With the repetitions reported as aggregates only, their median stands in.
+            const std::string name = runName(run);
+            m_units[name] = run.time_unit;
+            m_repetitions[name] = run.repetitions;
+            Times times {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            if (const auto cpu = run.counters.find("process_cpu"); cpu != run.counters.end())
+                times.cpu = cpu->second.value * unitsPerSecond(run.time_unit);
             if (run.run_type == Run::RT_Iteration)
-                m_times[name].push_back(times);
+                m_samples[name].push_back(times);
             else if (run.aggregate_name == "median")
                 m_medians[name] = times;
         }
     }
-    // "work/side/size/..." grouped as "work/side/size", without the "name:value" parts.
-    static std::string key(const std::string &name)
+
+    void Finalize() override
     {
-        std::string out;
+        ConsoleReporter::Finalize();
+        for (const auto &[ours, floor] : m_pairs) {
+            bool first = true;
+            for (const auto &[name, unit] : m_units) {
+                const std::string other = replacedPart(name, ours, floor);
+                if (other.empty() || !m_units.count(other))
+                    continue;
+                const Times a = medianOf(name), b = medianOf(other);
+                if (b.real <= 0 || b.cpu <= 0)
+                    continue;
+                if (first)
+                    std::printf("\nmedians of %lld repetition(s), %s against %s (real time; CPU "
+                                "time):\n",
+                                static_cast<long long>(m_repetitions[name]), ours.c_str(),
+                                floor.c_str());
+                first = false;
+                const char *u = benchmark::GetTimeUnitString(unit);
+                std::printf("  %-34s %11.3f / %11.3f %s = %6.2fx;  %11.3f / %11.3f %s = %6.2fx\n",
+                            name.c_str(), a.real, b.real, u, a.real / b.real, a.cpu, b.cpu, u,
+                            a.cpu / b.cpu);
+            }
+        }
+        std::fflush(stdout);
+    }
+
+    // "work/side/size" of a run, without the "name:value" parts.
+    static std::string runName(const Run &run)
+    {
+        std::string name = run.run_name.function_name;
+        if (!run.run_name.args.empty())
+            name += '/' + run.run_name.args;
+        return name;
+    }
+
+    // `name` with its first part `from` replaced by `to`; empty when no part is `from`.
+    static std::string replacedPart(const std::string &name, const std::string &from,
+                                    const std::string &to)
+    {
         size_t start = 0;
         while (start <= name.size()) {
             const size_t end = std::min(name.find('/', start), name.size());
-            const std::string piece = name.substr(start, end - start);
-            if (piece.find(':') == std::string::npos)
-                out += (out.empty() ? "" : "/") + piece;
+            if (name.compare(start, end - start, from) == 0 && end - start == from.size())
+                return name.substr(0, start) + to + name.substr(end);
             start = end + 1;
         }
-        return out;
-    }
-    // The medians of real and CPU time; zeros when the run is unknown.
-    std::pair<double, double> median(const std::string &name) const
-    {
-        const auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty()) {
-            const auto m = m_medians.find(name);
-            return m == m_medians.end() ? std::pair<double, double> {} : m->second;
-        }
-        const auto mid = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            const size_t n = v.size();
-            return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-        };
-        std::vector<double> real, cpu;
-        for (const auto &[r, c] : it->second) {
-            real.push_back(r);
-            cpu.push_back(c);
-        }
-        return {mid(real), mid(cpu)};
-    }
-    // Rows "work size: ours, floor, ratio" in real and CPU time for every pair
-    // "work/ours/size", "work/floor/size".
-    void printPairs(const char *ours, const char *floor) const
-    {
-        std::printf("\nmedians, %s against %s:       real time: ours, floor, ratio"
-                    "          CPU time: ours, floor, ratio\n",
-                    ours, floor);
-        for (const auto &[name, unit] : m_unit) {
-            const size_t a = name.find('/');
-            if (a == std::string::npos)
-                continue;
-            const size_t b = name.find('/', a + 1);
-            const std::string work = name.substr(0, a);
-            const std::string side = name.substr(a + 1, b == std::string::npos ? b : b - a - 1);
-            const std::string rest = b == std::string::npos ? "" : name.substr(b);
-            if (side != ours)
-                continue;
-            const auto mine = median(name);
-            const auto base = median(work + "/" + floor + rest);
-            if (base.first <= 0 || base.second <= 0)
-                continue;
-            const char *u = benchmark::GetTimeUnitString(unit);
-            std::printf("  %-10s %-7s %11.3f %s %11.3f %s %6.2fx   %11.3f %s %11.3f %s %6.2fx\n",
-                        work.c_str(), rest.empty() ? "" : rest.c_str() + 1, mine.first, u,
-                        base.first, u, mine.first / base.first, mine.second, u, base.second, u,
-                        mine.second / base.second);
-        }
+        return {};
     }
 
 private:
-    std::map<std::string, std::vector<std::pair<double, double>>> m_times;
-    std::map<std::string, std::pair<double, double>> m_medians;
-    std::map<std::string, benchmark::TimeUnit> m_unit;
+    struct Times
+    {
+        double real = 0;
+        double cpu = 0;
+    };
+
+    Times medianOf(const std::string &name) const
+    {
+        const auto it = m_samples.find(name);
+        if (it == m_samples.end() || it->second.empty()) {
+            const auto m = m_medians.find(name);
+            return m == m_medians.end() ? Times {} : m->second;
+        }
+        std::vector<double> real, cpu;
+        for (const Times &t : it->second) {
+            real.push_back(t.real);
+            cpu.push_back(t.cpu);
+        }
+        return {median(std::move(real)), median(std::move(cpu))};
+    }
+
+    static double median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+    }
+
+    static double unitsPerSecond(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kSecond:
+            return 1;
+        case benchmark::kMillisecond:
+            return 1e3;
+        case benchmark::kMicrosecond:
+            return 1e6;
+        default:
+            return 1e9;
+        }
+    }
+
+    std::vector<Pair> m_pairs;
+    std::map<std::string, std::vector<Times>> m_samples;
+    std::map<std::string, Times> m_medians;
+    std::map<std::string, benchmark::TimeUnit> m_units;
+    std::map<std::string, benchmark::IterationCount> m_repetitions;
 };
 
 } // namespace kv::bench

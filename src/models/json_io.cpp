@@ -1,10 +1,13 @@
 #include "models/json_io.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QTimeZone>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -367,9 +370,140 @@ JsonNode isoOrNull(const std::optional<DateTime> &dt)
 
 // ---- JsonIn ----
 
+// A reader asks its object for every key of its record, and QJsonObject::value is a binary
+// search comparing texts of two encodings, which made most of the reading time. The objects
+// of one record in a list have the same keys, so the keys of the last one are kept, with a hash
+// table of their positions; an object whose keys equal them (compared in place, without a text
+// made per key) is read by position.
+struct JsonKeyShape
+{
+    struct Slot
+    {
+        size_t hash = 0;
+        qsizetype at = -1; // -1: empty
+    };
+
+    const char16_t *record = nullptr;
+    std::vector<QCborValue> keys; // in object order
+    std::vector<QString> names;
+    std::vector<Slot> slots;
+    qint64 hits = 0;
+    qint64 misses = 0;
+    int readers = 0; // the readers now reading by it: it is learned again only when none is
+
+    void learn(const QJsonObject &json)
+    {
+        keys.clear();
+        names.clear();
+        size_t count = 8;
+        while (count < size_t(json.size()) * 2)
+            count *= 2;
+        slots.assign(count, Slot {});
+        for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
+            names.push_back(it.key());
+            keys.emplace_back(names.back());
+            const size_t hash = qHash(QStringView(names.back()));
+            size_t i = hash & (count - 1);
+            while (slots[i].at >= 0)
+                i = (i + 1) & (count - 1);
+            slots[i] = Slot {hash, qsizetype(names.size() - 1)};
+        }
+    }
+
+    bool matches(const QJsonObject &json) const
+    {
+        if (size_t(json.size()) != keys.size())
+            return false;
+        const QCborMap map = QCborMap::fromJsonObject(json);
+        size_t i = 0;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it, ++i) {
+            if (!(it.key() == keys[i]))
+                return false;
+        }
+        return true;
+    }
+
+    // The position of a key, or -1.
+    qsizetype find(const QString &key) const
+    {
+        const size_t mask = slots.size() - 1;
+        const size_t hash = qHash(QStringView(key));
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot &slot = slots[i];
+            if (slot.at < 0)
+                return -1;
+            if (slot.hash == hash && names[size_t(slot.at)] == key)
+                return slot.at;
+        }
+    }
+};
+
+namespace {
+// Objects this small are searched as they are.
+constexpr qsizetype shapeFrom = 8;
+// A record whose objects keep changing their keys (more than one in four after the first
+// sixteen changes) is searched as it is.
+bool shapeWorthKeeping(const JsonKeyShape &shape)
+{
+    return shape.misses <= 16 || shape.misses * 4 <= shape.hits;
+}
+
+JsonKeyShape *shapeFor(const char16_t *record)
+{
+    thread_local std::vector<std::unique_ptr<JsonKeyShape>> shapes;
+    for (const auto &shape : shapes) {
+        if (shape->record == record)
+            return shape.get();
+    }
+    if (shapes.size() >= 64)
+        return nullptr;
+    shapes.push_back(std::make_unique<JsonKeyShape>());
+    shapes.back()->record = record;
+    return shapes.back().get();
+}
+} // namespace
+
+JsonIn::JsonIn(const QJsonObject &json, const char16_t *record)
+    : m_json(json)
+    , m_record(record)
+{
+    if (json.size() < shapeFrom)
+        return;
+    JsonKeyShape *shape = shapeFor(record);
+    if (!shape || !shapeWorthKeeping(*shape))
+        return;
+    if (shape->matches(json)) {
+        ++shape->hits;
+    } else {
+        // A nested object of the same record may not change the shape its parent reads by.
+        if (shape->readers > 0)
+            return;
+        ++shape->misses;
+        shape->learn(json);
+    }
+    ++shape->readers;
+    m_shape = shape;
+}
+
+JsonIn::~JsonIn()
+{
+    if (m_shape)
+        --m_shape->readers;
+}
+
+QJsonValue JsonIn::value(const QString &key) const
+{
+    if (!m_shape)
+        return m_json.value(key);
+    const qsizetype at = m_shape->find(key);
+    if (at < 0)
+        return QJsonValue(QJsonValue::Undefined);
+    return *(m_json.constBegin() + at);
+}
+
 bool JsonIn::has(const QString &key) const
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     return !v.isUndefined() && !v.isNull();
 }
 
@@ -418,7 +552,7 @@ bool integerOf(const QJsonValue &v, qint64 *out)
 
 qint64 JsonIn::reqInt(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull()) {
         missing(key);
         return 0;
@@ -433,7 +567,7 @@ qint64 JsonIn::reqInt(const QString &key)
 
 double JsonIn::reqNum(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull()) {
         missing(key);
         return 0;
@@ -447,7 +581,7 @@ double JsonIn::reqNum(const QString &key)
 
 QString JsonIn::reqStr(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull()) {
         missing(key);
         return {};
@@ -461,7 +595,7 @@ QString JsonIn::reqStr(const QString &key)
 
 bool JsonIn::reqBool(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull()) {
         missing(key);
         return false;
@@ -475,7 +609,7 @@ bool JsonIn::reqBool(const QString &key)
 
 QJsonObject JsonIn::reqObj(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull()) {
         missing(key);
         return {};
@@ -522,7 +656,7 @@ bool JsonIn::boolOr(const QString &key, bool fallback)
 
 double JsonIn::numFromText(const QString &key, double fallback)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull())
         return fallback;
     if (v.isDouble())
@@ -546,7 +680,7 @@ DateTime JsonIn::dateOr(const QString &key, const QString &fallbackText)
 
 std::optional<qint64> JsonIn::optInt(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     qint64 i = 0;
@@ -559,7 +693,7 @@ std::optional<qint64> JsonIn::optInt(const QString &key)
 
 std::optional<double> JsonIn::optNum(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isDouble()) {
@@ -571,7 +705,7 @@ std::optional<double> JsonIn::optNum(const QString &key)
 
 std::optional<QString> JsonIn::optStr(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isString()) {
@@ -583,7 +717,7 @@ std::optional<QString> JsonIn::optStr(const QString &key)
 
 std::optional<bool> JsonIn::optBool(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isBool()) {
@@ -595,7 +729,7 @@ std::optional<bool> JsonIn::optBool(const QString &key)
 
 std::optional<QJsonObject> JsonIn::optObj(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isObject()) {
@@ -607,7 +741,7 @@ std::optional<QJsonObject> JsonIn::optObj(const QString &key)
 
 std::optional<DateTime> JsonIn::optDate(const QString &key)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (!v.isString())
         return std::nullopt;
     return dateFromIso(v.toString());
@@ -615,7 +749,7 @@ std::optional<DateTime> JsonIn::optDate(const QString &key)
 
 QJsonArray JsonIn::listOr(const QString &key, bool singleMapAsList)
 {
-    const QJsonValue v = m_json.value(key);
+    const QJsonValue v = value(key);
     if (v.isUndefined() || v.isNull())
         return {};
     if (v.isArray())

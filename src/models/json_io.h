@@ -146,20 +146,21 @@ DateTime currentDateTimeOfMillisecond();
 
 // ---- Reading ----
 
+struct JsonKeyShape;
+
 class JsonIn
 {
 public:
     // `record` names the record in error messages.
-    JsonIn(const QJsonObject &json, const char16_t *record)
-        : m_json(json)
-        , m_record(record)
-    {
-    }
+    JsonIn(const QJsonObject &json, const char16_t *record);
+    ~JsonIn();
+    JsonIn(const JsonIn &) = delete;
+    JsonIn &operator=(const JsonIn &) = delete;
 
     const QJsonObject &json() const { return m_json; }
     // Present and not null.
     bool has(const QString &key) const;
-    QJsonValue raw(const QString &key) const { return m_json.value(key); }
+    QJsonValue raw(const QString &key) const { return value(key); }
 
     // Required values: a missing, null or mistyped key fails the read.
     qint64 reqInt(const QString &key);
@@ -218,10 +219,15 @@ public:
 private:
     void missing(const QString &key);
     void mistyped(const QString &key, const char16_t *what);
+    // The value of a key; undefined when absent.
+    QJsonValue value(const QString &key) const;
 
     const QJsonObject &m_json;
     const char16_t *m_record;
     QString m_error;
+    // The key layout of this object when it is the one the last objects of this record had;
+    // a key is then found by its position instead of a search of the object.
+    JsonKeyShape *m_shape = nullptr;
 };
 
 // The text of a JSON value as the Parts' "text form" (numbers as written, texts unquoted).
