@@ -14,35 +14,14 @@
 namespace kv {
 
 // The collection that holds each record kind of these stores.
-template<typename R> QString fieldCollection();
-template<> inline QString fieldCollection<ChequePay>()
-{
-    return QStringLiteral("ChequePay");
-}
-template<> inline QString fieldCollection<ChequeRec>()
-{
-    return QStringLiteral("ChequeRec");
-}
-template<> inline QString fieldCollection<InOut>()
-{
-    return QStringLiteral("InOut");
-}
-template<> inline QString fieldCollection<Instalment>()
-{
-    return QStringLiteral("Instalment");
-}
-template<> inline QString fieldCollection<Place>()
-{
-    return QStringLiteral("Places");
-}
-template<> inline QString fieldCollection<Visit>()
-{
-    return QStringLiteral("Visit");
-}
-template<> inline QString fieldCollection<Tracking>()
-{
-    return QStringLiteral("Tracking");
-}
+template<typename R> inline constexpr const char16_t *fieldCollection = nullptr;
+template<> inline constexpr const char16_t *fieldCollection<ChequePay> = u"ChequePay";
+template<> inline constexpr const char16_t *fieldCollection<ChequeRec> = u"ChequeRec";
+template<> inline constexpr const char16_t *fieldCollection<InOut> = u"InOut";
+template<> inline constexpr const char16_t *fieldCollection<Instalment> = u"Instalment";
+template<> inline constexpr const char16_t *fieldCollection<Place> = u"Places";
+template<> inline constexpr const char16_t *fieldCollection<Visit> = u"Visit";
+template<> inline constexpr const char16_t *fieldCollection<Tracking> = u"Tracking";
 
 // A store whose offline list is one page of the rows not removed, in id order; the filter's
 // other fields select rows only on the server.
@@ -50,7 +29,7 @@ template<typename R> class PagedStore : public RemovableStore<R>
 {
 public:
     explicit PagedStore(LocalDatabase *db = nullptr)
-        : RemovableStore<R>(fieldCollection<R>(), db)
+        : RemovableStore<R>(QStringView(fieldCollection<R>).toString(), db)
     {
     }
     ApiResult<QList<R>> gets(const ListQueryArgs &filter) const
