@@ -43,6 +43,107 @@ ApiResult<QList<Product>> readProducts(const QJsonArray &list)
     return ApiResultData<QList<Product>>(std::move(rows));
 }
 
+// What a cache pass learns of one page.
+struct PageSeen
+{
+    bool ok = false; // it came, with a list
+    bool stored = false; // its rows are in the local copy
+    qsizetype rows = 0;
+    std::optional<DateTime> newest; // its latest updateDate
+};
+
+// The steps of one kind's pass.
+struct PassSteps
+{
+    std::function<QDateTime()> readMark;
+    std::function<void(const DateTime &)> writeMark;
+    std::function<QCoro::Task<PageSeen>(int page, DateTime mark)> fetch;
+    std::function<qint64()> localCount;
+    std::function<void(const CacheProgress &)> progress;
+};
+
+// What a fetched page tells the pass.
+template<typename Page> PageSeen seenOf(const Page &page)
+{
+    if (!apiResultHasNoError(page.result) || !page.result.data())
+        return {};
+    PageSeen seen {true, page.stored, page.result.data()->size(), std::nullopt};
+    for (const auto &row : *page.result.data()) {
+        if (!seen.newest || row.updateDate > *seen.newest)
+            seen.newest = row.updateDate;
+    }
+    return seen;
+}
+
+// Pages from the mark on, oldest change first, until one holds fewer rows than a page. The
+// mark moves to the newest change stored once the last page is in; a page that could not be
+// stored ends the pass with the mark just short of it, and a page that failed leaves the mark
+// where it was. A mark somebody else moved meanwhile (a reset) is left alone.
+QCoro::Task<CachePassOutcome> runCachePass(PassSteps steps, int pageSize)
+{
+    CachePassOutcome outcome;
+    const QDateTime markAtStart = steps.readMark();
+    const DateTime mark = markOf(markAtStart);
+    std::optional<DateTime> newest;
+    const auto markUntouched
+        = [&] { return steps.readMark().toMSecsSinceEpoch() == markAtStart.toMSecsSinceEpoch(); };
+    for (int number = 1;; ++number) {
+        QCoro::Task<PageSeen> fetching = steps.fetch(number, mark);
+        const PageSeen page = co_await fetching;
+        if (!page.ok)
+            co_return outcome;
+        ++outcome.pages;
+        if (!page.stored) {
+            // Everything older than this page is stored; rows of the newest stored moment
+            // may continue on this page, so the mark stops just short of it.
+            if (newest && markUntouched())
+                steps.writeMark(DateTime::fromUSecsSinceEpoch(newest->toUSecsSinceEpoch() - 1000));
+            co_return outcome;
+        }
+        if (page.newest && (!newest || *page.newest > *newest))
+            newest = page.newest;
+        outcome.stored += page.rows;
+        if (page.rows > 0)
+            steps.progress(CacheProgress {outcome.stored, outcome.pages});
+        if (page.rows >= pageSize)
+            continue;
+        if (markUntouched()) {
+            if (newest && *newest > epoch)
+                steps.writeMark(*newest);
+            else if (!newest && steps.localCount() <= 1)
+                steps.writeMark(epoch);
+        }
+        outcome.completed = true;
+        co_return outcome;
+    }
+}
+
+// A kind's pass: pages of the cache filter from the mark, then the completeness check while it
+// has not passed in this run.
+template<typename Filter, typename Cache, typename Fetch, typename Check>
+QCoro::Task<CachePassOutcome> incrementalPass(Cache *cache, PassSteps steps, Fetch fetch,
+                                              Check check)
+{
+    steps.progress = [cache](const CacheProgress &p) { Q_EMIT cache->progress(p); };
+    steps.fetch = [cache, fetch](int number, DateTime mark) -> QCoro::Task<PageSeen> {
+        Filter filter;
+        filter.take = Cache::pageSize;
+        filter.counting = 0;
+        filter.page = number;
+        filter.updateDate = mark;
+        auto fetching = (cache->*fetch)(filter);
+        const auto page = co_await fetching;
+        co_return seenOf(page);
+    };
+    QCoro::Task<CachePassOutcome> pass = runCachePass(std::move(steps), Cache::pageSize);
+    const CachePassOutcome outcome = co_await pass;
+    if (outcome.completed && !cache->completenessPassed()) {
+        QCoro::Task<bool> checking = (cache->*check)();
+        co_await checking;
+    }
+    co_return outcome;
+}
+
 } // namespace
 
 QCoro::Task<ApiResult<QList<Product>>> remoteProductsForCache(ProductListFilter filter)
@@ -118,57 +219,13 @@ QCoro::Task<ProductCache::Page> ProductCache::fetchProductsForCache(ProductListF
 
 QCoro::Task<CachePassOutcome> ProductCache::cacheProductsIncrementally()
 {
-    CachePassOutcome outcome;
-    const qint64 markAtStart = m_settings.readProductLastCacheDate().toMSecsSinceEpoch();
-    ProductListFilter filter;
-    filter.take = pageSize;
-    filter.counting = 0;
-    filter.updateDate = markOf(m_settings.readProductLastCacheDate());
-    std::optional<DateTime> newest;
-    const auto markUntouched = [&] {
-        return m_settings.readProductLastCacheDate().toMSecsSinceEpoch() == markAtStart;
-    };
-
-    for (int number = 1;; ++number) {
-        filter.page = number;
-        QCoro::Task<Page> fetching = fetchProductsForCache(filter);
-        const Page page = co_await fetching;
-        if (!apiResultHasNoError(page.result) || !page.result.data())
-            co_return outcome; // the mark stays
-        const QList<Product> &rows = *page.result.data();
-        ++outcome.pages;
-        if (!page.stored) {
-            // Everything older than this page is stored; rows of the newest stored moment
-            // may continue on this page, so the mark stops just short of it.
-            if (newest && markUntouched())
-                m_settings.setProductLastCacheDate(
-                    DateTime::fromUSecsSinceEpoch(newest->toUSecsSinceEpoch() - 1000));
-            co_return outcome;
-        }
-        for (const Product &p : rows) {
-            if (!newest || p.updateDate > *newest)
-                newest = p.updateDate;
-        }
-        outcome.stored += rows.size();
-        if (!rows.isEmpty())
-            Q_EMIT progress(CacheProgress {outcome.stored, outcome.pages});
-        if (rows.size() >= pageSize)
-            continue;
-        if (markUntouched()) {
-            if (newest && *newest > epoch)
-                m_settings.setProductLastCacheDate(*newest);
-            else if (!newest && m_repository.catalog().count() <= 1)
-                m_settings.setProductLastCacheDate(epoch);
-        }
-        outcome.completed = true;
-        break;
-    }
-
-    if (!m_complete) {
-        QCoro::Task<bool> checking = checkProductsComplete();
-        co_await checking;
-    }
-    co_return outcome;
+    PassSteps steps;
+    steps.readMark = [this] { return m_settings.readProductLastCacheDate(); };
+    steps.writeMark = [this](const DateTime &mark) { m_settings.setProductLastCacheDate(mark); };
+    steps.localCount = [this] { return m_repository.catalog().count(); };
+    return incrementalPass<ProductListFilter>(this, std::move(steps),
+                                              &ProductCache::fetchProductsForCache,
+                                              &ProductCache::checkProductsComplete);
 }
 
 QCoro::Task<bool> ProductCache::checkProductsComplete()
@@ -211,6 +268,84 @@ void ProductCache::resetProductCache()
     m_repository.clear();
 }
 
+// ---- Customers ----
+
+QCoro::Task<ApiResult<QList<Customer>>> remoteCustomersForCache(CustomerListFilter filter)
+{
+    QJsonObject variables = customerListVariables(filter).toObject();
+    // Oldest change first, so that everything below the mark is stored.
+    variables.insert(u"orderbyField"_s, u"updateDate"_s);
+    variables.insert(u"orderbyType"_s, u"ASC"_s);
+    QCoro::Task<ApiResult<QList<Customer>>> task = runGraphQLListOperation(
+        u"Customers"_s, customersQueryText(), variables, &customerFromJson);
+    co_return co_await task;
+}
+
+CustomerCache::CustomerCache(AppSettings &settings, CustomerRepository repository, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<CustomerCache::Page> CustomerCache::fetchCustomersForCache(CustomerListFilter filter)
+{
+    const CallState before = CallState::now();
+    if (!before.connected || before.mode == WorkMode::Offline)
+        co_return Page {ApiResultFailure<QList<Customer>>(QString()), false};
+    QCoro::Task<ApiResult<QList<Customer>>> task = remoteCustomersForCache(filter);
+    Page page;
+    page.result = co_await task;
+    if (!apiResultHasNoError(page.result) || !page.result.data())
+        co_return page;
+    const QList<Customer> &rows = *page.result.data();
+    if (rows.isEmpty() || filter.counting != 0)
+        page.stored = true; // nothing to store
+    else if (CallState::now().mirrors())
+        page.stored = apiResultHasNoError(m_repository.local().save(rows));
+    co_return page;
+}
+
+QCoro::Task<CachePassOutcome> CustomerCache::cacheCustomersIncrementally()
+{
+    PassSteps steps;
+    steps.readMark = [this] { return m_settings.readCustomerLastCacheDate(); };
+    steps.writeMark = [this](const DateTime &mark) { m_settings.setCustomerLastCacheDate(mark); };
+    steps.localCount = [this] { return m_repository.local().count(); };
+    return incrementalPass<CustomerListFilter>(this, std::move(steps),
+                                               &CustomerCache::fetchCustomersForCache,
+                                               &CustomerCache::checkCustomersComplete);
+}
+
+QCoro::Task<bool> CustomerCache::checkCustomersComplete()
+{
+    CustomerListFilter filter;
+    filter.take = pageSize;
+    filter.counting = 1;
+    filter.updateDate = epoch;
+    QCoro::Task<Page> fetching = fetchCustomersForCache(filter);
+    const Page page = co_await fetching;
+    if (!apiResultHasNoError(page.result) || !page.result.data() || page.result.data()->isEmpty())
+        co_return false;
+    if (m_repository.local().count() == page.result.data()->first().id) {
+        m_complete = true;
+        logError(u"cacheCustomersFirst Ended"_s);
+        Q_EMIT refreshed();
+        co_return true;
+    }
+    resetCustomerCache();
+    logError(u"cacheCustomersFirst Refresh"_s);
+    co_return false;
+}
+
+void CustomerCache::resetCustomerCache()
+{
+    if (!CallState::now().connected)
+        return;
+    m_settings.setCustomerLastCacheDate(epoch);
+    m_repository.local().clear();
+}
+
 CacheTimer::CacheTimer(ProductCache &products, QObject *parent)
     : QObject(parent)
     , m_products(products)
@@ -241,6 +376,10 @@ QCoro::Task<void> CacheTimer::tick()
     m_idle = false;
     QCoro::Task<CachePassOutcome> pass = m_products.cacheProductsIncrementally();
     co_await pass;
+    if (m_customers) {
+        QCoro::Task<CachePassOutcome> customers = m_customers->cacheCustomersIncrementally();
+        co_await customers;
+    }
     m_idle = true;
 }
 

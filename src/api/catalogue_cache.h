@@ -1,19 +1,20 @@
 #pragma once
 
-// The incremental product cache of the Both work mode: every pass asks the server for the
-// products changed since the mark (the preference productLastCacheDate), stores them in the
-// local store and the catalogue, and moves the mark to the newest updateDate stored. Once a
-// run, a completeness check compares the counts with the server and starts the copy over when
-// they differ.
+// The incremental product and customer caches of the Both work mode: every pass asks the
+// server for the rows changed since the mark (the preferences productLastCacheDate and
+// customerLastCacheDate), stores them locally (products in the catalogue too), and moves the
+// mark to the newest updateDate stored. Once a run, a completeness check compares the counts
+// with the server and starts the copy over when they differ.
 //
 // The mark moves only over pages that were stored: a page fetched while the local copy may
 // not be written (the synchronisation running, the Online work mode) ends the pass, and a
 // pass that fails or is cut off leaves the mark where it was, so its rows come again. The
 // pages are read in updateDate order, whatever the list sort, so that everything below the
-// mark is stored. Reading the rows of a page runs on a worker thread; the one database
+// mark is stored. Reading the rows of a product page runs on a worker thread; the one database
 // connection writes them in short transactions with turns of the event loop between them.
 
 #include "api/catalogue_repositories.h"
+#include "api/customer_repository.h"
 
 #include <QObject>
 #include <QTimer>
@@ -79,6 +80,53 @@ private:
     bool m_complete = false;
 };
 
+// The customers' twin of the product cache: the Customers query in updateDate order, the rows
+// stored in the local customer store (a negative id removes that customer).
+class CustomerCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int pageSize = 1000;
+
+    explicit CustomerCache(AppSettings &settings,
+                           CustomerRepository repository = CustomerRepository(),
+                           QObject *parent = nullptr);
+
+    // One pass, then the completeness check while it has not passed in this run.
+    QCoro::Task<CachePassOutcome> cacheCustomersIncrementally();
+    // The completeness check on its own: true when the local count is the server's.
+    QCoro::Task<bool> checkCustomersComplete();
+    // Starts the copy over: the mark back to the epoch, the local customers cleared. Nothing
+    // happens without the server.
+    void resetCustomerCache();
+
+    struct Page
+    {
+        ApiResult<QList<Customer>> result = ApiResultData<QList<Customer>>({});
+        bool stored = false;
+    };
+    // One page of the cache query; without the server (or in Offline mode) a failure with "".
+    QCoro::Task<Page> fetchCustomersForCache(CustomerListFilter filter);
+
+    bool completenessPassed() const { return m_complete; }
+    const CustomerRepository &repository() const { return m_repository; }
+
+Q_SIGNALS:
+    void progress(const kv::CacheProgress &progress);
+    // The completeness check passed: open customer lists reload.
+    void refreshed();
+
+private:
+    AppSettings &m_settings;
+    CustomerRepository m_repository;
+    bool m_complete = false;
+};
+
+// The cache query of one customer page: the Customers query with the filter's variables,
+// sorted by updateDate, oldest change first.
+QCoro::Task<ApiResult<QList<Customer>>> remoteCustomersForCache(CustomerListFilter filter);
+
 // In the Both work mode, a pass every 10 seconds while the server is reachable, the first at
 // once. A tick that finds the one before still working does nothing, so passes never overlap.
 // Started once, in the mode of that moment; a later change of mode neither starts nor stops it.
@@ -88,6 +136,8 @@ public:
     static constexpr int intervalMs = 10'000;
 
     explicit CacheTimer(ProductCache &products, QObject *parent = nullptr);
+    // The customers' pass runs after the products' in every tick.
+    void setCustomers(CustomerCache *customers) { m_customers = customers; }
     void startCacheTimer();
     QCoro::Task<void> tick();
     bool idle() const { return m_idle; }
@@ -95,6 +145,7 @@ public:
 
 private:
     ProductCache &m_products;
+    CustomerCache *m_customers = nullptr;
     QTimer *m_timer;
     bool m_idle = true;
 };

@@ -136,6 +136,22 @@ QCoro::Task<ApiResult<Product>> ProductRemoteSource::remove(qint64 id) const
                                idVariables(id), productFromJson);
 }
 
+QCoro::Task<ApiResult<QList<CardexRow>>> ProductRemoteSource::cardexs(CardexFilter filter) const
+{
+    const QString matching = u"id fee buyRef sellRef matched buyRemain sellRemain"_s;
+    const QString text
+        = u"query Cardexs($productRef: Int = 75, $page: Int, $take: Int, "_s
+          u"$orderbyType: OrderDirection = ASC, $from: DateTime2 = \"2020-01-01\", "_s
+          u"$to: DateTime2 = \"2027-01-01\") {\n  Cardexs(pagination: {page: $page, take: $take}, "_s
+          u"orderby: {sortType: $orderbyType}, filter: {productRef: $productRef, "_s
+          u"range: {from: $from, to: $to}}) { id date refTable value fee productRef refId incDec "_s
+          u"sum valueR feeR sumR productItemRef currencyRef currencyRatioM currencyRatioD "_s
+          u"ProductItem { id unitName unitRatio } customer { id name } MatchingsBuy { "_s
+        + matching + u" } MatchingsSell { "_s + matching + u" } }\n}\n"_s;
+    return runGraphQLListOperation(u"Cardexs"_s, text, cardexListVariables(filter).toObject(),
+                                   &cardexRowFromJson);
+}
+
 // ---- Groups and sub-groups ----
 
 QCoro::Task<ApiResult<QList<ProductGroup>>>

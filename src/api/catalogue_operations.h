@@ -5,7 +5,9 @@
 
 #include "core/list_query_args.h"
 #include "models/api_result.h"
+#include "models/cardex.h"
 #include "models/category.h"
+#include "models/field_filters.h"
 #include "models/itemgroup.h"
 #include "models/list_filters.h"
 #include "models/market.h"
@@ -30,6 +32,8 @@ public:
     QCoro::Task<ApiResult<Product>> create(Product product) const;
     QCoro::Task<ApiResult<Product>> update(Product product) const;
     QCoro::Task<ApiResult<Product>> remove(qint64 id) const;
+    // The stock ledger lines of the filter's product, newest first.
+    QCoro::Task<ApiResult<QList<CardexRow>>> cardexs(CardexFilter filter) const;
 };
 
 // The product list query text (the cache passes send it too).

@@ -17,12 +17,32 @@ template<typename R> R unmarked(R r)
     return r;
 }
 
-// Create, update and remove of a reference record kind on the road of its write rule: the
-// server's answer replaces the local copy; offline, the change is kept flagged.
-template<typename R, typename Remote, typename Local> struct ReferenceWrites
+// The calls of a reference record kind on the road of the rule: the server's answer
+// replaces the local copy; offline, a change is kept flagged.
+template<typename R, typename Remote, typename Local> struct ReferenceRoads
 {
     WriteRule rule;
     Local local;
+
+    QCoro::Task<ApiResult<R>> get(qint64 id) const
+    {
+        const Local store = local;
+        return ruleRead<R>(
+            {.id = id}, [=] { return store.get(id); }, [=] { return Remote().get(id); },
+            [=](const R &answer) { store.update(unmarked(answer), false); });
+    }
+
+    // Every record; a server list that holds something is kept locally in one transaction.
+    QCoro::Task<ApiResult<QList<R>>> all() const
+    {
+        const Local store = local;
+        return ruleRead<QList<R>>(
+            {}, [=] { return store.gets(); }, [=] { return Remote().list(); },
+            [=](const QList<R> &rows) {
+                if (!rows.isEmpty())
+                    store.save(rows);
+            });
+    }
 
     QCoro::Task<ApiResult<R>> create(R record) const
     {
@@ -56,6 +76,24 @@ template<typename R, typename Remote, typename Local> struct ReferenceWrites
             [=] { return Remote().remove(id); }, [=](const R &) { store.delByID(id); });
     }
 };
+
+ReferenceRoads<Itemgroup, ItemGroupRemoteSource, ItemgroupsLocalService>
+itemgroupRoads(const ItemgroupsLocalService &local)
+{
+    return {itemgroupWriteRule, local};
+}
+
+ReferenceRoads<Currency, CurrencyRemoteSource, CurrenciesLocalService>
+currencyRoads(const CurrenciesLocalService &local)
+{
+    return {currencyWriteRule, local};
+}
+
+ReferenceRoads<Market, MarketRemoteSource, MarketsLocalService>
+marketRoads(const MarketsLocalService &local)
+{
+    return {marketWriteRule, local};
+}
 
 SortFieldName currentProductSort()
 {
@@ -182,6 +220,15 @@ QCoro::Task<ApiResult<Product>> ProductRepository::repoRemoveProduct(Product pro
         });
 }
 
+QCoro::Task<ApiResult<QList<CardexRow>>>
+ProductRepository::repoListCardex(CardexFilter filter) const
+{
+    const ProductRemoteSource remote = m_remote;
+    return ruleRead<QList<CardexRow>>(
+        {}, [] { return ApiResultData<QList<CardexRow>>(QList<CardexRow>()); },
+        [=] { return remote.cardexs(filter); });
+}
+
 ApiResult<Product> ProductRepository::adjustLocalProductStock(const Product &product, bool reserve,
                                                               double amount) const
 {
@@ -224,10 +271,7 @@ void publishLoadedProduct(const ApiResult<Product> &result, ProductEditNotifier 
 
 QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::get(qint64 id) const
 {
-    const ItemgroupsLocalService local = m_local;
-    return ruleRead<Itemgroup>(
-        {.id = id}, [=] { return local.get(id); }, [=] { return ItemGroupRemoteSource().get(id); },
-        [=](const Itemgroup &answer) { local.update(unmarked(answer), false); });
+    return itemgroupRoads(m_local).get(id);
 }
 
 QCoro::Task<ApiResult<QList<Itemgroup>>> ItemGroupRepository::list(ListQueryArgs args) const
@@ -247,97 +291,66 @@ QCoro::Task<ApiResult<QList<Itemgroup>>> ItemGroupRepository::list(ListQueryArgs
 
 QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::create(Itemgroup entry) const
 {
-    return ReferenceWrites<Itemgroup, ItemGroupRemoteSource, ItemgroupsLocalService> {
-        itemgroupWriteRule, m_local}
-        .create(entry);
+    return itemgroupRoads(m_local).create(entry);
 }
 
 QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::update(Itemgroup entry) const
 {
-    return ReferenceWrites<Itemgroup, ItemGroupRemoteSource, ItemgroupsLocalService> {
-        itemgroupWriteRule, m_local}
-        .update(entry);
+    return itemgroupRoads(m_local).update(entry);
 }
 
 QCoro::Task<ApiResult<Itemgroup>> ItemGroupRepository::remove(Itemgroup entry) const
 {
-    return ReferenceWrites<Itemgroup, ItemGroupRemoteSource, ItemgroupsLocalService> {
-        itemgroupWriteRule, m_local}
-        .remove(entry);
+    return itemgroupRoads(m_local).remove(entry);
 }
 
 // ---- Currencies ----
 
 QCoro::Task<ApiResult<Currency>> CurrencyRepository::get(qint64 id) const
 {
-    const CurrenciesLocalService local = m_local;
-    return ruleRead<Currency>(
-        {.id = id}, [=] { return local.get(id); }, [=] { return CurrencyRemoteSource().get(id); },
-        [=](const Currency &answer) { local.update(unmarked(answer), false); });
+    return currencyRoads(m_local).get(id);
 }
 
 QCoro::Task<ApiResult<QList<Currency>>> CurrencyRepository::repoListCurrencies() const
 {
-    const CurrenciesLocalService local = m_local;
-    return ruleRead<QList<Currency>>(
-        {}, [=] { return local.gets(); }, [=] { return CurrencyRemoteSource().list(); },
-        [=](const QList<Currency> &all) {
-            if (!all.isEmpty())
-                local.save(all);
-        });
+    return currencyRoads(m_local).all();
 }
 
 QCoro::Task<ApiResult<Currency>> CurrencyRepository::create(Currency currency) const
 {
-    return ReferenceWrites<Currency, CurrencyRemoteSource, CurrenciesLocalService> {
-        currencyWriteRule, m_local}
-        .create(currency);
+    return currencyRoads(m_local).create(currency);
 }
 
 QCoro::Task<ApiResult<Currency>> CurrencyRepository::update(Currency currency) const
 {
-    return ReferenceWrites<Currency, CurrencyRemoteSource, CurrenciesLocalService> {
-        currencyWriteRule, m_local}
-        .update(currency);
+    return currencyRoads(m_local).update(currency);
 }
 
 QCoro::Task<ApiResult<Currency>> CurrencyRepository::remove(Currency currency) const
 {
-    return ReferenceWrites<Currency, CurrencyRemoteSource, CurrenciesLocalService> {
-        currencyWriteRule, m_local}
-        .remove(currency);
+    return currencyRoads(m_local).remove(currency);
 }
 
 // ---- Exchange rates ----
 
 QCoro::Task<ApiResult<Market>> MarketRepository::repoGetMarket(qint64 id) const
 {
-    const MarketsLocalService local = m_local;
-    return ruleRead<Market>(
-        {.id = id}, [=] { return local.get(id); }, [=] { return MarketRemoteSource().get(id); },
-        [=](const Market &answer) { local.update(unmarked(answer), false); });
+    return marketRoads(m_local).get(id);
 }
 
 QCoro::Task<ApiResult<QList<Market>>> MarketRepository::repoListMarkets() const
 {
-    const MarketsLocalService local = m_local;
-    return ruleRead<QList<Market>>(
-        {}, [=] { return local.gets(); }, [=] { return MarketRemoteSource().list(); },
-        [=](const QList<Market> &all) { local.save(all); });
+    return marketRoads(m_local).all();
 }
 
 QCoro::Task<ApiResult<Market>> MarketRepository::repoCreateMarket(Market market) const
 {
-    return ReferenceWrites<Market, MarketRemoteSource, MarketsLocalService> {marketWriteRule,
-                                                                             m_local}
-        .create(market);
+    return marketRoads(m_local).create(market);
 }
 
 QCoro::Task<ApiResult<Market>> MarketRepository::repoUpdateMarket(Market market) const
 {
-    return ReferenceWrites<Market, MarketRemoteSource, MarketsLocalService> {marketWriteRule,
-                                                                             m_local}
-        .update(market);
+    return marketRoads(m_local).update(market);
 }
 
 QCoro::Task<ApiResult<Market>> MarketRepository::repoRemoveMarket(qint64 id) const

@@ -39,6 +39,9 @@ public:
     QCoro::Task<ApiResult<Product>> repoCreateProduct(Product product) const;
     QCoro::Task<ApiResult<Product>> repoUpdateProduct(Product product) const;
     QCoro::Task<ApiResult<Product>> repoRemoveProduct(Product product) const;
+    // The stock ledger: the server's; without it (unreachable, or the Offline work mode) an
+    // empty list, as the ledger has no local copy.
+    QCoro::Task<ApiResult<QList<CardexRow>>> repoListCardex(CardexFilter filter) const;
     // Changes the stock of the local copies only (the local store and the catalogue); the
     // answer is the catalogue's product.
     ApiResult<Product> adjustLocalProductStock(const Product &product, bool reserve,

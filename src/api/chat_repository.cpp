@@ -74,6 +74,24 @@ QCoro::Task<ApiResult<Chat>> ChatRemoteSource::create(Chat chat) const
                                chatToJson(chat).toObject(), &chatFromJson);
 }
 
+QCoro::Task<ApiResult<Chat>> ChatRemoteSource::update(Chat chat) const
+{
+    return runGraphQLOperation(
+        u"ChatUpdate"_s,
+        u"mutation ChatUpdate($id: Int!, $titel: String, $type: Int, $status: Int) {\n  "_s
+        u"ChatUpdate(updateChatData: {id: $id, titel: $titel, type: $type, status: $status}) { "_s
+            + chatSel + u" }\n}\n"_s,
+        chatToJson(chat).toObject(), &chatFromJson);
+}
+
+QCoro::Task<ApiResult<Chat>> ChatRemoteSource::remove(qint64 id) const
+{
+    return runGraphQLOperation(u"ChatRemove"_s,
+                               u"mutation ChatRemove($id: Int!) {\n  ChatRemove(id: $id) { "_s
+                                   + chatSel + u" }\n}\n"_s,
+                               {{u"id"_s, id}}, &chatFromJson);
+}
+
 QCoro::Task<ApiResult<QList<ChatMessage>>> ChatMessageRemoteSource::list(ChatListFilter filter) const
 {
     const QString text

@@ -29,6 +29,10 @@ public:
     QCoro::Task<ApiResult<Chat>> get(qint64 id) const;
     // The chat is made with its own title.
     QCoro::Task<ApiResult<Chat>> create(Chat chat) const;
+    // Its title, type and status; only a member (or a manager) may change or remove a chat.
+    QCoro::Task<ApiResult<Chat>> update(Chat chat) const;
+    // The chat with its messages.
+    QCoro::Task<ApiResult<Chat>> remove(qint64 id) const;
 };
 
 class ChatMessageRemoteSource

@@ -79,6 +79,11 @@ Customer unmarked(Customer c)
 
 } // namespace
 
+QString customersQueryText()
+{
+    return customersQuery();
+}
+
 QCoro::Task<ApiResult<Customer>> CustomerRemoteSource::get(qint64 id) const
 {
     return runGraphQLOperation(u"Customer"_s, customerQuery(), {{u"id"_s, id}}, customerFromJson);

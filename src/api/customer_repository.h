@@ -22,6 +22,9 @@ public:
     QCoro::Task<ApiResult<Customer>> remove(qint64 id) const;
 };
 
+// The customer list query text (the cache passes send it too).
+QString customersQueryText();
+
 // Customer changes made in Offline mode are kept (a customer made for an offline sale among
 // them) and pushed by pushOfflineCustomers; without a connection in Both or Online mode they
 // are refused (customerWriteRule).

@@ -3,6 +3,8 @@
 #include "api/field_operations.h"
 #include "api/list_variables.h"
 
+#include <QPointer>
+
 namespace kv {
 
 using namespace Qt::StringLiterals;
@@ -133,9 +135,80 @@ QCoro::Task<QList<InstalmentItem>> InstalmentRepository::customerItems(qint64 cu
                                                            : QList<InstalmentItem>();
 }
 
+void InstalmentEditNotifier::setPlan(Instalment plan)
+{
+    plan.amount = qMax(0.0, plan.totalAmount - plan.preAmount - plan.discount);
+    setState(std::move(plan));
+}
+
+Instalment initInstalment()
+{
+    Instalment plan;
+    plan.startDate = DateTime::currentDateTime();
+    return plan;
+}
+
+QCoro::Task<void> loadInstalment(InstalmentRepository repository, QString key,
+                                 InstalmentEditNotifier *edit, InstalmentResultNotifier *published)
+{
+    const QPointer<InstalmentEditNotifier> form = edit;
+    const QPointer<InstalmentResultNotifier> outcome = published;
+    QCoro::Task<ApiResult<Instalment>> task = repository.get(std::move(key));
+    const ApiResult<Instalment> result = co_await task;
+    if (form)
+        form->setPlan(apiResultHasNoError(result) && result.data() ? *result.data()
+                                                                   : initInstalment());
+    if (outcome)
+        outcome->setState(copyApiResultWithActionType(result, ActionType::GET));
+}
+
+QCoro::Task<void> saveInstalment(InstalmentRepository repository, Instalment plan,
+                                 InstalmentEditNotifier *edit, InstalmentResultNotifier *published)
+{
+    const QPointer<InstalmentEditNotifier> form = edit;
+    const QPointer<InstalmentResultNotifier> outcome = published;
+    QCoro::Task<ApiResult<Instalment>> task = repository.update(std::move(plan));
+    const ApiResult<Instalment> result = co_await task;
+    if (form && apiResultHasNoError(result) && result.data())
+        form->setPlan(*result.data());
+    if (outcome)
+        outcome->setState(copyApiResultWithActionType(result, ActionType::UPDATE));
+}
+
+QCoro::Task<ApiResult<InstalmentGridPage>> fetchInstalmentGridPage(InstalmentRepository repository,
+                                                                   InstalmentListFilter &filter,
+                                                                   QList<Instalment> &loaded)
+{
+    constexpr int gridPageSize = 100;
+    filter.page = int(loaded.size() / qMax<qint64>(filter.take, 1)) + 1;
+    filter.take = gridPageSize;
+    QCoro::Task<ApiResult<QList<Instalment>>> task = repository.list(filter);
+    const ApiResult<QList<Instalment>> listed = co_await task;
+    if (!apiResultHasNoError(listed) || !listed.data())
+        co_return ApiResult<InstalmentGridPage>(
+            std::nullopt, listed.exception(), listed.errorText(), listed.actionType,
+            listed.sourceType(),
+            static_cast<ApiResult<InstalmentGridPage>::Variant>(listed.variant()));
+    InstalmentGridPage page {*listed.data(), listed.data()->size() < gridPageSize};
+    loaded += page.plans;
+    co_return ApiResultData<InstalmentGridPage>(std::move(page));
+}
+
 PlacesRepository::PlacesRepository()
     : RecordRepository(placeWriteRule, placeOperations(), &listQueryArgsVariables<ListQueryArgs>)
 {
+}
+
+QCoro::Task<ApiResult<QList<Place>>> PlacesRepository::listByKind(ListQueryArgs filter) const
+{
+    const PlacesLocalService store = local();
+    QJsonObject variables = listQueryArgsVariables(filter);
+    variables.insert(u"typerefs"_s, filter.type);
+    return ruleRead<QList<Place>>(
+        {}, [=] { return store.gets(filter); }, detail::listCall<Place>([=] {
+            return runGraphQLListOperation(u"Places"_s, gql::places(), variables, &placeFromJson);
+        }),
+        detail::saveAll<Place>([=](const QList<Place> &rows) { store.save(rows); }));
 }
 
 VisitRepository::VisitRepository()

@@ -7,6 +7,7 @@
 #include "api/record_repository.h"
 #include "localdb/stores/field_stores.h"
 #include "models/field_filters.h"
+#include "platform/state/notifier.h"
 
 namespace kv {
 
@@ -51,10 +52,48 @@ public:
     QCoro::Task<QList<InstalmentItem>> customerItems(qint64 customerRef) const;
 };
 
+// The outcome of the instalment form's last get or update.
+using InstalmentResultNotifier = Notifier<ApiResult<Instalment>>;
+
+// The plan the instalment form edits. A plan set here first has its amount worked out: the
+// total less the down payment and the discount, never below 0.
+class InstalmentEditNotifier : public Notifier<Instalment>
+{
+public:
+    void setPlan(Instalment plan);
+};
+
+// A new plan (id 0, started now): what the form edits when a plan cannot be read.
+Instalment initInstalment();
+
+// The form's get: the plan read (a new one when the read fails) goes to the form, the result,
+// marked GET, to the result notifier.
+QCoro::Task<void> loadInstalment(InstalmentRepository repository, QString key,
+                                 InstalmentEditNotifier *edit, InstalmentResultNotifier *published);
+// The form's save (an update): the server's answer goes to the form on success, the result,
+// marked UPDATE, to the result notifier.
+QCoro::Task<void> saveInstalment(InstalmentRepository repository, Instalment plan,
+                                 InstalmentEditNotifier *edit, InstalmentResultNotifier *published);
+
+// The next page of the instalment grid: page (plans loaded) / (the filter's page size) + 1, in
+// pages of 100; the plans come back with whether this was the last page, and are added to
+// `loaded`. The filter and the list are the grid's and must outlive the call.
+struct InstalmentGridPage
+{
+    QList<Instalment> plans;
+    bool last = false;
+};
+QCoro::Task<ApiResult<InstalmentGridPage>> fetchInstalmentGridPage(InstalmentRepository repository,
+                                                                   InstalmentListFilter &filter,
+                                                                   QList<Instalment> &loaded);
+
 class PlacesRepository : public RecordRepository<Place, PlacesLocalService, ListQueryArgs>
 {
 public:
     PlacesRepository();
+    // The places of one kind, the filter's `type`, which the server takes as its filter's
+    // category; offline the plain local page, as the local list applies no filter.
+    QCoro::Task<ApiResult<QList<Place>>> listByKind(ListQueryArgs filter) const;
 };
 
 class VisitRepository : public RecordRepository<Visit, VisitsLocalService, VisitListFilter>

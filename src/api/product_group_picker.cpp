@@ -40,7 +40,8 @@ QCoro::Task<void> ProductGroupPickerNotifier::fetchProductGroupPage(int page)
     if (page == 1) {
         m_loaded.clear();
     } else if (next.previousPageKeys.contains(page)) {
-        next.records = narrowGroups(m_loaded, false);
+        // Everything loaded, from the first page on: the pseudo entries stay at the top.
+        next.records = narrowGroups(m_loaded, true);
         setState(next);
         co_return;
     }

@@ -51,7 +51,7 @@ struct InstalmentListFilter : ListQueryArgs
     DateRange itemRecive;
 
     InstalmentListFilter()
-        : ListQueryArgs(10)
+        : ListQueryArgs(100)
     {
     }
 };

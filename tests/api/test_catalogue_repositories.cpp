@@ -232,6 +232,57 @@ private Q_SLOTS:
         QVERIFY(!picker.searchLoaded);
     }
 
+    // Where the pages end: a page shorter than 2000 is the last, a full one asks for the next;
+    // a page asked again is answered from what is loaded, "NONE" and "All" still on top; a
+    // failed page keeps what was shown.
+    void groupPickerPageEnds_data()
+    {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<bool>("secondPage");
+        QTest::addColumn<int>("secondPageSize");
+        QTest::newRow("1999: one page") << 1999 << false << 0;
+        QTest::newRow("2000: a full page, then an empty one") << 2000 << true << 0;
+        QTest::newRow("2500: a full page, then 500") << 2500 << true << 500;
+    }
+    void groupPickerPageEnds()
+    {
+        QFETCH(int, groups);
+        QFETCH(bool, secondPage);
+        QFETCH(int, secondPageSize);
+        m_peer.control({{u"catalogue"_s, QJsonObject {{u"groups"_s, groups}}}});
+        ProductListFilter filter;
+        ProductGroupPickerNotifier picker(&filter);
+        picker.withAll = picker.withNone = true;
+        QCoro::waitFor(picker.fetchProductGroupPage(1));
+        QCOMPARE(picker.state().records.size(), qMin(groups, 2000) + 2);
+        QCOMPARE(picker.state().nextPageKey, secondPage ? std::optional<int>(2) : std::nullopt);
+        QCOMPARE(picker.state().previousPageKeys, QList<int> {1});
+        if (!secondPage)
+            return;
+
+        QCoro::waitFor(picker.fetchProductGroupPage(2));
+        QCOMPARE(filter.page, 2);
+        QCOMPARE(picker.state().records.size(), 2000 + secondPageSize + 2);
+        QCOMPARE(picker.loaded().size(), groups);
+        QVERIFY(!picker.state().nextPageKey);
+        QCOMPARE(picker.state().previousPageKeys, QList<int> {2});
+        QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 2);
+
+        QCoro::waitFor(picker.fetchProductGroupPage(2));
+        QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 2);
+        QCOMPARE(picker.state().records.size(), groups + 2);
+        QCOMPARE(picker.state().records.first().id, qint64(-1));
+        QCOMPARE(picker.state().records.at(1).id, qint64(0));
+
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"status"_s},
+                                      {u"status"_s, 502},
+                                      {u"operation"_s, u"ProductGroups"_s}}}});
+        QCoro::waitFor(picker.fetchProductGroupPage(3));
+        QVERIFY(picker.state().error);
+        QCOMPARE(picker.state().records.size(), groups + 2);
+    }
+
     void groupWrites()
     {
         const ProductGroupRepository groups;

@@ -73,6 +73,31 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(ChatRemoteSource().get(made.data()->id)).data()->titel, chat.titel);
     }
 
+    // A chat changed keeps its new title; a chat removed goes with its messages.
+    void chatUpdateAndRemove()
+    {
+        const ChatRemoteSource chats;
+        Chat chat = initChat();
+        chat.titel = u"Support"_s;
+        chat = *QCoro::waitFor(chats.create(chat)).data();
+        const auto sent
+            = QCoro::waitFor(ChatMessageRemoteSource().send(textMessage(chat.id, u"hello"_s)));
+        QVERIFY(apiResultHasNoError(sent));
+        chat.titel = u"Support, renamed"_s;
+        chat.status = 1;
+        const auto changed = QCoro::waitFor(chats.update(chat));
+        QVERIFY2(apiResultHasNoError(changed), qPrintable(changed.errorText().value_or(QString())));
+        QCOMPARE(QCoro::waitFor(chats.get(chat.id)).data()->titel, u"Support, renamed"_s);
+        QCOMPARE(QCoro::waitFor(chats.get(chat.id)).data()->status, chat.status);
+
+        const auto removed = QCoro::waitFor(chats.remove(chat.id));
+        QVERIFY(apiResultHasNoError(removed));
+        QCOMPARE(removed.data()->id, chat.id);
+        QVERIFY(!QCoro::waitFor(chats.get(chat.id)).data());
+        QVERIFY(!QCoro::waitFor(ChatMessageRemoteSource().get(sent.data()->id)).data());
+        QVERIFY(!apiResultHasNoError(QCoro::waitFor(chats.remove(chat.id))));
+    }
+
     // The server records the signed-in user, whatever sender the client names.
     void senderIsTheSignedInUser()
     {

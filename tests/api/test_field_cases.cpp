@@ -186,6 +186,85 @@ private Q_SLOTS:
         QCOMPARE(read.data()->items.size(), 1);
     }
 
+    // The grid asks for the page after the plans it holds, in pages of 100.
+    void instalmentGridPages()
+    {
+        const InstalmentRepository repo;
+        InstalmentListFilter filter;
+        QList<Instalment> loaded;
+        const auto first = QCoro::waitFor(fetchInstalmentGridPage(repo, filter, loaded));
+        QVERIFY2(apiResultHasNoError(first), qPrintable(first.errorText().value_or(QString())));
+        QCOMPARE(filter.page, 1);
+        QCOMPARE(filter.take, qint64(100));
+        QVERIFY(first.data()->last);
+        QCOMPARE(loaded.size(), first.data()->plans.size());
+        QVERIFY(!loaded.isEmpty());
+
+        loaded = QList<Instalment>(250);
+        QCoro::waitFor(fetchInstalmentGridPage(repo, filter, loaded));
+        QCOMPARE(filter.page, 3);
+        QCOMPARE(loaded.size(), 250); // page 3 holds nothing more
+
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"status"_s},
+                                      {u"operation"_s, u"Instalments"_s},
+                                      {u"status"_s, 502}}}});
+        const auto failed = QCoro::waitFor(fetchInstalmentGridPage(repo, filter, loaded));
+        QVERIFY(!apiResultHasNoError(failed));
+        QVERIFY(!failed.data());
+    }
+
+    // The form takes the plan read, with its amount worked out, or a new plan when the read
+    // fails; the result is published marked GET, a save's marked UPDATE.
+    void instalmentForm()
+    {
+        const InstalmentRepository repo;
+        InstalmentEditNotifier edit;
+        InstalmentResultNotifier published;
+        QCoro::waitFor(loadInstalment(repo, u"71"_s, &edit, &published));
+        QCOMPARE(edit.state().id, qint64(71));
+        QCOMPARE(published.state().actionType, ActionType::GET);
+        const Instalment read = edit.state();
+        QCOMPARE(read.amount, qMax(0.0, read.totalAmount - read.preAmount - read.discount));
+
+        Instalment changed = read;
+        changed.totalAmount = 100;
+        changed.preAmount = 50;
+        changed.discount = 80;
+        edit.setPlan(changed);
+        QCOMPARE(edit.state().amount, 0.0); // never below nothing
+
+        changed.description = u"saved"_s;
+        changed.discount = 10;
+        QCoro::waitFor(saveInstalment(repo, changed, &edit, &published));
+        QVERIFY(apiResultHasNoError(published.state()));
+        QCOMPARE(published.state().actionType, ActionType::UPDATE);
+        QCOMPARE(edit.state().description, u"saved"_s);
+        QCOMPARE(edit.state().amount, 40.0);
+
+        m_fixture.setRoad(WorkMode::Offline, true);
+        QCoro::waitFor(loadInstalment(repo, u"x"_s, &edit, &published));
+        QCOMPARE(edit.state().id, qint64(0));
+        QVERIFY(!apiResultHasNoError(published.state()));
+        QCOMPARE(published.state().actionType, ActionType::GET);
+    }
+
+    // The places of one area; offline the local page, whatever the kind.
+    void placesByKind()
+    {
+        const PlacesRepository repo;
+        ListQueryArgs filter;
+        filter.type = 91;
+        const auto inErbil = QCoro::waitFor(repo.listByKind(filter));
+        QVERIFY2(apiResultHasNoError(inErbil), qPrintable(inErbil.errorText().value_or(QString())));
+        QCOMPARE(idsOf(inErbil), QList<qint64> {92});
+        filter.type = 0;
+        QCOMPARE(idsOf(QCoro::waitFor(repo.listByKind(filter))).size(), 2);
+        m_fixture.setRoad(WorkMode::Offline, true);
+        filter.type = 91;
+        QCOMPARE(idsOf(QCoro::waitFor(repo.listByKind(filter))), (QList<qint64> {91, 92}));
+    }
+
     void emptyPlaceListKeepsLocalPlaces()
     {
         const PlacesRepository repo;

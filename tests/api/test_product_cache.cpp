@@ -1,6 +1,6 @@
-// The incremental product cache against the development server: the mark, the pages of 1000,
-// a pass cut off in the middle, the pages that may not be stored, the completeness check, and
-// the event loop while a large fill runs.
+// The incremental product and customer caches against the development server: the mark, the
+// pages of 1000, a pass cut off in the middle, the pages that may not be stored, the
+// completeness check, and the event loop while a large fill runs.
 
 #include "repository_fixture.h"
 
@@ -43,6 +43,16 @@ private:
         m_peer.control({{u"catalogue"_s, QJsonObject {{u"grow"_s, products}}}});
     }
     QDateTime mark() const { return m_settings->readProductLastCacheDate(); }
+    QDateTime customerMark() const { return m_settings->readCustomerLastCacheDate(); }
+    // The server's customers: none but `count` made for the test, changed a second apart.
+    void customersOnServer(int count, const QJsonObject &updateDates = {})
+    {
+        m_peer.control(
+            {{u"customers"_s,
+              QJsonObject {
+                  {u"clear"_s, true}, {u"grow"_s, count}, {u"updateDates"_s, updateDates}}}});
+    }
+    qint64 localCustomers() const { return CustomersLocalService().count(); }
     // A new run: the catalogue filled from the local store, the check not yet passed.
     void restart()
     {
@@ -59,6 +69,7 @@ private Q_SLOTS:
         m_settings = std::make_unique<AppSettings>(PreferencesStore::createEmpty(
             m_prefsDir.filePath(u"prefs-%1-%2.json"_s.arg(QString::fromLatin1(QTest::currentTestFunction()), QString::fromLatin1(QTest::currentDataTag())))));
         settingValues().productListSort = 2; // the cache reads by updateDate whatever the list sort
+        m_peer.control({{u"customers"_s, QJsonObject {{u"reset"_s, true}}}});
     }
 
     // Seed rows changed at 10:00, 10:05 and 09:58: the mark becomes 10:05.
@@ -205,6 +216,118 @@ private Q_SLOTS:
         // At least one turn per written chunk and per awaited page.
         QVERIFY2(turnsAtLastPage >= 6000 / ProductCache::writeChunk,
                  qPrintable(QString::number(turnsAtLastPage)));
+    }
+
+    // Customers follow the server as products do: changed at 10:00, 10:05 and 09:58, the mark
+    // becomes 10:05; the completeness check passes once.
+    void customerMarkMovesToTheNewestChange()
+    {
+        customersOnServer(3,
+                          {{u"1"_s, u"2030-01-01T10:00:00.000Z"_s},
+                           {u"2"_s, u"2030-01-01T10:05:00.000Z"_s},
+                           {u"3"_s, u"2030-01-01T09:58:00.000Z"_s}});
+        CustomerCache cache(*m_settings);
+        QSignalSpy refreshed(&cache, &CustomerCache::refreshed);
+        const CachePassOutcome outcome = QCoro::waitFor(cache.cacheCustomersIncrementally());
+        QVERIFY(outcome.completed);
+        QCOMPARE(outcome.stored, 3);
+        QCOMPARE(customerMark(), utc(u"2030-01-01T10:05:00.000Z"_s));
+        QCOMPARE(localCustomers(), 3);
+        QVERIFY(cache.completenessPassed());
+        QCOMPARE(refreshed.count(), 1);
+        QCOMPARE(QCoro::waitFor(cache.cacheCustomersIncrementally()).stored, 0);
+        QCOMPARE(customerMark(), utc(u"2030-01-01T10:05:00.000Z"_s));
+        QCOMPARE(m_peer.requestCount(u"Customers"_s), 3); // a page, the count, a page
+    }
+
+    // Pages of 1000 in updateDate order; a last page that comes back empty after a full one
+    // still moves the mark over the rows stored.
+    void customerPages_data()
+    {
+        QTest::addColumn<int>("customers");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("2500: three pages") << 2500 << 3;
+        QTest::newRow("1000: a full page, then an empty one") << 1000 << 2;
+    }
+    void customerPages()
+    {
+        QFETCH(int, customers);
+        QFETCH(int, pages);
+        customersOnServer(customers);
+        CustomerCache cache(*m_settings);
+        const CachePassOutcome outcome = QCoro::waitFor(cache.cacheCustomersIncrementally());
+        QVERIFY(outcome.completed);
+        QCOMPARE(outcome.pages, pages);
+        QCOMPARE(localCustomers(), customers);
+        // generated customer N changed at 2025-01-01 plus N seconds
+        QCOMPARE(customerMark(), utc(u"2025-01-01T00:00:00.000Z"_s).addSecs(customers));
+        QVERIFY(cache.completenessPassed());
+        QCOMPARE(QCoro::waitFor(cache.cacheCustomersIncrementally()).stored, 0);
+    }
+
+    // A pass cut off on its second page leaves the mark; the next one gets everything. Pages
+    // fetched while synchronising are not stored and do not move the mark.
+    void customerPassesLoseNothing()
+    {
+        customersOnServer(2500);
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"status"_s},
+                                      {u"status"_s, 502},
+                                      {u"operation"_s, u"Customers"_s},
+                                      {u"after"_s, 1}}}});
+        CustomerCache cache(*m_settings);
+        QVERIFY(!QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
+        QCOMPARE(customerMark().toMSecsSinceEpoch(), 0);
+        QCOMPARE(localCustomers(), 1000);
+
+        m_fixture.setRoad(WorkMode::Both, true, SyncState::SYNCING);
+        QVERIFY(!QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
+        QCOMPARE(customerMark().toMSecsSinceEpoch(), 0);
+        QCOMPARE(localCustomers(), 1000);
+
+        m_fixture.setRoad(WorkMode::Both, true);
+        QVERIFY(QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
+        QCOMPARE(localCustomers(), 2500);
+        QVERIFY(cache.completenessPassed());
+    }
+
+    // A local copy whose count differs from the server's is cleared and started over; with at
+    // most one local customer and nothing new the mark goes back to the start.
+    void customerCompletenessCheck()
+    {
+        customersOnServer(5);
+        {
+            CustomerCache cache(*m_settings);
+            QCoro::waitFor(cache.cacheCustomersIncrementally());
+        }
+        m_peer.control({{u"customers"_s, QJsonObject {{u"remove"_s, QJsonArray {3}}}}});
+        CustomerCache next(*m_settings);
+        QVERIFY(!QCoro::waitFor(next.checkCustomersComplete()));
+        QCOMPARE(localCustomers(), 0);
+        QCOMPARE(customerMark().toMSecsSinceEpoch(), 0);
+        QVERIFY(QCoro::waitFor(next.cacheCustomersIncrementally()).completed);
+        QCOMPARE(localCustomers(), 4);
+        QVERIFY(next.completenessPassed());
+
+        customersOnServer(1);
+        m_fixture.freshDatabase();
+        m_settings->setCustomerLastCacheDate(utc(u"2031-01-01T00:00:00.000Z"_s));
+        QVERIFY(QCoro::waitFor(next.cacheCustomersIncrementally()).completed);
+        QCOMPARE(customerMark().toMSecsSinceEpoch(), 0);
+    }
+
+    // A tick runs the customers' pass after the products'.
+    void tickRunsBothPasses()
+    {
+        customersOnServer(2);
+        ProductCache products(*m_settings, m_products);
+        CustomerCache customers(*m_settings);
+        CacheTimer timer(products);
+        timer.setCustomers(&customers);
+        QCoro::waitFor(timer.tick());
+        QVERIFY(timer.idle());
+        QCOMPARE(m_products.local().count(), 3);
+        QCOMPARE(localCustomers(), 2);
     }
 };
 

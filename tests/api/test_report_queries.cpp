@@ -1,7 +1,9 @@
-// The daily history and the monthly account statement against the development server.
+// The daily history, the monthly account statement and the stock ledger against the
+// development server.
 
 #include "repository_fixture.h"
 
+#include "api/catalogue_repositories.h"
 #include "api/report_queries.h"
 
 #include <QCoroTask>
@@ -80,6 +82,47 @@ private Q_SLOTS:
         QVERIFY2(apiResultHasNoError(rows), qPrintable(rows.errorText().value_or(QString())));
         QCOMPARE(rows.data()->size(), 1);
         QCOMPARE(rows.data()->first().sell, 800000.0);
+    }
+
+    // The ledger of one product, newest first: a movement out has no unit and no customer, a
+    // movement in carries both and its matchings' ids; a line without a date is dated
+    // 2000-01-01.
+    void stockLedgerOfAProduct()
+    {
+        CardexFilter filter;
+        filter.productRef = 1;
+        const auto rows = QCoro::waitFor(ProductRepository().repoListCardex(filter));
+        QVERIFY2(apiResultHasNoError(rows), qPrintable(rows.errorText().value_or(QString())));
+        QCOMPARE(rows.data()->size(), 2);
+        const CardexRow out = rows.data()->at(0);
+        const CardexRow in = rows.data()->at(1);
+        QCOMPARE(out.id, qint64(502));
+        QVERIFY(!out.incDec);
+        QCOMPARE(out.productItem.productQuantity.unitName, QString());
+        QVERIFY(!out.customer && !out.productItemRef);
+        QCOMPARE(out.matchingsSell.size(), 1);
+        QCOMPARE(in.productItem.productQuantity.unitName, u"Box"_s);
+        QCOMPARE(in.productItem.productQuantity.unitRatio, 12.0);
+        QCOMPARE(in.customer->name, u"Karwan"_s);
+        QCOMPARE(in.productItemRef, std::optional<qint64>(7));
+        QCOMPARE(in.matchingsBuy.first().id, qint64(601));
+        QCOMPARE(in.sumR, 9000.0);
+
+        filter.productRef = 2;
+        const auto undated = QCoro::waitFor(ProductRepository().repoListCardex(filter));
+        QCOMPARE(undated.data()->first().date, *dateFromIso(u"2000-01-01"_s));
+    }
+
+    // Without the server the ledger is empty, and no error is shown.
+    void stockLedgerNeedsTheServer()
+    {
+        m_fixture.setRoad(WorkMode::Offline, true);
+        CardexFilter filter;
+        filter.productRef = 1;
+        const auto rows = QCoro::waitFor(ProductRepository().repoListCardex(filter));
+        QCOMPARE(rows.variant(), ApiResult<QList<CardexRow>>::Variant::Data);
+        QVERIFY(rows.data()->isEmpty());
+        QCOMPARE(m_fixture.peer.requestCount(u"Cardexs"_s), 0);
     }
 };
 

@@ -11,20 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename T, typename F> ApiResult<T> guarded(F &&work)
-{
-    try {
-        return work();
-    } catch (const std::exception &e) {
-        return ApiResultFailure<T>(QString::fromUtf8(e.what()));
-    }
-}
-
-Condition notDeleted()
-{
-    return Condition::notEqual(u"syncFlag"_s, qint64(enumIndex(SyncFlag::Deleted)));
-}
-
 Condition atLeast(const QString &property, QVariant value)
 {
     return {Condition::Op::GreaterOrEqual, property, {}, {std::move(value)}, {}};
@@ -32,42 +18,6 @@ Condition atLeast(const QString &property, QVariant value)
 Condition atMost(const QString &property, QVariant value)
 {
     return {Condition::Op::LessOrEqual, property, {}, {std::move(value)}, {}};
-}
-
-// Deletes the row; the data is `removed` (a new record carrying the id) either way.
-template<typename R> ApiResult<R> deleteRow(const LocalStore<R> &store, qint64 id, R removed)
-{
-    return guarded<R>([&] {
-        const Collection<R> c = store.collection();
-        bool existed = false;
-        c.database().write([&] { existed = c.remove(id); });
-        if (!existed)
-            return ApiResultFailure<R>(QString(), ActionType::NON, removed);
-        return ApiResultData<R>(removed);
-    });
-}
-
-// An Added record never reached the server and goes at once; any other is kept, Deleted.
-template<typename R, typename Del>
-ApiResult<R> softDelete(const LocalStore<R> &store, R record, Del deleteById)
-{
-    if (record.syncFlag == SyncFlag::Added)
-        return deleteById(record.id);
-    return guarded<R>([&] {
-        const Collection<R> c = store.collection();
-        record.syncFlag = SyncFlag::Deleted;
-        c.database().write([&] { c.put(record); });
-        return ApiResultData<R>(record);
-    });
-}
-
-template<typename R, typename Soft>
-ApiResult<R> softDeleteById(const LocalStore<R> &store, qint64 id, R missing, Soft soft)
-{
-    ApiResult<R> stored = store.get(id);
-    if (!stored.data())
-        return ApiResultFailure<R>(QString(), ActionType::NON, missing);
-    return soft(*stored.data());
 }
 
 // A stored line as a Trans, with the flag it was stored with (a mirrored line stays NON).
@@ -94,7 +44,7 @@ Account storedAccount(const Account &a)
 Query transListQuery(const TransListFilter &f)
 {
     Query q;
-    q.where(notDeleted());
+    q.where(notRemovedLocally());
     if (f.accountRef != 0)
         q.where(Condition::equal(u"accountRef"_s, f.accountRef));
     if (f.currencyRef != 0)
@@ -154,7 +104,7 @@ Query accountListQuery(AccountListFilter &f)
         q.where(Condition::equal(u"refID"_s, *f.refID));
     if (!f.contain.isEmpty())
         q.where(Condition::contains(u"name"_s, f.contain));
-    q.where(notDeleted());
+    q.where(notRemovedLocally());
     q.orderBy(u"id"_s, true);
     return q;
 }
@@ -270,7 +220,7 @@ ApiResult<double> TranssLocalService::balance(qint64 accountRef) const
     return guard<double>([&] {
         const Collection<Transs> c = collection();
         Query q;
-        q.where(Condition::equal(u"accountRef"_s, accountRef)).where(notDeleted());
+        q.where(Condition::equal(u"accountRef"_s, accountRef)).where(notRemovedLocally());
         QVariantList parameters;
         const QString where = q.whereSql(c.info(), parameters);
         auto s = c.database().statement(u"SELECT total(\"debtor\") - total(\"creditor\") FROM "
@@ -329,10 +279,9 @@ ApiResult<QString> AccountsLocalService::save(const QList<Account> &accounts) co
 ApiResult<QList<Coding>> CodingsLocalService::gets(const ListQueryArgs &filter) const
 {
     Query q;
-    q.where(notDeleted());
     if (filter.type != 0)
         q.where(Condition::equal(u"type"_s, qint64(filter.type)));
-    return LocalStore<Coding>::gets(filter.page, int(filter.take), q);
+    return page(filter.page, filter.take, q);
 }
 
 ApiResult<QString> CodingsLocalService::save(const QList<Coding> &codings) const
@@ -340,25 +289,14 @@ ApiResult<QString> CodingsLocalService::save(const QList<Coding> &codings) const
     return detail::putAll(*this, codings);
 }
 
-ApiResult<Coding> CodingsLocalService::delByID(qint64 id) const
-{
-    return deleteRow(*this, id, Coding {.id = id, .type = 0, .account = 0, .name = {}});
-}
-
-ApiResult<Coding> CodingsLocalService::delSafe(Coding coding) const
-{
-    return softDelete(*this, std::move(coding), [this](qint64 id) { return delByID(id); });
-}
-
 // ---- Banks ----
 
 ApiResult<QList<Bank>> BanksLocalService::gets(const ListQueryArgs &filter) const
 {
     Query q;
-    q.where(notDeleted());
     if (!filter.contain.isEmpty())
         q.where(Condition::contains(u"name"_s, filter.contain));
-    return LocalStore<Bank>::gets(filter.page, int(filter.take), q);
+    return page(filter.page, filter.take, q);
 }
 
 ApiResult<QString> BanksLocalService::save(const QList<Bank> &banks) const
@@ -366,23 +304,11 @@ ApiResult<QString> BanksLocalService::save(const QList<Bank> &banks) const
     return detail::putAll(*this, banks);
 }
 
-ApiResult<Bank> BanksLocalService::delByID(qint64 id) const
-{
-    return deleteRow(*this, id, initBank(id));
-}
-
-ApiResult<Bank> BanksLocalService::delSafe(Bank bank) const
-{
-    return softDelete(*this, std::move(bank), [this](qint64 id) { return delByID(id); });
-}
-
 // ---- Bank accounts ----
 
 ApiResult<QList<BankAccount>> BankAccountsLocalService::gets(const ListQueryArgs &filter) const
 {
-    Query q;
-    q.where(notDeleted());
-    return LocalStore<BankAccount>::gets(filter.page, int(filter.take), q);
+    return page(filter.page, filter.take);
 }
 
 ApiResult<QString> BankAccountsLocalService::save(const QList<BankAccount> &accounts) const
@@ -390,56 +316,16 @@ ApiResult<QString> BankAccountsLocalService::save(const QList<BankAccount> &acco
     return detail::putAll(*this, accounts);
 }
 
-ApiResult<BankAccount> BankAccountsLocalService::delByID(qint64 id) const
-{
-    BankAccount removed = createBankAccount();
-    removed.id = id;
-    return deleteRow(*this, id, removed);
-}
-
-ApiResult<BankAccount> BankAccountsLocalService::delSafe(BankAccount account) const
-{
-    return softDelete(*this, std::move(account), [this](qint64 id) { return delByID(id); });
-}
-
-ApiResult<BankAccount> BankAccountsLocalService::delSafeByID(qint64 id) const
-{
-    BankAccount missing = createBankAccount();
-    missing.id = id;
-    return softDeleteById(*this, id, missing,
-                          [this](BankAccount a) { return delSafe(std::move(a)); });
-}
-
 // ---- Cash boxes ----
 
 ApiResult<QList<CashBox>> CashBoxesLocalService::gets() const
 {
-    return guard<QList<CashBox>>(
-        [&] { return ApiResultData<QList<CashBox>>(collection().find(Query().where(notDeleted()))); });
+    return page(1, std::numeric_limits<qint64>::max());
 }
 
 ApiResult<QString> CashBoxesLocalService::save(const QList<CashBox> &boxes) const
 {
     return detail::putAll(*this, boxes);
-}
-
-ApiResult<CashBox> CashBoxesLocalService::delByID(qint64 id) const
-{
-    CashBox removed = createCashBox();
-    removed.id = id;
-    return deleteRow(*this, id, removed);
-}
-
-ApiResult<CashBox> CashBoxesLocalService::delSafe(CashBox box) const
-{
-    return softDelete(*this, std::move(box), [this](qint64 id) { return delByID(id); });
-}
-
-ApiResult<CashBox> CashBoxesLocalService::delSafeByID(qint64 id) const
-{
-    CashBox missing = createCashBox();
-    missing.id = id;
-    return softDeleteById(*this, id, missing, [this](CashBox b) { return delSafe(std::move(b)); });
 }
 
 } // namespace kv

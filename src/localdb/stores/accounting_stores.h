@@ -4,8 +4,8 @@
 // accounts and cash boxes. Offline lists apply every condition of their filter that a stored
 // row can answer, and never list a row waiting to be removed on the server (Deleted).
 
-#include "localdb/local_store.h"
 #include "localdb/query.h"
+#include "localdb/stores/removable_store.h"
 #include "models/account_doc.h"
 #include "models/cash_bank.h"
 #include "models/list_filters.h"
@@ -77,66 +77,66 @@ public:
     using LocalStore<Account>::count;
 };
 
-class CodingsLocalService : public LocalStore<Coding>
+class CodingsLocalService : public RemovableStore<Coding>
 {
 public:
+    // A removal answers with a coding carrying the id: name "", type 0, account 0.
     explicit CodingsLocalService(LocalDatabase *db = nullptr)
-        : LocalStore<Coding>(QStringLiteral("Coding"), db)
+        : RemovableStore<Coding>(QStringLiteral("Coding"), db, [](qint64 id) {
+            return Coding {.id = id, .type = 0, .account = 0, .name = {}};
+        })
     {
     }
     // One page in id order, of the filter's coding type when it names one.
     ApiResult<QList<Coding>> gets(const ListQueryArgs &filter) const;
     // Every coding as it comes, in one transaction; deletes nothing.
     ApiResult<QString> save(const QList<Coding> &codings) const;
-    // The data: a coding with that id, name "", type 0, account 0.
-    ApiResult<Coding> delByID(qint64 id) const;
-    ApiResult<Coding> del(const Coding &coding) const { return delByID(coding.id); }
-    ApiResult<Coding> delSafe(Coding coding) const;
 };
 
-class BanksLocalService : public LocalStore<Bank>
+class BanksLocalService : public RemovableStore<Bank>
 {
 public:
     explicit BanksLocalService(LocalDatabase *db = nullptr)
-        : LocalStore<Bank>(QStringLiteral("Bank"), db)
+        : RemovableStore<Bank>(QStringLiteral("Bank"), db, [](qint64 id) { return initBank(id); })
     {
     }
     ApiResult<QList<Bank>> gets(const ListQueryArgs &filter) const;
     ApiResult<QString> save(const QList<Bank> &banks) const;
-    ApiResult<Bank> delByID(qint64 id) const;
-    ApiResult<Bank> del(const Bank &bank) const { return delByID(bank.id); }
-    ApiResult<Bank> delSafe(Bank bank) const;
 };
 
-class BankAccountsLocalService : public LocalStore<BankAccount>
+class BankAccountsLocalService : public RemovableStore<BankAccount>
 {
 public:
     explicit BankAccountsLocalService(LocalDatabase *db = nullptr)
-        : LocalStore<BankAccount>(QStringLiteral("BankAccount"), db)
+        : RemovableStore<BankAccount>(QStringLiteral("BankAccount"), db, [](qint64 id) {
+            BankAccount blank = createBankAccount();
+            blank.id = id;
+            return blank;
+        })
     {
     }
     ApiResult<QList<BankAccount>> gets(const ListQueryArgs &filter) const;
     ApiResult<QString> save(const QList<BankAccount> &accounts) const;
-    ApiResult<BankAccount> delByID(qint64 id) const;
-    ApiResult<BankAccount> del(const BankAccount &account) const { return delByID(account.id); }
-    ApiResult<BankAccount> delSafe(BankAccount account) const;
-    ApiResult<BankAccount> delSafeByID(qint64 id) const;
+    // An id no row has: a failure carrying a new bank account with that id.
+    ApiResult<BankAccount> delSafeByID(qint64 id) const { return delSafeById(id, Missing::Blank); }
 };
 
-class CashBoxesLocalService : public LocalStore<CashBox>
+class CashBoxesLocalService : public RemovableStore<CashBox>
 {
 public:
     explicit CashBoxesLocalService(LocalDatabase *db = nullptr)
-        : LocalStore<CashBox>(QStringLiteral("CashBox"), db)
+        : RemovableStore<CashBox>(QStringLiteral("CashBox"), db, [](qint64 id) {
+            CashBox blank = createCashBox();
+            blank.id = id;
+            return blank;
+        })
     {
     }
     // Every cash box in id order.
     ApiResult<QList<CashBox>> gets() const;
     ApiResult<QString> save(const QList<CashBox> &boxes) const;
-    ApiResult<CashBox> delByID(qint64 id) const;
-    ApiResult<CashBox> del(const CashBox &box) const { return delByID(box.id); }
-    ApiResult<CashBox> delSafe(CashBox box) const;
-    ApiResult<CashBox> delSafeByID(qint64 id) const;
+    // An id no row has: a failure carrying a new cash box with that id.
+    ApiResult<CashBox> delSafeByID(qint64 id) const { return delSafeById(id, Missing::Blank); }
 };
 
 } // namespace kv

@@ -5,7 +5,7 @@
 // (Deleted): the user removed it.
 
 #include "core/list_query_args.h"
-#include "localdb/local_store.h"
+#include "localdb/stores/removable_store.h"
 #include "models/cheque.h"
 #include "models/inout.h"
 #include "models/instalment.h"
@@ -13,67 +13,39 @@
 
 namespace kv {
 
-// The condition that leaves out rows kept only until the server hears of their removal.
-Condition notRemovedLocally();
+// The collection that holds each record kind of these stores.
+template<typename R> inline constexpr const char16_t *fieldCollection = nullptr;
+template<> inline constexpr const char16_t *fieldCollection<ChequePay> = u"ChequePay";
+template<> inline constexpr const char16_t *fieldCollection<ChequeRec> = u"ChequeRec";
+template<> inline constexpr const char16_t *fieldCollection<InOut> = u"InOut";
+template<> inline constexpr const char16_t *fieldCollection<Instalment> = u"Instalment";
+template<> inline constexpr const char16_t *fieldCollection<Place> = u"Places";
+template<> inline constexpr const char16_t *fieldCollection<Visit> = u"Visit";
+template<> inline constexpr const char16_t *fieldCollection<Tracking> = u"Tracking";
 
 // A store whose offline list is one page of the rows not removed, in id order; the filter's
 // other fields select rows only on the server.
-template<typename R> class PagedStore : public LocalStore<R>
+template<typename R> class PagedStore : public RemovableStore<R>
 {
 public:
-    explicit PagedStore(QString collection, LocalDatabase *db = nullptr)
-        : LocalStore<R>(std::move(collection), db)
+    explicit PagedStore(LocalDatabase *db = nullptr)
+        : RemovableStore<R>(QStringView(fieldCollection<R>).toString(), db)
     {
     }
     ApiResult<QList<R>> gets(const ListQueryArgs &filter) const
     {
-        return LocalStore<R>::gets(filter.page, int(filter.take),
-                                   Query().where(notRemovedLocally()));
-    }
-    // Reads the record and removes it safely; the failure of the read when there is none.
-    ApiResult<R> delSafeById(qint64 id) const
-    {
-        ApiResult<R> stored = LocalStore<R>::get(id);
-        if (!stored.data())
-            return stored;
-        return LocalStore<R>::delSafe(*stored.data());
+        return RemovableStore<R>::page(filter.page, filter.take);
     }
 };
 
-class ChequePaysLocalService : public PagedStore<ChequePay>
-{
-public:
-    explicit ChequePaysLocalService(LocalDatabase *db = nullptr)
-        : PagedStore<ChequePay>(QStringLiteral("ChequePay"), db)
-    {
-    }
-};
-
-class ChequeRecsLocalService : public PagedStore<ChequeRec>
-{
-public:
-    explicit ChequeRecsLocalService(LocalDatabase *db = nullptr)
-        : PagedStore<ChequeRec>(QStringLiteral("ChequeRec"), db)
-    {
-    }
-};
-
-class InOutsLocalService : public PagedStore<InOut>
-{
-public:
-    explicit InOutsLocalService(LocalDatabase *db = nullptr)
-        : PagedStore<InOut>(QStringLiteral("InOut"), db)
-    {
-    }
-};
+using ChequePaysLocalService = PagedStore<ChequePay>;
+using ChequeRecsLocalService = PagedStore<ChequeRec>;
+using InOutsLocalService = PagedStore<InOut>;
 
 class InstalmentsLocalService : public PagedStore<Instalment>
 {
 public:
-    explicit InstalmentsLocalService(LocalDatabase *db = nullptr)
-        : PagedStore<Instalment>(QStringLiteral("Instalment"), db)
-    {
-    }
+    using PagedStore::PagedStore;
     // "c" and a code looks the plan up by the code after the "c"; any other key is an id
     // (0 when it is not a number).
     ApiResult<Instalment> get(const QString &key) const;
@@ -86,10 +58,7 @@ public:
 class PlacesLocalService : public PagedStore<Place>
 {
 public:
-    explicit PlacesLocalService(LocalDatabase *db = nullptr)
-        : PagedStore<Place>(QStringLiteral("Places"), db)
-    {
-    }
+    using PagedStore::PagedStore;
     // The server's places, stored NON in one transaction; an empty list writes nothing.
     ApiResult<QString> save(QList<Place> places) const;
 };
@@ -97,10 +66,7 @@ public:
 class VisitsLocalService : public PagedStore<Visit>
 {
 public:
-    explicit VisitsLocalService(LocalDatabase *db = nullptr)
-        : PagedStore<Visit>(QStringLiteral("Visit"), db)
-    {
-    }
+    using PagedStore::PagedStore;
     // The customer's latest stored visit (not one removed here); a failure with "" for none.
     ApiResult<Visit> localVisitLast(qint64 customerRef) const;
 };
@@ -108,10 +74,7 @@ public:
 class TrackingsLocalService : public PagedStore<Tracking>
 {
 public:
-    explicit TrackingsLocalService(LocalDatabase *db = nullptr)
-        : PagedStore<Tracking>(QStringLiteral("Tracking"), db)
-    {
-    }
+    using PagedStore::PagedStore;
     // The caller marks the point; id 0 takes the next local id.
     ApiResult<Tracking> saveTrackingLocal(Tracking point) const { return add(std::move(point)); }
     ApiResult<Tracking> getTrackingLocal(qint64 id) const { return get(id); }

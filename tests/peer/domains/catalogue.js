@@ -10,6 +10,7 @@
 //   C.touch: N                    give N products (the lowest ids) a new, distinct updateDate
 //   C.updateDates: {id: iso}      set the updateDate of the products named
 //   C.remove: [ids]               drop products without a trace (the completeness check)
+//   C.groups: N                   add generated product groups until there are N
 
 const { GraphQLError } = require('graphql');
 
@@ -209,11 +210,18 @@ function command(cmd, store) {
     const p = store.productIndex.get(Number(id));
     if (p) p.updateDate = date;
   }
+  if (c.groups) {
+    let id = store.productGroups.reduce((m, g) => Math.max(m, g.id), 0);
+    while (store.productGroups.length < c.groups) {
+      id += 1;
+      store.productGroups.push({ id, name: `Group ${id}`, itemsCount: 0, info: { color: 4294967295 } });
+    }
+  }
   for (const id of c.remove || []) {
     store.products = store.products.filter((p) => p.id !== id);
     store.productIndex.delete(id);
   }
-  return { products: store.products.length };
+  return { products: store.products.length, groups: store.productGroups.length };
 }
 
 function matches(p, f, store) {

@@ -10,6 +10,7 @@ const typeDefs = /* GraphQL */ `
   input ChatFilterInput { contain: String }
   input ChatMessageFilterInput { chatId: Int, senderId: Int, contain: String, type: [Int!], range: RangeInput }
   input CreateChatInput { titel: String! }
+  input UpdateChatInput { id: Int!, titel: String, type: Int, status: Int }
   input CreateChatMessageInput { chatId: Int!, senderId: Int, type: Int, body: JSONObject }
   extend type Query {
     Chats(pagination: PaginationInput, filter: ChatFilterInput, orderby: SortInput): [Chat!]
@@ -19,6 +20,8 @@ const typeDefs = /* GraphQL */ `
   }
   extend type Mutation {
     CreateChat(CreateChatInput: CreateChatInput!): Chat
+    ChatUpdate(updateChatData: UpdateChatInput!): Chat
+    ChatRemove(id: Int!): Chat
     CreateChatMessage(CreateChatMessageInput: CreateChatMessageInput!): ChatMessage
   }
 `;
@@ -76,6 +79,21 @@ function resolvers(store, control, helpers) {
         createdAt: new Date().toISOString(), members: [user.id] };
       store.chats.push(chat);
       topics.ChatAdded.publish({ ChatAdded: chatOut(chat) });
+      return chatOut(chat);
+    },
+    // A member changes or removes a chat; the others are told it does not exist.
+    ChatUpdate: ({ updateChatData }, ctx) => {
+      const { id, ...changes } = updateChatData;
+      const chat = memberChat(signedIn(ctx), id);
+      if (!chat) throw new GraphQLError(`chat ${id} not found`, { extensions: { code: 'NOT_FOUND' } });
+      for (const [key, value] of Object.entries(changes)) if (value != null) chat[key] = value;
+      return chatOut(chat);
+    },
+    ChatRemove: ({ id }, ctx) => {
+      const chat = memberChat(signedIn(ctx), id);
+      if (!chat) throw new GraphQLError(`chat ${id} not found`, { extensions: { code: 'NOT_FOUND' } });
+      store.chats = store.chats.filter((c) => c !== chat);
+      store.chatMessages = store.chatMessages.filter((m) => m.chatId !== id);
       return chatOut(chat);
     },
     CreateChatMessage: ({ CreateChatMessageInput }, ctx) => {

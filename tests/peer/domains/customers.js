@@ -137,8 +137,51 @@ function matches(c, f, now) {
   return true;
 }
 
+// By the order's field (updateDate and the dates by time), ties in id order, so that pages
+// never overlap; the seed order without one.
+function sortRows(rows, orderby) {
+  if (!orderby || !orderby.field) return rows;
+  const sign = orderby.sortType === 'DESC' ? -1 : 1;
+  const field = orderby.field === 'date' ? 'dateCreate' : orderby.field;
+  const key = (c) => (field === 'updateDate' || field === 'dateCreate' ? time(c[field]) || 0 : c[field]);
+  return [...rows].sort((a, b) => {
+    const x = key(a);
+    const y = key(b);
+    if (x < y) return -sign;
+    if (x > y) return sign;
+    return a.id - b.id;
+  });
+}
+
+// POST /__control {"customers": C}: C.reset: true puts back the seed rows; C.clear: true
+// leaves none; C.grow: N adds generated customers until there are N;
+// C.updateDates: {id: iso} sets the updateDate of the customers named; C.remove: [ids] drops
+// customers without a trace.
+function command(cmd, store) {
+  const c = cmd.customers;
+  if (!c) return null;
+  if (c.reset) store.customers = store.customerSeed.map((r) => ({ ...r }));
+  if (c.clear) store.customers = [];
+  if (c.grow) {
+    let id = store.customers.reduce((m, r) => Math.max(m, r.id), 0);
+    const base = Date.parse('2025-01-01T00:00:00.000Z');
+    while (store.customers.length < c.grow) {
+      id += 1;
+      store.customers.push({ id, name: `مشتری ${id}`, code: `C${id}`, accountRef: 1103000000 + id,
+        dateCreate: '2025-01-01T00:00:00.000Z', updateDate: new Date(base + id * 1000).toISOString() });
+    }
+  }
+  for (const [id, date] of Object.entries(c.updateDates || {})) {
+    const row = store.customer(Number(id));
+    if (row) row.updateDate = date;
+  }
+  for (const id of c.remove || []) store.customers = store.customers.filter((r) => r.id !== id);
+  return { customers: store.customers.length };
+}
+
 function init(store, seed) {
-  store.customers = (seed.customers || []).map((c) => ({ ...c }));
+  store.customerSeed = (seed.customers || []).map((c) => ({ ...c }));
+  store.customers = store.customerSeed.map((c) => ({ ...c }));
   store.customerEntries = seed.customerEntries || [];
 }
 
@@ -157,12 +200,14 @@ function resolvers(store) {
   }
   return {
     Customer: ({ id }) => store.customer(id),
-    Customers: ({ pagination, filter }) => {
+    // A counting request answers one row whose id is the number of customers that match.
+    Customers: ({ pagination, orderby, filter }) => {
       const now = Date.now();
       const page = (pagination && pagination.page) || 1;
       const take = (pagination && pagination.take) || 20;
       const rows = store.customers.filter((c) => matches(c, filter || {}, now));
-      return rows.slice((page - 1) * take, page * take);
+      if (filter && filter.counting === 1) return [{ id: rows.length, name: '' }];
+      return sortRows(rows, orderby).slice((page - 1) * take, page * take);
     },
     CustomerCreate: ({ newCustomerData }) => {
       const customer = stored({ dateCreate: new Date().toISOString(), ...newCustomerData }, store.newId());
@@ -183,4 +228,4 @@ function resolvers(store) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers };
+module.exports = { typeDefs, init, resolvers, command };

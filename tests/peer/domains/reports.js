@@ -1,6 +1,7 @@
 'use strict';
-// Report figures that belong to no document domain: the daily history and the monthly
-// account statement of one currency (the currency is part of the statement's filter).
+// Report figures that belong to no document domain: the daily history, the monthly account
+// statement of one currency (the currency is part of the statement's filter) and the stock
+// ledger (cardex) of a product, newest first.
 
 const typeDefs = /* GraphQL */ `
   enum InfohistoriField { date day }
@@ -14,7 +15,17 @@ const typeDefs = /* GraphQL */ `
     debitMonth3: Float, creditMonth3: Float, debitMonth4: Float, creditMonth4: Float,
     debitMonth5: Float, creditMonth5: Float, debitMonth6: Float, creditMonth6: Float
   }
+  type CardexMatching { id: Int!, fee: Float, buyRef: Int, sellRef: Int, matched: Float, buyRemain: Float, sellRemain: Float }
+  type CardexUnit { id: Int!, unitName: String, unitRatio: Float }
+  type Cardex {
+    id: Int!, date: DateTime2, refTable: Int!, value: Float!, fee: Float!, productRef: Int!, refId: Int!,
+    incDec: Boolean!, sum: Float!, valueR: Float!, feeR: Float!, sumR: Float!, productItemRef: Int,
+    currencyRef: Int!, currencyRatioM: Float!, currencyRatioD: Float!, ProductItem: CardexUnit,
+    customer: NamedRef, MatchingsBuy: [CardexMatching!], MatchingsSell: [CardexMatching!]
+  }
+  input CardexFilterInput { productRef: Int, range: RangeInput }
   extend type Query {
+    Cardexs(pagination: PaginationInput, orderby: SortInput, filter: CardexFilterInput): [Cardex!]
     Infohistoris(pagination: PaginationInput, orderby: InfohistoriOrderInput, filter: InfohistoriFilterInput): [Infohistori!]
     accountMonthlyReport(filter: FilterAccountOptionsArgs): [MonthlyAccount!]
   }
@@ -24,6 +35,7 @@ function init(store, seed) {
   const r = seed.reports || {};
   store.dailyHistory = r.dailyHistory || [];
   store.monthlyAccounts = r.monthlyAccounts || [];
+  store.cardex = r.cardex || [];
 }
 
 function resolvers(store, control, helpers) {
@@ -35,6 +47,14 @@ function resolvers(store, control, helpers) {
       const dir = orderby && orderby.sortType === 'DESC' ? -1 : 1;
       found.sort((a, b) => dir * (Date.parse(a.day) - Date.parse(b.day)));
       return page(found, pagination, 30);
+    },
+    Cardexs: ({ pagination, orderby, filter }) => {
+      const f = filter || {};
+      const found = store.cardex.filter((c) => (f.productRef == null || c.productRef === f.productRef)
+        && rows.inRange(c.date, f.range));
+      const dir = orderby && orderby.sortType === 'ASC' ? 1 : -1;
+      found.sort((a, b) => dir * (Date.parse(a.date) - Date.parse(b.date) || a.id - b.id));
+      return page(found, pagination, 20);
     },
     // Every currency when none is named.
     accountMonthlyReport: ({ filter }) => {

@@ -119,8 +119,11 @@ function resolvers(store, control, helpers) {
     VisitRemove: ({ id }) => visitOut(rows.remove(store.visits, id, 'visit')),
     Place: ({ id }) => rows.find(store.places, id),
     Places: ({ pagination, orderby, filter }) => {
+      // The category of a place list is the area the places lie in (0: every place).
       const contain = ((filter && filter.contain) || '').toLowerCase();
-      const found = store.places.filter((p) => !contain || p.name.toLowerCase().includes(contain));
+      const area = (filter && filter.categoryId) || 0;
+      const found = store.places.filter((p) => (!contain || p.name.toLowerCase().includes(contain))
+        && (!area || p.parentID === area));
       return page(found.sort(byDirection(orderby, 'name')), pagination, 20);
     },
     PlaceCreate: ({ newPlaceData }) => {
