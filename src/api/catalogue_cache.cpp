@@ -229,6 +229,11 @@ void CacheTimer::startCacheTimer()
     tick();
 }
 
+void CacheTimer::stopCacheTimer()
+{
+    m_timer->stop();
+}
+
 bool CacheTimer::running() const
 {
     return m_timer->isActive();

@@ -89,6 +89,8 @@ public:
 
     explicit CacheTimer(ProductCache &products, QObject *parent = nullptr);
     void startCacheTimer();
+    // No further ticks; a pass already running finishes. Signing out stops the timer.
+    void stopCacheTimer();
     QCoro::Task<void> tick();
     bool idle() const { return m_idle; }
     bool running() const;
