@@ -364,6 +364,11 @@ void CacheTimer::startCacheTimer()
     tick();
 }
 
+void CacheTimer::stopCacheTimer()
+{
+    m_timer->stop();
+}
+
 bool CacheTimer::running() const
 {
     return m_timer->isActive();

@@ -139,6 +139,8 @@ public:
     // The customers' pass runs after the products' in every tick.
     void setCustomers(CustomerCache *customers) { m_customers = customers; }
     void startCacheTimer();
+    // No further ticks; a pass already running finishes. Signing out stops the timer.
+    void stopCacheTimer();
     QCoro::Task<void> tick();
     bool idle() const { return m_idle; }
     bool running() const;

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "api/change_notices.h"
 #include "api/connection_health.h"
 #include "api/graphql_clients.h"
 #include "api/offline_sync.h"
@@ -16,6 +17,7 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/session_data.h"
 #include "localdb/backup.h"
 #include "localdb/local_database.h"
 #include "models/model_context.h"
@@ -41,6 +43,7 @@ namespace kv {
 StartedApp::~StartedApp()
 {
     signInServices() = SignInServices();
+    session.reset();
     window.reset();
     closeLocalDatabase();
 }
@@ -104,16 +107,11 @@ void installSignIn(AppSettings &settings, const QString &backupFolder)
     services.settings = &settings;
     services.deviceId = [] { return QString::fromLatin1(QSysInfo::machineUniqueId()); };
     services.clearLocalDatabase = [&settings, backupFolder](const QString &server) {
-        const auto resetCacheMarks = [&settings] {
-            settings.setCustomerLastCacheDate(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
-            settings.setProductLastCacheDate(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
-            settings.resetTransLastCacheId();
-        };
         // Rows that wait to be sent were refused before; should one appear meanwhile, it stays.
         const auto keepWaiting = [](qint64) { return false; };
         const ClearResult result = backupFolder.isEmpty()
-            ? clearLocalDatabase(server, resetCacheMarks, keepWaiting)
-            : clearLocalDatabase(localDatabase(), server, resetCacheMarks, keepWaiting,
+            ? clearLocalDatabase(server, &settings, keepWaiting)
+            : clearLocalDatabase(localDatabase(), server, &settings, keepWaiting,
                                  backupFolder, QDateTime::currentDateTime());
         return result.outcome == ClearOutcome::Cleared;
     };
@@ -127,6 +125,21 @@ void installSignIn(AppSettings &settings, const QString &backupFolder)
         QObject::connect(&Session::instance(), &Session::secretStoreUnavailable,
                          [] { showLongSnackBar(sessionOnlyText()); });
     }
+}
+
+// The notices of the server and of the synchronisation, each as a toast of the window.
+void showServerNotices(MainWindow *window)
+{
+    QObject::connect(&syncNotices(), &NotifierBase::changed, window, [] {
+        const SyncNotice notice = syncNotices().state();
+        if (!notice.title.isEmpty() || !notice.message.isEmpty())
+            serverNotices().setState({notice.title, notice.message});
+    });
+    QObject::connect(&serverNotices(), &NotifierBase::changed, window, [window] {
+        const ServerNotice notice = serverNotices().state();
+        if (!notice.isEmpty())
+            ToastHost::of(window)->show(notice.title, notice.body);
+    });
 }
 
 } // namespace
@@ -208,6 +221,11 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
 
     storeAuthPreferences(app->settings->storePtr());
     installSignIn(*app->settings, options.backupFolder);
+    app->session = std::make_unique<SessionData>(*app->settings);
+    showServerNotices(app->window.get());
+    signInServices().preloadAfterLogin = [session = app->session.get()](const Credential &c) {
+        [[maybe_unused]] QCoro::Task<void> run = session->preloadAfterLogin(c);
+    };
 
     app->window->show();
 

@@ -11,6 +11,7 @@ class AppSettings;
 class MainWindow;
 class ProviderContainer;
 class Router;
+class SessionData;
 
 struct StartOptions
 {
@@ -34,6 +35,8 @@ struct StartedApp
     Router *router = nullptr; // owned by the window
     std::unique_ptr<MainWindow> window;
     bool updaterStarted = false;
+    // The preload after each sign-in and the work it starts, until sign-out.
+    std::unique_ptr<SessionData> session;
     // Closes the local database: the next start of this process opens it anew.
     ~StartedApp();
 };

@@ -1,10 +1,13 @@
 #include "localdb/backup.h"
 
+#include "core/app_settings.h"
+
 #include "localdb/local_database.h"
 #include "platform/log/logger.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimeZone>
 
 namespace kv {
 
@@ -86,8 +89,7 @@ BackupOutcome backupLocalDatabase(const QString &serverAddress, std::optional<QS
                                QDateTime::currentDateTime());
 }
 
-ClearResult clearLocalDatabase(LocalDatabase &db, const QString &name,
-                               const std::function<void()> &resetCacheMarks,
+ClearResult clearLocalDatabase(LocalDatabase &db, const QString &name, AppSettings *settings,
                                const std::function<bool(qint64)> &confirmPending,
                                const std::optional<QString> &folder, const QDateTime &localTime)
 {
@@ -111,13 +113,17 @@ ClearResult clearLocalDatabase(LocalDatabase &db, const QString &name,
         logError(result.error);
         return result;
     }
-    if (resetCacheMarks)
-        resetCacheMarks();
+    if (settings) {
+        const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
+        settings->setCustomerLastCacheDate(epoch);
+        settings->setProductLastCacheDate(epoch);
+        settings->resetTransLastCacheId();
+    }
     result.outcome = ClearOutcome::Cleared;
     return result;
 }
 
-ClearResult clearLocalDatabase(const QString &name, const std::function<void()> &resetCacheMarks,
+ClearResult clearLocalDatabase(const QString &name, AppSettings *settings,
                                const std::function<bool(qint64)> &confirmPending)
 {
     if (!hasLocalDatabase()) {
@@ -126,7 +132,7 @@ ClearResult clearLocalDatabase(const QString &name, const std::function<void()> 
         logError(result.error);
         return result;
     }
-    return clearLocalDatabase(localDatabase(), name, resetCacheMarks, confirmPending, std::nullopt,
+    return clearLocalDatabase(localDatabase(), name, settings, confirmPending, std::nullopt,
                               QDateTime::currentDateTime());
 }
 

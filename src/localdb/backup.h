@@ -9,6 +9,7 @@
 
 namespace kv {
 
+class AppSettings;
 class LocalDatabase;
 
 struct BackupOutcome
@@ -42,14 +43,15 @@ struct ClearResult
 };
 
 // Backs up under the name (default folder), then empties every collection in one write
-// transaction and resets the cache marks through the callback (the settings object keeps
-// them). When rows still wait for the synchronisation, `confirmPending` is asked first with
+// transaction and resets the cache marks of the settings object: customerLastCacheDate and
+// productLastCacheDate to the epoch (stored 0) and transLastCacheId to 0, so that the caches
+// start over. Without a settings object (a database on its own) only the rows go. When rows still wait for the synchronisation, `confirmPending` is asked first with
 // their number and a clearing it does not confirm does not happen; a backup that was not
 // written stops the clearing too.
-ClearResult clearLocalDatabase(const QString &name, const std::function<void()> &resetCacheMarks,
+ClearResult clearLocalDatabase(const QString &name, AppSettings *settings,
                                const std::function<bool(qint64 waitingRows)> &confirmPending = {});
 ClearResult clearLocalDatabase(LocalDatabase &db, const QString &name,
-                               const std::function<void()> &resetCacheMarks,
+                               AppSettings *settings,
                                const std::function<bool(qint64 waitingRows)> &confirmPending,
                                const std::optional<QString> &folder, const QDateTime &localTime);
 

@@ -1,3 +1,5 @@
+#include "core/app_settings.h"
+#include "core/app_settings_file.h"
 #include "localdb/backup.h"
 #include "localdb/collection.h"
 #include "localdb/local_store.h"
@@ -25,6 +27,17 @@ class TestBackup : public QObject
     LocalStore<Row> queued() { return LocalStore<Row>(u"QueuedRows"_s, m_db.get()); }
     QString backups() { return QDir(m_dir.path()).filePath(u"backups"_s); }
     qsizetype errorsLogged() { return AppLogger::instance().history().size(); }
+
+    // Preferences of their own, with every cache mark away from 0.
+    QTemporaryDir m_prefs;
+    AppSettings markedSettings()
+    {
+        AppSettings settings = loadPreferencesSafely(m_prefs.path());
+        settings.setCustomerLastCacheDate(m_clock);
+        settings.setProductLastCacheDate(m_clock);
+        settings.writeInt(u"transLastCacheId"_s, 42);
+        return settings;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -151,26 +164,30 @@ private Q_SLOTS:
 
     void clearingEmptiesEveryCollectionAfterABackup()
     {
-        int resets = 0;
-        const ClearResult result = clearLocalDatabase(
-            *m_db, u"7197"_s, [&] { ++resets; }, {}, backups(), m_clock);
+        AppSettings settings = markedSettings();
+        const ClearResult result
+            = clearLocalDatabase(*m_db, u"7197"_s, &settings, {}, backups(), m_clock);
         QCOMPARE(result.outcome, ClearOutcome::Cleared);
         QVERIFY(result.backup.written);
         QCOMPARE(rows().count(), 0);
         QCOMPARE(queued().count(), 0);
-        QCOMPARE(resets, 1);
+        // The caches start over: every mark back to 0.
+        QCOMPARE(settings.readInt(u"customerLastCacheDate"_s, -1), 0);
+        QCOMPARE(settings.readInt(u"productLastCacheDate"_s, -1), 0);
+        QCOMPARE(settings.readInt(u"transLastCacheId"_s, -1), 0);
         SqliteDatabase copy(result.backup.path, SqliteDatabase::Mode::ReadOnly);
         QCOMPARE(copy.queryText(u"SELECT count(*) FROM TestRows"_s), u"2"_s);
     }
 
     void clearingStopsWhenTheBackupFails()
     {
-        int resets = 0;
-        const ClearResult result = clearLocalDatabase(
-            *m_db, u"abc"_s, [&] { ++resets; }, {}, backups(), m_clock);
+        AppSettings settings = markedSettings();
+        const ClearResult result
+            = clearLocalDatabase(*m_db, u"abc"_s, &settings, {}, backups(), m_clock);
         QCOMPARE(result.outcome, ClearOutcome::BackupFailed);
         QCOMPARE(rows().count(), 2);
-        QCOMPARE(resets, 0);
+        QVERIFY(settings.readInt(u"productLastCacheDate"_s, 0) > 0);
+        QCOMPARE(settings.readInt(u"transLastCacheId"_s, 0), 42);
     }
 
     void clearingAsksBeforeDroppingRowsWaitingToBeSent_data()

@@ -136,6 +136,7 @@ function makeRoot(store, control, domains = []) {
 
   const helpers = { makeTopic, topics, page, rows: rowHelpers };
   for (const d of domains) Object.assign(root, d.resolvers(store, control, helpers));
+  for (const d of domains) if (d.wrap) d.wrap(root, helpers);
 
   // A create that repeats an idempotency key the server has seen is dropped and answered with
   // the first result, so a sync that is cut off and rerun creates nothing twice.

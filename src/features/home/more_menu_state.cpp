@@ -230,15 +230,8 @@ QCoro::Task<MoreActionOutcome> MoreMenuState::clearAfterBackup(QString question,
         co_return MoreActionOutcome {};
     if (!hasLocalDatabase())
         co_return failure(u": the local database is not open"_s);
-    const std::shared_ptr<AppSettings> settings = m_settings;
     const ClearResult cleared = kv::clearLocalDatabase(
-        localDatabase(), u"1234"_s,
-        [settings] {
-            const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
-            settings->setCustomerLastCacheDate(epoch);
-            settings->setProductLastCacheDate(epoch);
-            settings->resetTransLastCacheId();
-        },
+        localDatabase(), u"1234"_s, m_settings.get(),
         // Rows that came to wait since the count above are never cleared.
         [](qint64) { return false; }, backupFolder({}), QDateTime::currentDateTime());
     switch (cleared.outcome) {

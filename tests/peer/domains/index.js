@@ -5,6 +5,7 @@
 //   resolvers(store, control, helpers)  its root fields, by name
 //   publicFields                 optional: root fields that answer without a session
 //   command(cmd, store)          optional: its part of POST /__control; answers what it adds
+//   wrap(root, helpers)          optional: runs once every root field is known
 // Adding a domain is one line below.
 module.exports = [
   require('./customers'),
@@ -21,4 +22,5 @@ module.exports = [
   require('./events'),
   require('./wastage'),
   require('./reports'),
+  require('./notices'),
 ];

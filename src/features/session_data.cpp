@@ -1,0 +1,312 @@
+#include "features/session_data.h"
+
+#include "api/accounting_repositories.h"
+#include "api/api_environment.h"
+#include "api/catalogue_repositories.h"
+#include "api/change_notices.h"
+#include "api/customer_repository.h"
+#include "api/offline_sync.h"
+#include "api/server_settings.h"
+#include "api/session.h"
+#include "core/app_settings.h"
+#include "models/enum_names.h"
+#include "models/invoice_print_settings.h"
+#include "models/market.h"
+#include "platform/log/logger.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTimeZone>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+QList<BankAccount> &bankAccountList()
+{
+    static QList<BankAccount> accounts;
+    return accounts;
+}
+
+BankAccount &defaultBankAccount()
+{
+    static BankAccount account = createBankAccount();
+    return account;
+}
+
+Customer &defaultCustomer()
+{
+    static Customer customer = createCustomer();
+    return customer;
+}
+
+Notifier<Order> &newOrderState()
+{
+    static Notifier<Order> order;
+    return order;
+}
+
+QCoro::Task<bool> loadCurrentUserCustomer()
+{
+    const qint64 id = currentUser().customerId;
+    if (id <= 0)
+        co_return false; // a user without a person record of their own
+    QCoro::Task<ApiResult<Customer>> task = CustomerRepository().repoGetCustomer(id);
+    const ApiResult<Customer> result = co_await task;
+    if (!apiResultHasNoError(result) || !result.data())
+        co_return false;
+    // The user may have changed meanwhile (a sign-out, another sign-in).
+    if (currentUser().customerId == id)
+        setCurrentUser(profileCopyWith(currentUser(), {.customer = *result.data()}));
+    co_return true;
+}
+
+QCoro::Task<bool> loadCashBoxes()
+{
+    QCoro::Task<ApiResult<QList<CashBox>>> task = CashBoxRepository().list();
+    const ApiResult<QList<CashBox>> result = co_await task;
+    if (!apiResultHasNoError(result) || !result.data())
+        co_return false;
+    QMap<qint64, CashBox> table;
+    for (const CashBox &box : *result.data())
+        table.insert(box.id, box);
+    knownCashBoxes() = table;
+    // Without the configured box the default stays as it was.
+    const auto found = table.constFind(serverSettings().cashBoxDefaultId);
+    if (found != table.constEnd())
+        defaultCashBox() = *found;
+    co_return true;
+}
+
+QCoro::Task<bool> loadBankAccounts()
+{
+    // Every account, offline too: the local store's list is not cut to a page.
+    QCoro::Task<ApiResult<QList<BankAccount>>> task = BankAccountRepository().list();
+    const ApiResult<QList<BankAccount>> result = co_await task;
+    if (!apiResultHasNoError(result) || !result.data())
+        co_return false;
+    bankAccountList() = *result.data();
+    if (!bankAccountList().isEmpty())
+        defaultBankAccount() = bankAccountList().constFirst();
+    co_return true;
+}
+
+QCoro::Task<bool> loadMarketRates()
+{
+    QCoro::Task<ApiResult<QList<Market>>> task = MarketRepository().repoListMarkets();
+    const ApiResult<QList<Market>> result = co_await task;
+    if (!apiResultHasNoError(result) || !result.data())
+        co_return false;
+    setMarketRates(*result.data());
+    co_return true;
+}
+
+QCoro::Task<ApiResult<QString>> loadCatalogueFromLocalStore(ProductRepository repository)
+{
+    co_return repository.fillCatalogFromLocal();
+}
+
+qint64 countCachedRecords()
+{
+    return ProductCatalog().count();
+}
+
+bool isDistributorUser()
+{
+    return currentUser().appRole == AppRoles::DISTRIBUTOR;
+}
+
+void loadPrintSettings(AppSettings &settings)
+{
+    const bool remoteOn = settings.readBool(u"invoiceRemoteSettingOnOff"_s, true);
+    std::vector<InvoicePrintSettings> &templates = invoicePrintTemplates();
+    for (size_t i = 0; i < templates.size() && i < 4; ++i) {
+        InvoicePrintSettings &set = templates[i];
+        const QString key = enumName(set.templateKey);
+        const QString serverText = serverSettings().invoicePrintTemplates[i];
+        QJsonObject json;
+        if (remoteOn && !serverText.isEmpty()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(serverText.toUtf8());
+            if (!doc.isObject()) {
+                // A damaged row leaves this template at its defaults; the others load.
+                logError(u"Print template %1 from the server is not a JSON object"_s.arg(key));
+                continue;
+            }
+            json = doc.object();
+        } else {
+            QString error;
+            const std::optional<QJsonObject> local = settings.readJsonSetting(key, &error);
+            if (!local) {
+                logError(u"Print template %1 unreadable: %2"_s.arg(key, error));
+                continue;
+            }
+            json = *local;
+        }
+        readPrintSettings(set, json);
+        settings.writeJsonSetting(key, json);
+    }
+    setCurrentPrintTemplate(0);
+}
+
+// ---- The session ----
+
+// The cache and its timer, with the settings they write, kept together so that a pass still
+// running when they are let go can finish first.
+struct SessionCache
+{
+    explicit SessionCache(const AppSettings &s)
+        : settings(s)
+        , cache(std::make_unique<ProductCache>(settings))
+        , timer(std::make_unique<CacheTimer>(*cache))
+    {
+    }
+    AppSettings settings;
+    std::unique_ptr<ProductCache> cache;
+    std::unique_ptr<CacheTimer> timer;
+};
+
+namespace {
+
+void releaseWhenIdle(std::shared_ptr<SessionCache> held)
+{
+    if (!held)
+        return;
+    held->timer->stopCacheTimer();
+    if (held->timer->idle() || !QCoreApplication::instance())
+        return;
+    auto *poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(100);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, held]() mutable {
+        if (!held->timer->idle())
+            return;
+        held.reset();
+        poll->deleteLater();
+    });
+    poll->start();
+}
+
+} // namespace
+
+SessionData::SessionData(AppSettings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_held(std::make_shared<SessionCache>(settings))
+{
+    connect(&AuthStatusNotifier::instance(), &AuthStatusNotifier::changed, this,
+            [this](AuthenticateStatus status) {
+                if (status != AuthenticateStatus::authenticated)
+                    endSession();
+            });
+}
+
+SessionData::~SessionData()
+{
+    stopOrderChangeSubscriptions();
+    // A pass still running keeps the cache until it is over.
+    releaseWhenIdle(std::move(m_held));
+}
+
+ProductCache *SessionData::productCache() const
+{
+    return m_held ? m_held->cache.get() : nullptr;
+}
+
+CacheTimer *SessionData::cacheTimer() const
+{
+    return m_held ? m_held->timer.get() : nullptr;
+}
+
+void SessionData::endSession()
+{
+    ++m_session;
+    if (m_held)
+        m_held->timer->stopCacheTimer();
+    stopOrderChangeSubscriptions();
+}
+
+QCoro::Task<void> SessionData::preloadAfterLogin(Credential credential)
+{
+    const QPointer<SessionData> self(this);
+    const quint64 session = ++m_session;
+    const auto ended = [&self, session] { return !self || self->m_session != session; };
+    try {
+        // The four loads run side by side; a failed one keeps its values as they were.
+        QCoro::Task<bool> customer = loadCurrentUserCustomer();
+        QCoro::Task<bool> boxes = loadCashBoxes();
+        QCoro::Task<bool> accounts = loadBankAccounts();
+        QCoro::Task<bool> rates = loadMarketRates();
+        co_await customer;
+        co_await boxes;
+        co_await accounts;
+        co_await rates;
+        if (ended())
+            co_return;
+        Q_EMIT stepDone(PreloadStep::listsLoaded);
+
+        if (!credential.tryOnline) {
+            const qint64 defaultId = m_settings.readInt(u"selectDefaultCustomerId"_s, 0);
+            if (defaultId > 0) {
+                QCoro::Task<ApiResult<Customer>> fetch
+                    = CustomerRepository().repoGetCustomer(defaultId);
+                const ApiResult<Customer> found = co_await fetch;
+                if (ended())
+                    co_return;
+                if (apiResultHasNoError(found) && found.data())
+                    defaultCustomer() = *found.data();
+            }
+            OrderArgs args;
+            if (m_settings.readBool(u"selectDefaultCustomer"_s, false))
+                args.customer = defaultCustomer();
+            newOrderState().setState(createOrder(args));
+            Q_EMIT stepDone(PreloadStep::invoicePrepared);
+        }
+
+        const AppRoles role = currentUser().appRole;
+        if ((role == AppRoles::VISITOR || role == AppRoles::DISTRIBUTOR)
+            && serverSettings().visitorTracking && !credential.tryOnline
+            && startLocationTracking) {
+            startLocationTracking();
+            Q_EMIT stepDone(PreloadStep::trackingStarted);
+        }
+
+        // Counted below: the fill is over before the count is read.
+        QCoro::Task<ApiResult<QString>> fill
+            = loadCatalogueFromLocalStore(m_held->cache->repository());
+        const ApiResult<QString> filled = co_await fill;
+        if (ended())
+            co_return;
+        if (!apiResultHasNoError(filled))
+            logError(u"The catalogue was not filled from the local store: "_s
+                     + filled.errorText().value_or(QString()));
+        Q_EMIT stepDone(PreloadStep::catalogueFilled);
+
+        if (!credential.tryOnline) {
+            if (countCachedRecords() < 1000) {
+                const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
+                m_settings.setProductLastCacheDate(epoch);
+                m_settings.setCustomerLastCacheDate(epoch);
+            }
+            Q_EMIT stepDone(PreloadStep::cacheMarksChecked);
+            static const OfflineSync sync; // the run outlives this call: its object must too
+            [[maybe_unused]] QCoro::Task<void> run = sync.syncQueuedChanges();
+            Q_EMIT stepDone(PreloadStep::syncStarted);
+            m_held->timer->startCacheTimer();
+            Q_EMIT stepDone(PreloadStep::cacheTimerStarted);
+            if (m_settings.readBool(u"enableNotify"_s, true)) {
+                listenOrderChangeSubscriptions();
+                Q_EMIT stepDone(PreloadStep::noticesOpened);
+            }
+        }
+
+        loadPrintSettings(m_settings);
+        Q_EMIT stepDone(PreloadStep::printAssetsLoaded);
+        Q_EMIT stepDone(PreloadStep::finished);
+    } catch (const std::exception &e) {
+        // The sign-in does not wait for the preload: the later steps do not run.
+        logError(u"The preload after sign-in stopped: "_s + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,104 @@
+#pragma once
+
+// What a sign-in starts for the session: the lists that invoices and payment documents need
+// at once (the user's own customer, cash boxes, bank accounts, exchange rates), the open
+// invoice, the product catalogue from the local store, and the background work that runs
+// until sign-out: the offline synchronisation, the cache timer and the server change notices.
+//
+// The catalogue is filled before it is counted, so a sign-in with a full local copy does not
+// download every product again; the timer and the notices stop at sign-out and a later
+// sign-in starts one set of each again.
+
+#include "api/catalogue_cache.h"
+#include "models/cash_bank.h"
+#include "models/customer.h"
+#include "models/order.h"
+#include "models/user.h"
+#include "platform/state/notifier.h"
+
+#include <QCoroTask>
+#include <functional>
+#include <memory>
+
+namespace kv {
+
+class AppSettings;
+struct SessionCache;
+
+// The process-wide values the preload fills; they keep their values until the next preload.
+// The cash boxes by id are knownCashBoxes() and the default one defaultCashBox(), the rates
+// marketRates() (models).
+QList<BankAccount> &bankAccountList();
+BankAccount &defaultBankAccount();
+Customer &defaultCustomer();
+
+// The open invoice: the new order the preload prepares with the default customer.
+Notifier<Order> &newOrderState();
+
+// The loads of the first step; each fills its values on success and leaves them otherwise.
+// True when the load succeeded.
+QCoro::Task<bool> loadCurrentUserCustomer();
+QCoro::Task<bool> loadCashBoxes();
+QCoro::Task<bool> loadBankAccounts();
+QCoro::Task<bool> loadMarketRates();
+
+// The in-memory catalogue takes every locally stored product; done when it returns.
+QCoro::Task<ApiResult<QString>> loadCatalogueFromLocalStore(ProductRepository repository = ProductRepository());
+// The number of products in the in-memory catalogue.
+qint64 countCachedRecords();
+
+bool isDistributorUser();
+
+// The four print templates: from the server's rows when remote print settings are on and the
+// row is not empty, else from the local preference; the result is kept locally too. The first
+// becomes the current template.
+void loadPrintSettings(AppSettings &settings);
+
+enum class PreloadStep {
+    listsLoaded,
+    invoicePrepared,
+    trackingStarted,
+    catalogueFilled,
+    cacheMarksChecked,
+    syncStarted,
+    cacheTimerStarted,
+    noticesOpened,
+    printAssetsLoaded,
+    finished,
+};
+
+// The session's background work and the preload that starts it; one for the run. Signing out
+// (the status leaving authenticated) stops the timer and closes the change notices.
+class SessionData : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SessionData(AppSettings &settings, QObject *parent = nullptr);
+    ~SessionData() override;
+
+    // Started by the sign-in without waiting. A credential with tryOnline (the silent sign-in
+    // when the server comes back) loads the lists and the catalogue only.
+    QCoro::Task<void> preloadAfterLogin(Credential credential);
+    // Stops what the session started.
+    void endSession();
+
+    // The product cache and its timer, for the run.
+    ProductCache *productCache() const;
+    CacheTimer *cacheTimer() const;
+
+    // Location tracking of visitors and distributors, started without waiting.
+    std::function<void()> startLocationTracking;
+
+Q_SIGNALS:
+    void stepDone(kv::PreloadStep step);
+
+private:
+    AppSettings &m_settings;
+    std::shared_ptr<SessionCache> m_held;
+    quint64 m_session = 0; // counts sessions: a preload of an ended session stops
+};
+
+} // namespace kv
+
+Q_DECLARE_METATYPE(kv::PreloadStep)

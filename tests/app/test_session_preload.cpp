@@ -1,0 +1,259 @@
+// After an online sign-in against the development server: the preload loads its lists in its
+// order, fills the catalogue before counting it, starts the cache timer and opens one set of
+// change notices, which each server change reaches once; signing out stops both, and the
+// next sign-in starts one set again.
+
+#include "../support/peer_server.h"
+#include "api/catalogue_cache.h"
+#include "api/change_notices.h"
+#include "api/graphql_clients.h"
+#include "api/session.h"
+#include "api/sign_in.h"
+#include "app/startup.h"
+#include "core/app_settings.h"
+#include "core/app_settings_file.h"
+#include "features/session_data.h"
+#include "localdb/stores/catalogue_stores.h"
+#include "models/market.h"
+#include "start_options_fixture.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+class TestSessionPreload : public QObject
+{
+    Q_OBJECT
+
+    test::PeerServer m_peer;
+
+    Credential admin() const
+    {
+        Credential c;
+        c.username = u"admin"_s;
+        c.password = u"admin-pass-26"_s;
+        c.server = m_peer.address();
+        c.dns = m_peer.address();
+        return c;
+    }
+
+    static SignInConfirmations agree()
+    {
+        SignInConfirmations ask;
+        ask.serverChange = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
+        ask.clearLocalData = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
+        return ask;
+    }
+
+    // A run in the Both work mode whose saved user is admin, so the sign-in keeps the local
+    // rows.
+    std::unique_ptr<StartedApp> start(const QTemporaryDir &dir)
+    {
+        {
+            AppSettings settings = loadPreferencesSafely(dir.path());
+            settings.writeInt(u"workMode"_s, 0);
+            settings.writeString(u"userName"_s, u"admin"_s);
+        }
+        return startApplication(serverStartOptions(dir, m_peer.address()));
+    }
+
+    static QList<PreloadStep> stepsOf(const QSignalSpy &spy)
+    {
+        QList<PreloadStep> steps;
+        for (const QList<QVariant> &args : spy)
+            steps << args.at(0).value<PreloadStep>();
+        return steps;
+    }
+
+    bool signInAndPreload(QSignalSpy &steps)
+    {
+        steps.clear();
+        const ApiResult<Token> result = QCoro::waitFor(signIn(admin(), agree()));
+        if (!apiResultHasNoError(result))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                return !steps.isEmpty()
+                    && steps.constLast().at(0).value<PreloadStep>() == PreloadStep::finished;
+            },
+            20000);
+    }
+
+    int activeSubscriptions() const
+    {
+        return m_peer.stats().value(u"activeSubscriptions"_s).toInt();
+    }
+
+    // A change made by another user of the server, with a session of its own.
+    QJsonObject mutate(const QString &name, const QString &text)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(m_peer.address() + u"/graphql"_s));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        request.setRawHeader("authorization", "Bearer " + test::PeerServer::token().toUtf8());
+        const QJsonObject body {{u"query"_s, text}, {u"operationName"_s, name}};
+        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return answer.value(u"data"_s).toObject().value(name).toObject();
+    }
+
+    qint64 createOrder()
+    {
+        return mutate(u"OrderCreate"_s,
+                      u"mutation OrderCreate { OrderCreate(newOrderData: {date: "_s
+                      u"\"2026-03-01T10:00:00\", customerRef: 1, type: 3, realsum: 1500, "_s
+                      u"items: []}) { id } }"_s)
+            .value(u"id"_s)
+            .toInteger();
+    }
+
+    // Waits until the server is quiet, then answers the notices seen.
+    static QList<ServerNotice> settled(const QList<ServerNotice> &seen, qsizetype expected)
+    {
+        (void)QTest::qWaitFor([&] { return seen.size() >= expected; }, 10000);
+        QTest::qWait(400); // a second set would deliver its copies within this
+        return seen;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<PreloadStep>();
+        QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
+    }
+
+    void init() { m_peer.reset(); }
+
+    void preloadTimerAndNoticesOncePerSession()
+    {
+        QTemporaryDir dir;
+        auto app = start(dir);
+        QSignalSpy steps(app->session.get(), &SessionData::stepDone);
+        QList<ServerNotice> seen;
+        QObject listening;
+        connect(&serverNotices(), &NotifierBase::changed, &listening,
+                [&seen] { seen << serverNotices().state(); });
+
+        QVERIFY(signInAndPreload(steps));
+        const QList<PreloadStep> expected {
+            PreloadStep::listsLoaded,       PreloadStep::invoicePrepared,
+            PreloadStep::catalogueFilled,   PreloadStep::cacheMarksChecked,
+            PreloadStep::syncStarted,       PreloadStep::cacheTimerStarted,
+            PreloadStep::noticesOpened,     PreloadStep::printAssetsLoaded,
+            PreloadStep::finished};
+        QCOMPARE(stepsOf(steps), expected);
+
+        // The lists of the server, all of them.
+        const QJsonArray boxes
+            = m_peer.control({{u"rows"_s, u"accounting.cashboxes"_s}}).value(u"rows"_s).toArray();
+        const QJsonArray accounts = m_peer.control({{u"rows"_s, u"accounting.bankaccounts"_s}})
+                                        .value(u"rows"_s)
+                                        .toArray();
+        const QJsonArray markets
+            = m_peer.control({{u"rows"_s, u"markets"_s}}).value(u"rows"_s).toArray();
+        QVERIFY(!boxes.isEmpty() && !accounts.isEmpty() && !markets.isEmpty());
+        QCOMPARE(knownCashBoxes().size(), boxes.size());
+        QCOMPARE(bankAccountList().size(), accounts.size());
+        QCOMPARE(defaultBankAccount().id, bankAccountList().constFirst().id);
+        QCOMPARE(marketRates().size(), markets.size());
+        QCOMPARE(newOrderState().state().customer.id, 0); // no default customer chosen
+
+        CacheTimer *timer = app->session->cacheTimer();
+        QVERIFY(timer->running());
+        QCOMPARE(timer->findChild<QTimer *>()->interval(), 10000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(activeSubscriptions(), 4, 10000);
+        const qint64 id = createOrder();
+        QVERIFY(id > 0);
+        mutate(u"OrderUpdate"_s,
+               u"mutation OrderUpdate { OrderUpdate(updateOrderData: {id: %1, date: "_s
+               u"\"2026-03-01T10:00:00\", customerRef: 1, type: 3, realsum: 1700, items: []}) "_s
+               u"{ id } }"_s.arg(id));
+        mutate(u"DocCreate"_s,
+               u"mutation DocCreate { DocCreate(newdocData: {date: \"2026-03-01T10:00:00\", "_s
+               u"refID: 0, refTable: 11, Transactions: []}) { id } }"_s);
+        mutate(u"OrderRemove"_s, u"mutation OrderRemove { OrderRemove(id: %1) { id } }"_s.arg(id));
+        QList<ServerNotice> once = settled(seen, 4);
+        QCOMPARE(once.size(), 4);
+        QVERIFY(once.at(0).body.startsWith(QString::number(id) + u" - "_s));
+        QVERIFY(once.at(3).body.startsWith(QString::number(id) + u" - "_s));
+
+        // Signing out ends the timer and the notices.
+        setSignedOut();
+        QVERIFY(!timer->running());
+        QVERIFY(!orderChangeSubscriptionsOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(activeSubscriptions(), 0, 10000);
+        seen.clear();
+        QVERIFY(createOrder() > 0);
+        QCOMPARE(settled(seen, 0).size(), 0);
+
+        // The next sign-in opens one set again.
+        QVERIFY(signInAndPreload(steps));
+        QVERIFY(timer->running());
+        QTRY_COMPARE_WITH_TIMEOUT(activeSubscriptions(), 4, 10000);
+        QTest::qWait(300);
+        QCOMPARE(activeSubscriptions(), 4);
+        QVERIFY(createOrder() > 0);
+        QCOMPARE(settled(seen, 1).size(), 1);
+
+        setSignedOut();
+        QTRY_VERIFY_WITH_TIMEOUT(timer->idle(), 20000);
+    }
+
+    // The catalogue is filled before it is counted: a full local copy keeps the cache marks.
+    void catalogueCountedAfterItsFill_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("999 products: everything again") << 999 << true;
+        QTest::newRow("1000 products: marks kept") << 1000 << false;
+    }
+    void catalogueCountedAfterItsFill()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, reset);
+        QTemporaryDir dir;
+        const QDateTime mark = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+        auto app = start(dir);
+        app->settings->setProductLastCacheDate(mark);
+        app->settings->setCustomerLastCacheDate(mark);
+        QList<Product> products;
+        for (int i = 1; i <= stored; ++i) {
+            products << createProductWith(100000 + i, u"local %1"_s.arg(i));
+        }
+        ProductCatalog().clear();
+        QVERIFY(apiResultHasNoError(ProductsLocalService().save(products)));
+        QCOMPARE(ProductCatalog().count(), 0);
+
+        QSignalSpy steps(app->session.get(), &SessionData::stepDone);
+        qint64 counted = -1;
+        QDateTime productMark, customerMark;
+        connect(app->session.get(), &SessionData::stepDone, this, [&](PreloadStep step) {
+            if (step != PreloadStep::cacheMarksChecked)
+                return;
+            counted = countCachedRecords();
+            productMark = app->settings->readProductLastCacheDate();
+            customerMark = app->settings->readCustomerLastCacheDate();
+        });
+        QVERIFY(signInAndPreload(steps));
+        QVERIFY(counted >= stored);
+        const QDateTime expected = reset ? QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()) : mark;
+        QCOMPARE(productMark.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+        QCOMPARE(customerMark.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+
+        setSignedOut();
+        QTRY_VERIFY_WITH_TIMEOUT(app->session->cacheTimer()->idle(), 20000);
+    }
+};
+
+QTEST_MAIN(TestSessionPreload)
+#include "test_session_preload.moc"
