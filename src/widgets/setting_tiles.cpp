@@ -38,6 +38,7 @@ ChoiceSettingTile::ChoiceSettingTile(QWidget *parent)
     row->setSpacing(10);
     // The form's own font, so a tile reads like the rows around it.
     m_label = elidedLabel(QString(), 0, 2, this);
+    m_label->hide();
     row->addWidget(m_label);
     m_list = new QComboBox(this);
     row->addWidget(m_list, 1);
@@ -70,6 +71,8 @@ void ChoiceSettingTile::setLabel(const QString &label)
 {
     m_label->setText(label);
     m_label->setToolTip(label);
+    // Without a title of its own the tile is the field of a form row.
+    m_label->setVisible(!label.isEmpty());
 }
 
 // ---- switch ----

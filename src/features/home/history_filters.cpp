@@ -283,17 +283,25 @@ void HistoryFilterView::confirm()
 void HistoryFilterView::rebuild()
 {
     auto *column = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
+    while (QLayoutItem *item = column->takeAt(0))
         delete item;
+    // Later: the control that asked for the rebuild may still be in its own signal.
+    for (QWidget *w : m_body->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->hide();
+        w->deleteLater();
     }
     column->setContentsMargins(20, 0, 20, 100);
+    // A centred column of at most 500 pixels, as wide as that when there is room.
     auto *inner = new QWidget;
     inner->setMaximumWidth(500);
+    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *rows = new QVBoxLayout(inner);
     rows->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(inner, 0, Qt::AlignHCenter | Qt::AlignTop);
+    auto *centre = new QHBoxLayout;
+    centre->addStretch();
+    centre->addWidget(inner, 100);
+    centre->addStretch();
+    column->addLayout(centre);
     column->addStretch();
 
     // The two-level kind selector.

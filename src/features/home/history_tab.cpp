@@ -169,8 +169,9 @@ void TransListPage::buildGrid()
         const bool reference = key == u"id" || key == u"idRef" || key == u"docRef";
         c.type = amount || reference ? GridColumnType::Number : GridColumnType::Text;
         c.numberPattern = reference ? u"###"_s : QString();
+        // Narrow number columns, yet wide enough for their titles.
         if (reference || key == u"currencyRef")
-            c.width = 70;
+            c.width = qMax(70, fontMetrics().horizontalAdvance(c.title) + 28);
         c.minWidth = 60;
         c.hidden = key == u"id";
         c.editable = false;

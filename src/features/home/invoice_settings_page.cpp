@@ -344,14 +344,14 @@ void InvoiceSettingsPage::build()
     }
     auto *defaultTile = new ChoiceSettingTile;
     defaultTile->setObjectName(u"printDefault"_s);
-    defaultTile->setLabel(twoWords(printWord, Tr {u"default"_s, u"پیش فرض"_s, u"default"_s}));
     defaultTile->setItems(InvoiceSettingsState::templateNames());
     defaultTile->setValue(m_state.editedTemplateName());
     connect(defaultTile, &ChoiceSettingTile::picked, this, [this, rebuildLater](const QString &n) {
         m_state.chooseTemplate(n);
         rebuildLater();
     });
-    common->addRow(defaultTile);
+    // The title in the form's label column, so the list lines up with the fields.
+    common->addRow(twoWords(printWord, Tr {u"default"_s, u"پیش فرض"_s, u"default"_s}), defaultTile);
 
     auto *label = new QLineEdit(t.printerlable);
     label->setObjectName(u"printerlable"_s);
@@ -362,14 +362,14 @@ void InvoiceSettingsPage::build()
 
     auto *size = new ChoiceSettingTile;
     size->setObjectName(u"pageSize"_s);
-    size->setLabel(twoWords(Tr {u"قەبارە"_s, u"اندازه"_s, u"size"_s}, printWord));
     size->setItems(InvoiceSettingsState::pageSizeNames());
     size->setValue(enumName(t.pageSize));
     connect(size, &ChoiceSettingTile::picked, this, [this, rebuildLater](const QString &n) {
         m_state.choosePageSize(n);
         rebuildLater();
     });
-    common->addRow(size);
+    // The title in the form's label column, so the list lines up with the fields.
+    common->addRow(twoWords(Tr {u"قەبارە"_s, u"اندازه"_s, u"size"_s}, printWord), size);
 
     MenuTile::Options printerOptions;
     printerOptions.title = printerWord;
@@ -428,12 +428,12 @@ void InvoiceSettingsPage::build()
                                               u"header details"_s});
     auto *headerLayout = new ChoiceSettingTile;
     headerLayout->setObjectName(u"headerTemplate"_s);
-    headerLayout->setLabel(templateWord);
     headerLayout->setItems(templateLayoutNames());
     headerLayout->setValue(t.headerTemplate);
     connect(headerLayout, &ChoiceSettingTile::picked, this,
             [this](const QString &n) { m_state.current().headerTemplate = n; });
-    header->addRow(headerLayout);
+    // The title in the form's label column, so the list lines up with the fields.
+    header->addRow(templateWord, headerLayout);
     header->addRow(buildHeaderImage());
     header->addRow(Tr {u"قەبارەی نوسینی سەرپەڕەی فاکتۆر"_s, u"فونت سرصفحه جدول"_s,
                        u"headerfontsize"_s},
@@ -472,12 +472,12 @@ void InvoiceSettingsPage::build()
                                               u"footer details"_s});
     auto *footerLayout = new ChoiceSettingTile;
     footerLayout->setObjectName(u"footerTemplate"_s);
-    footerLayout->setLabel(templateWord);
     footerLayout->setItems(templateLayoutNames());
     footerLayout->setValue(t.footerTemplate);
     connect(footerLayout, &ChoiceSettingTile::picked, this,
             [this](const QString &n) { m_state.current().footerTemplate = n; });
-    footer->addRow(footerLayout);
+    // The title in the form's label column, so the list lines up with the fields.
+    footer->addRow(templateWord, footerLayout);
     footer->addRow(u"footer font Size,"_s,
                    numberTile(u"footerfontSize,"_s, 1, 100, t.footerfontSize,
                               [this](double v) { m_state.current().footerfontSize = v; }));
