@@ -104,6 +104,11 @@ struct FeatureServices
     // documents and lines, settlements, customers); unset: every row the local database marks
     // for the synchronisation.
     std::function<qint64()> documentsWaiting;
+    // The local data refresh of the "more" menu's "Clean Data": backs the local database up,
+    // then makes the offline caches of customers and products download everything again.
+    // Answers the empty text when done, else the failure. Unset: the menu backs up and resets
+    // the cache marks itself, and the caches catch up at their next run.
+    std::function<QCoro::Task<QString>()> backupAndClearLocalData;
 };
 
 extern const Provider<FeatureServices> featureServicesProvider;

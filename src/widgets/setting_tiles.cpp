@@ -18,7 +18,8 @@ QLabel *elidedLabel(const QString &text, double size, int lines, QWidget *parent
 {
     auto *label = plainLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(fontOfSize(size));
+    if (size > 0)
+        label->setFont(fontOfSize(size));
     label->setWordWrap(lines > 1);
     const QFontMetrics metrics(label->font());
     label->setMaximumHeight(metrics.lineSpacing() * lines + 2);
@@ -35,10 +36,11 @@ ChoiceSettingTile::ChoiceSettingTile(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    m_label = elidedLabel(QString(), 17, 2, this);
+    // The form's own font, so a tile reads like the rows around it.
+    m_label = elidedLabel(QString(), 0, 2, this);
+    m_label->hide();
     row->addWidget(m_label);
     m_list = new QComboBox(this);
-    m_list->setFont(fontOfSize(18));
     row->addWidget(m_list, 1);
     connect(m_list, &QComboBox::activated, this, [this](int index) {
         m_value = m_list->itemText(index);
@@ -69,6 +71,8 @@ void ChoiceSettingTile::setLabel(const QString &label)
 {
     m_label->setText(label);
     m_label->setToolTip(label);
+    // Without a title of its own the tile is the field of a form row.
+    m_label->setVisible(!label.isEmpty());
 }
 
 // ---- switch ----
@@ -131,7 +135,7 @@ SwitchSettingTile::SwitchSettingTile(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
     auto *row = new QHBoxLayout(m_frame);
-    m_label = elidedLabel(QString(), 17, 2, m_frame);
+    m_label = elidedLabel(QString(), 0, 2, m_frame);
     row->addWidget(m_label, 1);
     m_switch = new ToggleSwitch(m_frame);
     row->addWidget(m_switch);
@@ -183,6 +187,54 @@ void SwitchSettingTile::setOptions(const Options &options)
                                     : QString());
     m_frame->layout()->setContentsMargins(bordered ? 15 : 0, bordered ? 4 : 2, bordered ? 15 : 0,
                                           bordered ? 4 : 2);
+}
+
+// ---- NumberSettingTile ----
+
+namespace {
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 12);
+}
+} // namespace
+
+NumberSettingTile::NumberSettingTile(QWidget *parent)
+    : AmountLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        const std::optional<double> typed = typedValue();
+        if (typed && *typed >= m_minimum && *typed <= m_maximum && *typed != m_value) {
+            m_value = *typed;
+            Q_EMIT valueChanged(m_value);
+        }
+    });
+    connect(this, &QLineEdit::editingFinished, this, &NumberSettingTile::settle);
+    connect(this, &AmountLineEdit::focusLost, this, &NumberSettingTile::settle);
+    setProgramText(numberText(m_value));
+}
+
+void NumberSettingTile::setRange(double minimum, double maximum)
+{
+    m_minimum = minimum;
+    m_maximum = qMax(minimum, maximum);
+}
+
+void NumberSettingTile::setValue(double value)
+{
+    m_value = value;
+    setProgramText(numberText(value));
+}
+
+void NumberSettingTile::settle()
+{
+    const std::optional<double> typed = typedValue();
+    const double kept = typed ? qBound(m_minimum, *typed, m_maximum) : m_value;
+    const bool changed = kept != m_value;
+    m_value = kept;
+    if (!typed || *typed != kept || isEdited())
+        setProgramText(numberText(kept));
+    if (changed)
+        Q_EMIT valueChanged(kept);
 }
 
 } // namespace kv

@@ -9,6 +9,8 @@ class QComboBox;
 class QFrame;
 class QLabel;
 
+#include "widgets/amount_line_edit.h"
+
 namespace kv {
 
 // A labelled drop-down list of texts.
@@ -89,7 +91,37 @@ private:
     ToggleSwitch *m_switch;
 };
 
-// A label of at most `lines` lines, cut with an ellipsis; plain text.
+// A number between limits, typed in any of the three digit scripts and shown in the profile's
+// digits. Each number typed within the limits is reported at once; leaving the field with a
+// number outside them shows the nearest limit and reports it, with no number the last value.
+class NumberSettingTile : public AmountLineEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(double value READ value WRITE setValue)
+
+public:
+    explicit NumberSettingTile(QWidget *parent = nullptr);
+
+    void setRange(double minimum, double maximum);
+    double minimum() const { return m_minimum; }
+    double maximum() const { return m_maximum; }
+    double value() const { return m_value; }
+    // Shows the value as the program's own; reports nothing.
+    void setValue(double value);
+
+Q_SIGNALS:
+    void valueChanged(double value);
+
+private:
+    void settle();
+
+    double m_value = 0;
+    double m_minimum = 0;
+    double m_maximum = 100;
+};
+
+// A label of at most `lines` lines, cut with an ellipsis; plain text. A size of 0 keeps the
+// font of the form it stands in.
 QLabel *elidedLabel(const QString &text, double size, int lines, QWidget *parent);
 
 } // namespace kv

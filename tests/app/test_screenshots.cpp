@@ -14,6 +14,7 @@
 #include "core/texts.h"
 #include "api/accounting_repositories.h"
 #include "features/home/access_editor.h"
+#include "features/home/history_filters.h"
 #include "features/home/history_tab.h"
 #include "features/home/home_page.h"
 #include "features/home/home_tab.h"
@@ -42,6 +43,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -329,7 +331,29 @@ private Q_SLOTS:
         shoot(window, u"print_settings_%1.png"_s.arg(tag));
         verifyNothingClipped(window->currentPage());
         verifyLabelsAligned(window->currentPage());
+        {
+            // Further down: the header picture and its commands.
+            auto *scroll = window->currentPage()->findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            scroll->ensureWidgetVisible(window->currentPage()->findChild<QWidget *>(u"headerImageBox"_s),
+                                        0, 40);
+            shoot(window, u"print_settings_header_%1.png"_s.arg(tag));
+        }
         app->router->pop();
+
+        // The history filter dialog over the receipts and payments filter.
+        {
+            TransListFilter filter = recPayHistoryFilter();
+            filter.accountName = tag == u"fa"_s ? u"مشتری نمونه"_s : u"کڕیاری نموونە"_s;
+            const PageContext context {app->scope.get(), app->router, app->router->current(),
+                                       window};
+            HistoryFilterView view(context, &filter);
+            view.resize(700, 560);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            shoot(&view, u"history_filters_%1.png"_s.arg(tag));
+            verifyNothingClipped(&view);
+        }
 
         // About and the route error page.
         app->router->pushNamed(u"about"_s);

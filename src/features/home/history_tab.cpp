@@ -1,6 +1,12 @@
 #include "features/home/history_tab.h"
 
 #include "api/error_decoding.h"
+#include "core/app_settings.h"
+#include "core/app_settings_providers.h"
+#include "features/home/history_filters.h"
+#include "features/home/history_list.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/grid_columns.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
@@ -32,11 +38,46 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-TransActionResults &TransActionResults::instance()
+namespace {
+
+GridStateStore preferenceGridStore(std::shared_ptr<AppSettings> settings)
 {
-    static TransActionResults results;
-    return results;
+    GridStateStore store;
+    store.read = [settings](const QString &key) -> std::optional<QJsonObject> {
+        if (!settings)
+            return QJsonObject();
+        return settings->readJsonSetting(key);
+    };
+    store.write = [settings](const QString &key, const QJsonObject &value) {
+        if (settings)
+            settings->writeJsonSetting(key, value);
+    };
+    return store;
 }
+
+QList<GridRowData> gridRowsOf(const QList<Trans> &lines)
+{
+    QList<GridRowData> rows;
+    for (const Trans &line : lines) {
+        GridRowData row;
+        const QHash<QString, QString> cells = historyRow(line);
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            row.insert(it.key(), it.value());
+        // Amounts and references stay numbers, so sums, sorting and number filters see them.
+        for (const char16_t *key : {u"creditor", u"debtor", u"creditorBase", u"debtorBase"}) {
+            const QString k = QString::fromUtf16(key);
+            row.insert(k, row.value(k).toString().toDouble());
+        }
+        for (const char16_t *key : {u"id", u"idRef", u"docRef"}) {
+            const QString k = QString::fromUtf16(key);
+            row.insert(k, row.value(k).toString().toLongLong());
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
 
 TransListPage::TransListPage(const PageContext &context, TransListFilter *filter,
                              QWidget *sectionBar, HistoryPageState::Lister lister,
@@ -47,6 +88,8 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
 {
     setObjectName(u"transListPage"_s);
     setLayoutDirection(currentProfile().textDirection);
+    // Read once: only the view command changes it afterwards.
+    m_table = ListViewMode(settingValues().transListView) == ListViewMode::TABLE;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     auto *bar = new QHBoxLayout;
@@ -54,54 +97,20 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
         bar->addWidget(sectionBar, 1);
         bar->addSpacing(20);
     }
-    bar->addWidget(buildCommands());
+    bar->addWidget(buildCommands(sectionBar != nullptr));
     column->addLayout(bar);
-    if (isWideLayout(context.window ? context.window : window()))
-        column->addWidget(buildTypeBar());
-
-    auto *gridArea = new QWidget;
-    auto *stack = new QGridLayout(gridArea);
-    stack->setContentsMargins(0, 0, 0, 0);
-    m_grid = new DataGrid;
-    m_grid->setObjectName(u"historyGrid"_s);
-    QList<GridColumn> columns;
-    GridColumn actions;
-    actions.title = Tr {u"ریز"_s, u"ردیف"_s, u"Row"_s};
-    actions.width = 90;
-    actions.minWidth = 90;
-    actions.editable = false;
-    actions.inFilterMenu = false;
-    actions.footer = GridFooterKind::Count;
-    actions.rowActions = GridRowAction::View;
-    columns.append(actions);
-    for (const QString &key : historyColumnKeys(currencyTable().size() > 1)) {
-        GridColumn c;
-        c.field = key;
-        c.title = historyColumnTitle(key);
-        const bool number = key == u"creditor" || key == u"debtor" || key.endsWith(u"Base"_s);
-        c.type = number || key == u"id" || key.endsWith(u"Ref"_s) ? GridColumnType::Number
-                                                                    : GridColumnType::Text;
-        if (key == u"currencyRef")
-            c.type = GridColumnType::Text;
-        c.width = key == u"id" || key == u"idRef" || key == u"docRef" || key == u"currencyRef"
-            ? 120
-            : 160;
-        c.minWidth = 60;
-        c.hidden = key == u"id";
-        c.editable = false;
-        c.footer = number ? GridFooterKind::Sum : GridFooterKind::None;
-        // The profile's digits; amounts in the shop's number form.
-        if (number)
-            c.formatter = [](const QVariant &v) {
-                return toLocalDigits(currentProfile(), formatAmount(v.toDouble()));
-            };
-        else
-            c.formatter = [](const QVariant &v) {
-                return toLocalDigits(currentProfile(), v.toString());
-            };
-        columns.append(c);
+    if (isWideLayout(context.window ? context.window : window())) {
+        m_typeBar = new HistoryTypeFilterBar(
+            context, filter, filter->tab.value_or(TabTransList::ALL));
+        connect(m_typeBar, &HistoryTypeFilterBar::reloadRequested, this, &TransListPage::refresh);
+        column->addWidget(m_typeBar);
     }
-    m_grid->setColumns(columns);
+
+    m_views = new QStackedWidget;
+    m_tableBox = new QWidget;
+    auto *stack = new QGridLayout(m_tableBox);
+    stack->setContentsMargins(0, 0, 0, 0);
+    buildGrid();
     stack->addWidget(m_grid, 0, 0);
     // A failed load shows over the grid, with a way to try again.
     m_errorBox = new QFrame;
@@ -120,30 +129,93 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     errorColumn->addWidget(m_retry, 0, Qt::AlignCenter);
     m_errorBox->hide();
     stack->addWidget(m_errorBox, 0, 0, Qt::AlignCenter);
-    column->addWidget(gridArea, 1);
+    m_views->addWidget(m_tableBox);
+
+    m_list = new DocumentLinesView(currentUserAccess(*context.scope));
+    connect(m_list, &DocumentLinesView::endReached, this, &TransListPage::loadNextPage);
+    connect(m_list, &DocumentLinesView::retryRequested, this, &TransListPage::loadNextPage);
+    connect(m_list, &DocumentLinesView::editRequested, this, [this](const Trans &line) {
+        TransActionResults::instance().publish(
+            ApiResult<Trans>(line, std::nullopt, std::nullopt, ActionType::GET, m_state.tag()));
+    });
+    connect(m_list, &DocumentLinesView::deleteRequested, this, &TransListPage::deleteLine);
+    m_views->addWidget(m_list);
+    column->addWidget(m_views, 1);
+    showView();
+
+    connect(&TransActionResults::instance(), &TransActionResults::published, this,
+            &TransListPage::react);
+}
+
+void TransListPage::buildGrid()
+{
+    m_grid = new DataGrid;
+    m_grid->setObjectName(u"historyGrid"_s);
+    QList<GridColumn> columns;
+    GridColumn actions;
+    actions.title = Tr {u"ریز"_s, u"ردیف"_s, u"Row"_s};
+    actions.width = 220;
+    actions.minWidth = 220;
+    actions.editable = false;
+    actions.inFilterMenu = false;
+    actions.footer = GridFooterKind::Count;
+    actions.rowActions = GridRowAction::Edit | GridRowAction::Delete;
+    columns.append(actions);
+    for (const QString &key : historyColumnKeys(currencyTable().size() > 1)) {
+        GridColumn c;
+        c.field = key;
+        c.title = historyColumnTitle(key);
+        const bool amount = key == u"creditor" || key == u"debtor" || key.endsWith(u"Base"_s);
+        const bool reference = key == u"id" || key == u"idRef" || key == u"docRef";
+        c.type = amount || reference ? GridColumnType::Number : GridColumnType::Text;
+        c.numberPattern = reference ? u"###"_s : QString();
+        // Narrow number columns, yet wide enough for their titles.
+        if (reference || key == u"currencyRef")
+            c.width = qMax(70, fontMetrics().horizontalAdvance(c.title) + 28);
+        c.minWidth = 60;
+        c.hidden = key == u"id";
+        c.editable = false;
+        c.footer = amount ? GridFooterKind::Sum : GridFooterKind::None;
+        // The profile's digits; amounts in the shop's number form.
+        if (amount)
+            c.formatter = [](const QVariant &v) {
+                return toLocalDigits(currentProfile(), formatAmount(v.toDouble()));
+            };
+        else
+            c.formatter = [](const QVariant &v) {
+                return toLocalDigits(currentProfile(), v.toString());
+            };
+        columns.append(c);
+    }
+    m_grid->setColumns(columns);
+    // The columns as the user left them; changes saved a while after the last one.
+    const auto settings = m_context.scope ? m_context.scope->read(appSettingsProvider)
+                                          : std::shared_ptr<AppSettings>();
+    const GridStateStore store = preferenceGridStore(settings);
+    restoreGridColumnState(*m_grid, store, u"transList"_s);
+    m_layoutSaver = new GridLayoutSaver(m_grid, store, u"transList"_s);
+    m_layoutSaver->setParent(this);
 
     connect(m_grid->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (v == m_grid->view()->verticalScrollBar()->maximum())
             loadNextPage();
     });
-    connect(&TransActionResults::instance(), &TransActionResults::published, this,
-            &TransListPage::react);
-    // Opening a row's document goes through the shared outcome, tagged for this page.
     connect(m_grid, &DataGrid::rowActionTriggered, this,
             [this](GridRowAction action, const GridCellContext &context) {
-                if (action != GridRowAction::View)
+                const Trans *line = findGridRecordForRow(
+                    m_lines, context.row, [](const Trans &t) { return t.id; });
+                if (!line)
                     return;
-                const qint64 id = context.row.value(u"id"_s).toLongLong();
-                for (const Trans &line : std::as_const(m_lines))
-                    if (line.id == id) {
-                        TransActionResults::instance().publish(ApiResult<Trans>(
-                            line, std::nullopt, std::nullopt, ActionType::GET, m_state.tag()));
-                        return;
-                    }
+                const UserAccess access = currentUserAccess(*m_context.scope);
+                if (action == GridRowAction::Edit && documentCardMayEdit(*line, access))
+                    TransActionResults::instance().publish(ApiResult<Trans>(
+                        *line, std::nullopt, std::nullopt, ActionType::GET, m_state.tag()));
+                else if (action == GridRowAction::Delete && documentCardMayDelete(*line, access))
+                    deleteLine(*line);
             });
 }
 
-QWidget *TransListPage::buildCommands()
+QWidget *TransListPage::buildCommands(bool sectionBar)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
@@ -158,6 +230,14 @@ QWidget *TransListPage::buildCommands()
         layout->addWidget(button);
         return button;
     };
+    if (!sectionBar) {
+        connect(command(u"filters"_s, u"view-filter"_s,
+                        Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}),
+                &QToolButton::clicked, this, &TransListPage::openFilters);
+        connect(command(u"view"_s, u"view-list-details"_s,
+                        Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}),
+                &QToolButton::clicked, this, &TransListPage::toggleView);
+    }
     connect(command(u"refresh"_s, u"view-refresh"_s,
                     Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s}),
             &QToolButton::clicked, this, &TransListPage::refresh);
@@ -176,60 +256,65 @@ QWidget *TransListPage::buildCommands()
     return row;
 }
 
-QWidget *TransListPage::buildTypeBar()
+void TransListPage::showView()
 {
-    auto *bar = new QFrame;
-    bar->setObjectName(u"typeFilterBar"_s);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s});
-    row->addWidget(title);
-    const TabTransList section = m_state.filter().tab.value_or(TabTransList::ALL);
-    QStringList labels = historyKindLabels(section, currentUserAccess(*m_context.scope));
-    labels.removeFirst(); // "All" is choosing nothing
-    auto *chips = new QWidget;
-    auto *chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    for (const QString &label : std::as_const(labels)) {
-        auto *chip = new QToolButton;
-        chip->setObjectName(u"kindChip"_s);
-        chip->setText(label);
-        chip->setCheckable(true);
-        connect(chip, &QToolButton::toggled, this, [this, chips] {
-            QStringList chosen;
-            for (QToolButton *c : chips->findChildren<QToolButton *>())
-                if (c->isChecked())
-                    chosen << c->text();
-            chooseKindLabels(chosen);
-        });
-        chipRow->addWidget(chip);
-    }
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(chips);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(chips->sizeHint().height() + 16);
-    row->addWidget(scroll, 1);
-    auto *apply = new QPushButton(namedIcon(u"view-filter"_s),
-                                  Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s});
-    apply->setObjectName(u"applyFilters"_s);
-    connect(apply, &QPushButton::clicked, this, &TransListPage::refresh);
-    row->addWidget(apply);
-    return bar;
+    m_views->setCurrentIndex(m_table ? 0 : 1);
+    if (m_typeBar)
+        m_typeBar->setVisible(m_table);
+    if (auto *best = findChild<QToolButton *>(u"bestFit"_s))
+        best->setVisible(m_table);
 }
 
-void TransListPage::chooseKindLabels(const QStringList &labels)
+void TransListPage::toggleView()
 {
-    // Nothing chosen lists the whole section again.
-    const QList<TransType> kinds = kindsOfHistoryLabels(labels);
-    m_state.filter().typerefs = kinds.isEmpty()
-        ? transTypesForFilter(m_state.filter().tab.value_or(TabTransList::ALL))
-        : kinds;
+    m_table = !m_table;
+    const int mode = int(m_table ? ListViewMode::TABLE : ListViewMode::TILE);
+    if (m_context.scope)
+        if (const auto settings = m_context.scope->read(appSettingsProvider))
+            settings->setTransListView(mode);
+    settingValues().transListView = mode;
+    showView();
+}
+
+void TransListPage::openFilters()
+{
+    const QPointer<TransListPage> self(this);
+    QCoro::connect(openHistoryFilterDialog(this, m_context, &m_state.filter()), this,
+                   [self](bool confirmed) {
+                       if (!self)
+                           return;
+                       self->m_state.filter().page = 1;
+                       if (confirmed)
+                           self->refresh();
+                   });
+}
+
+namespace {
+QCoro::Task<bool> confirmDeletion(QPointer<QWidget> context)
+{
+    QCoro::Task<std::optional<int>> asked = showYesNoDialog(
+        context, Tr {u"پشکنین"_s, u"بررسی"_s, u"Checking"_s},
+        Tr {u"دڵنیای لە سڕینەوە؟"_s, u"آیا از حذف مطمئن هستید؟"_s, u"Are you sure to delete?"_s});
+    const std::optional<int> answer = co_await asked;
+    co_return answer.value_or(0) == 1;
+}
+} // namespace
+
+void TransListPage::deleteLine(const Trans &line)
+{
+    const SourceType tag = m_state.tag();
+    QCoro::Task<bool> asked = m_confirmDelete ? m_confirmDelete()
+                                              : confirmDeletion(QPointer<QWidget>(this));
+    QCoro::connect(std::move(asked), this, [line, tag](bool yes) {
+        if (yes)
+            QCoro::connect(deleteTransDocument(line, tag), &TransActionResults::instance(),
+                           [](const ApiResult<Trans> &) {});
+    });
 }
 
 QString TransListPage::errorText() const
 {
-    return m_errorBox->isHidden() ? QString() : m_error->text();
+    return m_table ? (m_errorBox->isHidden() ? QString() : m_error->text()) : m_list->errorText();
 }
 
 void TransListPage::showEvent(QShowEvent *event)
@@ -248,6 +333,7 @@ void TransListPage::refresh()
     m_lastPage = false;
     m_lines.clear();
     m_grid->model()->setRows({});
+    m_list->model()->setLines({});
     m_started = true;
     loadNextPage();
 }
@@ -258,6 +344,7 @@ void TransListPage::loadNextPage()
         return;
     m_loading = true;
     m_errorBox->hide();
+    m_list->setError(QString());
     const int take = qMax(1, m_state.filter().take);
     const int page = int(m_lines.size()) / take + 1;
     const int generation = m_generation;
@@ -268,29 +355,18 @@ void TransListPage::loadNextPage()
                            return;
                        self->m_loading = false;
                        if (!apiResultHasNoError(result)) {
-                           self->m_error->setText(errorMessageOf(result));
+                           const QString error = errorMessageOf(result);
+                           self->m_error->setText(error);
                            self->m_errorBox->show();
                            self->m_errorBox->raise();
+                           self->m_list->setError(error);
                            Q_EMIT self->pageLoaded(page);
                            return;
                        }
                        const QList<Trans> lines = result.data().value_or(QList<Trans>());
-                       QList<GridRowData> rows;
-                       for (const Trans &line : lines) {
-                           GridRowData row;
-                           const QHash<QString, QString> cells = historyRow(line);
-                           for (auto it = cells.begin(); it != cells.end(); ++it)
-                               row.insert(it.key(), it.value());
-                           // Amounts stay numbers, so the footer sums and sorting see them.
-                           for (const char16_t *key : {u"creditor", u"debtor", u"creditorBase",
-                                                       u"debtorBase"}) {
-                               const QString k = QString::fromUtf16(key);
-                               row.insert(k, row.value(k).toString().toDouble());
-                           }
-                           rows.append(row);
-                       }
                        self->m_lines += lines;
-                       self->m_grid->model()->appendRows(rows);
+                       self->m_grid->model()->appendRows(gridRowsOf(lines));
+                       self->m_list->model()->appendLines(lines);
                        self->m_lastPage = lines.size() < take;
                        Q_EMIT self->pageLoaded(page);
                    });
@@ -298,7 +374,7 @@ void TransListPage::loadNextPage()
 
 void TransListPage::react(const ApiResult<Trans> &result)
 {
-    const HistoryReaction reaction = historyReaction(result, m_state.tag(), true);
+    const HistoryReaction reaction = historyReaction(result, m_state.tag(), m_table);
     if (!reaction.concerned)
         return;
     if (reaction.error) {

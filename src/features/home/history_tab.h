@@ -1,9 +1,11 @@
 #pragma once
 
 // The history tab of the home page: a bar of section chips over one page per section. The
-// "All" and receipts-and-payments pages list journal lines in a grid, page by page; the other
-// sections are the list screens of their own domains.
+// "All" and receipts-and-payments pages list journal lines, page by page; the invoice, cheque
+// and income-and-expense sections hold the list screens of their own domains (a pending page
+// until those are built).
 
+#include "features/home/history_actions.h"
 #include "features/home/history_state.h"
 
 #include <QWidget>
@@ -17,22 +19,12 @@ class QStackedWidget;
 namespace kv {
 
 class DataGrid;
+class DocumentLinesView;
+class GridLayoutSaver;
+class HistoryTypeFilterBar;
 
-// The process-wide outcome of the last action on a journal line (open, delete, refresh);
-// every journal-line page listens and reacts to those tagged for it.
-class TransActionResults : public QObject
-{
-    Q_OBJECT
-
-public:
-    static TransActionResults &instance();
-    void publish(const ApiResult<Trans> &result) { Q_EMIT published(result); }
-
-Q_SIGNALS:
-    void published(const kv::ApiResult<kv::Trans> &result);
-};
-
-// The journal-line page: the type filter bar on wide layouts, the commands, and the grid.
+// The journal-line page: in the table view the commands, the type filter bar on wide layouts
+// and the grid; in the list view the cards. Both read the same pages of lines.
 class TransListPage : public QWidget
 {
     Q_OBJECT
@@ -43,6 +35,20 @@ public:
 
     HistoryPageState &state() { return m_state; }
     DataGrid *grid() const { return m_grid; }
+    DocumentLinesView *listView() const { return m_list; }
+    HistoryTypeFilterBar *typeBar() const { return m_typeBar; }
+    bool tableView() const { return m_table; }
+    // The "View" command: table and cards, the choice kept for the next pages.
+    void toggleView();
+    // "Filters": the dialog over this page's filter; reloads when confirmed.
+    void openFilters();
+    // Asks, then removes the document behind the line; the outcome comes back tagged.
+    void deleteLine(const Trans &line);
+    // The question before a removal; yes by default is a dialog.
+    void setDeleteConfirmation(std::function<QCoro::Task<bool>()> confirm)
+    {
+        m_confirmDelete = std::move(confirm);
+    }
     QList<Trans> lines() const { return m_lines; }
     // The error shown over the grid, empty when none.
     QString errorText() const;
@@ -51,8 +57,6 @@ public:
     // Clears the rows and loads from the first page.
     void refresh();
     void loadNextPage();
-    // Chooses labels of the type filter, as the bar's list does.
-    void chooseKindLabels(const QStringList &labels);
 
 Q_SIGNALS:
     void pageLoaded(int page);
@@ -65,12 +69,20 @@ protected:
 private:
     void react(const ApiResult<Trans> &result);
     void open(const HistoryDocument &document);
-    QWidget *buildCommands();
-    QWidget *buildTypeBar();
+    QWidget *buildCommands(bool sectionBar);
+    void buildGrid();
+    void showView();
 
     PageContext m_context;
     HistoryPageState m_state;
+    bool m_table = true;
+    QStackedWidget *m_views = nullptr;
+    QWidget *m_tableBox = nullptr;
     DataGrid *m_grid = nullptr;
+    GridLayoutSaver *m_layoutSaver = nullptr;
+    DocumentLinesView *m_list = nullptr;
+    HistoryTypeFilterBar *m_typeBar = nullptr;
+    std::function<QCoro::Task<bool>()> m_confirmDelete;
     QWidget *m_errorBox = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_retry = nullptr;

@@ -3,6 +3,9 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "models/model_context.h"
+#include "widgets/image_with_action_button.h"
+#include "widgets/network_image.h"
 #include "features/tile_button.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/menu_tile.h"
@@ -10,7 +13,7 @@
 #include "widgets/setting_tiles.h"
 #include "widgets/icons.h"
 
-#include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -52,15 +55,14 @@ SwitchSettingTile *switchTile(const QString &name, const QString &title, bool on
     return tile;
 }
 
-QDoubleSpinBox *numberTile(const QString &key, double minimum, double maximum, double value,
-                           std::function<void(double)> changed)
+NumberSettingTile *numberTile(const QString &key, double minimum, double maximum, double value,
+                              std::function<void(double)> changed)
 {
-    auto *box = new QDoubleSpinBox;
+    auto *box = new NumberSettingTile;
     box->setObjectName(key);
     box->setRange(minimum, maximum);
-    box->setDecimals(1);
     box->setValue(value);
-    QObject::connect(box, &QDoubleSpinBox::valueChanged, box, std::move(changed));
+    QObject::connect(box, &NumberSettingTile::valueChanged, box, std::move(changed));
     return box;
 }
 
@@ -113,6 +115,13 @@ InvoiceSettingsPage::InvoiceSettingsPage(const PageContext &context, QWidget *pa
         if (!ok)
             return std::nullopt;
         return name;
+    };
+    m_headerChooser = [this]() -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(
+            this, QString(), QString(), u"Images (*.png *.jpg *.jpeg *.webp *.bmp)"_s);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
     };
     build();
 }
@@ -171,6 +180,102 @@ void InvoiceSettingsPage::save()
     });
 }
 
+QWidget *InvoiceSettingsPage::buildHeaderImage()
+{
+    auto *box = new QWidget;
+    box->setObjectName(u"headerImageBox"_s);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *picture = new QLabel;
+    picture->setObjectName(u"headerImage"_s);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setFixedHeight(200);
+    picture->setFrameShape(QFrame::StyledPanel);
+    const auto showImage = [picture](const QImage &image) {
+        if (image.isNull()) {
+            picture->setPixmap({});
+            picture->setText(u"No image available"_s);
+            return;
+        }
+        picture->setText(QString());
+        picture->setPixmap(QPixmap::fromImage(
+            image.scaled(QSize(660, 196), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    };
+    showImage(invoiceHeaderImage());
+    if (!invoiceHeaderLookedUp() && !modelContext().serverAddress.isEmpty()) {
+        // Not loaded after sign-in yet: look for the server's header once this run.
+        invoiceHeaderLookedUp() = true;
+        Imagex header;
+        header.filename = u"invoiceheader.webp"_s;
+        header.address = modelContext().serverAddress + u"/public/media/invoiceheader.webp"_s;
+        auto *loader = new NetworkImage(box);
+        loader->hide();
+        loader->setOptions({.width = 1200, .height = 400});
+        connect(loader, &NetworkImage::stateChanged, box,
+                [loader, showImage](NetworkImage::State state) {
+                    if (state == NetworkImage::State::Loaded) {
+                        invoiceHeaderImage() = loader->pixmap().toImage();
+                        showImage(invoiceHeaderImage());
+                    }
+                });
+        loader->setImage(header);
+    }
+    column->addWidget(picture);
+
+    auto *row = new QHBoxLayout;
+    auto *select = new QPushButton(namedIcon(u"document-open"_s),
+                                   Tr {u"هەڵبژاردن"_s, u"انتخاب"_s, u"Select"_s});
+    select->setObjectName(u"selectHeader"_s);
+    select->setEnabled(!m_headerBusy);
+    connect(select, &QPushButton::clicked, this, [this] {
+        const std::optional<QString> path = m_headerChooser ? m_headerChooser() : std::nullopt;
+        if (!path)
+            return;
+        m_headerBusy = true;
+        const QPointer<InvoiceSettingsPage> self(this);
+        QCoro::connect(m_state.uploadHeader(*path), this, [self](const QString &error) {
+            if (self)
+                self->finishHeaderImage(error, Tr {u"ئاپلۆد"_s, u"آپلود"_s, u"Upload"_s});
+        });
+        // The picked picture shows at once, before the server has it.
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->m_headerBusy)
+                self->refresh();
+        });
+    });
+    auto *remove = new QPushButton(namedIcon(u"edit-delete"_s),
+                                   Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s});
+    remove->setObjectName(u"deleteHeader"_s);
+    remove->setEnabled(!m_headerBusy);
+    connect(remove, &QPushButton::clicked, this, [this] {
+        m_headerBusy = true;
+        const QPointer<InvoiceSettingsPage> self(this);
+        QCoro::connect(m_state.removeHeader(), this, [self](const QString &error) {
+            if (self)
+                self->finishHeaderImage(error, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s});
+        });
+    });
+    row->addWidget(select);
+    row->addWidget(remove);
+    row->addWidget(switchTile(u"imageHeaderActive"_s, Tr {u"ئەکتیڤ"_s, u"فعال"_s, u"Active"_s},
+                              m_state.current().imageHeaderActive,
+                              [this](bool on) { m_state.current().imageHeaderActive = on; }),
+                   1);
+    column->addLayout(row);
+    return box;
+}
+
+void InvoiceSettingsPage::finishHeaderImage(const QString &error, const QString &success)
+{
+    m_headerBusy = false;
+    if (error.isEmpty())
+        showResultToast(this, success);
+    else
+        showError(error);
+    refresh();
+    Q_EMIT headerImageFinished(error);
+}
+
 void InvoiceSettingsPage::build()
 {
     auto *body = new QWidget;
@@ -213,16 +318,40 @@ void InvoiceSettingsPage::build()
         });
         common->addRow(title, edit);
     }
+    {
+        // The firm's logo, edited as on the settings screen.
+        Imagex logo;
+        logo.filename = u"0.webp"_s;
+        logo.address = modelContext().serverAddress + u"/public/avatar/profile/0.webp"_s;
+        auto *image = new NetworkImage;
+        image->setOptions({.width = 135});
+        image->setImage(logo);
+        const PageContext context = m_context;
+        auto *logoTile = new ImageWithActionButton;
+        logoTile->setObjectName(u"logo"_s);
+        logoTile->setImage(image);
+        logoTile->setButtonShown(manager);
+        logoTile->setIcon(namedIcon(u"document-edit"_s));
+        connect(logoTile, &ImageWithActionButton::triggered, logoTile, [context] {
+            if (context.router)
+                context.router->pushNamed(
+                    u"imagePicker"_s, {},
+                    QVariantMap {{u"kind"_s, u"profile"_s},
+                                 {u"folder"_s, modelContext().serverAddress
+                                                   + u"/public/avatar/profile/"_s}});
+        });
+        common->addRow(Tr {u"لوگو"_s, u"لوگو"_s, u"Logo"_s}, logoTile);
+    }
     auto *defaultTile = new ChoiceSettingTile;
     defaultTile->setObjectName(u"printDefault"_s);
-    defaultTile->setLabel(twoWords(printWord, Tr {u"default"_s, u"پیش فرض"_s, u"default"_s}));
     defaultTile->setItems(InvoiceSettingsState::templateNames());
     defaultTile->setValue(m_state.editedTemplateName());
     connect(defaultTile, &ChoiceSettingTile::picked, this, [this, rebuildLater](const QString &n) {
         m_state.chooseTemplate(n);
         rebuildLater();
     });
-    common->addRow(defaultTile);
+    // The title in the form's label column, so the list lines up with the fields.
+    common->addRow(twoWords(printWord, Tr {u"default"_s, u"پیش فرض"_s, u"default"_s}), defaultTile);
 
     auto *label = new QLineEdit(t.printerlable);
     label->setObjectName(u"printerlable"_s);
@@ -233,14 +362,14 @@ void InvoiceSettingsPage::build()
 
     auto *size = new ChoiceSettingTile;
     size->setObjectName(u"pageSize"_s);
-    size->setLabel(twoWords(Tr {u"قەبارە"_s, u"اندازه"_s, u"size"_s}, printWord));
     size->setItems(InvoiceSettingsState::pageSizeNames());
     size->setValue(enumName(t.pageSize));
     connect(size, &ChoiceSettingTile::picked, this, [this, rebuildLater](const QString &n) {
         m_state.choosePageSize(n);
         rebuildLater();
     });
-    common->addRow(size);
+    // The title in the form's label column, so the list lines up with the fields.
+    common->addRow(twoWords(Tr {u"قەبارە"_s, u"اندازه"_s, u"size"_s}, printWord), size);
 
     MenuTile::Options printerOptions;
     printerOptions.title = printerWord;
@@ -299,21 +428,13 @@ void InvoiceSettingsPage::build()
                                               u"header details"_s});
     auto *headerLayout = new ChoiceSettingTile;
     headerLayout->setObjectName(u"headerTemplate"_s);
-    headerLayout->setLabel(templateWord);
     headerLayout->setItems(templateLayoutNames());
     headerLayout->setValue(t.headerTemplate);
     connect(headerLayout, &ChoiceSettingTile::picked, this,
             [this](const QString &n) { m_state.current().headerTemplate = n; });
-    header->addRow(headerLayout);
-    auto *noImage = new QLabel(u"No image available"_s);
-    noImage->setObjectName(u"headerImage"_s);
-    noImage->setAlignment(Qt::AlignCenter);
-    noImage->setMinimumHeight(60);
-    noImage->setFrameShape(QFrame::StyledPanel);
-    header->addRow(noImage);
-    header->addRow(switchTile(u"imageHeaderActive"_s,
-                              Tr {u"ئەکتیڤ"_s, u"فعال"_s, u"Active"_s}, t.imageHeaderActive,
-                              [this](bool on) { m_state.current().imageHeaderActive = on; }));
+    // The title in the form's label column, so the list lines up with the fields.
+    header->addRow(templateWord, headerLayout);
+    header->addRow(buildHeaderImage());
     header->addRow(Tr {u"قەبارەی نوسینی سەرپەڕەی فاکتۆر"_s, u"فونت سرصفحه جدول"_s,
                        u"headerfontsize"_s},
                    numberTile(u"headerfontSize"_s, 1, 100, t.headerfontSize,
@@ -351,12 +472,12 @@ void InvoiceSettingsPage::build()
                                               u"footer details"_s});
     auto *footerLayout = new ChoiceSettingTile;
     footerLayout->setObjectName(u"footerTemplate"_s);
-    footerLayout->setLabel(templateWord);
     footerLayout->setItems(templateLayoutNames());
     footerLayout->setValue(t.footerTemplate);
     connect(footerLayout, &ChoiceSettingTile::picked, this,
             [this](const QString &n) { m_state.current().footerTemplate = n; });
-    footer->addRow(footerLayout);
+    // The title in the form's label column, so the list lines up with the fields.
+    footer->addRow(templateWord, footerLayout);
     footer->addRow(u"footer font Size,"_s,
                    numberTile(u"footerfontSize,"_s, 1, 100, t.footerfontSize,
                               [this](double v) { m_state.current().footerfontSize = v; }));

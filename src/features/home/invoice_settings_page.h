@@ -37,7 +37,14 @@ public:
         m_chooser = std::move(chooser);
     }
 
+    // Lets the user pick the header picture's file; nullopt when cancelled.
+    void setHeaderImageChooser(std::function<std::optional<QString>()> chooser)
+    {
+        m_headerChooser = std::move(chooser);
+    }
+
 Q_SIGNALS:
+    void headerImageFinished(const QString &error);
     void saveFinished(const QString &error);
     void firmRowFinished(const QString &name, const QString &error);
 
@@ -45,6 +52,8 @@ private:
     void build();
     void showError(const QString &error);
     QFormLayout *section(QVBoxLayout *column, const QString &title);
+    QWidget *buildHeaderImage();
+    void finishHeaderImage(const QString &error, const QString &success);
 
     PageContext m_context;
     InvoiceSettingsState m_state;
@@ -52,6 +61,8 @@ private:
     QString m_lastError;
     bool m_saving = false;
     std::function<std::optional<QString>(QStringList)> m_chooser;
+    std::function<std::optional<QString>()> m_headerChooser;
+    bool m_headerBusy = false;
 };
 
 } // namespace kv

@@ -1,15 +1,81 @@
 #include "features/home/invoice_settings_state.h"
 
 #include "api/error_decoding.h"
+#include "api/media_repository.h"
 #include "api/server_settings.h"
+#include "core/texts.h"
 #include "platform/log/logger.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPrinterInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+QImage &invoiceHeaderImage()
+{
+    static QImage image;
+    return image;
+}
+
+bool &invoiceHeaderLookedUp()
+{
+    static bool looked = false;
+    return looked;
+}
+
+namespace {
+// The server's record of the header uploaded this run; the firm's header (0) otherwise.
+qint64 &invoiceHeaderFileId()
+{
+    static qint64 id = 0;
+    return id;
+}
+
+MediaFile invoiceHeaderFile()
+{
+    MediaFile file;
+    file.id = 0;
+    file.filename = u"invoiceheader"_s;
+    file.type = MediaFileType::image;
+    file.mimetype = MimeType::image_jpeg;
+    file.entityRef = 0;
+    return file;
+}
+} // namespace
+
+QCoro::Task<QString> InvoiceSettingsState::uploadHeader(QString path)
+{
+    const QImage picked(path);
+    if (picked.isNull())
+        co_return Tr {u"وێنەکە ناخوێندرێتەوە"_s, u"تصویر خوانده نشد"_s, u"The image cannot be read"_s}
+            .str();
+    // Shown and printed at once, even before the server has it.
+    invoiceHeaderImage() = picked;
+    invoiceHeaderLookedUp() = true;
+    MediaFile file = invoiceHeaderFile();
+    file.fieldname = MediaFieldname::media;
+    file.size = QFileInfo(path).size();
+    const ApiResult<MediaFile> result = co_await MediaRepository().upload(file, path);
+    if (result.data())
+        invoiceHeaderFileId() = result.data()->id;
+    co_return apiResultHasNoError(result) ? QString() : errorMessageOf(result);
+}
+
+QCoro::Task<QString> InvoiceSettingsState::removeHeader()
+{
+    MediaFile file = invoiceHeaderFile();
+    file.fieldname = MediaFieldname::photo;
+    file.id = invoiceHeaderFileId();
+    const ApiResult<MediaFile> result = co_await MediaRepository().remove(file);
+    if (apiResultHasNoError(result))
+        invoiceHeaderFileId() = 0;
+    invoiceHeaderImage() = QImage();
+    invoiceHeaderLookedUp() = true;
+    co_return apiResultHasNoError(result) ? QString() : errorMessageOf(result);
+}
 
 InvoiceSettingsState::InvoiceSettingsState(std::shared_ptr<AppSettings> settings, AppRoles role,
                                            SettingsState::RowWriter writer)

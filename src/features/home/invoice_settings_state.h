@@ -8,7 +8,15 @@
 #include "features/home/settings_state.h"
 #include "models/invoice_print_settings.h"
 
+#include <QImage>
+
 namespace kv {
+
+// The picture printed at the top of invoices for this run: loaded after sign-in, replaced or
+// removed on the print settings screen. Null when there is none.
+QImage &invoiceHeaderImage();
+// Whether the picture was looked for on the server this run (found or not).
+bool &invoiceHeaderLookedUp();
 
 class InvoiceSettingsState
 {
@@ -41,6 +49,12 @@ public:
     // that name when remote print settings are on and the user is a manager. The empty text
     // when all of it was stored, else the message to show.
     QCoro::Task<QString> save();
+
+    // Makes the picked picture the header at once, then stores it on the server as the
+    // firm's "invoiceheader" media file. The empty text on success, else the message.
+    QCoro::Task<QString> uploadHeader(QString path);
+    // Removes the server's header file; the header is cleared whatever the answer.
+    QCoro::Task<QString> removeHeader();
 
 private:
     std::shared_ptr<AppSettings> m_settings;

@@ -205,6 +205,11 @@ QCoro::Task<MoreActionOutcome> MoreMenuState::cleanData()
 {
     // A copy of the database first, under the server's name; then the caches start again from
     // the beginning at their next run. No collection is emptied.
+    if (m_services.backupAndClearLocalData) {
+        QCoro::Task<QString> refreshed = m_services.backupAndClearLocalData();
+        const QString error = co_await refreshed;
+        co_return error.isEmpty() ? success() : failure(u": "_s + error);
+    }
     if (!hasLocalDatabase())
         co_return failure(u": the local database is not open"_s);
     const BackupOutcome backup = backupLocalDatabase(localDatabase(), readServerUrl(*m_settings),
@@ -270,6 +275,11 @@ QCoro::Task<MoreActionOutcome> MoreMenuState::clearLocalDatabase()
 QCoro::Task<MoreActionOutcome> MoreMenuState::backupMini(bool narrow)
 {
     const std::optional<QString> chosen = m_hooks.chooseFolder();
+    if (m_services.backupAndClearLocalData) {
+        QCoro::Task<QString> refreshed = m_services.backupAndClearLocalData();
+        const QString error = co_await refreshed;
+        co_return error.isEmpty() ? success() : failure(u": "_s + error);
+    }
     if (!hasLocalDatabase())
         co_return failure(u": the local database is not open"_s);
     const BackupOutcome backup = backupLocalDatabase(localDatabase(), readServerUrl(*m_settings),

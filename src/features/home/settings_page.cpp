@@ -16,7 +16,6 @@
 #include "widgets/image_with_action_button.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QLabel>
@@ -405,11 +404,10 @@ void SettingsPage::build()
                             SettingEditor::notCustomer);
     }
     {
-        auto *font = new QDoubleSpinBox;
+        auto *font = new NumberSettingTile;
         font->setObjectName(u"tablePrintFont"_s);
         font->setRange(1, 100);
-        font->setDecimals(1);
-        connect(font, &QDoubleSpinBox::valueChanged, this, [this](double size) {
+        connect(font, &NumberSettingTile::valueChanged, this, [this](double size) {
             finish(u"tablePrintFont"_s, m_state.saveTablePrintFont(size));
         });
         m_refreshers.append([this, font] {

@@ -4,10 +4,15 @@
 
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
+#include "features/home/history_filters.h"
+#include "features/home/history_list.h"
 #include "features/home/history_tab.h"
+#include "widgets/filter_dialog.h"
 #include "features/navigation.h"
 #include "widgets/data_grid.h"
+#include "widgets/setting_tiles.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,6 +22,7 @@ using namespace Qt::StringLiterals;
 using namespace kv;
 
 Q_DECLARE_METATYPE(QList<kv::TransType>)
+Q_DECLARE_METATYPE(kv::TransType)
 
 namespace {
 
@@ -198,7 +204,12 @@ private Q_SLOTS:
     // The grid pages through the server and shows a failed load in place, with a retry.
     void gridLoadsAndShowsErrors()
     {
-        test::FeatureFixture f({}, 1280);
+        FeatureServices services;
+        services.userAccess = [] {
+            return UserAccess {u"fa"_s, AppRoles::ADMIN,
+                               [](TransType, Act act) { return act == Act::Update; }};
+        };
+        test::FeatureFixture f(services, 1280);
         TransListFilter filter;
         filter.take = 2;
         auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
@@ -219,20 +230,236 @@ private Q_SLOTS:
         QTRY_COMPARE(loaded.size(), 3);
         QVERIFY(page->errorText().isEmpty());
 
-        // A row's open button opens the document behind its line.
-        if (!page->lines().isEmpty()) {
-            std::optional<HistoryDocument> opened;
-            connect(page, &TransListPage::documentRequested, page,
-                    [&opened](const HistoryDocument &d) { opened = d; });
-            QVERIFY(page->grid()->triggerRowAction(GridRowAction::View, 0));
-            QVERIFY(opened);
-            QCOMPARE(opened->id, historyDocumentOf(page->lines().first()).id);
-        }
+        // A row's edit button opens the document behind its line.
+        QVERIFY(!page->lines().isEmpty());
+        std::optional<HistoryDocument> opened;
+        connect(page, &TransListPage::documentRequested, page,
+                [&opened](const HistoryDocument &d) { opened = d; });
+        QVERIFY(page->grid()->triggerRowAction(GridRowAction::Edit, 0));
+        QVERIFY(opened);
+        QCOMPARE(opened->id, historyDocumentOf(page->lines().first()).id);
 
         // "Offline" switches this page's own filter only.
         page->findChild<QToolButton *>(u"offline"_s)->click();
         QVERIFY(filter.localOnly);
         QVERIFY(!sharedHistoryFilter().localOnly);
+    }
+
+    // Each label of the bar, against the development server, lists lines of its kinds only,
+    // and the receipt labels find the lines of the receipt documents.
+    void typeBarSelectsLines_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<TransType>("found");
+        QTest::newRow("Cash receipts") << int(TabTransList::RECPAY) << u"دریافت نقد"_s
+                                       << TransType::CashRecDoc;
+        QTest::newRow("Cash pay") << int(TabTransList::RECPAY) << u"پرداخت نقد"_s
+                                  << TransType::CashPayDoc;
+        QTest::newRow("Card receipts") << int(TabTransList::RECPAY) << u"دریافت کارت"_s
+                                       << TransType::CardRecDoc;
+        QTest::newRow("Sell") << int(TabTransList::ALL) << u"فروش"_s << TransType::Sell;
+        QTest::newRow("Buy") << int(TabTransList::ALL) << u"خرید"_s << TransType::Buy;
+    }
+    void typeBarSelectsLines()
+    {
+        QFETCH(int, section);
+        QFETCH(QString, label);
+        QFETCH(TransType, found);
+        test::FeatureFixture f({}, 1280);
+        TransListFilter filter = TabTransList(section) == TabTransList::RECPAY
+            ? recPayHistoryFilter()
+            : TransListFilter();
+        filter.take = 100;
+        HistoryTypeFilterBar bar(f.context(), &filter, TabTransList(section));
+        QVERIFY(bar.offeredLabels().contains(label));
+        QSignalSpy reload(&bar, &HistoryTypeFilterBar::reloadRequested);
+        bar.chooseKindLabels({label});
+        const QList<TransType> kinds = filter.typerefs;
+        bar.findChild<QPushButton *>(u"applyFilters"_s)->click();
+        QCOMPARE(reload.size(), 1);
+        HistoryPageState state(&filter);
+        const auto lines = QCoro::waitFor(state.loadPage(1));
+        QVERIFY(apiResultHasNoError(lines));
+        QVERIFY(!lines.data()->isEmpty());
+        bool seen = false;
+        for (const Trans &line : *lines.data()) {
+            QVERIFY2(kinds.contains(line.type), qPrintable(enumName(line.type)));
+            seen = seen || line.type == found;
+        }
+        QVERIFY(seen);
+        // Choosing nothing lists the whole section again.
+        bar.chooseKindLabels({});
+        QCOMPARE(filter.typerefs, transTypesForFilter(TabTransList(section)));
+    }
+
+    void filterFields()
+    {
+        TransListFilter filter;
+        const DateTime from(2025, 1, 1, 10, 0);
+        const DateTime to(2025, 1, 3, 9, 30);
+        setHistoryDateRange(filter, from, to, DateRangeType::range, true);
+        QCOMPARE(*filter.dateRange.to, DateTime(QDate(2025, 1, 3), 86'400'000'000LL - 1));
+        setHistoryDateRange(filter, from, to, DateRangeType::range, false);
+        QCOMPARE(*filter.dateRange.to, to);
+        setHistoryDateRange(filter, from, to, DateRangeType::all, true);
+        QVERIFY(!filter.dateRange.from && !filter.dateRange.to);
+
+        Customer customer;
+        customer.id = 12;
+        customer.name = u"Ava"_s;
+        setHistoryCustomer(filter, customer);
+        QCOMPARE(filter.accountRef, 12);
+        setHistoryCustomer(filter, std::nullopt);
+        QCOMPARE(filter.accountRef, 0);
+        QCOMPARE(filter.accountName, QString());
+        Profile user;
+        user.id = 4;
+        user.name = u"Sam"_s;
+        setHistoryProfile(filter, user);
+        QCOMPARE(*filter.ownerName, u"Sam"_s);
+        setHistoryProfile(filter, std::nullopt);
+        QCOMPARE(filter.ownerRef, 0);
+        QVERIFY(!filter.ownerName);
+
+        QCOMPARE(transTypesForFilter(MainFilterType::RECPAY, SubFilterType::Sell).size(), 12);
+        QCOMPARE(transTypesForFilter(MainFilterType::FACTORS, SubFilterType::Rec).size(), 6);
+        QCOMPARE(transTypesForFilter(MainFilterType::INOUT, SubFilterType::Outgo),
+                 QList<TransType> {TransType::Outgo});
+    }
+
+    // The dialog edits the filter of the page that opened it, "Offline" included, and answers
+    // true through its "Filters" button.
+    void filterDialog()
+    {
+        test::FeatureFixture f({}, 1280);
+        TransListFilter recPay = recPayHistoryFilter();
+        std::optional<bool> answer;
+        QWidget host;
+        host.show();
+        QCoro::connect(openHistoryFilterDialog(&host, f.context(), &recPay), &host,
+                       [&answer](bool confirmed) { answer = confirmed; });
+        HistoryFilterView *view = nullptr;
+        QTRY_VERIFY((view = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *v = w->findChild<HistoryFilterView *>())
+                    return v;
+            return static_cast<HistoryFilterView *>(nullptr);
+        }()));
+        view->chooseKinds(MainFilterType::INOUT, SubFilterType::Income);
+        QCOMPARE(recPay.typerefs, QList<TransType> {TransType::Income});
+        view->findChild<SwitchSettingTile *>(u"offline"_s)->toggle()->click();
+        QVERIFY(recPay.localOnly);
+        QVERIFY(!sharedHistoryFilter().localOnly);
+        view->findChild<QPushButton *>(u"filters"_s)->click();
+        QTRY_VERIFY(answer);
+        QVERIFY(*answer);
+    }
+
+    void actionChips()
+    {
+        TransListFilter log;
+        ActionTypeFilter chips(&log);
+        for (QChar c : u"UIU"_s)
+            chips.chip(c)->click();
+        QCOMPARE(*log.action, u"I"_s);
+        QVERIFY(chips.chip(u'I')->isChecked());
+        QVERIFY(!chips.chip(u'U')->isChecked());
+        log.action.reset();
+        ActionTypeFilter again(&log);
+        again.chip(u'D')->click();
+        again.chip(u'I')->click();
+        QCOMPARE(*log.action, u"DI"_s);
+    }
+
+    void documentCards_data()
+    {
+        QTest::addColumn<QList<double>>("amounts"); // creditor, debtor, reserved both
+        QTest::addColumn<bool>("debtor");
+        QTest::addColumn<double>("shown");
+        QTest::newRow("debtor reserved") << QList<double> {0, 0, 0, 50} << true << 50.0;
+        QTest::newRow("creditor wins") << QList<double> {30, 20, 0, 0} << false << 30.0;
+        QTest::newRow("all zero") << QList<double> {0, 0, 0, 0} << false << 0.0;
+        QTest::newRow("debtor") << QList<double> {0, 20, 5, 0} << true << 20.0;
+    }
+    void documentCards()
+    {
+        QFETCH(QList<double>, amounts);
+        QFETCH(bool, debtor);
+        QFETCH(double, shown);
+        Trans line = lineOf(31, TransType::Sell, 0, 2);
+        line.creditor = amounts[0];
+        line.debtor = amounts[1];
+        line.creditorReserved = amounts[2];
+        line.debtorReserved = amounts[3];
+        const DocumentCardFacts facts = documentCardFacts(line);
+        QCOMPARE(facts.debtor, debtor);
+        QCOMPARE(facts.amount, shown);
+        QCOMPARE(facts.number, u"#31"_s); // iDRef 0: the id
+    }
+
+    void cardRights()
+    {
+        const UserAccess none = test::accessOf(u"fa"_s, AppRoles::SELLER);
+        QVERIFY(documentCardMayEdit(lineOf(1, TransType::PreSell, 1, 1), none));
+        QVERIFY(documentCardMayDelete(lineOf(1, TransType::PreSell, 1, 1), none));
+        QVERIFY(!documentCardMayDelete(lineOf(1, TransType::Sell, 1, 1), none));
+        const UserAccess may = test::accessOf(u"fa"_s, AppRoles::SELLER,
+                                              {{TransType::Sell, Act::Delete}});
+        QVERIFY(documentCardMayDelete(lineOf(1, TransType::Sell, 1, 1), may));
+        QVERIFY(!documentCardMayEdit(lineOf(1, TransType::Sell, 1, 1), may));
+    }
+
+    void deletions()
+    {
+        // The journal kinds remove their journal document, whatever iDRef says.
+        QCOMPARE(removedDocumentId(lineOf(1, TransType::Transfer, 7, 70)), 70);
+        QCOMPARE(removedDocumentId(lineOf(1, TransType::ChequePay, 7, 70)), 7);
+        QVERIFY(!removedDocumentId(lineOf(1, TransType::Wastages, 7, 70)));
+
+        QList<ApiResult<Trans>> published;
+        const auto connection = connect(&TransActionResults::instance(),
+                                        &TransActionResults::published, this,
+                                        [&published](const ApiResult<Trans> &r) { published << r; });
+        // No removal for the kind.
+        auto outcome = QCoro::waitFor(
+            deleteTransDocument(lineOf(1, TransType::Wastages, 7, 70), SourceType::List2));
+        QCOMPARE(*outcome.errorText(), u" not impelement "_s);
+        // A journal document the server does not hold: its refusal goes out, tagged.
+        outcome = QCoro::waitFor(
+            deleteTransDocument(lineOf(2, TransType::Transfer, 0, 987654), SourceType::NON));
+        QVERIFY(outcome.errorText());
+        QCOMPARE(published.size(), 2);
+        QCOMPARE(published.last().actionType, ActionType::DEL);
+        QCOMPARE(published.last().sourceType(), SourceType::NON);
+
+        // A removal the user declines sends nothing.
+        test::FeatureFixture f({}, 1280);
+        TransListFilter filter;
+        auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
+        page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return false; });
+        page->deleteLine(lineOf(3, TransType::Transfer, 0, 987654));
+        QTest::qWait(50);
+        QCOMPARE(published.size(), 2);
+        disconnect(connection);
+    }
+
+    // The view command switches between the grid and the cards and keeps the choice.
+    void viewToggle()
+    {
+        test::FeatureFixture f({}, 1280);
+        settingValues().transListView = int(ListViewMode::TILE1);
+        auto *cards = f.show(new TransListPage(f.context(), &sharedHistoryFilter(), nullptr));
+        QVERIFY(!cards->tableView());
+        QSignalSpy loaded(cards, &TransListPage::pageLoaded);
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(cards->listView()->model()->rowCount(), int(cards->lines().size()));
+        cards->findChild<QToolButton *>(u"view"_s)->click();
+        QVERIFY(cards->tableView());
+        QCOMPARE(settingValues().transListView, int(ListViewMode::TABLE));
+        cards->toggleView();
+        QCOMPARE(settingValues().transListView, int(ListViewMode::TILE));
+        settingValues().transListView = int(ListViewMode::TABLE);
     }
 
     void tabSwitchesSections()

@@ -146,6 +146,27 @@ private Q_SLOTS:
         QVERIFY(r.shared.isEmpty());
     }
 
+    // "Clean Data" runs the local data refresh when one is given, and reports how it ended.
+    void cleanDataRunsTheRefresh()
+    {
+        QTemporaryDir dir;
+        auto settings = std::make_shared<AppSettings>(loadPreferencesSafely(dir.path()));
+        int runs = 0;
+        QString answer;
+        FeatureServices services;
+        services.backupAndClearLocalData = [&runs, &answer]() -> QCoro::Task<QString> {
+            ++runs;
+            co_return answer;
+        };
+        MoreMenuState state(settings, test::accessOf(u"fa"_s, AppRoles::SELLER), true, services);
+        QVERIFY(QCoro::waitFor(state.cleanData()).succeeded);
+        answer = u"disk full"_s;
+        const MoreActionOutcome failed = QCoro::waitFor(state.cleanData());
+        QVERIFY(!failed.succeeded);
+        QVERIFY(failed.message.contains(u"disk full"_s));
+        QCOMPARE(runs, 2);
+    }
+
     // Clearing asks first, backs up first and never runs while documents wait to be sent.
     void clearLocalDatabase()
     {

@@ -19,6 +19,9 @@
 #include "widgets/setting_tiles.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -377,6 +380,74 @@ private Q_SLOTS:
         QTRY_COMPARE(saved.size(), 1);
         QVERIFY(f.settings.readString(u"invoicePrintTemplate_2"_s).contains(u"سلام"_s));
         QCOMPARE(m_fixture.peer.requestCount(u"SettingUpdate"_s), 0);
+    }
+
+    // The number tiles take the three digit scripts, show the profile's digits, and keep to
+    // their limits.
+    void printNumberTiles_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("Persian digits") << u"fa"_s << u"۴۵"_s << 45.0;
+        QTest::newRow("Arabic-Indic digits") << u"ku"_s << u"٤٦"_s << 46.0;
+        QTest::newRow("Latin digits") << u"ku"_s << u"47"_s << 47.0;
+        QTest::newRow("above the limit") << u"fa"_s << u"500"_s << 100.0;
+    }
+    void printNumberTiles()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        test::useProfile(profile);
+        test::FeatureFixture f;
+        auto *page = f.show(new InvoiceSettingsPage(f.context()));
+        auto *tile = qobject_cast<NumberSettingTile *>(page->control(u"rowheight"_s));
+        QVERIFY(tile);
+        QCOMPARE(tile->text(), toLocalDigits(currentProfile(), tile->latinText()));
+        tile->setFocus();
+        tile->selectAll();
+        for (QChar c : typed) {
+            QTest::sendKeyEvent(QTest::Press, tile, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, tile, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QTest::keyClick(tile, Qt::Key_Return);
+        QCOMPARE(currentPrintTemplate().rowheight, stored);
+        QCOMPARE(tile->typedValue(), stored);
+        QCOMPARE(tile->text(), toLocalDigits(currentProfile(), tile->latinText()));
+    }
+
+    // A picked header shows at once and goes to the server; removing it clears it.
+    void headerImage()
+    {
+        signInAs(AppRoles::MANAGER);
+        test::FeatureFixture f;
+        auto *page = f.show(new InvoiceSettingsPage(f.context()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"header.png"_s);
+        QImage picture(400, 100, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(path));
+        page->setHeaderImageChooser([path]() -> std::optional<QString> { return path; });
+        QSignalSpy finished(page, &InvoiceSettingsPage::headerImageFinished);
+        qobject_cast<QPushButton *>(page->control(u"selectHeader"_s))->click();
+        QVERIFY(!invoiceHeaderImage().isNull());
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toString(), QString());
+        QCOMPARE(m_fixture.peer.requestCount(u"uploadPhoto"_s), 1);
+        QVERIFY(!qobject_cast<QLabel *>(page->control(u"headerImage"_s))->pixmap().isNull());
+
+        qobject_cast<QPushButton *>(page->control(u"deleteHeader"_s))->click();
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(finished.last().first().toString(), QString());
+        QVERIFY(invoiceHeaderImage().isNull());
+        QCOMPARE(qobject_cast<QLabel *>(page->control(u"headerImage"_s))->text(),
+                 u"No image available"_s);
+        // Without a picture "Active" still switches.
+        auto *active = qobject_cast<SwitchSettingTile *>(page->control(u"imageHeaderActive"_s));
+        const bool before = currentPrintTemplate().imageHeaderActive;
+        active->toggle()->click();
+        QCOMPARE(currentPrintTemplate().imageHeaderActive, !before);
     }
 
     void printerChoiceByManager()
