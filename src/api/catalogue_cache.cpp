@@ -357,7 +357,6 @@ CacheTimer::CacheTimer(ProductCache &products, QObject *parent)
 
 void CacheTimer::startCacheTimer()
 {
-    m_idle = true;
     if (currentWorkMode() != WorkMode::Both || m_timer->isActive())
         return;
     m_timer->start();

@@ -40,6 +40,19 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
+namespace {
+
+// The more menu's "Clean Data": the session owns the caches it starts again.
+QCoro::Task<QString> refreshLocalData(StartedApp *app)
+{
+    if (!app->session)
+        co_return u"the session has not started"_s;
+    QCoro::Task<QString> refreshed = app->session->backupAndClearLocalData();
+    co_return co_await refreshed;
+}
+
+} // namespace
+
 StartedApp::~StartedApp()
 {
     signInServices() = SignInServices();
@@ -195,8 +208,9 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
         std::make_shared<ProviderLogger>(AppLogger::instance(), ProviderEvents()));
 
     app->router = buildAppRouter();
-    app->scope->overrideWithValue(featureServicesProvider,
-                                  appFeatureServices(options.contactServer));
+    FeatureServices services = appFeatureServices(options.contactServer);
+    services.backupAndClearLocalData = [started = app.get()] { return refreshLocalData(started); };
+    app->scope->overrideWithValue(featureServicesProvider, std::move(services));
     app->window = std::make_unique<MainWindow>(app->router, app->scope.get());
     if (options.contactServer)
         app->window->setClientBuilder([] { buildGraphQLClient(); });

@@ -9,7 +9,9 @@
 #include "api/server_settings.h"
 #include "api/session.h"
 #include "core/app_settings.h"
+#include "localdb/backup.h"
 #include "models/enum_names.h"
+#include "models/connection_state.h"
 #include "models/invoice_print_settings.h"
 #include "models/market.h"
 #include "platform/log/logger.h"
@@ -159,11 +161,14 @@ struct SessionCache
     explicit SessionCache(const AppSettings &s)
         : settings(s)
         , cache(std::make_unique<ProductCache>(settings))
+        , customers(std::make_unique<CustomerCache>(settings))
         , timer(std::make_unique<CacheTimer>(*cache))
     {
+        timer->setCustomers(customers.get());
     }
     AppSettings settings;
     std::unique_ptr<ProductCache> cache;
+    std::unique_ptr<CustomerCache> customers;
     std::unique_ptr<CacheTimer> timer;
 };
 
@@ -216,6 +221,26 @@ ProductCache *SessionData::productCache() const
 CacheTimer *SessionData::cacheTimer() const
 {
     return m_held ? m_held->timer.get() : nullptr;
+}
+
+QCoro::Task<QString> SessionData::backupAndClearLocalData()
+{
+    // A failed copy does not stop the refresh, but it is what the user is told.
+    const BackupOutcome backup = backupLocalDatabase(readServerUrl(m_settings));
+    // Nothing is deleted: the caches start again from the beginning and overwrite the stored
+    // products and customers as their pages arrive.
+    if (connectionState().serverReachable.value()) {
+        const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc());
+        m_settings.setProductLastCacheDate(epoch);
+        m_settings.setCustomerLastCacheDate(epoch);
+        if (m_held) {
+            [[maybe_unused]] QCoro::Task<void> pass = m_held->timer->tick();
+        }
+    }
+    const bool reset = m_settings.resetTransLastCacheId();
+    if (!backup.written)
+        co_return backup.error;
+    co_return reset ? QString() : u"transLastCacheId"_s;
 }
 
 void SessionData::endSession()

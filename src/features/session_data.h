@@ -82,6 +82,9 @@ public:
     QCoro::Task<void> preloadAfterLogin(Credential credential);
     // Stops what the session started.
     void endSession();
+    // Backs the local database up, then makes the caches fetch products and customers anew
+    // and the journal lines from the start. The error text is empty when all went well.
+    QCoro::Task<QString> backupAndClearLocalData();
 
     // The product cache and its timer, for the run.
     ProductCache *productCache() const;

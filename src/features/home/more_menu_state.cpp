@@ -275,11 +275,6 @@ QCoro::Task<MoreActionOutcome> MoreMenuState::clearLocalDatabase()
 QCoro::Task<MoreActionOutcome> MoreMenuState::backupMini(bool narrow)
 {
     const std::optional<QString> chosen = m_hooks.chooseFolder();
-    if (m_services.backupAndClearLocalData) {
-        QCoro::Task<QString> refreshed = m_services.backupAndClearLocalData();
-        const QString error = co_await refreshed;
-        co_return error.isEmpty() ? success() : failure(u": "_s + error);
-    }
     if (!hasLocalDatabase())
         co_return failure(u": the local database is not open"_s);
     const BackupOutcome backup = backupLocalDatabase(localDatabase(), readServerUrl(*m_settings),
