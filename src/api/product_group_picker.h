@@ -5,44 +5,27 @@
 // the groups already loaded when that answers.
 
 #include "api/catalogue_repositories.h"
+#include "api/picker_notifier.h"
 
 namespace kv {
 
-struct ProductGroupPageState
-{
-    QList<ProductGroup> records;
-    std::optional<QString> error;
-    std::optional<int> nextPageKey = 1; // none once the last page is loaded
-    QList<int> previousPageKeys;
-};
-
-class ProductGroupPickerNotifier : public Notifier<ProductGroupPageState>
+class ProductGroupPickerNotifier : public PickerNotifierBase<ProductGroup, ProductListFilter>
 {
 public:
     static constexpr int pageSize = 2000;
 
     // The filter is the product list's; the picker reads its search text and sets its page.
-    ProductGroupPickerNotifier(ProductListFilter *filter,
-                               ProductGroupRepository repository = ProductGroupRepository())
-        : m_filter(filter)
-        , m_repository(std::move(repository))
-    {
-    }
+    explicit ProductGroupPickerNotifier(ProductListFilter *filter,
+                                        ProductGroupRepository repository = ProductGroupRepository());
 
-    bool withAll = false;
-    bool withNone = false;
-    // Look among the loaded groups first; cleared by every server request.
-    bool searchLoaded = false;
+    // Whatever size the list view asks, pages of pageSize.
+    QCoro::Task<void> fetchProductGroupPage(int page) { return fetchPage(page, pageSize); }
 
-    QCoro::Task<void> fetchProductGroupPage(int page);
-    // The pseudo entries on a first page ("NONE" before "All"), then the search text.
-    QList<ProductGroup> narrowGroups(QList<ProductGroup> groups, bool firstPage) const;
-    const QList<ProductGroup> &loaded() const { return m_loaded; }
-
-private:
-    ProductListFilter *m_filter;
-    ProductGroupRepository m_repository;
-    QList<ProductGroup> m_loaded;
+protected:
+    // The added entries pass any search.
+    bool matches(const ProductGroup &group) const override;
+    PickerEntry entryOf(const ProductGroup &group) const override;
+    int pageSizeFor(int) const override { return pageSize; }
 };
 
 } // namespace kv

@@ -210,26 +210,24 @@ private Q_SLOTS:
     {
         ProductListFilter filter;
         ProductGroupPickerNotifier picker(&filter);
-        picker.withAll = picker.withNone = true;
+        picker.showAll = picker.showNone = true;
         QCoro::waitFor(picker.fetchProductGroupPage(1));
-        QCOMPARE(idsOf(ApiResultData<QList<ProductGroup>>(picker.state().records)),
+        QCOMPARE(idsOf(ApiResultData<QList<ProductGroup>>(picker.state().items)),
                  (QList<qint64> {-1, 0, 1, 2}));
         QCOMPARE(filter.take, qint64(ProductGroupPickerNotifier::pageSize));
         QVERIFY(!picker.state().nextPageKey);
         QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 1);
 
         filter.contain = u"zz"_s;
-        picker.searchLoaded = true;
         QCoro::waitFor(picker.fetchProductGroupPage(1));
-        QVERIFY(picker.state().records.isEmpty());
+        QVERIFY(picker.state().items.isEmpty());
         QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 1);
         filter.contain = u"zzzzz"_s;
-        picker.searchLoaded = true;
         QCoro::waitFor(picker.fetchProductGroupPage(1));
         QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 2);
-        QCOMPARE(idsOf(ApiResultData<QList<ProductGroup>>(picker.state().records)),
+        QCOMPARE(idsOf(ApiResultData<QList<ProductGroup>>(picker.state().items)),
                  (QList<qint64> {-1, 0})); // the pseudo entries pass any search
-        QVERIFY(!picker.searchLoaded);
+        QVERIFY(!filter.refreshFromServer);
     }
 
     void groupWrites()
