@@ -178,8 +178,12 @@ void SelectorTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         || option.state & QStyle::State_Selected;
     QPainterPath card;
     card.addRoundedRect(tile, 8, 8);
-    painter->fillPath(card, current ? pal.color(QPalette::Highlight).lighter(170)
-                                    : pal.color(QPalette::Base));
+    // The current tile is tinted, its text keeps the normal colour.
+    QColor tint = pal.color(QPalette::Highlight);
+    tint.setAlpha(50);
+    painter->fillPath(card, pal.color(QPalette::Base));
+    if (current)
+        painter->fillPath(card, tint);
     painter->setPen(QPen(current ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid),
                          current ? 2 : 1));
     painter->drawPath(card);

@@ -322,7 +322,8 @@ private Q_SLOTS:
             // description, as an administrator sees it.
             ListQueryArgs filter;
             ItemGroupSelectorNotifier selector(&filter);
-            selector.setRepository({.list = [tag](ListQueryArgs) -> QCoro::Task<ApiResult<QList<Itemgroup>>> {
+            PickerCalls<Itemgroup> calls;
+            calls.list = [tag](ListQueryArgs) -> QCoro::Task<ApiResult<QList<Itemgroup>>> {
                 QList<Itemgroup> shown;
                 const QStringList names = tag == u"fa"_s
                     ? QStringList {u"برند نمونه"_s, u"برند دوم با نام بلندتر از کاشی"_s, u"انبار مرکزی"_s}
@@ -330,7 +331,8 @@ private Q_SLOTS:
                 for (int i = 0; i < names.size(); ++i)
                     shown.append(initItemgroup(i + 1, names.at(i), ItemgroupPart::ProductBrand));
                 co_return ApiResultData<QList<Itemgroup>>(shown);
-            }});
+            };
+            selector.setRepository(calls);
             SelectorListOptions options;
             options.showNone = true;
             options.showNewButton = true;
