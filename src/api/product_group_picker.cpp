@@ -29,4 +29,39 @@ PickerEntry ProductGroupPickerNotifier::entryOf(const ProductGroup &group) const
     return e;
 }
 
+CategoryItemPickerNotifier::CategoryItemPickerNotifier(ProductListFilter *filter,
+                                                       CategoryItemRepository repository)
+    : PickerNotifierBase(
+          Calls {
+              .list = [repository](ProductListFilter f) { return repository.list(f); },
+              .create = [repository](CategoryItem c) { return repository.create(c); },
+              .update = [repository](CategoryItem c) { return repository.update(c); },
+              .remove = [repository](CategoryItem c) { return repository.remove(c); },
+          },
+          filter)
+{
+}
+
+bool CategoryItemPickerNotifier::narrows() const
+{
+    return !filter().contain.isEmpty() || filter().groupId != 0;
+}
+
+bool CategoryItemPickerNotifier::matches(const CategoryItem &item) const
+{
+    if (item.id <= 0)
+        return true;
+    return item.name.contains(filter().contain, Qt::CaseInsensitive)
+        && (filter().groupId == 0 || item.parentId == filter().groupId);
+}
+
+PickerEntry CategoryItemPickerNotifier::entryOf(const CategoryItem &item) const
+{
+    PickerEntry e = PickerNotifierBase::entryOf(item);
+    e.itemCount = item.itemsCount;
+    e.description = item.description;
+    e.image = item.image;
+    return e;
+}
+
 } // namespace kv

@@ -1,8 +1,8 @@
 #pragma once
 
-// The paged list of product groups that the product screens pick from: pages of 2000, an
-// optional "All" and "NONE" entry, and the search text of the product list narrowing it, from
-// the groups already loaded when that answers.
+// The paged lists of product groups and of their categories that the product screens pick
+// from: an optional "All" and "NONE" entry, and the search text narrowing them, from the
+// entries already loaded when that answers.
 
 #include "api/catalogue_repositories.h"
 #include "api/picker_notifier.h"
@@ -25,6 +25,24 @@ protected:
     // The added entries pass any search.
     bool matches(const ProductGroup &group) const override;
     PickerEntry entryOf(const ProductGroup &group) const override;
+    int pageSizeFor(int) const override { return pageSize; }
+};
+
+// The sub-groups (categories) of one product group, or of every group for a groupId of 0, in
+// pages of 1000; the filter is the category picker's own.
+class CategoryItemPickerNotifier : public PickerNotifierBase<CategoryItem, ProductListFilter>
+{
+public:
+    static constexpr int pageSize = 1000;
+
+    explicit CategoryItemPickerNotifier(ProductListFilter *filter,
+                                        CategoryItemRepository repository = CategoryItemRepository());
+
+protected:
+    bool narrows() const override;
+    // The added entries always; others by name and, with a group chosen, by their group.
+    bool matches(const CategoryItem &item) const override;
+    PickerEntry entryOf(const CategoryItem &item) const override;
     int pageSizeFor(int) const override { return pageSize; }
 };
 

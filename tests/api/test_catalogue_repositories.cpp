@@ -230,6 +230,32 @@ private Q_SLOTS:
         QVERIFY(!filter.refreshFromServer);
     }
 
+    // The category picker: a chosen group keeps its own categories and the added entries;
+    // a group of 0 lists every group's.
+    void categoryPicker()
+    {
+        ProductListFilter filter;
+        CategoryItemPickerNotifier picker(&filter);
+        picker.showAll = picker.showNone = true;
+        filter.groupId = 5;
+        QCoro::waitFor(picker.fetchPage(1, 50));
+        QCOMPARE(filter.take, qint64(CategoryItemPickerNotifier::pageSize));
+        QCOMPARE(idsOf(ApiResultData<QList<CategoryItem>>(picker.state().items)),
+                 (QList<qint64> {-1, 0}));
+        filter.groupId = 0;
+        QCoro::waitFor(picker.fetchPage(1, 50));
+        QList<qint64> all = idsOf(ApiResultData<QList<CategoryItem>>(picker.state().items));
+        QCOMPARE(all.mid(0, 2), (QList<qint64> {-1, 0}));
+        std::sort(all.begin(), all.end());
+        QCOMPARE(all, (QList<qint64> {-1, 0, 11, 21}));
+        // Narrowed among the loaded ones: group 1 and a short search.
+        filter.groupId = 1;
+        filter.contain = u"گرم"_s;
+        QCoro::waitFor(picker.fetchPage(1, 50));
+        QCOMPARE(idsOf(ApiResultData<QList<CategoryItem>>(picker.state().items)),
+                 (QList<qint64> {11}));
+    }
+
     void groupWrites()
     {
         const ProductGroupRepository groups;
