@@ -1,48 +1,49 @@
 #pragma once
 
-// The paged list of product groups that the product screens pick from: pages of 2000, an
-// optional "All" and "NONE" entry, and the search text of the product list narrowing it, from
-// the groups already loaded when that answers.
+// The paged lists of product groups and of their categories that the product screens pick
+// from: an optional "All" and "NONE" entry, and the search text narrowing them, from the
+// entries already loaded when that answers.
 
 #include "api/catalogue_repositories.h"
+#include "api/picker_notifier.h"
 
 namespace kv {
 
-struct ProductGroupPageState
-{
-    QList<ProductGroup> records;
-    std::optional<QString> error;
-    std::optional<int> nextPageKey = 1; // none once the last page is loaded
-    QList<int> previousPageKeys;
-};
-
-class ProductGroupPickerNotifier : public Notifier<ProductGroupPageState>
+class ProductGroupPickerNotifier : public PickerNotifierBase<ProductGroup, ProductListFilter>
 {
 public:
     static constexpr int pageSize = 2000;
 
     // The filter is the product list's; the picker reads its search text and sets its page.
-    ProductGroupPickerNotifier(ProductListFilter *filter,
-                               ProductGroupRepository repository = ProductGroupRepository())
-        : m_filter(filter)
-        , m_repository(std::move(repository))
-    {
-    }
+    explicit ProductGroupPickerNotifier(ProductListFilter *filter,
+                                        ProductGroupRepository repository = ProductGroupRepository());
 
-    bool withAll = false;
-    bool withNone = false;
-    // Look among the loaded groups first; cleared by every server request.
-    bool searchLoaded = false;
+    // Whatever size the list view asks, pages of pageSize.
+    QCoro::Task<void> fetchProductGroupPage(int page) { return fetchPage(page, pageSize); }
 
-    QCoro::Task<void> fetchProductGroupPage(int page);
-    // The pseudo entries on a first page ("NONE" before "All"), then the search text.
-    QList<ProductGroup> narrowGroups(QList<ProductGroup> groups, bool firstPage) const;
-    const QList<ProductGroup> &loaded() const { return m_loaded; }
+protected:
+    // The added entries pass any search.
+    bool matches(const ProductGroup &group) const override;
+    PickerEntry entryOf(const ProductGroup &group) const override;
+    int pageSizeFor(int) const override { return pageSize; }
+};
 
-private:
-    ProductListFilter *m_filter;
-    ProductGroupRepository m_repository;
-    QList<ProductGroup> m_loaded;
+// The sub-groups (categories) of one product group, or of every group for a groupId of 0, in
+// pages of 1000; the filter is the category picker's own.
+class CategoryItemPickerNotifier : public PickerNotifierBase<CategoryItem, ProductListFilter>
+{
+public:
+    static constexpr int pageSize = 1000;
+
+    explicit CategoryItemPickerNotifier(ProductListFilter *filter,
+                                        CategoryItemRepository repository = CategoryItemRepository());
+
+protected:
+    bool narrows() const override;
+    // The added entries always; others by name and, with a group chosen, by their group.
+    bool matches(const CategoryItem &item) const override;
+    PickerEntry entryOf(const CategoryItem &item) const override;
+    int pageSizeFor(int) const override { return pageSize; }
 };
 
 } // namespace kv

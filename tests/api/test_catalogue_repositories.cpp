@@ -210,26 +210,50 @@ private Q_SLOTS:
     {
         ProductListFilter filter;
         ProductGroupPickerNotifier picker(&filter);
-        picker.withAll = picker.withNone = true;
+        picker.showAll = picker.showNone = true;
         QCoro::waitFor(picker.fetchProductGroupPage(1));
-        QCOMPARE(idsOf(ApiResultData<QList<ProductGroup>>(picker.state().records)),
+        QCOMPARE(idsOf(ApiResultData<QList<ProductGroup>>(picker.state().items)),
                  (QList<qint64> {-1, 0, 1, 2}));
         QCOMPARE(filter.take, qint64(ProductGroupPickerNotifier::pageSize));
         QVERIFY(!picker.state().nextPageKey);
         QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 1);
 
         filter.contain = u"zz"_s;
-        picker.searchLoaded = true;
         QCoro::waitFor(picker.fetchProductGroupPage(1));
-        QVERIFY(picker.state().records.isEmpty());
+        QVERIFY(picker.state().items.isEmpty());
         QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 1);
         filter.contain = u"zzzzz"_s;
-        picker.searchLoaded = true;
         QCoro::waitFor(picker.fetchProductGroupPage(1));
         QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 2);
-        QCOMPARE(idsOf(ApiResultData<QList<ProductGroup>>(picker.state().records)),
+        QCOMPARE(idsOf(ApiResultData<QList<ProductGroup>>(picker.state().items)),
                  (QList<qint64> {-1, 0})); // the pseudo entries pass any search
-        QVERIFY(!picker.searchLoaded);
+        QVERIFY(!filter.refreshFromServer);
+    }
+
+    // The category picker: a chosen group keeps its own categories and the added entries;
+    // a group of 0 lists every group's.
+    void categoryPicker()
+    {
+        ProductListFilter filter;
+        CategoryItemPickerNotifier picker(&filter);
+        picker.showAll = picker.showNone = true;
+        filter.groupId = 5;
+        QCoro::waitFor(picker.fetchPage(1, 50));
+        QCOMPARE(filter.take, qint64(CategoryItemPickerNotifier::pageSize));
+        QCOMPARE(idsOf(ApiResultData<QList<CategoryItem>>(picker.state().items)),
+                 (QList<qint64> {-1, 0}));
+        filter.groupId = 0;
+        QCoro::waitFor(picker.fetchPage(1, 50));
+        QList<qint64> all = idsOf(ApiResultData<QList<CategoryItem>>(picker.state().items));
+        QCOMPARE(all.mid(0, 2), (QList<qint64> {-1, 0}));
+        std::sort(all.begin(), all.end());
+        QCOMPARE(all, (QList<qint64> {-1, 0, 11, 21}));
+        // Narrowed among the loaded ones: group 1 and a short search.
+        filter.groupId = 1;
+        filter.contain = u"گرم"_s;
+        QCoro::waitFor(picker.fetchPage(1, 50));
+        QCOMPARE(idsOf(ApiResultData<QList<CategoryItem>>(picker.state().items)),
+                 (QList<qint64> {11}));
     }
 
     // Where the pages end: a page shorter than 2000 is the last, a full one asks for the next;
@@ -252,35 +276,35 @@ private Q_SLOTS:
         m_peer.control({{u"catalogue"_s, QJsonObject {{u"groups"_s, groups}}}});
         ProductListFilter filter;
         ProductGroupPickerNotifier picker(&filter);
-        picker.withAll = picker.withNone = true;
+        picker.showAll = picker.showNone = true;
         QCoro::waitFor(picker.fetchProductGroupPage(1));
-        QCOMPARE(picker.state().records.size(), qMin(groups, 2000) + 2);
+        QCOMPARE(picker.state().items.size(), qMin(groups, 2000) + 2);
         QCOMPARE(picker.state().nextPageKey, secondPage ? std::optional<int>(2) : std::nullopt);
-        QCOMPARE(picker.state().previousPageKeys, QList<int> {1});
+        QCOMPARE(picker.state().requestedKeys, QList<int> {1});
         if (!secondPage)
             return;
 
         QCoro::waitFor(picker.fetchProductGroupPage(2));
         QCOMPARE(filter.page, 2);
-        QCOMPARE(picker.state().records.size(), 2000 + secondPageSize + 2);
-        QCOMPARE(picker.loaded().size(), groups);
+        QCOMPARE(picker.state().items.size(), 2000 + secondPageSize + 2);
+        QCOMPARE(picker.loadedItems().size(), groups);
         QVERIFY(!picker.state().nextPageKey);
-        QCOMPARE(picker.state().previousPageKeys, QList<int> {2});
+        QCOMPARE(picker.state().requestedKeys, QList<int> {2});
         QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 2);
 
         QCoro::waitFor(picker.fetchProductGroupPage(2));
         QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 2);
-        QCOMPARE(picker.state().records.size(), groups + 2);
-        QCOMPARE(picker.state().records.first().id, qint64(-1));
-        QCOMPARE(picker.state().records.at(1).id, qint64(0));
+        QCOMPARE(picker.state().items.size(), groups + 2);
+        QCOMPARE(picker.state().items.first().id, qint64(-1));
+        QCOMPARE(picker.state().items.at(1).id, qint64(0));
 
         m_peer.control({{u"fault"_s,
                          QJsonObject {{u"kind"_s, u"status"_s},
                                       {u"status"_s, 502},
                                       {u"operation"_s, u"ProductGroups"_s}}}});
         QCoro::waitFor(picker.fetchProductGroupPage(3));
-        QVERIFY(picker.state().error);
-        QCOMPARE(picker.state().records.size(), groups + 2);
+        QVERIFY(!picker.state().error.isEmpty());
+        QCOMPARE(picker.state().items.size(), groups + 2);
     }
 
     void groupWrites()

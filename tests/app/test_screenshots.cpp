@@ -22,6 +22,7 @@
 #include "features/home/more_menu.h"
 #include "features/home/profile_form.h"
 #include "features/home/profile_list.h"
+#include "features/selectors.h"
 #include "features/home/settings_page.h"
 #include "features/home/sign_in_page.h"
 #include "features/home/sign_in_sheets.h"
@@ -317,6 +318,40 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&picker));
             QTRY_COMPARE(picker.list()->model()->rowCount(), 3);
             shoot(&picker, u"profile_picker_%1.png"_s.arg(tag));
+        }
+        {
+            // The lookup selector of brands with its added entries, a count and a
+            // description, as an administrator sees it.
+            ListQueryArgs filter;
+            ItemGroupSelectorNotifier selector(&filter);
+            PickerCalls<Itemgroup> calls;
+            calls.list = [tag](ListQueryArgs) -> QCoro::Task<ApiResult<QList<Itemgroup>>> {
+                QList<Itemgroup> shown;
+                const QStringList names = tag == u"fa"_s
+                    ? QStringList {u"برند نمونه"_s, u"برند دوم با نام بلندتر از کاشی"_s, u"انبار مرکزی"_s}
+                    : QStringList {u"براندی نموونە"_s, u"براندی دووەم بە ناوێکی درێژتر"_s, u"کۆگای ناوەندی"_s};
+                for (int i = 0; i < names.size(); ++i)
+                    shown.append(initItemgroup(i + 1, names.at(i), ItemgroupPart::ProductBrand));
+                co_return ApiResultData<QList<Itemgroup>>(shown);
+            };
+            selector.setRepository(calls);
+            SelectorListOptions options;
+            options.showNone = true;
+            options.showNewButton = true;
+            options.showAddButton = true;
+            options.title = tag == u"fa"_s ? u"برندها"_s : u"براندەکان"_s;
+            SelectorPickerDialog dialog(&selector, options, window);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QTRY_COMPARE(dialog.view()->list()->model()->rowCount(), 5);
+            QCOMPARE(dialog.view()->layoutDirection(), Qt::RightToLeft);
+            shoot(&dialog, u"selector_list_%1.png"_s.arg(tag));
+            verifyNothingClipped(&dialog);
+            for (const QChar c : tag == u"fa"_s ? u"برند"_s : u"براند"_s)
+                QTest::sendKeyEvent(QTest::Click, dialog.view()->searchField(), Qt::Key_unknown,
+                                    QString(c), Qt::NoModifier);
+            QTRY_COMPARE(dialog.view()->list()->model()->rowCount(), 2);
+            shoot(&dialog, u"selector_list_search_%1.png"_s.arg(tag));
         }
         // The settings and the invoice print settings.
         app->router->pushNamed(u"setting"_s);
