@@ -266,7 +266,7 @@ private Q_SLOTS:
         for (const AppRoles role : allRoles) {
             signInAs(role);
             const RouteScreen screen = routeScreen(stateOf(route, extra), true);
-            const bool expected = may.contains(enumText(role));
+            const bool expected = may.contains(enumText(role).section(u'.', -1));
             QVERIFY2((screen.outcome == RouteScreen::Outcome::Screen) == expected,
                      qPrintable(enumText(role)));
             if (!expected)
@@ -447,7 +447,8 @@ private Q_SLOTS:
         QCOMPARE(settlement.arguments.value(u"settle"_s).value<Settle>().id, 0);
         const RouteScreen narrow = routeScreen(stateOf(u"assigning"_s), false);
         QCOMPARE(narrow.screen, u"AssigningNarrowPage"_s);
-        QVERIFY(narrow.arguments.value(u"selection"_s).value<QMap<qint64, Customer>>().isEmpty());
+        using Selection = QMap<qint64, Customer>;
+        QVERIFY(narrow.arguments.value(u"selection"_s).value<Selection>().isEmpty());
         const RouteScreen wastage = routeScreen(stateOf(u"wastage"_s), true);
         QVERIFY(!wastage.arguments.value(u"record"_s).value<WastageRecord>().id);
         // A pre-sale order opens for its owner's role; a sale order does not.
