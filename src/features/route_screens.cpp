@@ -282,7 +282,10 @@ const RouteRow routeRows[] = {
     {u"distributionList",
      [](const RouterState &, bool) { return screen(u"DistributionListPage"_s); }},
     {u"instalment", [](const RouterState &s, bool) {
-         const Read<QString> id = optionalExtra<QString>(s.extra);
+         // The document history hands over the plan's number: it is the same id as text.
+         const Read<QString> id = holdsInteger(s.extra)
+             ? Read<QString> {true, QString::number(s.extra.toLongLong())}
+             : optionalExtra<QString>(s.extra);
          if (!id.ok)
              return failed(s, u"id"_s);
          QVariantMap arguments;

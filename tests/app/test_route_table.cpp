@@ -383,8 +383,11 @@ private Q_SLOTS:
         QTest::newRow("instalment with text") << u"instalment"_s << QVariant(u"p-1"_s) << true
                                               << u"InstalmentPage"_s
                                               << QVariantMap {{u"id"_s, u"p-1"_s}};
-        QTest::newRow("instalment with integer") << u"instalment"_s << QVariant(1) << true
-                                                 << QString() << none;
+        QTest::newRow("instalment with the history's integer")
+            << u"instalment"_s << QVariant(qint64(12)) << true << u"InstalmentPage"_s
+            << QVariantMap {{u"id"_s, u"12"_s}};
+        QTest::newRow("instalment with a record") << u"instalment"_s << QVariant::fromValue(doc)
+                                                  << true << QString() << none;
         QTest::newRow("orderItemsAggReport") << u"orderItemsAggReport"_s << QVariant() << true
                                              << u"OrderItemsAggReportPage"_s
                                              << QVariantMap {{u"standAlone"_s, true},
