@@ -9,6 +9,12 @@
 #include "features/home/sign_in_page.h"
 #include "features/home/sign_up_pages.h"
 #include "features/navigation.h"
+#include "features/access_refused_page.h"
+#include "features/pending_page.h"
+#include "features/route_screens.h"
+#include "widgets/code_scanner_page.h"
+#include "widgets/image_upload_page.h"
+#include "widgets/wide_layout.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,33 +31,66 @@ UserAccess currentUserAccess(ProviderContainer &scope)
     return {currentProfile().editionCode, AppRoles::GUEST, {}};
 }
 
-QHash<QString, PageBuilder> featurePages()
+namespace {
+
+// The screens built so far; every other route stands on the pending page, which carries the
+// screen's name and its arguments.
+QWidget *buildScreen(const PageContext &c, const RouteScreen &screen)
 {
-    QHash<QString, PageBuilder> pages;
-    const PageBuilder home = [](const PageContext &c) -> QWidget * {
+    const QString &name = screen.screen;
+    if (name == u"HomePage"_s) {
         // The "home" route selects the pane of its tab first.
-        const QString tab = c.state.pathParameters.value(u"tab"_s);
+        const QString tab = screen.arguments.value(u"tab"_s).toString();
         if (!tab.isEmpty())
             setCurrentPage(*c.scope, tab);
         return new HomePage(c);
-    };
-    pages.insert(u"root"_s, home);
-    pages.insert(u"home"_s, home);
-    pages.insert(u"login"_s, [](const PageContext &c) { return new SignInPage(c); });
-    pages.insert(u"about"_s, [](const PageContext &c) { return new AboutPage(c); });
-    pages.insert(u"roles"_s, &buildAccessEditorRoute);
-    pages.insert(u"signUp"_s, [](const PageContext &c) { return new SignUpPage(c); });
-    // Opened with the customer whose account it shows, or with nothing: the signed-in user's.
-    pages.insert(u"signUpInfo"_s, [](const PageContext &c) -> QWidget * {
-        const QVariant &extra = c.state.extra;
-        qint64 customerId = 0;
-        if (extra.metaType() == QMetaType::fromType<Customer>())
-            customerId = extra.value<Customer>().id;
-        return new SignUpInfoPage(c, customerId);
-    });
-    pages.insert(u"setting"_s, [](const PageContext &c) { return new SettingsPage(c); });
-    pages.insert(u"invoceSettings"_s,
-                 [](const PageContext &c) { return new InvoiceSettingsPage(c); });
+    }
+    if (name == u"LoginPage"_s)
+        return new SignInPage(c);
+    if (name == u"AboutPage"_s)
+        return new AboutPage(c);
+    if (name == u"RolesPage"_s)
+        return buildAccessEditorRoute(c);
+    if (name == u"SignUpPage"_s)
+        return new SignUpPage(c);
+    if (name == u"SignUpInfoPage"_s)
+        return new SignUpInfoPage(c, screen.arguments.value(u"customerId"_s).toLongLong());
+    if (name == u"SettingsPage"_s)
+        return new SettingsPage(c);
+    if (name == u"InvoiceSettingsPage"_s)
+        return new InvoiceSettingsPage(c);
+    if (name == u"ImageUploaderPage"_s)
+        return new ImageUploaderPage;
+    if (name == u"QrScanPage"_s)
+        return new QrScanPage;
+    auto *pending = new PendingPage(c.state.name);
+    pending->setProperty("kvScreen", name);
+    pending->setProperty("kvArguments", screen.arguments);
+    return pending;
+}
+
+QWidget *buildRoutePage(const PageContext &c)
+{
+    const RouteScreen screen = routeScreen(c.state, isWideLayout(c.window));
+    switch (screen.outcome) {
+    case RouteScreen::Outcome::Refused:
+        return new AccessRefusedPage(c.router);
+    case RouteScreen::Outcome::Failed:
+        // No page: the router's error page shows instead.
+        return nullptr;
+    case RouteScreen::Outcome::Screen:
+        break;
+    }
+    return buildScreen(c, screen);
+}
+
+} // namespace
+
+QHash<QString, PageBuilder> featurePages()
+{
+    QHash<QString, PageBuilder> pages;
+    for (const QString &route : routeNamesWithScreens())
+        pages.insert(route, &buildRoutePage);
     return pages;
 }
 

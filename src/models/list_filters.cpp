@@ -74,4 +74,32 @@ void setTransListFilterKind(TransListFilter &filter, TransType kind, qint64 idRe
     filter.codingRefNots.clear();
 }
 
+
+Place initPlace(qint64 id, const QString &name)
+{
+    Place place;
+    place.id = id;
+    place.name = name;
+    place.isParent = true;
+    place.parentID = 0;
+    place.orderNumber = 0;
+    place.childCount = 0;
+    place.syncFlag = SyncFlag::NON;
+    return place;
+}
+
+void copyPlaceFilter(Place &target, const Place &source)
+{
+    target = source;
+    target.syncFlag = SyncFlag::NON;
+}
+
+CategoryItem newCategoryItemInFilteredGroup(const ProductListFilter &pickerFilter)
+{
+    CategoryItem item;
+    static_cast<CategoryItemFields &>(item) = initCategoryItemFields();
+    item.parentId = pickerFilter.groupId;
+    return item;
+}
+
 } // namespace kv

@@ -6,10 +6,13 @@
 #include "core/date_range.h"
 #include "core/list_query_args.h"
 #include "models/account_doc.h"
+#include "models/category.h"
 #include "models/customer.h"
 #include "models/enums.h"
 #include "models/itemgroup.h"
+#include "models/print_enums.h"
 #include "models/trans_type.h"
+#include "models/visit.h"
 
 #include <QList>
 #include <QMap>
@@ -165,6 +168,37 @@ struct OrderItemsReportFilter : ListQueryArgs
     {
     }
     bool operator==(const OrderItemsReportFilter &) const = default;
+};
+
+// A node of the area tree, made as a parent: no parent, no children, order 0, NON.
+Place initPlace(qint64 id = 0, const QString &name = {});
+// Every field of the source into the target; the copy starts unsynchronised (NON).
+void copyPlaceFilter(Place &target, const Place &source);
+
+// A new entry of the category-item picker: it goes into the group the picker's filter shows.
+CategoryItem newCategoryItemInFilteredGroup(const ProductListFilter &pickerFilter);
+
+// What the bulk message screen sends and how: the stored members are debtor, count,
+// intervalDays, phone, intervalSend and the seven templates; sent and failed count the
+// messages of the run in progress.
+struct SmsSettings
+{
+    int sent = 0;
+    int failed = 0;
+    double debtor = 0;
+    int count = 100;
+    int intervalDays = 30;
+    int phone = 0;
+    int intervalSend = 3; // seconds between two messages
+    MessageType messageType = MessageType::customerState;
+    QString customerStateTemplate;
+    QString invoiceSellTemplate;
+    QString productTemplate;
+    QString reciveTemplate;
+    QString serviceTemplate;
+    QString instalmentTemplate;
+    QString smsTemplate;
+    bool operator==(const SmsSettings &) const = default;
 };
 
 } // namespace kv

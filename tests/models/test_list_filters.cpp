@@ -135,6 +135,46 @@ private Q_SLOTS:
         QVERIFY(o.value(u"type"_s).isNull());
         QCOMPARE(o.value(u"types"_s).toArray(), QJsonArray());
     }
+
+    // The small records that the selectors and the SMS screen start from.
+    void sharedRecords()
+    {
+        const Place place = initPlace();
+        QCOMPARE(place.id, 0);
+        QVERIFY(place.name.isEmpty());
+        QVERIFY(place.isParent);
+        QCOMPARE(place.parentID, 0);
+        QCOMPARE(initPlace(4, u"Erbil"_s).name, u"Erbil"_s);
+
+        Place source = initPlace(9, u"Centre"_s);
+        source.isParent = false;
+        source.parentID = 3;
+        source.childCount = 2;
+        source.description = u"north"_s;
+        source.syncFlag = SyncFlag::Updated;
+        Place target = initPlace();
+        copyPlaceFilter(target, source);
+        QCOMPARE(target, source);
+        QCOMPARE(target.description, u"north"_s);
+        QCOMPARE(target.syncFlag, SyncFlag::NON);
+
+        ProductListFilter picker = createProductListFilter();
+        picker.groupId = 17;
+        const CategoryItem item = newCategoryItemInFilteredGroup(picker);
+        QCOMPARE(item.parentId, 17);
+        QCOMPARE(item.id, 0);
+        QCOMPARE(item.color, opaqueWhite);
+        QVERIFY(!item.isCategoryItemContainer);
+        QVERIFY(item.name.isEmpty() && item.thumb.isEmpty());
+
+        const SmsSettings sms;
+        QCOMPARE(sms.count, 100);
+        QCOMPARE(sms.intervalDays, 30);
+        QCOMPARE(sms.intervalSend, 3);
+        QCOMPARE(sms.messageType, MessageType::customerState);
+        QCOMPARE(sms.sent + sms.failed + sms.phone, 0);
+        QVERIFY(sms.smsTemplate.isEmpty() && sms.customerStateTemplate.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestListFilters)

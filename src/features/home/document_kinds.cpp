@@ -93,4 +93,31 @@ QString newDocumentKindLabel(TransType kind)
     }
 }
 
+bool isCashDocument(TransType type)
+{
+    using T = TransType;
+    switch (type) {
+    case T::CardPayDoc:
+    case T::CardRecDoc:
+    case T::CashPayDoc:
+    case T::CashRecDoc:
+    case T::FishPayDoc:
+    case T::FishRecDoc:
+    case T::Transfer:
+    case T::Capitals:
+    case T::Deduction:
+    case T::Addition:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTradeInvoice(const Settle &settle)
+{
+    using T = TransType;
+    return settle.type == T::PreSell || settle.type == T::Sell || settle.type == T::Buy
+        || settle.type == T::RevertSell || settle.type == T::RevertBuy;
+}
+
 } // namespace kv

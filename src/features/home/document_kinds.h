@@ -4,6 +4,8 @@
 // settlement screens' kind choice.
 
 #include "features/feature_pages.h"
+#include "models/account_doc.h"
+#include "models/settle.h"
 
 #include <QList>
 #include <QStringList>
@@ -20,5 +22,17 @@ QStringList listAllowedNewDocumentLabels(const QString &editionCode, AppRoles ro
 
 // The label of a new-document kind in the current language; empty for other kinds.
 QString newDocumentKindLabel(TransType kind);
+
+
+// The journal-document kinds that open and print through the journal-document form:
+// receipts, payments, transfers, capital, deductions and additions.
+bool isCashDocument(TransType type);
+inline bool isCashDocument(const Trans &line)
+{
+    return isCashDocument(line.type);
+}
+
+// A settlement of a sales or purchase invoice or of their returns.
+bool isTradeInvoice(const Settle &settle);
 
 } // namespace kv

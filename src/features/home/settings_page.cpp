@@ -5,6 +5,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/route_extras.h"
 #include "features/tile_button.h"
 #include "models/imagex.h"
 #include "models/model_context.h"
@@ -240,12 +241,13 @@ void SettingsPage::build()
         logoTile->setButtonShown(manager);
         logoTile->setIcon(namedIcon(u"document-edit"_s));
         connect(logoTile, &ImageWithActionButton::triggered, logoTile, [context] {
-            if (context.router)
-                context.router->pushNamed(
-                    u"imagePicker"_s, {},
-                    QVariantMap {{u"kind"_s, u"profile"_s},
-                                 {u"folder"_s, modelContext().serverAddress
-                                                   + u"/public/avatar/profile/"_s}});
+            if (context.router) {
+                UploadRequest upload;
+                upload.kind = MediaFieldname::profile;
+                upload.folder = modelContext().serverAddress + u"/public/avatar/profile/"_s;
+                upload.images = {initImagex(0, upload.folder, u"0.webp"_s)};
+                context.router->pushNamed(u"imagePicker"_s, {}, QVariant::fromValue(upload));
+            }
         });
         logoTile->setObjectName(u"logo"_s);
         common->addRow(Tr {u"لوگو"_s, u"لوگو"_s, u"Logo"_s}, logoTile);
@@ -527,15 +529,13 @@ void SettingsPage::openBanner()
                    [self](const ApiResult<QList<MediaFile>> &result) {
                        if (!self || !apiResultHasNoError(result) || !self->m_context.router)
                            return;
-                       QVariantList images;
+                       UploadRequest upload;
+                       upload.kind = MediaFieldname::banner;
+                       upload.folder = modelContext().serverAddress + u"/public/media/banner/"_s;
                        for (const MediaFile &file : result.data().value_or(QList<MediaFile>()))
-                           images.append(file.filename);
-                       self->m_context.router->pushNamed(
-                           u"imagePicker"_s, {},
-                           QVariantMap {{u"kind"_s, u"banner"_s},
-                                        {u"images"_s, images},
-                                        {u"folder"_s, modelContext().serverAddress
-                                                          + u"/public/media/banner/"_s}});
+                           upload.images.append(initImagex(0, upload.folder, file.filename));
+                       self->m_context.router->pushNamed(u"imagePicker"_s, {},
+                                                         QVariant::fromValue(upload));
                    });
 }
 

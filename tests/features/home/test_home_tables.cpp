@@ -250,6 +250,41 @@ private Q_SLOTS:
         QTRY_VERIFY(picked);
         QCOMPARE(int(f.router->stack().size()), depth);
     }
+
+    void documentKindTests_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("cashDocument");
+        QTest::addColumn<bool>("tradeInvoice");
+        const auto row = [](TransType t, bool cash, bool trade) {
+            QTest::newRow(qPrintable(enumText(t))) << int(t) << cash << trade;
+        };
+        row(TransType::CashRecDoc, true, false);
+        row(TransType::FishPayDoc, true, false);
+        row(TransType::Addition, true, false);
+        row(TransType::Transfer, true, false);
+        row(TransType::CashRec, false, false);
+        row(TransType::CashPay, false, false);
+        row(TransType::ChequeRec, false, false);
+        row(TransType::Sell, false, true);
+        row(TransType::RevertBuy, false, true);
+        row(TransType::PreSell, false, true);
+        row(TransType::PreBuy, false, false);
+        row(TransType::Settlement, false, false);
+        row(TransType::UnsettledInvoice, false, false);
+    }
+    void documentKindTests()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, cashDocument);
+        QFETCH(bool, tradeInvoice);
+        Trans line;
+        line.type = TransType(kind);
+        QCOMPARE(isCashDocument(line), cashDocument);
+        Settle settle;
+        settle.type = TransType(kind);
+        QCOMPARE(isTradeInvoice(settle), tradeInvoice);
+    }
 };
 
 QTEST_MAIN(TestHomeTables)
