@@ -1,5 +1,7 @@
 #include "features/home/invoice_settings_page.h"
 
+#include "features/home/settings_page.h"
+
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -320,26 +322,7 @@ void InvoiceSettingsPage::build()
     }
     {
         // The firm's logo, edited as on the settings screen.
-        Imagex logo;
-        logo.filename = u"0.webp"_s;
-        logo.address = modelContext().serverAddress + u"/public/avatar/profile/0.webp"_s;
-        auto *image = new NetworkImage;
-        image->setOptions({.width = 135});
-        image->setImage(logo);
-        const PageContext context = m_context;
-        auto *logoTile = new ImageWithActionButton;
-        logoTile->setObjectName(u"logo"_s);
-        logoTile->setImage(image);
-        logoTile->setButtonShown(manager);
-        logoTile->setIcon(namedIcon(u"document-edit"_s));
-        connect(logoTile, &ImageWithActionButton::triggered, logoTile, [context] {
-            if (context.router)
-                context.router->pushNamed(
-                    u"imagePicker"_s, {},
-                    QVariantMap {{u"kind"_s, u"profile"_s},
-                                 {u"folder"_s, modelContext().serverAddress
-                                                   + u"/public/avatar/profile/"_s}});
-        });
+        QWidget *logoTile = firmLogoTile(m_context, manager);
         common->addRow(Tr {u"لوگو"_s, u"لوگو"_s, u"Logo"_s}, logoTile);
     }
     auto *defaultTile = new ChoiceSettingTile;

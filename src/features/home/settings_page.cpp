@@ -61,6 +61,31 @@ const Tr taxWord {u"خستنەسەر"_s, u"ارزش افزوده"_s, u"Tax"_s};
 
 } // namespace
 
+QWidget *firmLogoTile(const PageContext &context, bool manager)
+{
+    Imagex logo;
+    logo.filename = u"0.webp"_s;
+    logo.address = modelContext().serverAddress + u"/public/avatar/profile/0.webp"_s;
+    auto *image = new NetworkImage;
+    image->setOptions({.width = 135});
+    image->setImage(logo);
+    auto *logoTile = new ImageWithActionButton;
+    logoTile->setObjectName(u"logo"_s);
+    logoTile->setImage(image);
+    logoTile->setButtonShown(manager);
+    logoTile->setIcon(namedIcon(u"document-edit"_s));
+    QObject::connect(logoTile, &ImageWithActionButton::triggered, logoTile, [context] {
+        if (context.router) {
+            UploadRequest upload;
+            upload.kind = MediaFieldname::profile;
+            upload.folder = modelContext().serverAddress + u"/public/avatar/profile/"_s;
+            upload.images = {initImagex(0, upload.folder, u"0.webp"_s)};
+            context.router->pushNamed(u"imagePicker"_s, {}, QVariant::fromValue(upload));
+        }
+    });
+    return logoTile;
+}
+
 SettingsPage::SettingsPage(const PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
@@ -229,27 +254,7 @@ void SettingsPage::build()
     // ---- Common ----
     QFormLayout *common = section(Tr {u"گشتی"_s, u"عمومی"_s, u"Common"_s});
     {
-        Imagex logo;
-        logo.filename = u"0.webp"_s;
-        logo.address = modelContext().serverAddress + u"/public/avatar/profile/0.webp"_s;
-        auto *image = new NetworkImage;
-        image->setOptions({.width = 135});
-        image->setImage(logo);
-        const PageContext context = m_context;
-        auto *logoTile = new ImageWithActionButton;
-        logoTile->setImage(image);
-        logoTile->setButtonShown(manager);
-        logoTile->setIcon(namedIcon(u"document-edit"_s));
-        connect(logoTile, &ImageWithActionButton::triggered, logoTile, [context] {
-            if (context.router) {
-                UploadRequest upload;
-                upload.kind = MediaFieldname::profile;
-                upload.folder = modelContext().serverAddress + u"/public/avatar/profile/"_s;
-                upload.images = {initImagex(0, upload.folder, u"0.webp"_s)};
-                context.router->pushNamed(u"imagePicker"_s, {}, QVariant::fromValue(upload));
-            }
-        });
-        logoTile->setObjectName(u"logo"_s);
+        QWidget *logoTile = firmLogoTile(m_context, manager);
         common->addRow(Tr {u"لوگو"_s, u"لوگو"_s, u"Logo"_s}, logoTile);
     }
     addRowText(common, u"company_name"_s,

@@ -16,6 +16,10 @@ class QVBoxLayout;
 
 namespace kv {
 
+// The firm's logo with its edit button (managers only), which opens the image picker; shown
+// on the settings and the print settings screens.
+QWidget *firmLogoTile(const PageContext &context, bool manager);
+
 class SettingsPage : public QWidget
 {
     Q_OBJECT
