@@ -500,11 +500,4 @@ RouteScreen routeScreen(const RouterState &state, bool wideLayout)
     return {RouteScreen::Outcome::Failed, {}, {}, state.name};
 }
 
-TransResultNotifier::TransResultNotifier()
-    : Notifier<ApiResult<Trans>>(ApiResultData<Trans>(Trans {}))
-{
-}
-
-const NotifierProvider<TransResultNotifier> transResultProvider(u"TransResultNotifier"_s);
-
 } // namespace kv

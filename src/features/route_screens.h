@@ -63,13 +63,4 @@ QStringList routeNamesWithScreens();
 // assigning screen at the time of the build.
 RouteScreen routeScreen(const RouterState &state, bool wideLayout);
 
-// The transaction chosen on the settlement screens; starts as a data result holding a new
-// journal line.
-class TransResultNotifier : public Notifier<ApiResult<Trans>>
-{
-public:
-    TransResultNotifier();
-};
-extern const NotifierProvider<TransResultNotifier> transResultProvider;
-
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "features/pending_page.h"
 #include "features/route_extras.h"
 #include "features/route_screens.h"
+#include "features/shared_providers.h"
 #include "models/order.h"
 #include "models/product.h"
 #include "models/production.h"
