@@ -107,9 +107,11 @@ private Q_SLOTS:
         const auto all = QCoro::waitFor(
             runGraphQLListOperation(u"Customers"_s, customersQuery, vars, readCustomer));
         QVERIFY(apiResultHasNoError(all));
+        // In the server's order: by creation date, oldest first.
         QCOMPARE(all.data()->size(), 3);
-        QCOMPARE(all.data()->at(0).id, 1);
-        QCOMPARE(all.data()->at(2).id, 3);
+        QCOMPARE(all.data()->at(0).id, 4);
+        QCOMPARE(all.data()->at(1).id, 1);
+        QCOMPARE(all.data()->at(2).id, 2);
 
         QJsonObject none = vars;
         none.insert(u"contain"_s, u"no such name"_s);

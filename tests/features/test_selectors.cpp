@@ -162,7 +162,8 @@ private Q_SLOTS:
         const int before = asked();
         QCoro::waitFor(selector.fetchPage(2, 1));
         QCOMPARE(asked(), before);
-        QCOMPARE(idsOf(selector.state().items), (QList<qint64> {2, 1})); // loaded, no All
+        // What is loaded, "All" still on top.
+        QCOMPARE(idsOf(selector.state().items), (QList<qint64> {0, 2, 1}));
         QCoro::waitFor(selector.fetchPage(3, 1));
         QCOMPARE(selector.state().nextPageKey, std::nullopt);
         QCOMPARE(selector.state().requestedKeys, (QList<int> {3}));
