@@ -225,7 +225,8 @@ void SelectorTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->setPen(pal.color(QPalette::PlaceholderText));
         painter->drawText(descRect, flags, shown);
     }
-    if (m_administrator) {
+    // "All" and "NONE" stand for no entry: nothing to edit.
+    if (m_administrator && index.data(SelectorTileModel::IdRole).toLongLong() > 0) {
         const QColor glyph = pal.color(QPalette::ButtonText);
         materialIcon(0xe3c9, glyph).paint(painter, buttonRect(tile, Button::Edit, direction));
         if (m_options.showAddButton)
@@ -423,7 +424,8 @@ bool SelectorListView::eventFilter(QObject *watched, QEvent *event)
             choose(m_list->currentIndex().row());
             return true;
         }
-        if (key == Qt::Key_F2 && m_list->currentIndex().isValid() && isAdministrator()) {
+        if (key == Qt::Key_F2 && m_list->currentIndex().isValid() && isAdministrator()
+            && m_list->currentIndex().data(SelectorTileModel::IdRole).toLongLong() > 0) {
             Q_EMIT editRequested(m_list->currentIndex().row());
             return true;
         }
@@ -431,7 +433,7 @@ bool SelectorListView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
-        if (index.isValid()) {
+        if (index.isValid() && index.data(SelectorTileModel::IdRole).toLongLong() > 0) {
             const QRect tile = m_list->visualRect(index).adjusted(1, 1, -1, -1);
             switch (m_delegate->buttonAt(tile, mouse->position().toPoint(),
                                          m_list->layoutDirection())) {

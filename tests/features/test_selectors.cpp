@@ -6,6 +6,7 @@
 #include "../support/feature_fixture.h"
 #include "features/selectors.h"
 #include "features/shared_providers.h"
+#include "models/user.h"
 #include "widgets/selector_list_view.h"
 
 #include <QLineEdit>
@@ -324,11 +325,24 @@ private Q_SLOTS:
 
         filter.contain.clear();
         options.selectOnDoubleTap = true;
+        // A manager edits entries with F2, never "NONE" or "All", which stand for none.
+        const Profile signedIn = currentUser();
+        Profile manager = signedIn;
+        manager.appRole = AppRoles::MANAGER;
+        setCurrentUser(manager);
         auto third = openSelectorPicker(f.window.get(), &selector, options);
         dialog = openDialog(f.window.get());
         QVERIFY(dialog);
         view = dialog->view();
         QTRY_COMPARE(view->list()->model()->rowCount(), 4);
+        QSignalSpy edits(view, &SelectorListView::editRequested);
+        for (int row : {0, 1, 2}) {
+            view->list()->setCurrentIndex(view->list()->model()->index(row, 0));
+            QTest::keyClick(view->list(), Qt::Key_F2);
+        }
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(edits.first().first().toInt(), 2);
+        setCurrentUser(signedIn);
         QSignalSpy selected(view, &SelectorListView::selected);
         const QRect tile = view->list()->visualRect(view->list()->model()->index(1, 0));
         QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, tile.center());
