@@ -21,7 +21,11 @@ namespace kv {
 template<typename F> class FilterHolder : public ChangeNotifier
 {
 public:
-    explicit FilterHolder(F initial = F {})
+    FilterHolder()
+        : value()
+    {
+    }
+    explicit FilterHolder(F initial)
         : value(std::move(initial))
     {
     }
