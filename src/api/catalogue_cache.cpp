@@ -68,10 +68,8 @@ template<typename Page> PageSeen seenOf(const Page &page)
     if (!apiResultHasNoError(page.result) || !page.result.data())
         return {};
     PageSeen seen {true, page.stored, page.result.data()->size(), std::nullopt};
-    for (const auto &row : *page.result.data()) {
-        if (!seen.newest || row.updateDate > *seen.newest)
-            seen.newest = row.updateDate;
-    }
+    for (const auto &row : *page.result.data())
+        seen.newest = newestDate(seen.newest, row.updateDate);
     return seen;
 }
 
@@ -100,8 +98,7 @@ QCoro::Task<CachePassOutcome> runCachePass(PassSteps steps, int pageSize)
                 steps.writeMark(DateTime::fromUSecsSinceEpoch(newest->toUSecsSinceEpoch() - 1000));
             co_return outcome;
         }
-        if (page.newest && (!newest || *page.newest > *newest))
-            newest = page.newest;
+        newest = newestDate(newest, page.newest);
         outcome.stored += page.rows;
         if (page.rows > 0)
             steps.progress(CacheProgress {outcome.stored, outcome.pages});

@@ -23,6 +23,16 @@ namespace kv {
 
 class AppSettings;
 
+// The later of two update dates; a missing one gives way to the other. The caches fold the
+// dates of the rows they receive with it to find where the next pass starts.
+inline std::optional<DateTime> newestDate(const std::optional<DateTime> &a,
+                                          const std::optional<DateTime> &b)
+{
+    if (!a)
+        return b;
+    return b && *b > *a ? b : a;
+}
+
 struct CacheProgress
 {
     qint64 stored = 0; // rows stored in this pass so far
