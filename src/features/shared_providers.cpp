@@ -1,5 +1,8 @@
 #include "features/shared_providers.h"
 
+#include "api/error_decoding.h"
+#include "api/order_repository.h"
+#include "features/navigation.h"
 #include "models/user.h"
 
 #include <QPointer>
@@ -40,6 +43,8 @@ const ChangeNotifierProvider<FilterHolder<ProductListFilter>> productFilterProvi
 const ChangeNotifierProvider<FilterHolder<CustomerListFilter>> customerFilterProvider(
     u"customerFilterProvider"_s);
 
+const ChangeNotifierProvider<SmsSettingsHolder> smsSettingsProvider(u"smsSettingsProvider"_s);
+
 const NotifierProvider<CustomerResultNotifier> customerResultProvider(
     u"customerResultProvider"_s, [](Ref) { return startingWith(Customer()); });
 const NotifierProvider<AccountListNotifier> accountListNotifierProvider(
@@ -57,11 +62,21 @@ const NotifierProvider<ChatEditNotifier> chatEditProvider(u"chatEditProvider"_s,
 const NotifierProvider<ChatNotifier> chatProvider(u"chatProvider"_s);
 const NotifierProvider<TransResultNotifier> transResultProvider(
     u"transResultProvider"_s, [](Ref) { return startingWith(Trans()); });
+const NotifierProvider<Notifier<ApiResult<Cash>>> cashStatusProvider(u"cashStatusProvider"_s);
+const NotifierProvider<Notifier<ApiResult<InOut>>> inOutStatusProvider(u"inOutStatusProvider"_s);
+const NotifierProvider<Notifier<ApiResult<ChequePay>>> chequePayStatusProvider(
+    u"chequePayStatusProvider"_s);
+const NotifierProvider<Notifier<ApiResult<ChequeRec>>> chequeRecStatusProvider(
+    u"chequeRecStatusProvider"_s);
 
 const Provider<SettingRepository> settingRepositoryProvider(
     u"settingRepositoryProvider"_s, [](Ref) { return SettingRepository(); });
 const Provider<TrackingRepository> trackingRepositoryProvider(
     u"trackingRepositoryProvider"_s, [](Ref) { return TrackingRepository(); });
+const Provider<AccessRepository> accessRepositoryProvider(
+    u"accessRepositoryProvider"_s, [](Ref) { return AccessRepository(); });
+const Provider<ChatRemoteSource> chatRemoteSourceProvider(
+    u"chatRemoteSourceProvider"_s, [](Ref) { return ChatRemoteSource(); });
 const Provider<CustomersLocalService> customerLocalServiceProvider(
     u"customerLocalServiceProvider"_s, [](Ref) { return CustomersLocalService(); });
 
@@ -133,6 +148,168 @@ QCoro::Task<void> loadSelectedCustomerAccounts(ProviderContainer &scope)
     setTransListFilterKind(lines, TransType::CustomerAccountFirstBalance,
                            customerId > 0 ? customerId : 0);
     co_await loadTransList(scope, lines);
+}
+
+QCoro::Task<ApiResult<Chat>> createChat(ProviderContainer &scope, Chat chat)
+{
+    QPointer<QObject> alive(scope.notifier(chatEditProvider));
+    const ChatRemoteSource source = scope.read(chatRemoteSourceProvider);
+    ApiResult<Chat> result = co_await source.create(std::move(chat));
+    if (!alive)
+        co_return result;
+    if (isSuccess(result) && result.data())
+        scope.notifier(chatProvider)->setState(*result.data());
+    scope.notifier(chatEditProvider)->setState(result);
+    co_return result;
+}
+
+QString notImplementedText()
+{
+    return u" not impelement "_s;
+}
+
+bool isJournalDocKind(TransType kind)
+{
+    using T = TransType;
+    switch (kind) {
+    case T::Transfer:
+    case T::Capitals:
+    case T::Deduction:
+    case T::Addition:
+    case T::CashRecDoc:
+    case T::CashPayDoc:
+    case T::FishRecDoc:
+    case T::FishPayDoc:
+    case T::CardRecDoc:
+    case T::CardPayDoc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTradeKind(TransType kind)
+{
+    using T = TransType;
+    return kind == T::PreSell || kind == T::Sell || kind == T::Buy || kind == T::RevertSell
+        || kind == T::RevertBuy;
+}
+
+namespace {
+bool isCashKind(TransType kind)
+{
+    return kind == TransType::CashPay || kind == TransType::CashRec;
+}
+bool isInOutKind(TransType kind)
+{
+    return kind == TransType::Income || kind == TransType::Outgo;
+}
+bool isChequeKind(TransType kind)
+{
+    return kind == TransType::ChequeRec || kind == TransType::ChequePay;
+}
+
+template<typename T> ApiResult<Trans> asLineResult(const ApiResult<T> &result)
+{
+    if (apiResultHasNoError(result))
+        return ApiResultData<Trans>();
+    return ApiResultFailure<Trans>(errorMessageOf(result));
+}
+
+// Marked DEL (unless keepAction) and posted to the form's status, when the scope still lives.
+template<typename T, typename P>
+ApiResult<T> postRemoval(QPointer<ProviderContainer> scope, const P &status, ApiResult<T> result,
+                         bool keepAction = false)
+{
+    if (!keepAction)
+        result.actionType = ActionType::DEL;
+    if (scope)
+        scope->notifier(status)->setState(result);
+    return result;
+}
+} // namespace
+
+std::optional<qint64> removedDocumentId(const Trans &line)
+{
+    if (isJournalDocKind(line.type))
+        return line.docRef;
+    if (isTradeKind(line.type) || isCashKind(line.type) || isInOutKind(line.type)
+        || isChequeKind(line.type))
+        return line.idRef;
+    return std::nullopt;
+}
+
+ApiResult<Trans> openLineDocument(ProviderContainer &scope, const Trans &line, SourceType tag)
+{
+    const ApiResult<Trans> posted = documentRouteByType(line.type)
+        ? ApiResult<Trans>(line, std::nullopt, std::nullopt, ActionType::GET, tag)
+        : ApiResult<Trans>(line, std::nullopt, notImplementedText(), ActionType::GET, tag);
+    scope.notifier(transResultProvider)->setState(posted);
+    return posted;
+}
+
+QCoro::Task<ApiResult<ChequePay>> removeChequePay(ProviderContainer &scope, qint64 id)
+{
+    QPointer<ProviderContainer> alive(&scope);
+    ChequePay record;
+    record.id = id;
+    ApiResult<ChequePay> result = co_await ChequePayRepository().remove(record);
+    co_return postRemoval(alive, chequePayStatusProvider, std::move(result));
+}
+
+QCoro::Task<ApiResult<ChequeRec>> removeChequeRec(ProviderContainer &scope, qint64 id)
+{
+    QPointer<ProviderContainer> alive(&scope);
+    ChequeRec record;
+    record.id = id;
+    ApiResult<ChequeRec> result = co_await ChequeRecRepository().remove(record);
+    co_return postRemoval(alive, chequeRecStatusProvider, std::move(result));
+}
+
+QCoro::Task<ApiResult<InOut>> removeInOut(ProviderContainer &scope, qint64 id)
+{
+    QPointer<ProviderContainer> alive(&scope);
+    InOut record;
+    record.id = id;
+    ApiResult<InOut> result = co_await InOutRepository().remove(record);
+    co_return postRemoval(alive, inOutStatusProvider, std::move(result));
+}
+
+QCoro::Task<ApiResult<Cash>> removeCash(ProviderContainer &scope, qint64 id)
+{
+    QPointer<ProviderContainer> alive(&scope);
+    ApiResult<Cash> result = co_await CashRemoteSource().remove(id);
+    co_return postRemoval(alive, cashStatusProvider, std::move(result), true);
+}
+
+QCoro::Task<ApiResult<Trans>> removeLineDocument(ProviderContainer &scope, Trans line,
+                                                 SourceType tag)
+{
+    QPointer<ProviderContainer> alive(&scope);
+    ApiResult<Trans> outcome;
+    const std::optional<qint64> id = removedDocumentId(line);
+    if (id && isTradeKind(line.type)) {
+        outcome = asLineResult(co_await OrderRepository().remove(*id));
+    } else if (id && isCashKind(line.type)) {
+        outcome = asLineResult(co_await removeCash(scope, *id));
+    } else if (id && isInOutKind(line.type)) {
+        outcome = asLineResult(co_await removeInOut(scope, *id));
+    } else if (id && line.type == TransType::ChequeRec) {
+        outcome = asLineResult(co_await removeChequeRec(scope, *id));
+    } else if (id && line.type == TransType::ChequePay) {
+        outcome = asLineResult(co_await removeChequePay(scope, *id));
+    } else if (id && isJournalDocKind(line.type)) {
+        // No local store of journal documents is wired here yet: the server removes them.
+        outcome = asLineResult(co_await DocRemoteSource().remove(*id));
+    } else {
+        outcome = ApiResultFailure<Trans>(notImplementedText());
+    }
+    const ApiResult<Trans> posted = apiResultHasNoError(outcome)
+        ? ApiResult<Trans>(line, std::nullopt, std::nullopt, ActionType::DEL, tag)
+        : ApiResult<Trans>(line, std::nullopt, errorMessageOf(outcome), ActionType::DEL, tag);
+    if (alive)
+        alive->notifier(transResultProvider)->setState(posted);
+    co_return posted;
 }
 
 } // namespace kv

@@ -6,10 +6,15 @@
 // outcome; a screen calls it again to repeat the fetch).
 
 #include "api/accounting_repositories.h"
+#include "api/auth_operations.h"
+#include "api/chat_repository.h"
 #include "api/customer_repository.h"
 #include "api/field_repositories.h"
 #include "api/setting_repository.h"
+#include "models/cash_bank.h"
 #include "models/chat.h"
+#include "models/cheque.h"
+#include "models/inout.h"
 #include "models/list_filters.h"
 #include "platform/state/notifier.h"
 #include "platform/state/providers.h"
@@ -45,6 +50,10 @@ extern const ChangeNotifierProvider<FilterHolder<ProductListFilter>> productGrou
 extern const ChangeNotifierProvider<FilterHolder<ProductListFilter>> productFilterProvider;
 extern const ChangeNotifierProvider<FilterHolder<CustomerListFilter>> customerFilterProvider;
 
+// What the bulk message screen sends and how, with the counts of the run in progress.
+using SmsSettingsHolder = FilterHolder<SmsSettings>;
+extern const ChangeNotifierProvider<SmsSettingsHolder> smsSettingsProvider;
+
 // Results and selections; each starts with a successful result holding an empty record or
 // list, or an empty record.
 using AccountListNotifier = Notifier<ApiResult<QList<Account>>>;
@@ -69,9 +78,32 @@ extern const NotifierProvider<ChatEditNotifier> chatEditProvider;
 extern const NotifierProvider<ChatNotifier> chatProvider;
 extern const NotifierProvider<TransResultNotifier> transResultProvider;
 
+// The status of the cash, income and expense, and cheque forms: the outcome of the last
+// removal of such a document, whichever screen asked for it.
+extern const NotifierProvider<Notifier<ApiResult<Cash>>> cashStatusProvider;
+extern const NotifierProvider<Notifier<ApiResult<InOut>>> inOutStatusProvider;
+extern const NotifierProvider<Notifier<ApiResult<ChequePay>>> chequePayStatusProvider;
+extern const NotifierProvider<Notifier<ApiResult<ChequeRec>>> chequeRecStatusProvider;
+
+// The access rows of the roles: the server's, mirrored into the local store, and the stored
+// ones offline.
+class AccessRepository
+{
+public:
+    QCoro::Task<ApiResult<QList<Access>>> list(ListQueryArgs args) const
+    {
+        return repoListAccesses(std::move(args));
+    }
+    QCoro::Task<ApiResult<Access>> update(Access row) const { return repoUpdateAccess(row); }
+    // Every row into the rights table.
+    QCoro::Task<ApiResult<QString>> loadRights() const { return loadAccessRights(); }
+};
+
 // The repositories built once per scope.
 extern const Provider<SettingRepository> settingRepositoryProvider;
 extern const Provider<TrackingRepository> trackingRepositoryProvider;
+extern const Provider<AccessRepository> accessRepositoryProvider;
+extern const Provider<ChatRemoteSource> chatRemoteSourceProvider;
 extern const Provider<CustomersLocalService> customerLocalServiceProvider;
 
 // Neither an exception nor an error text.
@@ -115,6 +147,45 @@ QCoro::Task<ApiResult<Customer>> fetchCustomer(ProviderContainer &scope, qint64 
 // The signed-in user's own customer: on success put on the current user and into
 // customerFormProvider.
 QCoro::Task<ApiResult<Customer>> fetchCurrentUserCustomer(ProviderContainer &scope, qint64 id);
+
+// The accounts of persons: a customer's account id is its id plus 110300000 (or, in the
+// longer form, 1103000000), so the first and last ids of each range belong to no customer.
+inline bool isPersonAccountCode(const Account &account)
+{
+    return (account.id > 110300000 && account.id < 110399999)
+        || (account.id > 1103000000 && account.id < 1103999999);
+}
+
+// Creates the chat through chatRemoteSourceProvider: on success the chat goes into
+// chatProvider; the result, whatever it holds, into chatEditProvider.
+QCoro::Task<ApiResult<Chat>> createChat(ProviderContainer &scope, Chat chat);
+
+// The answer for a kind no action on a journal line serves.
+QString notImplementedText();
+bool isJournalDocKind(TransType kind);
+bool isTradeKind(TransType kind);
+// The id of the document removed for a line: docRef for the journal kinds, iDRef otherwise;
+// none for a kind no removal serves.
+std::optional<qint64> removedDocumentId(const Trans &line);
+
+// Asks the lists to open the document behind the line: a GET with the line and the tag into
+// transResultProvider, or, for a kind that has no screen to open it in, a GET failure with
+// " not impelement ". Answers what it posted.
+ApiResult<Trans> openLineDocument(ProviderContainer &scope, const Trans &line, SourceType tag);
+
+// The removals of single documents. Each posts its result to the form's status provider and
+// returns it; all but the cash removal mark it DEL.
+QCoro::Task<ApiResult<ChequePay>> removeChequePay(ProviderContainer &scope, qint64 id);
+QCoro::Task<ApiResult<ChequeRec>> removeChequeRec(ProviderContainer &scope, qint64 id);
+QCoro::Task<ApiResult<InOut>> removeInOut(ProviderContainer &scope, qint64 id);
+QCoro::Task<ApiResult<Cash>> removeCash(ProviderContainer &scope, qint64 id);
+
+// Removes the document behind a journal line by its kind (invoice, cash document, income or
+// expense, cheque, journal document) and posts the outcome with DEL and the tag to
+// transResultProvider: the line on success; the line with the failure's message, or with
+// " not impelement " for a kind no removal serves, otherwise. Answers what it posted.
+QCoro::Task<ApiResult<Trans>> removeLineDocument(ProviderContainer &scope, Trans line,
+                                                 SourceType tag);
 
 // The account list emptied, then the selected customer's accounts (only when one is
 // selected) and its opening-balance lines (customer 0 when none is).

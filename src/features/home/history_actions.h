@@ -3,6 +3,7 @@
 // The actions on a journal line, whatever document it belongs to: removing that document and
 // telling the lists which asked, by their tag, how it went.
 
+#include "features/shared_providers.h"
 #include "models/account_doc.h"
 #include "models/api_result.h"
 
@@ -25,19 +26,10 @@ Q_SIGNALS:
     void published(const kv::ApiResult<kv::Trans> &result);
 };
 
-// The answer for a kind no action serves.
-QString notImplementedText();
-
-bool isJournalDocKind(TransType kind);
-bool isTradeKind(TransType kind);
-
-// The id of the document removed for a line: docRef for the journal kinds, iDRef otherwise;
-// none for a kind no removal serves.
-std::optional<qint64> removedDocumentId(const Trans &line);
-
-// Removes the document behind the line (invoice, cash document, income or expense, cheque,
-// journal document) and publishes the outcome with DEL and the tag: the line on success, the
-// server's message or " not impelement " otherwise. Answers what it published.
-QCoro::Task<ApiResult<Trans>> deleteTransDocument(Trans line, SourceType tag);
+// Removes the document behind the line (removeLineDocument) and publishes the outcome with
+// DEL and the tag: the line on success, the server's message or " not impelement " otherwise.
+// Answers what it published.
+QCoro::Task<ApiResult<Trans>> deleteTransDocument(ProviderContainer &scope, Trans line,
+                                                  SourceType tag);
 
 } // namespace kv

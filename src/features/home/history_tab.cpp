@@ -305,9 +305,10 @@ void TransListPage::deleteLine(const Trans &line)
     const SourceType tag = m_state.tag();
     QCoro::Task<bool> asked = m_confirmDelete ? m_confirmDelete()
                                               : confirmDeletion(QPointer<QWidget>(this));
-    QCoro::connect(std::move(asked), this, [line, tag](bool yes) {
-        if (yes)
-            QCoro::connect(deleteTransDocument(line, tag), &TransActionResults::instance(),
+    const QPointer<ProviderContainer> scope(m_context.scope);
+    QCoro::connect(std::move(asked), this, [line, tag, scope](bool yes) {
+        if (yes && scope)
+            QCoro::connect(deleteTransDocument(*scope, line, tag), &TransActionResults::instance(),
                            [](const ApiResult<Trans> &) {});
     });
 }

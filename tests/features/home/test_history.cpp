@@ -421,13 +421,14 @@ private Q_SLOTS:
         const auto connection = connect(&TransActionResults::instance(),
                                         &TransActionResults::published, this,
                                         [&published](const ApiResult<Trans> &r) { published << r; });
+        ProviderContainer scope;
         // No removal for the kind.
         auto outcome = QCoro::waitFor(
-            deleteTransDocument(lineOf(1, TransType::Wastages, 7, 70), SourceType::List2));
+            deleteTransDocument(scope, lineOf(1, TransType::Wastages, 7, 70), SourceType::List2));
         QCOMPARE(*outcome.errorText(), u" not impelement "_s);
         // A journal document the server does not hold: its refusal goes out, tagged.
         outcome = QCoro::waitFor(
-            deleteTransDocument(lineOf(2, TransType::Transfer, 0, 987654), SourceType::NON));
+            deleteTransDocument(scope, lineOf(2, TransType::Transfer, 0, 987654), SourceType::NON));
         QVERIFY(outcome.errorText());
         QCOMPARE(published.size(), 2);
         QCOMPARE(published.last().actionType, ActionType::DEL);
