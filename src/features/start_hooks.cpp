@@ -39,6 +39,24 @@ DateTime computeNextWeekdayDate(ProviderContainer &scope, QDate today)
     return computeNextWeekdayDate(scope.read(visitDayProvider), today);
 }
 
+int customerListTabCount(AppRoles role)
+{
+    return role == AppRoles::ADMIN || role == AppRoles::MANAGER ? 5 : 4;
+}
+
+ListViewMode customerListViewMode(bool embedded, int storedView)
+{
+    return embedded ? ListViewMode::TILE : ListViewMode(storedView);
+}
+
+QCoro::Task<std::optional<ApiResult<Chat>>> startChatScreen(ProviderContainer &scope,
+                                                            AppRoles role)
+{
+    if (role == AppRoles::ADMIN || role == AppRoles::MANAGER)
+        co_return std::nullopt;
+    co_return co_await createChat(scope, Chat());
+}
+
 void startAssigningCustomerFilter(CustomerListFilter &filter)
 {
     resetCustomerListFilter(filter);

@@ -7,6 +7,7 @@
 
 #include "core/date_range.h"
 #include "core/date_time.h"
+#include "features/shared_providers.h"
 #include "models/customer.h"
 #include "models/enums.h"
 #include "models/itemgroup.h"
@@ -123,6 +124,18 @@ void startReportsTabs();
 // A new controller over the open reports, the last one selected.
 void replaceReportsTabs(int length);
 
+// The customer list's tabs: ADMIN and MANAGER have one more.
+int customerListTabCount(AppRoles role);
+// The home dashboard tab's tabs.
+constexpr int homeDashboardTabCount = 3;
+// The customer list's view mode: the stored preference "customerListView" when the list
+// stands alone, TILE inside the SMS screen or the accounts tab.
+ListViewMode customerListViewMode(bool embedded, int storedView);
+
+// The chat screen's start: every role but ADMIN and MANAGER gets a chat of its own, created
+// empty (createChat). Nothing, and no request, for ADMIN and MANAGER.
+QCoro::Task<std::optional<ApiResult<Chat>>> startChatScreen(ProviderContainer &scope,
+                                                            AppRoles role);
 
 // Each customer's last visit by customer id; a later visit of a customer in the answer replaces
 // an earlier one.
