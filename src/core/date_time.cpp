@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -30,7 +32,17 @@ DateTime DateTime::fromQDateTime(const QDateTime &dt, int extraMicroseconds)
 
 DateTime DateTime::currentDateTime()
 {
-    return fromQDateTime(QDateTime::currentDateTime());
+    // The clock has no finer grain than a millisecond, and turning it into local time asks
+    // the C library for the time zone each time (a file status read per call). Readers stamp
+    // every record they make, so the local time is made once per millisecond and thread.
+    thread_local qint64 madeAt = std::numeric_limits<qint64>::min();
+    thread_local DateTime made;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now != madeAt) {
+        made = fromQDateTime(QDateTime::fromMSecsSinceEpoch(now));
+        madeAt = now;
+    }
+    return made;
 }
 
 DateTime DateTime::fromMSecsSinceEpoch(qint64 msecs)

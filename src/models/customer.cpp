@@ -26,6 +26,12 @@ size_t qHash(const Customer &c, size_t seed)
 Customer createCustomer(const CustomerArgs &args)
 {
     Customer c;
+    initCustomer(c, args);
+    return c;
+}
+
+void initCustomer(Customer &c, const CustomerArgs &args)
+{
     c.id = args.id.value_or(0);
     c.name = args.name.value_or(QString());
     c.account = createAccount(0);
@@ -39,7 +45,6 @@ Customer createCustomer(const CustomerArgs &args)
     // own customer with both given, before a current user exists).
     c.visitorRef = args.visitorRef ? *args.visitorRef : currentUser().customerId;
     c.visitorName = args.visitorName ? *args.visitorName : currentUser().name;
-    return c;
 }
 
 Customer createCustomerRef(qint64 id, const QString &name, std::optional<qint64> accountRef,

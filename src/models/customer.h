@@ -67,6 +67,9 @@ struct CustomerArgs
 // A new customer with the defaults; the visitor defaults to the signed-in
 // user's customer id and name.
 Customer createCustomer(const CustomerArgs &args = {});
+// The same into a customer that was just default-made (readers fill the customers of a record
+// where they stand).
+void initCustomer(Customer &c, const CustomerArgs &args = {});
 // A new customer from an id, a name and optional account id, mobile and telephone; the
 // visitor is always the signed-in user.
 Customer createCustomerRef(qint64 id, const QString &name, std::optional<qint64> accountRef = {},

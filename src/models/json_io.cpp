@@ -349,18 +349,6 @@ std::optional<DateTime> dateFromIso(QStringView text)
     return DateTime(date, ((qint64(hour) * 60 + minute) * 60 + second) * 1'000'000LL + micros);
 }
 
-DateTime currentDateTimeOfMillisecond()
-{
-    thread_local qint64 madeAt = std::numeric_limits<qint64>::min();
-    thread_local DateTime made;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now != madeAt) {
-        made = DateTime::fromMSecsSinceEpoch(now);
-        madeAt = now;
-    }
-    return made;
-}
-
 JsonNode isoOrNull(const std::optional<DateTime> &dt)
 {
     if (!dt)

@@ -139,10 +139,6 @@ JsonNode isoOrNull(const std::optional<DateTime> &dt);
 // DateTime::fromIso, with the form the server and our writers use ("2024-01-01T10:00:00.123"
 // without a zone) read without a regular expression.
 std::optional<DateTime> dateFromIso(QStringView text);
-// DateTime::currentDateTime, made once per millisecond: the clock has no finer grain, so
-// records made within one millisecond get the same value either way, and many a reader
-// stamps a record it makes with the time.
-DateTime currentDateTimeOfMillisecond();
 
 // ---- Reading ----
 
@@ -158,6 +154,10 @@ public:
     JsonIn &operator=(const JsonIn &) = delete;
 
     const QJsonObject &json() const { return m_json; }
+    // The record that messages name from now on (a reader of keys that sit in another
+    // record's object, as the quantity keys of an order line).
+    void setRecord(const char16_t *record) { m_record = record; }
+    const char16_t *record() const { return m_record; }
     // Present and not null.
     bool has(const QString &key) const;
     QJsonValue raw(const QString &key) const { return value(key); }

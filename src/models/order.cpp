@@ -43,10 +43,13 @@ JsonMap writeProductQuantityJson(const ProductQuantity &q)
     return m;
 }
 
-std::optional<ProductQuantity> productQuantityFromJson(const QJsonObject &json, QString *error)
+namespace {
+// The quantity keys, read by the reader of the object that holds them (an order line's keys
+// are read once); messages name the quantity.
+void readProductQuantity(JsonIn &in, ProductQuantity &q)
 {
-    JsonIn in(json, u"ProductQuantity");
-    ProductQuantity q;
+    const char16_t *holder = in.record();
+    in.setRecord(u"ProductQuantity");
     q.quantity = in.reqNum(u"quantity"_s);
     q.per = in.reqNum(u"per"_s);
     q.discount = in.numOr(u"discount"_s);
@@ -60,8 +63,17 @@ std::optional<ProductQuantity> productQuantityFromJson(const QJsonObject &json, 
     q.visitorPrice = in.numOr(u"visitorPrice"_s);
     q.visitorPercent = in.numOr(u"visitorPercent"_s);
     q.description = in.strOr(u"description"_s);
+    in.setRecord(holder);
+}
+} // namespace
+
+std::optional<ProductQuantity> productQuantityFromJson(const QJsonObject &json, QString *error)
+{
+    JsonIn in(json, u"ProductQuantity");
+    std::optional<ProductQuantity> q(std::in_place);
+    readProductQuantity(in, *q);
     if (!in.finish(error))
-        return std::nullopt;
+        q.reset();
     return q;
 }
 
@@ -140,16 +152,14 @@ OrderItem orderItemFromUnitJson(const std::optional<QJsonObject> &json)
     return item;
 }
 
-std::optional<OrderItem> orderItemFromJson(const QJsonObject &json, TransType type,
-                                           const Order *previous, QString *error)
+namespace {
+// A line read into a line just made: lines and their products are large, and an order holds
+// several, so they are filled where they stand rather than moved there.
+bool readOrderItem(const QJsonObject &json, TransType type, const Order *previous,
+                   OrderItem &item, QString *error)
 {
     JsonIn in(json, u"OrderItem");
-    OrderItem item;
-    QString err;
-    if (auto q = productQuantityFromJson(json, &err))
-        item.productQuantity = std::move(*q);
-    else
-        in.fail(err);
+    readProductQuantity(in, item.productQuantity);
     item.productRef = in.intOr(u"productRef"_s, 0);
     if (auto cached = lookupProduct(item.productRef)) {
         item.product = std::move(*cached);
@@ -160,7 +170,7 @@ std::optional<OrderItem> orderItemFromJson(const QJsonObject &json, TransType ty
             }))
             item.product = std::move(*p);
     } else if (!previous) {
-        item.product = createEmptyProduct();
+        initEmptyProduct(item.product);
     } else {
         const auto same = std::find_if(
             previous->items.cbegin(), previous->items.cend(),
@@ -179,8 +189,16 @@ std::optional<OrderItem> orderItemFromJson(const QJsonObject &json, TransType ty
             item.order = std::move(*o);
     }
     item.type = type;
-    if (!in.finish(error))
-        return std::nullopt;
+    return in.finish(error);
+}
+} // namespace
+
+std::optional<OrderItem> orderItemFromJson(const QJsonObject &json, TransType type,
+                                           const Order *previous, QString *error)
+{
+    std::optional<OrderItem> item(std::in_place);
+    if (!readOrderItem(json, type, previous, *item, error))
+        item.reset();
     return item;
 }
 
@@ -253,21 +271,22 @@ JsonMap wrapOrderJson(const Order &o)
 }
 
 namespace {
-Customer readShortCustomer(JsonIn &in, const QString &key)
+void readShortCustomer(JsonIn &in, const QString &key, Customer &into)
 {
     if (const auto obj = in.optObj(key)) {
         if (auto c = in.nested<Customer>(*obj, customerRefFromJson))
-            return std::move(*c);
-        return {};
+            into = std::move(*c);
+        return;
     }
-    return createCustomer();
+    initCustomer(into);
 }
 } // namespace
 
 std::optional<Order> orderFromJson(const QJsonObject &json, const Order *previous, QString *error)
 {
     JsonIn in(json, u"Order");
-    Order o;
+    std::optional<Order> result(std::in_place);
+    Order &o = *result;
     o.id = in.reqInt(u"id"_s);
     o.date = in.reqDate(u"date"_s);
     o.customerRef = in.intOr(u"customerRef"_s, 0);
@@ -277,7 +296,7 @@ std::optional<Order> orderFromJson(const QJsonObject &json, const Order *previou
     } else if (previous) {
         o.customer = previous->customer;
     } else {
-        o.customer = createCustomer({.id = o.customerRef});
+        initCustomer(o.customer, {.id = o.customerRef});
     }
     if (const auto status = in.optObj(u"orderstatus"_s)) {
         if (auto s = in.nested<Itemgroup>(*status, itemgroupFromJson))
@@ -306,12 +325,12 @@ std::optional<Order> orderFromJson(const QJsonObject &json, const Order *previou
     o.realsum = in.numOr(u"realsum"_s);
     o.recAmount = in.numOr(u"recAmount"_s);
     o.remainAmount = in.numOr(u"remainAmount"_s);
-    o.Visitor = readShortCustomer(in, u"Visitor"_s);
+    readShortCustomer(in, u"Visitor"_s, o.Visitor);
     o.visitorRef = in.intOr(u"visitorRef"_s, 0);
     o.ownerRef = in.intOr(u"OwnerRef"_s, 0);
     o.visitorAmount = in.numOr(u"visitorAmount"_s);
     o.visitorPercent = in.numOr(u"visitorPercent"_s);
-    o.Distributor = readShortCustomer(in, u"Distributor"_s);
+    readShortCustomer(in, u"Distributor"_s, o.Distributor);
     o.distributorRef = in.intOr(u"distributorRef"_s, 0);
     if (const auto currency = in.optInt(u"currencyRef"_s)) {
         o.currencyRef = *currency;
@@ -335,18 +354,18 @@ std::optional<Order> orderFromJson(const QJsonObject &json, const Order *previou
                 break;
             }
             QString err;
-            auto item = orderItemFromJson(v.toObject(), o.type, previous, &err);
-            if (!item) {
+            if (!readOrderItem(v.toObject(), o.type, previous, o.items.emplace_back(), &err)) {
+                o.items.removeLast();
                 in.fail(err);
                 break;
             }
-            o.items.append(std::move(*item));
         }
-        std::stable_sort(o.items.begin(), o.items.end(), compareByRow);
+        if (!std::is_sorted(o.items.cbegin(), o.items.cend(), compareByRow))
+            std::stable_sort(o.items.begin(), o.items.end(), compareByRow);
     }
     if (!in.finish(error))
-        return std::nullopt;
-    return o;
+        result.reset();
+    return result;
 }
 
 Order createOrder(const OrderArgs &args)

@@ -46,11 +46,16 @@ Imagex productImageRef(const Product &p)
 Product createEmptyProduct()
 {
     Product p;
-    const DateTime now = currentDateTimeOfMillisecond();
+    initEmptyProduct(p);
+    return p;
+}
+
+void initEmptyProduct(Product &p)
+{
+    const DateTime now = DateTime::currentDateTime();
     p.date = now;
     p.updateDate = now;
     p.category = initCategoryItem(0);
-    return p;
 }
 
 Product createProductWith(qint64 id, const QString &name)

@@ -174,6 +174,8 @@ Imagex productImageRef(const Product &p);
 // current-price ratios (1), active and saleInApp true, date and updateDate now, the default
 // category, NON.
 Product createEmptyProduct();
+// The same into a product that was just default-made.
+void initEmptyProduct(Product &p);
 Product createProductWith(qint64 id, const QString &name);
 // The empty product with code, id, name, reserved stock and stock.
 Product initProductFromUnit(const QString &code, qint64 id, const QString &name,

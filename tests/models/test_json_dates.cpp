@@ -32,13 +32,16 @@ private Q_SLOTS:
         QCOMPARE(dateFromIso(text), DateTime::fromIso(text));
     }
 
+    // The local clock is made once per millisecond: it must still follow the system clock.
     void clockOfTheMillisecond()
     {
-        const qint64 before = DateTime::currentDateTime().toUSecsSinceEpoch();
-        const DateTime now = currentDateTimeOfMillisecond();
-        const qint64 after = DateTime::currentDateTime().toUSecsSinceEpoch();
+        const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000;
+        const DateTime now = DateTime::currentDateTime();
+        const qint64 after = QDateTime::currentMSecsSinceEpoch() * 1000;
         QVERIFY(now.toUSecsSinceEpoch() >= before && now.toUSecsSinceEpoch() <= after);
         QCOMPARE(now.toUSecsSinceEpoch() % 1000, 0);
+        QTest::qSleep(3);
+        QVERIFY(DateTime::currentDateTime().toUSecsSinceEpoch() >= now.toUSecsSinceEpoch() + 2000);
     }
 };
 
