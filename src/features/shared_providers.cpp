@@ -244,7 +244,7 @@ ApiResult<Trans> openLineDocument(ProviderContainer &scope, const Trans &line, S
     const ApiResult<Trans> posted = documentRouteByType(line.type)
         ? ApiResult<Trans>(line, std::nullopt, std::nullopt, ActionType::GET, tag)
         : ApiResult<Trans>(line, std::nullopt, notImplementedText(), ActionType::GET, tag);
-    scope.notifier(transResultProvider)->setState(posted);
+    scope.notifier(transResultProvider)->publish(posted);
     return posted;
 }
 
@@ -308,7 +308,7 @@ QCoro::Task<ApiResult<Trans>> removeLineDocument(ProviderContainer &scope, Trans
         ? ApiResult<Trans>(line, std::nullopt, std::nullopt, ActionType::DEL, tag)
         : ApiResult<Trans>(line, std::nullopt, errorMessageOf(outcome), ActionType::DEL, tag);
     if (alive)
-        alive->notifier(transResultProvider)->setState(posted);
+        alive->notifier(transResultProvider)->publish(posted);
     co_return posted;
 }
 

@@ -134,17 +134,16 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     m_list = new DocumentLinesView(currentUserAccess(*context.scope));
     connect(m_list, &DocumentLinesView::endReached, this, &TransListPage::loadNextPage);
     connect(m_list, &DocumentLinesView::retryRequested, this, &TransListPage::loadNextPage);
-    connect(m_list, &DocumentLinesView::editRequested, this, [this](const Trans &line) {
-        TransActionResults::instance().publish(
-            ApiResult<Trans>(line, std::nullopt, std::nullopt, ActionType::GET, m_state.tag()));
-    });
+    connect(m_list, &DocumentLinesView::editRequested, this,
+            [this](const Trans &line) { openLineDocument(*m_context.scope, line, m_state.tag()); });
     connect(m_list, &DocumentLinesView::deleteRequested, this, &TransListPage::deleteLine);
     m_views->addWidget(m_list);
     column->addWidget(m_views, 1);
     showView();
 
-    connect(&TransActionResults::instance(), &TransActionResults::published, this,
-            &TransListPage::react);
+    TransResultNotifier *results = m_context.scope->notifier(transResultProvider);
+    connect(results, &NotifierBase::changed, this,
+            [this, results] { react(results->state()); });
 }
 
 void TransListPage::buildGrid()
@@ -208,8 +207,7 @@ void TransListPage::buildGrid()
                     return;
                 const UserAccess access = currentUserAccess(*m_context.scope);
                 if (action == GridRowAction::Edit && documentCardMayEdit(*line, access))
-                    TransActionResults::instance().publish(ApiResult<Trans>(
-                        *line, std::nullopt, std::nullopt, ActionType::GET, m_state.tag()));
+                    openLineDocument(*m_context.scope, *line, m_state.tag());
                 else if (action == GridRowAction::Delete && documentCardMayDelete(*line, access))
                     deleteLine(*line);
             });
@@ -308,7 +306,7 @@ void TransListPage::deleteLine(const Trans &line)
     const QPointer<ProviderContainer> scope(m_context.scope);
     QCoro::connect(std::move(asked), this, [line, tag, scope](bool yes) {
         if (yes && scope)
-            QCoro::connect(deleteTransDocument(*scope, line, tag), &TransActionResults::instance(),
+            QCoro::connect(removeLineDocument(*scope, line, tag), scope.data(),
                            [](const ApiResult<Trans> &) {});
     });
 }

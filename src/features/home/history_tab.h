@@ -5,7 +5,7 @@
 // and income-and-expense sections hold the list screens of their own domains (a pending page
 // until those are built).
 
-#include "features/home/history_actions.h"
+#include "features/shared_providers.h"
 #include "features/home/history_state.h"
 
 #include <QWidget>

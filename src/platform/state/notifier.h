@@ -39,6 +39,13 @@ public:
         m_state = std::move(state);
         Q_EMIT changed();
     }
+    // For states that are events (the outcome of the last action): every one is told, even one
+    // equal to the state before.
+    void publish(S state)
+    {
+        m_state = std::move(state);
+        Q_EMIT changed();
+    }
     template<typename F> void update(F &&change)
     {
         S next = m_state;

@@ -418,17 +418,17 @@ private Q_SLOTS:
         QVERIFY(!removedDocumentId(lineOf(1, TransType::Wastages, 7, 70)));
 
         QList<ApiResult<Trans>> published;
-        const auto connection = connect(&TransActionResults::instance(),
-                                        &TransActionResults::published, this,
-                                        [&published](const ApiResult<Trans> &r) { published << r; });
         ProviderContainer scope;
+        TransResultNotifier *results = scope.notifier(transResultProvider);
+        const auto connection = connect(results, &NotifierBase::changed, this,
+                                        [&published, results] { published << results->state(); });
         // No removal for the kind.
         auto outcome = QCoro::waitFor(
-            deleteTransDocument(scope, lineOf(1, TransType::Wastages, 7, 70), SourceType::List2));
+            removeLineDocument(scope, lineOf(1, TransType::Wastages, 7, 70), SourceType::List2));
         QCOMPARE(*outcome.errorText(), u" not impelement "_s);
         // A journal document the server does not hold: its refusal goes out, tagged.
         outcome = QCoro::waitFor(
-            deleteTransDocument(scope, lineOf(2, TransType::Transfer, 0, 987654), SourceType::NON));
+            removeLineDocument(scope, lineOf(2, TransType::Transfer, 0, 987654), SourceType::NON));
         QVERIFY(outcome.errorText());
         QCOMPARE(published.size(), 2);
         QCOMPARE(published.last().actionType, ActionType::DEL);
@@ -438,9 +438,17 @@ private Q_SLOTS:
         test::FeatureFixture f({}, 1280);
         TransListFilter filter;
         auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
+        int pagePublished = 0;
+        connect(f.context().scope->notifier(transResultProvider), &NotifierBase::changed, this,
+                [&pagePublished] { ++pagePublished; });
         page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return false; });
         page->deleteLine(lineOf(3, TransType::Transfer, 0, 987654));
         QTest::qWait(50);
+        QCOMPARE(pagePublished, 0);
+        // Accepted, it goes out on the page's own scope, tagged with the page's source.
+        page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return true; });
+        page->deleteLine(lineOf(3, TransType::Wastages, 0, 987654));
+        QTRY_COMPARE(pagePublished, 1);
         QCOMPARE(published.size(), 2);
         disconnect(connection);
     }
