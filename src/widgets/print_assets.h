@@ -63,7 +63,7 @@ void loadPrintSettings(AppSettings &settings);
 // Run after sign-in without waiting: the print fonts, the four print settings sets (the first
 // current), then the logo and the header from the server address side by side. A logo that
 // cannot be loaded keeps the one held, else the asset logo; a header that cannot be loaded
-// leaves none. Nothing is shown to the user.
+// leaves none. Nothing is shown to the user. The settings are read before the first wait only.
 QCoro::Task<void> loadPrintFontsAndLogo(AppSettings &settings);
 
 struct PrintSettingsSave

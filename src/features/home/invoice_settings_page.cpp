@@ -169,7 +169,7 @@ void InvoiceSettingsPage::save()
         self->m_saving = false;
         self->showError(error);
         Q_EMIT self->saveFinished(error);
-        // A refused server copy keeps the screen open, so the user sees why.
+        // A local copy that was not written keeps the screen open, so the user sees why.
         if (error.isEmpty() && self->m_context.router)
             self->m_context.router->pop();
     });
