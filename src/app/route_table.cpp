@@ -136,6 +136,7 @@ QList<RouteDef> appRouteTable()
         {u"customerForm"_s, {}},
         {u"orderDetail"_s, {}},
         {u"calendar"_s, {}},
+        {u"notificationPage"_s, u"/notification-page"_s},
     };
     QList<RouteDef> routes;
     routes.reserve(table.size());

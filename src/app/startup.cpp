@@ -8,6 +8,7 @@
 #include "api/sign_in.h"
 #include "api/update_check.h"
 #include "app/main_window.h"
+#include "app/notification_controller.h"
 #include "app/route_table.h"
 #include "app/theme.h"
 #include "app/window_exit.h"
@@ -232,6 +233,8 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
 
     LocalNotifications::instance().initialise({buildAlertsChannel()}, true);
     LocalNotifications::instance().launchAction(false);
+    // A click on a notification opens its page over the window's pages.
+    installNotificationActions(app->window.get(), app->router);
 
     storeAuthPreferences(app->settings->storePtr());
     installSignIn(*app->settings, options.backupFolder);

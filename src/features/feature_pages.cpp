@@ -5,6 +5,7 @@
 #include "features/home/access_editor.h"
 #include "features/home/home_page.h"
 #include "features/home/invoice_settings_page.h"
+#include "features/home/notification_page.h"
 #include "features/home/settings_page.h"
 #include "features/home/sign_in_page.h"
 #include "features/home/sign_up_pages.h"
@@ -63,6 +64,10 @@ QWidget *buildScreen(const PageContext &c, const RouteScreen &screen)
         return new ImageUploaderPage;
     if (name == u"QrScanPage"_s)
         return new QrScanPage;
+    if (name == u"NotificationPage"_s)
+        return new NotificationPage(c, screen.arguments.value(u"title"_s).toString(),
+                                    screen.arguments.value(u"body"_s).toString(),
+                                    screen.arguments.value(u"payload"_s).toString());
     auto *pending = new PendingPage(c.state.name);
     pending->setProperty("kvScreen", name);
     pending->setProperty("kvArguments", screen.arguments);

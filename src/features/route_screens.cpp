@@ -9,6 +9,7 @@
 #include "models/production.h"
 #include "models/settle.h"
 #include "models/user.h"
+#include "platform/notify/received_action.h"
 
 using namespace Qt::StringLiterals;
 
@@ -370,6 +371,14 @@ const RouteRow routeRows[] = {
     {u"calendar", [](const RouterState &, bool) {
          return screen(u"CalendarRoutePage"_s, {{u"view"_s, u"month"_s}});
      }},
+    {u"notificationPage", [](const RouterState &s, bool) {
+         if (!holds<ReceivedAction>(s.extra))
+             return failed(s, u"ReceivedAction"_s);
+         const ReceivedAction action = s.extra.value<ReceivedAction>();
+         return screen(u"NotificationPage"_s, {{u"title"_s, action.title},
+                                               {u"body"_s, action.body},
+                                               {u"payload"_s, action.payload}});
+     }},
 };
 
 } // namespace
@@ -380,7 +389,8 @@ RouteAccess routeAccess(const QString &route, const QVariant &extra)
     // Every signed-in user.
     for (const char16_t *open : {u"root", u"home", u"login", u"signUp", u"signUpInfo", u"about",
                                  u"setting", u"invoceSettings", u"QRReader", u"printViewer",
-                                 u"imagePicker", u"imageUploader", u"chat"})
+                                 u"imagePicker", u"imageUploader", u"chat",
+                                 u"notificationPage"})
         if (is(open))
             return {};
     if (is(u"roles"))

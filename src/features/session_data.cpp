@@ -120,38 +120,6 @@ bool isDistributorUser()
     return currentUser().appRole == AppRoles::DISTRIBUTOR;
 }
 
-void loadPrintSettings(AppSettings &settings)
-{
-    const bool remoteOn = settings.readBool(u"invoiceRemoteSettingOnOff"_s, true);
-    std::vector<InvoicePrintSettings> &templates = invoicePrintTemplates();
-    for (size_t i = 0; i < templates.size() && i < 4; ++i) {
-        InvoicePrintSettings &set = templates[i];
-        const QString key = enumName(set.templateKey);
-        const QString serverText = serverSettings().invoicePrintTemplates[i];
-        QJsonObject json;
-        if (remoteOn && !serverText.isEmpty()) {
-            const QJsonDocument doc = QJsonDocument::fromJson(serverText.toUtf8());
-            if (!doc.isObject()) {
-                // A damaged row leaves this template at its defaults; the others load.
-                logError(u"Print template %1 from the server is not a JSON object"_s.arg(key));
-                continue;
-            }
-            json = doc.object();
-        } else {
-            QString error;
-            const std::optional<QJsonObject> local = settings.readJsonSetting(key, &error);
-            if (!local) {
-                logError(u"Print template %1 unreadable: %2"_s.arg(key, error));
-                continue;
-            }
-            json = *local;
-        }
-        readPrintSettings(set, json);
-        settings.writeJsonSetting(key, json);
-    }
-    setCurrentPrintTemplate(0);
-}
-
 // ---- The session ----
 
 // The cache and its timer, with the settings they write, kept together so that a pass still
@@ -325,7 +293,8 @@ QCoro::Task<void> SessionData::preloadAfterLogin(Credential credential)
             }
         }
 
-        loadPrintSettings(m_settings);
+        // Not waited for: the sets are in place at once, the logo and header follow.
+        [[maybe_unused]] QCoro::Task<void> print = loadPrintFontsAndLogo(m_settings);
         Q_EMIT stepDone(PreloadStep::printAssetsLoaded);
         Q_EMIT stepDone(PreloadStep::finished);
     } catch (const std::exception &e) {

@@ -15,6 +15,7 @@
 #include "models/order.h"
 #include "models/user.h"
 #include "platform/state/notifier.h"
+#include "widgets/print_assets.h" // the print assets the preload starts loading
 
 #include <QCoroTask>
 #include <functional>
@@ -48,11 +49,6 @@ QCoro::Task<ApiResult<QString>> loadCatalogueFromLocalStore(ProductRepository re
 qint64 countCachedRecords();
 
 bool isDistributorUser();
-
-// The four print templates: from the server's rows when remote print settings are on and the
-// row is not empty, else from the local preference; the result is kept locally too. The first
-// becomes the current template.
-void loadPrintSettings(AppSettings &settings);
 
 enum class PreloadStep {
     listsLoaded,

@@ -148,6 +148,11 @@ void showLongSnackBar(const QString &message);
 // The success message after an action: a toast on wide layouts (always its own 3 seconds),
 // else a snack bar of the given duration that replaces the one shown.
 void showResultToast(const QWidget *context, const QString &message, int durationMs = 4000);
+// The outcome of a save or an upload: showResultToast with its snack bar held 4 seconds.
+inline void showSaveOutcome(const QWidget *context, const QString &message)
+{
+    showResultToast(context, message, 4000);
+}
 
 // The marks of the shared dialogs and messages: check (0xE156), cancel (0xE139), error
 // (0xF712, 0xEF9E) and check circle (0xF634); drawn in one colour when a valid one is given.

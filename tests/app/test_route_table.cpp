@@ -10,6 +10,7 @@
 #include "models/product.h"
 #include "models/production.h"
 #include "models/settle.h"
+#include "platform/notify/received_action.h"
 #include "../support/feature_fixture.h"
 
 #include <QPushButton>
@@ -68,13 +69,14 @@ private Q_SLOTS:
     void table()
     {
         const auto routes = appRouteTable();
-        QCOMPARE(routes.size(), 61);
+        QCOMPARE(routes.size(), 62);
         QCOMPARE(routes.first().name, u"root"_s);
-        QCOMPARE(routes.last().name, u"calendar"_s);
+        QCOMPARE(routes.last().name, u"notificationPage"_s);
+        QCOMPARE(routes.last().path, u"/notification-page"_s);
         QSet<QString> names;
         for (const auto &r : routes)
             names.insert(r.name);
-        QCOMPARE(names.size(), 61);
+        QCOMPARE(names.size(), 62);
     }
 
     void resolve_data()
@@ -252,8 +254,9 @@ private Q_SLOTS:
             {"customerForm", customer, visitors},
             {"orderDetail", QVariant::fromValue(orderOf(TransType::Sell)), managers},
             {"calendar", {}, managers},
+            {"notificationPage", QVariant::fromValue(ReceivedAction {}), all},
         };
-        QCOMPARE(std::size(rows), std::size_t(61));
+        QCOMPARE(std::size(rows), std::size_t(62));
         for (const auto &row : rows)
             QTest::newRow(row.route) << QString::fromLatin1(row.route) << row.extra << row.allowed;
     }
@@ -397,6 +400,17 @@ private Q_SLOTS:
                                          << u"AssigningWidePage"_s << none;
         QTest::newRow("calendar") << u"calendar"_s << QVariant() << true << u"CalendarRoutePage"_s
                                   << QVariantMap {{u"view"_s, u"month"_s}};
+        ReceivedAction action;
+        action.title = u"t"_s;
+        action.body = u"b"_s;
+        action.payload = u"p"_s;
+        QTest::newRow("notificationPage") << u"notificationPage"_s << QVariant::fromValue(action)
+                                          << true << u"NotificationPage"_s
+                                          << QVariantMap {{u"title"_s, u"t"_s},
+                                                          {u"body"_s, u"b"_s},
+                                                          {u"payload"_s, u"p"_s}};
+        QTest::newRow("notificationPage, missing") << u"notificationPage"_s << QVariant() << true
+                                                   << QString() << none;
         QTest::newRow("distribution") << u"distribution"_s << QVariant(qint64(8)) << true
                                       << u"DistributionPage"_s
                                       << QVariantMap {{u"documentId"_s, qint64(8)},

@@ -84,6 +84,14 @@ function makeRoot(store, control, domains = []) {
         size: file.size, entityRef: mediaData.entityRef ?? 1, idRef: mediaData.idRef ?? 0,
         index: mediaData.index ?? 0, owner: '0', uploadedName: file.filename,
       };
+      // The firm's logo and invoice header are read at fixed addresses as well.
+      const fixed = field === 'uploadAvatar' && mediaData.fieldname === 'profile' ? 'avatar/profile/0.webp'
+        : field === 'uploadPhoto' && mediaData.filename === 'invoiceheader' ? 'media/invoiceheader.webp'
+          : null;
+      if (fixed) {
+        store.publicFiles.set(fixed, { buffer: file.buffer, mimetype: file.mimetype });
+        record.fixedPath = fixed;
+      }
       store.files.push(record);
       return record;
     };
@@ -125,7 +133,9 @@ function makeRoot(store, control, domains = []) {
     fileRemove: ({ id }) => {
       const index = store.files.findIndex((f) => f.id === id);
       if (index < 0) throw new GraphQLError('file not found');
-      return store.files.splice(index, 1)[0];
+      const removed = store.files.splice(index, 1)[0];
+      if (removed.fixedPath) store.publicFiles.delete(removed.fixedPath);
+      return removed;
     },
     uploadAvatar: upload('uploadAvatar'),
     uploadGallery: upload('uploadGallery'),

@@ -14,10 +14,11 @@
 #include "widgets/messages.h"
 #include "widgets/setting_tiles.h"
 #include "widgets/icons.h"
+#include "widgets/error_message_dialog.h"
+#include "widgets/item_list_sheet.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -110,14 +111,6 @@ InvoiceSettingsPage::InvoiceSettingsPage(const PageContext &context, QWidget *pa
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_scroll, 1);
-    m_chooser = [this](QStringList printers) -> std::optional<QString> {
-        bool ok = false;
-        const QString name = QInputDialog::getItem(this, printerWord, printerWord, printers, 0,
-                                                   false, &ok);
-        if (!ok)
-            return std::nullopt;
-        return name;
-    };
     m_headerChooser = [this]() -> std::optional<QString> {
         const QString path = QFileDialog::getOpenFileName(
             this, QString(), QString(), u"Images (*.png *.jpg *.jpeg *.webp *.bmp)"_s);
@@ -176,7 +169,7 @@ void InvoiceSettingsPage::save()
         self->m_saving = false;
         self->showError(error);
         Q_EMIT self->saveFinished(error);
-        // A refused server copy keeps the screen open, so the user sees why.
+        // A local copy that was not written keeps the screen open, so the user sees why.
         if (error.isEmpty() && self->m_context.router)
             self->m_context.router->pop();
     });
@@ -216,7 +209,7 @@ QWidget *InvoiceSettingsPage::buildHeaderImage()
         connect(loader, &NetworkImage::stateChanged, box,
                 [loader, showImage](NetworkImage::State state) {
                     if (state == NetworkImage::State::Loaded) {
-                        invoiceHeaderImage() = loader->pixmap().toImage();
+                        setInvoiceHeader(loader->pixmap().toImage());
                         showImage(invoiceHeaderImage());
                     }
                 });
@@ -267,13 +260,45 @@ QWidget *InvoiceSettingsPage::buildHeaderImage()
     return box;
 }
 
+ItemListSheet *InvoiceSettingsPage::choosePrinter()
+{
+    QList<QWidget *> tiles;
+    for (const QString &name : InvoiceSettingsState::printerNames()) {
+        MenuTile::Options options;
+        options.title = name;
+        options.icon = namedIcon(u"printer"_s);
+        options.direction = layoutDirection();
+        auto *tile = new MenuTile(options);
+        tile->setObjectName(u"printer"_s);
+        tiles.append(tile);
+    }
+    ItemListSheet *sheet = showItemListSheet(this, tiles);
+    const QPointer<InvoiceSettingsPage> self(this);
+    for (QWidget *tile : std::as_const(tiles)) {
+        auto *menu = static_cast<MenuTile *>(tile);
+        const QString name = menu->options().title;
+        connect(menu, &MenuTile::tapped, sheet, [self, sheet, name] {
+            // Stored with the template only when the screen's save runs.
+            if (self)
+                self->m_state.setPrinter(name);
+            sheet->close();
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->refresh();
+            });
+        });
+    }
+    return sheet;
+}
+
 void InvoiceSettingsPage::finishHeaderImage(const QString &error, const QString &success)
 {
     m_headerBusy = false;
+    m_lastError = error;
     if (error.isEmpty())
-        showResultToast(this, success);
+        showSaveOutcome(this, success);
     else
-        showError(error);
+        openErrorMessageDialog(this, error);
     refresh();
     Q_EMIT headerImageFinished(error);
 }
@@ -366,6 +391,10 @@ void InvoiceSettingsPage::build()
     connect(printer, &MenuTile::tapped, this, [this, rebuildLater] {
         if (!m_state.isManager())
             return;
+        if (!m_chooser) {
+            choosePrinter();
+            return;
+        }
         if (const auto name = m_chooser(InvoiceSettingsState::printerNames())) {
             m_state.setPrinter(*name);
             rebuildLater();

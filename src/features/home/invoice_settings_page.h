@@ -16,6 +16,8 @@ class QScrollArea;
 
 namespace kv {
 
+class ItemListSheet;
+
 class InvoiceSettingsPage : public QWidget, public BackHandler
 {
     Q_OBJECT
@@ -31,7 +33,10 @@ public:
     void save();
     void handleBack() override { save(); }
     QString lastError() const { return m_lastError; }
-    // Lets the user pick a printer from the system's list; nullopt when cancelled.
+    // The system's printers in a sheet, one tile each; a tap makes that printer the current
+    // template's and redraws the screen. What the printer tile opens unless a chooser is set.
+    ItemListSheet *choosePrinter();
+    // Lets the user pick a printer from the system's list instead; nullopt when cancelled.
     void setPrinterChooser(std::function<std::optional<QString>(QStringList)> chooser)
     {
         m_chooser = std::move(chooser);

@@ -14,18 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-QImage &invoiceHeaderImage()
-{
-    static QImage image;
-    return image;
-}
-
-bool &invoiceHeaderLookedUp()
-{
-    static bool looked = false;
-    return looked;
-}
-
 namespace {
 // The server's record of the header uploaded this run; the firm's header (0) otherwise.
 qint64 &invoiceHeaderFileId()
@@ -53,7 +41,7 @@ QCoro::Task<QString> InvoiceSettingsState::uploadHeader(QString path)
         co_return Tr {u"وێنەکە ناخوێندرێتەوە"_s, u"تصویر خوانده نشد"_s, u"The image cannot be read"_s}
             .str();
     // Shown and printed at once, even before the server has it.
-    invoiceHeaderImage() = picked;
+    setInvoiceHeader(picked);
     invoiceHeaderLookedUp() = true;
     MediaFile file = invoiceHeaderFile();
     file.fieldname = MediaFieldname::media;
@@ -72,7 +60,7 @@ QCoro::Task<QString> InvoiceSettingsState::removeHeader()
     const ApiResult<MediaFile> result = co_await MediaRepository().remove(file);
     if (apiResultHasNoError(result))
         invoiceHeaderFileId() = 0;
-    invoiceHeaderImage() = QImage();
+    setInvoiceHeader(QImage());
     invoiceHeaderLookedUp() = true;
     co_return apiResultHasNoError(result) ? QString() : errorMessageOf(result);
 }
@@ -151,32 +139,12 @@ QString InvoiceSettingsState::setRemoteOn(bool on)
 
 QCoro::Task<QString> InvoiceSettingsState::save()
 {
-    const InvoicePrintSettings record = current();
-    const QString key = enumName(record.templateKey);
-    const QString json
-        = QString::fromUtf8(QJsonDocument(writePrintSettings(record)).toJson(QJsonDocument::Compact));
-    if (!m_settings->writeString(key, json)) {
-        logError(u"Print template %1 was not saved on this device"_s.arg(key));
-        co_return preferenceNotSavedText();
-    }
     // The server's row is the firm's template, which only a manager changes.
-    if (!remoteOn() || !isManager())
-        co_return QString();
-    Setting row;
-    row.name = key;
-    row.value = json;
-    row.syncFlag = SyncFlag::NON;
-    SettingsState::RowWriter writer = m_writer;
-    QCoro::Task<ApiResult<Setting>> task = writer(row);
-    const ApiResult<Setting> result = co_await task;
-    if (!apiResultHasNoError(result)) {
-        const QString message = errorMessageOf(result);
-        logError(u"Print template %1 was not saved on the server: %2"_s.arg(key, message));
-        co_return message.isEmpty() ? preferenceNotSavedText() : message;
-    }
-    const qsizetype index = templateNames().indexOf(editedTemplateName());
-    if (index >= 0)
-        serverSettings().invoicePrintTemplates[size_t(index)] = json;
+    PrintSettingsSave options;
+    options.serverCopy = isManager();
+    options.writer = m_writer;
+    if (!savePrintSettings(*m_settings, current(), options))
+        co_return preferenceNotSavedText();
     co_return QString();
 }
 

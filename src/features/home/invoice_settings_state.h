@@ -7,16 +7,23 @@
 
 #include "features/home/settings_state.h"
 #include "models/invoice_print_settings.h"
+#include "widgets/print_assets.h"
 
 #include <QImage>
 
 namespace kv {
 
-// The picture printed at the top of invoices for this run: loaded after sign-in, replaced or
-// removed on the print settings screen. Null when there is none.
-QImage &invoiceHeaderImage();
+// The picture printed at the top of invoices for this run (printAssets()): loaded after
+// sign-in, replaced or removed on the print settings screen. Null when there is none.
+inline const QImage &invoiceHeaderImage()
+{
+    return printAssets().header;
+}
 // Whether the picture was looked for on the server this run (found or not).
-bool &invoiceHeaderLookedUp();
+inline bool &invoiceHeaderLookedUp()
+{
+    return printAssets().headerLookedUp;
+}
 
 class InvoiceSettingsState
 {
@@ -45,9 +52,10 @@ public:
     bool remoteOn() const;
     QString setRemoteOn(bool on);
 
-    // Stores the current template: the local preference of its key always, the server row of
-    // that name when remote print settings are on and the user is a manager. The empty text
-    // when all of it was stored, else the message to show.
+    // Stores the current template through savePrintSettings: the local preference of its key
+    // always, the server row of that name when remote print settings are on and the user is a
+    // manager, without waiting for the server. The empty text when the local copy was
+    // written, else the message to show.
     QCoro::Task<QString> save();
 
     // Makes the picked picture the header at once, then stores it on the server as the

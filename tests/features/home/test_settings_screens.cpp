@@ -13,13 +13,18 @@
 #include "models/model_context.h"
 #include "models/user.h"
 #include "platform/prefs/preferences_store.h"
+#include "widgets/error_message_dialog.h"
 #include "widgets/image_with_action_button.h"
+#include "widgets/item_list_sheet.h"
+#include "widgets/messages.h"
+#include "widgets/print_assets.h"
 #include "widgets/menu_tile.h"
 #include "widgets/network_image.h"
 #include "widgets/setting_tiles.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QJsonDocument>
@@ -338,11 +343,12 @@ private Q_SLOTS:
             = QJsonDocument::fromJson(stored.readString(u"invoicePrintTemplate_3"_s).toUtf8()).object();
         QCOMPARE(json.value(u"rowheight"_s).toDouble(), 33.0);
         QVERIFY(!stored.store().contains(u"invoicePrintTemplate_1"_s));
-        QCOMPARE(m_fixture.peer.requestCount(u"SettingUpdate"_s), onServer ? 1 : 0);
+        // The server's copy is not waited for.
+        QTRY_COMPARE(m_fixture.peer.requestCount(u"SettingUpdate"_s), onServer ? 1 : 0);
         if (onServer) {
-            const QJsonObject server
-                = QJsonDocument::fromJson(serverValue(u"invoicePrintTemplate_3"_s).toUtf8()).object();
-            QCOMPARE(server, json);
+            QTRY_COMPARE(
+                QJsonDocument::fromJson(serverValue(u"invoicePrintTemplate_3"_s).toUtf8()).object(),
+                json);
         }
     }
 
@@ -432,15 +438,27 @@ private Q_SLOTS:
         QSignalSpy finished(page, &InvoiceSettingsPage::headerImageFinished);
         qobject_cast<QPushButton *>(page->control(u"selectHeader"_s))->click();
         QVERIFY(!invoiceHeaderImage().isNull());
+        QVERIFY(!printAssets().headerPrint.isNull());
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toString(), QString());
         QCOMPARE(m_fixture.peer.requestCount(u"uploadPhoto"_s), 1);
         QVERIFY(!qobject_cast<QLabel *>(page->control(u"headerImage"_s))->pixmap().isNull());
+        // The outcome, over the wide window: "Upload".
+        QCOMPARE(ToastHost::of(f.window.get())->toasts().last()->message(), u"آپلود"_s);
+        // The server serves it where the next sign-in looks for it.
+        modelContext().serverAddress = m_fixture.peer.address();
+        QCoro::waitFor(loadPrintFontsAndLogo(f.settings));
+        QCOMPARE(printAssets().header.size(), picture.size());
 
         qobject_cast<QPushButton *>(page->control(u"deleteHeader"_s))->click();
         QTRY_COMPARE(finished.size(), 2);
         QCOMPARE(finished.last().first().toString(), QString());
         QVERIFY(invoiceHeaderImage().isNull());
+        QVERIFY(printAssets().headerPrint.isNull());
+        QCOMPARE(ToastHost::of(f.window.get())->toasts().last()->message(), u"حذف"_s);
+        QCoro::waitFor(loadPrintFontsAndLogo(f.settings));
+        modelContext().serverAddress.clear();
+        QVERIFY(printAssets().header.isNull());
         QCOMPARE(qobject_cast<QLabel *>(page->control(u"headerImage"_s))->text(),
                  u"No image available"_s);
         // Without a picture "Active" still switches.
@@ -448,6 +466,59 @@ private Q_SLOTS:
         const bool before = currentPrintTemplate().imageHeaderActive;
         active->toggle()->click();
         QCOMPARE(currentPrintTemplate().imageHeaderActive, !before);
+    }
+
+    // A header the server refuses stays shown and printed; the refusal shows in the error
+    // dialog.
+    void refusedHeaderStays()
+    {
+        signInAs(AppRoles::MANAGER);
+        setInvoiceHeader(QImage());
+        test::FeatureFixture f;
+        auto *page = f.show(new InvoiceSettingsPage(f.context()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"header.png"_s);
+        QImage picture(300, 90, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        QVERIFY(picture.save(path));
+        m_fixture.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                          {u"operation"_s, u"uploadPhoto"_s},
+                                                          {u"message"_s, u"too large"_s}}}});
+        page->setHeaderImageChooser([path]() -> std::optional<QString> { return path; });
+        QSignalSpy finished(page, &InvoiceSettingsPage::headerImageFinished);
+        qobject_cast<QPushButton *>(page->control(u"selectHeader"_s))->click();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!finished.first().first().toString().isEmpty());
+        ErrorMessageDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<ErrorMessageDialog *>()));
+        QVERIFY(dialog->message().contains(u"too large"_s));
+        dialog->okButton()->click();
+        QCOMPARE(printAssets().header.size(), picture.size());
+        QCOMPARE(printAssets().headerPrint.pixelColor(1, 1), QColor(Qt::darkMagenta));
+        QVERIFY(!qobject_cast<QLabel *>(page->control(u"headerImage"_s))->pixmap().isNull());
+    }
+
+    // Without a chooser of its own the printer tile opens the sheet of the system's printers:
+    // empty when none is installed; a tile's tap makes its printer the template's.
+    void printerSheetOfTheSystemsPrinters()
+    {
+        signInAs(AppRoles::MANAGER);
+        test::FeatureFixture f;
+        auto *page = f.show(new InvoiceSettingsPage(f.context()));
+        Q_EMIT qobject_cast<MenuTile *>(page->control(u"printername"_s))->tapped();
+        QPointer<ItemListSheet> sheet = ItemListSheet::current();
+        QVERIFY(sheet);
+        const QStringList printers = QPrinterInfo::availablePrinterNames();
+        QCOMPARE(sheet->tiles().size(), printers.size());
+        if (printers.isEmpty()) {
+            sheet->close();
+            QTRY_VERIFY(!sheet);
+            QCOMPARE(currentPrintTemplate().printername, QString());
+            return;
+        }
+        Q_EMIT qobject_cast<MenuTile *>(sheet->tiles().first())->tapped();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(currentPrintTemplate().printername, printers.first());
     }
 
     void printerChoiceByManager()
