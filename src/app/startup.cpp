@@ -17,6 +17,7 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/location_tracking.h"
 #include "features/session_data.h"
 #include "localdb/backup.h"
 #include "localdb/local_database.h"
@@ -56,6 +57,7 @@ QCoro::Task<QString> refreshLocalData(StartedApp *app)
 StartedApp::~StartedApp()
 {
     signInServices() = SignInServices();
+    stopLocationTracking();
     session.reset();
     window.reset();
     closeLocalDatabase();
@@ -239,6 +241,13 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     showServerNotices(app->window.get());
     signInServices().preloadAfterLogin = [session = app->session.get()](const Credential &c) {
         [[maybe_unused]] QCoro::Task<void> run = session->preloadAfterLogin(c);
+    };
+    app->session->startLocationTracking = [] {
+        [[maybe_unused]] QCoro::Task<void> run = startLocationTracking(TrackingRepository());
+    };
+    app->session->stopLocationTracking = [] { stopLocationTracking(); };
+    signInServices().ensureGpsForTracking = [window = app->window.get()] {
+        return ensureGpsForTracking(window);
     };
 
     app->window->show();
