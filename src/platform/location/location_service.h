@@ -13,7 +13,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -124,10 +123,6 @@ public:
                                   double longitude2);
 
     static QString errorText(PositionError error);
-
-protected:
-    // The permission the sources have shown; subclasses of other platforms keep it too.
-    void notePermission(LocationPermission permission) { m_permission = permission; }
 
 private:
     QGeoPositionInfoSource *makeSource(LocationAccuracy accuracy, QObject *parent) const;
