@@ -247,7 +247,14 @@ TrackingRepository::TrackingRepository()
 QCoro::Task<ApiResult<Tracking>> TrackingRepository::saveTrackingPoint(Tracking point) const
 {
     const TrackingsLocalService store = local();
-    QCoro::Task<ApiResult<Tracking>> task = create(point);
+    const RecordRemoteSource<Tracking> server = remote();
+    Tracking added = point;
+    added.syncFlag = SyncFlag::Added;
+    // No mirror of the server's answer in Both mode: the local store holds only the points
+    // that still wait for the server.
+    QCoro::Task<ApiResult<Tracking>> task = ruleWrite<Tracking>(
+        trackingWriteRule, WriteKind::Create, 0, [=] { return store.saveTrackingLocal(added); },
+        [=] { return server.create(point); });
     ApiResult<Tracking> sent = co_await task;
     if (apiResultHasNoError(sent) || sent.errorText() == connectionRefusalText().str())
         co_return sent;

@@ -18,6 +18,7 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/location_tracking.h"
 #include "features/session_data.h"
 #include "localdb/backup.h"
 #include "localdb/local_database.h"
@@ -57,6 +58,7 @@ QCoro::Task<QString> refreshLocalData(StartedApp *app)
 StartedApp::~StartedApp()
 {
     signInServices() = SignInServices();
+    stopLocationTracking();
     session.reset();
     window.reset();
     closeLocalDatabase();
@@ -242,6 +244,13 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     showServerNotices(app->window.get());
     signInServices().preloadAfterLogin = [session = app->session.get()](const Credential &c) {
         [[maybe_unused]] QCoro::Task<void> run = session->preloadAfterLogin(c);
+    };
+    app->session->startLocationTracking = [] {
+        [[maybe_unused]] QCoro::Task<void> run = startLocationTracking(TrackingRepository());
+    };
+    app->session->stopLocationTracking = [] { stopLocationTracking(); };
+    signInServices().ensureGpsForTracking = [window = app->window.get()] {
+        return ensureGpsForTracking(window);
     };
 
     app->window->show();

@@ -217,6 +217,8 @@ void SessionData::endSession()
     if (m_held)
         m_held->timer->stopCacheTimer();
     stopOrderChangeSubscriptions();
+    if (stopLocationTracking)
+        stopLocationTracking();
 }
 
 QCoro::Task<void> SessionData::preloadAfterLogin(Credential credential)

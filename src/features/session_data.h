@@ -86,8 +86,10 @@ public:
     ProductCache *productCache() const;
     CacheTimer *cacheTimer() const;
 
-    // Location tracking of visitors and distributors, started without waiting.
+    // Location tracking of visitors and distributors, started without waiting, and ended
+    // with the session.
     std::function<void()> startLocationTracking;
+    std::function<void()> stopLocationTracking;
 
 Q_SIGNALS:
     void stepDone(kv::PreloadStep step);
