@@ -368,7 +368,7 @@ QCoro::Task<ApiResult<Market>> MarketRemoteSource::create(Market market) const
     // Only what the operation declares: the server stamps the time and the visibility.
     const QJsonObject all = marketToJson(market).toObject();
     QJsonObject variables;
-    for (const auto key : {u"currencyFromRef"_s, u"currencyToRef"_s, u"currencyRatioM"_s,
+    for (const auto &key : {u"currencyFromRef"_s, u"currencyToRef"_s, u"currencyRatioM"_s,
                            u"currencyRatioD"_s})
         variables.insert(key, all.value(key));
     return runGraphQLOperation(

@@ -96,9 +96,9 @@ bool &homeMenuBuilt();
 struct ScreenStateInputs
 {
     int transListView = int(ListViewMode::TABLE); // the setting at the moment of creation
-    UserAccess access; // for the kinds of new documents a user may create
+    UserAccess access {}; // for the kinds of new documents a user may create
     bool elementFlag = false; // a flag the element hands to its state
-    QList<Imagex> images; // the images a gallery maker was opened with
+    QList<Imagex> images {}; // the images a gallery maker was opened with
     int trackingPeriod = 15; // the visitor tracking period in seconds
 };
 

@@ -11,7 +11,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -33,9 +36,7 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
         if (m_columns.at(i).footer == GridFooterKind::Sum)
             m_sumColumns.append(i);
     }
-    m_sums = QList<double>(m_columns.size(), 0.0);
-    for (int r = 0; r < m_shown; ++r)
-        addToSums(displayedRow(r), 1);
+    sumDisplayed();
     endResetModel();
     Q_EMIT displayChanged();
 }
@@ -134,19 +135,77 @@ void GridModel::redisplay()
     beginResetModel();
     m_first = m_pageSize > 0 ? m_page * m_pageSize : 0;
     m_shown = qMax(0, windowEnd() - m_first);
-    m_sums.fill(0.0);
-    for (int r = 0; r < m_shown; ++r)
-        addToSums(displayedRow(r), 1);
+    sumDisplayed();
     endResetModel();
     Q_EMIT displayChanged();
 }
 
+namespace {
+// QVariant::toDouble goes through the general conversion; the sums read every row of a large
+// grid, whose numbers are doubles or integers.
+double numberOf(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+        return *static_cast<const double *>(v.constData());
+    case QMetaType::Int:
+        return *static_cast<const int *>(v.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong *>(v.constData()));
+    default:
+        return v.toDouble();
+    }
+}
+} // namespace
+
 void GridModel::addToSums(const GridRowData &row, double sign)
 {
-    for (int column : std::as_const(m_sumColumns)) {
-        const auto it = row.constFind(m_columns.at(column).field);
-        if (it != row.cend())
-            m_sums[column] += sign * it->toDouble();
+    addRowTo(m_sums, row, sign);
+}
+
+void GridModel::sumDisplayed()
+{
+    m_sums = QList<double>(m_columns.size(), 0.0);
+    if (m_sumColumns.isEmpty())
+        return;
+    // Reading a row's values waits on memory more than it computes, so a large grid is summed
+    // in pieces side by side. The pieces are fixed and added in order: the totals are the same
+    // from run to run.
+    constexpr int piece = 16384;
+    if (m_shown < 2 * piece) {
+        for (int r = 0; r < m_shown; ++r)
+            addToSums(displayedRow(r), 1);
+        return;
+    }
+    // Each piece has a list of its own, made here: the workers share nothing they write.
+    std::vector<QList<double>> partial;
+    for (int from = 0; from < m_shown; from += piece)
+        partial.emplace_back(m_columns.size(), 0.0);
+    QList<int> pieces(qsizetype(partial.size()));
+    std::iota(pieces.begin(), pieces.end(), 0);
+    QList<double> *slots = partial.data();
+    QtConcurrent::blockingMap(pieces, [this, slots](int p) {
+        const int end = qMin(m_shown, (p + 1) * piece);
+        for (int r = p * piece; r < end; ++r)
+            addRowTo(slots[p], displayedRow(r), 1);
+    });
+    for (const QList<double> &sums : std::as_const(partial)) {
+        for (int column : std::as_const(m_sumColumns))
+            m_sums[column] += sums.at(column);
+    }
+}
+
+void GridModel::addRowTo(QList<double> &sums, const GridRowData &row, double sign) const
+{
+    // One walk over the row's few values, matched by equality (a length test first), costs
+    // less than a tree search per summed column.
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        for (int column : std::as_const(m_sumColumns)) {
+            if (it.key() == m_columns.at(column).field) {
+                sums[column] += sign * numberOf(it.value());
+                break;
+            }
+        }
     }
 }
 

@@ -113,6 +113,9 @@ private:
     void redisplay();
     int windowEnd() const;
     void addToSums(const GridRowData &row, double sign);
+    void addRowTo(QList<double> &sums, const GridRowData &row, double sign) const;
+    // The sums over every row on display, made anew.
+    void sumDisplayed();
 
     QList<GridColumn> m_columns;
     QList<int> m_sumColumns; // the columns with a sum footer
