@@ -3,7 +3,10 @@
 #include "api/field_operations.h"
 #include "api/list_variables.h"
 
+#include "localdb/stores/push_keys.h"
+
 #include <QPointer>
+#include <QUuid>
 
 namespace kv {
 
@@ -250,16 +253,30 @@ QCoro::Task<ApiResult<Tracking>> TrackingRepository::saveTrackingPoint(Tracking 
     const RecordRemoteSource<Tracking> server = remote();
     Tracking added = point;
     added.syncFlag = SyncFlag::Added;
+    // The first send carries a key of its own: a point whose answer was lost may have reached
+    // the server, and the push that sends the kept point again must not make a second one.
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool sentToServer = false;
     // No mirror of the server's answer in Both mode: the local store holds only the points
     // that still wait for the server.
     QCoro::Task<ApiResult<Tracking>> task = ruleWrite<Tracking>(
         trackingWriteRule, WriteKind::Create, 0, [=] { return store.saveTrackingLocal(added); },
-        [=] { return server.create(point); });
+        [=, &sentToServer] {
+            sentToServer = true;
+            return server.create(point, key);
+        });
     ApiResult<Tracking> sent = co_await task;
-    if (apiResultHasNoError(sent) || sent.errorText() == connectionRefusalText().str())
+    if (apiResultHasNoError(sent) || !sentToServer)
         co_return sent;
-    point.syncFlag = SyncFlag::Added;
-    co_return store.saveTrackingLocal(point);
+    // Refused or cut off on the way, whatever the failure: kept for the push.
+    const Collection<Tracking> points = store.collection();
+    ApiResult<Tracking> kept = ApiResultFailure<Tracking>(QString());
+    points.database().write([&] {
+        kept = store.saveTrackingLocal(added);
+        if (apiResultHasNoError(kept) && kept.data())
+            keepPushKey(points.database(), points.info().name, kept.data()->id, key);
+    });
+    co_return kept;
 }
 
 QCoro::Task<OfflinePushReport> pushOfflineVisits(VisitsLocalService local)

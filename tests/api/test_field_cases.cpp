@@ -392,6 +392,38 @@ private Q_SLOTS:
         QVERIFY(!isLocalId(sent.data()->id));
         QCOMPARE(repo.local().count(), 1);
     }
+
+    // The server takes the point but its answer never arrives: the point is kept, and the push
+    // that sends it again makes no second one.
+    void lostAnswerMakesOnePoint()
+    {
+        m_fixture.setRoad(WorkMode::Both, true);
+        const TrackingRepository repo;
+        Tracking point;
+        point.date = at("2026-05-03T11:00:00");
+        point.typeRef = 2;
+        point.visitorRef = 3;
+        point.distance = 4321;
+        const auto onServer = [this] {
+            int n = 0;
+            for (const QJsonValue &t :
+                 m_peer.control({{u"rows"_s, u"trackings"_s}}).value(u"rows"_s).toArray())
+                n += t.toObject().value(u"distance"_s).toInt() == 4321;
+            return n;
+        };
+        m_peer.control({{u"chaos"_s, QJsonObject {{u"operations"_s, QJsonArray {u"TrackingCreate"_s}},
+                                                 {u"lose"_s, 1.0}}}});
+        const auto kept = QCoro::waitFor(repo.saveTrackingPoint(point));
+        m_peer.control({{u"chaos"_s, QJsonValue::Null}});
+        QVERIFY(apiResultHasNoError(kept));
+        QVERIFY(isLocalId(kept.data()->id));
+        QCOMPARE(onServer(), 1);
+
+        const OfflinePushReport report = QCoro::waitFor(pushOfflineTrackings());
+        QVERIFY2(report.ok(), qPrintable(report.failures.join(u'\n')));
+        QCOMPARE(onServer(), 1);
+        QVERIFY(report.newIds.contains(kept.data()->id));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFieldCases)

@@ -44,6 +44,13 @@ QString pushKeyFor(LocalDatabase &db, const QString &collection, qint64 localId)
     return made.key;
 }
 
+void keepPushKey(LocalDatabase &db, const QString &collection, qint64 localId, const QString &key)
+{
+    const Collection<PushKey> keys(db, u"PushKeys");
+    db.write([&] { keys.put(PushKey {keyId(collection, localId), collection, localId, key,
+                                     SyncFlag::NON}); });
+}
+
 bool hasPushKey(LocalDatabase &db, const QString &collection, qint64 localId)
 {
     return Collection<PushKey>(db, u"PushKeys").get(keyId(collection, localId)).has_value();

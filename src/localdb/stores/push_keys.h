@@ -24,6 +24,9 @@ const CollectionSchema<PushKey> &pushKeySchema();
 
 // The key of the local row, made and stored on first use.
 QString pushKeyFor(LocalDatabase &db, const QString &collection, qint64 localId);
+// Keeps the key a create of the row was already sent with (before the row was stored), so the
+// push sends that key again.
+void keepPushKey(LocalDatabase &db, const QString &collection, qint64 localId, const QString &key);
 // Whether a key was made for the row: a create of it was sent before and may have reached the
 // server.
 bool hasPushKey(LocalDatabase &db, const QString &collection, qint64 localId);
