@@ -110,6 +110,53 @@ private Q_SLOTS:
         QCOMPARE(grid.footerText(0), QString::number(e.ids.size()));
     }
 
+    // Large grids are summed in pieces side by side: the totals must be those of one pass, for
+    // any size, filter, page, and numbers held as doubles, integers or texts.
+    void largeGridSums_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("divisor");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("page");
+        QTest::newRow("just below the split") << 32767 << 0 << 0 << 0;
+        QTest::newRow("uneven last piece") << 100003 << 0 << 0 << 0;
+        QTest::newRow("filtered") << 100003 << 3 << 0 << 0;
+        QTest::newRow("second page") << 120000 << 0 << 50000 << 1;
+    }
+    void largeGridSums()
+    {
+        QFETCH(int, total);
+        QFETCH(int, divisor);
+        QFETCH(int, pageSize);
+        QFETCH(int, page);
+        QList<GridRowData> rows;
+        rows.reserve(total);
+        for (int i = 0; i < total; ++i) {
+            QVariant amount = double(i);
+            if (i % 3 == 1)
+                amount = qlonglong(i);
+            else if (i % 7 == 2)
+                amount = QString::number(i);
+            rows.append({{u"id"_s, i}, {u"amount"_s, amount}});
+        }
+        DataGrid grid;
+        grid.setColumns({buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
+        GridModel *model = grid.model();
+        if (divisor > 0)
+            model->setFilter([divisor](const GridRowData &row) {
+                return row.value(u"id"_s).toInt() % divisor == 0;
+            });
+        model->setPageSize(pageSize);
+        model->setRows(rows);
+        model->setPage(page);
+        QCOMPARE(model->sum(0), expectedDisplay(total, divisor, pageSize, page).sum);
+        // An edit moves the total by the difference alone.
+        const double before = model->sum(0);
+        const int id = model->displayedRow(0).value(u"id"_s).toInt();
+        model->setRow(0, {{u"id"_s, id}, {u"amount"_s, double(id) + 0.5}});
+        QCOMPARE(model->sum(0), before + 0.5);
+    }
+
     void sumsFollowFilterPageAndEditedRow()
     {
         DataGrid grid;
