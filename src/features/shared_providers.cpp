@@ -224,8 +224,19 @@ ApiResult<T> postRemoval(QPointer<ProviderContainer> scope, const P &status, Api
     if (!keepAction)
         result.actionType = ActionType::DEL;
     if (scope)
-        scope->notifier(status)->setState(result);
+        scope->notifier(status)->publish(result);
     return result;
+}
+
+// A record the repository removes by the record it is given, of which only the id counts.
+template<typename R, typename Repository, typename P>
+QCoro::Task<ApiResult<R>> removeRecordById(ProviderContainer &scope, qint64 id, const P &status)
+{
+    QPointer<ProviderContainer> alive(&scope);
+    R record;
+    record.id = id;
+    ApiResult<R> result = co_await Repository().remove(record);
+    co_return postRemoval(alive, status, std::move(result));
 }
 } // namespace
 
@@ -250,29 +261,17 @@ ApiResult<Trans> openLineDocument(ProviderContainer &scope, const Trans &line, S
 
 QCoro::Task<ApiResult<ChequePay>> removeChequePay(ProviderContainer &scope, qint64 id)
 {
-    QPointer<ProviderContainer> alive(&scope);
-    ChequePay record;
-    record.id = id;
-    ApiResult<ChequePay> result = co_await ChequePayRepository().remove(record);
-    co_return postRemoval(alive, chequePayStatusProvider, std::move(result));
+    return removeRecordById<ChequePay, ChequePayRepository>(scope, id, chequePayStatusProvider);
 }
 
 QCoro::Task<ApiResult<ChequeRec>> removeChequeRec(ProviderContainer &scope, qint64 id)
 {
-    QPointer<ProviderContainer> alive(&scope);
-    ChequeRec record;
-    record.id = id;
-    ApiResult<ChequeRec> result = co_await ChequeRecRepository().remove(record);
-    co_return postRemoval(alive, chequeRecStatusProvider, std::move(result));
+    return removeRecordById<ChequeRec, ChequeRecRepository>(scope, id, chequeRecStatusProvider);
 }
 
 QCoro::Task<ApiResult<InOut>> removeInOut(ProviderContainer &scope, qint64 id)
 {
-    QPointer<ProviderContainer> alive(&scope);
-    InOut record;
-    record.id = id;
-    ApiResult<InOut> result = co_await InOutRepository().remove(record);
-    co_return postRemoval(alive, inOutStatusProvider, std::move(result));
+    return removeRecordById<InOut, InOutRepository>(scope, id, inOutStatusProvider);
 }
 
 QCoro::Task<ApiResult<Cash>> removeCash(ProviderContainer &scope, qint64 id)

@@ -2,18 +2,12 @@
 
 #include "widgets/widget_style.h"
 
-#include <QCamera>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
 #include <qcoro/qcorosignal.h>
 
 #define ZX_USE_UTF8 1
@@ -47,23 +41,6 @@ QPushButton *pageButton(const QString &text, QWidget *parent)
     return button;
 }
 
-// "back" for the camera at the back, in the form "<kind>.<name>" the page cuts after the ".".
-QString cameraName(const QCameraDevice &device)
-{
-    QString full;
-    switch (device.position()) {
-    case QCameraDevice::BackFace:
-        full = u"CameraFacing.back"_s;
-        break;
-    case QCameraDevice::FrontFace:
-        full = u"CameraFacing.front"_s;
-        break;
-    default:
-        full = u"CameraFacing."_s + device.description();
-        break;
-    }
-    return full.mid(full.indexOf(u'.') + 1);
-}
 } // namespace
 
 QrScanPage::QrScanPage(QWidget *parent)
@@ -74,19 +51,13 @@ QrScanPage::QrScanPage(QWidget *parent)
     auto *viewBox = new QWidget(this);
     auto *viewLayout = new QVBoxLayout(viewBox);
     viewLayout->setContentsMargins(0, 0, 0, 0);
-    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
-    if (!cameras.isEmpty()) {
-        m_camera = new QCamera(cameras.first(), this);
-        m_session = new QMediaCaptureSession(this);
-        m_session->setCamera(m_camera);
-        m_video = new QVideoWidget(viewBox);
-        m_session->setVideoOutput(m_video);
-        m_sink = m_video->videoSink();
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+    m_camera = openCameraFeed(viewBox);
+    if (m_camera) {
+        m_camera->frameReceived = [this](const QImage &frame) {
             if (!m_paused)
-                feedImage(frame.toImage());
-        });
-        viewLayout->addWidget(m_video);
+                feedImage(frame);
+        };
+        viewLayout->addWidget(m_camera->view());
         m_camera->start();
     } else {
         // Without a camera a picture file of the code serves.
@@ -126,17 +97,13 @@ QrScanPage::QrScanPage(QWidget *parent)
     card->addWidget(controls, 1);
 
     connect(m_flash, &QPushButton::clicked, this, [this] {
-        if (m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn))
-            m_camera->setTorchMode(m_camera->torchMode() == QCamera::TorchOn ? QCamera::TorchOff
-                                                                             : QCamera::TorchOn);
+        if (m_camera)
+            m_camera->toggleTorch();
         refreshButtons();
     });
     connect(m_cameraButton, &QPushButton::clicked, this, [this] {
-        const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
-        if (m_camera && devices.size() > 1) {
-            m_cameraIndex = (m_cameraIndex + 1) % int(devices.size());
-            m_camera->setCameraDevice(devices.at(m_cameraIndex));
-        }
+        if (m_camera)
+            m_camera->nextCamera();
         refreshButtons();
     });
     connect(m_pause, &QPushButton::clicked, this, [this] {
@@ -161,10 +128,10 @@ QrScanPage::~QrScanPage()
 
 void QrScanPage::refreshButtons()
 {
-    const bool torch = m_camera && m_camera->torchMode() == QCamera::TorchOn;
+    const bool torch = m_camera && m_camera->torchOn();
     m_flash->setText(u"Flash: "_s + (torch ? u"true"_s : u"false"_s));
     m_cameraButton->setText(u"Camera facing "_s
-                            + (m_camera ? cameraName(m_camera->cameraDevice()) : u"loading"_s));
+                            + (m_camera ? m_camera->cameraName() : u"loading"_s));
 }
 
 void QrScanPage::feedImage(const QImage &image)

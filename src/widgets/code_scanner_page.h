@@ -1,17 +1,15 @@
 #pragma once
 
+#include "platform/camera_feed.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QCamera;
-class QLabel;
-class QMediaCaptureSession;
 class QPushButton;
-class QVideoSink;
-class QVideoWidget;
 
 namespace kv {
 
@@ -48,10 +46,7 @@ private:
     void finish(std::optional<QString> text);
     void refreshButtons();
 
-    QCamera *m_camera = nullptr;
-    QMediaCaptureSession *m_session = nullptr;
-    QVideoSink *m_sink = nullptr;
-    QVideoWidget *m_video = nullptr;
+    std::unique_ptr<CameraFeed> m_camera;
     QPushButton *m_flash = nullptr;
     QPushButton *m_cameraButton = nullptr;
     QPushButton *m_pause = nullptr;
@@ -59,7 +54,6 @@ private:
     QPushButton *m_close = nullptr;
     bool m_paused = false;
     bool m_done = false;
-    int m_cameraIndex = 0;
 };
 
 // Pushes the scanner page as a full-screen window and completes with the code it was closed

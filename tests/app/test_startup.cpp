@@ -7,6 +7,7 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "platform/camera_feed.h"
 #include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
 #include "start_options_fixture.h"
@@ -77,6 +78,20 @@ private Q_SLOTS:
         const auto *login = app->window->currentPage()->findChild<QPushButton *>(u"login"_s);
         QVERIFY(login);
         QCOMPARE(login->text(), u"ورود"_s);
+        // The camera's libraries wait for the first scanner: the start does not load them.
+        QFile maps(u"/proc/self/maps"_s);
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libQt6Multimedia"));
+    }
+
+    // A scanner loads the camera module; on a machine without a camera the page offers a
+    // picture file instead.
+    void cameraModuleLoadsWithTheScanner()
+    {
+        QVERIFY(cameraModuleLoaded());
+        QWidget parent;
+        const std::unique_ptr<CameraFeed> feed = openCameraFeed(&parent);
+        QVERIFY(!feed || feed->view()->parent() == &parent);
     }
 
     void scopeGivesTheLoadedStore()

@@ -2,6 +2,7 @@
 // journal line by its kind, the opening of one, the chat a user gets when the chat screen
 // starts, the accounts of persons and the catalogue's stock figures.
 
+#include "../support/journal_lines.h"
 #include "../api/repository_fixture.h"
 #include "features/shared_providers.h"
 #include "features/start_hooks.h"
@@ -20,15 +21,7 @@ Q_DECLARE_METATYPE(kv::ActionType)
 
 namespace {
 
-Trans lineOf(qint64 id, TransType type, qint64 idRef, qint64 docRef)
-{
-    Trans line;
-    line.id = id;
-    line.type = type;
-    line.idRef = idRef;
-    line.docRef = docRef;
-    return line;
-}
+using test::lineOf;
 
 const QStringList removalFields {u"OrderRemove"_s,      u"CashRemove"_s,
                                  u"inoutRemove"_s,      u"ChequerecRemove"_s,

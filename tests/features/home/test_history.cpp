@@ -2,6 +2,7 @@
 // the type filter's labels against the lines they select, the action letters of the database
 // log, the reactions to row actions by their tag, and a failed load shown in the grid.
 
+#include "../../support/journal_lines.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "features/home/history_filters.h"
@@ -26,15 +27,7 @@ Q_DECLARE_METATYPE(kv::TransType)
 
 namespace {
 
-Trans lineOf(qint64 id, TransType type, qint64 idRef, qint64 docRef)
-{
-    Trans line;
-    line.id = id;
-    line.type = type;
-    line.idRef = idRef;
-    line.docRef = docRef;
-    return line;
-}
+using test::lineOf;
 
 ApiResult<Trans> outcome(ActionType action, SourceType tag, std::optional<Trans> line = Trans {},
                          std::optional<QString> error = std::nullopt)
