@@ -2,6 +2,7 @@
 
 #include "platform/log/logger.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -102,7 +103,11 @@ QCoro::Task<bool> SecretStore::remove(QString key)
 
 SecretStore &secretStore()
 {
-    static SecretStore store(u"Kelvoran"_s);
+    // Under the program's name ("Kelvoran" for the application): two programs signed in at once
+    // on one machine keep their secrets apart.
+    static SecretStore store(QCoreApplication::applicationName().isEmpty()
+                                 ? u"Kelvoran"_s
+                                 : QCoreApplication::applicationName());
     return store;
 }
 

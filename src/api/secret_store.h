@@ -51,7 +51,7 @@ inline QString secretTokenKey()
     return QStringLiteral("token");
 }
 
-// The process-wide store of the application ("Kelvoran").
+// The process-wide store of the program, under its name ("Kelvoran" for the application).
 SecretStore &secretStore();
 
 } // namespace kv

@@ -52,7 +52,7 @@ void captureMessage(QtMsgType, const QMessageLogContext &, const QString &messag
 // What the operating system's store holds under the key, read past our own wrapper.
 std::optional<QString> storedSecret(const QString &key)
 {
-    auto *job = new QKeychain::ReadPasswordJob(u"Kelvoran"_s);
+    auto *job = new QKeychain::ReadPasswordJob(secretStore().service());
     job->setAutoDelete(true);
     job->setKey(key);
     QEventLoop loop;
