@@ -2,6 +2,7 @@
 // and preferences file: what is loaded before the status turns signed in, the refusals, the
 // confirmations, the automatic sign-in, and where the password and the token never end up.
 
+#include "../support/peer_credential.h"
 #include "../support/peer_server.h"
 
 #include "api/access_rights.h"
@@ -95,12 +96,7 @@ private:
 
     Credential credential(const QString &user, const QString &password) const
     {
-        Credential c;
-        c.username = user;
-        c.password = password;
-        c.server = m_peer.address();
-        c.dns = m_peer.address();
-        return c;
+        return test::peerCredential(m_peer, user, password);
     }
 
     ApiResult<Token> signInAs(const QString &user, const QString &password,

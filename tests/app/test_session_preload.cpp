@@ -3,6 +3,7 @@
 // change notices, which each server change reaches once; signing out stops both, and the
 // next sign-in starts one set again.
 
+#include "../support/peer_credential.h"
 #include "../support/peer_server.h"
 #include "api/catalogue_cache.h"
 #include "api/change_notices.h"
@@ -34,12 +35,7 @@ class TestSessionPreload : public QObject
 
     Credential admin() const
     {
-        Credential c;
-        c.username = u"admin"_s;
-        c.password = u"admin-pass-26"_s;
-        c.server = m_peer.address();
-        c.dns = m_peer.address();
-        return c;
+        return test::peerCredential(m_peer, u"admin"_s, u"admin-pass-26"_s);
     }
 
     static SignInConfirmations agree()

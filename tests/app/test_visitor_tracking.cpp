@@ -3,6 +3,7 @@
 // "GPS required", starting nothing; with one, the preload starts tracking and the start point
 // reaches the server; signing out ends the stream, and the next sign-in runs one again.
 
+#include "../support/peer_credential.h"
 #include "../support/nmea_log.h"
 #include "../support/peer_server.h"
 #include "api/session.h"
@@ -35,12 +36,7 @@ class TestVisitorTracking : public QObject
 
     Credential visitor() const
     {
-        Credential c;
-        c.username = u"visitor"_s;
-        c.password = u"visitor-pass-26"_s;
-        c.server = m_peer.address();
-        c.dns = m_peer.address();
-        return c;
+        return test::peerCredential(m_peer, u"visitor"_s, u"visitor-pass-26"_s);
     }
 
     // The server's row, set as the shop's administrator would.
