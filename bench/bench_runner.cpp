@@ -3,8 +3,7 @@
 // 1 000, timed by hand; the report ends with the ratio of the medians of the two (run with
 // --benchmark_repetitions=5 on a shared machine).
 
-#include "../tests/support/peer_server.h"
-#include "median_ratios.h"
+#include "peer_bench_main.h"
 
 #include "api/api_environment.h"
 #include "api/graphql_clients.h"
@@ -97,20 +96,5 @@ BENCHMARK(BM_BareQueries)->Iterations(3)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    test::PeerServer peer;
-    if (!peer.start()) {
-        std::fprintf(stderr, "%s\n", qPrintable(peer.errorText()));
-        return 1;
-    }
-    g_peer = &peer;
-    apiEnvironment().serverAddress = [&peer] { return peer.address(); };
-    sessionToken().setAccessToken(test::PeerServer::token());
-    buildGraphQLClient();
-
-    benchmark::Initialize(&argc, argv);
-    bench::MedianRatios reporter({{"BM_RunnerQueries", "BM_BareQueries"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAgainstPeer(argc, argv, g_peer, {{"BM_RunnerQueries", "BM_BareQueries"}});
 }

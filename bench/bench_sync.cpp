@@ -4,9 +4,8 @@
 // SettlementUpdate; per receipt DocCreate. The report ends with the ratio of the medians
 // (run with --benchmark_repetitions=5 on a shared machine).
 
-#include "../tests/support/peer_server.h"
 #include "../tests/support/sync_documents.h"
-#include "median_ratios.h"
+#include "peer_bench_main.h"
 
 #include "api/api_environment.h"
 #include "api/graphql_clients.h"
@@ -127,20 +126,7 @@ BENCHMARK(BM_Bare)->Name("sync/floor/1000")->Iterations(1)->Unit(benchmark::kMil
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    test::PeerServer peer;
-    if (!peer.start()) {
-        std::fprintf(stderr, "%s\n", qPrintable(peer.errorText()));
-        return 1;
-    }
-    g_peer = &peer;
-    apiEnvironment().serverAddress = [&peer] { return peer.address(); };
+    // The synchronisation takes its road from the work mode: Both, as a shop runs.
     apiEnvironment().workMode = [] { return WorkMode::Both; };
-    sessionToken().setAccessToken(test::PeerServer::token());
-    buildGraphQLClient();
-    benchmark::Initialize(&argc, argv);
-    bench::MedianRatios reporter({{"ours", "floor"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runAgainstPeer(argc, argv, g_peer, {{"ours", "floor"}});
 }
