@@ -1,5 +1,6 @@
 #include "widgets/data_grid.h"
 
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "widgets/grid_columns.h"
 #include "widgets/widget_style.h"
@@ -619,10 +620,12 @@ QString DataGrid::footerText(int logical) const
     case GridFooterKind::None:
         return {};
     case GridFooterKind::Count:
-        return QString::number(m_model->displayedCount());
+        return toLocalDigits(currentProfile(), QString::number(m_model->displayedCount()));
     case GridFooterKind::Sum: {
+        // In the profile's digits, as the cells above them.
         const QString pattern = c.numberPattern.isEmpty() ? u"#,##0.####"_s : c.numberPattern;
-        return c.title + u" : "_s + formatWithPattern(m_model->sum(logical), pattern);
+        return c.title + u" : "_s
+            + toLocalDigits(currentProfile(), formatWithPattern(m_model->sum(logical), pattern));
     }
     }
     return {};

@@ -126,7 +126,7 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawPixmap(r.x() + 2, r.y(), *it);
     }
     painter->drawText(layout.number, Qt::AlignVCenter | Qt::AlignLeading,
-                      QString::number(index.row() + 1));
+                      toLocalDigits(currentProfile(), QString::number(index.row() + 1)));
 }
 
 bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *,

@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(displayedIds(*model), e.ids);
         QCOMPARE(model->sum(1), e.sum);
         QCOMPARE(inserted, model->displayedCount() - before);
-        QCOMPARE(grid.footerText(0), QString::number(e.ids.size()));
+        QCOMPARE(grid.footerText(0), toLocalDigits(currentProfile(), QString::number(e.ids.size())));
     }
 
     // Large grids are summed in pieces side by side: the totals must be those of one pass, for

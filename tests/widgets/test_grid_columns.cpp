@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(pressed.size(), 1);
         QCOMPARE(pressed.first().rowIndex, 1);
         QCOMPARE(pressed.first().row.value(u"id"_s).toInt(), 3);
-        QCOMPARE(grid.footerText(0), u"2"_s); // rows on this page
+        QCOMPARE(grid.footerText(0), u"۲"_s); // rows on this page, in the profile's digits
 
         QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, layout.checkBox.center());
         QCOMPARE(grid.model()->checkedRows().size(), 1);
@@ -133,8 +133,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("filterAll");
         QTest::addColumn<QString>("footer");
-        QTest::newRow("sum of shown rows") << false << u"Amount : 1,250"_s;
-        QTest::newRow("all filtered out") << true << u"Amount : 0"_s;
+        QTest::newRow("sum of shown rows") << false << u"Amount : ۱,۲۵۰"_s;
+        QTest::newRow("all filtered out") << true << u"Amount : ۰"_s;
     }
     void numberFooterSums()
     {
