@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "features/home/home_tab.h"
 #include "features/tile_button.h"
+#include "widgets/page_title_bar.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
@@ -182,23 +183,10 @@ AccessEditorPage::AccessEditorPage(const PageContext &context, AccessStore store
     setLayoutDirection(currentProfile().textDirection);
     auto *outer = new QVBoxLayout(this);
 
-    auto *bar = new QHBoxLayout;
-    m_back = new QToolButton;
-    m_back->setObjectName(u"back"_s);
-    // The arrow points to the start side.
-    m_back->setIcon(materialIcon(
-        currentProfile().textDirection == Qt::RightToLeft ? IconCode::Forward : IconCode::Back));
-    m_back->setToolTip(Tr {u"گەڕانەوە"_s, u"بازگشت"_s, u"Back"_s});
-    connect(m_back, &QToolButton::clicked, this, [this] { m_state->back(); });
-    auto *title = new QLabel(titleText());
-    title->setObjectName(u"title"_s);
-    QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    big.setBold(true);
-    title->setFont(big);
-    bar->addWidget(m_back);
-    bar->addWidget(title, 1);
-    outer->addLayout(bar);
+    const PageTitleBar bar = makePageTitleBar(titleText());
+    m_back = bar.back;
+    connect(bar.back, &QToolButton::clicked, this, [this] { m_state->back(); });
+    outer->addLayout(bar.layout);
 
     auto *centre = new QHBoxLayout;
     auto *body = new QWidget;

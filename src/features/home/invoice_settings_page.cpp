@@ -6,6 +6,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "models/model_context.h"
+#include "widgets/page_title_bar.h"
 #include "widgets/image_with_action_button.h"
 #include "widgets/network_image.h"
 #include "features/tile_button.h"
@@ -92,21 +93,10 @@ InvoiceSettingsPage::InvoiceSettingsPage(const PageContext &context, QWidget *pa
     // The printed invoice reads right to left, and so does the screen that shapes it.
     setLayoutDirection(Qt::RightToLeft);
     auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    auto *back = new QToolButton;
-    back->setObjectName(u"back"_s);
-    back->setIcon(namedIcon(u"go-previous"_s));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, &InvoiceSettingsPage::save);
-    auto *title = new QLabel(Tr {u"ڕێکخستنی فاکتورە"_s, u"تنظیم فاکتور"_s, u"inviceSetiing"_s});
-    title->setObjectName(u"title"_s);
-    QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    big.setBold(true);
-    title->setFont(big);
-    bar->addWidget(back);
-    bar->addWidget(title, 1);
-    layout->addLayout(bar);
+    const PageTitleBar bar
+        = makePageTitleBar(Tr {u"ڕێکخستنی فاکتورە"_s, u"تنظیم فاکتور"_s, u"inviceSetiing"_s});
+    connect(bar.back, &QToolButton::clicked, this, &InvoiceSettingsPage::save);
+    layout->addLayout(bar.layout);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

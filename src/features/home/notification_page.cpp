@@ -2,6 +2,7 @@
 
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "widgets/page_title_bar.h"
 #include "widgets/icons.h"
 
 #include <QHBoxLayout>
@@ -20,24 +21,16 @@ NotificationPage::NotificationPage(const PageContext &context, const QString &ti
     setObjectName(u"notificationPage"_s);
     setLayoutDirection(currentProfile().textDirection);
     auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    auto *back = new QToolButton;
-    back->setObjectName(u"back"_s);
-    back->setIcon(namedIcon(u"go-previous"_s));
-    back->setAutoRaise(true);
+    const PageTitleBar bar
+        = makePageTitleBar(Tr {u"ئاگادارکردنەوە"_s, u"اعلان"_s, u"Notification"_s});
+    // "title" names the notice's own title below.
+    bar.title->setObjectName(u"heading"_s);
     Router *router = context.router;
-    connect(back, &QToolButton::clicked, this, [router] {
+    connect(bar.back, &QToolButton::clicked, this, [router] {
         if (router)
             router->pop();
     });
-    auto *heading = new QLabel(Tr {u"ئاگادارکردنەوە"_s, u"اعلان"_s, u"Notification"_s});
-    QFont big = heading->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    big.setBold(true);
-    heading->setFont(big);
-    bar->addWidget(back);
-    bar->addWidget(heading, 1);
-    layout->addLayout(bar);
+    layout->addLayout(bar.layout);
 
     const auto text = [layout](const QString &name, const QString &value, bool bold) {
         auto *label = new QLabel(value);
