@@ -11,6 +11,9 @@ if(KV_SANITIZE)
   # the hundred test programs took some 19 GB and slowed every link.
   add_compile_options(-g1)
   add_link_options(${KV_SAN_FLAGS})
+  # The sanitizers keep a record (a pointer) per check; a position-independent program also
+  # needs a relocation entry for each, a third of every test program's size on disk.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 # Clang stamps its precompiled headers with a time, which ccache cannot cache.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
