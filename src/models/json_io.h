@@ -149,6 +149,16 @@ class JsonIn
 public:
     // `record` names the record in error messages.
     JsonIn(const QJsonObject &json, const char16_t *record);
+    // A reader that asks its object for a key or two: it searches the object as it is, since
+    // learning or matching the object's key layout would cost more than the searches.
+    struct FewKeys
+    {
+    };
+    JsonIn(const QJsonObject &json, const char16_t *record, FewKeys)
+        : m_json(json)
+        , m_record(record)
+    {
+    }
     ~JsonIn();
     JsonIn(const JsonIn &) = delete;
     JsonIn &operator=(const JsonIn &) = delete;

@@ -201,7 +201,7 @@ std::optional<ProductUnit> productUnitFromJson(const QJsonObject &json,
 std::optional<QList<ProductUnit>> productUnitsFromJson(const QJsonObject &json,
                                                        const Nested<Product> &owner, QString *error)
 {
-    JsonIn in(json, u"Product.units");
+    JsonIn in(json, u"Product.units", JsonIn::FewKeys {});
     QList<ProductUnit> units;
     const QJsonArray list = in.listOr(u"units"_s, true);
     units.reserve(list.size());
