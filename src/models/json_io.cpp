@@ -365,6 +365,16 @@ JsonNode isoOrNull(const std::optional<DateTime> &dt)
 // made per key) is read by position.
 struct JsonKeyShape
 {
+    // Keys are short and the table is private: a multiplicative hash over the characters costs
+    // a fraction of Qt's seeded one, which made a third of each lookup.
+    static size_t keyHash(QStringView key)
+    {
+        size_t h = size_t(key.size());
+        for (const QChar c : key)
+            h = h * 31 + c.unicode();
+        return h ^ (h >> 7);
+    }
+
     struct Slot
     {
         size_t hash = 0;
@@ -390,7 +400,7 @@ struct JsonKeyShape
         for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
             names.push_back(it.key());
             keys.emplace_back(names.back());
-            const size_t hash = qHash(QStringView(names.back()));
+            const size_t hash = keyHash(names.back());
             size_t i = hash & (count - 1);
             while (slots[i].at >= 0)
                 i = (i + 1) & (count - 1);
@@ -415,7 +425,7 @@ struct JsonKeyShape
     qsizetype find(const QString &key) const
     {
         const size_t mask = slots.size() - 1;
-        const size_t hash = qHash(QStringView(key));
+        const size_t hash = keyHash(key);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot &slot = slots[i];
             if (slot.at < 0)
@@ -479,19 +489,69 @@ JsonIn::~JsonIn()
         --m_shape->readers;
 }
 
-QJsonValue JsonIn::value(const QString &key) const
+// A value of the object being read. One found by its position is read where it stands in the
+// object: making a QJsonValue of it first cost as much as finding it.
+class JsonIn::Found
+{
+public:
+    explicit Found(QJsonValue value)
+        : m_value(std::move(value))
+        , m_type(m_value.type())
+    {
+    }
+    Found(const QJsonObject *object, qsizetype at)
+        : m_object(object)
+        , m_at(at)
+        , m_type(ref().type())
+    {
+    }
+
+    QJsonValue::Type type() const { return m_type; }
+    bool isUndefined() const { return m_type == QJsonValue::Undefined; }
+    bool isNull() const { return m_type == QJsonValue::Null; }
+    bool isDouble() const { return m_type == QJsonValue::Double; }
+    bool isString() const { return m_type == QJsonValue::String; }
+    bool isBool() const { return m_type == QJsonValue::Bool; }
+    bool isObject() const { return m_type == QJsonValue::Object; }
+    bool isArray() const { return m_type == QJsonValue::Array; }
+    double toDouble() const { return m_object ? ref().toDouble() : m_value.toDouble(); }
+    qint64 toInteger(qint64 fallback) const
+    {
+        return m_object ? ref().toInteger(fallback) : m_value.toInteger(fallback);
+    }
+    bool toBool() const { return m_object ? ref().toBool() : m_value.toBool(); }
+    QString toString() const { return m_object ? ref().toString() : m_value.toString(); }
+    QJsonObject toObject() const { return m_object ? ref().toObject() : m_value.toObject(); }
+    QJsonArray toArray() const { return m_object ? ref().toArray() : m_value.toArray(); }
+    QJsonValue value() const { return m_object ? QJsonValue(ref()) : m_value; }
+
+private:
+    QJsonValueConstRef ref() const { return *QJsonObject::const_iterator(m_object, m_at); }
+
+    const QJsonObject *m_object = nullptr;
+    qsizetype m_at = 0;
+    QJsonValue m_value;
+    QJsonValue::Type m_type;
+};
+
+JsonIn::Found JsonIn::lookup(const QString &key) const
 {
     if (!m_shape)
-        return m_json.value(key);
+        return Found(m_json.value(key));
     const qsizetype at = m_shape->find(key);
     if (at < 0)
-        return QJsonValue(QJsonValue::Undefined);
-    return *(m_json.constBegin() + at);
+        return Found(QJsonValue(QJsonValue::Undefined));
+    return Found(&m_json, at);
+}
+
+QJsonValue JsonIn::value(const QString &key) const
+{
+    return lookup(key).value();
 }
 
 bool JsonIn::has(const QString &key) const
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     return !v.isUndefined() && !v.isNull();
 }
 
@@ -522,7 +582,7 @@ bool JsonIn::finish(QString *error) const
 }
 
 namespace {
-bool integerOf(const QJsonValue &v, qint64 *out)
+template<typename Value> bool integerOf(const Value &v, qint64 *out)
 {
     if (!v.isDouble())
         return false;
@@ -540,7 +600,7 @@ bool integerOf(const QJsonValue &v, qint64 *out)
 
 qint64 JsonIn::reqInt(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull()) {
         missing(key);
         return 0;
@@ -555,7 +615,7 @@ qint64 JsonIn::reqInt(const QString &key)
 
 double JsonIn::reqNum(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull()) {
         missing(key);
         return 0;
@@ -569,7 +629,7 @@ double JsonIn::reqNum(const QString &key)
 
 QString JsonIn::reqStr(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull()) {
         missing(key);
         return {};
@@ -583,7 +643,7 @@ QString JsonIn::reqStr(const QString &key)
 
 bool JsonIn::reqBool(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull()) {
         missing(key);
         return false;
@@ -597,7 +657,7 @@ bool JsonIn::reqBool(const QString &key)
 
 QJsonObject JsonIn::reqObj(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull()) {
         missing(key);
         return {};
@@ -644,7 +704,7 @@ bool JsonIn::boolOr(const QString &key, bool fallback)
 
 double JsonIn::numFromText(const QString &key, double fallback)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull())
         return fallback;
     if (v.isDouble())
@@ -668,7 +728,7 @@ DateTime JsonIn::dateOr(const QString &key, const QString &fallbackText)
 
 std::optional<qint64> JsonIn::optInt(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     qint64 i = 0;
@@ -681,7 +741,7 @@ std::optional<qint64> JsonIn::optInt(const QString &key)
 
 std::optional<double> JsonIn::optNum(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isDouble()) {
@@ -693,7 +753,7 @@ std::optional<double> JsonIn::optNum(const QString &key)
 
 std::optional<QString> JsonIn::optStr(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isString()) {
@@ -705,7 +765,7 @@ std::optional<QString> JsonIn::optStr(const QString &key)
 
 std::optional<bool> JsonIn::optBool(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isBool()) {
@@ -717,7 +777,7 @@ std::optional<bool> JsonIn::optBool(const QString &key)
 
 std::optional<QJsonObject> JsonIn::optObj(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isObject()) {
@@ -729,7 +789,7 @@ std::optional<QJsonObject> JsonIn::optObj(const QString &key)
 
 std::optional<DateTime> JsonIn::optDate(const QString &key)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (!v.isString())
         return std::nullopt;
     return dateFromIso(v.toString());
@@ -737,13 +797,13 @@ std::optional<DateTime> JsonIn::optDate(const QString &key)
 
 QJsonArray JsonIn::listOr(const QString &key, bool singleMapAsList)
 {
-    const QJsonValue v = value(key);
+    const Found v = lookup(key);
     if (v.isUndefined() || v.isNull())
         return {};
     if (v.isArray())
         return v.toArray();
     if (singleMapAsList && v.isObject())
-        return QJsonArray {v};
+        return QJsonArray {v.value()};
     mistyped(key, u"a list");
     return {};
 }

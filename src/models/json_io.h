@@ -231,6 +231,9 @@ private:
     void mistyped(const QString &key, const char16_t *what);
     // The value of a key; undefined when absent.
     QJsonValue value(const QString &key) const;
+    // The same, read in place where the key was found by its position.
+    class Found;
+    Found lookup(const QString &key) const;
 
     const QJsonObject &m_json;
     const char16_t *m_record;
