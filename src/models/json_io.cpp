@@ -322,9 +322,20 @@ int digitsAt(QStringView text, qsizetype at, qsizetype count)
 
 std::optional<DateTime> dateFromIso(QStringView text)
 {
-    // YYYY-MM-DDTHH:MM:SS with an optional fraction of up to 9 digits; anything else (a zone,
-    // a short form, a sign) goes the long way.
+    // YYYY-MM-DDTHH:MM:SS with an optional fraction of up to 9 digits, or a day alone; anything
+    // else (a zone, another short form, a sign) goes the long way.
     const qsizetype n = text.size();
+    // A day alone (the readers' default "2000-01-01") is midnight of that day.
+    if (n == 10 && text[4] == u'-' && text[7] == u'-') {
+        const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2);
+        const int day = digitsAt(text, 8, 2);
+        if (year < 0 || month < 0 || day < 0)
+            return DateTime::fromIso(text);
+        const QDate date(year, month, day);
+        if (!date.isValid())
+            return std::nullopt;
+        return DateTime(date, 0);
+    }
     if (n < 19 || text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ')
         || text[13] != u':' || text[16] != u':' || (n > 19 && text[19] != u'.') || n == 20
         || n > 29)

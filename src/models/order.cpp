@@ -5,8 +5,11 @@
 #include "models/user.h"
 
 #include <QUuid>
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -360,8 +363,20 @@ std::optional<Order> orderFromJson(const QJsonObject &json, const Order *previou
                 break;
             }
         }
-        if (!std::is_sorted(o.items.cbegin(), o.items.cend(), compareByRow))
-            std::stable_sort(o.items.begin(), o.items.end(), compareByRow);
+        if (!std::is_sorted(o.items.cbegin(), o.items.cend(), compareByRow)) {
+            // A line holds a whole product: the positions are sorted, and each line is moved
+            // once, into its place.
+            QVarLengthArray<qsizetype, 16> order(o.items.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&o](qsizetype a, qsizetype b) {
+                return o.items.at(a).row < o.items.at(b).row;
+            });
+            QList<OrderItem> sorted;
+            sorted.reserve(o.items.size());
+            for (const qsizetype at : order)
+                sorted.append(std::move(o.items[at]));
+            o.items = std::move(sorted);
+        }
     }
     if (!in.finish(error))
         result.reset();

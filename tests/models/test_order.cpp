@@ -276,6 +276,24 @@ private Q_SLOTS:
         QCOMPARE(item->order->id, 70);
     }
 
+    // Lines are put in row order; lines of one row keep the order they came in, and each keeps
+    // its own product.
+    void linesSortedStably()
+    {
+        QByteArray second = line3;
+        second.replace(R"("id":13)", R"("id":14)");
+        second.replace(R"("productRef":50)", R"("productRef":52)");
+        const auto o = orderFromJson(
+            obj(orderJson(",\"items\":[" + line3 + "," + line1 + "," + second + "]")));
+        QVERIFY(o);
+        QCOMPARE(o->items.size(), 3);
+        QCOMPARE(o->items.at(0).id, 11);
+        QCOMPARE(o->items.at(1).id, 13);
+        QCOMPARE(o->items.at(2).id, 14);
+        QCOMPARE(o->items.at(0).product.name, u"Salt"_s);
+        QCOMPARE(o->items.at(2).productRef, 52);
+    }
+
     void unitPlaceholder()
     {
         const OrderItem a = orderItemFromUnitJson(obj(R"({"unitRatio":12,"unitName":"box"})"));
