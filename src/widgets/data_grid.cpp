@@ -323,9 +323,12 @@ protected:
             const GridColumn &c = m_grid->column(logical);
             if (c.footer == GridFooterKind::None)
                 continue;
-            const QRect cell(offset + header->sectionViewportPosition(logical) + 1, 0,
-                             header->sectionSize(logical), height());
-            if (cell.right() < 0 || cell.left() > width())
+            // A column partly scrolled out shows its footer in the part on screen, so that a
+            // sum wider than that part still starts where it can be read.
+            const QRect cell = QRect(offset + header->sectionViewportPosition(logical) + 1, 0,
+                                     header->sectionSize(logical), height())
+                                   .intersected(rect());
+            if (cell.isEmpty())
                 continue;
             if (c.footer == GridFooterKind::Count) {
                 p.drawText(cell, Qt::AlignCenter, m_grid->footerText(logical));
