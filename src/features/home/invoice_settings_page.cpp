@@ -242,6 +242,8 @@ QWidget *InvoiceSettingsPage::buildHeaderImage()
     });
     row->addWidget(select);
     row->addWidget(remove);
+    // The switch's title would otherwise sit against the buttons and read as one of them.
+    row->addSpacing(32);
     row->addWidget(switchTile(u"imageHeaderActive"_s, Tr {u"ئەکتیڤ"_s, u"فعال"_s, u"Active"_s},
                               m_state.current().imageHeaderActive,
                               [this](bool on) { m_state.current().imageHeaderActive = on; }),
