@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QPair>
-
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +18,44 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
+// Qt's own drawing of a push button with an icon and a text, right to left, puts the text
+// against the button's left edge and past it; here the icon leads from the right with the text
+// after it, the pair centred, as a tool button draws them.
+class ButtonLabelStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if (element != CE_PushButtonLabel || !button || option->direction != Qt::RightToLeft
+            || button->icon.isNull() || button->text.isEmpty()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const bool enabled = option->state & State_Enabled;
+        const QIcon::Mode mode = !enabled ? QIcon::Disabled
+            : (option->state & State_HasFocus) ? QIcon::Active
+                                                : QIcon::Normal;
+        const QIcon::State state = (option->state & State_On) ? QIcon::On : QIcon::Off;
+        const QSize iconSize = button->iconSize;
+        constexpr int gap = 4;
+        const int textWidth = option->fontMetrics.horizontalAdvance(button->text);
+        const int total = qMin(option->rect.width(), iconSize.width() + gap + textWidth);
+        const int right = option->rect.center().x() + (total + 1) / 2;
+        const QRect iconRect(right - iconSize.width() + 1,
+                             option->rect.center().y() - iconSize.height() / 2 + 1,
+                             iconSize.width(), iconSize.height());
+        const QRect textRect(right - total + 1, option->rect.top(),
+                             total - iconSize.width() - gap, option->rect.height());
+        button->icon.paint(painter, iconRect, Qt::AlignCenter, mode, state);
+        proxy()->drawItemText(painter, textRect, Qt::AlignCenter | Qt::TextShowMnemonic,
+                              option->palette, enabled, button->text, QPalette::ButtonText);
+    }
+};
+
 QRgb &themeColorHolder()
 {
     static QRgb color = 0xFF2196F3;
@@ -186,7 +227,7 @@ double interfacePointSize(double scale)
 void applyTheme(const AppTheme &theme, double scale)
 {
     platformPointSize();
-    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    QApplication::setStyle(new ButtonLabelStyle(QStyleFactory::create(u"Fusion"_s)));
     QApplication::setPalette(theme.palette);
     QFont font = theme.font;
     font.setPointSizeF(interfacePointSize(scale));

@@ -2,6 +2,10 @@
 #include "core/language_profile.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -118,6 +122,46 @@ private Q_SLOTS:
         QVERIFY(qAbs(interfacePointSize(1.0) / interfacePointSize(kDefaultScale) - 1.1) < 1e-9);
         applyTheme(buildLightTheme());
         QVERIFY(QApplication::font().pointSizeF() >= platform);
+    }
+
+    // A button with an icon, right to left: the icon leads from the right, the text follows it,
+    // both inside the button, at its natural width and wider.
+    void iconButtonRightToLeft_data()
+    {
+        QTest::addColumn<int>("extra");
+        QTest::newRow("natural width") << 0;
+        QTest::newRow("wider") << 120;
+    }
+    void iconButtonRightToLeft()
+    {
+        QFETCH(int, extra);
+        applyTheme(buildLightTheme());
+        QPixmap red(16, 16);
+        red.fill(Qt::red);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        QPushButton button(QIcon(red), u"سڕینەوە"_s);
+        button.resize(button.sizeHint().width() + extra, button.sizeHint().height());
+        const QImage image = button.grab().toImage();
+        int textLeft = image.width(), textRight = -1, iconLeft = image.width();
+        for (int y = 3; y < image.height() - 3; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    iconLeft = qMin(iconLeft, x);
+                else if (c.red() < 100 && c.green() < 100 && c.blue() < 100) {
+                    textLeft = qMin(textLeft, x);
+                    textRight = qMax(textRight, x);
+                }
+            }
+        }
+        QVERIFY2(textRight >= 0, "no text drawn");
+        QVERIFY2(iconLeft < image.width(), "no icon drawn");
+        QVERIFY2(textLeft >= 4, qPrintable(u"text starts at %1"_s.arg(textLeft)));
+        QVERIFY(textRight < iconLeft);
+        // Centred: the space left of the text and right of the icon differ by little.
+        const int iconRight = iconLeft + 15;
+        QVERIFY(qAbs(textLeft - (image.width() - 1 - iconRight)) <= 8);
     }
 };
 
