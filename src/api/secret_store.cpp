@@ -1,41 +1,13 @@
 #include "api/secret_store.h"
 
+#include "platform/keyring.h"
 #include "platform/log/logger.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
-#include <qt6keychain/keychain.h>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-namespace {
-// Errors that say the store itself is out of reach, as opposed to an entry being absent.
-bool storeUnreachable(QKeychain::Error error)
-{
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
-        || error == QKeychain::OtherError || error == QKeychain::AccessDenied
-        || error == QKeychain::AccessDeniedByUser;
-}
-template<typename Job> Job *keyedJob(const QString &service, const QString &key)
-{
-    auto *job = new Job(service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    return job;
-}
-
-// Runs the job to its end; it is deleted once control is back in the event loop.
-QCoro::Task<QKeychain::Error> run(QKeychain::Job *job)
-{
-    auto finished = qCoro(job, &QKeychain::Job::finished);
-    job->start();
-    co_await finished;
-    co_return job->error();
-}
-} // namespace
 
 SecretStore::SecretStore(QString service, QObject *parent)
     : QObject(parent)
@@ -58,13 +30,12 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
     if (!m_available)
         co_return m_memory.contains(key) ? std::optional<QString>(m_memory.value(key))
                                          : std::nullopt;
-    auto *job = keyedJob<QKeychain::ReadPasswordJob>(m_service, key);
-    QCoro::Task<QKeychain::Error> task = run(job);
-    const QKeychain::Error error = co_await task;
-    if (error == QKeychain::NoError)
-        co_return job->textData();
-    if (storeUnreachable(error)) {
-        markUnavailable(job->errorString());
+    QCoro::Task<KeyringReply> request = keyringRequest(KeyringAction::Read, m_service, key);
+    const KeyringReply reply = co_await request;
+    if (reply.outcome == KeyringOutcome::Done)
+        co_return reply.text;
+    if (reply.outcome == KeyringOutcome::Unreachable) {
+        markUnavailable(reply.errorString);
         co_return m_memory.contains(key) ? std::optional<QString>(m_memory.value(key))
                                          : std::nullopt;
     }
@@ -74,14 +45,14 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
 QCoro::Task<bool> SecretStore::write(QString key, QString value)
 {
     if (m_available) {
-        auto *job = keyedJob<QKeychain::WritePasswordJob>(m_service, key);
-        job->setTextData(value);
-        QCoro::Task<QKeychain::Error> task = run(job);
-        if (co_await task == QKeychain::NoError) {
+        QCoro::Task<KeyringReply> request
+            = keyringRequest(KeyringAction::Write, m_service, key, value);
+        const KeyringReply reply = co_await request;
+        if (reply.outcome == KeyringOutcome::Done) {
             m_memory.remove(key);
             co_return true;
         }
-        markUnavailable(job->errorString());
+        markUnavailable(reply.errorString);
     }
     m_memory.insert(key, value);
     co_return true;
@@ -92,12 +63,11 @@ QCoro::Task<bool> SecretStore::remove(QString key)
     m_memory.remove(key);
     if (!m_available)
         co_return true;
-    auto *job = keyedJob<QKeychain::DeletePasswordJob>(m_service, key);
-    QCoro::Task<QKeychain::Error> task = run(job);
-    const QKeychain::Error error = co_await task;
-    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
+    QCoro::Task<KeyringReply> request = keyringRequest(KeyringAction::Remove, m_service, key);
+    const KeyringReply reply = co_await request;
+    if (reply.outcome == KeyringOutcome::Done || reply.outcome == KeyringOutcome::NotFound)
         co_return true;
-    markUnavailable(job->errorString());
+    markUnavailable(reply.errorString);
     co_return true;
 }
 

@@ -8,10 +8,11 @@
 
 namespace kv {
 
-// The operating system's credential store (through QtKeychain): the saved sign-in password
-// and the session token live here and nowhere else on disk. Where no store can be reached
-// (no secret service running), values are kept in memory for the run only; the first such
-// failure is announced once through `unavailable`, so the screen can tell the user.
+// The operating system's credential store (QtKeychain, in a module loaded with the first
+// request: platform/keyring.h): the saved sign-in password and the session token live here
+// and nowhere else on disk. Where no store can be reached (no secret service running), values
+// are kept in memory for the run only; the first such failure is announced once through
+// `unavailable`, so the screen can tell the user.
 class SecretStore : public QObject
 {
     Q_OBJECT

@@ -19,11 +19,13 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-MainWindow::MainWindow(Router *router, ProviderContainer *scope, QWidget *parent)
+MainWindow::MainWindow(Router *router, ProviderContainer *scope,
+                       QHash<QString, PageBuilder> pages, QWidget *parent)
     : QMainWindow(parent)
     , m_router(router)
     , m_scope(scope)
     , m_stack(new QStackedWidget(this))
+    , m_builders(std::move(pages))
 {
     setObjectName(u"mainWindow"_s);
     setCentralWidget(m_stack);

@@ -22,8 +22,10 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
+    // `pages`: the screens of the routes from the start, so that the first page built is the
+    // route's own and not a placeholder.
     explicit MainWindow(Router *router, ProviderContainer *scope = nullptr,
-                        QWidget *parent = nullptr);
+                        QHash<QString, PageBuilder> pages = {}, QWidget *parent = nullptr);
 
     // The screens of the routes, by route name.
     void setPageBuilder(const QString &routeName, PageBuilder builder);

@@ -7,6 +7,7 @@
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
 
 #include <QApplication>
@@ -55,6 +56,10 @@ FeatureServices appFeatureServices(bool contactServer)
     };
     // The saved password goes only to the user and server it was saved for.
     services.savedPassword = [](QString server, QString userName) -> QCoro::Task<QString> {
+        // The secret store loads the keyring's libraries and asks its service: the first frame
+        // does not wait for that, the password field fills a moment after it.
+        QCoro::Task<void> shown = WindowManager::instance().firstFrameShown();
+        co_await shown;
         const AppSettings *settings = signInServices().settings;
         if (!settings || readServerUrl(*settings) != server
             || settings->readString(u"userName"_s) != userName)

@@ -18,6 +18,7 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/feature_pages.h"
 #include "features/location_tracking.h"
 #include "features/session_data.h"
 #include "localdb/backup.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QSysInfo>
 
@@ -158,6 +160,27 @@ void showServerNotices(MainWindow *window)
     });
 }
 
+// A database that cannot be opened ends the run: nothing could be saved.
+QCoro::Task<void> openDatabaseAfterFirstFrame(QPointer<QWidget> window,
+                                              std::function<void(int)> endRun)
+{
+    QCoro::Task<void> shown = WindowManager::instance().firstFrameShown();
+    co_await shown;
+    if (!window)
+        co_return; // the run ended first
+    try {
+        openPendingLocalDatabase();
+    } catch (const std::exception &e) {
+        logError(u"Start-up failed: %1"_s.arg(QString::fromUtf8(e.what())));
+    }
+    if (hasLocalDatabase())
+        co_return;
+    if (endRun)
+        endRun(1);
+    else
+        QCoreApplication::exit(1);
+}
+
 } // namespace
 
 bool startUpdater(const QStringList &arguments, const QString &folder)
@@ -214,10 +237,9 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     FeatureServices services = appFeatureServices(options.contactServer);
     services.backupAndClearLocalData = [started = app.get()] { return refreshLocalData(started); };
     app->scope->overrideWithValue(featureServicesProvider, std::move(services));
-    app->window = std::make_unique<MainWindow>(app->router, app->scope.get());
+    app->window = std::make_unique<MainWindow>(app->router, app->scope.get(), featurePages());
     if (options.contactServer)
         app->window->setClientBuilder([] { buildGraphQLClient(); });
-    app->window->installFeaturePages();
     app->router->setParent(app->window.get());
     WindowManager::instance().initialise(app->window.get());
     // The application's message area: snack bars shown without a screen of their own.
@@ -228,10 +250,11 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
 
     app->updaterStarted = startUpdater({u" start "_s}, options.updaterFolder);
 
-    // A database that cannot be opened ends start-up: nothing could be saved.
-    openLocalDatabase(options.databaseFolder.isEmpty()
-                          ? std::nullopt
-                          : std::optional<QString>(options.databaseFolder));
+    // Opened after the first frame (or at its first use before that): the sign-in page shows
+    // nothing of it.
+    openLocalDatabaseLater(options.databaseFolder.isEmpty()
+                               ? std::nullopt
+                               : std::optional<QString>(options.databaseFolder));
 
     LocalNotifications::instance().initialise({buildAlertsChannel()}, true);
     LocalNotifications::instance().launchAction(false);
@@ -254,6 +277,12 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     };
 
     app->window->show();
+    if (WindowManager::instance().awaitsFirstFrame()) {
+        [[maybe_unused]] QCoro::Task<void> opening
+            = openDatabaseAfterFirstFrame(app->window.get(), options.endRun);
+    } else {
+        openPendingLocalDatabase(); // throws when it cannot be opened
+    }
 
     if (options.contactServer) {
         buildGraphQLClient();

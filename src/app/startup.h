@@ -23,6 +23,9 @@ struct StartOptions
     // information; tests of the shell alone leave the server out.
     bool contactServer = true;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // Ends the run with an exit code when the local database, opened after the first frame,
+    // cannot be opened; empty: QCoreApplication::exit.
+    std::function<void(int code)> endRun;
 };
 
 // Everything start-up made that lives for the run.

@@ -61,9 +61,19 @@ void backupPreferences(const QString &folder)
 {
     // Replaced in one step rather than deleted and copied, so a failure half-way keeps the
     // previous backup instead of leaving none; a missing or unreadable file leaves it alone.
-    if (const auto data
-        = readRegularFile(preferencesFilePath(folder), PreferencesStore::maxFileBytes))
-        writePrivateFile(preferencesBackupPath(folder), *data);
+    const auto data = readRegularFile(preferencesFilePath(folder), PreferencesStore::maxFileBytes);
+    if (!data)
+        return;
+    // A backup that holds these bytes already, readable by the owner alone, stays: most starts
+    // find the preferences as the last one left them, and a rewrite waits for the disk.
+    const QString backup = preferencesBackupPath(folder);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    if (!(QFileInfo(backup).permissions() & others)
+        && readRegularFile(backup, PreferencesStore::maxFileBytes) == data)
+        return;
+    writePrivateFile(backup, *data);
 }
 
 bool restorePreferencesBackup(const QString &folder)

@@ -1,6 +1,7 @@
 #include "localdb/local_database.h"
 
 #include "localdb/fnv_hash.h"
+#include "platform/log/logger.h"
 #include "platform/sqlite/sqlite_database.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 #include <sqlite3.h>
 
 namespace kv {
@@ -799,6 +801,13 @@ qint64 &registeredId()
     return id;
 }
 
+// The opening that start-up left for later, if it has not happened yet.
+std::function<void()> &pendingOpen()
+{
+    static std::function<void()> open;
+    return open;
+}
+
 } // namespace
 
 LocalDatabase &openDatabaseInstance(const QString &folder, QList<CollectionInfo> collections,
@@ -818,19 +827,45 @@ LocalDatabase &localDatabase()
 {
     auto &instance = registeredInstance();
     if (!instance)
+        openPendingLocalDatabase();
+    if (!instance)
         throw std::runtime_error("the local database is not open");
     return *instance;
 }
 
 bool hasLocalDatabase()
 {
+    if (!registeredInstance() && pendingOpen()) {
+        try {
+            openPendingLocalDatabase();
+        } catch (const std::exception &e) {
+            logError(QStringLiteral("The local database could not be opened: %1")
+                         .arg(QString::fromUtf8(e.what())));
+        }
+    }
     return registeredInstance() != nullptr;
 }
 
 void closeLocalDatabase()
 {
+    pendingOpen() = nullptr;
     registeredInstance().reset();
     registeredId() = 0;
+}
+
+void openLocalDatabaseLater(const std::optional<QString> &folder, LocalDatabaseOptions options)
+{
+    if (registeredInstance())
+        return;
+    pendingOpen() = [folder, options] { openLocalDatabase(folder, options); };
+}
+
+void openPendingLocalDatabase()
+{
+    // Taken first: an opening that fails is not tried again at every use.
+    const std::function<void()> open = std::exchange(pendingOpen(), nullptr);
+    if (open)
+        open();
 }
 
 QString executableFolder()

@@ -194,10 +194,12 @@ private:
 // returns the open instance; folder and collections are not compared.
 LocalDatabase &openDatabaseInstance(const QString &folder, QList<CollectionInfo> collections,
                                     LocalDatabaseOptions options = {});
-// The open instance; throws std::runtime_error when none was opened.
+// The open instance (opening the one that waits for its first use); throws
+// std::runtime_error when none was opened.
 LocalDatabase &localDatabase();
 bool hasLocalDatabase();
-// Closes and forgets the open instance (tests, and a clean shut-down).
+// Closes and forgets the open instance, or the one waiting to be opened (tests, and a clean
+// shut-down).
 void closeLocalDatabase();
 
 // The folder of the running executable, where the database lies.
@@ -208,6 +210,14 @@ QList<CollectionInfo> localCollectionSchemas();
 // collection. Throws when it cannot be opened.
 LocalDatabase &openLocalDatabase(const std::optional<QString> &folder = std::nullopt,
                                  LocalDatabaseOptions options = {});
+// Start-up: the same opening, done at the first use of the database (localDatabase(),
+// hasLocalDatabase()) or at openPendingLocalDatabase(), whichever comes first, so that the
+// first frame does not wait for it. Nothing when the database is open already.
+void openLocalDatabaseLater(const std::optional<QString> &folder = std::nullopt,
+                            LocalDatabaseOptions options = {});
+// Opens the database that waits for its first use; throws when it cannot be opened, nothing
+// when none waits.
+void openPendingLocalDatabase();
 
 namespace detail {
 void bindSlot(SqliteStatement &statement, int index, PropertyKind kind, const QJsonValue &value);

@@ -1,31 +1,14 @@
 #include "platform/camera_feed.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
-#include <QLoggingCategory>
+#include "platform/module_loader.h"
 
 namespace kv {
 
 namespace {
-Q_LOGGING_CATEGORY(cameraLog, "kv.camera")
-
 KvOpenCameraFeed cameraModuleEntry()
 {
-    static const KvOpenCameraFeed entry = [] {
-        // Beside the program first (an installed copy), then where this build put it.
-        const QStringList places {QCoreApplication::applicationDirPath(),
-                                  QStringLiteral(KV_MODULE_DIR)};
-        for (const QString &dir : places) {
-            QLibrary module(dir + QStringLiteral("/kv_camera"));
-            if (!module.load())
-                continue;
-            if (auto open = reinterpret_cast<KvOpenCameraFeed>(module.resolve("kvOpenCameraFeed")))
-                return open;
-            qCWarning(cameraLog) << "The camera module has no entry:" << module.fileName();
-        }
-        qCWarning(cameraLog) << "No camera module could be loaded";
-        return KvOpenCameraFeed(nullptr);
-    }();
+    static const auto entry
+        = reinterpret_cast<KvOpenCameraFeed>(moduleEntry("kv_camera", "kvOpenCameraFeed"));
     return entry;
 }
 } // namespace

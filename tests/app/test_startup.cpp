@@ -7,6 +7,8 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "localdb/local_database.h"
+#include "localdb/stores/user_stores.h"
 #include "platform/camera_feed.h"
 #include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
@@ -29,6 +31,41 @@ QDateTime atMillisecond(int ms)
 {
     return QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0, ms));
 }
+
+QByteArray mappedFiles()
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
+// What the process holds when the first window paints its first frame.
+class FirstFrameWatch : public QObject
+{
+public:
+    explicit FirstFrameWatch(QString databaseFile)
+        : m_databaseFile(std::move(databaseFile))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool painted = false;
+    QByteArray maps;
+    bool databaseThere = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            painted = true;
+            maps = mappedFiles();
+            databaseThere = QFile::exists(m_databaseFile);
+        }
+        return false;
+    }
+
+private:
+    QString m_databaseFile;
+};
 } // namespace
 
 class TestStartup : public QObject
@@ -41,6 +78,48 @@ private Q_SLOTS:
         selectLanguageProfile(u"fa"_s);
         loadLocalizedTexts(u"fa"_s);
         AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticated);
+    }
+
+    // First, while this process has loaded nothing yet: the first frame waits for nothing it
+    // does not show. The credential store (the saved password), libsodium (the offline
+    // digest) and the local database come after it, each when first wanted.
+    void firstFrameComesBeforeWhatItDoesNotShow()
+    {
+        QTemporaryDir dir;
+        StartOptions options = temporaryStartOptions(dir);
+        const QString database = QDir(dir.path()).filePath(LocalDatabase::fileName());
+        FirstFrameWatch watch(database);
+        auto app = startApplication(options);
+        QTRY_VERIFY(watch.painted);
+        QVERIFY(!watch.maps.contains("libsecret"));
+        QVERIFY(!watch.maps.contains("libqt6keychain"));
+        QVERIFY(!watch.maps.contains("libsodium"));
+        QVERIFY(!watch.databaseThere);
+        QTRY_VERIFY(QFile::exists(database));
+        QVERIFY(hasLocalDatabase());
+        // The saved password, read after the frame, loads the credential store's module.
+        QTRY_VERIFY(mappedFiles().contains("kv_keyring"));
+        QVERIFY(mappedFiles().contains("libqt6keychain"));
+        QVERIFY(!mappedFiles().contains("libsodium"));
+        QVERIFY(passwordMatches(passwordDigest(u"رمز"_s), u"رمز"_s));
+        QVERIFY(mappedFiles().contains("libsodium"));
+    }
+
+    // The database opens after the first frame; one that cannot be opened still ends the run.
+    void unopenableDatabaseEndsTheRun()
+    {
+        QTemporaryDir dir;
+        StartOptions options = temporaryStartOptions(dir);
+        QFile notAFolder(dir.filePath(u"file"_s));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.close();
+        options.databaseFolder = notAFolder.fileName();
+        int exitCode = 0;
+        options.endRun = [&exitCode](int code) { exitCode = code; };
+        auto app = startApplication(options);
+        QVERIFY(app);
+        QTRY_COMPARE(exitCode, 1);
+        QVERIFY(!hasLocalDatabase());
     }
 
     void themeColourFromTheClock_data()

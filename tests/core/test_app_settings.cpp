@@ -440,6 +440,16 @@ private Q_SLOTS:
         const QByteArray backup = readRaw(preferencesBackupPath(folder()));
         settings.writeBool(u"darkMode"_s, true);
         QCOMPARE(readRaw(preferencesBackupPath(folder())), backup);
+        // The next start finds them changed and copies them again.
+        loadPreferencesSafely(folder());
+        QCOMPARE(readRaw(preferencesBackupPath(folder())), readRaw(preferencesFilePath(folder())));
+        QVERIFY(readRaw(preferencesBackupPath(folder())) != backup);
+        // A copy that others may read is made again, for the owner alone.
+        const QString copy = preferencesBackupPath(folder());
+        QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                | QFileDevice::ReadOther));
+        loadPreferencesSafely(folder());
+        QVERIFY(!(QFileInfo(copy).permissions() & QFileDevice::ReadOther));
     }
 
     void cutShortFileRestoredFromBackup()

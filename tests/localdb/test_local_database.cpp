@@ -89,6 +89,34 @@ private Q_SLOTS:
         QVERIFY(!hasLocalDatabase());
     }
 
+    // Start-up's later opening: nothing on disk until the first use, which opens it; a close
+    // before leaves nothing to open, and an opening that fails throws at that use.
+    void laterOpeningHappensAtTheFirstUse()
+    {
+        QTemporaryDir dir;
+        const QString file = QDir(dir.path()).filePath(LocalDatabase::fileName());
+        openLocalDatabaseLater(dir.path());
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(hasLocalDatabase());
+        QVERIFY(QFile::exists(file));
+        LocalDatabase &opened = localDatabase();
+        openLocalDatabaseLater(dir.path()); // open already: stays as it is
+        QCOMPARE(&localDatabase(), &opened);
+        closeLocalDatabase();
+
+        openLocalDatabaseLater(dir.path());
+        closeLocalDatabase();
+        QVERIFY(!hasLocalDatabase());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, localDatabase());
+
+        QFile notAFolder(dir.filePath(u"file"_s));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.close();
+        openLocalDatabaseLater(notAFolder.fileName());
+        QVERIFY_THROWS_EXCEPTION(std::exception, localDatabase());
+        QVERIFY(!hasLocalDatabase());
+    }
+
     void missingCollectionFails()
     {
         QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -14,6 +15,13 @@ void writeRaw(const QString &path, const QByteArray &data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(data);
+}
+
+// Which file is at the path: a save replaces it by a new one.
+ino_t fileIdentity(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 } // namespace
 
@@ -129,6 +137,29 @@ private Q_SLOTS:
         QVERIFY(store);
         QVERIFY(!store->setInt(u"a"_s, 5));
         QCOMPARE(store->getInt(u"a"_s), std::optional<qint64>(5));
+    }
+
+    // Setting the value a key holds already leaves the file alone; another value, a new key,
+    // or a store that could not save before, writes it.
+    void sameValueIsNotWrittenAgain()
+    {
+        writeRaw(m_path, "{\"mode\": 4, \"name\": \"فروشگاه\", \"on\": true}");
+        auto store = PreferencesStore::open(m_path);
+        const ino_t read = fileIdentity(m_path);
+        QVERIFY(store->setInt(u"mode"_s, 4));
+        QVERIFY(store->setString(u"name"_s, u"فروشگاه"_s));
+        QVERIFY(store->setBool(u"on"_s, true));
+        QCOMPARE(fileIdentity(m_path), read);
+        QVERIFY(store->setInt(u"mode"_s, 5));
+        const ino_t saved = fileIdentity(m_path);
+        QVERIFY(saved != read);
+        QVERIFY(store->setInt(u"other"_s, 0));
+        QVERIFY(fileIdentity(m_path) != saved);
+        QCOMPARE(PreferencesStore::open(m_path)->getInt(u"mode"_s), std::optional<qint64>(5));
+
+        auto failing = PreferencesStore::open(m_dir->filePath(u"no/such/folder/prefs.json"_s));
+        QVERIFY(!failing->setInt(u"a"_s, 5));
+        QVERIFY(!failing->setInt(u"a"_s, 5));
     }
 
     void writePrivateFileReplacesWhole()

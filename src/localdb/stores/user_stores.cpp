@@ -4,6 +4,7 @@
 #include "localdb/stores/store_paging.h"
 
 #include <QCoroFuture>
+#include <QLibrary>
 #include <QtConcurrent/QtConcurrentRun>
 #include <sodium.h>
 
@@ -11,14 +12,46 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
+namespace {
+
+// libsodium is loaded with the first digest: only the offline sign-in needs it, and every
+// start of the application would otherwise map it.
+struct Sodium
+{
+    decltype(&crypto_pwhash_str) hash = nullptr;
+    decltype(&crypto_pwhash_str_verify) verify = nullptr;
+};
+
+const Sodium *sodium()
+{
+    static const std::optional<Sodium> loaded = []() -> std::optional<Sodium> {
+        // Never unloaded: the functions stay in use for the run.
+        QLibrary library(QStringLiteral(KV_SODIUM_SONAME));
+        if (!library.load())
+            return std::nullopt;
+        const auto init = reinterpret_cast<decltype(&sodium_init)>(library.resolve("sodium_init"));
+        Sodium s;
+        s.hash = reinterpret_cast<decltype(s.hash)>(library.resolve("crypto_pwhash_str"));
+        s.verify
+            = reinterpret_cast<decltype(s.verify)>(library.resolve("crypto_pwhash_str_verify"));
+        if (!init || !s.hash || !s.verify || init() < 0)
+            return std::nullopt;
+        return s;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+} // namespace
+
 QString passwordDigest(const QString &password)
 {
-    if (sodium_init() < 0)
+    const Sodium *library = sodium();
+    if (!library)
         return {};
     const QByteArray utf8 = password.toUtf8();
     char digest[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(digest, utf8.constData(), quint64(utf8.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    if (library->hash(digest, utf8.constData(), quint64(utf8.size()),
+                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         return {};
     return QString::fromLatin1(digest);
@@ -26,11 +59,12 @@ QString passwordDigest(const QString &password)
 
 bool passwordMatches(const QString &digest, const QString &password)
 {
-    if (digest.isEmpty() || sodium_init() < 0)
+    const Sodium *library = digest.isEmpty() ? nullptr : sodium();
+    if (!library)
         return false;
     const QByteArray stored = digest.toLatin1();
     const QByteArray utf8 = password.toUtf8();
-    return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+    return library->verify(stored.constData(), utf8.constData(), quint64(utf8.size())) == 0;
 }
 
 ProfilesLocalService::ProfilesLocalService(LocalDatabase *db)

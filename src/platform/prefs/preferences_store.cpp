@@ -107,7 +107,10 @@ std::shared_ptr<PreferencesStore> PreferencesStore::open(const QString &filePath
     const std::optional<QByteArray> data = readRegularFile(filePath, maxFileBytes, error);
     if (!data)
         return nullptr;
-    return fromJson(filePath, *data, error);
+    std::shared_ptr<PreferencesStore> read = fromJson(filePath, *data, error);
+    if (read)
+        read->m_matchesFile = true;
+    return read;
 }
 
 std::shared_ptr<PreferencesStore> PreferencesStore::fromJson(const QString &filePath,
@@ -204,6 +207,10 @@ bool PreferencesStore::clear()
 
 bool PreferencesStore::setValue(const QString &key, const QJsonValue &value)
 {
+    // The same value again leaves the file as it is: start-up writes several settings that
+    // rarely change, and every save waits for the disk.
+    if (m_matchesFile && m_values.contains(key) && m_values.value(key) == value)
+        return true;
     m_values.insert(key, value);
     return save();
 }
@@ -211,8 +218,9 @@ bool PreferencesStore::setValue(const QString &key, const QJsonValue &value)
 bool PreferencesStore::save()
 {
     QString error;
-    if (writePrivateFile(m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented),
-                         &error))
+    m_matchesFile = writePrivateFile(
+        m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented), &error);
+    if (m_matchesFile)
         return true;
     // Only the path and the reason: values may be private.
     logError(u"Preferences not saved to %1: %2"_s.arg(m_filePath, error));

@@ -61,6 +61,8 @@ private:
 
     QString m_filePath;
     QJsonObject m_values;
+    // Whether the file holds m_values: read from it, or saved since.
+    bool m_matchesFile = false;
 };
 
 // Replaces the file at path with data in one step (write beside, then rename); the file is

@@ -1,6 +1,7 @@
 #include "platform/window/window_manager.h"
 
 #include <QCloseEvent>
+#include <QCoroSignal>
 #include <QWidget>
 
 namespace kv {
@@ -15,9 +16,21 @@ void WindowManager::initialise(QWidget *window)
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    // Whoever waited for the frame of the window before does not wait for ever.
+    if (m_window && !m_painted)
+        QMetaObject::invokeMethod(this, &WindowManager::firstFramePainted, Qt::QueuedConnection);
+    m_painted = false;
     m_window = window;
-    if (m_window)
+    if (m_window) {
         m_window->installEventFilter(this);
+        connect(m_window, &QObject::destroyed, this, [this] {
+            if (m_window.isNull()) {
+                if (!m_painted)
+                    Q_EMIT firstFramePainted();
+                m_painted = true;
+            }
+        });
+    }
 }
 
 void WindowManager::setTitle(const QString &title)
@@ -54,8 +67,24 @@ void WindowManager::close()
     m_closing = false;
 }
 
+bool WindowManager::awaitsFirstFrame() const
+{
+    return m_window && m_window->isVisible() && !m_painted;
+}
+
+QCoro::Task<void> WindowManager::firstFrameShown()
+{
+    if (!awaitsFirstFrame())
+        co_return;
+    co_await qCoro(this, &WindowManager::firstFramePainted);
+}
+
 bool WindowManager::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_window && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        QMetaObject::invokeMethod(this, &WindowManager::firstFramePainted, Qt::QueuedConnection);
+    }
     if (watched == m_window && event->type() == QEvent::Close && !m_closing && m_preventClose) {
         event->ignore();
         Q_EMIT closeRequested();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,8 +42,18 @@ public:
     // Closes the window for real, whatever the interception says.
     void close();
 
+    // Whether work that the first frame does not show should wait for it: the window is
+    // shown and has not been painted yet.
+    bool awaitsFirstFrame() const;
+    // Work that the first frame does not show (it loads libraries or asks other processes):
+    // done once the window's first frame is painted, at once when no window awaits it.
+    QCoro::Task<void> firstFrameShown();
+
 Q_SIGNALS:
     void closeRequested();
+    // Queued after the window's first paint, so that the frame is out first; also when the
+    // window goes before it was painted, so that no one waits for ever.
+    void firstFramePainted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +62,7 @@ private:
     WindowManager() = default;
     QPointer<QWidget> m_window;
     bool m_preventClose = false;
+    bool m_painted = false;
     bool m_closing = false;
     QPointer<QObject> m_listenerOwner;
     std::function<void()> m_onClose;
