@@ -15,7 +15,6 @@
 #include <QMutex>
 #include <QThreadPool>
 #include <QVarLengthArray>
-#include <QWaitCondition>
 
 #include <algorithm>
 #include <atomic>
@@ -203,15 +202,22 @@ void addSummed(Sums &sums, const QStringList &fields, const GridRowData &row, do
 // One making of the sums over a large display. Reading the rows waits on memory more than it
 // computes, so it runs on worker threads while the interface thread paints the cells. The rows
 // are cut into fixed pieces that the workers, and the interface thread once it needs the sums,
-// take in turn; each piece is summed in row order into a slot of its own and the slots are
-// added in piece order, so the totals do not depend on who summed which piece.
+// take in turn; each piece is summed in row order and the pieces are added in piece order, so
+// the totals do not depend on who summed which piece. The interface thread never waits for a
+// worker: it sums again itself any piece that a worker took but has not finished, since a worker
+// on a busy machine may be put aside for longer than the whole pass takes.
 struct GridModel::SumPass
 {
-    static constexpr int piece = 4096;
+    static constexpr int piece = 2048;
+    static constexpr int parallelFrom = 4 * piece; // below it one pass costs less than waking
 
-    // What is summed, held here: the model may change while a cancelled piece still runs.
+    // What is summed. Each worker takes its own share of the lists under the lock, so that the
+    // model can let go of them once it has the sums.
+    QMutex inputsLock;
     QList<GridRowData> rows;
     QList<int> passing;
+    bool released = false;
+
     bool filtered = false;
     QStringList fields;
     QList<int> columns; // the model's column of each field
@@ -219,58 +225,85 @@ struct GridModel::SumPass
     int shown = 0;
     int pieces = 0;
     int workers = 0;
-    std::vector<double> partial; // by piece, then by field
+    std::vector<double> partial; // by piece, then by field; written by the worker that sums it
+    std::unique_ptr<std::atomic<bool>[]> summed; // by piece: its part of `partial` is written
 
     std::atomic<int> next {0}; // the next piece to take
-    std::atomic<int> finished {0}; // pieces summed or, once cancelled, passed over
     std::atomic<int> started {1}; // workers asked for
     std::atomic<bool> cancelled {false};
-    QMutex mutex;
-    QWaitCondition allFinished;
 
     static void launch(const std::shared_ptr<SumPass> &pass)
     {
-        QThreadPool::globalInstance()->start([pass] {
-            // Each worker wakes the next: waking a thread costs the interface thread a system
-            // call, and it wakes one alone.
-            if (pass->started.fetch_add(1) < pass->workers
-                && pass->next.load(std::memory_order_relaxed) < pass->pieces)
-                launch(pass);
-            pass->work();
-        });
+        QThreadPool::globalInstance()->start([pass] { pass->runWorker(pass); });
     }
 
-    // Takes pieces until none is left.
-    void work()
+    void runWorker(const std::shared_ptr<SumPass> &self)
     {
-        for (int p = next.fetch_add(1); p < pieces; p = next.fetch_add(1)) {
-            if (!cancelled.load(std::memory_order_relaxed))
-                sumPiece(p);
-            if (finished.fetch_add(1) + 1 == pieces) {
-                QMutexLocker lock(&mutex);
-                allFinished.wakeAll();
-            }
+        QList<GridRowData> ownRows;
+        QList<int> ownPassing;
+        {
+            QMutexLocker lock(&inputsLock);
+            if (released)
+                return; // the sums were settled before this worker began
+            ownRows = rows;
+            ownPassing = passing;
+        }
+        // Each worker wakes the next: waking a thread costs the interface thread a system call,
+        // and it wakes one alone.
+        if (started.fetch_add(1) < workers && next.load(std::memory_order_relaxed) < pieces)
+            launch(self);
+        for (int p = next.fetch_add(1); p < pieces && !cancelled.load(std::memory_order_relaxed);
+             p = next.fetch_add(1)) {
+            if (sumPiece(p, ownRows, ownPassing, partial.data() + qsizetype(p) * fields.size()))
+                summed[p].store(true, std::memory_order_release);
         }
     }
 
-    void sumPiece(int p)
+    // False when cancelled on the way.
+    bool sumPiece(int p, const QList<GridRowData> &rowList, const QList<int> &passingList,
+                  double *out) const
     {
         QVarLengthArray<double, 8> sums(fields.size(), 0.0);
         const int end = qMin(shown, (p + 1) * piece);
         for (int r = p * piece; r < end; ++r) {
+            if ((r & 255) == 0 && cancelled.load(std::memory_order_relaxed))
+                return false;
             const int at = first + r;
-            addSummed(sums, fields, rows.at(filtered ? passing.at(at) : at), 1);
+            addSummed(sums, fields, rowList.at(filtered ? passingList.at(at) : at), 1);
         }
-        std::copy(sums.cbegin(), sums.cend(), partial.begin() + qsizetype(p) * fields.size());
+        std::copy(sums.cbegin(), sums.cend(), out);
+        return true;
     }
 
-    // Sums the pieces not yet taken here, then waits for those the workers took.
-    void finish()
+    // On the interface thread: the sums by piece, then by field, taking on every piece that is
+    // not summed yet.
+    std::vector<double> finish()
     {
-        work();
-        QMutexLocker lock(&mutex);
-        while (finished.load() < pieces)
-            allFinished.wait(&mutex);
+        const qsizetype count = fields.size();
+        std::vector<double> sums(size_t(pieces) * size_t(count), 0.0);
+        std::vector<char> here(size_t(pieces), 0);
+        for (int p = next.fetch_add(1); p < pieces; p = next.fetch_add(1)) {
+            sumPiece(p, rows, passing, sums.data() + p * count);
+            here[size_t(p)] = 1;
+        }
+        for (int p = 0; p < pieces; ++p) {
+            if (here[size_t(p)])
+                continue;
+            if (summed[p].load(std::memory_order_acquire))
+                std::copy_n(partial.cbegin() + p * count, count, sums.begin() + p * count);
+            else
+                sumPiece(p, rows, passing, sums.data() + p * count);
+        }
+        return sums;
+    }
+
+    void release()
+    {
+        QMutexLocker lock(&inputsLock);
+        released = true;
+        // A worker still at a piece keeps its own share until it ends the piece.
+        rows = QList<GridRowData>();
+        passing = QList<int>();
     }
 };
 
@@ -279,26 +312,22 @@ void GridModel::settleSums() const
     if (!m_pass)
         return;
     const std::shared_ptr<SumPass> pass = std::move(m_pass);
-    pass->finish();
-    if (!pass->cancelled.load()) {
-        const qsizetype count = pass->fields.size();
-        for (int p = 0; p < pass->pieces; ++p) {
-            for (qsizetype f = 0; f < count; ++f)
-                m_sums[pass->columns.at(f)] += pass->partial[size_t(p * count + f)];
-        }
+    const std::vector<double> sums = pass->finish();
+    pass->release();
+    const qsizetype count = pass->fields.size();
+    for (int p = 0; p < pass->pieces; ++p) {
+        for (qsizetype f = 0; f < count; ++f)
+            m_sums[pass->columns.at(f)] += sums[size_t(p * count + f)];
     }
-    // A worker woken late only finds no piece left; it must not keep the rows shared, or the
-    // next change to them would copy them all.
-    pass->rows = QList<GridRowData>();
-    pass->passing = QList<int>();
 }
 
 void GridModel::cancelSums()
 {
     if (!m_pass)
         return;
-    m_pass->cancelled.store(true);
-    settleSums();
+    const std::shared_ptr<SumPass> pass = std::move(m_pass);
+    pass->cancelled.store(true);
+    pass->release();
 }
 
 double GridModel::sum(int column) const
@@ -322,7 +351,7 @@ void GridModel::sumDisplayed()
     if (m_sumColumns.isEmpty())
         return;
     constexpr int piece = SumPass::piece;
-    if (m_shown < 2 * piece) {
+    if (m_shown < SumPass::parallelFrom) {
         QVarLengthArray<double, 8> sums(m_sumFields.size(), 0.0);
         for (int r = 0; r < m_shown; ++r)
             addSummed(sums, m_sumFields, displayedRow(r), 1);
@@ -344,6 +373,7 @@ void GridModel::sumDisplayed()
     // interface thread and the threads the painter fills large areas with.
     pass->workers = qMin(pass->pieces, qMax(1, QThreadPool::globalInstance()->maxThreadCount() / 2));
     pass->partial.assign(size_t(pass->pieces) * size_t(m_sumFields.size()), 0.0);
+    pass->summed.reset(new std::atomic<bool>[size_t(pass->pieces)]());
     m_pass = pass;
     if (pass->workers > 0)
         SumPass::launch(pass);

@@ -184,21 +184,22 @@ private Q_SLOTS:
                              {paid, qlonglong(i % 977)}});
             return rows;
         };
-        const int total = 100003;
+        const int total = 30011;
+        const QList<GridRowData> given = rowsOf(0, total);
         // Several rounds, so that the change meets the workers at different points.
         for (int round = 0; round < 3; ++round) {
             auto grid = std::make_unique<DataGrid>();
             grid->setColumns({buildNumberGridColumn(u"amount"_s, u"Amount"_s, false),
                               buildNumberGridColumn(u"paid"_s, u"Paid"_s, false)});
             GridModel *model = grid->model();
-            QList<GridRowData> rows = rowsOf(0, total);
+            QList<GridRowData> rows = given;
             model->setRows(rows);
             Expected e = expectedDisplay(total, 0, 0, 0);
             double extra = 0; // on the amount column
             bool swapped = false;
             if (change == u"rows set again") {
-                model->setRows(rowsOf(0, 40000));
-                e = expectedDisplay(40000, 0, 0, 0);
+                model->setRows(rowsOf(0, 20000));
+                e = expectedDisplay(20000, 0, 0, 0);
             } else if (change == u"rows set empty") {
                 model->setRows({});
                 e = {};
@@ -207,9 +208,9 @@ private Q_SLOTS:
                     [id](const GridRowData &row) { return row.value(id).toInt() % 3 == 0; });
                 e = expectedDisplay(total, 3, 0, 0);
             } else if (change == u"page") {
-                model->setPageSize(30000);
-                model->setPage(2);
-                e = expectedDisplay(total, 0, 30000, 2);
+                model->setPageSize(12000);
+                model->setPage(1);
+                e = expectedDisplay(total, 0, 12000, 1);
             } else if (change == u"rows appended") {
                 model->appendRows(rowsOf(total, 5));
                 e = expectedDisplay(total + 5, 0, 0, 0);
