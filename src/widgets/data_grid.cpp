@@ -175,7 +175,6 @@ double numberOf(const QVariant &v)
     }
 }
 
-
 // Adds a row's values of the summed fields to the sums, one per field. One walk over the row's
 // few values, matched by equality (a length test first), costs less than a tree search per
 // field. Rows made from one list of names share their keys' text, which settles it at once.
@@ -371,7 +370,8 @@ void GridModel::sumDisplayed()
     pass->pieces = (m_shown + piece - 1) / piece;
     // Half the cores finish well within the paint of the cells; the rest stay free for the
     // interface thread and the threads the painter fills large areas with.
-    pass->workers = qMin(pass->pieces, qMax(1, QThreadPool::globalInstance()->maxThreadCount() / 2));
+    pass->workers
+        = qMin(pass->pieces, qMax(1, QThreadPool::globalInstance()->maxThreadCount() / 2));
     pass->partial.assign(size_t(pass->pieces) * size_t(m_sumFields.size()), 0.0);
     pass->summed.reset(new std::atomic<bool>[size_t(pass->pieces)]());
     m_pass = pass;

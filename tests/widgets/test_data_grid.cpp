@@ -165,9 +165,9 @@ private Q_SLOTS:
     void changeWhileSumming_data()
     {
         QTest::addColumn<QString>("change");
-        for (const char *change : {"rows set again", "rows set empty", "filter", "page",
-                                   "rows appended", "row edited", "columns set", "given rows edited",
-                                   "grid closed"})
+        for (const char *change :
+             {"rows set again", "rows set empty", "filter", "page", "rows appended", "row edited",
+              "columns set", "given rows edited", "grid closed"})
             QTest::newRow(change) << QString::fromLatin1(change);
     }
     void changeWhileSumming()
