@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -177,7 +176,8 @@ double numberOf(const QVariant &v)
 
 // Adds a row's values of the summed fields to the sums, one per field. One walk over the row's
 // few values, matched by equality (a length test first), costs less than a tree search per
-// field. Rows made from one list of names share their keys' text, which settles it at once.
+// field. Rows made from one list of names share their keys' text, which settles it at once;
+// names are short and differ early, so a plain loop, kept in line, costs less than a call.
 template <typename Sums>
 void addSummed(Sums &sums, const QStringList &fields, const GridRowData &row, double sign)
 {
@@ -187,9 +187,7 @@ void addSummed(Sums &sums, const QStringList &fields, const GridRowData &row, do
             const QString &field = fields.at(f);
             if (key.size() == field.size()
                 && (key.constData() == field.constData()
-                    || std::memcmp(key.constData(), field.constData(),
-                                   size_t(key.size()) * sizeof(QChar))
-                        == 0)) {
+                    || std::equal(key.cbegin(), key.cend(), field.cbegin()))) {
                 sums[f] += sign * numberOf(it.value());
                 break;
             }
