@@ -12,10 +12,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <QtConcurrent/QtConcurrentMap>
+#include <QMutex>
+#include <QThreadPool>
+#include <QVarLengthArray>
 
 #include <algorithm>
-#include <numeric>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -28,14 +30,23 @@ GridModel::GridModel(QObject *parent)
 {
 }
 
+GridModel::~GridModel()
+{
+    cancelSums();
+}
+
 void GridModel::setColumns(const QList<GridColumn> &columns)
 {
+    cancelSums();
     beginResetModel();
     m_columns = columns;
     m_sumColumns.clear();
+    m_sumFields.clear();
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns.at(i).footer == GridFooterKind::Sum)
+        if (m_columns.at(i).footer == GridFooterKind::Sum) {
             m_sumColumns.append(i);
+            m_sumFields.append(m_columns.at(i).field);
+        }
     }
     sumDisplayed();
     endResetModel();
@@ -44,6 +55,7 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
 
 void GridModel::setRows(const QList<GridRowData> &rows)
 {
+    cancelSums();
     m_rows = rows;
     m_checked.clear();
     refilter();
@@ -54,6 +66,7 @@ void GridModel::appendRows(const QList<GridRowData> &rows)
 {
     if (rows.isEmpty())
         return;
+    settleSums(); // the new rows add to them
     const int base = int(m_rows.size());
     m_rows.append(rows);
     for (int i = 0; m_filter && i < rows.size(); ++i) {
@@ -76,6 +89,7 @@ void GridModel::setRow(int displayRow, const GridRowData &row)
 {
     if (displayRow < 0 || displayRow >= m_shown)
         return;
+    settleSums(); // the edit moves them by the difference
     // The row stays on display until the filter is set again, as an edited row does.
     GridRowData &stored = m_rows[sourceRow(m_first + displayRow)];
     addToSums(stored, -1);
@@ -87,6 +101,7 @@ void GridModel::setRow(int displayRow, const GridRowData &row)
 
 void GridModel::setFilter(std::function<bool(const GridRowData &)> filter)
 {
+    cancelSums();
     m_filter = std::move(filter);
     m_page = 0;
     refilter();
@@ -133,6 +148,7 @@ int GridModel::windowEnd() const
 
 void GridModel::redisplay()
 {
+    cancelSums();
     beginResetModel();
     m_first = m_pageSize > 0 ? m_page * m_pageSize : 0;
     m_shown = qMax(0, windowEnd() - m_first);
@@ -157,57 +173,208 @@ double numberOf(const QVariant &v)
         return v.toDouble();
     }
 }
-} // namespace
 
-void GridModel::addToSums(const GridRowData &row, double sign)
+// Adds a row's values of the summed fields to the sums, one per field. One walk over the row's
+// few values, matched by equality (a length test first), costs less than a tree search per
+// field. Rows made from one list of names share their keys' text, which settles it at once;
+// names are short and differ early, so a plain loop, kept in line, costs less than a call.
+template <typename Sums>
+void addSummed(Sums &sums, const QStringList &fields, const GridRowData &row, double sign)
 {
-    addRowTo(m_sums, row, sign);
-}
-
-void GridModel::sumDisplayed()
-{
-    m_sums = QList<double>(m_columns.size(), 0.0);
-    if (m_sumColumns.isEmpty())
-        return;
-    // Reading a row's values waits on memory more than it computes, so a large grid is summed
-    // in pieces side by side. The pieces are fixed and added in order: the totals are the same
-    // from run to run.
-    constexpr int piece = 16384;
-    if (m_shown < 2 * piece) {
-        for (int r = 0; r < m_shown; ++r)
-            addToSums(displayedRow(r), 1);
-        return;
-    }
-    // Each piece has a list of its own, made here: the workers share nothing they write.
-    std::vector<QList<double>> partial;
-    for (int from = 0; from < m_shown; from += piece)
-        partial.emplace_back(m_columns.size(), 0.0);
-    QList<int> pieces(qsizetype(partial.size()));
-    std::iota(pieces.begin(), pieces.end(), 0);
-    QList<double> *slots = partial.data();
-    QtConcurrent::blockingMap(pieces, [this, slots](int p) {
-        const int end = qMin(m_shown, (p + 1) * piece);
-        for (int r = p * piece; r < end; ++r)
-            addRowTo(slots[p], displayedRow(r), 1);
-    });
-    for (const QList<double> &sums : std::as_const(partial)) {
-        for (int column : std::as_const(m_sumColumns))
-            m_sums[column] += sums.at(column);
-    }
-}
-
-void GridModel::addRowTo(QList<double> &sums, const GridRowData &row, double sign) const
-{
-    // One walk over the row's few values, matched by equality (a length test first), costs
-    // less than a tree search per summed column.
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        for (int column : std::as_const(m_sumColumns)) {
-            if (it.key() == m_columns.at(column).field) {
-                sums[column] += sign * numberOf(it.value());
+        const QString &key = it.key();
+        for (qsizetype f = 0; f < fields.size(); ++f) {
+            const QString &field = fields.at(f);
+            if (key.size() == field.size()
+                && (key.constData() == field.constData()
+                    || std::equal(key.cbegin(), key.cend(), field.cbegin()))) {
+                sums[f] += sign * numberOf(it.value());
                 break;
             }
         }
     }
+}
+} // namespace
+
+// One making of the sums over a large display. Reading the rows waits on memory more than it
+// computes, so it runs on worker threads while the interface thread paints the cells. The rows
+// are cut into fixed pieces that the workers, and the interface thread once it needs the sums,
+// take in turn; each piece is summed in row order and the pieces are added in piece order, so
+// the totals do not depend on who summed which piece. The interface thread never waits for a
+// worker: it sums again itself any piece that a worker took but has not finished, since a worker
+// on a busy machine may be put aside for longer than the whole pass takes.
+struct GridModel::SumPass
+{
+    static constexpr int piece = 2048;
+    static constexpr int parallelFrom = 4 * piece; // below it one pass costs less than waking
+
+    // What is summed. Each worker takes its own share of the lists under the lock, so that the
+    // model can let go of them once it has the sums.
+    QMutex inputsLock;
+    QList<GridRowData> rows;
+    QList<int> passing;
+    bool released = false;
+
+    bool filtered = false;
+    QStringList fields;
+    QList<int> columns; // the model's column of each field
+    int first = 0;
+    int shown = 0;
+    int pieces = 0;
+    int workers = 0;
+    std::vector<double> partial; // by piece, then by field; written by the worker that sums it
+    std::unique_ptr<std::atomic<bool>[]> summed; // by piece: its part of `partial` is written
+
+    std::atomic<int> next {0}; // the next piece to take
+    std::atomic<int> started {1}; // workers asked for
+    std::atomic<bool> cancelled {false};
+
+    static void launch(const std::shared_ptr<SumPass> &pass)
+    {
+        QThreadPool::globalInstance()->start([pass] { pass->runWorker(pass); });
+    }
+
+    void runWorker(const std::shared_ptr<SumPass> &self)
+    {
+        QList<GridRowData> ownRows;
+        QList<int> ownPassing;
+        {
+            QMutexLocker lock(&inputsLock);
+            if (released)
+                return; // the sums were settled before this worker began
+            ownRows = rows;
+            ownPassing = passing;
+        }
+        // Each worker wakes the next: waking a thread costs the interface thread a system call,
+        // and it wakes one alone.
+        if (started.fetch_add(1) < workers && next.load(std::memory_order_relaxed) < pieces)
+            launch(self);
+        for (int p = next.fetch_add(1); p < pieces && !cancelled.load(std::memory_order_relaxed);
+             p = next.fetch_add(1)) {
+            if (sumPiece(p, ownRows, ownPassing, partial.data() + qsizetype(p) * fields.size()))
+                summed[p].store(true, std::memory_order_release);
+        }
+    }
+
+    // False when cancelled on the way.
+    bool sumPiece(int p, const QList<GridRowData> &rowList, const QList<int> &passingList,
+                  double *out) const
+    {
+        QVarLengthArray<double, 8> sums(fields.size(), 0.0);
+        const int end = qMin(shown, (p + 1) * piece);
+        for (int r = p * piece; r < end; ++r) {
+            if ((r & 255) == 0 && cancelled.load(std::memory_order_relaxed))
+                return false;
+            const int at = first + r;
+            addSummed(sums, fields, rowList.at(filtered ? passingList.at(at) : at), 1);
+        }
+        std::copy(sums.cbegin(), sums.cend(), out);
+        return true;
+    }
+
+    // On the interface thread: the sums by piece, then by field, taking on every piece that is
+    // not summed yet.
+    std::vector<double> finish()
+    {
+        const qsizetype count = fields.size();
+        std::vector<double> sums(size_t(pieces) * size_t(count), 0.0);
+        std::vector<char> here(size_t(pieces), 0);
+        for (int p = next.fetch_add(1); p < pieces; p = next.fetch_add(1)) {
+            sumPiece(p, rows, passing, sums.data() + p * count);
+            here[size_t(p)] = 1;
+        }
+        for (int p = 0; p < pieces; ++p) {
+            if (here[size_t(p)])
+                continue;
+            if (summed[p].load(std::memory_order_acquire))
+                std::copy_n(partial.cbegin() + p * count, count, sums.begin() + p * count);
+            else
+                sumPiece(p, rows, passing, sums.data() + p * count);
+        }
+        return sums;
+    }
+
+    void release()
+    {
+        QMutexLocker lock(&inputsLock);
+        released = true;
+        // A worker still at a piece keeps its own share until it ends the piece.
+        rows = QList<GridRowData>();
+        passing = QList<int>();
+    }
+};
+
+void GridModel::settleSums() const
+{
+    if (!m_pass)
+        return;
+    const std::shared_ptr<SumPass> pass = std::move(m_pass);
+    const std::vector<double> sums = pass->finish();
+    pass->release();
+    const qsizetype count = pass->fields.size();
+    for (int p = 0; p < pass->pieces; ++p) {
+        for (qsizetype f = 0; f < count; ++f)
+            m_sums[pass->columns.at(f)] += sums[size_t(p * count + f)];
+    }
+}
+
+void GridModel::cancelSums()
+{
+    if (!m_pass)
+        return;
+    const std::shared_ptr<SumPass> pass = std::move(m_pass);
+    pass->cancelled.store(true);
+    pass->release();
+}
+
+double GridModel::sum(int column) const
+{
+    settleSums();
+    return m_sums.value(column);
+}
+
+void GridModel::addToSums(const GridRowData &row, double sign)
+{
+    QVarLengthArray<double, 8> sums(m_sumFields.size(), 0.0);
+    addSummed(sums, m_sumFields, row, sign);
+    for (qsizetype f = 0; f < sums.size(); ++f)
+        m_sums[m_sumColumns.at(f)] += sums.at(f);
+}
+
+void GridModel::sumDisplayed()
+{
+    cancelSums();
+    m_sums = QList<double>(m_columns.size(), 0.0);
+    if (m_sumColumns.isEmpty())
+        return;
+    constexpr int piece = SumPass::piece;
+    if (m_shown < SumPass::parallelFrom) {
+        QVarLengthArray<double, 8> sums(m_sumFields.size(), 0.0);
+        for (int r = 0; r < m_shown; ++r)
+            addSummed(sums, m_sumFields, displayedRow(r), 1);
+        for (qsizetype f = 0; f < sums.size(); ++f)
+            m_sums[m_sumColumns.at(f)] = sums.at(f);
+        return;
+    }
+    auto pass = std::make_shared<SumPass>();
+    pass->rows = m_rows;
+    pass->filtered = bool(m_filter);
+    if (pass->filtered)
+        pass->passing = m_passing;
+    pass->fields = m_sumFields;
+    pass->columns = m_sumColumns;
+    pass->first = m_first;
+    pass->shown = m_shown;
+    pass->pieces = (m_shown + piece - 1) / piece;
+    // Half the cores finish well within the paint of the cells; the rest stay free for the
+    // interface thread and the threads the painter fills large areas with.
+    pass->workers
+        = qMin(pass->pieces, qMax(1, QThreadPool::globalInstance()->maxThreadCount() / 2));
+    pass->partial.assign(size_t(pass->pieces) * size_t(m_sumFields.size()), 0.0);
+    pass->summed.reset(new std::atomic<bool>[size_t(pass->pieces)]());
+    m_pass = pass;
+    if (pass->workers > 0)
+        SumPass::launch(pass);
 }
 
 QList<GridRowData> GridModel::checkedRows() const

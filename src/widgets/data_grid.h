@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 namespace kv {
 
@@ -60,7 +61,8 @@ struct GridColumn
 
 // The rows on display: all rows that pass the filter, cut to the current page. Appending
 // filters only the new rows, and the footer sums follow every change of the rows on display,
-// so neither a long append nor a paint walks all rows.
+// so neither a long append nor a paint walks all rows. The sums over a large display are made
+// on worker threads while the cells paint; the first reader of a sum waits for them.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -68,6 +70,7 @@ public:
     enum Roles { CheckedRole = Qt::UserRole + 1 };
 
     explicit GridModel(QObject *parent = nullptr);
+    ~GridModel() override;
 
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }
@@ -87,7 +90,7 @@ public:
     const GridRowData &displayedRow(int row) const { return m_rows.at(sourceRow(m_first + row)); }
     int displayedCount() const { return m_shown; }
     // The sum of a column over the rows on display.
-    double sum(int column) const { return m_sums.value(column); }
+    double sum(int column) const;
     QList<GridRowData> checkedRows() const;
     void setChecked(int displayRow, bool checked);
     bool isChecked(int displayRow) const;
@@ -113,15 +116,22 @@ private:
     void redisplay();
     int windowEnd() const;
     void addToSums(const GridRowData &row, double sign);
-    void addRowTo(QList<double> &sums, const GridRowData &row, double sign) const;
     // The sums over every row on display, made anew.
     void sumDisplayed();
+    // Waits for the sums in flight (taking on the pieces no worker has begun) and keeps them.
+    void settleSums() const;
+    // Drops the sums in flight: the rows or columns they were made over are about to change.
+    void cancelSums();
+
+    struct SumPass;
 
     QList<GridColumn> m_columns;
     QList<int> m_sumColumns; // the columns with a sum footer
+    QStringList m_sumFields; // their fields
     QList<GridRowData> m_rows;
     QList<int> m_passing; // with a filter: indexes into m_rows of the rows that pass it
-    QList<double> m_sums; // by column, over the rows on display
+    mutable QList<double> m_sums; // by column, over the rows on display
+    mutable std::shared_ptr<SumPass> m_pass; // the sums in flight, if any
     QSet<int> m_checked; // indexes into m_rows
     std::function<bool(const GridRowData &)> m_filter;
     int m_pageSize = 0;

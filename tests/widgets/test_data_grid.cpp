@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 using namespace kv;
 
@@ -155,6 +157,85 @@ private Q_SLOTS:
         const int id = model->displayedRow(0).value(u"id"_s).toInt();
         model->setRow(0, {{u"id"_s, id}, {u"amount"_s, double(id) + 0.5}});
         QCOMPARE(model->sum(0), before + 0.5);
+    }
+
+    // The sums of a large display are made while the grid paints; every change that arrives
+    // before they are done must leave the totals of the rows then on display. The rows' keys are
+    // made apart from the columns' fields, with a text one of the same length beside them.
+    void changeWhileSumming_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change :
+             {"rows set again", "rows set empty", "filter", "page", "rows appended", "row edited",
+              "columns set", "given rows edited", "grid closed"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void changeWhileSumming()
+    {
+        QFETCH(QString, change);
+        const QString id = u"i"_s + u"d"_s, amount = u"amo"_s + u"unt"_s, paid = u"pa"_s + u"id"_s;
+        const auto rowsOf = [&](int from, int count) {
+            QList<GridRowData> rows;
+            rows.reserve(count);
+            for (int i = from; i < from + count; ++i)
+                rows.append({{id, i},
+                             {u"name"_s, QString::number(i)},
+                             {amount, double(i)},
+                             {paid, qlonglong(i % 977)}});
+            return rows;
+        };
+        const int total = 30011;
+        const QList<GridRowData> given = rowsOf(0, total);
+        // Several rounds, so that the change meets the workers at different points.
+        for (int round = 0; round < 3; ++round) {
+            auto grid = std::make_unique<DataGrid>();
+            grid->setColumns({buildNumberGridColumn(u"amount"_s, u"Amount"_s, false),
+                              buildNumberGridColumn(u"paid"_s, u"Paid"_s, false)});
+            GridModel *model = grid->model();
+            QList<GridRowData> rows = given;
+            model->setRows(rows);
+            Expected e = expectedDisplay(total, 0, 0, 0);
+            double extra = 0; // on the amount column
+            bool swapped = false;
+            if (change == u"rows set again") {
+                model->setRows(rowsOf(0, 20000));
+                e = expectedDisplay(20000, 0, 0, 0);
+            } else if (change == u"rows set empty") {
+                model->setRows({});
+                e = {};
+            } else if (change == u"filter") {
+                model->setFilter(
+                    [id](const GridRowData &row) { return row.value(id).toInt() % 3 == 0; });
+                e = expectedDisplay(total, 3, 0, 0);
+            } else if (change == u"page") {
+                model->setPageSize(12000);
+                model->setPage(1);
+                e = expectedDisplay(total, 0, 12000, 1);
+            } else if (change == u"rows appended") {
+                model->appendRows(rowsOf(total, 5));
+                e = expectedDisplay(total + 5, 0, 0, 0);
+            } else if (change == u"row edited") {
+                model->setRow(0, {{id, 0}, {amount, 0.5}, {paid, 0}});
+                extra = 0.5;
+            } else if (change == u"columns set") {
+                grid->setColumns({buildNumberGridColumn(u"paid"_s, u"Paid"_s, false),
+                                  buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
+                swapped = true;
+            } else if (change == u"given rows edited") {
+                // The caller's list is its own: the grid keeps the rows it was given.
+                rows[7].insert(amount, 1e9);
+                rows.removeLast();
+            } else if (change == u"grid closed") {
+                grid.reset();
+                continue;
+            }
+            double paidSum = 0;
+            for (int i : std::as_const(e.ids))
+                paidSum += i % 977;
+            QCOMPARE(displayedIds(*model), e.ids);
+            QCOMPARE(model->sum(swapped ? 1 : 0), e.sum + extra);
+            QCOMPARE(model->sum(swapped ? 0 : 1), paidSum);
+        }
     }
 
     void sumsFollowFilterPageAndEditedRow()
