@@ -1,13 +1,17 @@
 #include "models/json_io.h"
 
-#include <QCborMap>
 #include <QCborValue>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QTimeZone>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+
+// Qt's own view of a parsed document: the keys are compared where they stand.
+#include <QtCore/private/qcborvalue_p.h>
+#include <QtCore/private/qjson_p.h>
 
 using namespace Qt::StringLiterals;
 
@@ -371,13 +375,30 @@ JsonNode isoOrNull(const std::optional<DateTime> &dt)
 
 // A reader asks its object for every key of its record, and QJsonObject::value is a binary
 // search comparing texts of two encodings, which made most of the reading time. The objects
-// of one record in a list have the same keys, so the keys of the last one are kept, with a hash
-// table of their positions; an object whose keys equal them (compared in place, without a text
-// made per key) is read by position.
+// of one record in a list have the same keys, so the keys of the last one are kept, with a
+// table of their positions; an object whose keys equal them is read by position.
+//
+// The keys are compared where the parsed document holds them, through Qt's private view of
+// its CBOR container (the only way to reach a key without making a QString of it): the
+// public comparison made a value of every key and cost more than the search it replaced.
 struct JsonKeyShape
 {
-    // Keys are short and the table is private: a multiplicative hash over the characters costs
-    // a fraction of Qt's seeded one, which made a third of each lookup.
+    struct Slot
+    {
+        size_t hash = 0;
+        qsizetype at = -1; // -1: empty
+    };
+    // A key the readers asked for, found by the address of its text: readers pass literals,
+    // so each asks with the same address every time. The text is compared all the same, so
+    // an address that comes back with another text only costs the search.
+    struct Asked
+    {
+        const QChar *text = nullptr;
+        QString key;
+        qsizetype at = -1; // -1: not a key of this shape
+    };
+    static constexpr size_t askedSlots = 128;
+
     static size_t keyHash(QStringView key)
     {
         size_t h = size_t(key.size());
@@ -385,55 +406,77 @@ struct JsonKeyShape
             h = h * 31 + c.unicode();
         return h ^ (h >> 7);
     }
-
-    struct Slot
+    static size_t addressSlot(const QChar *text)
     {
-        size_t hash = 0;
-        qsizetype at = -1; // -1: empty
-    };
+        return (size_t(quintptr(text) >> 1) * 0x9E3779B97F4A7C15ULL >> 57) & (askedSlots - 1);
+    }
 
     const char16_t *record = nullptr;
-    std::vector<QCborValue> keys; // in object order
+    std::vector<QByteArray> keys; // US-ASCII, in object order
     std::vector<QString> names;
     std::vector<Slot> slots;
+    std::vector<Asked> asked = std::vector<Asked>(askedSlots);
+    size_t askedCount = 0;
     qint64 hits = 0;
     qint64 misses = 0;
     int readers = 0; // the readers now reading by it: it is learned again only when none is
 
-    void learn(const QJsonObject &json)
+    static const QCborContainerPrivate *containerOf(const QJsonObject &json)
+    {
+        return QJsonPrivate::Value::container(*json.constBegin());
+    }
+
+    // False when a key is not held as US-ASCII text (the shape is then not used).
+    bool learn(const QJsonObject &json)
     {
         keys.clear();
         names.clear();
+        for (Asked &a : asked)
+            a = Asked {};
+        askedCount = 0;
         size_t count = 8;
         while (count < size_t(json.size()) * 2)
             count *= 2;
         slots.assign(count, Slot {});
-        for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
-            names.push_back(it.key());
-            keys.emplace_back(names.back());
+        const QCborContainerPrivate *c = containerOf(json);
+        for (qsizetype k = 0; k < json.size(); ++k) {
+            const QtCbor::Element &e = c->elements.at(2 * k);
+            const QtCbor::ByteData *b = c->byteData(e);
+            if (e.type != QCborValue::String || !(e.flags & QtCbor::Element::StringIsAscii) || !b) {
+                keys.clear();
+                names.clear();
+                return false;
+            }
+            keys.emplace_back(b->byte(), b->len);
+            names.push_back(QString::fromLatin1(keys.back()));
             const size_t hash = keyHash(names.back());
             size_t i = hash & (count - 1);
             while (slots[i].at >= 0)
                 i = (i + 1) & (count - 1);
-            slots[i] = Slot {hash, qsizetype(names.size() - 1)};
+            slots[i] = Slot {hash, k};
         }
+        return true;
     }
 
     bool matches(const QJsonObject &json) const
     {
-        if (size_t(json.size()) != keys.size())
+        if (keys.empty() || size_t(json.size()) != keys.size())
             return false;
-        const QCborMap map = QCborMap::fromJsonObject(json);
-        size_t i = 0;
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it, ++i) {
-            if (!(it.key() == keys[i]))
+        const QCborContainerPrivate *c = containerOf(json);
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const QtCbor::Element &e = c->elements.at(qsizetype(2 * k));
+            if (!(e.flags & QtCbor::Element::StringIsAscii))
+                return false;
+            const QtCbor::ByteData *b = c->byteData(e);
+            if (!b || b->len != keys[k].size()
+                || std::memcmp(b->byte(), keys[k].constData(), size_t(b->len)) != 0)
                 return false;
         }
         return true;
     }
 
     // The position of a key, or -1.
-    qsizetype find(const QString &key) const
+    qsizetype search(const QString &key) const
     {
         const size_t mask = slots.size() - 1;
         const size_t hash = keyHash(key);
@@ -445,11 +488,38 @@ struct JsonKeyShape
                 return slot.at;
         }
     }
+
+    qsizetype find(const QString &key)
+    {
+        const QChar *text = key.constData();
+        const size_t bytes = size_t(key.size()) * sizeof(QChar);
+        for (size_t i = addressSlot(text), n = 0; n < askedSlots;
+             i = (i + 1) & (askedSlots - 1), ++n) {
+            Asked &a = asked[i];
+            if (a.text == text) {
+                if (a.key.size() == key.size() && std::memcmp(a.key.constData(), text, bytes) == 0)
+                    return a.at;
+                break;
+            }
+            if (!a.text) {
+                const qsizetype at = search(key);
+                // Three in four slots at most, so that a search ends at an empty one.
+                if (askedCount < askedSlots * 3 / 4) {
+                    // A text of its own: a copy of a key made by fromRawData would share
+                    // the very buffer it is to be compared with.
+                    a = Asked {text, QString(text, key.size()), at};
+                    ++askedCount;
+                }
+                return at;
+            }
+        }
+        return search(key);
+    }
 };
 
 namespace {
 // Objects this small are searched as they are.
-constexpr qsizetype shapeFrom = 8;
+constexpr qsizetype shapeFrom = 4;
 // A record whose objects keep changing their keys (more than one in four after the first
 // sixteen changes) is searched as it is.
 bool shapeWorthKeeping(const JsonKeyShape &shape)
@@ -488,7 +558,8 @@ JsonIn::JsonIn(const QJsonObject &json, const char16_t *record)
         if (shape->readers > 0)
             return;
         ++shape->misses;
-        shape->learn(json);
+        if (!shape->learn(json))
+            return;
     }
     ++shape->readers;
     m_shape = shape;
@@ -500,22 +571,25 @@ JsonIn::~JsonIn()
         --m_shape->readers;
 }
 
-// A value of the object being read. One found by its position is read where it stands in the
-// object: making a QJsonValue of it first cost as much as finding it.
+// A value of the object being read. One found by its position is read where the document
+// holds it: making a QJsonValue of it first cost as much as finding it, and reading it through
+// Qt's public reference cost a call for its type and another for its value.
 class JsonIn::Found
 {
 public:
     explicit Found(QJsonValue value)
         : m_value(std::move(value))
-        , m_type(m_value.type())
+        , m_type(m_value->type())
     {
     }
     Found(const QJsonObject *object, qsizetype at)
         : m_object(object)
-        , m_at(at)
-        , m_type(ref().type())
+        , m_container(JsonKeyShape::containerOf(*object))
+        , m_at(2 * at + 1)
+        , m_type(jsonType(m_container->elements.at(m_at).type))
     {
     }
+    static Found undefined() { return Found(QJsonValue::Undefined); }
 
     QJsonValue::Type type() const { return m_type; }
     bool isUndefined() const { return m_type == QJsonValue::Undefined; }
@@ -525,33 +599,135 @@ public:
     bool isBool() const { return m_type == QJsonValue::Bool; }
     bool isObject() const { return m_type == QJsonValue::Object; }
     bool isArray() const { return m_type == QJsonValue::Array; }
-    double toDouble() const { return m_object ? ref().toDouble() : m_value.toDouble(); }
+    double toDouble() const
+    {
+        if (!m_container)
+            return m_value->toDouble();
+        const QtCbor::Element &e = element();
+        if (e.type == QCborValue::Integer)
+            return double(e.value);
+        return e.type == QCborValue::Double ? e.fpvalue() : 0.0;
+    }
     qint64 toInteger(qint64 fallback) const
     {
-        return m_object ? ref().toInteger(fallback) : m_value.toInteger(fallback);
+        if (!m_container)
+            return m_value->toInteger(fallback);
+        const QtCbor::Element &e = element();
+        if (e.type == QCborValue::Integer)
+            return e.value;
+        return ref().toInteger(fallback); // a double: Qt decides whether it is whole
     }
-    bool toBool() const { return m_object ? ref().toBool() : m_value.toBool(); }
-    QString toString() const { return m_object ? ref().toString() : m_value.toString(); }
-    QJsonObject toObject() const { return m_object ? ref().toObject() : m_value.toObject(); }
-    QJsonArray toArray() const { return m_object ? ref().toArray() : m_value.toArray(); }
-    QJsonValue value() const { return m_object ? QJsonValue(ref()) : m_value; }
+    bool toBool() const
+    {
+        return m_container ? element().type == QCborValue::True : m_value->toBool();
+    }
+    QString toString() const
+    {
+        if (!m_container)
+            return m_value->toString();
+        return m_type == QJsonValue::String ? m_container->stringAt(m_at) : QString();
+    }
+    QJsonObject toObject() const { return m_container ? ref().toObject() : m_value->toObject(); }
+    QJsonArray toArray() const { return m_container ? ref().toArray() : m_value->toArray(); }
+    QJsonValue value() const
+    {
+        if (m_container)
+            return QJsonValue(ref());
+        return m_value ? *m_value : QJsonValue(QJsonValue::Undefined);
+    }
 
 private:
-    QJsonValueConstRef ref() const { return *QJsonObject::const_iterator(m_object, m_at); }
+    explicit Found(QJsonValue::Type type)
+        : m_type(type)
+    {
+    }
+    // The JSON type of a value of a document parsed from JSON text.
+    static QJsonValue::Type jsonType(QCborValue::Type type)
+    {
+        switch (type) {
+        case QCborValue::Integer:
+        case QCborValue::Double:
+            return QJsonValue::Double;
+        case QCborValue::String:
+            return QJsonValue::String;
+        case QCborValue::False:
+        case QCborValue::True:
+            return QJsonValue::Bool;
+        case QCborValue::Null:
+            return QJsonValue::Null;
+        case QCborValue::Array:
+            return QJsonValue::Array;
+        case QCborValue::Map:
+            return QJsonValue::Object;
+        default:
+            return QJsonValue::Undefined;
+        }
+    }
+    const QtCbor::Element &element() const { return m_container->elements.at(m_at); }
+    QJsonValueConstRef ref() const { return *QJsonObject::const_iterator(m_object, m_at / 2); }
 
     const QJsonObject *m_object = nullptr;
-    qsizetype m_at = 0;
-    QJsonValue m_value;
+    const QCborContainerPrivate *m_container = nullptr;
+    qsizetype m_at = 0; // the value's element
+    // Only a value searched for is held: a QJsonValue made for every key cost a call to make
+    // and one to dispose of.
+    std::optional<QJsonValue> m_value;
     QJsonValue::Type m_type;
 };
 
+namespace {
+// The position of a key in a small object, compared where the document holds it; -2 when a key
+// is held in a form compared only by Qt's own search.
+qsizetype searchSmall(const QJsonObject &json, const QString &key)
+{
+    const qsizetype count = json.size();
+    if (count == 0)
+        return -1;
+    const QCborContainerPrivate *c = JsonKeyShape::containerOf(json);
+    const QChar *text = key.constData();
+    const qsizetype length = key.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        const QtCbor::Element &e = c->elements.at(2 * k);
+        const QtCbor::ByteData *b = c->byteData(e);
+        if (e.type != QCborValue::String || !b)
+            return -2;
+        if (e.flags & QtCbor::Element::StringIsUtf16) {
+            if (b->len == length * 2 && std::memcmp(b->byte(), text, size_t(b->len)) == 0)
+                return k;
+        } else if (e.flags & QtCbor::Element::StringIsAscii) {
+            if (b->len != length)
+                continue;
+            const char *bytes = b->byte();
+            qsizetype i = 0;
+            while (i < length && text[i].unicode() == char16_t(uchar(bytes[i])))
+                ++i;
+            if (i == length)
+                return k;
+        } else {
+            return -2;
+        }
+    }
+    return -1;
+}
+// Objects up to this size are searched key by key rather than by Qt's binary search.
+constexpr qsizetype smallObject = 8;
+} // namespace
+
 JsonIn::Found JsonIn::lookup(const QString &key) const
 {
-    if (!m_shape)
+    if (!m_shape) {
+        if (m_json.size() <= smallObject) {
+            const qsizetype at = searchSmall(m_json, key);
+            if (at >= 0)
+                return Found(&m_json, at);
+            if (at == -1)
+                return Found::undefined();
+        }
         return Found(m_json.value(key));
+    }
     const qsizetype at = m_shape->find(key);
     if (at < 0)
-        return Found(QJsonValue(QJsonValue::Undefined));
+        return Found::undefined();
     return Found(&m_json, at);
 }
 

@@ -223,15 +223,6 @@ std::optional<QList<ProductUnit>> productUnitsFromJson(const QJsonObject &json,
     return units;
 }
 
-namespace {
-Nested<Product> unitOwner(const QJsonObject &json)
-{
-    const QJsonValue id = json.value(u"id"_s);
-    const QJsonValue name = json.value(u"name"_s);
-    return Nested<Product>(createProductWith(id.toInteger(0), name.toString()));
-}
-} // namespace
-
 std::optional<Product> readProductJson(const QJsonObject &json, QString *error)
 {
     JsonIn in(json, u"Product");
@@ -319,7 +310,9 @@ std::optional<Product> readProductJson(const QJsonObject &json, QString *error)
         p.visitorGroup = in.nested<Itemgroup>(*group, itemgroupFromJson);
     if (in.has(u"units"_s) && !in.failed()) {
         QString err;
-        if (auto units = productUnitsFromJson(json, unitOwner(json), &err))
+        // The units' owner is the product as read so far: its id and name.
+        if (auto units
+            = productUnitsFromJson(json, Nested<Product>(createProductWith(p.id, p.name)), &err))
             p.units = std::move(*units);
         else
             in.fail(err);
@@ -348,10 +341,11 @@ std::optional<Product> readProductJson(const QJsonObject &json, QString *error)
 std::optional<Product> productFromJson(const QJsonObject &json, QString *error)
 {
     auto p = readProductJson(json, error);
-    if (p)
-        std::stable_sort(
-            p->units.begin(), p->units.end(),
-            [](const ProductUnit &a, const ProductUnit &b) { return a.ratio < b.ratio; });
+    const auto byRatio
+        = [](const ProductUnit &a, const ProductUnit &b) { return a.ratio < b.ratio; };
+    // Units usually come in order; stable_sort takes a buffer even then.
+    if (p && !std::is_sorted(p->units.cbegin(), p->units.cend(), byRatio))
+        std::stable_sort(p->units.begin(), p->units.end(), byRatio);
     return p;
 }
 
