@@ -8,8 +8,8 @@ std::optional<QString> decodeCodeImage(const QImage &image)
 {
     if (image.isNull())
         return std::nullopt;
-    static const auto decode = reinterpret_cast<KvDecodeCodeImage>(
-        moduleEntry("kv_code_reader", "kvDecodeCodeImage"));
+    static const auto decode
+        = reinterpret_cast<KvDecodeCodeImage>(moduleEntry("kv_code_reader", "kvDecodeCodeImage"));
     QString text;
     if (!decode || !decode(&image, &text))
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/theme.h"
 #include "app/window_exit.h"
+#include "code_images.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
@@ -14,7 +15,6 @@
 #include "platform/printing.h"
 #include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
-#include "code_images.h"
 #include "start_options_fixture.h"
 
 #include <QApplication>
