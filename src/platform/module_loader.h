@@ -7,9 +7,9 @@
 
 namespace kv {
 
-// The entry point of one of the application's modules (`kv_camera`, `kv_keyring`), loading
-// the module on the first call; null, with a warning logged, when it cannot be loaded. The
-// module stays loaded for the run.
+// The entry point of one of the application's modules (`kv_camera`, `kv_keyring`,
+// `kv_code_reader`, `kv_printing`), loading the module on the first call; null, with a
+// warning logged, when it cannot be loaded. The module stays loaded for the run.
 QFunctionPointer moduleEntry(const char *module, const char *entry);
 
 } // namespace kv

@@ -10,28 +10,9 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
-
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-std::optional<QString> decodeCodeImage(const QImage &image)
-{
-    if (image.isNull())
-        return std::nullopt;
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
-                                ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return std::nullopt;
-    return QString::fromStdString(result.text());
-}
 
 namespace {
 QPushButton *pageButton(const QString &text, QWidget *parent)

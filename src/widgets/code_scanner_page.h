@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/camera_feed.h"
+#include "platform/code_reader.h"
 
 #include <QImage>
 #include <QPointer>
@@ -12,9 +13,6 @@
 class QPushButton;
 
 namespace kv {
-
-// The text of the first QR or bar code in the picture, if any.
-std::optional<QString> decodeCodeImage(const QImage &image);
 
 // The full-screen scanner: the camera picture (when the machine has a camera) over a row of
 // flash and camera buttons and the pause, resume and close buttons. The first code read

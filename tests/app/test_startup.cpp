@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/theme.h"
 #include "app/window_exit.h"
+#include "code_images.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
@@ -10,6 +11,8 @@
 #include "localdb/local_database.h"
 #include "localdb/stores/user_stores.h"
 #include "platform/camera_feed.h"
+#include "platform/code_reader.h"
+#include "platform/printing.h"
 #include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
 #include "start_options_fixture.h"
@@ -82,7 +85,8 @@ private Q_SLOTS:
 
     // First, while this process has loaded nothing yet: the first frame waits for nothing it
     // does not show. The credential store (the saved password), libsodium (the offline
-    // digest) and the local database come after it, each when first wanted.
+    // digest) and the local database come after it, each when first wanted; the code reader
+    // and printing wait for their first use.
     void firstFrameComesBeforeWhatItDoesNotShow()
     {
         QTemporaryDir dir;
@@ -94,6 +98,8 @@ private Q_SLOTS:
         QVERIFY(!watch.maps.contains("libsecret"));
         QVERIFY(!watch.maps.contains("libqt6keychain"));
         QVERIFY(!watch.maps.contains("libsodium"));
+        QVERIFY(!watch.maps.contains("libZXing"));
+        QVERIFY(!watch.maps.contains("libQt6PrintSupport"));
         QVERIFY(!watch.databaseThere);
         QTRY_VERIFY(QFile::exists(database));
         QVERIFY(hasLocalDatabase());
@@ -171,6 +177,21 @@ private Q_SLOTS:
         QWidget parent;
         const std::unique_ptr<CameraFeed> feed = openCameraFeed(&parent);
         QVERIFY(!feed || feed->view()->parent() == &parent);
+    }
+
+    // Reading a code loads the code reader's module and ZXing under it, and asking for the
+    // printers loads the printing module and Qt PrintSupport; neither loads the other.
+    void codeReaderAndPrintingLoadWhenFirstUsed()
+    {
+        QVERIFY(!mappedFiles().contains("libZXing"));
+        QVERIFY(!mappedFiles().contains("libQt6PrintSupport"));
+        QCOMPARE(decodeCodeImage(test::ean13Image("590123412345")), u"5901234123457"_s);
+        QVERIFY(mappedFiles().contains("kv_code_reader"));
+        QVERIFY(mappedFiles().contains("libZXing"));
+        QVERIFY(!mappedFiles().contains("libQt6PrintSupport"));
+        printerNames(); // the machine may have none: the settings screens compare the list
+        QVERIFY(mappedFiles().contains("kv_printing"));
+        QVERIFY(mappedFiles().contains("libQt6PrintSupport"));
     }
 
     void scopeGivesTheLoadedStore()

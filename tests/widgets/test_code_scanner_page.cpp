@@ -1,3 +1,4 @@
+#include "code_images.h"
 #include "widgets/code_scanner_page.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
-#include <zint.h>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -28,26 +28,6 @@ QImage qrImage(const QString &text)
     return image;
 }
 
-// An EAN-13 symbol drawn by zint, as a label printer would print it.
-QImage ean13Image(const QByteArray &digits)
-{
-    zint_symbol *symbol = ZBarcode_Create();
-    symbol->symbology = BARCODE_EANX;
-    symbol->scale = 3;
-    symbol->whitespace_width = 10;
-    const auto *data = reinterpret_cast<const unsigned char *>(digits.constData());
-    if (ZBarcode_Encode_and_Buffer(symbol, data, int(digits.size()), 0) >= ZINT_ERROR) {
-        ZBarcode_Delete(symbol);
-        return {};
-    }
-    QImage image(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_RGB888);
-    for (int y = 0; y < symbol->bitmap_height; ++y)
-        memcpy(image.scanLine(y), symbol->bitmap + y * symbol->bitmap_width * 3,
-               size_t(symbol->bitmap_width) * 3);
-    ZBarcode_Delete(symbol);
-    return image;
-}
-
 } // namespace
 
 class TestCodeScannerPage : public QObject
@@ -61,7 +41,7 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("text");
         QTest::newRow("QR code") << qrImage(u"INV-2024-00017"_s)
                                  << std::optional<QString>(u"INV-2024-00017"_s);
-        QTest::newRow("EAN-13") << ean13Image("590123412345")
+        QTest::newRow("EAN-13") << test::ean13Image("590123412345")
                                 << std::optional<QString>(u"5901234123457"_s);
         QImage blank(200, 200, QImage::Format_Grayscale8);
         blank.fill(255);
@@ -120,7 +100,7 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::activeModalWidget()
                     && (page = QApplication::activeModalWidget()->findChild<QrScanPage *>()));
         if (scan)
-            page->feedImage(ean13Image("400638133393"));
+            page->feedImage(test::ean13Image("400638133393"));
         else
             page->closeButton()->click();
         QTRY_VERIFY(done);

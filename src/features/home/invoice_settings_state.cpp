@@ -5,10 +5,10 @@
 #include "api/server_settings.h"
 #include "core/texts.h"
 #include "platform/log/logger.h"
+#include "platform/printing.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QPrinterInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -108,7 +108,7 @@ void InvoiceSettingsState::choosePageSize(const QString &name)
 
 QStringList InvoiceSettingsState::printerNames()
 {
-    return QPrinterInfo::availablePrinterNames();
+    return kv::printerNames();
 }
 
 bool InvoiceSettingsState::setPrinter(const QString &name)
