@@ -1,7 +1,8 @@
 // Reading and writing 1 000, 10 000 and 100 000 products and orders of 5 lines from and to
 // JSON text, beside QJsonDocument::fromJson alone on the same text. After the table the program
 // prints the ratio of each reading (parse and record readers) to the parse alone, from the
-// medians of the real and the CPU times (run with --benchmark_repetitions=5 on a shared machine).
+// medians of the real and the CPU times (run with --benchmark_repetitions=5 on a shared machine),
+// and the same ratio with the two timed in turns within one loop ("turns").
 
 #include "models/market.h"
 #include "models/order.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -145,22 +147,68 @@ void makeOrders(const benchmark::State &state)
     ordersText(state.range(0));
 }
 
+// The parse of the text and the records read from it, as the server client reads an answer.
+template<typename Reader> qsizetype readRecords(const QByteArray &text, Reader reader)
+{
+    qsizetype read = 0;
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    for (const QJsonValue &v : doc.array()) {
+        if (reader(v.toObject()))
+            ++read;
+    }
+    return read;
+}
+
 template<typename Reader>
 void readList(benchmark::State &state, const QByteArray &text, Reader reader)
 {
     const qint64 count = state.range(0);
     for (auto _ : state) {
-        qsizetype read = 0;
-        const QJsonDocument doc = QJsonDocument::fromJson(text);
-        for (const QJsonValue &v : doc.array()) {
-            if (reader(v.toObject()))
-                ++read;
-        }
+        const qsizetype read = readRecords(text, reader);
         if (read != count)
             state.SkipWithError("a record did not read");
         benchmark::DoNotOptimize(read);
     }
     state.counters["bytes"] = double(text.size());
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The reading and the parse alone timed in turns within one loop, each first every other time,
+// so that both meet the same swings of the machine's speed.
+template<typename Reader>
+void readInTurns(benchmark::State &state, const QByteArray &text, Reader reader)
+{
+    using Clock = std::chrono::steady_clock;
+    const qint64 count = state.range(0);
+    Clock::duration reading {}, parsing {};
+    bool readFirst = false;
+    for (auto _ : state) {
+        const auto read = [&] {
+            const auto start = Clock::now();
+            const qsizetype read = readRecords(text, reader);
+            reading += Clock::now() - start;
+            if (read != count)
+                state.SkipWithError("a record did not read");
+        };
+        const auto parse = [&] {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
+            parsing += Clock::now() - start;
+        };
+        if (readFirst) {
+            read();
+            parse();
+        } else {
+            parse();
+            read();
+        }
+        readFirst = !readFirst;
+    }
+    const auto perIteration = [&state](Clock::duration d) {
+        return std::chrono::duration<double>(d).count() / double(state.iterations());
+    };
+    state.counters["turn_ours"] = perIteration(reading);
+    state.counters["turn_floor"] = perIteration(parsing);
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -175,6 +223,12 @@ void readProducts(benchmark::State &state)
 {
     readList(state, productsText(state.range(0)),
              [](const QJsonObject &o) { return productFromJson(o); });
+}
+
+void readProductsInTurns(benchmark::State &state)
+{
+    readInTurns(state, productsText(state.range(0)),
+                [](const QJsonObject &o) { return productFromJson(o); });
 }
 
 void writeProducts(benchmark::State &state)
@@ -198,6 +252,12 @@ void readOrders(benchmark::State &state)
              [](const QJsonObject &o) { return orderFromJson(o); });
 }
 
+void readOrdersInTurns(benchmark::State &state)
+{
+    readInTurns(state, ordersText(state.range(0)),
+                [](const QJsonObject &o) { return orderFromJson(o); });
+}
+
 void writeOrders(benchmark::State &state)
 {
     const QList<Order> &list = orders(state.range(0));
@@ -213,9 +273,11 @@ void sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(parseProducts)->Name("products/parse")->Apply(sizes)->Setup(makeProducts);
 BENCHMARK(readProducts)->Name("products/read")->Apply(sizes)->Setup(makeProducts);
+BENCHMARK(readProductsInTurns)->Name("products/turns")->Apply(sizes)->Setup(makeProducts);
 BENCHMARK(writeProducts)->Name("products/write")->Apply(sizes)->Setup(makeProducts);
 BENCHMARK(parseOrders)->Name("orders/parse")->Apply(sizes)->Setup(makeOrders);
 BENCHMARK(readOrders)->Name("orders/read")->Apply(sizes)->Setup(makeOrders);
+BENCHMARK(readOrdersInTurns)->Name("orders/turns")->Apply(sizes)->Setup(makeOrders);
 BENCHMARK(writeOrders)->Name("orders/write")->Apply(sizes)->Setup(makeOrders);
 
 } // namespace

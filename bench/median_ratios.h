@@ -27,6 +27,11 @@ namespace kv::bench {
 // with others, real time for work that waits on the disk, the network or a child. A benchmark
 // whose work runs in a child process reports that CPU time as the counter "process_cpu", in
 // seconds per iteration.
+//
+// A benchmark that times its own work and its floor in turns, within one loop, reports the two
+// as the counters "turn_ours" and "turn_floor" (seconds per iteration); the ratio of their
+// medians is printed after the pairs. On a machine whose speed swings from second to second,
+// two benchmarks run one after the other meet different swings; turns meet the same.
 class MedianRatios : public benchmark::ConsoleReporter
 {
 public:
@@ -49,10 +54,20 @@ public:
             Times times {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             if (const auto cpu = run.counters.find("process_cpu"); cpu != run.counters.end())
                 times.cpu = cpu->second.value * unitsPerSecond(run.time_unit);
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration) {
                 m_samples[name].push_back(times);
-            else if (run.aggregate_name == "median")
+                const auto ours = run.counters.find("turn_ours");
+                const auto floor = run.counters.find("turn_floor");
+                if (ours != run.counters.end() && floor != run.counters.end())
+                    m_turns[name].push_back({ours->second.value, floor->second.value});
+            } else if (run.aggregate_name == "median") {
                 m_medians[name] = times;
+                // Only the aggregates are reported: the medians of the counters stand in.
+                const auto ours = run.counters.find("turn_ours");
+                const auto floor = run.counters.find("turn_floor");
+                if (ours != run.counters.end() && floor != run.counters.end())
+                    m_turnMedians[name] = {ours->second.value, floor->second.value};
+            }
         }
     }
 
@@ -79,6 +94,31 @@ public:
                             name.c_str(), a.real, b.real, u, a.real / b.real, a.cpu, b.cpu, u,
                             a.cpu / b.cpu);
             }
+        }
+        bool first = true;
+        for (const auto &[name, unit] : m_units) {
+            std::pair<double, double> turn;
+            if (const auto it = m_turns.find(name); it != m_turns.end()) {
+                std::vector<double> ours, floor;
+                for (const auto &[o, f] : it->second) {
+                    ours.push_back(o);
+                    floor.push_back(f);
+                }
+                turn = {median(std::move(ours)), median(std::move(floor))};
+            } else if (const auto m = m_turnMedians.find(name); m != m_turnMedians.end()) {
+                turn = m->second;
+            }
+            if (turn.second <= 0)
+                continue;
+            if (first)
+                std::printf("\nmedians of %lld repetition(s), timed in turns with the floor "
+                            "(real time):\n",
+                            static_cast<long long>(m_repetitions[name]));
+            first = false;
+            const double scale = unitsPerSecond(unit);
+            std::printf("  %-34s %11.3f / %11.3f %s = %6.2fx\n", name.c_str(), turn.first * scale,
+                        turn.second * scale, benchmark::GetTimeUnitString(unit),
+                        turn.first / turn.second);
         }
         std::fflush(stdout);
     }
@@ -151,6 +191,9 @@ private:
 
     std::vector<Pair> m_pairs;
     std::map<std::string, std::vector<Times>> m_samples;
+    // The counters of turns, ours and the floor's, in seconds: each repetition's, or their medians.
+    std::map<std::string, std::vector<std::pair<double, double>>> m_turns;
+    std::map<std::string, std::pair<double, double>> m_turnMedians;
     std::map<std::string, Times> m_medians;
     std::map<std::string, benchmark::TimeUnit> m_units;
     std::map<std::string, benchmark::IterationCount> m_repetitions;
