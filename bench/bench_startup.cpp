@@ -80,6 +80,37 @@ void BM_BareQtStartup(benchmark::State &state)
 }
 BENCHMARK(BM_BareQtStartup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Both programs started in turns within one loop, each first every other time, so that both
+// meet the same swings of the machine's speed.
+void BM_StartupInTurns(benchmark::State &state)
+{
+    const QString app = QString::fromUtf8(KV_PROBE_APP), bare = QString::fromUtf8(KV_PROBE_BARE);
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "default.warning=false");
+    if (!runOnce(app, nullptr) || !runOnce(bare, nullptr)) {
+        state.SkipWithError("a probe did not start and exit cleanly");
+        return;
+    }
+    double ours = 0, floor = 0;
+    bool appFirst = true;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        const bool ran = appFirst ? runOnce(app, &a) && runOnce(bare, &b)
+                                  : runOnce(bare, &b) && runOnce(app, &a);
+        if (!ran) {
+            state.SkipWithError("a probe did not start and exit cleanly");
+            break;
+        }
+        appFirst = !appFirst;
+        ours += a;
+        floor += b;
+        state.SetIterationTime(a + b);
+    }
+    state.counters["turn_ours"] = ours / double(state.iterations());
+    state.counters["turn_floor"] = floor / double(state.iterations());
+}
+BENCHMARK(BM_StartupInTurns)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
