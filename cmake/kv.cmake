@@ -43,6 +43,19 @@ function(kv_add_library folder)
                             <QtCore/QJsonValue> <QtCore/QDateTime> <optional> <functional>)
 endfunction()
 
+# kv_add_module(<name> <sources...> LIBS <targets...>)
+# One of the application's modules: a shared object loaded at its first use through
+# moduleEntry (src/platform/module_loader.h), built into KV_MODULE_DIR where the loader looks.
+function(kv_add_module name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${KV_MODULE_DIR})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+  target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
 # The folders tests and benchmarks use, compiled once into a small library of their own: a path
 # of this checkout in every test's flags would keep a clone elsewhere from the build cache.
 function(kv_add_test_paths)
