@@ -2,8 +2,8 @@
 // grid (time per row stays flat when the append is linear), and the first paint of a grid
 // with number columns and their sums beside a bare QTableView over the same rows and columns,
 // with fixed row heights, built and painted the same way.
-#include "median_ratios.h"
 #include "core/language_profile.h"
+#include "median_ratios.h"
 #include "widgets/grid_columns.h"
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTableView>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -71,9 +72,9 @@ void BM_GridAppendFiltered(benchmark::State &state)
             grid.model()->appendRows(page);
         benchmark::DoNotOptimize(grid.model()->sum(4));
     }
-    state.counters["per_row"] = benchmark::Counter(double(count) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate
-                                                       | benchmark::Counter::kInvert);
+    state.counters["per_row"]
+        = benchmark::Counter(double(count) * double(state.iterations()),
+                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GridAppendFiltered)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -88,32 +89,42 @@ void paintOnce(QWidget *widget)
     benchmark::DoNotOptimize(image.constBits());
 }
 
-// The second argument: 0 when the rows are in the model before the clock starts (as after
-// the grid's pages were appended), 1 when setting them, with the filter pass and the sums
-// over all of them, is timed too.
-void BM_GridFirstPaint(benchmark::State &state)
+// The timed part of a first paint starts and stops a timer: Google Benchmark's own clock in the
+// benchmarks of one side, a clock of the caller's where both sides are timed in turns.
+struct StateTimer
 {
-    const QList<GridRowData> &rows = rowsOf(int(state.range(0)));
-    const bool timeSetRows = state.range(1) != 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto grid = std::make_unique<DataGrid>();
-        grid->setColumns(numberColumns());
-        if (timeSetRows)
-            state.ResumeTiming();
-        grid->model()->setRows(rows);
-        if (!timeSetRows)
-            state.ResumeTiming();
-        paintOnce(grid.get());
-        state.PauseTiming();
-        grid.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    benchmark::State &state;
+    void start() { state.ResumeTiming(); }
+    void stop() { state.PauseTiming(); }
+};
+
+struct TurnTimer
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration total {};
+    Clock::time_point startedAt;
+    void start() { startedAt = Clock::now(); }
+    void stop() { total += Clock::now() - startedAt; }
+};
+
+// `timeSetRows`: false when the rows are in the model before the clock starts (as after the
+// grid's pages were appended), true when setting them, with the filter pass and the sums over
+// all of them, is timed too.
+template<typename Timer>
+void gridFirstPaint(Timer &timer, const QList<GridRowData> &rows, bool timeSetRows)
+{
+    auto grid = std::make_unique<DataGrid>();
+    grid->setColumns(numberColumns());
+    if (timeSetRows)
+        timer.start();
+    grid->model()->setRows(rows);
+    if (!timeSetRows)
+        timer.start();
+    paintOnce(grid.get());
+    timer.stop();
+    grid.reset();
+    QCoreApplication::processEvents();
 }
-BENCHMARK(BM_GridFirstPaint)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
 
 // The floor: the cells' text straight from the rows, nothing else.
 class BareModel : public QAbstractTableModel
@@ -136,34 +147,87 @@ private:
     QList<GridRowData> m_rows;
 };
 
+template<typename Timer>
+void bareTableFirstPaint(Timer &timer, const QList<GridRowData> &rows, bool timeSetRows)
+{
+    auto view = std::make_unique<QTableView>();
+    view->verticalHeader()->setVisible(false);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(36);
+    auto model = std::make_unique<BareModel>(rows);
+    if (timeSetRows)
+        timer.start();
+    view->setModel(model.get());
+    for (int column = 0; column < model->columnCount(); ++column)
+        view->horizontalHeader()->resizeSection(column, 200);
+    if (!timeSetRows)
+        timer.start();
+    paintOnce(view.get());
+    timer.stop();
+    view.reset();
+    model.reset();
+    QCoreApplication::processEvents();
+}
+
+// The second argument: 1 when setting the rows is timed too.
+void BM_GridFirstPaint(benchmark::State &state)
+{
+    const QList<GridRowData> &rows = rowsOf(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        StateTimer timer {state};
+        gridFirstPaint(timer, rows, state.range(1) != 0);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GridFirstPaint)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_BareTableFirstPaint(benchmark::State &state)
 {
     const QList<GridRowData> &rows = rowsOf(int(state.range(0)));
-    const bool timeSetRows = state.range(1) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto view = std::make_unique<QTableView>();
-        view->verticalHeader()->setVisible(false);
-        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        view->verticalHeader()->setDefaultSectionSize(36);
-        auto model = std::make_unique<BareModel>(rows);
-        if (timeSetRows)
-            state.ResumeTiming();
-        view->setModel(model.get());
-        for (int column = 0; column < model->columnCount(); ++column)
-            view->horizontalHeader()->resizeSection(column, 200);
-        if (!timeSetRows)
-            state.ResumeTiming();
-        paintOnce(view.get());
-        state.PauseTiming();
-        view.reset();
-        model.reset();
-        QCoreApplication::processEvents();
+        StateTimer timer {state};
+        bareTableFirstPaint(timer, rows, state.range(1) != 0);
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_BareTableFirstPaint)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Both sides painted in turns within one loop, each first every other time, so that both meet
+// the same swings of the machine's speed.
+void BM_FirstPaintInTurns(benchmark::State &state)
+{
+    const QList<GridRowData> &rows = rowsOf(int(state.range(0)));
+    const bool timeSetRows = state.range(1) != 0;
+    TurnTimer grid, bare;
+    bool gridFirst = true;
+    for (auto _ : state) {
+        const auto before = grid.total + bare.total;
+        if (gridFirst) {
+            gridFirstPaint(grid, rows, timeSetRows);
+            bareTableFirstPaint(bare, rows, timeSetRows);
+        } else {
+            bareTableFirstPaint(bare, rows, timeSetRows);
+            gridFirstPaint(grid, rows, timeSetRows);
+        }
+        gridFirst = !gridFirst;
+        state.SetIterationTime(
+            std::chrono::duration<double>(grid.total + bare.total - before).count());
+    }
+    const auto perIteration = [&state](TurnTimer::Clock::duration d) {
+        return std::chrono::duration<double>(d).count() / double(state.iterations());
+    };
+    state.counters["turn_ours"] = perIteration(grid.total);
+    state.counters["turn_floor"] = perIteration(bare.total);
+}
+BENCHMARK(BM_FirstPaintInTurns)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
