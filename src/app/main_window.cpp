@@ -132,7 +132,7 @@ QWidget *MainWindow::buildPage(const RouterState &state)
     if (error.isEmpty()) {
         const auto builder = m_builders.constFind(state.name);
         if (builder != m_builders.constEnd() && m_scope)
-            page = (*builder)(PageContext {m_scope, m_router, state, this});
+            page = (*builder)(PageContext {m_scope, m_router, state, this, m_stack});
         // The location is isolated so that right-to-left text keeps its slashes in place.
         if (!page)
             error

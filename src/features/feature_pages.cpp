@@ -47,7 +47,7 @@ QWidget *buildScreen(const PageContext &c, const RouteScreen &screen)
         return new HomePage(c);
     }
     if (name == u"LoginPage"_s)
-        return new SignInPage(c);
+        return new SignInPage(c, c.parent);
     if (name == u"AboutPage"_s)
         return new AboutPage(c);
     if (name == u"RolesPage"_s)

@@ -53,6 +53,9 @@ struct PageContext
     RouterState state;
     // The application window, which decides the wide or narrow layout at set-up.
     QWidget *window = nullptr;
+    // The widget that will hold the page. A page built under it is styled once; one built
+    // without a parent is styled again, and measured again, when it is added there.
+    QWidget *parent = nullptr;
 };
 
 // Builds the page of a route; nullptr when the route has no screen in this build.

@@ -1,8 +1,14 @@
 #include "widgets/icons.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +79,117 @@ QIcon glyphIcon(char32_t codePoint, const QColor &colour, int size)
     return QIcon(pixmap);
 }
 
+// The bundled theme's icon, drawn at the sizes rendered at build time from those renderings
+// (the same pixels the SVG gives), and from the theme otherwise: the sign-in page's icons then
+// need neither Qt Svg nor an image decoder before the first frame.
+class RenderedIconEngine : public QIconEngine
+{
+public:
+    explicit RenderedIconEngine(QString name)
+        : m_name(std::move(name))
+    {
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (size.width() == size.height() && themeIsBundled()) {
+            QPixmap rendered = renderedPixmap(m_name, size.width());
+            if (!rendered.isNull()) {
+                if (mode == QIcon::Normal)
+                    return rendered;
+                // As the theme's own icons derive a disabled or selected look.
+                QStyleOption option(0);
+                option.palette = QGuiApplication::palette();
+                return QApplication::style()->generatedIconPixmap(mode, rendered, &option);
+            }
+        }
+        return themed().pixmap(size, 1.0, mode, state);
+    }
+
+    // A screen of another scale asks through this hook: the theme picks its drawing for it.
+    void virtual_hook(int id, void *data) override
+    {
+        if (id != QIconEngine::ScaledPixmapHook) {
+            QIconEngine::virtual_hook(id, data);
+            return;
+        }
+        auto &argument = *static_cast<QIconEngine::ScaledPixmapArgument *>(data);
+        if (argument.scale == 1.0) {
+            argument.pixmap = pixmap(argument.size, argument.mode, argument.state);
+            return;
+        }
+        argument.pixmap = themed().pixmap(argument.size / argument.scale, argument.scale,
+                                          argument.mode, argument.state);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        if (ratio == 1.0 && rect.width() == rect.height() && themeIsBundled()
+            && !renderedPixmap(m_name, rect.width()).isNull()) {
+            painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+            return;
+        }
+        themed().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return themed().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return themed().availableSizes(mode, state);
+    }
+    QString iconName() override { return m_name; }
+    QString key() const override { return u"kvRendered"_s; }
+    QIconEngine *clone() const override { return new RenderedIconEngine(m_name); }
+
+    // The rendering of a bundled icon at a size, or a null pixmap when none was made.
+    static QPixmap renderedPixmap(const QString &name, int size)
+    {
+        QFile file(u":/resources/rendered_icons/%1x%1/%2.argb"_s.arg(size).arg(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray pixels = file.readAll();
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        if (pixels.size() != image.sizeInBytes())
+            return {};
+        std::memcpy(image.bits(), pixels.constData(), size_t(pixels.size()));
+        return QPixmap::fromImage(std::move(image));
+    }
+
+    static bool hasRendering(const QString &name)
+    {
+        return QFile::exists(u":/resources/rendered_icons/16x16/%1.argb"_s.arg(name));
+    }
+
+private:
+    static bool themeIsBundled() { return QIcon::themeName() == QString::fromUtf16(kBundledTheme); }
+
+    QIcon &themed()
+    {
+        if (!m_themedMade) {
+            m_themed = QIcon::fromTheme(m_name);
+            m_themedMade = true;
+        }
+        return m_themed;
+    }
+
+    QString m_name;
+    QIcon m_themed;
+    bool m_themedMade = false;
+};
+
+// The theme's icon of a name, through the renderings when the bundled theme draws it.
+QIcon themeIcon(const QString &name)
+{
+    if (QIcon::themeName() == QString::fromUtf16(kBundledTheme)
+        && RenderedIconEngine::hasRendering(name))
+        return QIcon(new RenderedIconEngine(name));
+    return QIcon::fromTheme(name);
+}
+
 } // namespace
 
 void setUpIconTheme()
@@ -120,7 +237,7 @@ QIcon materialIcon(char32_t codePoint, const QColor &glyphColour)
     setUpIconTheme();
     const QString name = themeIconName(codePoint);
     if (!name.isEmpty()) {
-        const QIcon icon = QIcon::fromTheme(name);
+        const QIcon icon = themeIcon(name);
         if (!icon.isNull())
             return icon;
     }
@@ -130,7 +247,7 @@ QIcon materialIcon(char32_t codePoint, const QColor &glyphColour)
 QIcon namedIcon(const QString &themeName)
 {
     setUpIconTheme();
-    return QIcon::fromTheme(themeName);
+    return themeIcon(themeName);
 }
 
 QIcon tintedIcon(char32_t codePoint, const QColor &colour, int size)

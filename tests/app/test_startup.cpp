@@ -86,7 +86,8 @@ private Q_SLOTS:
     // First, while this process has loaded nothing yet: the first frame waits for nothing it
     // does not show. The credential store (the saved password), libsodium (the offline
     // digest) and the local database come after it, each when first wanted; the code reader
-    // and printing wait for their first use.
+    // and printing wait for their first use. The page's icons come from the renderings made at
+    // build time, without Qt Svg.
     void firstFrameComesBeforeWhatItDoesNotShow()
     {
         QTemporaryDir dir;
@@ -100,6 +101,7 @@ private Q_SLOTS:
         QVERIFY(!watch.maps.contains("libsodium"));
         QVERIFY(!watch.maps.contains("libZXing"));
         QVERIFY(!watch.maps.contains("libQt6PrintSupport"));
+        QVERIFY(!watch.maps.contains("libQt6Svg"));
         QVERIFY(!watch.databaseThere);
         QTRY_VERIFY(QFile::exists(database));
         QVERIFY(hasLocalDatabase());

@@ -2,6 +2,7 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QTest>
 
@@ -71,6 +72,44 @@ private Q_SLOTS:
         QVERIFY(!materialFontFamily().isEmpty());
         QVERIFY(themeIconName(IconCode::ProductAction).isEmpty());
         QVERIFY(draws(materialIcon(IconCode::ProductAction, Qt::black)));
+    }
+
+    // Where the bundled theme draws from its build-time renderings (16 pixels for every icon,
+    // 96 for the logo), it shows the very pixels its SVG gives, in every mode; a size without
+    // a rendering still draws the SVG.
+    void renderingsMatchTheSvg_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("mode");
+        const QStringList names = QDir(u":/resources/icons/kelvoran/scalable"_s)
+                                      .entryList({u"*.svg"_s}, QDir::Files);
+        QVERIFY(names.size() > 60);
+        for (QString name : names) {
+            name.chop(4);
+            QTest::newRow(qPrintable(name)) << name << 16 << int(QIcon::Normal);
+        }
+        QTest::newRow("logo") << u"applications-office"_s << 96 << int(QIcon::Normal);
+        QTest::newRow("disabled") << u"edit-paste"_s << 16 << int(QIcon::Disabled);
+        QTest::newRow("selected") << u"edit-copy"_s << 16 << int(QIcon::Selected);
+        QTest::newRow("not rendered") << u"edit-copy"_s << 24 << int(QIcon::Normal);
+    }
+    void renderingsMatchTheSvg()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(int, mode);
+        const QIcon svg(u":/resources/icons/kelvoran/scalable/%1.svg"_s.arg(name));
+        const QImage expected = svg.pixmap(QSize(size, size), QIcon::Mode(mode))
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage shown = namedIcon(name)
+                                 .pixmap(QSize(size, size), QIcon::Mode(mode))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(shown.size(), expected.size());
+        QVERIFY(shown == expected);
     }
 
     void messageIconsDraw_data()
