@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -93,7 +95,7 @@ public:
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
         if (size.width() == size.height() && themeIsBundled()) {
-            QPixmap rendered = renderedPixmap(m_name, size.width());
+            const QPixmap rendered = cachedRendering(size.width());
             if (!rendered.isNull()) {
                 if (mode == QIcon::Normal)
                     return rendered;
@@ -126,7 +128,7 @@ public:
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         if (ratio == 1.0 && rect.width() == rect.height() && themeIsBundled()
-            && !renderedPixmap(m_name, rect.width()).isNull()) {
+            && !cachedRendering(rect.width()).isNull()) {
             painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
             return;
         }
@@ -165,6 +167,17 @@ public:
     }
 
 private:
+    // Read once per size: an icon is painted again at every repaint of its widget.
+    QPixmap cachedRendering(int size)
+    {
+        for (const auto &[at, pixmap] : m_renderings) {
+            if (at == size)
+                return pixmap;
+        }
+        m_renderings.emplace_back(size, renderedPixmap(m_name, size));
+        return m_renderings.back().second;
+    }
+
     static bool themeIsBundled() { return QIcon::themeName() == QString::fromUtf16(kBundledTheme); }
 
     QIcon &themed()
@@ -177,6 +190,7 @@ private:
     }
 
     QString m_name;
+    std::vector<std::pair<int, QPixmap>> m_renderings;
     QIcon m_themed;
     bool m_themedMade = false;
 };
