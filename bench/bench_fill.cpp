@@ -3,8 +3,8 @@
 // guard. Prints the time, the size the file takes and whether every page was stored; exits
 // non-zero when a page was refused.
 //
-// The journal lines go to a collection of the journal line's own properties; its account is
-// kept as a shared copy, as lines of one account read from one page carry the same one.
+// The journal lines go to the store's own collection of them ("Transs"), as offline journal
+// documents keep them.
 
 #include "localdb/local_store.h"
 #include "localdb/schemas/catalogue_schemas.h"
@@ -27,23 +27,6 @@ constexpr int lineCount = 1'000'000;
 constexpr int pageSize = 5'000;
 bool g_failed = false;
 
-const CollectionSchema<Trans> &journalLinesSchema()
-{
-    static const CollectionSchema<Trans> schema = [] {
-        auto s = CollectionSchema<Trans>::keyedById(u"Transs"_s);
-        for (const Field<Trans> &f : transSchema().fields) {
-            if (f.info.name != u"id"_s)
-                s.fields.append(f);
-        }
-        s.embedded = {u"Account"_s, u"Pairint"_s};
-        s.indexes = {u"accountRef"_s, u"date"_s};
-        s.sharedCopies = {{u"account"_s, {}}};
-        s.blank = placeholderTrans;
-        return s;
-    }();
-    return schema;
-}
-
 Product product(qint64 id)
 {
     Product p = createProductWith(id, u"کالای نمونه %1"_s.arg(id));
@@ -55,9 +38,10 @@ Product product(qint64 id)
     return p;
 }
 
-Trans line(qint64 id)
+Transs line(qint64 id)
 {
-    Trans t = placeholderTrans();
+    Transs t;
+    static_cast<TransFields &>(t) = placeholderTrans();
     t.id = id;
     t.date = DateTime(2024, 1, 1).addUSecs(id * 30'000'000);
     t.type = TransType::Sell;
@@ -83,12 +67,10 @@ Trans line(qint64 id)
 void fill(benchmark::State &state)
 {
     QTemporaryDir dir;
-    QList<CollectionInfo> collections = localCollectionSchemas();
-    collections << describe(journalLinesSchema());
     for (auto _ : state) {
-        LocalDatabase db(dir.path(), collections);
+        LocalDatabase db(dir.path(), localCollectionSchemas());
         const LocalStore<Product> products(u"Products"_s, &db);
-        const LocalStore<Trans> lines(u"Transs"_s, &db);
+        const LocalStore<Transs> lines(u"Transs"_s, &db);
         for (int first = 1; first <= productCount && !g_failed; first += pageSize) {
             QList<Product> page;
             for (int id = first; id < first + pageSize; ++id)
@@ -101,7 +83,7 @@ void fill(benchmark::State &state)
             }
         }
         for (int first = 1; first <= lineCount && !g_failed; first += pageSize) {
-            QList<Trans> page;
+            QList<Transs> page;
             for (int id = first; id < first + pageSize; ++id)
                 page << line(id);
             const auto saved = lines.save(page);
