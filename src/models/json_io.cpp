@@ -518,6 +518,14 @@ struct JsonKeyShape
 };
 
 namespace {
+// Qt keeps its private layout only within one version: a library other than the one this was
+// built against is read through its public interface alone.
+bool readsInPlace()
+{
+    static const bool same = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+    return same;
+}
+
 // Objects this small are searched as they are.
 constexpr qsizetype shapeFrom = 4;
 // A record whose objects keep changing their keys (more than one in four after the first
@@ -546,7 +554,7 @@ JsonIn::JsonIn(const QJsonObject &json, const char16_t *record)
     : m_json(json)
     , m_record(record)
 {
-    if (json.size() < shapeFrom)
+    if (json.size() < shapeFrom || !readsInPlace())
         return;
     JsonKeyShape *shape = shapeFor(record);
     if (!shape || !shapeWorthKeeping(*shape))
@@ -716,7 +724,7 @@ constexpr qsizetype smallObject = 8;
 JsonIn::Found JsonIn::lookup(const QString &key) const
 {
     if (!m_shape) {
-        if (m_json.size() <= smallObject) {
+        if (m_json.size() <= smallObject && readsInPlace()) {
             const qsizetype at = searchSmall(m_json, key);
             if (at >= 0)
                 return Found(&m_json, at);
