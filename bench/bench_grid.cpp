@@ -169,16 +169,24 @@ void bareTableFirstPaint(Timer &timer, const QList<GridRowData> &rows, bool time
     QCoreApplication::processEvents();
 }
 
-// The second argument: 1 when setting the rows is timed too.
-void BM_GridFirstPaint(benchmark::State &state)
+// One side alone, timed by Google Benchmark's clock. The second argument: 1 when setting the
+// rows is timed too.
+template<typename Paint> void paintAlone(benchmark::State &state, Paint paint)
 {
     const QList<GridRowData> &rows = rowsOf(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         StateTimer timer {state};
-        gridFirstPaint(timer, rows, state.range(1) != 0);
+        paint(timer, rows, state.range(1) != 0);
         state.ResumeTiming();
     }
+}
+
+void BM_GridFirstPaint(benchmark::State &state)
+{
+    paintAlone(state, [](StateTimer &timer, const QList<GridRowData> &rows, bool timeSetRows) {
+        gridFirstPaint(timer, rows, timeSetRows);
+    });
 }
 BENCHMARK(BM_GridFirstPaint)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
@@ -186,13 +194,9 @@ BENCHMARK(BM_GridFirstPaint)
 
 void BM_BareTableFirstPaint(benchmark::State &state)
 {
-    const QList<GridRowData> &rows = rowsOf(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        StateTimer timer {state};
-        bareTableFirstPaint(timer, rows, state.range(1) != 0);
-        state.ResumeTiming();
-    }
+    paintAlone(state, [](StateTimer &timer, const QList<GridRowData> &rows, bool timeSetRows) {
+        bareTableFirstPaint(timer, rows, timeSetRows);
+    });
 }
 BENCHMARK(BM_BareTableFirstPaint)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
