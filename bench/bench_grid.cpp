@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTableView>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -124,6 +125,8 @@ void gridFirstPaint(Timer &timer, const QList<GridRowData> &rows, bool timeSetRo
     timer.stop();
     grid.reset();
     QCoreApplication::processEvents();
+    // Workers still ending a piece of the sums would take cores from what is timed next.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 // The floor: the cells' text straight from the rows, nothing else.
