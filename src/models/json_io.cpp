@@ -399,11 +399,14 @@ struct JsonKeyShape
     };
     static constexpr size_t askedSlots = 128;
 
-    static size_t keyHash(QStringView key)
+    // The same for a reader's key and for a learned one held as US-ASCII bytes.
+    static char16_t unit(QChar c) { return c.unicode(); }
+    static char16_t unit(char c) { return char16_t(uchar(c)); }
+    template<typename Text> static size_t keyHash(const Text &key)
     {
         size_t h = size_t(key.size());
-        for (const QChar c : key)
-            h = h * 31 + c.unicode();
+        for (const auto c : key)
+            h = h * 31 + unit(c);
         return h ^ (h >> 7);
     }
     static size_t addressSlot(const QChar *text)
@@ -413,7 +416,6 @@ struct JsonKeyShape
 
     const char16_t *record = nullptr;
     std::vector<QByteArray> keys; // US-ASCII, in object order
-    std::vector<QString> names;
     std::vector<Slot> slots;
     std::vector<Asked> asked = std::vector<Asked>(askedSlots);
     size_t askedCount = 0;
@@ -430,7 +432,6 @@ struct JsonKeyShape
     bool learn(const QJsonObject &json)
     {
         keys.clear();
-        names.clear();
         for (Asked &a : asked)
             a = Asked {};
         askedCount = 0;
@@ -444,12 +445,10 @@ struct JsonKeyShape
             const QtCbor::ByteData *b = c->byteData(e);
             if (e.type != QCborValue::String || !(e.flags & QtCbor::Element::StringIsAscii) || !b) {
                 keys.clear();
-                names.clear();
                 return false;
             }
             keys.emplace_back(b->byte(), b->len);
-            names.push_back(QString::fromLatin1(keys.back()));
-            const size_t hash = keyHash(names.back());
+            const size_t hash = keyHash(QByteArrayView(keys.back()));
             size_t i = hash & (count - 1);
             while (slots[i].at >= 0)
                 i = (i + 1) & (count - 1);
@@ -484,7 +483,7 @@ struct JsonKeyShape
             const Slot &slot = slots[i];
             if (slot.at < 0)
                 return -1;
-            if (slot.hash == hash && names[size_t(slot.at)] == key)
+            if (slot.hash == hash && QLatin1StringView(keys[size_t(slot.at)]) == key)
                 return slot.at;
         }
     }

@@ -65,6 +65,11 @@ constexpr ThemeName kThemeNames[] = {
 
 constexpr auto kBundledTheme = u"kelvoran";
 
+bool themeIsBundled()
+{
+    return QIcon::themeName() == QString::fromUtf16(kBundledTheme);
+}
+
 QIcon glyphIcon(char32_t codePoint, const QColor &colour, int size)
 {
     const QString family = materialFontFamily();
@@ -178,8 +183,6 @@ private:
         return m_renderings.back().second;
     }
 
-    static bool themeIsBundled() { return QIcon::themeName() == QString::fromUtf16(kBundledTheme); }
-
     QIcon &themed()
     {
         if (!m_themedMade) {
@@ -198,8 +201,7 @@ private:
 // The theme's icon of a name, through the renderings when the bundled theme draws it.
 QIcon themeIcon(const QString &name)
 {
-    if (QIcon::themeName() == QString::fromUtf16(kBundledTheme)
-        && RenderedIconEngine::hasRendering(name))
+    if (themeIsBundled() && RenderedIconEngine::hasRendering(name))
         return QIcon(new RenderedIconEngine(name));
     return QIcon::fromTheme(name);
 }
