@@ -246,6 +246,8 @@ const wss = new WebSocketServer({
 });
 wss.on('connection', () => { control.stats.wsConnections += 1; });
 
+const countedBy = new WeakMap(); // connection context -> { subscription id: stats it counted in }
+
 useServer({
   schema,
   roots: { subscription: root, query: root, mutation: root },
@@ -260,8 +262,14 @@ useServer({
     control.stats.subscriptions += 1;
     control.stats.activeSubscriptions += 1;
     control.count([`ws:${payload.operationName || 'anonymous'}`]);
+    // A subscription that ends after a reset must not count against the fresh counters.
+    countedBy.set(ctx, { ...(countedBy.get(ctx) || {}), [id]: control.stats });
   },
-  onComplete: () => { control.stats.activeSubscriptions -= 1; },
+  onComplete: (ctx, id) => {
+    const counted = countedBy.get(ctx) || {};
+    if (counted[id]) counted[id].activeSubscriptions -= 1;
+    delete counted[id];
+  },
   onPing: () => { control.stats.wsPings += 1; },
   context: () => ({ authorized: true }),
 }, wss);
