@@ -181,6 +181,28 @@ QCoro::Task<void> openDatabaseAfterFirstFrame(QPointer<QWidget> window,
         QCoreApplication::exit(1);
 }
 
+void startServerContact()
+{
+    buildGraphQLClient();
+    static bool watching = false;
+    if (!watching) {
+        reconnectWatch().attach();
+        startAppInfoWatch();
+        // Each flip of the queue flag sends what was saved locally.
+        rerunOfflineSync(QCoreApplication::instance());
+        watching = true;
+    }
+}
+
+// The first calls to the server (and the network thread they start) wait for the first frame.
+QCoro::Task<void> contactServerAfterFirstFrame(QPointer<QWidget> window)
+{
+    QCoro::Task<void> shown = WindowManager::instance().firstFrameShown();
+    co_await shown;
+    if (window)
+        startServerContact();
+}
+
 } // namespace
 
 bool startUpdater(const QStringList &arguments, const QString &folder)
@@ -285,14 +307,11 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     }
 
     if (options.contactServer) {
-        buildGraphQLClient();
-        static bool watching = false;
-        if (!watching) {
-            reconnectWatch().attach();
-            startAppInfoWatch();
-            // Each flip of the queue flag sends what was saved locally.
-            rerunOfflineSync(QCoreApplication::instance());
-            watching = true;
+        if (WindowManager::instance().awaitsFirstFrame()) {
+            [[maybe_unused]] QCoro::Task<void> contacting
+                = contactServerAfterFirstFrame(app->window.get());
+        } else {
+            startServerContact();
         }
     }
     return app;

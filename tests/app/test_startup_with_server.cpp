@@ -6,11 +6,49 @@
 #include "core/app_settings_file.h"
 #include "start_options_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+
+namespace {
+// The names of this process's threads (Linux).
+QStringList threadNames()
+{
+    QStringList names;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + u"/comm"_s));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+// Whether the network's thread had started when the first window painted its first frame.
+class FirstFrameWatch : public QObject
+{
+public:
+    FirstFrameWatch() { qApp->installEventFilter(this); }
+    bool painted = false;
+    bool networkStarted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            painted = true;
+            networkStarted = threadNames().contains(u"QNetworkAccessM"_s);
+        }
+        return false;
+    }
+};
+} // namespace
 
 // Start-up against the development server: the saved server address is used and the
 // application information arrives from it.
@@ -19,12 +57,16 @@ class TestStartupWithServer : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The server is first called after the first frame, which does not wait for it.
     void readsTheCompanyFromTheServer()
     {
         test::PeerServer peer;
         QVERIFY2(peer.start(), qPrintable(peer.errorText()));
         QTemporaryDir dir;
+        FirstFrameWatch watch;
         auto app = startApplication(serverStartOptions(dir, peer.address()));
+        QTRY_VERIFY(watch.painted);
+        QVERIFY(!watch.networkStarted);
         QTRY_COMPARE_WITH_TIMEOUT(companyInfo().title(), u"فروشگاه نمونه"_s, 10000);
         QCOMPARE(companyInfo().contact(), u"021-00000000"_s);
     }

@@ -10,6 +10,7 @@
 #include "features/tile_button.h"
 #include "models/connection_state.h"
 #include "platform/log/logger.h"
+#include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
@@ -35,6 +36,20 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+namespace {
+
+// The screen's start (its server calls) waits for the window's first frame, so as not to delay
+// it.
+QCoro::Task<void> startAfterFirstFrame(QPointer<SignInState> state)
+{
+    QCoro::Task<void> shown = WindowManager::instance().firstFrameShown();
+    co_await shown;
+    if (state && !state->started())
+        co_await state->start();
+}
+
+} // namespace
 
 SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     : QWidget(parent)
@@ -241,9 +256,12 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     installPrompts();
     connect(m_state, &SignInState::credentialReset, this, &SignInPage::showCredential);
     if (!m_state->started()) {
-        // After the first frame, as the screen's start.
         QMetaObject::invokeMethod(
-            this, [this] { m_state->start(); }, Qt::QueuedConnection);
+            this,
+            [state = QPointer<SignInState>(m_state)] {
+                [[maybe_unused]] QCoro::Task<void> run = startAfterFirstFrame(state);
+            },
+            Qt::QueuedConnection);
     }
     showCredential();
     showState();
