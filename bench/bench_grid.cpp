@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTableView>
-#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -123,10 +122,11 @@ void gridFirstPaint(Timer &timer, const QList<GridRowData> &rows, bool timeSetRo
         timer.start();
     paintOnce(grid.get());
     timer.stop();
+    // Ending the grid cancels its sums; no worker goes on past its next 256 rows. (Waiting for
+    // the global pool here would end its idle threads too, which the painter fills large areas
+    // with, and the next paint of either side would pay for starting them again.)
     grid.reset();
     QCoreApplication::processEvents();
-    // Workers still ending a piece of the sums would take cores from what is timed next.
-    QThreadPool::globalInstance()->waitForDone();
 }
 
 // The floor: the cells' text straight from the rows, nothing else.

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <QMutex>
+#include <QThread>
 #include <QThreadPool>
 #include <QVarLengthArray>
 
@@ -178,7 +179,7 @@ double numberOf(const QVariant &v)
 // few values, matched by equality (a length test first), costs less than a tree search per
 // field. Rows made from one list of names share their keys' text, which settles it at once;
 // names are short and differ early, so a plain loop, kept in line, costs less than a call.
-template <typename Sums>
+template<typename Sums>
 void addSummed(Sums &sums, const QStringList &fields, const GridRowData &row, double sign)
 {
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
@@ -193,6 +194,19 @@ void addSummed(Sums &sums, const QStringList &fields, const GridRowData &row, do
             }
         }
     }
+}
+
+// The threads the sums are made on: half the cores, which finish well within the paint of the
+// cells, and apart from the global pool, whose threads the painter fills large areas with; a fill
+// queued behind a sum would hold up the very paint the sums run beside.
+QThreadPool &sumThreads()
+{
+    struct SumThreads : QThreadPool
+    {
+        SumThreads() { setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 2)); }
+    };
+    static SumThreads pool;
+    return pool;
 }
 } // namespace
 
@@ -231,7 +245,7 @@ struct GridModel::SumPass
 
     static void launch(const std::shared_ptr<SumPass> &pass)
     {
-        QThreadPool::globalInstance()->start([pass] { pass->runWorker(pass); });
+        sumThreads().start([pass] { pass->runWorker(pass); });
     }
 
     void runWorker(const std::shared_ptr<SumPass> &self)
@@ -366,10 +380,7 @@ void GridModel::sumDisplayed()
     pass->first = m_first;
     pass->shown = m_shown;
     pass->pieces = (m_shown + piece - 1) / piece;
-    // Half the cores finish well within the paint of the cells; the rest stay free for the
-    // interface thread and the threads the painter fills large areas with.
-    pass->workers
-        = qMin(pass->pieces, qMax(1, QThreadPool::globalInstance()->maxThreadCount() / 2));
+    pass->workers = qMin(pass->pieces, sumThreads().maxThreadCount());
     pass->partial.assign(size_t(pass->pieces) * size_t(m_sumFields.size()), 0.0);
     pass->summed.reset(new std::atomic<bool>[size_t(pass->pieces)]());
     m_pass = pass;
@@ -436,8 +447,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const GridColumn &c = m_columns.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return !c.rowActions && !c.rowCheckBox ? cellText(index.row(), index.column())
-                                               : QVariant();
+        return !c.rowActions && !c.rowCheckBox ? cellText(index.row(), index.column()) : QVariant();
     case Qt::TextAlignmentRole:
         // Numbers line up on the trailing edge, as in a ledger.
         return int(c.type == GridColumnType::Number ? Qt::AlignTrailing | Qt::AlignVCenter
