@@ -1,6 +1,7 @@
 #include "app/theme.h"
 
 #include "core/language_profile.h"
+#include "platform/fonts/font_fallback.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -130,15 +131,18 @@ AppTheme buildTheme(bool dark)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, c.onSurfaceVariant);
     theme.palette = p;
 
-    // The profile's family when it is installed, then the Arabic-script font we install and its
-    // Latin companion: naming fonts that are there spares the font matching a search for
-    // substitutes at every new text (a tenth of start-up when the profile's font was missing).
-    QStringList families;
+    // The profile's family when it is installed, then the Arabic-script font we install, whose
+    // Latin companion draws what it lacks: naming fonts that are there spares the font matching
+    // a search for substitutes at every new text (a tenth of start-up when the profile's font
+    // was missing).
     // (families() reads the list; hasFamily() would ask the font matching for an alias of a
     // missing family, which costs what it spares)
+    QStringList families;
     if (QFontDatabase::families().contains(currentProfile().fontFamily, Qt::CaseInsensitive))
         families << currentProfile().fontFamily;
-    families << interfaceFontFamily() << u"Noto Sans"_s;
+    families << interfaceFontFamily();
+    if (!preferFallbackFamily(interfaceFontFamily(), u"Noto Sans"_s) || families.size() > 1)
+        families << u"Noto Sans"_s;
     theme.font = QFont(families);
 
     const auto css = [](const QColor &color) { return color.name(QColor::HexArgb); };

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -162,6 +163,35 @@ private Q_SLOTS:
         // Centred: the space left of the text and right of the icon differ by little.
         const int iconRight = iconLeft + 15;
         QVERIFY(qAbs(textLeft - (image.width() - 1 - iconRight)) <= 8);
+    }
+
+    // The theme names the Arabic-script font alone and has its Latin companion draw what it
+    // lacks: texts look exactly as with both fonts named, in Latin, in digits, in the
+    // punctuation and signs a Persian text holds, bold too.
+    void themeFontDrawsAsItsFamilyList()
+    {
+        const QFont theme = buildLightTheme().font;
+        QCOMPARE(theme.families().first(), interfaceFontFamily());
+        const QFont named(QStringList {interfaceFontFamily(), u"Noto Sans"_s});
+        const QStringList texts {
+            u"ورود به حساب (کاربر) ۱۲۳ 123"_s,
+            u"server.example.com:8080 (http) ؟ «نقل» ٪ 7% #5 / [x] {y} <z> = + * & @ ;"_s,
+            u"ABC abc — … © € $ ✓ • → ½ ° ± × ÷"_s,
+            u"۱۹/۰۳/۲۰۲۵ 19/03/2025"_s,
+        };
+        const auto draw = [&texts](QFont font, bool bold) {
+            QImage image(900, 60 * int(texts.size()), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            font.setPixelSize(18);
+            font.setBold(bold);
+            painter.setFont(font);
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                painter.drawText(10, 40 + 60 * int(i), texts.at(i));
+            return image;
+        };
+        for (const bool bold : {false, true})
+            QVERIFY2(draw(theme, bold) == draw(named, bold), bold ? "bold" : "regular");
     }
 };
 
