@@ -15,6 +15,8 @@
 #include "platform/printing.h"
 #include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
+#include "features/home/sign_in_state.h"
+#include "first_frame_watch.h"
 #include "start_options_fixture.h"
 
 #include <QApplication>
@@ -41,34 +43,6 @@ QByteArray mappedFiles()
     return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
 }
 
-// What the process holds when the first window paints its first frame.
-class FirstFrameWatch : public QObject
-{
-public:
-    explicit FirstFrameWatch(QString databaseFile)
-        : m_databaseFile(std::move(databaseFile))
-    {
-        qApp->installEventFilter(this);
-    }
-    bool painted = false;
-    QByteArray maps;
-    bool databaseThere = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->isWindow()) {
-            painted = true;
-            maps = mappedFiles();
-            databaseThere = QFile::exists(m_databaseFile);
-        }
-        return false;
-    }
-
-private:
-    QString m_databaseFile;
-};
 } // namespace
 
 class TestStartup : public QObject
@@ -93,16 +67,27 @@ private Q_SLOTS:
         QTemporaryDir dir;
         StartOptions options = temporaryStartOptions(dir);
         const QString database = QDir(dir.path()).filePath(LocalDatabase::fileName());
-        FirstFrameWatch watch(database);
-        auto app = startApplication(options);
+        QByteArray maps;
+        bool databaseThere = false;
+        bool signInStarted = true;
+        std::unique_ptr<StartedApp> app;
+        test::FirstFrameWatch watch([&] {
+            maps = mappedFiles();
+            databaseThere = QFile::exists(database);
+            signInStarted = !app || app->scope->read(signInStateProvider)->started();
+        });
+        app = startApplication(options);
         QTRY_VERIFY(watch.painted);
-        QVERIFY(!watch.maps.contains("libsecret"));
-        QVERIFY(!watch.maps.contains("libqt6keychain"));
-        QVERIFY(!watch.maps.contains("libsodium"));
-        QVERIFY(!watch.maps.contains("libZXing"));
-        QVERIFY(!watch.maps.contains("libQt6PrintSupport"));
-        QVERIFY(!watch.maps.contains("libQt6Svg"));
-        QVERIFY(!watch.databaseThere);
+        QVERIFY(!maps.contains("libsecret"));
+        QVERIFY(!maps.contains("libqt6keychain"));
+        QVERIFY(!maps.contains("libsodium"));
+        QVERIFY(!maps.contains("libZXing"));
+        QVERIFY(!maps.contains("libQt6PrintSupport"));
+        QVERIFY(!maps.contains("libQt6Svg"));
+        QVERIFY(!databaseThere);
+        // The sign-in screen's start (its server calls) comes after the frame too.
+        QVERIFY(!signInStarted);
+        QTRY_VERIFY(app->scope->read(signInStateProvider)->started());
         QTRY_VERIFY(QFile::exists(database));
         QVERIFY(hasLocalDatabase());
         // The saved password, read after the frame, loads the credential store's module.

@@ -4,13 +4,13 @@
 #include "app/startup.h"
 #include "core/app_settings.h"
 #include "core/app_settings_file.h"
+#include "first_frame_watch.h"
 #include "start_options_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWidget>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -29,25 +29,6 @@ QStringList threadNames()
     return names;
 }
 
-// Whether the network's thread had started when the first window painted its first frame.
-class FirstFrameWatch : public QObject
-{
-public:
-    FirstFrameWatch() { qApp->installEventFilter(this); }
-    bool painted = false;
-    bool networkStarted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->isWindow()) {
-            painted = true;
-            networkStarted = threadNames().contains(u"QNetworkAccessM"_s);
-        }
-        return false;
-    }
-};
 } // namespace
 
 // Start-up against the development server: the saved server address is used and the
@@ -63,10 +44,12 @@ private Q_SLOTS:
         test::PeerServer peer;
         QVERIFY2(peer.start(), qPrintable(peer.errorText()));
         QTemporaryDir dir;
-        FirstFrameWatch watch;
+        bool networkStarted = true;
+        test::FirstFrameWatch watch(
+            [&networkStarted] { networkStarted = threadNames().contains(u"QNetworkAccessM"_s); });
         auto app = startApplication(serverStartOptions(dir, peer.address()));
         QTRY_VERIFY(watch.painted);
-        QVERIFY(!watch.networkStarted);
+        QVERIFY(!networkStarted);
         QTRY_COMPARE_WITH_TIMEOUT(companyInfo().title(), u"فروشگاه نمونه"_s, 10000);
         QCOMPARE(companyInfo().contact(), u"021-00000000"_s);
     }
