@@ -8,6 +8,8 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/home/sign_in_state.h"
+#include "first_frame_watch.h"
 #include "localdb/local_database.h"
 #include "localdb/stores/user_stores.h"
 #include "platform/camera_feed.h"
@@ -15,8 +17,6 @@
 #include "platform/printing.h"
 #include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
-#include "features/home/sign_in_state.h"
-#include "first_frame_watch.h"
 #include "start_options_fixture.h"
 
 #include <QApplication>
