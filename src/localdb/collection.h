@@ -149,10 +149,13 @@ public:
 
     std::optional<R> findFirst(Query query = {}) const
     {
-        QList<R> rows = find(query.limit(1));
-        if (rows.isEmpty())
+        QVariantList parameters;
+        const QString tail = query.limit(1).sqlTail(*m_info, parameters);
+        auto s = m_db->statement(shape(tail));
+        bind(*s, parameters);
+        if (!s->step())
             return std::nullopt;
-        return std::move(rows.first());
+        return readRow(*s);
     }
 
     // Search as you type over the collection's searchable texts (its schema names them), in
@@ -236,12 +239,16 @@ private:
 
     R readRow(const SqliteStatement &s) const
     {
+        // Only the properties read through their stored value need one.
         QList<QJsonValue> slots(m_info->properties.size());
-        for (qsizetype i = 0; i < slots.size(); ++i)
-            slots[i] = detail::readSlot(s, int(i + 1), m_info->properties[i].kind);
+        const QList<Field<R>> &fields = m_schema->fields;
+        for (qsizetype i = 0; i < slots.size(); ++i) {
+            if (i >= fields.size() || !fields[i].readColumn)
+                slots[i] = detail::readSlot(s, int(i + 1), m_info->properties[i].kind);
+        }
         if (!m_info->sharedCopies.isEmpty())
             m_db->readSharedCopies(*m_info, slots);
-        return m_schema->deserialize(s.columnInt64(0), slots);
+        return m_schema->deserializeRow(s, slots);
     }
 
     static void bind(SqliteStatement &s, const QVariantList &parameters)

@@ -7,6 +7,7 @@
 
 #include "core/date_time.h"
 #include "models/enum_names.h"
+#include "platform/sqlite/sqlite_database.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,6 +78,9 @@ template<typename T> struct Codec
     QStringList enumNames;
     std::function<QJsonValue(const T &)> encode;
     std::function<T(const QJsonValue &)> decode;
+    // The same reading straight from a result column, for the plain kinds: a row is read
+    // without making each value a QJsonValue first. Empty where only decode serves.
+    std::function<T(const SqliteStatement &, int)> column = {};
 };
 
 inline bool isAbsentSlot(const QJsonValue &v)
@@ -107,6 +111,9 @@ inline Codec<qint64> longValue(std::optional<qint64> absent = std::nullopt)
             [](const qint64 &v) { return QJsonValue(v); },
             [absent](const QJsonValue &v) {
                 return isAbsentSlot(v) ? absent.value_or(absentLong) : v.toInteger(absentLong);
+            },
+            [absent](const SqliteStatement &s, int c) {
+                return s.isNull(c) ? absent.value_or(absentLong) : s.columnInt64(c);
             }};
 }
 
@@ -121,12 +128,24 @@ inline Codec<std::optional<qint64>> optLong()
                 if (isAbsentSlot(v) || v.toInteger(absentLong) == absentLong)
                     return std::nullopt;
                 return v.toInteger();
+            },
+            [](const SqliteStatement &s, int c) -> std::optional<qint64> {
+                if (s.isNull(c))
+                    return std::nullopt;
+                const qint64 v = s.columnInt64(c);
+                if (v == absentLong)
+                    return std::nullopt;
+                return v;
             }};
 }
 
 inline double slotDouble(const QJsonValue &v)
 {
     return v.isDouble() ? v.toDouble() : std::numeric_limits<double>::quiet_NaN();
+}
+inline double columnDouble(const SqliteStatement &s, int c)
+{
+    return s.isNull(c) ? std::numeric_limits<double>::quiet_NaN() : s.columnDouble(c);
 }
 
 // NaN is the absent double; a default, when given, replaces it.
@@ -138,6 +157,10 @@ inline Codec<double> doubleValue(std::optional<double> absent = std::nullopt)
             [](const double &v) { return QJsonValue(v); },
             [absent](const QJsonValue &v) {
                 const double d = slotDouble(v);
+                return std::isnan(d) && absent ? *absent : d;
+            },
+            [absent](const SqliteStatement &s, int c) {
+                const double d = columnDouble(s, c);
                 return std::isnan(d) && absent ? *absent : d;
             }};
 }
@@ -156,6 +179,12 @@ inline Codec<std::optional<double>> optDoubleAsNaN()
                 if (std::isnan(d))
                     return std::nullopt;
                 return d;
+            },
+            [](const SqliteStatement &s, int c) -> std::optional<double> {
+                const double d = columnDouble(s, c);
+                if (std::isnan(d))
+                    return std::nullopt;
+                return d;
             }};
 }
 
@@ -165,7 +194,8 @@ inline Codec<bool> boolValue()
             {},
             {},
             [](const bool &v) { return QJsonValue(v); },
-            [](const QJsonValue &v) { return v.toBool(false); }};
+            [](const QJsonValue &v) { return v.toBool(false); },
+            [](const SqliteStatement &s, int c) { return !s.isNull(c) && s.columnInt64(c) != 0; }};
 }
 
 inline Codec<std::optional<bool>> optBool()
@@ -178,6 +208,11 @@ inline Codec<std::optional<bool>> optBool()
                 if (!v.isBool())
                     return std::nullopt;
                 return v.toBool();
+            },
+            [](const SqliteStatement &s, int c) -> std::optional<bool> {
+                if (s.isNull(c))
+                    return std::nullopt;
+                return s.columnInt64(c) != 0;
             }};
 }
 
@@ -200,6 +235,11 @@ template<typename E> Codec<E> enumValue(E absent = E(0))
                 if (isAbsentSlot(v))
                     return absent;
                 return enumFromIndex<E>(v.toInteger(-1), absent);
+            },
+            [absent](const SqliteStatement &s, int c) {
+                if (s.isNull(c))
+                    return absent;
+                return enumFromIndex<E>(s.columnInt64(c), absent);
             }};
 }
 
@@ -209,7 +249,10 @@ inline Codec<QString> text(QString absent = {})
             {},
             {},
             [](const QString &v) { return QJsonValue(v); },
-            [absent](const QJsonValue &v) { return v.isString() ? v.toString() : absent; }};
+            [absent](const QJsonValue &v) { return v.isString() ? v.toString() : absent; },
+            [absent](const SqliteStatement &s, int c) {
+                return s.isNull(c) ? absent : s.columnText(c);
+            }};
 }
 
 inline Codec<std::optional<QString>> optText()
@@ -222,6 +265,11 @@ inline Codec<std::optional<QString>> optText()
                 if (!v.isString())
                     return std::nullopt;
                 return v.toString();
+            },
+            [](const SqliteStatement &s, int c) -> std::optional<QString> {
+                if (s.isNull(c))
+                    return std::nullopt;
+                return s.columnText(c);
             }};
 }
 
@@ -237,6 +285,10 @@ inline Codec<DateTime> date()
             [](const QJsonValue &v) {
                 const qint64 us = isAbsentSlot(v) ? absentLong : v.toInteger(absentLong);
                 return DateTime::fromUSecsSinceEpoch(us == absentLong ? 0 : us);
+            },
+            [](const SqliteStatement &s, int c) {
+                const qint64 us = s.isNull(c) ? absentLong : s.columnInt64(c);
+                return DateTime::fromUSecsSinceEpoch(us == absentLong ? 0 : us);
             }};
 }
 
@@ -250,6 +302,12 @@ inline Codec<std::optional<DateTime>> optDate()
             },
             [](const QJsonValue &v) -> std::optional<DateTime> {
                 const qint64 us = isAbsentSlot(v) ? absentLong : v.toInteger(absentLong);
+                if (us == absentLong)
+                    return std::nullopt;
+                return DateTime::fromUSecsSinceEpoch(us);
+            },
+            [](const SqliteStatement &s, int c) -> std::optional<DateTime> {
+                const qint64 us = s.isNull(c) ? absentLong : s.columnInt64(c);
                 if (us == absentLong)
                     return std::nullopt;
                 return DateTime::fromUSecsSinceEpoch(us);
@@ -321,7 +379,20 @@ template<typename R> struct Field
     std::function<QJsonValue(const R &)> write;
     std::function<void(R &, const QJsonValue &)> read;
     std::function<QVariant(const QJsonValue &)> property;
+    // What read does, from the row's column itself (see Codec::column); empty when the
+    // reader goes through the stored value.
+    std::function<void(R &, const SqliteStatement &, int)> readColumn = {};
 };
+
+namespace detail {
+template<typename R, typename T, typename Set>
+std::function<void(R &, const SqliteStatement &, int)> columnReader(const Codec<T> &c, Set set)
+{
+    if (!c.column)
+        return {};
+    return [set, col = c.column](R &r, const SqliteStatement &s, int i) { set(r, col(s, i)); };
+}
+} // namespace detail
 
 // A stored field of the record, read back into the same member.
 template<typename R, typename T> Field<R> field(const QString &name, T R::*member, Codec<T> c)
@@ -329,7 +400,8 @@ template<typename R, typename T> Field<R> field(const QString &name, T R::*membe
     return {{name, c.kind, c.target, c.enumNames},
             [member, enc = c.encode](const R &r) { return enc(r.*member); },
             [member, dec = c.decode](R &r, const QJsonValue &v) { r.*member = dec(v); },
-            [dec = c.decode](const QJsonValue &v) { return toVariant(dec(v)); }};
+            [dec = c.decode](const QJsonValue &v) { return toVariant(dec(v)); },
+            detail::columnReader<R>(c, [member](R &r, T v) { r.*member = std::move(v); })};
 }
 
 // The same for a member declared in a base of the record (the row kinds that share fields).
@@ -340,7 +412,8 @@ Field<R> fieldOf(const QString &name, T B::*member, Codec<T> c)
     return {{name, c.kind, c.target, c.enumNames},
             [member, enc = c.encode](const R &r) { return enc(r.*member); },
             [member, dec = c.decode](R &r, const QJsonValue &v) { r.*member = dec(v); },
-            [dec = c.decode](const QJsonValue &v) { return toVariant(dec(v)); }};
+            [dec = c.decode](const QJsonValue &v) { return toVariant(dec(v)); },
+            detail::columnReader<R>(c, [member](R &r, T v) { r.*member = std::move(v); })};
 }
 
 // A stored field reached through functions (a member of a member, a conversion).
@@ -351,7 +424,8 @@ Field<R> fieldBy(const QString &name, Codec<T> c, std::function<T(const R &)> ge
     return {{name, c.kind, c.target, c.enumNames},
             [get, enc = c.encode](const R &r) { return enc(get(r)); },
             [set, dec = c.decode](R &r, const QJsonValue &v) { set(r, dec(v)); },
-            [dec = c.decode](const QJsonValue &v) { return toVariant(dec(v)); }};
+            [dec = c.decode](const QJsonValue &v) { return toVariant(dec(v)); },
+            detail::columnReader<R>(c, [set](R &r, T v) { set(r, std::move(v)); })};
 }
 
 // A value the writer computes from the record, kept for queries and never read back; the

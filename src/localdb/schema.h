@@ -146,6 +146,24 @@ template<typename R> struct CollectionSchema
         return record;
     }
 
+    // A row of a read of every column (the key in column 0, property i in column i): the
+    // fields that read from their column do so, the others from their stored value in `slots`
+    // (which readers fill only for those).
+    R deserializeRow(const SqliteStatement &row, const QList<QJsonValue> &slots) const
+    {
+        R record = blank ? blank() : R {};
+        if (setKey)
+            setKey(record, row.columnInt64(0));
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const Field<R> &f = fields[i];
+            if (f.readColumn)
+                f.readColumn(record, row, int(i + 1));
+            else if (f.read)
+                f.read(record, i < slots.size() ? slots[i] : QJsonValue());
+        }
+        return record;
+    }
+
     QVariant deserializeProperty(qint64 storedKey, const QList<QJsonValue> &slots, int index) const
     {
         if (index == 0 && servesKeyProperty)

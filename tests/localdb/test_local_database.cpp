@@ -296,6 +296,16 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ArgumentError,
                                  rows.find(Query().where(Condition::equal(u"name; DROP"_s, 1))));
         QCOMPARE(rows.count(Query().where(Condition::isNull(u"note"_s))), 6);
+
+        // The first row in the query's order, or none; the read ends with it, so a write
+        // right after it is not held up by an open read.
+        QCOMPARE(rows.findFirst(Query().orderBy(u"name"_s))->id, 6);
+        QCOMPARE(rows.findFirst(Query().where(Condition::equal(u"rank"_s, 1)))->name,
+                 u"Name6"_s);
+        QVERIFY(!rows.findFirst(Query().where(Condition::equal(u"rank"_s, 7))));
+        rows.findFirst(Query().where(Condition::greater(u"id"_s, 0)));
+        db.copyTo(dir.filePath(u"copy.sqlite"_s));
+        QVERIFY(QFile::exists(dir.filePath(u"copy.sqlite"_s)));
     }
 
     void olderFileGainsNewProperties()
