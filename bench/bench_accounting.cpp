@@ -9,6 +9,7 @@
 #include "localdb/stores/accounting_stores.h"
 
 #include "median_ratios.h"
+#include "raw_sqlite.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -64,6 +65,7 @@ struct Fixture
         saved = saved && apiResultHasNoError(lines.save(batch)) && lines.count() == lineCount;
         const QByteArray path = db->filePath().toUtf8();
         sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(raw, kv::bench::cacheSizePragma().c_str(), nullptr, nullptr, nullptr);
     }
     ~Fixture() { sqlite3_close(raw); }
 };

@@ -428,9 +428,17 @@ void scrollRaw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The catalogue of each size is made before the first run that reads it, outside the timing
+// and outside the run itself, so that no run starts on the heap and the file cache that making
+// it left behind.
+void makeCatalogue(const benchmark::State &state)
+{
+    catalogue(int(state.range(0)));
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
-    b->Arg(1'000)->Arg(10'000)->Arg(100'000);
+    b->Arg(1'000)->Arg(10'000)->Arg(100'000)->Setup(makeCatalogue);
 }
 
 } // namespace
@@ -459,6 +467,7 @@ BENCHMARK(scrollOffset)
     ->Name("scroll/offset")
     ->Arg(1'000)
     ->Arg(10'000)
+    ->Setup(makeCatalogue)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -248,6 +248,12 @@ inline QJsonDocument json(sqlite3_stmt *s, int c)
     return QJsonDocument::fromJson(QByteArray::fromRawData(t, sqlite3_column_bytes(s, c)));
 }
 
+// The store's page cache, for a raw connection.
+inline std::string cacheSizePragma()
+{
+    return "PRAGMA cache_size=-" + std::to_string(localPageCacheKiB);
+}
+
 // A raw connection to a file of its own, with the same pragmas as the store and the same
 // schema objects (tables, indexes, triggers, search index) as the store's tables given.
 class RawDb
@@ -258,6 +264,7 @@ public:
         QFile::remove(path);
         sqlite3_open(QFile::encodeName(path).constData(), &m_db);
         exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
+        exec(cacheSizePragma().c_str());
         QStringList names;
         for (const QString &t : tables)
             names << u'\'' + t + u'\'' << u'\'' + t + u"_search'"_s;

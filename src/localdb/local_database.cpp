@@ -239,6 +239,7 @@ LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collec
         throw SqliteError(0, u"the database refused the WAL journal: "_s + mode);
     m_db->exec(u"PRAGMA synchronous=FULL"_s);
     m_db->exec(u"PRAGMA foreign_keys=OFF"_s);
+    m_db->exec(u"PRAGMA cache_size=-"_s + QString::number(localPageCacheKiB));
     // The guard, in pages of the file's page size.
     m_pageSize = qMax<qint64>(m_db->queryText(u"PRAGMA page_size"_s).toLongLong(), 512);
     m_db->queryText(u"PRAGMA max_page_count="_s

@@ -25,6 +25,10 @@ inline constexpr char16_t localDatabaseName[] = u"riredidora";
 // server gives (which go to the server as 32-bit integers and stay far below it).
 inline constexpr qint64 localIdBase = 2'000'000'000;
 
+// The page cache of the connection: enough for the catalogue and the recent documents of a
+// large shop, so that reads come from memory rather than from the file again.
+inline constexpr int localPageCacheKiB = 64 * 1024;
+
 // What opening sets: the size the file may grow to and the share of it past which the
 // interface warns. The size is a guard against a runaway write, far above what a shop keeps:
 // a million journal lines and a hundred thousand products take about 400 MiB.
