@@ -634,6 +634,28 @@ public:
             return m_value->toString();
         return m_type == QJsonValue::String ? m_container->stringAt(m_at) : QString();
     }
+    // The date of a text value (none for another value or a text that is not a date), read
+    // where the document holds the text.
+    std::optional<DateTime> toDate() const
+    {
+        if (m_type != QJsonValue::String)
+            return std::nullopt;
+        if (m_container) {
+            const QtCbor::Element &e = element();
+            const QtCbor::ByteData *b = m_container->byteData(e);
+            // A date's text is short: widened on the stack, it is read by the one parser.
+            if (b && (e.flags & QtCbor::Element::StringIsAscii) && b->len <= 32) {
+                char16_t text[32];
+                const char *bytes = b->byte();
+                for (qsizetype i = 0; i < b->len; ++i)
+                    text[i] = char16_t(uchar(bytes[i]));
+                return dateFromIso(QStringView(text, b->len));
+            }
+            if (b && (e.flags & QtCbor::Element::StringIsUtf16))
+                return dateFromIso(b->asStringView());
+        }
+        return dateFromIso(toString());
+    }
     QJsonObject toObject() const { return m_container ? ref().toObject() : m_value->toObject(); }
     QJsonArray toArray() const { return m_container ? ref().toArray() : m_value->toArray(); }
     QJsonValue value() const
@@ -865,12 +887,23 @@ QJsonObject JsonIn::reqObj(const QString &key)
 
 DateTime JsonIn::reqDate(const QString &key)
 {
-    const QString text = reqStr(key);
-    if (failed())
+    return dateOf(key, lookup(key));
+}
+
+DateTime JsonIn::dateOf(const QString &key, const Found &v)
+{
+    if (v.isUndefined() || v.isNull()) {
+        missing(key);
         return {};
-    const auto dt = dateFromIso(text);
+    }
+    if (!v.isString()) {
+        mistyped(key, u"a text");
+        return {};
+    }
+    const auto dt = v.toDate();
     if (!dt) {
-        fail(QString::fromUtf16(m_record) + u": key \""_s + key + u"\" is not a date: "_s + text);
+        fail(QString::fromUtf16(m_record) + u": key \""_s + key + u"\" is not a date: "_s
+             + v.toString());
         return {};
     }
     return *dt;
@@ -915,9 +948,17 @@ double JsonIn::numFromText(const QString &key, double fallback)
 
 DateTime JsonIn::dateOr(const QString &key, const QString &fallbackText)
 {
-    if (has(key))
-        return reqDate(key);
-    return dateFromIso(fallbackText).value_or(DateTime());
+    const Found v = lookup(key);
+    if (!v.isUndefined() && !v.isNull())
+        return dateOf(key, v);
+    // Readers give one or two fixed texts, so the last one is kept read.
+    thread_local QString lastText;
+    thread_local DateTime lastDate;
+    if (lastText.isNull() || fallbackText != lastText) {
+        lastDate = dateFromIso(fallbackText).value_or(DateTime());
+        lastText = fallbackText;
+    }
+    return lastDate;
 }
 
 std::optional<qint64> JsonIn::optInt(const QString &key)
@@ -983,10 +1024,7 @@ std::optional<QJsonObject> JsonIn::optObj(const QString &key)
 
 std::optional<DateTime> JsonIn::optDate(const QString &key)
 {
-    const Found v = lookup(key);
-    if (!v.isString())
-        return std::nullopt;
-    return dateFromIso(v.toString());
+    return lookup(key).toDate();
 }
 
 QJsonArray JsonIn::listOr(const QString &key, bool singleMapAsList)

@@ -234,6 +234,8 @@ private:
     // The same, read in place where the key was found by its position.
     class Found;
     Found lookup(const QString &key) const;
+    // A strict date of a value looked up.
+    DateTime dateOf(const QString &key, const Found &value);
 
     const QJsonObject &m_json;
     const char16_t *m_record;

@@ -23,6 +23,11 @@ public:
         : m_ptr(std::make_shared<const T>(std::move(value)))
     {
     }
+    // A record made where the pointer holds it (a large record is then not made twice).
+    explicit Nested(std::shared_ptr<const T> made)
+        : m_ptr(std::move(made))
+    {
+    }
 
     bool has_value() const { return bool(m_ptr); }
     explicit operator bool() const { return bool(m_ptr); }

@@ -176,11 +176,12 @@ JsonMap wrapUnitsJson(const Product &p)
 
 // ---- Reading ----
 
-std::optional<ProductUnit> productUnitFromJson(const QJsonObject &json,
-                                               const Nested<Product> &owner, QString *error)
+namespace {
+// A unit read into one just made (the units of a list are made in place).
+bool readProductUnit(const QJsonObject &json, const Nested<Product> &owner, ProductUnit &u,
+                     QString *error)
 {
     JsonIn in(json, u"ProductUnit");
-    ProductUnit u;
     u.id = in.reqInt(u"id"_s);
     u.name = in.reqStr(u"name"_s);
     u.ratio = in.numOr(u"ratio"_s, 1.0);
@@ -193,8 +194,16 @@ std::optional<ProductUnit> productUnitFromJson(const QJsonObject &json,
     u.salePrice3 = u.salePricesSwapped ? sale : sale3;
     u.product = owner;
     u.row = 0;
-    if (!in.finish(error))
-        return std::nullopt;
+    return in.finish(error);
+}
+} // namespace
+
+std::optional<ProductUnit> productUnitFromJson(const QJsonObject &json,
+                                               const Nested<Product> &owner, QString *error)
+{
+    std::optional<ProductUnit> u(std::in_place);
+    if (!readProductUnit(json, owner, *u, error))
+        u.reset();
     return u;
 }
 
@@ -202,76 +211,119 @@ std::optional<QList<ProductUnit>> productUnitsFromJson(const QJsonObject &json,
                                                        const Nested<Product> &owner, QString *error)
 {
     JsonIn in(json, u"Product.units", JsonIn::FewKeys {});
-    QList<ProductUnit> units;
     const QJsonArray list = in.listOr(u"units"_s, true);
-    units.reserve(list.size());
-    for (const QJsonValue &v : list) {
+    QList<ProductUnit> units(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonValue v = list.at(i);
         if (!v.isObject()) {
             in.fail(u"Product: \"units\" is not a list of maps"_s);
             break;
         }
         QString err;
-        auto u = productUnitFromJson(v.toObject(), owner, &err);
-        if (!u) {
+        if (!readProductUnit(v.toObject(), owner, units[i], &err)) {
             in.fail(err);
             break;
         }
-        units.append(std::move(*u));
     }
     if (!in.finish(error))
         return std::nullopt;
     return units;
 }
 
+namespace {
+template<typename T> struct ProductField
+{
+    QString key;
+    T Product::*field;
+};
+
+// What createProductWith(id, name) makes, made in the block the units share: a product is
+// large, and one made elsewhere and moved there was made, moved and disposed of.
+Nested<Product> unitOwner(qint64 id, const QString &name)
+{
+    auto owner = std::make_shared<Product>();
+    initEmptyProduct(*owner);
+    owner->id = id;
+    owner->name = name;
+    return Nested<Product>(std::shared_ptr<const Product>(std::move(owner)));
+}
+} // namespace
+
 std::optional<Product> readProductJson(const QJsonObject &json, QString *error)
 {
     JsonIn in(json, u"Product");
-    Product p;
+    // Filled where it stands: moving a product into the result cost a call for each field.
+    std::optional<Product> result(std::in_place);
+    Product &p = *result;
     p.id = in.reqInt(u"id"_s);
     p.name = in.reqStr(u"name"_s);
-    p.subTitle = in.strOr(u"subTitle"_s);
-    p.description = in.strOr(u"description"_s);
-    p.unitName = in.strOr(u"unitName"_s);
-    p.property2 = in.strOr(u"property2"_s);
-    p.property3 = in.strOr(u"property3"_s);
-    p.code = in.strOr(u"code"_s);
-    p.barcode = in.strOr(u"barcode"_s);
-    p.categoryId = in.intOr(u"categoryId"_s);
-    p.showFlag = in.intOr(u"showFlag"_s);
-    p.typeFlag = in.intOr(u"typeFlag"_s);
-    p.buyCurrencyRef = in.intOr(u"buyCurrencyRef"_s);
-    p.sellCurrencyRef = in.intOr(u"sellCurrencyRef"_s);
-    p.lastIDCardexInc = in.intOr(u"lastIDCardexInc"_s);
-    p.curIDCardex = in.intOr(u"curIDCardex"_s);
-    p.type = in.intOr(u"type"_s);
-    p.rank = in.intOr(u"rank"_s);
-    p.priceType = in.intOr(u"priceType"_s);
-    p.priceBack = in.numOr(u"priceBack"_s);
-    p.rating = in.numOr(u"rating"_s);
-    p.unitRatio = in.numOr(u"unitRatio"_s);
-    p.reservedValue = in.numOr(u"reservedValue"_s);
-    p.lastPurchasePrice = in.numOr(u"lastPurchasePrice"_s);
-    p.orderPoint = in.numOr(u"orderPoint"_s);
-    p.visitorPercent = in.numOr(u"visitorPercent"_s);
-    p.taxPercent = in.numOr(u"taxPercent"_s);
-    p.discount = in.numOr(u"discount"_s);
-    p.firstValue = in.numOr(u"firstValue"_s);
-    p.avgPurchasePrice = in.numOr(u"avgPurchasePrice"_s);
-    p.firstPurchasePrice = in.numOr(u"firstPurchasePrice"_s);
-    p.curPriceRatioM = in.numOr(u"curPriceRatioM"_s);
-    p.curPriceRatioD = in.numOr(u"curPriceRatioD"_s);
-    p.curPrice = in.numOr(u"curPrice"_s);
-    p.curValue = in.numOr(u"curValue"_s);
-    p.changedPrice = in.numOr(u"changedPrice"_s);
-    p.active = in.boolOr(u"active"_s, true);
-    p.saleInApp = in.boolOr(u"saleInApp"_s, true);
-    p.check = in.boolOr(u"check"_s, true);
-    p.changedPriceMode = in.boolOr(u"changedPriceMode"_s, true);
-    p.orderPointFlag = in.boolOr(u"orderPointFlag"_s, true);
-    p.discountEndDate = in.optDate(u"discountEndDate"_s);
-    p.changedPriceDate = in.optDate(u"changedPriceDate"_s);
-    p.expireDate = in.optDate(u"expireDate"_s);
-    p.curExpireDate = in.optDate(u"curExpireDate"_s);
+    // The plain fields, read in this order (the first failure makes the message). From
+    // tables, not a call written out for each: a reader runs once for every product of a list,
+    // and with fifty calls of its own it did not stay in the processor's instruction cache
+    // from one product to the next.
+    static const ProductField<QString> texts[] = {
+        {u"subTitle"_s, &Product::subTitle},
+        {u"description"_s, &Product::description},
+        {u"unitName"_s, &Product::unitName},
+        {u"property2"_s, &Product::property2},
+        {u"property3"_s, &Product::property3},
+        {u"code"_s, &Product::code},
+        {u"barcode"_s, &Product::barcode},
+    };
+    static const ProductField<qint64> integers[] = {
+        {u"categoryId"_s, &Product::categoryId},
+        {u"showFlag"_s, &Product::showFlag},
+        {u"typeFlag"_s, &Product::typeFlag},
+        {u"buyCurrencyRef"_s, &Product::buyCurrencyRef},
+        {u"sellCurrencyRef"_s, &Product::sellCurrencyRef},
+        {u"lastIDCardexInc"_s, &Product::lastIDCardexInc},
+        {u"curIDCardex"_s, &Product::curIDCardex},
+        {u"type"_s, &Product::type},
+        {u"rank"_s, &Product::rank},
+        {u"priceType"_s, &Product::priceType},
+    };
+    static const ProductField<double> numbers[] = {
+        {u"priceBack"_s, &Product::priceBack},
+        {u"rating"_s, &Product::rating},
+        {u"unitRatio"_s, &Product::unitRatio},
+        {u"reservedValue"_s, &Product::reservedValue},
+        {u"lastPurchasePrice"_s, &Product::lastPurchasePrice},
+        {u"orderPoint"_s, &Product::orderPoint},
+        {u"visitorPercent"_s, &Product::visitorPercent},
+        {u"taxPercent"_s, &Product::taxPercent},
+        {u"discount"_s, &Product::discount},
+        {u"firstValue"_s, &Product::firstValue},
+        {u"avgPurchasePrice"_s, &Product::avgPurchasePrice},
+        {u"firstPurchasePrice"_s, &Product::firstPurchasePrice},
+        {u"curPriceRatioM"_s, &Product::curPriceRatioM},
+        {u"curPriceRatioD"_s, &Product::curPriceRatioD},
+        {u"curPrice"_s, &Product::curPrice},
+        {u"curValue"_s, &Product::curValue},
+        {u"changedPrice"_s, &Product::changedPrice},
+    };
+    static const ProductField<bool> flags[] = {
+        {u"active"_s, &Product::active},
+        {u"saleInApp"_s, &Product::saleInApp},
+        {u"check"_s, &Product::check},
+        {u"changedPriceMode"_s, &Product::changedPriceMode},
+        {u"orderPointFlag"_s, &Product::orderPointFlag},
+    };
+    static const ProductField<std::optional<DateTime>> optionalDates[] = {
+        {u"discountEndDate"_s, &Product::discountEndDate},
+        {u"changedPriceDate"_s, &Product::changedPriceDate},
+        {u"expireDate"_s, &Product::expireDate},
+        {u"curExpireDate"_s, &Product::curExpireDate},
+    };
+    for (const auto &f : texts)
+        p.*f.field = in.strOr(f.key);
+    for (const auto &f : integers)
+        p.*f.field = in.intOr(f.key);
+    for (const auto &f : numbers)
+        p.*f.field = in.numOr(f.key);
+    for (const auto &f : flags)
+        p.*f.field = in.boolOr(f.key, true);
+    for (const auto &f : optionalDates)
+        p.*f.field = in.optDate(f.key);
     p.date = in.dateOr(u"date"_s, u"2000-01-01"_s);
     p.updateDate = in.dateOr(u"updateDate"_s, u"2000-01-01"_s);
 
@@ -288,7 +340,9 @@ std::optional<Product> readProductJson(const QJsonObject &json, QString *error)
     server.shownValue = p.value;
     p.serverValues = server;
 
-    for (const QJsonValue &v : in.listOr(u"images"_s, true)) {
+    // Const: a list walked through a mutable one would be copied from the document.
+    const QJsonArray images = in.listOr(u"images"_s, true);
+    for (const QJsonValue &v : images) {
         if (!v.isObject()) {
             in.fail(u"Product: \"images\" is not a list of maps"_s);
             break;
@@ -311,15 +365,16 @@ std::optional<Product> readProductJson(const QJsonObject &json, QString *error)
     if (in.has(u"units"_s) && !in.failed()) {
         QString err;
         // The units' owner is the product as read so far: its id and name.
-        if (auto units
-            = productUnitsFromJson(json, Nested<Product>(createProductWith(p.id, p.name)), &err))
+        if (auto units = productUnitsFromJson(json, unitOwner(p.id, p.name), &err))
             p.units = std::move(*units);
         else
             in.fail(err);
     }
     if (const auto specs = in.optObj(u"specs"_s)) {
         JsonIn s(*specs, u"Product.specs");
-        for (const QJsonValue &m : s.listOr(u"models"_s)) {
+        const QJsonArray models = s.listOr(u"models"_s);
+        p.models.reserve(models.size());
+        for (const QJsonValue &m : models) {
             if (!m.isString()) {
                 s.fail(u"Product.specs: \"models\" is not a list of texts"_s);
                 break;
@@ -334,8 +389,8 @@ std::optional<Product> readProductJson(const QJsonObject &json, QString *error)
         p.pin = false;
     }
     if (!in.finish(error))
-        return std::nullopt;
-    return p;
+        result.reset();
+    return result;
 }
 
 std::optional<Product> productFromJson(const QJsonObject &json, QString *error)
@@ -373,8 +428,7 @@ std::optional<Product> productFromUnitJson(const QJsonObject &json, const QStrin
         p.units.append(createProductUnit({.name = lineUnitName, .ratio = lineUnitRatio}));
     } else {
         QString err;
-        if (auto units
-            = productUnitsFromJson(json, Nested<Product>(createProductWith(id, name)), &err))
+        if (auto units = productUnitsFromJson(json, unitOwner(id, name), &err))
             p.units.append(*units);
         else
             in.fail(err);

@@ -183,6 +183,62 @@ private Q_SLOTS:
                  10.0);
     }
 
+    // Every field from its own key (the reader takes most of them from tables of keys and
+    // fields), and the units' owner as createProductWith makes it.
+    void readEveryField()
+    {
+        const auto p = readProductJson(obj(R"({"id":5,"name":"Tea","subTitle":"st",
+            "description":"de","unitName":"un","property2":"p2","property3":"p3","code":"co",
+            "barcode":"ba","categoryId":11,"showFlag":12,"typeFlag":13,"buyCurrencyRef":14,
+            "sellCurrencyRef":15,"lastIDCardexInc":16,"curIDCardex":17,"type":18,"rank":19,
+            "priceType":20,"priceBack":1.5,"rating":2.5,"unitRatio":3.5,"reservedValue":4.5,
+            "lastPurchasePrice":5.5,"orderPoint":6.5,"visitorPercent":7.5,"taxPercent":8.5,
+            "discount":9.5,"firstValue":10.5,"avgPurchasePrice":11.5,"firstPurchasePrice":12.5,
+            "curPriceRatioM":13.5,"curPriceRatioD":14.5,"curPrice":15.5,"curValue":16.5,
+            "changedPrice":17.5,"active":false,"saleInApp":false,"check":false,
+            "changedPriceMode":false,"orderPointFlag":false,
+            "discountEndDate":"2024-01-02T03:04:05.006","changedPriceDate":"2024-02-03",
+            "expireDate":"2024-03-04T05:06:07.000008","curExpireDate":"2024-04-05 06:07:08",
+            "date":"2023-05-06T07:08:09.010","updateDate":"2023-06-07T08:09:10.011012",
+            "units":[{"id":1,"name":"box","ratio":12}]})"));
+        QVERIFY(p);
+        const QStringList texts {p->subTitle,  p->description, p->unitName, p->property2,
+                                 p->property3, p->code,        p->barcode};
+        QCOMPARE(texts, (QStringList {u"st"_s, u"de"_s, u"un"_s, u"p2"_s, u"p3"_s, u"co"_s,
+                                      u"ba"_s}));
+        const QList<qint64> integers {p->categoryId,     p->showFlag,    p->typeFlag,
+                                      p->buyCurrencyRef, p->sellCurrencyRef,
+                                      p->lastIDCardexInc, p->curIDCardex, p->type,
+                                      p->rank,           p->priceType};
+        QCOMPARE(integers, (QList<qint64> {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+        const QList<double> numbers {
+            p->priceBack,        p->rating,         p->unitRatio,          p->reservedValue,
+            p->lastPurchasePrice, p->orderPoint,     p->visitorPercent,     p->taxPercent,
+            p->discount,         p->firstValue,     p->avgPurchasePrice,   p->firstPurchasePrice,
+            p->curPriceRatioM,   p->curPriceRatioD, p->curPrice,           p->curValue,
+            p->changedPrice};
+        QCOMPARE(numbers, (QList<double> {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5,
+                                          11.5, 12.5, 13.5, 14.5, 15.5, 16.5, 17.5}));
+        QVERIFY(!p->active && !p->saleInApp && !p->check && !p->changedPriceMode
+                && !p->orderPointFlag);
+        QCOMPARE(p->discountEndDate, DateTime(2024, 1, 2, 3, 4, 5, 6));
+        QCOMPARE(p->changedPriceDate, DateTime(2024, 2, 3));
+        QCOMPARE(p->expireDate, DateTime(2024, 3, 4, 5, 6, 7, 0, 8));
+        QCOMPARE(p->curExpireDate, DateTime(2024, 4, 5, 6, 7, 8));
+        QCOMPARE(p->date, DateTime(2023, 5, 6, 7, 8, 9, 10));
+        QCOMPARE(p->updateDate, DateTime(2023, 6, 7, 8, 9, 10, 11, 12));
+
+        QCOMPARE(p->units.size(), 1);
+        const Product &owner = *p->units.first().product;
+        // Its dates are the clock's when it was made.
+        QVERIFY(owner.date.isValid() && owner.updateDate == owner.date);
+        Product made = createProductWith(5, u"Tea"_s);
+        made.date = made.updateDate = owner.date;
+        QCOMPARE(owner, made);
+        QCOMPARE(owner.category, made.category);
+        QVERIFY(owner.units.isEmpty() && owner.code.isEmpty() && owner.active);
+    }
+
     // Round trips where the writer's output reads back (the price type and reserved stock
     // applied again by the reader, so a product without them reads back equal).
     void roundTrip_data()
@@ -194,6 +250,13 @@ private Q_SLOTS:
             R"({"id":2,"name":"Tea","units":[{"id":1,"name":"box","ratio":12,"salePrice":5}]})");
         QTest::newRow("reserved") << QByteArray(
             R"({"id":2,"name":"Tea","value":10,"reservedValue":0})");
+        QTest::newRow("units, dates and optional fields") << QByteArray(
+            R"({"id":3,"name":"Tea","subTitle":"s","code":"c","barcode":"b","rank":4,)"
+            R"("discount":1.5,"active":false,"check":false,"brandRef":7,"visitorGroupRef":8,)"
+            R"("date":"2024-03-01T10:00:00.123456","expireDate":"2025-01-01T00:00:00.000",)"
+            R"("discountEndDate":"2024-12-31T23:59:59.999","specs":{"models":["m1","m2"],)"
+            R"("link":"L","pin":true},"units":[{"id":1,"name":"piece","ratio":1,"salePrice":5},)"
+            R"({"id":2,"name":"box","ratio":12,"salePrice":55,"salePrice2":50,"salePrice3":45}]})");
     }
     void roundTrip()
     {
