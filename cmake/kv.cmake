@@ -95,3 +95,23 @@ function(kv_add_tests folder)
       "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}")
   endforeach()
 endfunction()
+
+# kv_lead_loader_search(<target>)
+# Programs linking <target> name Qt Core, the C++ library, the C library, Qt Gui and Qt Widgets
+# first among the libraries they need, in that order (most symbols first). The dynamic loader
+# looks up each symbol of every loaded library in that order; as the link gives it, Qt Network,
+# WebSockets, Positioning, QCoro and fontconfig came first, and the search of each of the some
+# 15 000 symbols went through them: 3.5 M of the 106 M instructions to the first frame. The
+# sanitizer runtime must come first itself, so those builds keep the link's own order; a static
+# Qt has no such list.
+function(kv_lead_loader_search target)
+  get_target_property(qt_type Qt6::Core TYPE)
+  if(KV_SANITIZE OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT qt_type STREQUAL "SHARED_LIBRARY")
+    return()
+  endif()
+  target_link_options(${target} INTERFACE
+    "LINKER:--push-state,--no-as-needed"
+    "$<TARGET_LINKER_FILE:Qt6::Core>" "-l:libstdc++.so.6" "-l:libc.so.6"
+    "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Widgets>"
+    "LINKER:--pop-state")
+endfunction()

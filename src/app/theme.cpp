@@ -137,6 +137,9 @@ AppTheme buildTheme(bool dark)
     // was missing).
     // (families() reads the list; hasFamily() would ask the font matching for an alias of a
     // missing family, which costs what it spares)
+    // Before the installed fonts are first read: one engine of it then draws both the common
+    // characters and the Arabic script.
+    declareLatinLanguage(interfaceFontFamily());
     QStringList families;
     if (QFontDatabase::families().contains(currentProfile().fontFamily, Qt::CaseInsensitive))
         families << currentProfile().fontFamily;

@@ -2,6 +2,7 @@
 #include "core/language_profile.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -168,6 +169,17 @@ private Q_SLOTS:
     // The theme names the Arabic-script font alone and has its Latin companion draw what it
     // lacks: texts look exactly as with both fonts named, in Latin, in digits, in the
     // punctuation and signs a Persian text holds, bold too.
+    // Qt loads one engine of the interface font for the common characters and the Arabic
+    // script only while it counts the font as one of Latin text too.
+    void interfaceFontCountsForLatinAndArabic()
+    {
+        buildLightTheme();
+        const QList<QFontDatabase::WritingSystem> systems
+            = QFontDatabase::writingSystems(interfaceFontFamily());
+        QVERIFY(systems.contains(QFontDatabase::Arabic));
+        QVERIFY(systems.contains(QFontDatabase::Latin));
+    }
+
     void themeFontDrawsAsItsFamilyList()
     {
         const QFont theme = buildLightTheme().font;
