@@ -173,39 +173,36 @@ void readList(benchmark::State &state, const QByteArray &text, Reader reader)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// The reading and the parse alone timed in turns within one loop, each first every other time,
-// so that both meet the same swings of the machine's speed.
+// The reading and the parse alone timed in turns within one loop: each iteration times the
+// parse, the reading, the reading again and the parse again, so that both meet the same swings of
+// the machine's speed and each comes first as often as second (a run of 100 000 records has a
+// single iteration, and the side that came first paid for faulting in the memory of both).
 template<typename Reader>
 void readInTurns(benchmark::State &state, const QByteArray &text, Reader reader)
 {
     using Clock = std::chrono::steady_clock;
     const qint64 count = state.range(0);
     Clock::duration reading {}, parsing {};
-    bool readFirst = false;
+    const auto read = [&] {
+        const auto start = Clock::now();
+        const qsizetype read = readRecords(text, reader);
+        reading += Clock::now() - start;
+        if (read != count)
+            state.SkipWithError("a record did not read");
+    };
+    const auto parse = [&] {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
+        parsing += Clock::now() - start;
+    };
     for (auto _ : state) {
-        const auto read = [&] {
-            const auto start = Clock::now();
-            const qsizetype read = readRecords(text, reader);
-            reading += Clock::now() - start;
-            if (read != count)
-                state.SkipWithError("a record did not read");
-        };
-        const auto parse = [&] {
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
-            parsing += Clock::now() - start;
-        };
-        if (readFirst) {
-            read();
-            parse();
-        } else {
-            parse();
-            read();
-        }
-        readFirst = !readFirst;
+        parse();
+        read();
+        read();
+        parse();
     }
     const auto perIteration = [&state](Clock::duration d) {
-        return std::chrono::duration<double>(d).count() / double(state.iterations());
+        return std::chrono::duration<double>(d).count() / double(2 * state.iterations());
     };
     state.counters["turn_ours"] = perIteration(reading);
     state.counters["turn_floor"] = perIteration(parsing);
