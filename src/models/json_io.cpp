@@ -419,6 +419,10 @@ struct JsonKeyShape
     std::vector<Slot> slots;
     std::vector<Asked> asked = std::vector<Asked>(askedSlots);
     size_t askedCount = 0;
+    // The slots of `asked` in the order the readers asked for them. A reader asks for the same
+    // keys in the same order from one object to the next, so the key after the last one it
+    // asked for is tried first.
+    std::vector<size_t> sequence;
     qint64 hits = 0;
     qint64 misses = 0;
     int readers = 0; // the readers now reading by it: it is learned again only when none is
@@ -435,6 +439,7 @@ struct JsonKeyShape
         for (Asked &a : asked)
             a = Asked {};
         askedCount = 0;
+        sequence.clear();
         size_t count = 8;
         while (count < size_t(json.size()) * 2)
             count *= 2;
@@ -468,7 +473,7 @@ struct JsonKeyShape
                 return false;
             const QtCbor::ByteData *b = c->byteData(e);
             if (!b || b->len != keys[k].size()
-                || std::memcmp(b->byte(), keys[k].constData(), size_t(b->len)) != 0)
+                || !sameBytes(b->byte(), keys[k].constData(), size_t(b->len)))
                 return false;
         }
         return true;
@@ -488,16 +493,55 @@ struct JsonKeyShape
         }
     }
 
-    qsizetype find(const QString &key)
+    // Keys are short: two overlapping loads of eight bytes, or of four, compare most of them
+    // whole, without a call.
+    static bool sameBytes(const char *a, const char *b, size_t n)
+    {
+        const auto load8 = [](const char *p) {
+            quint64 v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        };
+        const auto load4 = [](const char *p) {
+            quint32 v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        };
+        if (n >= 8) {
+            for (size_t i = 0; i + 8 < n; i += 8) {
+                if (load8(a + i) != load8(b + i))
+                    return false;
+            }
+            return load8(a + n - 8) == load8(b + n - 8);
+        }
+        if (n >= 4)
+            return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+        for (size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    static bool sameText(const QString &known, const QString &key)
+    {
+        return known.size() == key.size()
+            && sameBytes(reinterpret_cast<const char *>(known.constData()),
+                         reinterpret_cast<const char *>(key.constData()),
+                         size_t(key.size()) * sizeof(QChar));
+    }
+
+    // The position of a key, or -1; `*slot` is the slot of `asked` that holds it, when one does.
+    qsizetype find(const QString &key, size_t *slot)
     {
         const QChar *text = key.constData();
-        const size_t bytes = size_t(key.size()) * sizeof(QChar);
         for (size_t i = addressSlot(text), n = 0; n < askedSlots;
              i = (i + 1) & (askedSlots - 1), ++n) {
             Asked &a = asked[i];
             if (a.text == text) {
-                if (a.key.size() == key.size() && std::memcmp(a.key.constData(), text, bytes) == 0)
+                if (sameText(a.key, key)) {
+                    *slot = i;
                     return a.at;
+                }
                 break;
             }
             if (!a.text) {
@@ -508,11 +552,37 @@ struct JsonKeyShape
                     // the very buffer it is to be compared with.
                     a = Asked {text, QString(text, key.size()), at};
                     ++askedCount;
+                    *slot = i;
                 }
                 return at;
             }
         }
         return search(key);
+    }
+
+    // The position of a key asked for by a reader that is at `*next` in the sequence; `*next`
+    // moves past the key. A reader that skips a key or two still finds the ones after them.
+    qsizetype findNext(const QString &key, size_t *next)
+    {
+        constexpr size_t lookAhead = 4;
+        const QChar *text = key.constData();
+        const size_t end = std::min(sequence.size(), *next + lookAhead);
+        for (size_t j = *next; j < end; ++j) {
+            const Asked &a = asked[sequence[j]];
+            if (a.text == text) {
+                if (!sameText(a.key, key))
+                    break;
+                *next = j + 1;
+                return a.at;
+            }
+        }
+        size_t slot = askedSlots;
+        const qsizetype at = find(key, &slot);
+        if (slot < askedSlots && *next == sequence.size() && sequence.size() < 4 * askedSlots) {
+            sequence.push_back(slot);
+            *next = sequence.size();
+        }
+        return at;
     }
 };
 
@@ -754,7 +824,7 @@ JsonIn::Found JsonIn::lookup(const QString &key) const
         }
         return Found(m_json.value(key));
     }
-    const qsizetype at = m_shape->find(key);
+    const qsizetype at = m_shape->findNext(key, &m_next);
     if (at < 0)
         return Found::undefined();
     return Found(&m_json, at);

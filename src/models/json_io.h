@@ -243,6 +243,8 @@ private:
     // The key layout of this object when it is the one the last objects of this record had;
     // a key is then found by its position instead of a search of the object.
     JsonKeyShape *m_shape = nullptr;
+    // Where this reader is in the order its record's readers ask for keys.
+    mutable size_t m_next = 0;
 };
 
 // The text of a JSON value as the Parts' "text form" (numbers as written, texts unquoted).

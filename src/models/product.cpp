@@ -207,24 +207,34 @@ std::optional<ProductUnit> productUnitFromJson(const QJsonObject &json,
     return u;
 }
 
+namespace {
+// The units of a "units" value already found; false with the message on the first bad one.
+bool readProductUnits(const QJsonArray &list, const Nested<Product> &owner,
+                      QList<ProductUnit> &units, QString *error)
+{
+    units.resize(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonValue v = list.at(i);
+        if (!v.isObject()) {
+            *error = u"Product: \"units\" is not a list of maps"_s;
+            return false;
+        }
+        if (!readProductUnit(v.toObject(), owner, units[i], error))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 std::optional<QList<ProductUnit>> productUnitsFromJson(const QJsonObject &json,
                                                        const Nested<Product> &owner, QString *error)
 {
     JsonIn in(json, u"Product.units", JsonIn::FewKeys {});
     const QJsonArray list = in.listOr(u"units"_s, true);
-    QList<ProductUnit> units(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QJsonValue v = list.at(i);
-        if (!v.isObject()) {
-            in.fail(u"Product: \"units\" is not a list of maps"_s);
-            break;
-        }
-        QString err;
-        if (!readProductUnit(v.toObject(), owner, units[i], &err)) {
-            in.fail(err);
-            break;
-        }
-    }
+    QList<ProductUnit> units;
+    QString err;
+    if (!in.failed() && !readProductUnits(list, owner, units, &err))
+        in.fail(err);
     if (!in.finish(error))
         return std::nullopt;
     return units;
@@ -362,13 +372,18 @@ std::optional<Product> readProductJson(const QJsonObject &json, QString *error)
         p.brand = in.nested<Itemgroup>(*brand, itemgroupFromJson);
     if (const auto group = in.optObj(u"VisitorGroup"_s))
         p.visitorGroup = in.nested<Itemgroup>(*group, itemgroupFromJson);
-    if (in.has(u"units"_s) && !in.failed()) {
+    // Looked up by this reader, which knows where the product's keys are; a message about the
+    // key names the units, as the units' own reader does.
+    in.setRecord(u"Product.units");
+    const QJsonArray units = in.listOr(u"units"_s, true);
+    in.setRecord(u"Product");
+    if (!units.isEmpty() && !in.failed()) {
         QString err;
         // The units' owner is the product as read so far: its id and name.
-        if (auto units = productUnitsFromJson(json, unitOwner(p.id, p.name), &err))
-            p.units = std::move(*units);
-        else
+        if (!readProductUnits(units, unitOwner(p.id, p.name), p.units, &err)) {
+            p.units.clear();
             in.fail(err);
+        }
     }
     if (const auto specs = in.optObj(u"specs"_s)) {
         JsonIn s(*specs, u"Product.specs");

@@ -191,6 +191,45 @@ private Q_SLOTS:
         }
     }
 
+    // Readers of one record that ask for the same keys in another order, skip some, ask for
+    // one twice or for one that no object has, still read each key's own value.
+    void keysAskedInChangingOrders()
+    {
+        static const QString keys[] = {u"a"_s,        u"bb"_s,           u"ccc"_s,
+                                       u"dddd"_s,     u"eeeeeeeee"_s,    u"ffffffffffffffff"_s,
+                                       u"absent"_s};
+        constexpr int absent = 6;
+        QByteArray text = "[";
+        for (int i = 0; i < 6; ++i) {
+            text += i ? ",{" : "{";
+            for (int k = 0; k < absent; ++k)
+                text += (k ? ",\"" : "\"") + keys[k].toLatin1() + "\":" + QByteArray::number(i * 10 + k);
+            text += '}';
+        }
+        text += ']';
+        const QJsonArray list = QJsonDocument::fromJson(text).array();
+        QCOMPARE(list.size(), 6);
+        const QList<QList<int>> orders {{0, 1, 2, 3, 4, 5},    {0, 2, 3, 4, 5},
+                                        {5, 4, 3, 2, 1, 0},    {0, 0, 1, 1, 5, 5},
+                                        {3, 4, 5, 0, 1, 2},    {0, 1, absent, 2, 3, 4, 5},
+                                        {0, 1, 2, 3, 4, 5}};
+        for (int pass = 0; pass < 2; ++pass) {
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                const QJsonObject o = list.at(i).toObject();
+                for (const QList<int> &order : orders) {
+                    JsonIn in(o, u"OrderedRecord");
+                    for (const int k : order) {
+                        const auto got = in.optInt(keys[k]);
+                        const auto want = k == absent ? std::nullopt
+                                                      : std::optional<qint64>(i * 10 + k);
+                        QVERIFY2(got == want, qPrintable(u"object %1, key %2"_s.arg(i).arg(keys[k])));
+                    }
+                    QVERIFY(!in.failed());
+                }
+            }
+        }
+    }
+
     void nestedObjectOfTheSameRecord()
     {
         const QJsonObject outer = tenKeys(0);
