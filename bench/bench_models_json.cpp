@@ -1,7 +1,7 @@
 // Reading and writing 1 000, 10 000 and 100 000 products and orders of 5 lines from and to
 // JSON text, beside QJsonDocument::fromJson alone on the same text. After the table the program
 // prints the ratio of each reading (parse and record readers) to the parse alone, from the
-// medians of the real and the CPU times (run with --benchmark_repetitions=5 on a shared machine),
+// medians of the real and the CPU times (run with --benchmark_repetitions=7 on a shared machine),
 // and the same ratio with the two timed in turns within one loop ("turns").
 
 #include "models/market.h"
