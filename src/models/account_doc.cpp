@@ -409,7 +409,9 @@ std::optional<Doc> docFromJson(const QJsonObject &json, QString *error)
     d.accountToRef = in.intOr(u"accountToRef"_s, 0);
     d.creatorRef = in.intOr(u"creatorRef"_s, 0);
     d.confirmerRef = in.intOr(u"confirmerRef"_s, 0);
-    for (const QJsonValue &v : in.listOr(u"Transactions"_s)) {
+    // Const: walked through a mutable list, the array would be copied out of the document.
+    const QJsonArray list = in.listOr(u"Transactions"_s);
+    for (const QJsonValue &v : list) {
         if (!v.isObject()) {
             in.fail(u"Doc: \"Transactions\" is not a list of maps"_s);
             break;

@@ -117,7 +117,9 @@ std::optional<Instalment> instalmentFromJson(const QJsonObject &json, QString *e
     }
     if (!in.has(u"items"_s))
         in.fail(u"Instalment: missing required key \"items\""_s);
-    for (const QJsonValue &v : in.listOr(u"items"_s)) {
+    // Const: walked through a mutable list, the array would be copied out of the document.
+    const QJsonArray list = in.listOr(u"items"_s);
+    for (const QJsonValue &v : list) {
         if (!v.isObject()) {
             in.fail(u"Instalment: \"items\" is not a list of maps"_s);
             break;

@@ -114,7 +114,9 @@ std::optional<Settle> settleFromJson(const QJsonObject &json, QString *error)
     }
     s.statusRef = in.intOr(u"statusRef"_s, 0);
     s.description = in.strOr(u"description"_s);
-    for (const QJsonValue &v : in.listOr(u"Settlements"_s)) {
+    // Const: walked through a mutable list, the array would be copied out of the document.
+    const QJsonArray list = in.listOr(u"Settlements"_s);
+    for (const QJsonValue &v : list) {
         if (!v.isObject()) {
             in.fail(u"Settle: \"Settlements\" is not a list of maps"_s);
             break;
