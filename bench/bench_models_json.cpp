@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -147,6 +148,18 @@ void makeOrders(const benchmark::State &state)
     ordersText(state.range(0));
 }
 
+// Each timed parse or reading starts from a heap whose freed small blocks are merged: glibc
+// merges them whenever a malloc option is set, and this sets the one it has already (the size of
+// the small blocks kept unmerged) to its own value, giving nothing back to the system. Without it
+// the free lists that the benchmarks before had left decided how fast a run allocated, and with
+// them the ratio: two runs of one binary gave 1.37x and 2.12x at 1 000 orders.
+void settleHeap()
+{
+#ifdef M_MXFAST
+    mallopt(M_MXFAST, int(64 * sizeof(size_t) / 4));
+#endif
+}
+
 // The parse of the text and the records read from it, as the server client reads an answer.
 template<typename Reader> qsizetype readRecords(const QByteArray &text, Reader reader)
 {
@@ -164,6 +177,9 @@ void readList(benchmark::State &state, const QByteArray &text, Reader reader)
 {
     const qint64 count = state.range(0);
     for (auto _ : state) {
+        state.PauseTiming();
+        settleHeap();
+        state.ResumeTiming();
         const qsizetype read = readRecords(text, reader);
         if (read != count)
             state.SkipWithError("a record did not read");
@@ -184,6 +200,7 @@ void readInTurns(benchmark::State &state, const QByteArray &text, Reader reader)
     const qint64 count = state.range(0);
     Clock::duration reading {}, parsing {};
     const auto read = [&] {
+        settleHeap();
         const auto start = Clock::now();
         const qsizetype read = readRecords(text, reader);
         reading += Clock::now() - start;
@@ -191,6 +208,7 @@ void readInTurns(benchmark::State &state, const QByteArray &text, Reader reader)
             state.SkipWithError("a record did not read");
     };
     const auto parse = [&] {
+        settleHeap();
         const auto start = Clock::now();
         benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
         parsing += Clock::now() - start;
@@ -209,11 +227,20 @@ void readInTurns(benchmark::State &state, const QByteArray &text, Reader reader)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+void parseList(benchmark::State &state, const QByteArray &text)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        settleHeap();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void parseProducts(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(productsText(state.range(0))));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    parseList(state, productsText(state.range(0)));
 }
 
 void readProducts(benchmark::State &state)
@@ -238,9 +265,7 @@ void writeProducts(benchmark::State &state)
 
 void parseOrders(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(ordersText(state.range(0))));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    parseList(state, ordersText(state.range(0)));
 }
 
 void readOrders(benchmark::State &state)
