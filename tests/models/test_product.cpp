@@ -110,6 +110,18 @@ private Q_SLOTS:
         QTest::newRow("unit without name fails")
             << QByteArray(R"({"id":9,"name":"T","units":[{"id":3}]})") << 0 << true
             << u"ProductUnit: missing required key \"name\""_s << QByteArray();
+        QTest::newRow("units that are not a list fail")
+            << QByteArray(R"({"id":9,"name":"T","units":5})") << 0 << true
+            << u"Product.units: key \"units\" is not a list"_s << QByteArray();
+        QTest::newRow("units that are not maps fail")
+            << QByteArray(R"({"id":9,"name":"T","units":[{"id":3,"name":"box"},7]})") << 0
+            << true << u"Product: \"units\" is not a list of maps"_s << QByteArray();
+        QTest::newRow("null units read as none")
+            << QByteArray(R"({"id":9,"name":"T","units":null})") << 0 << true << QString()
+            << QByteArray(R"("units":[])");
+        QTest::newRow("the first failure is the one told")
+            << QByteArray(R"({"id":9,"name":"T","value":"abc","units":5})") << 0 << true
+            << u"Product: key \"value\" is not a decimal number"_s << QByteArray();
         QTest::newRow("specs with pin")
             << QByteArray(
                    R"({"id":1,"name":"T","specs":{"models":["a","b"],"link":"L","pin":true}})")
