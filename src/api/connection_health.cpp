@@ -2,6 +2,7 @@
 
 #include "api/api_environment.h"
 #include "api/graphql_runner.h"
+#include "api/sign_in.h"
 #include "models/connection_state.h"
 
 using namespace Qt::StringLiterals;
@@ -80,8 +81,13 @@ QCoro::Task<ConnectionRefresh> refreshConnection()
         if (isSignedIn()) {
             QCoro::Task<AutoSignInOutcome> signIn = autoSignIn();
             refresh.signIn = co_await signIn;
-            if (*refresh.signIn == AutoSignInOutcome::SignedIn)
+            if (*refresh.signIn == AutoSignInOutcome::SignedIn) {
                 becomeReachable();
+                // The re-sign-in ran while the server still counted as unreachable, so it read
+                // the profile, the settings and the rights of the local copy.
+                QCoro::Task<void> reload = reloadSessionFromServer();
+                co_await reload;
+            }
         } else {
             becomeReachable();
         }
@@ -195,7 +201,13 @@ QCoro::Task<void> ReconnectWatch::check()
                || outcome.signIn == AutoSignInOutcome::NoSavedSecret) {
         stop();
         m_waitingForSignIn = true;
+        // The server answered: it is reachable, and the sign-in the user now makes must go to
+        // it rather than to the stored credential, which may hold the old password.
+        state.serverReachable.setValue(true);
+        if (state.currentSyncState == SyncState::OFFLINE)
+            state.currentSyncState = SyncState::ONLINE;
         Q_EMIT signInNeeded();
+        state.offlineFlag.setValue(false);
     } else if (outcome.signIn == AutoSignInOutcome::Failed) {
         m_delay = std::min(m_delay * 2, std::chrono::milliseconds(maxBackoff));
         if (m_running)

@@ -66,8 +66,8 @@ private:
 // state: at once, then every interval, with one check in flight at a time. The first success
 // lowers the offline flag, starts one synchronisation when a user is signed in, and stops the
 // watch. A refused automatic sign-in doubles the wait (up to maxBackoff); a server that says
-// the credentials are wrong, or no saved secret to sign in with, stops the watch until the
-// user signs in (resumeAfterSignIn).
+// the credentials are wrong, or no saved secret to sign in with, marks the server reachable,
+// tells signInNeeded and stops the watch until the user signs in (resumeAfterSignIn).
 class ReconnectWatch : public QObject
 {
     Q_OBJECT

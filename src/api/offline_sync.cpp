@@ -453,12 +453,17 @@ QCoro::Task<bool> OfflineSync::syncQueuedSettlements() const
     co_return true;
 }
 
+QCoro::Task<void> runOfflineSync()
+{
+    // The run outlives its caller: its object must too.
+    static const OfflineSync sync;
+    return sync.syncQueuedChanges();
+}
+
 void rerunOfflineSync(QObject *context)
 {
     QObject::connect(&connectionState().syncTrigger, &ObservableBool::changed, context, [] {
-        // The run outlives this call: its object must too.
-        static const OfflineSync sync;
-        [[maybe_unused]] QCoro::Task<void> run = sync.syncQueuedChanges();
+        [[maybe_unused]] QCoro::Task<void> run = runOfflineSync();
     });
 }
 

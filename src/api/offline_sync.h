@@ -86,6 +86,9 @@ private:
     SettlementRemoteSource m_settleRemote;
 };
 
+// One run of the process's synchronisation (nothing when one is going on already).
+QCoro::Task<void> runOfflineSync();
+
 // The queue flag's listener: each flip starts a run (the records saved locally are sent).
 // Lives as long as `context`.
 void rerunOfflineSync(QObject *context);

@@ -45,6 +45,14 @@ QString offlineSignInFailedText()
     return u"offline connect faild"_s;
 }
 
+QString signInAgainText()
+{
+    return Tr {u"ڕاژەکار چیتر چوونەژوورەوەکەت قبوڵ ناکات: دووبارە بچۆ ژوورەوە"_s,
+               u"سرور دیگر ورود شما را نمی‌پذیرد: دوباره وارد شوید"_s,
+               u"The server no longer accepts your sign-in: sign in again"_s}
+        .str();
+}
+
 namespace {
 QString serverChangeRefusedText()
 {
@@ -132,27 +140,17 @@ ApiResult<Token> failure(const QString &text)
     return ApiResultFailure<Token>(text);
 }
 
-// Waits for the four loads started together; the first failure of the rights or the
-// currencies is the sign-in's.
+// Waits for the loads started together; a failure of the rights is the sign-in's.
 QCoro::Task<ApiResult<QString>> loadSessionData()
 {
     SignInServices &services = signInServices();
     QCoro::Task<ApiResult<Profile>> profile = loadCurrentProfile();
     QCoro::Task<void> settings = loadServerSettings(services.settingRows);
     QCoro::Task<ApiResult<QString>> rights = loadAccessRights();
-    std::optional<QCoro::Task<ApiResult<QString>>> currencies;
-    if (services.loadCurrencies)
-        currencies.emplace(services.loadCurrencies());
-
     co_await profile;
     co_await settings;
     ApiResult<QString> rightsResult = co_await rights;
-    ApiResult<QString> currencyResult = emptySuccessResult();
-    if (currencies)
-        currencyResult = co_await *currencies;
-    if (!apiResultHasNoError(rightsResult))
-        co_return rightsResult;
-    co_return currencyResult;
+    co_return rightsResult;
 }
 
 void applyServerSettingsToRecords()
@@ -174,44 +172,76 @@ template<typename T> ApiResult<Token> asTokenFailure(const ApiResult<T> &result)
     return ApiResultFailure<Token>(result.errorText().value_or(QString()));
 }
 
-// The online or offline login; `beforeSaving` runs once the server has accepted the
-// sign-in and before the credential is stored.
-QCoro::Task<ApiResult<Token>> loginAndStore(Credential credential,
-                                            std::function<void()> beforeSaving)
+// The login of a sign-in: against the stored credential while the server is marked
+// unreachable (unless the credential or the work mode asks for the server), else online.
+struct Login
 {
-    if (useLocalPath() && !credential.tryOnline && currentWorkMode() != WorkMode::Online) {
+    ApiResult<Token> result;
+    bool online = false;
+};
+
+QCoro::Task<Login> login(Credential credential)
+{
+    const bool reachable = connectionState().serverReachable.value();
+    if (!reachable && !credential.tryOnline && currentWorkMode() != WorkMode::Online) {
         // The store outlives the task: its coroutine works on the store object.
         const CredentialsLocalService credentials;
         QCoro::Task<ApiResult<Token>> check = credentials.offlineSignIn(credential);
         ApiResult<Token> offline = co_await check;
         if (!apiResultHasNoError(offline))
-            co_return failure(offlineSignInFailedText());
+            co_return Login {failure(offlineSignInFailedText()), false};
         // The token of the last online sign-in lives in the credential store, not the row.
         QCoro::Task<std::optional<QString>> read = secretStore().read(secretTokenKey());
         const std::optional<QString> stored = co_await read;
         Token token = offline.data().value_or(Token());
         if (stored && !stored->isEmpty())
             token.accessToken = *stored;
-        co_return ApiResultData<Token>(token);
+        co_return Login {ApiResultData<Token>(token), false};
     }
 
     credential.info = signInClientInfo();
     credential.uniqueID = signInServices().deviceId ? signInServices().deviceId() : QString();
-    QCoro::Task<ApiResult<Token>> login = remoteLogin(credential);
-    ApiResult<Token> result = co_await login;
-    if (!apiResultHasNoError(result) || !result.data())
-        co_return result;
+    QCoro::Task<ApiResult<Token>> remote = remoteLogin(credential);
+    ApiResult<Token> result = co_await remote;
+    co_return Login {result, true};
+}
 
-    if (beforeSaving)
-        beforeSaving();
+// What an accepted online sign-in keeps: the login keys, the credential row (its token in the
+// credential store, not in the row) and the token.
+QCoro::Task<void> storeAcceptedLogin(Credential credential, Token token)
+{
     QCoro::Task<void> preferences = saveLoginPreferences(credential);
     co_await preferences;
-    // The stored row keeps no token: the token lives in the credential store.
     const CredentialsLocalService credentials;
     QCoro::Task<ApiResult<Credential>> save
-        = credentials.saveCredential(credentialCopyWith(credential, std::nullopt, *result.data()));
+        = credentials.saveCredential(credentialCopyWith(credential, std::nullopt, token));
     co_await save;
-    co_return result;
+    QCoro::Task<bool> keep = secretStore().write(secretTokenKey(), token.accessToken);
+    co_await keep;
+}
+
+QCoro::Task<ApiResult<Token>> loginAndStore(Credential credential)
+{
+    QCoro::Task<Login> attempt = login(credential);
+    const Login done = co_await attempt;
+    if (done.online && apiResultHasNoError(done.result) && done.result.data()) {
+        QCoro::Task<void> store = storeAcceptedLogin(credential, *done.result.data());
+        co_await store;
+    }
+    co_return done.result;
+}
+
+// A sign-in the server accepted but this application refuses: its token was never stored, and
+// leaves the session too. A stored token of the same user goes as well; another user's stays,
+// since that user's offline sign-in needs it.
+QCoro::Task<ApiResult<Token>> refuseSignIn(QString text, bool sameUser)
+{
+    Session::instance().clearToken();
+    if (sameUser) {
+        QCoro::Task<bool> forget = secretStore().remove(secretTokenKey());
+        co_await forget;
+    }
+    co_return failure(text);
 }
 
 QCoro::Task<ApiResult<Token>> runSignIn(Credential credential, SignInConfirmations ask)
@@ -230,7 +260,6 @@ QCoro::Task<ApiResult<Token>> runSignIn(Credential credential, SignInConfirmatio
         if (!agreed)
             co_return failure(serverChangeRefusedText());
     }
-    std::function<void()> clearing;
     if (previous.differs) {
         const qint64 waiting = hasLocalDatabase() ? localDatabase().rowsWaitingToBeSent() : 0;
         if (waiting > 0)
@@ -242,17 +271,14 @@ QCoro::Task<ApiResult<Token>> runSignIn(Credential credential, SignInConfirmatio
         }
         if (!agreed)
             co_return failure(clearingRefusedText());
-        clearing = [server = previous.server] {
-            if (signInServices().clearLocalDatabase)
-                signInServices().clearLocalDatabase(server);
-        };
     }
 
     setServerAddress(credential.server);
     setCurrentUser(profileCopyWith(currentUser(), {.username = credential.username}));
 
-    QCoro::Task<ApiResult<Token>> login = loginAndStore(credential, clearing);
-    ApiResult<Token> result = co_await login;
+    QCoro::Task<Login> attempt = login(credential);
+    const Login done = co_await attempt;
+    const ApiResult<Token> &result = done.result;
     if (!apiResultHasNoError(result) || !result.data()) {
         buildGraphQLClient();
         co_return result;
@@ -261,16 +287,11 @@ QCoro::Task<ApiResult<Token>> runSignIn(Credential credential, SignInConfirmatio
     session.setToken(*result.data());
     buildGraphQLClient();
     if (!isAllowedAppRole()) {
-        session.clearToken();
-        co_return failure(roleRefusedText());
+        QCoro::Task<ApiResult<Token>> refused = refuseSignIn(roleRefusedText(), !previous.differs);
+        co_return co_await refused;
     }
 
     applySignInSession(result.data()->accessToken, currentProfile().localeCode);
-    if (!useLocalPath()) {
-        QCoro::Task<bool> keep
-            = secretStore().write(secretTokenKey(), result.data()->accessToken);
-        co_await keep;
-    }
 
     QCoro::Task<ApiResult<QString>> loads = loadSessionData();
     const ApiResult<QString> loaded = co_await loads;
@@ -281,8 +302,23 @@ QCoro::Task<ApiResult<Token>> runSignIn(Credential credential, SignInConfirmatio
     if (currentUser().appRole == AppRoles::VISITOR && serverSettings().visitorTracking
         && signInServices().ensureGpsForTracking) {
         QCoro::Task<bool> gps = signInServices().ensureGpsForTracking();
-        if (!co_await gps)
-            co_return failure(gpsRequiredText());
+        if (!co_await gps) {
+            QCoro::Task<ApiResult<Token>> refused = refuseSignIn(gpsRequiredText(), !previous.differs);
+            co_return co_await refused;
+        }
+    }
+
+    // Only a sign-in that passed every check replaces the last user's local data and login.
+    if (done.online) {
+        const bool clear = previous.differs && signInServices().clearLocalDatabase
+            && signInServices().clearLocalDatabase(previous.server);
+        QCoro::Task<void> store = storeAcceptedLogin(credential, *result.data());
+        co_await store;
+        if (clear) {
+            // The loads above were mirrored into the copy that the clearing emptied.
+            QCoro::Task<ApiResult<QString>> again = loadSessionData();
+            co_await again;
+        }
     }
 
     setAuthenticated();
@@ -306,8 +342,23 @@ QJsonObject signInClientInfo()
 
 QCoro::Task<ApiResult<Token>> loginWithFallback(Credential credential)
 {
-    QCoro::Task<ApiResult<Token>> task = loginAndStore(std::move(credential), {});
+    QCoro::Task<ApiResult<Token>> task = loginAndStore(std::move(credential));
     co_return co_await task;
+}
+
+QCoro::Task<void> reloadSessionFromServer()
+{
+    const Token token = Session::instance().token();
+    if (token.accessToken.isEmpty())
+        co_return;
+    QCoro::Task<bool> keep = secretStore().write(secretTokenKey(), token.accessToken);
+    co_await keep;
+    QCoro::Task<ApiResult<QString>> loads = loadSessionData();
+    const ApiResult<QString> loaded = co_await loads;
+    if (!apiResultHasNoError(loaded))
+        logError(u"The session data was not read again from the server: "_s
+                 + loaded.errorText().value_or(QString()));
+    applyServerSettingsToRecords();
 }
 
 QCoro::Task<ApiResult<Token>> signIn(Credential credential, SignInConfirmations ask)

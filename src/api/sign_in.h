@@ -35,8 +35,6 @@ struct SignInServices
     // The preferences (login keys); set by start-up.
     AppSettings *settings = nullptr;
     SettingSource settingRows;
-    // The currency lists; they need the default currency id of the settings load.
-    std::function<QCoro::Task<ApiResult<QString>>()> loadCurrencies;
     // A visitor with tracking on: the device location must be on; false stops the sign-in.
     std::function<QCoro::Task<bool>()> ensureGpsForTracking;
     // Started without waiting once the user is signed in.
@@ -58,7 +56,8 @@ QJsonObject signInClientInfo();
 QCoro::Task<ApiResult<Token>> signIn(Credential credential, SignInConfirmations ask = {});
 
 // Online login with the storing of the credential, or the offline check: offline when the
-// server is unreachable, `tryOnline` is off and the work mode is not Online.
+// server is marked unreachable, `tryOnline` is off and the work mode is not Online (the work
+// mode Offline alone signs in online).
 QCoro::Task<ApiResult<Token>> loginWithFallback(Credential credential);
 
 // The session values of an accepted sign-in: the Persian edition turns the Jalali
@@ -73,9 +72,15 @@ QCoro::Task<ApiResult<Profile>> loadCurrentProfile();
 // store, online. Without a saved password there is no automatic sign-in.
 QCoro::Task<AutoSignInOutcome> autoSignInWithSavedSecret();
 
+// After the automatic re-sign-in, once the server counts as reachable: the token goes to the
+// credential store, and the profile, the settings and the rights are read from the server.
+QCoro::Task<void> reloadSessionFromServer();
+
 // Texts of the flow.
 QString roleRefusedText();
 QString offlineSignInFailedText();
+// Told when the server refused the saved sign-in on reconnecting.
+QString signInAgainText();
 
 // Moves a password that an older version left in the preferences file into the credential
 // store and removes it from the file.

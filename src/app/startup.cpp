@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/notification_controller.h"
 #include "app/route_table.h"
+#include "app/service_slots.h"
 #include "app/theme.h"
 #include "app/window_exit.h"
 #include "core/app_settings.h"
@@ -136,12 +137,23 @@ void installSignIn(AppSettings &settings, const QString &backupFolder)
     ApiEnvironment &environment = apiEnvironment();
     environment.isSignedIn = [] { return AuthStatusNotifier::instance().isAuthenticated(); };
     environment.autoSignIn = [] { return autoSignInWithSavedSecret(); };
+    // Back online, what was saved meanwhile is sent without the user asking.
+    environment.syncQueued = [] { return runOfflineSync(); };
     moveSavedPasswordToSecretStore(settings);
     static bool noticeConnected = false;
     if (!noticeConnected) {
         noticeConnected = true;
         QObject::connect(&Session::instance(), &Session::secretStoreUnavailable,
                          [] { showLongSnackBar(sessionOnlyText()); });
+        // The server refused the saved sign-in on reconnecting: the user is told and taken to
+        // the sign-in page; the documents waiting to be sent stay and go after the sign-in.
+        QObject::connect(&reconnectWatch(), &ReconnectWatch::signInNeeded, [] {
+            if (!AuthStatusNotifier::instance().isAuthenticated())
+                return;
+            Session::instance().clearToken(true);
+            AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticated);
+            showLongSnackBar(signInAgainText());
+        });
     }
 }
 
@@ -258,6 +270,7 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     app->router = buildAppRouter();
     FeatureServices services = appFeatureServices(options.contactServer);
     services.backupAndClearLocalData = [started = app.get()] { return refreshLocalData(started); };
+    const FeatureServices checked = services;
     app->scope->overrideWithValue(featureServicesProvider, std::move(services));
     app->window = std::make_unique<MainWindow>(app->router, app->scope.get(), featurePages());
     if (options.contactServer)
@@ -297,6 +310,9 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     signInServices().ensureGpsForTracking = [window = app->window.get()] {
         return ensureGpsForTracking(window);
     };
+
+    requireServiceSlots({&apiEnvironment(), &signInServices(), &checked, app->session.get(),
+                         &windowExitHooks()});
 
     app->window->show();
     if (WindowManager::instance().awaitsFirstFrame()) {

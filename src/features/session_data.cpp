@@ -284,8 +284,7 @@ QCoro::Task<void> SessionData::preloadAfterLogin(Credential credential)
                 m_settings.setCustomerLastCacheDate(epoch);
             }
             Q_EMIT stepDone(PreloadStep::cacheMarksChecked);
-            static const OfflineSync sync; // the run outlives this call: its object must too
-            [[maybe_unused]] QCoro::Task<void> run = sync.syncQueuedChanges();
+            [[maybe_unused]] QCoro::Task<void> run = runOfflineSync();
             Q_EMIT stepDone(PreloadStep::syncStarted);
             m_held->timer->startCacheTimer();
             Q_EMIT stepDone(PreloadStep::cacheTimerStarted);

@@ -399,8 +399,15 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(m_signIns, 1);
         QCOMPARE(healthChecks(), 1);
-        QVERIFY(connectionState().offlineFlag.value());
+        // The server answered: the sign-in the user now makes goes to it, not to the stored
+        // credential that may hold the old password.
+        QVERIFY(connectionState().serverReachable.value());
+        QVERIFY(!connectionState().offlineFlag.value());
+        QCOMPARE(m_syncs, 0);
 
+        // Until the user has signed in, a new outage starts no watch; after, it does.
+        goOffline();
+        QVERIFY(!watch.isRunning());
         watch.resumeAfterSignIn();
         QVERIFY(settle(ticks, 2));
         QCOMPARE(m_signIns, 2);

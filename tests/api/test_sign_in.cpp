@@ -303,6 +303,18 @@ private Q_SLOTS:
             QCOMPARE(result.data()->accessToken, online.data()->accessToken);
     }
 
+    // The work mode Offline alone does not keep a reachable server out: a user who never
+    // signed in on this machine gets in.
+    void offlineWorkModeSignsInOnlineWhenReachable()
+    {
+        settingValues().workMode = int(WorkMode::Offline);
+        const auto result = signInAs(u"admin"_s, u"admin-pass-26"_s);
+        settingValues().workMode = int(WorkMode::Online);
+        QVERIFY2(apiResultHasNoError(result), qPrintable(reasonOf(result)));
+        QCOMPARE(requests(u"login"_s), 1);
+        QCOMPARE(AuthStatusNotifier::instance().status(), AuthenticateStatus::authenticated);
+    }
+
     void overlappingSignInReturnsAtOnce()
     {
         QCoro::Task<ApiResult<Token>> first = signIn(credential(u"admin"_s, u"admin-pass-26"_s));
@@ -361,6 +373,12 @@ private Q_SLOTS:
         QVERIFY(apiResultHasNoError(orders.del(*added.data())));
         // Wrong password of the new user: agreed, but nothing is cleared.
         QVERIFY(!apiResultHasNoError(signInAs(u"manager"_s, u"wrong"_s, agreeToAll())));
+        QCOMPARE(m_clearings, 0);
+        QCOMPARE(m_settings->readString(u"userName"_s), u"admin"_s);
+        // A user whose role this application refuses: accepted by the server, agreed, and
+        // still nothing of the last user is cleared or replaced.
+        QCOMPARE(reasonOf(signInAs(u"customer"_s, u"customer-pass-26"_s, agreeToAll())),
+                 roleRefusedText());
         QCOMPARE(m_clearings, 0);
         QCOMPARE(m_settings->readString(u"userName"_s), u"admin"_s);
         QVERIFY(apiResultHasNoError(signInAs(u"manager"_s, u"manager-pass-26"_s, agreeToAll())));

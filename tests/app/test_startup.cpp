@@ -1,5 +1,8 @@
 #include "app/main_window.h"
+#include "api/api_environment.h"
+#include "api/sign_in.h"
 #include "app/route_table.h"
+#include "app/service_slots.h"
 #include "app/startup.h"
 #include "app/theme.h"
 #include "app/window_exit.h"
@@ -12,6 +15,7 @@
 #include "first_frame_watch.h"
 #include "localdb/local_database.h"
 #include "localdb/stores/user_stores.h"
+#include "platform/log/logger.h"
 #include "platform/camera_feed.h"
 #include "platform/code_reader.h"
 #include "platform/printing.h"
@@ -179,6 +183,28 @@ private Q_SLOTS:
         printerNames(); // the machine may have none: the settings screens compare the list
         QVERIFY(mappedFiles().contains("kv_printing"));
         QVERIFY(mappedFiles().contains("libQt6PrintSupport"));
+    }
+
+    // The program fills every service slot itself; one left empty stops the start, named.
+    void everyServiceSlotIsSet()
+    {
+        QTemporaryDir dir;
+        auto app = startApplication(temporaryStartOptions(dir));
+        const FeatureServices services = app->scope->read(featureServicesProvider);
+        const ServiceSlots wired {&apiEnvironment(), &signInServices(), &services,
+                                  app->session.get(), &windowExitHooks()};
+        QCOMPARE(unsetServiceSlots(wired), QStringList());
+
+        SignInServices missing = signInServices();
+        missing.clearLocalDatabase = nullptr;
+        ServiceSlots broken = wired;
+        broken.signIn = &missing;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, requireServiceSlots(broken));
+        const QList<LogEntry> log = AppLogger::instance().history();
+        QVERIFY(!log.isEmpty());
+        QCOMPARE(log.last().level, LogLevel::Error);
+        QCOMPARE(log.last().message,
+                 u"Start-up failed: service slot not set: SignInServices.clearLocalDatabase"_s);
     }
 
     void scopeGivesTheLoadedStore()

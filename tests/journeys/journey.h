@@ -1,0 +1,254 @@
+#pragma once
+
+// What every journey stands on: the program started the way main starts it, its window, the
+// development server on a loopback port of its own, the real SQLite file and preferences in a
+// temporary folder, and the credential store that scripts/test gives every test. The steps
+// are a user's: keys and clicks on the window's widgets.
+
+#include "../app/start_options_fixture.h"
+#include "../support/peer_server.h"
+#include "api/connection_health.h"
+#include "api/secret_store.h"
+#include "api/session.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "features/home/home_page.h"
+#include "features/home/more_menu.h"
+#include "features/home/sign_in_page.h"
+#include "features/home/sign_in_state.h"
+#include "features/session_data.h"
+#include "localdb/local_database.h"
+#include "models/connection_state.h"
+#include "widgets/menu_tile.h"
+#include "widgets/messages.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace kv::test {
+
+class Journey
+{
+public:
+    PeerServer peer;
+    QTemporaryDir dir;
+    std::unique_ptr<StartedApp> app;
+
+    ~Journey()
+    {
+        app.reset();
+        resetProcessState();
+    }
+
+    // What a new process starts from: nobody signed in, the server counted as reachable.
+    static void resetProcessState()
+    {
+        // What the closed program left to delete goes first, as it would with its process.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Session::instance().reset();
+        ConnectionState &state = connectionState();
+        state.serverReachable.setValue(true);
+        state.offlineFlag.setValue(false);
+        state.currentSyncState = SyncState::ONLINE;
+        reconnectWatch().resumeAfterSignIn();
+    }
+
+    // The server, then the program whose saved server is that server.
+    bool begin(QString *error)
+    {
+        if (!peer.start()) {
+            *error = peer.errorText();
+            return false;
+        }
+        app = startApplication(serverStartOptions(dir, peer.address()));
+        return open(error);
+    }
+
+    // The program once more on the same folders, as a second run of the same user.
+    bool restart(QString *error)
+    {
+        app.reset();
+        resetProcessState();
+        StartOptions options = temporaryStartOptions(dir);
+        options.contactServer = true;
+        app = startApplication(options);
+        return open(error);
+    }
+
+    MainWindow *window() const { return app->window.get(); }
+    QWidget *page() const { return window()->currentPage(); }
+    template<typename P> P *pageAs() const { return qobject_cast<P *>(page()); }
+
+    // Waits for the sign-in page, types what it is given over what the fields hold (an empty
+    // text keeps the field), and presses "Login".
+    bool signInThroughPage(const QString &user, const QString &password)
+    {
+        SignInPage *signIn = waitForSignInPage();
+        if (!signIn)
+            return false;
+        if (!user.isEmpty())
+            retype(signIn->userNameField(), user);
+        if (!password.isEmpty())
+            retype(signIn->passwordField(), password);
+        QTest::mouseClick(signIn->loginButton(), Qt::LeftButton);
+        if (waitForHome())
+            return true;
+        const ApiResult<Token> &result = Session::instance().loginResult();
+        qWarning("sign-in did not reach the home page: page %s, server \"%s\", user \"%s\", "
+                 "result \"%s\", field errors \"%s\" \"%s\" \"%s\"",
+                 page() ? page()->metaObject()->className() : "none",
+                 qPrintable(signIn->serverField()->text()), qPrintable(signIn->userNameField()->text()),
+                 qPrintable(result.errorText().value_or(
+                     result.exception() ? result.exception()->describe() : QString())),
+                 qPrintable(signIn->fieldError(signIn->serverField())),
+                 qPrintable(signIn->fieldError(signIn->userNameField())),
+                 qPrintable(signIn->fieldError(signIn->passwordField())));
+        return false;
+    }
+
+    // The sign-in page once it has shown the saved sign-in (its start may rebuild it in the
+    // saved language first); null when none came.
+    SignInPage *waitForSignInPage() const
+    {
+        const auto ready = [this] {
+            SignInPage *p = pageAs<SignInPage>();
+            return p && p->state() && p->state()->started();
+        };
+        if (!QTest::qWaitFor(ready, 15000))
+            return nullptr;
+        QTest::qWait(100);
+        return ready() ? pageAs<SignInPage>() : nullptr;
+    }
+
+    bool waitForHome(int timeoutMs = 20000) const
+    {
+        return QTest::qWaitFor(
+            [this] { return pageAs<HomePage>() && AuthStatusNotifier::instance().isAuthenticated(); },
+            timeoutMs);
+    }
+
+    // The preload of the sign-in has run to its end.
+    bool waitForPreload(int timeoutMs = 20000) const
+    {
+        SessionData *session = app->session.get();
+        bool finished = false;
+        QObject::connect(session, &SessionData::stepDone, session,
+                         [&finished](PreloadStep step) { finished |= step == PreloadStep::finished; });
+        return QTest::qWaitFor([&finished] { return finished; }, timeoutMs);
+    }
+
+    // The server stops; the program finds out through the calls it makes.
+    bool loseServer(int timeoutMs = 30000)
+    {
+        peer.stop();
+        return QTest::qWaitFor([] { return !connectionState().serverReachable.value(); },
+                               timeoutMs);
+    }
+
+    // The server starts again on its port, from its seed anew (or the one given).
+    bool bringServerBack(const QString &seedFile = {})
+    {
+        return peer.start(peer.port(), seedFile);
+    }
+
+    // A click on a visible widget of the current page by its object name; false when none.
+    bool click(const QString &objectName) const
+    {
+        for (QWidget *w : page()->findChildren<QWidget *>(objectName)) {
+            if (w->isVisible()) {
+                QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The entry of the home page's side menu ("more" menu).
+    bool clickMore(MoreEntry entry) const
+    {
+        for (MoreMenuPage *menu : page()->findChildren<MoreMenuPage *>()) {
+            if (MenuTile *tile = menu->tile(entry); tile && tile->isVisible()) {
+                QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The message line the window shows now, empty when none.
+    QString snackBarText() const
+    {
+        Messenger *messenger = Messenger::app();
+        SnackBar *bar = messenger ? messenger->currentSnackBar() : nullptr;
+        return bar ? bar->text() : QString();
+    }
+
+    static bool keyringAvailable() { return secretStore().isAvailable(); }
+
+    static qint64 documentsWaiting()
+    {
+        return hasLocalDatabase() ? localDatabase().rowsWaitingToBeSent() : -1;
+    }
+
+    // The rows of a collection of the server's store.
+    QJsonArray serverRows(const QString &path) const
+    {
+        return peer.control({{QStringLiteral("rows"), path}})
+            .value(QStringLiteral("rows"))
+            .toArray();
+    }
+
+    static void retype(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
+private:
+    bool open(QString *error)
+    {
+        if (!app) {
+            *error = QStringLiteral("the program did not start");
+            return false;
+        }
+        // Wide enough for the home page's rail and side menu.
+        window()->resize(1280, 800);
+        if (!QTest::qWaitForWindowExposed(window())) {
+            *error = QStringLiteral("the window was not shown");
+            return false;
+        }
+        return true;
+    }
+};
+
+// A seed of the development server in which one user's password is another: the sample data
+// with that user's digest made anew by the server's own scheme.
+inline QString seedWithPassword(const QTemporaryDir &dir, const QString &user,
+                                const QString &password)
+{
+    const QString script = QStringLiteral(R"(
+const fs = require('fs'), path = require('path'), crypto = require('crypto');
+const [peerDir, out, user, password] = process.argv.slice(1);
+const seed = JSON.parse(fs.readFileSync(path.join(peerDir, 'seed.json'), 'utf8'));
+const auth = JSON.parse(fs.readFileSync(path.join(peerDir, 'seed.d', 'auth.json'), 'utf8'));
+const salt = crypto.randomBytes(16).toString('hex');
+seed.users = auth.users.map((u) => u.username === user
+  ? { ...u, password: `scrypt:${salt}:${crypto.scryptSync(password, salt, 32).toString('hex')}` } : u);
+fs.writeFileSync(out, JSON.stringify(seed));
+)");
+    const QString out = dir.filePath(QStringLiteral("seed-changed.json"));
+    QProcess node;
+    node.start(QStandardPaths::findExecutable(QStringLiteral("node")),
+               {QStringLiteral("-e"), script, peerDir(), out, user, password});
+    node.waitForFinished(20000);
+    return node.exitCode() == 0 ? out : QString();
+}
+
+} // namespace kv::test

@@ -1,0 +1,156 @@
+// The network goes while the shop sells: what was saved meanwhile reaches the server by
+// itself once it is back, exactly once; and when the server no longer takes the saved
+// password, the user is told, signs in again, and loses nothing.
+
+#include "../support/sync_documents.h"
+#include "api/accounting_repositories.h"
+#include "api/local_record_stores.h"
+#include "api/order_repository.h"
+#include "api/repository_rule.h"
+#include "api/sign_in.h"
+#include "core/language_profile.h"
+#include "features/app_state.h"
+#include "journey.h"
+#include "test_paths.h"
+
+#include <QCoroTask>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+// How many rows of the server carry this value under `key`.
+int serverCount(const test::Journey &j, const QString &path, const QString &key,
+                const QJsonValue &value)
+{
+    int n = 0;
+    for (const QJsonValue &row : j.serverRows(path))
+        n += row.toObject().value(key) == value ? 1 : 0;
+    return n;
+}
+
+// The server's invoice made from the one saved here, by its description.
+QJsonObject serverInvoice(const test::Journey &j, const QString &description)
+{
+    for (const QJsonValue &row : j.serverRows(u"orders"_s)) {
+        if (row.toObject().value(u"description"_s).toString() == description)
+            return row.toObject();
+    }
+    return {};
+}
+
+// The invoice with a cash payment that the cashier saves while the server is away.
+Order saveInvoiceDuringOutage(const QString &tag)
+{
+    const ApiResult<Order> saved
+        = QCoro::waitFor(OrderRepository().create(test::sampleInvoice(1, tag)));
+    return saved.data().value_or(Order());
+}
+
+// Two of the reconnect watch's checks of 3 seconds, with room for the sign-in and the sends.
+constexpr int twoChecksMs = 2 * 3000 + 4000;
+
+} // namespace
+
+class TestOutageJourneys : public QObject
+{
+    Q_OBJECT
+
+    // The window as the user sees it, in Persian and in Kurdish, into the screenshots folder;
+    // the profile of the run comes back after.
+    static void grabUnderBothProfiles(test::Journey &j, const QString &name)
+    {
+        const QString dir = test::binaryDir() + u"/screenshots"_s;
+        QDir().mkpath(dir);
+        const QString before = currentProfile().localeCode;
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            switchLanguage(*j.window()->scope(), localeOf(code));
+            QTest::qWait(200);
+            const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
+            QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
+        }
+        switchLanguage(*j.window()->scope(), localeOf(before));
+        QTest::qWait(200);
+    }
+
+private Q_SLOTS:
+    void theOutage()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        QVERIFY2(test::Journey::keyringAvailable(), "the credential store is not reachable");
+        QVERIFY(j.signInThroughPage(u"casher"_s, u"casher-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        QCOMPARE(settingValues().workMode, int(WorkMode::Both));
+
+        // The server goes; the program notices by itself.
+        QVERIFY(j.loseServer());
+
+        // The invoice and its cash payment are kept; a cash receipt is refused.
+        const Order local = saveInvoiceDuringOutage(u"outage-"_s);
+        QVERIFY(local.id != 0);
+        QCOMPARE(local.syncFlag, SyncFlag::Added);
+        QVERIFY(test::Journey::documentsWaiting() > 0);
+        const ApiResult<Doc> receipt
+            = QCoro::waitFor(DocRepository(std::make_shared<LocalDocStore>()).create(test::sampleCashDoc(2, u"outage-"_s)));
+        QVERIFY(!receipt.data());
+        QCOMPARE(receipt.errorText().value_or(QString()), connectionRefusalText().str());
+
+        // The server comes back: with no one pressing anything, the invoice is sent once.
+        QVERIFY(j.bringServerBack());
+        const QString description = test::sampleName(1, u"outage-"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!serverInvoice(j, description).isEmpty(), twoChecksMs);
+        QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, 5000);
+        QVERIFY(connectionState().serverReachable.value());
+        QCOMPARE(serverCount(j, u"orders"_s, u"description"_s, description), 1);
+        const qint64 serverId = serverInvoice(j, description).value(u"id"_s).toInteger();
+        QCOMPARE(serverCount(j, u"accounting.settlements"_s, u"refID"_s, serverId), 1);
+        QCOMPARE(serverCount(j, u"accounting.docs"_s, u"subject"_s,
+                             test::sampleName(2, u"outage-"_s)),
+                 0);
+        // The session was read again from the server, and its token kept.
+        QVERIFY(AuthStatusNotifier::instance().isAuthenticated());
+        const std::optional<QString> stored = QCoro::waitFor(secretStore().read(secretTokenKey()));
+        QCOMPARE(stored.value_or(QString()), Session::instance().token().accessToken);
+    }
+
+    void credentialsChangedElsewhere()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        QVERIFY2(test::Journey::keyringAvailable(), "the credential store is not reachable");
+        QVERIFY(j.signInThroughPage(u"seller"_s, u"seller-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+
+        QVERIFY(j.loseServer());
+        const Order local = saveInvoiceDuringOutage(u"changed-"_s);
+        QVERIFY(local.id != 0);
+        const qint64 waiting = test::Journey::documentsWaiting();
+        QVERIFY(waiting > 0);
+
+        // Meanwhile the seller's password was changed at the server.
+        const QString seed = test::seedWithPassword(j.dir, u"seller"_s, u"seller-new-pass-27"_s);
+        QVERIFY(!seed.isEmpty());
+        QVERIFY(j.bringServerBack(seed));
+
+        // The user is told and taken to the sign-in page; nothing queued is lost.
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<SignInPage>(), twoChecksMs);
+        QCOMPARE(j.snackBarText(), signInAgainText());
+        QCOMPARE(test::Journey::documentsWaiting(), waiting);
+        const QString description = test::sampleName(1, u"changed-"_s);
+        QVERIFY(serverInvoice(j, description).isEmpty());
+        grabUnderBothProfiles(j, u"journey_sign_in_refused"_s);
+
+        // Signed in with the new password, what waited is sent.
+        QVERIFY(j.signInThroughPage(QString(), u"seller-new-pass-27"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!serverInvoice(j, description).isEmpty(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, 5000);
+        QCOMPARE(serverCount(j, u"orders"_s, u"description"_s, description), 1);
+    }
+};
+
+QTEST_MAIN(TestOutageJourneys)
+#include "test_outage_journeys.moc"
