@@ -11,12 +11,16 @@ namespace kv {
 
 namespace {
 
-QString serverBase()
+QString withoutTrailingSlash(QString server)
 {
-    QString server = serverAddress();
     while (server.endsWith(u'/'))
         server.chop(1);
     return server;
+}
+
+QString serverBase()
+{
+    return withoutTrailingSlash(serverAddress());
 }
 
 QString folderOf(MediaFieldname kind)
@@ -58,6 +62,12 @@ Imagex productImageRef(qint64 productId, const QStringList &imageFilenames)
     if (imageFilenames.isEmpty())
         return placeholderImage();
     return buildImageRef(productId, imageFilenames.first(), MediaFieldname::product);
+}
+
+Imagex firmLogoRef(const QString &server)
+{
+    return initImagex(0, withoutTrailingSlash(server) + imageKindPath(MediaFieldname::profile),
+                      u"0.webp"_s);
 }
 
 } // namespace kv

@@ -15,4 +15,7 @@ Imagex buildImageRef(qint64 id, const std::optional<QString> &filename, MediaFie
 // placeholder when it has none.
 Imagex productImageRef(qint64 productId, const QStringList &imageFilenames);
 
+// The firm's logo under the given server: the profile picture "0.webp".
+Imagex firmLogoRef(const QString &server);
+
 } // namespace kv

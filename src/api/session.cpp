@@ -61,6 +61,7 @@ Session &Session::instance()
 void Session::setToken(const Token &token)
 {
     m_token = token;
+    setSecretInForce(SessionSecret::RefreshToken, token.refreshToken);
     sessionToken().setAccessToken(token.accessToken);
     if (AuthPreferences *preferences = authPreferences())
         saveAuthToken(*preferences, token.accessToken);
@@ -70,14 +71,19 @@ void Session::clearToken(bool forgetStored)
 {
     m_token = Token();
     sessionToken().clear();
+    setSecretInForce(SessionSecret::RefreshToken, {});
     if (AuthPreferences *preferences = authPreferences())
         preferences->clearToken();
     // Both clients read the bearer at each request; rebuilt, they hold no socket opened with
     // the old one either.
     buildGraphQLClient();
     buildSessionGraphQLClient();
-    if (forgetStored)
+    if (forgetStored) {
+        // Signed out: the passwords of the sign-in go out of force with the stored ones.
+        setSecretInForce(SessionSecret::SignInPassword, {});
+        setSecretInForce(SessionSecret::SavedPassword, {});
         forgetStoredSecrets();
+    }
 }
 
 void Session::setLoginResult(const ApiResult<Token> &result)
@@ -101,6 +107,9 @@ void Session::reset()
 {
     m_token = Token();
     sessionToken().clear();
+    for (SessionSecret secret : {SessionSecret::RefreshToken, SessionSecret::SignInPassword,
+                                 SessionSecret::SavedPassword})
+        setSecretInForce(secret, {});
     m_signingIn = false;
     m_loginResult = ApiResultData<Token>();
     m_credential = Credential();

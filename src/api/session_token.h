@@ -28,4 +28,11 @@ SessionToken &sessionToken();
 // "Bearer " followed by the session's access token ("Bearer " alone before sign-in).
 QString bearerFromSession();
 
+// The secrets of the session that the log masks wherever they appear while they are in
+// force. The access token follows the session's token by itself; the others are put in force
+// by the sign-in and taken out at sign-out.
+enum class SessionSecret { AccessToken, RefreshToken, SignInPassword, SavedPassword };
+// An empty value takes the secret out of force.
+void setSecretInForce(SessionSecret secret, const QString &value);
+
 } // namespace kv

@@ -10,6 +10,7 @@
 #include "localdb/stores/user_stores.h"
 #include "api/secret_store.h"
 #include "api/session.h"
+#include "api/session_token.h"
 #include "core/app_settings.h"
 #include "core/app_settings_auth.h"
 #include "core/language_profile.h"
@@ -120,10 +121,12 @@ QCoro::Task<void> saveLoginPreferences(const Credential &credential)
     settings->writeString(u"dns"_s, credential.dns);
     settings->store().remove(u"password"_s);
     if (settings->readBool(u"savePassword"_s, true)) {
+        setSecretInForce(SessionSecret::SavedPassword, credential.password);
         QCoro::Task<bool> write
             = secretStore().write(secretPasswordKey(), credential.password);
         co_await write;
     } else {
+        setSecretInForce(SessionSecret::SavedPassword, {});
         QCoro::Task<bool> remove = secretStore().remove(secretPasswordKey());
         co_await remove;
     }
@@ -367,6 +370,7 @@ QCoro::Task<ApiResult<Token>> signIn(Credential credential, SignInConfirmations 
     if (session.signingIn())
         co_return ApiResultFailure<Token>(QString());
     session.setSigningIn(true);
+    setSecretInForce(SessionSecret::SignInPassword, credential.password);
     ApiResult<Token> result = failure(QString());
     try {
         QCoro::Task<ApiResult<Token>> run = runSignIn(std::move(credential), std::move(ask));
@@ -417,6 +421,7 @@ QCoro::Task<AutoSignInOutcome> autoSignInWithSavedSecret()
     const std::optional<QString> password = co_await read;
     if (!password || password->isEmpty())
         co_return AutoSignInOutcome::NoSavedSecret;
+    setSecretInForce(SessionSecret::SavedPassword, *password);
     Credential credential;
     credential.username = user;
     credential.password = *password;
@@ -437,6 +442,7 @@ QCoro::Task<void> moveSavedPasswordToSecretStore(AppSettings &settings)
     if (!old)
         co_return;
     if (!old->isEmpty()) {
+        setSecretInForce(SessionSecret::SavedPassword, *old);
         QCoro::Task<bool> write = secretStore().write(secretPasswordKey(), *old);
         co_await write;
     }

@@ -5,6 +5,8 @@
 #include "models/connection_state.h"
 #include "platform/log/logger.h"
 
+#include <QTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -71,16 +73,35 @@ QCoro::Task<void> checkAppVersion()
                       info.value(u"company_contact"_s).toString());
 }
 
+namespace {
+// One check for the changes of one turn of the event loop: a reconnect marks the server
+// reachable and then lowers the offline flag.
+void checkAgainWhenReachable()
+{
+    static bool pending = false;
+    if (pending || !connectionState().serverReachable.value()
+        || currentWorkMode() == WorkMode::Offline)
+        return;
+    pending = true;
+    QTimer::singleShot(0, &companyInfo(), [] {
+        pending = false;
+        if (connectionState().serverReachable.value() && currentWorkMode() != WorkMode::Offline)
+            checkAppVersion();
+    });
+}
+} // namespace
+
 void startAppInfoWatch()
 {
     static bool started = false;
     if (!started) {
         started = true;
         QObject::connect(&connectionState().offlineFlag, &ObservableBool::changed, &companyInfo(),
-                         [] {
-                             if (connectionState().serverReachable.value()
-                                 && currentWorkMode() != WorkMode::Offline)
-                                 checkAppVersion();
+                         &checkAgainWhenReachable);
+        QObject::connect(&connectionState().serverReachable, &ObservableBool::changed,
+                         &companyInfo(), [](bool reachable) {
+                             if (reachable)
+                                 checkAgainWhenReachable();
                          });
     }
     checkAppVersion();

@@ -46,7 +46,8 @@ CompanyInfo &companyInfo();
 QCoro::Task<void> checkAppVersion();
 
 // Runs checkAppVersion now, and again at each change of the offline flag while the server is
-// reachable and the work mode is not Offline. The shell calls it once the window is up.
+// reachable and when the server comes back, unless the work mode is Offline; the changes of
+// one turn of the event loop make one check. The shell calls it once the window is up.
 void startAppInfoWatch();
 
 } // namespace kv

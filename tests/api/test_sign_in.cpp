@@ -30,6 +30,7 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -407,6 +408,76 @@ private Q_SLOTS:
         // No saved password, no automatic sign-in.
         QCOMPARE(QCoro::waitFor(autoSignInWithSavedSecret()), AutoSignInOutcome::NoSavedSecret);
         QCOMPARE(requests(u"login"_s), 1);
+    }
+
+    // A server that quotes the token or the password back, in whatever shape, puts neither
+    // in the log: not in its history, not in what goes to standard error.
+    void echoedSecretsStayOutOfTheLog()
+    {
+        const QString password = u"p\"ä/ss w&rd\\1"_s;
+        const auto setAdminPassword = [this](const QString &to) {
+            m_peer.control({{u"setPassword"_s,
+                             QJsonObject {{u"username"_s, u"admin"_s}, {u"password"_s, to}}}});
+        };
+        setAdminPassword(password);
+        const auto restore = qScopeGuard([&] { setAdminPassword(u"admin-pass-26"_s); });
+        const auto fault = [this](const QString &operation, QJsonObject f) {
+            f.insert(u"operation"_s, operation);
+            m_peer.control({{u"fault"_s, f}});
+        };
+        const auto echoedErrors = [](const QString &message, const QJsonObject &extensions) {
+            return QJsonObject {
+                {u"errors"_s,
+                 QJsonArray {QJsonObject {{u"message"_s, message}, {u"extensions"_s, extensions}}}},
+                {u"data"_s, QJsonValue::Null}};
+        };
+        capturedMessages().clear();
+        AppLogger::instance().clearHistory();
+
+        // Two refusals that quote the password the sign-in sent.
+        fault(u"login"_s,
+              {{u"kind"_s, u"graphqlError"_s},
+               {u"message"_s, u"no account for {{password}} ({{password:url}})"_s},
+               {u"extensions"_s, QJsonObject {{u"sent"_s, u"{{password:json}}"_s}}}});
+        fault(u"login"_s,
+              {{u"kind"_s, u"status"_s},
+               {u"status"_s, 500},
+               {u"body"_s, echoedErrors(u"login {\"pw\":\"{{password:json}}\"} failed"_s,
+                                        {{u"pw"_s, u"{{password:upper}}"_s}})}});
+        QVERIFY(!apiResultHasNoError(signInAs(u"admin"_s, password)));
+        QVERIFY(!apiResultHasNoError(signInAs(u"admin"_s, password)));
+        const ApiResult<Token> result = signInAs(u"admin"_s, password);
+        QVERIFY(apiResultHasNoError(result));
+        const QString token = result.data()->accessToken;
+
+        // Calls with the new token that the server turns down, quoting it.
+        fault(u"Profile"_s, {{u"kind"_s, u"graphqlError"_s},
+                             {u"message"_s, u"token {{token}} expired"_s}});
+        fault(u"Profile"_s,
+              {{u"kind"_s, u"status"_s},
+               {u"status"_s, 401},
+               {u"body"_s, echoedErrors(u"session {{token:upper}} ended"_s,
+                                        {{u"t"_s, u"{{token}}"_s}})}});
+        fault(u"Profile"_s,
+              {{u"kind"_s, u"answer"_s},
+               {u"body"_s, echoedErrors(u"see /s?t={{token:url}}&v={\"t\":\"{{token:json}}\"}"_s,
+                                        {})}});
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!apiResultHasNoError(QCoro::waitFor(loadCurrentProfile())));
+
+        QStringList log = capturedMessages();
+        for (const LogEntry &entry : AppLogger::instance().history())
+            log.append(entry.message);
+        // The errors were logged, with their secrets masked.
+        const QString all = log.join(u'\n');
+        QVERIFY2(all.contains(u"no account for ***"_s), qPrintable(all));
+        QVERIFY2(all.contains(u"token *** expired"_s), qPrintable(all));
+        const QStringList shapes {token, password, QString::fromLatin1(QUrl::toPercentEncoding(password)),
+                                  u"p\\\"ä/ss w&rd\\\\1"_s};
+        for (const QString &line : std::as_const(log)) {
+            for (const QString &shape : shapes)
+                QVERIFY2(!line.contains(shape, Qt::CaseInsensitive), qPrintable(line));
+        }
     }
 
     void automaticSignIn()

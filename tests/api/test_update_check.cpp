@@ -11,6 +11,8 @@
 #include <QCoroTask>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(kv::WorkMode)
+
 using namespace Qt::StringLiterals;
 using namespace kv;
 
@@ -119,6 +121,34 @@ private Q_SLOTS:
         connectionState().offlineFlag.setValue(false);
         QTest::qWait(100);
         QCOMPARE(m_peer.requestCount(u"appinfo"_s), 2);
+    }
+
+    // The server coming back (the reconnect marks it reachable, then lowers the flag) asks
+    // once, unless the work mode is Offline.
+    void serverComingBackAsksOnce_data()
+    {
+        QTest::addColumn<WorkMode>("mode");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("Both") << WorkMode::Both << 1;
+        QTest::newRow("Offline") << WorkMode::Offline << 0;
+    }
+    void serverComingBackAsksOnce()
+    {
+        QFETCH(WorkMode, mode);
+        QFETCH(int, asked);
+        connectionState().serverReachable.setValue(false);
+        startAppInfoWatch();
+        connectionState().offlineFlag.setValue(true);
+        QTest::qWait(100);
+        QCOMPARE(m_peer.requestCount(u"appinfo"_s), 0);
+        m_mode = mode;
+        connectionState().serverReachable.setValue(true);
+        connectionState().offlineFlag.setValue(false);
+        QTRY_COMPARE(m_peer.requestCount(u"appinfo"_s), asked);
+        QTest::qWait(100);
+        QCOMPARE(m_peer.requestCount(u"appinfo"_s), asked);
+        if (asked)
+            QCOMPARE(companyInfo().title(), u"فروشگاه نمونه"_s);
     }
 };
 

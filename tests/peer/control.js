@@ -23,13 +23,54 @@
 //                           answer). C.seed makes the sequence repeatable. {"chaos": null} ends it.
 //   {"rows": "a.b"}         answers {"rows": the store's value at that path} (what a test checks)
 //   other keys              a domain's own arrangements (its `command`, see domains/index.js)
+//   {"publicFile": {"path": "avatar/profile/0.webp", "base64": "...", "mimetype"?}}
+//                           serves the file under /public/ at that path; without "base64" the
+//                           file is removed (a 404 from then on)
 //   a fault's "after": N    lets N matching requests pass before it applies
+//   a fault's texts may echo what the request carried, as a server that quotes it back does:
+//   "{{token}}" is the request's bearer token, "{{password}}" the first value under a key
+//   holding "password" in its variables; "{{token:json}}" gives it escaped for a JSON string,
+//   ":url" percent-encoded, ":upper" in capitals. Every text of the fault (message,
+//   extensions, body) is filled in.
 // GET /__stats answers the counters: requests per root field, web-socket connections, pings,
 // subscriptions.
 
 function freshStats() {
   return { requests: {}, chaos: { drop: 0, fail: 0, lose: 0 }, wsConnections: 0, wsAuthorized: 0, wsRejected: 0, wsPings: 0,
            subscriptions: 0, activeSubscriptions: 0 };
+}
+
+const shapes = {
+  '': (v) => v,
+  json: (v) => JSON.stringify(v).slice(1, -1),
+  url: (v) => encodeURIComponent(v),
+  upper: (v) => v.toUpperCase(),
+};
+
+// The fault with its placeholders filled in from the request, at any depth.
+function echoed(value, echo) {
+  if (typeof value === 'string') {
+    return value.replace(/\{\{(token|password)(?::(json|url|upper))?\}\}/g,
+                         (_, what, shape) => shapes[shape || ''](String(echo[what] || '')));
+  }
+  if (Array.isArray(value)) return value.map((v) => echoed(v, echo));
+  if (value && typeof value === 'object') {
+    const out = {};
+    for (const [k, v] of Object.entries(value)) out[k] = echoed(v, echo);
+    return out;
+  }
+  return value;
+}
+
+// The first value under a key holding "password", at any depth.
+function passwordIn(value) {
+  if (!value || typeof value !== 'object') return undefined;
+  for (const [k, v] of Object.entries(value)) {
+    if (/password/i.test(k) && typeof v === 'string') return v;
+    const inner = passwordIn(v);
+    if (inner !== undefined) return inner;
+  }
+  return undefined;
 }
 
 class Control {
@@ -86,8 +127,10 @@ class Control {
     return fault;
   }
 
-  // Answers true when the fault has answered the request itself.
-  async apply(fault, req, res, sendJson) {
+  // Answers true when the fault has answered the request itself. `echo` holds what the
+  // request carried ({token, password}) for the fault's placeholders.
+  async apply(fault, req, res, sendJson, echo = {}) {
+    fault = echoed(fault, echo);
     switch (fault.kind) {
       case 'delay':
         await new Promise((r) => setTimeout(r, fault.ms || 0));
@@ -145,6 +188,12 @@ class Control {
       return { ok: true, rows: value === undefined ? null : value };
     }
     if (cmd.addToken) store.tokens.add(cmd.addToken);
+    if (cmd.publicFile) {
+      const { path, base64, mimetype } = cmd.publicFile;
+      if (base64 === undefined) store.publicFiles.delete(path);
+      else store.publicFiles.set(path, { buffer: Buffer.from(base64, 'base64'),
+                                         mimetype: mimetype || 'application/octet-stream' });
+    }
     if (cmd.dropSockets) for (const client of wss.clients) client.terminate();
     const answer = { ok: true };
     for (const d of this.domains || []) if (d.command) Object.assign(answer, d.command(cmd, store) || {});
@@ -157,4 +206,4 @@ class Control {
   }
 }
 
-module.exports = { Control };
+module.exports = { Control, passwordIn };

@@ -23,7 +23,7 @@ const Busboy = require('busboy');
 const { typeDefs, publicFields } = require('./schema');
 const { Store } = require('./store');
 const { makeRoot } = require('./resolvers');
-const { Control } = require('./control');
+const { Control, passwordIn } = require('./control');
 const settingsDomain = require('./domains/settings');
 
 function parseArgs(argv) {
@@ -161,9 +161,11 @@ async function handleGraphql(req, res) {
 
   const fields = rootFields(operation);
   control.count(fields);
+  const token = bearerOf(req.headers.authorization);
   const fault = control.takeFault(fields);
   if (fault) {
-    const handled = await control.apply(fault, req, res, sendJson);
+    const echo = { token, password: passwordIn(variables) };
+    const handled = await control.apply(fault, req, res, sendJson, echo);
     if (handled) return;
   }
 
@@ -171,7 +173,6 @@ async function handleGraphql(req, res) {
   if (chaos === 'drop') return req.socket.destroy();
   if (chaos === 'fail') return sendJson(res, 200, { errors: [{ message: 'random failure' }], data: null });
 
-  const token = bearerOf(req.headers.authorization);
   const authorized = store.isValidToken(token);
   if (!authorized && fields.some((f) => !publicFields.has(f))) {
     return sendJson(res, 200, { errors: [unauthenticated().toJSON()], data: null });
@@ -195,7 +196,8 @@ async function handleMediaUpload(req, res) {
   if (!file) return sendJson(res, 400, { message: 'part "myFile" missing' });
   control.count(['api/medias']);
   const fault = control.takeFault(['api/medias'], true);
-  if (fault && (await control.apply(fault, req, res, sendJson))) return;
+  const echo = { token: bearerOf(req.headers.authorization) };
+  if (fault && (await control.apply(fault, req, res, sendJson, echo))) return;
   const stored = store.storeFile('media', file);
   sendJson(res, 201, { filename: stored.filename, size: stored.size, mimetype: stored.mimetype });
 }

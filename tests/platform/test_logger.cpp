@@ -27,6 +27,18 @@ QStringList messages()
     return out;
 }
 
+// What the logger hands to Qt's logging, which writes it to standard error.
+QStringList &qtMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+
+void keepQtMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    qtMessages().append(message);
+}
+
 QStringList shownMessages(const LogViewer &viewer)
 {
     QStringList out;
@@ -229,6 +241,81 @@ private Q_SLOTS:
         QFETCH(QStringList, secrets);
         QFETCH(QString, masked);
         QCOMPARE(redactSecrets(text, secrets), masked);
+    }
+
+    // The values in force are masked by the logger itself, in the shapes an echo gives them,
+    // before the history, Qt's logging or a listener sees the message.
+    void secretsInForceAreMaskedInEveryShape_data()
+    {
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logged");
+        const QString token = u"3fa9c0d1e2b4"_s;
+        const QString password = u"p\"ä/ss w&rd\\1"_s;
+        QTest::newRow("as it is, in plain words")
+            << QStringList {token} << u"OperationException(token 3fa9c0d1e2b4 expired)"_s
+            << u"OperationException(token *** expired)"_s;
+        QTest::newRow("in capitals") << QStringList {token} << u"TOKEN 3FA9C0D1E2B4 EXPIRED"_s
+                                     << u"TOKEN *** EXPIRED"_s;
+        QTest::newRow("escaped for JSON")
+            << QStringList {password}
+            << u"{\"pw\":\"p\\\"ä/ss w&rd\\\\1\",\"n\":1}"_s
+            << u"{\"pw\":\"***\",\"n\":1}"_s;
+        QTest::newRow("escaped for JSON in ASCII")
+            << QStringList {password}
+            << u"{\"pw\":\"p\\\"\\u00E4/ss w&rd\\\\1\"}"_s
+            << u"{\"pw\":\"***\"}"_s;
+        QTest::newRow("JSON inside a JSON text")
+            << QStringList {password}
+            << u"\"{\\\"pw\\\":\\\"p\\\\\\\"ä/ss w&rd\\\\\\\\1\\\"}\""_s
+            << u"\"{\\\"pw\\\":\\\"***\\\"}\""_s;
+        QTest::newRow("percent-encoded")
+            << QStringList {password} << u"GET /x?pw=p%22%c3%a4%2Fss%20w%26rd%5C1&n=1"_s
+            << u"GET /x?pw=***&n=1"_s;
+        QTest::newRow("form-encoded") << QStringList {password}
+                                      << u"pw=p%22%C3%A4%2Fss+w%26rd%5C1"_s << u"pw=***"_s;
+        QTest::newRow("a secret holding another is masked whole")
+            << QStringList {u"abcd1234"_s, u"xyabcd1234z"_s} << u"[xyabcd1234z] [abcd1234]"_s
+            << u"[***] [***]"_s;
+        // Too short to tell from ordinary text.
+        QTest::newRow("short value") << QStringList {u"abc"_s} << u"abc abcabc 7"_s
+                                     << u"abc abcabc 7"_s;
+        QTest::newRow("empty value") << QStringList {QString()} << u"a b"_s << u"a b"_s;
+    }
+    void secretsInForceAreMaskedInEveryShape()
+    {
+        QFETCH(QStringList, secrets);
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
+        for (qsizetype i = 0; i < secrets.size(); ++i)
+            LogSecrets::instance().set(u"secret "_s + QString::number(i), secrets.at(i));
+        QSignalSpy added(&AppLogger::instance(), &AppLogger::entryAdded);
+        qtMessages().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepQtMessage);
+        logError(text);
+        qInstallMessageHandler(previous);
+        for (qsizetype i = 0; i < secrets.size(); ++i)
+            LogSecrets::instance().clear(u"secret "_s + QString::number(i));
+        QCOMPARE(messages(), QStringList {logged});
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(added.first().first().value<LogEntry>().message, logged);
+        QCOMPARE(qtMessages(), QStringList {logged});
+    }
+
+    // A secret at the cut is masked first: no piece of it stays; once out of force it is
+    // written as it stands.
+    void secretAtTheCutAndOutOfForce()
+    {
+        const QString token = u"9f8e7d6c5b4a39281706"_s;
+        LogSecrets::instance().set(u"token"_s, token);
+        QCOMPARE(LogSecrets::instance().names(), QStringList {u"token"_s});
+        const QString before(AppLogger::maxMessageLength - 2, u'x');
+        logError(before + token);
+        QCOMPARE(messages().constLast(), before + u"**…"_s);
+        LogSecrets::instance().set(u"token"_s, u"ab"_s); // too short: out of force
+        QCOMPARE(LogSecrets::instance().names(), QStringList());
+        logError(token);
+        QCOMPARE(messages().constLast(), token);
     }
 
     void secretValuesAreCollectedAtAnyDepth()

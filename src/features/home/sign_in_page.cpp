@@ -1,5 +1,6 @@
 #include "features/home/sign_in_page.h"
 
+#include "api/image_address.h"
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -15,6 +16,7 @@
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
+#include "widgets/network_image.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +40,8 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
+
+constexpr int logoHeight = 96;
 
 // The screen's start (its server calls) waits for the window's first frame, so as not to delay
 // it.
@@ -122,11 +126,19 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
 
     auto *column = new QVBoxLayout(content);
     column->setSpacing(10);
-    auto *logo = new QLabel;
-    logo->setObjectName(u"logo"_s);
-    logo->setPixmap(namedIcon(u"applications-office"_s).pixmap(96, 96));
-    logo->setAlignment(Qt::AlignCenter);
-    column->addWidget(logo);
+    m_logo = new QLabel;
+    m_logo->setObjectName(u"logo"_s);
+    m_logo->setPixmap(bundledLogo());
+    m_logo->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_logo);
+    // Loads out of sight; the label takes its picture only once it is there.
+    m_logoLoader = new NetworkImage(this);
+    m_logoLoader->hide();
+    m_logoLoader->setOptions({.width = logoHeight * 4, .height = logoHeight});
+    connect(m_logoLoader, &NetworkImage::stateChanged, this, [this](NetworkImage::State state) {
+        if (state == NetworkImage::State::Loaded)
+            m_logo->setPixmap(m_logoLoader->pixmap());
+    });
     m_company = new QLabel(settingValues().companyName);
     m_company->setObjectName(u"companyName"_s);
     m_company->setAlignment(Qt::AlignCenter);
@@ -175,7 +187,10 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
 
     connect(m_server, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_state->setServerText(t); });
-    connect(m_server, &QLineEdit::editingFinished, this, [this] { m_state->commitServer(); });
+    connect(m_server, &QLineEdit::editingFinished, this, [this] {
+        m_state->commitServer();
+        showLogo();
+    });
     connect(m_userName, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_state->setUserName(t); });
     connect(m_password, &QLineEdit::textEdited, this,
@@ -317,6 +332,26 @@ void SignInPage::showCredential()
     m_server->setText(c.dns);
     m_userName->setText(c.username);
     m_password->setText(c.password);
+    showLogo();
+}
+
+QPixmap SignInPage::bundledLogo()
+{
+    return assetPixmap(u"assets/Logo.png"_s, QSize(logoHeight, logoHeight));
+}
+
+void SignInPage::showLogo()
+{
+    const QString server = m_state->credential().server;
+    // Before the start there is no server yet; shell tests keep the screens off the network.
+    if (server.isEmpty() || !m_context.scope->read(featureServicesProvider).contactServer)
+        return;
+    const Imagex logo = firmLogoRef(server);
+    if (logo.address == m_logoAddress)
+        return;
+    m_logoAddress = logo.address;
+    m_logo->setPixmap(bundledLogo());
+    m_logoLoader->setImage(logo);
 }
 
 void SignInPage::showState()
@@ -330,6 +365,7 @@ void SignInPage::showState()
     }
     m_login->setEnabled(!m_state->signingIn());
     m_version->setText(m_state->versionText());
+    showLogo();
     m_company->setText(settingValues().companyName);
     m_company->setVisible(!settingValues().companyName.isEmpty());
 }

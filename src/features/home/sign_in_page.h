@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace kv {
 
+class NetworkImage;
 class SignInState;
 
 // The screen of the "login" route: server, user name and password, the copy and paste of
@@ -30,6 +31,10 @@ public:
     QLineEdit *userNameField() const { return m_userName; }
     QLineEdit *passwordField() const { return m_password; }
     QPushButton *loginButton() const { return m_login; }
+    // The firm's logo: the server's picture once it has loaded, the bundled one before and
+    // when it cannot be had.
+    QLabel *logo() const { return m_logo; }
+    static QPixmap bundledLogo();
     // Checks the three fields and shows their messages; true when all are good.
     bool validate();
     // The "Login" button.
@@ -40,6 +45,8 @@ private:
     void showCredential();
     void showState();
     void installPrompts();
+    // Loads the logo of the credential's server when that server changed.
+    void showLogo();
     QLabel *errorLabelOf(const QLineEdit *field) const;
 
     PageContext m_context;
@@ -53,6 +60,9 @@ private:
     QLabel *m_passwordError = nullptr;
     QCheckBox *m_save = nullptr;
     QPushButton *m_login = nullptr;
+    QLabel *m_logo = nullptr;
+    NetworkImage *m_logoLoader = nullptr;
+    QString m_logoAddress;
     QLabel *m_connection = nullptr;
     QLabel *m_company = nullptr;
     QLabel *m_version = nullptr;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -25,10 +27,45 @@ struct LogEntry
     bool operator==(const LogEntry &) const = default;
 };
 
+// The secret values in force (a session's token, the passwords of a sign-in), each under a
+// name of its holder's choosing. The logger masks every one of them wherever it stands in a
+// message, in the shapes a server or a log line gives it: as it is, escaped for JSON (once or
+// twice, with non-ASCII letters as they are or as escapes), percent-encoded, in any letter
+// case. A value shorter than minimumLength is not kept: masking it would blot out ordinary
+// words and numbers. Safe to use from any thread.
+class LogSecrets
+{
+public:
+    static constexpr qsizetype minimumLength = 4;
+    static constexpr char16_t mask[] = u"***";
+
+    static LogSecrets &instance();
+
+    // Puts the value in force under the name, in place of the one before; an empty or too
+    // short value takes the name out of force.
+    void set(const QString &name, const QString &value);
+    void clear(const QString &name) { set(name, QString()); }
+    QStringList names() const;
+    // The text with every shape of every value in force replaced by the mask.
+    QString redact(const QString &text) const;
+
+private:
+    LogSecrets() = default;
+    void rebuildForms();
+
+    mutable QMutex m_mutex;
+    QHash<QString, QString> m_values;
+    // Every shape of every value, longest first, so that a secret holding another is masked
+    // whole.
+    QStringList m_forms;
+};
+
 // The process-wide logger: writes through Qt's logging and keeps a bounded history for the
-// log viewer. Callers pass texts that are already free of passwords and tokens; a message
-// longer than maxMessageLength is cut, so no whole response body is kept. Safe to call
-// from any thread; entryAdded is emitted on the calling thread.
+// log viewer. Callers pass texts already free of secrets by their keys (redaction.h); the
+// logger masks the values in force (LogSecrets) in every message before it reaches the
+// history, Qt's logging or a listener. A message longer than maxMessageLength is cut after
+// that, so no whole response body is kept and no secret is cut in half. Safe to call from
+// any thread; entryAdded is emitted on the calling thread.
 class AppLogger : public QObject
 {
     Q_OBJECT

@@ -3,10 +3,13 @@
 // driven by keys.
 
 #include "../../support/feature_fixture.h"
+#include "../../support/peer_server.h"
 #include "features/home/sign_in_page.h"
 #include "features/home/sign_in_state.h"
 #include "models/connection_state.h"
+#include "widgets/network_image.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
@@ -329,6 +332,52 @@ private Q_SLOTS:
         QCOMPARE(page->passwordField()->echoMode(), QLineEdit::Normal);
         page->findChild<QPushButton *>(u"copySettings"_s)->click();
         QVERIFY(!QGuiApplication::clipboard()->text().contains(u"123456"_s));
+    }
+
+    // The bundled logo shows while the server's loads; the server's takes its place once it
+    // is there, and a server without one (404) leaves the bundled logo.
+    void logoOfTheServer_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("the server has a logo") << true;
+        QTest::newRow("the server has none") << false;
+    }
+    void logoOfTheServer()
+    {
+        QFETCH(bool, onServer);
+        test::PeerServer peer;
+        QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+        if (onServer) {
+            QImage picture(64, 64, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            QBuffer file;
+            file.open(QIODevice::WriteOnly);
+            QVERIFY(picture.save(&file, "WEBP", 100)); // lossless
+            peer.control({{u"publicFile"_s,
+                           QJsonObject {{u"path"_s, u"avatar/profile/0.webp"_s},
+                                        {u"base64"_s, QString::fromLatin1(file.data().toBase64())},
+                                        {u"mimetype"_s, u"image/webp"_s}}}});
+        }
+        test::FeatureFixture f;
+        FeatureServices services;
+        services.contactServer = true;
+        f.scope->overrideWithValue(featureServicesProvider, services);
+        f.settings.writeString(u"server"_s, peer.address());
+        f.settings.writeString(u"dns"_s, peer.address());
+
+        auto *page = f.show(new SignInPage(f.context()));
+        const QImage bundled = SignInPage::bundledLogo().toImage();
+        QVERIFY(!bundled.isNull());
+        QCOMPARE(page->logo()->pixmap().toImage(), bundled);
+        auto *loader = page->findChild<NetworkImage *>();
+        QVERIFY(loader);
+        QTRY_COMPARE(loader->state(),
+                     onServer ? NetworkImage::State::Loaded : NetworkImage::State::Failed);
+        const QImage shown = page->logo()->pixmap().toImage();
+        if (onServer)
+            QCOMPARE(shown.pixelColor(shown.rect().center()), QColor(Qt::darkGreen));
+        else
+            QCOMPARE(shown, bundled);
     }
 
     void pageKeepsTypedTextAcrossARebuild()

@@ -229,4 +229,14 @@ function resolvers(store, control, helpers) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers, publicFields: ['login', 'register'] };
+// {"setPassword": {"username", "password"}}: the user signs in with that password from now on
+// (what a change made elsewhere leaves behind).
+function command(cmd, store) {
+  if (!cmd.setPassword) return {};
+  const user = store.users.find((u) => u.username === cmd.setPassword.username);
+  if (!user) return { ok: false, message: `no user ${cmd.setPassword.username}` };
+  user.password = digest(String(cmd.setPassword.password));
+  return {};
+}
+
+module.exports = { typeDefs, init, resolvers, command, publicFields: ['login', 'register'] };
