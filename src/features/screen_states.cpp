@@ -1,5 +1,6 @@
 #include "features/screen_states.h"
 
+#include "core/app_settings.h"
 #include "features/home/document_kinds.h"
 #include "features/start_hooks.h"
 #include "models/connection_state.h"
@@ -332,7 +333,7 @@ bool &homeMenuBuilt()
 }
 
 ScreenState::ScreenState(QString name, QObject *parent)
-    : QObject(parent)
+    : ChangeNotifier(parent)
     , m_name(std::move(name))
 {
 }
@@ -360,7 +361,7 @@ void ScreenState::start()
         windowListeners().append(this);
     } else if (m_name == u"LoginPageState"_s) {
         m_offlineListener = connect(&connectionState().offlineFlag, &ObservableBool::changed,
-                                    this, [] {});
+                                    this, &ScreenState::offlineFlagChanged);
     } else if (m_name == u"ReportsScreenState"_s) {
         startReportsTabs();
     } else if (m_name == u"VisitorMapPageState"_s && map) {
@@ -448,6 +449,36 @@ std::unique_ptr<ScreenState> createScreenState(const QString &name, const Screen
         return state;
     }
     return nullptr;
+}
+
+namespace {
+const Family<ChangeNotifierProvider<ScreenState>, QString> screenStates(
+    u"screenStateProvider"_s,
+    [](Ref ref, const QString &name) {
+        ProviderContainer *scope = ref.container();
+        ScreenStateInputs inputs;
+        inputs.transListView = settingValues().transListView;
+        inputs.access = currentUserAccess(*scope);
+        std::unique_ptr<ScreenState> state = createScreenState(name, inputs);
+        if (!state)
+            return state;
+        state->mount(scope);
+        state->start();
+        // Released when the provider goes, not later when the object is deleted.
+        ref.onDispose([s = state.get()] { s->dispose(); });
+        return state;
+    },
+    Lifetime::AutoDispose);
+} // namespace
+
+const ChangeNotifierProvider<ScreenState> &screenStateProvider(const QString &name)
+{
+    return screenStates(name);
+}
+
+ScreenState *watchScreenState(ProviderContainer &scope, const QString &name, QObject *page)
+{
+    return scope.watch(screenStateProvider(name), page, [](ScreenState *) {});
 }
 
 } // namespace kv

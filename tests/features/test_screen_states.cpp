@@ -3,7 +3,10 @@
 
 #include "../support/feature_fixture.h"
 #include "api/api_environment.h"
+#include "features/home/history_tab.h"
+#include "features/home/sign_in_page.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -192,6 +195,69 @@ private Q_SLOTS:
                 QCOMPARE(s->released().last(), u"clock"_s);
         }
         QVERIFY(!createScreenState(u"NoSuchState"_s));
+    }
+
+    // A page's state comes from its recipe, in the page's scope: mounted there and started while
+    // the page lives, kept when the page is rebuilt in the same turn (a language switch),
+    // disposed once the page goes.
+    void pagesHoldTheirState_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("page"); // 0 the sign-in page, 1 the history tab
+        QTest::addColumn<QStringList>("released");
+        QTest::newRow("sign-in page") << u"LoginPageState"_s << 0
+                                      << QStringList {u"offlineListener"_s};
+        QTest::newRow("history tab") << u"TransFilterListState"_s << 1 << QStringList();
+    }
+    void pagesHoldTheirState()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, page);
+        QFETCH(QStringList, released);
+        apiEnvironment().workMode = [] { return WorkMode::Offline; };
+        test::FeatureFixture f({}, 1280);
+        const auto build = [&]() -> QWidget * {
+            if (page == 0)
+                return f.show(new SignInPage(f.context()));
+            return f.show(new HistoryTab(f.context()));
+        };
+        const ChangeNotifierProvider<ScreenState> &provider = screenStateProvider(state);
+        QVERIFY(!f.scope->contains(provider));
+        QWidget *shown = build();
+        QVERIFY(f.scope->contains(provider));
+        const QPointer<ScreenState> held = f.scope->read(provider);
+        QVERIFY(held);
+        QCOMPARE(held->reference(), f.scope.get());
+        QVERIFY(held->started());
+        const std::unique_ptr<ScreenState> recipe = createScreenState(state);
+        QCOMPARE(held->texts.size(), recipe->texts.size());
+        QCOMPARE(held->flags, recipe->flags);
+        QCOMPARE(held->unsetValues, recipe->unsetValues);
+        QCOMPARE(held->pageKey.isEmpty(), recipe->pageKey.isEmpty());
+        QCOMPARE(held->disposal, released);
+        if (page == 0) {
+            // The password starts masked, as the recipe's flag says.
+            auto *signIn = static_cast<SignInPage *>(shown);
+            QCOMPARE(signIn->passwordField()->echoMode() == QLineEdit::Password,
+                     held->flags.value(0));
+            QVERIFY(held->listensToOfflineFlag());
+        }
+
+        delete shown;
+        shown = build();
+        QTest::qWait(20);
+        QCOMPARE(f.scope->read(provider), held.data());
+        QVERIFY(!held->disposed());
+
+        QSignalSpy steps(held.data(), &ScreenState::releasedStep);
+        delete shown;
+        QTRY_VERIFY(!f.scope->contains(provider));
+        QTRY_VERIFY(!held);
+        QStringList heard;
+        for (const QList<QVariant> &step : std::as_const(steps))
+            heard.append(step.value(0).toString());
+        QCOMPARE(heard, released);
+        apiEnvironment().workMode = {};
     }
 
     // The two instalment lists and two openings of one screen never share a filter.
