@@ -5,7 +5,9 @@
 #include "features/start_hooks.h"
 #include "models/connection_state.h"
 
+#include <QHash>
 #include <QUuid>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -479,6 +481,26 @@ const ChangeNotifierProvider<ScreenState> &screenStateProvider(const QString &na
 ScreenState *watchScreenState(ProviderContainer &scope, const QString &name, QObject *page)
 {
     return scope.watch(screenStateProvider(name), page, [](ScreenState *) {});
+}
+
+std::optional<QString> screenStateOfScreen(const QString &screen)
+{
+    static const QHash<QString, QString> recipes {
+        {u"HomePage"_s, u"MainMenuState"_s},
+        {u"AboutPage"_s, u"AboutPageState"_s},
+        {u"SettingsPage"_s, u"SettingsPageState"_s},
+        {u"InvoiceSettingsPage"_s, u"ImageUploaderState"_s},
+    };
+    const auto found = recipes.constFind(screen);
+    if (found == recipes.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+ScreenState *holdScreenStateOf(const QString &screen, ProviderContainer &scope, QWidget *page)
+{
+    const std::optional<QString> recipe = screenStateOfScreen(screen);
+    return recipe && page ? watchScreenState(scope, *recipe, page) : nullptr;
 }
 
 } // namespace kv

@@ -195,4 +195,11 @@ const ChangeNotifierProvider<ScreenState> &screenStateProvider(const QString &na
 // The page's state of that recipe in the scope, held while `page` lives.
 ScreenState *watchScreenState(ProviderContainer &scope, const QString &name, QObject *page);
 
+// The recipe of a route screen's page (the screen names of the route table), none for a screen
+// without one. The sign-in page's state is held by the sign-in state, the history's by its tab.
+std::optional<QString> screenStateOfScreen(const QString &screen);
+// What the route's page builder does with each page it builds: the page holds the state of
+// its screen's recipe, when it has one. Null when it has none.
+ScreenState *holdScreenStateOf(const QString &screen, ProviderContainer &scope, QWidget *page);
+
 } // namespace kv

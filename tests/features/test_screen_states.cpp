@@ -3,7 +3,11 @@
 
 #include "../support/feature_fixture.h"
 #include "api/api_environment.h"
+#include "features/home/about_page.h"
 #include "features/home/history_tab.h"
+#include "features/home/home_page.h"
+#include "features/home/invoice_settings_page.h"
+#include "features/home/settings_page.h"
 #include "features/home/sign_in_page.h"
 
 #include <QLineEdit>
@@ -200,26 +204,49 @@ private Q_SLOTS:
     // A page's state comes from its recipe, in the page's scope: mounted there and started while
     // the page lives, kept when the page is rebuilt in the same turn (a language switch),
     // disposed once the page goes.
+    // The route pages hold theirs as the route's page builder makes them hold it.
     void pagesHoldTheirState_data()
     {
         QTest::addColumn<QString>("state");
-        QTest::addColumn<int>("page"); // 0 the sign-in page, 1 the history tab
+        QTest::addColumn<QString>("screen"); // the route screen; empty: the page holds its own
         QTest::addColumn<QStringList>("released");
-        QTest::newRow("sign-in page") << u"LoginPageState"_s << 0
+        QTest::newRow("sign-in page") << u"LoginPageState"_s << QString()
                                       << QStringList {u"offlineListener"_s};
-        QTest::newRow("history tab") << u"TransFilterListState"_s << 1 << QStringList();
+        QTest::newRow("history tab") << u"TransFilterListState"_s << QString() << QStringList();
+        QTest::newRow("home page") << u"MainMenuState"_s << u"HomePage"_s
+                                   << QStringList {u"homeMenuBuilt"_s, u"windowListener"_s,
+                                                   u"restoration"_s};
+        QTest::newRow("about page") << u"AboutPageState"_s << u"AboutPage"_s << QStringList();
+        QTest::newRow("settings page") << u"SettingsPageState"_s << u"SettingsPage"_s
+                                       << QStringList();
+        QTest::newRow("invoice settings page") << u"ImageUploaderState"_s
+                                               << u"InvoiceSettingsPage"_s
+                                               << QStringList {u"clock"_s};
     }
     void pagesHoldTheirState()
     {
         QFETCH(QString, state);
-        QFETCH(int, page);
+        QFETCH(QString, screen);
         QFETCH(QStringList, released);
         apiEnvironment().workMode = [] { return WorkMode::Offline; };
         test::FeatureFixture f({}, 1280);
         const auto build = [&]() -> QWidget * {
-            if (page == 0)
-                return f.show(new SignInPage(f.context()));
-            return f.show(new HistoryTab(f.context()));
+            QWidget *built = nullptr;
+            if (state == u"LoginPageState"_s)
+                built = new SignInPage(f.context());
+            else if (state == u"TransFilterListState"_s)
+                built = new HistoryTab(f.context());
+            else if (screen == u"HomePage"_s)
+                built = new HomePage(f.context());
+            else if (screen == u"AboutPage"_s)
+                built = new AboutPage(f.context());
+            else if (screen == u"SettingsPage"_s)
+                built = new SettingsPage(f.context());
+            else
+                built = new InvoiceSettingsPage(f.context());
+            if (!screen.isEmpty())
+                holdScreenStateOf(screen, *f.scope, built);
+            return f.show(built);
         };
         const ChangeNotifierProvider<ScreenState> &provider = screenStateProvider(state);
         QVERIFY(!f.scope->contains(provider));
@@ -234,8 +261,9 @@ private Q_SLOTS:
         QCOMPARE(held->flags, recipe->flags);
         QCOMPARE(held->unsetValues, recipe->unsetValues);
         QCOMPARE(held->pageKey.isEmpty(), recipe->pageKey.isEmpty());
+        QCOMPARE(held->formKey.isEmpty(), recipe->formKey.isEmpty());
         QCOMPARE(held->disposal, released);
-        if (page == 0) {
+        if (state == u"LoginPageState"_s) {
             // The password starts masked, as the recipe's flag says.
             auto *signIn = static_cast<SignInPage *>(shown);
             QCOMPARE(signIn->passwordField()->echoMode() == QLineEdit::Password,
