@@ -1,10 +1,13 @@
 #include "features/screen_states.h"
 
+#include "core/app_settings.h"
 #include "features/home/document_kinds.h"
 #include "features/start_hooks.h"
 #include "models/connection_state.h"
 
+#include <QHash>
 #include <QUuid>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -332,7 +335,7 @@ bool &homeMenuBuilt()
 }
 
 ScreenState::ScreenState(QString name, QObject *parent)
-    : QObject(parent)
+    : ChangeNotifier(parent)
     , m_name(std::move(name))
 {
 }
@@ -360,7 +363,7 @@ void ScreenState::start()
         windowListeners().append(this);
     } else if (m_name == u"LoginPageState"_s) {
         m_offlineListener = connect(&connectionState().offlineFlag, &ObservableBool::changed,
-                                    this, [] {});
+                                    this, &ScreenState::offlineFlagChanged);
     } else if (m_name == u"ReportsScreenState"_s) {
         startReportsTabs();
     } else if (m_name == u"VisitorMapPageState"_s && map) {
@@ -448,6 +451,56 @@ std::unique_ptr<ScreenState> createScreenState(const QString &name, const Screen
         return state;
     }
     return nullptr;
+}
+
+namespace {
+const Family<ChangeNotifierProvider<ScreenState>, QString> screenStates(
+    u"screenStateProvider"_s,
+    [](Ref ref, const QString &name) {
+        ProviderContainer *scope = ref.container();
+        ScreenStateInputs inputs;
+        inputs.transListView = settingValues().transListView;
+        inputs.access = currentUserAccess(*scope);
+        std::unique_ptr<ScreenState> state = createScreenState(name, inputs);
+        if (!state)
+            return state;
+        state->mount(scope);
+        state->start();
+        // Released when the provider goes, not later when the object is deleted.
+        ref.onDispose([s = state.get()] { s->dispose(); });
+        return state;
+    },
+    Lifetime::AutoDispose);
+} // namespace
+
+const ChangeNotifierProvider<ScreenState> &screenStateProvider(const QString &name)
+{
+    return screenStates(name);
+}
+
+ScreenState *watchScreenState(ProviderContainer &scope, const QString &name, QObject *page)
+{
+    return scope.watch(screenStateProvider(name), page, [](ScreenState *) {});
+}
+
+std::optional<QString> screenStateOfScreen(const QString &screen)
+{
+    static const QHash<QString, QString> recipes {
+        {u"HomePage"_s, u"MainMenuState"_s},
+        {u"AboutPage"_s, u"AboutPageState"_s},
+        {u"SettingsPage"_s, u"SettingsPageState"_s},
+        {u"InvoiceSettingsPage"_s, u"ImageUploaderState"_s},
+    };
+    const auto found = recipes.constFind(screen);
+    if (found == recipes.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+ScreenState *holdScreenStateOf(const QString &screen, ProviderContainer &scope, QWidget *page)
+{
+    const std::optional<QString> recipe = screenStateOfScreen(screen);
+    return recipe && page ? watchScreenState(scope, *recipe, page) : nullptr;
 }
 
 } // namespace kv

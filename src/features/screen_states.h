@@ -1,9 +1,9 @@
 #pragma once
 
 // What the state objects of the screens hold from the moment they are created, before their
-// start and their first build, and what their disposal releases, in its order. A page makes
-// its state with createScreenState when it is first shown and disposes it when it goes; the
-// screens that come later use these states as they are.
+// start and their first build, and what their disposal releases, in its order. A page takes
+// its state from screenStateProvider in its provider scope (watchScreenState), so the state is
+// made from its recipe when the page first needs it and disposed when the page goes.
 
 #include "core/report_filter.h"
 #include "features/feature_pages.h"
@@ -11,6 +11,7 @@
 #include "models/field_filters.h"
 #include "models/imagex.h"
 #include "platform/state/notifier.h"
+#include "platform/state/providers.h"
 
 #include <QList>
 #include <QObject>
@@ -102,7 +103,8 @@ struct ScreenStateInputs
     int trackingPeriod = 15; // the visitor tracking period in seconds
 };
 
-class ScreenState : public QObject
+// A notifier only so that a provider can own it: it announces no changes of its own.
+class ScreenState : public ChangeNotifier
 {
     Q_OBJECT
 
@@ -160,6 +162,9 @@ public:
 
 Q_SIGNALS:
     void releasedStep(const QString &step);
+    // The process-wide offline flag changed, heard by the login state from its start to its
+    // disposal.
+    void offlineFlagChanged();
 
 private:
     void release(const QString &step);
@@ -179,5 +184,22 @@ QStringList screenStateNames();
 // The state with its creation values; null for an unknown name.
 std::unique_ptr<ScreenState> createScreenState(const QString &name,
                                                const ScreenStateInputs &inputs = {});
+
+// The state of the recipe `name` in a provider scope: at its first use made with the inputs of
+// that moment (the list view setting, the user's access), mounted in the scope and started;
+// disposed once nothing watches it. A page watches it with itself as context, so the state
+// goes with the page, while a page rebuilt in the same turn (a language switch) keeps it. Null
+// for a name without a recipe.
+const ChangeNotifierProvider<ScreenState> &screenStateProvider(const QString &name);
+
+// The page's state of that recipe in the scope, held while `page` lives.
+ScreenState *watchScreenState(ProviderContainer &scope, const QString &name, QObject *page);
+
+// The recipe of a route screen's page (the screen names of the route table), none for a screen
+// without one. The sign-in page's state is held by the sign-in state, the history's by its tab.
+std::optional<QString> screenStateOfScreen(const QString &screen);
+// What the route's page builder does with each page it builds: the page holds the state of
+// its screen's recipe, when it has one. Null when it has none.
+ScreenState *holdScreenStateOf(const QString &screen, ProviderContainer &scope, QWidget *page);
 
 } // namespace kv

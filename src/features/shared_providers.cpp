@@ -1,10 +1,14 @@
 #include "features/shared_providers.h"
 
 #include "api/error_decoding.h"
+#include "api/local_record_stores.h"
 #include "api/order_repository.h"
 #include "features/navigation.h"
+#include "features/screen_states.h"
 #include "models/user.h"
+#include "platform/log/logger.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -281,12 +285,74 @@ QCoro::Task<ApiResult<Cash>> removeCash(ProviderContainer &scope, qint64 id)
     co_return postRemoval(alive, cashStatusProvider, std::move(result), true);
 }
 
-QCoro::Task<ApiResult<Trans>> removeLineDocument(ProviderContainer &scope, Trans line,
+const Family<DocRemoval, qint64> docRemoveProvider(
+    u"docRemoveProvider"_s, [](Ref, qint64 id) -> QCoro::Task<ApiResult<Doc>> {
+        const DocRepository repository(std::make_shared<LocalDocStore>());
+        QCoro::Task<ApiResult<Doc>> removal = repository.remove(id);
+        ApiResult<Doc> result = co_await removal;
+        result.actionType = ActionType::DEL;
+        co_return result;
+    });
+
+bool removeDocumentById(const ScreenState &state, qint64 id)
+{
+    ProviderContainer *scope = state.reference();
+    if (!scope) {
+        logWarning(u"removeDocumentById: the state %1 is not mounted"_s.arg(state.name()));
+        return false;
+    }
+    const DocRemoval &removal = docRemoveProvider(id);
+    if (scope->contains(removal) && scope->read(removal).isLoading())
+        return true;
+    scope->refresh(removal);
+    return true;
+}
+
+namespace {
+// The outcome of the removal of that id once it is known; none when the scope goes first.
+QCoro::Task<std::optional<ApiResult<Doc>>> docRemovalOutcome(QPointer<ProviderContainer> scope,
+                                                             qint64 id)
+{
+    using Value = AsyncValue<ApiResult<Doc>>;
+    const DocRemoval &removal = docRemoveProvider(id);
+    if (!scope)
+        co_return std::nullopt;
+    Value value = scope->read(removal);
+    if (value.isLoading()) {
+        // Told of the end of the removal, or of the end of the scope.
+        auto *ended = new Notifier<Value>(value);
+        const ListenId listening
+            = scope->listen(removal, ended, [ended](const Value &, const Value &next) {
+                  if (!next.isLoading())
+                      ended->publish(next);
+              });
+        QObject::connect(scope.data(), &QObject::destroyed, ended,
+                         [ended] { ended->publish(Value::error(QString())); });
+        co_await qCoro(ended, &NotifierBase::changed);
+        value = ended->state();
+        ended->deleteLater();
+        if (scope)
+            scope->close(listening);
+    }
+    if (!scope || !value.value())
+        co_return std::nullopt;
+    co_return *value.value();
+}
+} // namespace
+
+QCoro::Task<ApiResult<Trans>> removeLineDocument(const ScreenState &state, Trans line,
                                                  SourceType tag)
 {
-    QPointer<ProviderContainer> alive(&scope);
+    // The state may go while the removal runs: only its scope is kept, and only while it lives.
+    QPointer<ProviderContainer> alive(state.reference());
     ApiResult<Trans> outcome;
     const std::optional<qint64> id = removedDocumentId(line);
+    if (!alive) {
+        const QString fault = u"removeLineDocument: the state %1 is not mounted"_s.arg(state.name());
+        logWarning(fault);
+        co_return ApiResult<Trans>(line, std::nullopt, fault, ActionType::DEL, tag);
+    }
+    ProviderContainer &scope = *alive;
     if (id && isTradeKind(line.type)) {
         outcome = asLineResult(co_await OrderRepository().remove(*id));
     } else if (id && isCashKind(line.type)) {
@@ -298,8 +364,11 @@ QCoro::Task<ApiResult<Trans>> removeLineDocument(ProviderContainer &scope, Trans
     } else if (id && line.type == TransType::ChequePay) {
         outcome = asLineResult(co_await removeChequePay(scope, *id));
     } else if (id && isJournalDocKind(line.type)) {
-        // No local store of journal documents is wired here yet: the server removes them.
-        outcome = asLineResult(co_await DocRemoteSource().remove(*id));
+        removeDocumentById(state, *id);
+        QCoro::Task<std::optional<ApiResult<Doc>>> removal = docRemovalOutcome(alive, *id);
+        const std::optional<ApiResult<Doc>> removed = co_await removal;
+        // Without an outcome the scope is gone, and nothing is posted below.
+        outcome = removed ? asLineResult(*removed) : ApiResultFailure<Trans>(QString());
     } else {
         outcome = ApiResultFailure<Trans>(notImplementedText());
     }

@@ -16,10 +16,13 @@
 #include "models/cheque.h"
 #include "models/inout.h"
 #include "models/list_filters.h"
+#include "platform/state/future_provider.h"
 #include "platform/state/notifier.h"
 #include "platform/state/providers.h"
 
 namespace kv {
+
+class ScreenState;
 
 // A list filter that readers change in place; notifyListeners() after a change that a
 // watcher should hear.
@@ -180,11 +183,23 @@ QCoro::Task<ApiResult<ChequeRec>> removeChequeRec(ProviderContainer &scope, qint
 QCoro::Task<ApiResult<InOut>> removeInOut(ProviderContainer &scope, qint64 id);
 QCoro::Task<ApiResult<Cash>> removeCash(ProviderContainer &scope, qint64 id);
 
+// The removal of the journal document of an id through the document repository (its road is
+// the repository rule's), started by the first read in a scope; its value is the outcome,
+// marked DEL.
+using DocRemoval = FutureProvider<ApiResult<Doc>>;
+extern const Family<DocRemoval, qint64> docRemoveProvider;
+
+// Starts the removal of the journal document with that id in the state's provider scope and
+// returns at once; the outcome reaches whoever watches docRemoveProvider(id) there. A removal
+// of that id still under way is not started twice. False when the state is not mounted.
+bool removeDocumentById(const ScreenState &state, qint64 id);
+
 // Removes the document behind a journal line by its kind (invoice, cash document, income or
-// expense, cheque, journal document) and posts the outcome with DEL and the tag to
-// transResultProvider: the line on success; the line with the failure's message, or with
-// " not impelement " for a kind no removal serves, otherwise. Answers what it posted.
-QCoro::Task<ApiResult<Trans>> removeLineDocument(ProviderContainer &scope, Trans line,
+// expense, cheque, journal document through removeDocumentById) in the state's provider scope
+// and posts the outcome with DEL and the tag to transResultProvider: the line on success; the
+// line with the failure's message, or with " not impelement " for a kind no removal serves,
+// otherwise. Answers what it posted.
+QCoro::Task<ApiResult<Trans>> removeLineDocument(const ScreenState &state, Trans line,
                                                  SourceType tag);
 
 // The account list emptied, then the selected customer's accounts (only when one is

@@ -3,7 +3,14 @@
 
 #include "../support/feature_fixture.h"
 #include "api/api_environment.h"
+#include "features/home/about_page.h"
+#include "features/home/history_tab.h"
+#include "features/home/home_page.h"
+#include "features/home/invoice_settings_page.h"
+#include "features/home/settings_page.h"
+#include "features/home/sign_in_page.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -192,6 +199,93 @@ private Q_SLOTS:
                 QCOMPARE(s->released().last(), u"clock"_s);
         }
         QVERIFY(!createScreenState(u"NoSuchState"_s));
+    }
+
+    // A page's state comes from its recipe, in the page's scope: mounted there and started while
+    // the page lives, kept when the page is rebuilt in the same turn (a language switch),
+    // disposed once the page goes.
+    // The route pages hold theirs as the route's page builder makes them hold it.
+    void pagesHoldTheirState_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("screen"); // the route screen; empty: the page holds its own
+        QTest::addColumn<QStringList>("released");
+        QTest::newRow("sign-in page") << u"LoginPageState"_s << QString()
+                                      << QStringList {u"offlineListener"_s};
+        QTest::newRow("history tab") << u"TransFilterListState"_s << QString() << QStringList();
+        QTest::newRow("home page") << u"MainMenuState"_s << u"HomePage"_s
+                                   << QStringList {u"homeMenuBuilt"_s, u"windowListener"_s,
+                                                   u"restoration"_s};
+        QTest::newRow("about page") << u"AboutPageState"_s << u"AboutPage"_s << QStringList();
+        QTest::newRow("settings page") << u"SettingsPageState"_s << u"SettingsPage"_s
+                                       << QStringList();
+        QTest::newRow("invoice settings page") << u"ImageUploaderState"_s
+                                               << u"InvoiceSettingsPage"_s
+                                               << QStringList {u"clock"_s};
+    }
+    void pagesHoldTheirState()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, screen);
+        QFETCH(QStringList, released);
+        apiEnvironment().workMode = [] { return WorkMode::Offline; };
+        test::FeatureFixture f({}, 1280);
+        const auto build = [&]() -> QWidget * {
+            QWidget *built = nullptr;
+            if (state == u"LoginPageState"_s)
+                built = new SignInPage(f.context());
+            else if (state == u"TransFilterListState"_s)
+                built = new HistoryTab(f.context());
+            else if (screen == u"HomePage"_s)
+                built = new HomePage(f.context());
+            else if (screen == u"AboutPage"_s)
+                built = new AboutPage(f.context());
+            else if (screen == u"SettingsPage"_s)
+                built = new SettingsPage(f.context());
+            else
+                built = new InvoiceSettingsPage(f.context());
+            if (!screen.isEmpty())
+                holdScreenStateOf(screen, *f.scope, built);
+            return f.show(built);
+        };
+        const ChangeNotifierProvider<ScreenState> &provider = screenStateProvider(state);
+        QVERIFY(!f.scope->contains(provider));
+        QWidget *shown = build();
+        QVERIFY(f.scope->contains(provider));
+        const QPointer<ScreenState> held = f.scope->read(provider);
+        QVERIFY(held);
+        QCOMPARE(held->reference(), f.scope.get());
+        QVERIFY(held->started());
+        const std::unique_ptr<ScreenState> recipe = createScreenState(state);
+        QCOMPARE(held->texts.size(), recipe->texts.size());
+        QCOMPARE(held->flags, recipe->flags);
+        QCOMPARE(held->unsetValues, recipe->unsetValues);
+        QCOMPARE(held->pageKey.isEmpty(), recipe->pageKey.isEmpty());
+        QCOMPARE(held->formKey.isEmpty(), recipe->formKey.isEmpty());
+        QCOMPARE(held->disposal, released);
+        if (state == u"LoginPageState"_s) {
+            // The password starts masked, as the recipe's flag says.
+            auto *signIn = static_cast<SignInPage *>(shown);
+            QCOMPARE(signIn->passwordField()->echoMode() == QLineEdit::Password,
+                     held->flags.value(0));
+            QVERIFY(held->listensToOfflineFlag());
+        }
+
+        delete shown;
+        shown = build();
+        QTest::qWait(20);
+        QCOMPARE(f.scope->read(provider), held.data());
+        QVERIFY(!held->disposed());
+
+        QSignalSpy steps(held.data(), &ScreenState::releasedStep);
+        delete shown;
+        QTRY_VERIFY(!f.scope->contains(provider));
+        QTRY_VERIFY(!held);
+        QStringList heard;
+        for (const QList<QVariant> &step : std::as_const(steps))
+            heard.append(step.value(0).toString());
+        QCOMPARE(heard, released);
+        apiEnvironment().workMode = {};
     }
 
     // The two instalment lists and two openings of one screen never share a filter.

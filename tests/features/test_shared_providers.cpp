@@ -4,9 +4,13 @@
 
 #include "../support/journal_lines.h"
 #include "../api/repository_fixture.h"
+#include "server_documents.h"
+#include "api/error_decoding.h"
+#include "features/screen_states.h"
 #include "features/shared_providers.h"
 #include "features/start_hooks.h"
 #include "localdb/stores/product_catalog.h"
+#include "localdb/stores/settle_doc_stores.h"
 #include "models/model_context.h"
 
 #include <QJsonArray>
@@ -37,6 +41,14 @@ struct Status
 template<typename T> Status statusOf(const ApiResult<T> &r)
 {
     return {r.variant() != ApiResult<T>::Variant::Plain, r.actionType, !apiResultHasNoError(r)};
+}
+
+// A list screen's state mounted in the scope, which removals go through.
+std::unique_ptr<ScreenState> mountedState(ProviderContainer &scope)
+{
+    std::unique_ptr<ScreenState> state = createScreenState(u"TransFilterListState"_s);
+    state->mount(&scope);
+    return state;
 }
 
 } // namespace
@@ -122,9 +134,10 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(int, form);
         ProviderContainer scope;
+        const auto state = mountedState(scope);
         const Trans line = lineOf(5, kind, 987654, 987655);
         const ApiResult<Trans> posted
-            = QCoro::waitFor(removeLineDocument(scope, line, SourceType::List2));
+            = QCoro::waitFor(removeLineDocument(*state, line, SourceType::List2));
 
         QCOMPARE(posted.actionType, ActionType::DEL);
         QCOMPARE(posted.sourceType(), SourceType::List2);
@@ -163,9 +176,10 @@ private Q_SLOTS:
     void removalSucceeds()
     {
         ProviderContainer scope;
+        const auto state = mountedState(scope);
         const Trans line = lineOf(8, TransType::ChequePay, 41, 0);
         const ApiResult<Trans> posted
-            = QCoro::waitFor(removeLineDocument(scope, line, SourceType::NON));
+            = QCoro::waitFor(removeLineDocument(*state, line, SourceType::NON));
         QVERIFY2(!posted.errorText(), qPrintable(posted.errorText().value_or(QString())));
         QCOMPARE(posted.actionType, ActionType::DEL);
         QCOMPARE(posted.data()->idRef, 41);
@@ -178,6 +192,73 @@ private Q_SLOTS:
         QVERIFY(!pays.isEmpty());
         for (const auto &pay : pays)
             QVERIFY(pay.toObject().value(u"id"_s).toInt() != 41);
+    }
+
+    // A journal document goes by the repository rule's road: the server while it is reachable,
+    // the refusal without it, the local store for one made here. The call returns before the
+    // outcome, which the provider of the id holds, marked DEL; asked again while under way,
+    // it starts nothing more.
+    void documentRemovalRoads_data()
+    {
+        QTest::addColumn<int>("arrange"); // 0 reachable, 1 server fault, 2 unreachable, 3 made here
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("reachable") << 0 << 1 << true;
+        QTest::newRow("server fault") << 1 << 1 << false;
+        QTest::newRow("unreachable") << 2 << 0 << false;
+        QTest::newRow("made here") << 3 << 0 << true;
+    }
+    void documentRemovalRoads()
+    {
+        QFETCH(int, arrange);
+        QFETCH(int, requests);
+        QFETCH(bool, removed);
+        qint64 id = 0;
+        if (arrange == 3) {
+            const ApiResult<Doc> stored
+                = DocsLocalService().add(initDoc({.type = TransType::Transfer}));
+            QVERIFY(stored.data());
+            id = stored.data()->id;
+            QVERIFY(isLocalId(id));
+        } else {
+            const std::optional<Doc> made = test::createServerTransfer(5);
+            QVERIFY(made);
+            id = made->id;
+        }
+        m_server.peer.reset();
+        if (arrange == 1)
+            m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                             {u"operation"_s, u"DocRemove"_s},
+                                                             {u"message"_s, u"server down"_s}}}});
+        if (arrange == 2)
+            m_server.setRoad(WorkMode::Both, false);
+
+        ProviderContainer scope;
+        const auto state = mountedState(scope);
+        const DocRemoval &removal = docRemoveProvider(id);
+        QVERIFY(removeDocumentById(*state, id));
+        if (requests > 0) {
+            QVERIFY(scope.read(removal).isLoading());
+            QVERIFY(removeDocumentById(*state, id));
+        }
+        QTRY_VERIFY(!scope.read(removal).isLoading());
+        const ApiResult<Doc> outcome = scope.read(removal).value().value();
+        QCOMPARE(outcome.actionType, ActionType::DEL);
+        QCOMPARE(apiResultHasNoError(outcome), removed);
+        QCOMPARE(m_server.peer.requestCount(u"DocRemove"_s), requests);
+        if (arrange == 1)
+            QVERIFY(errorMessageOf(outcome).contains(u"server down"_s));
+        if (arrange == 2)
+            QCOMPARE(errorMessageOf(outcome), test::RepositoryFixture::refusalFa());
+        if (arrange == 3)
+            QVERIFY(!DocsLocalService().get(id).data());
+        else
+            QCOMPARE(test::serverDocumentIds(m_server.peer).contains(id), !removed);
+
+        // A state that is not mounted has no scope to start it in.
+        const std::unique_ptr<ScreenState> loose = createScreenState(u"TransFilterListState"_s);
+        QVERIFY(!removeDocumentById(*loose, id));
+        m_server.setRoad(WorkMode::Both, true);
     }
 
     void openLineDocument_data()

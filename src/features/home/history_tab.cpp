@@ -40,6 +40,13 @@ namespace kv {
 
 namespace {
 
+// The recipe of the history's screen state, which the tab and its line pages share in their
+// scope.
+QString historyScreenStateName()
+{
+    return u"TransFilterListState"_s;
+}
+
 GridStateStore preferenceGridStore(std::shared_ptr<AppSettings> settings)
 {
     GridStateStore store;
@@ -85,6 +92,7 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     : QWidget(parent)
     , m_context(context)
     , m_state(filter, std::move(lister))
+    , m_screen(watchScreenState(*context.scope, historyScreenStateName(), this))
 {
     setObjectName(u"transListPage"_s);
     setLayoutDirection(currentProfile().textDirection);
@@ -303,10 +311,10 @@ void TransListPage::deleteLine(const Trans &line)
     const SourceType tag = m_state.tag();
     QCoro::Task<bool> asked = m_confirmDelete ? m_confirmDelete()
                                               : confirmDeletion(QPointer<QWidget>(this));
-    const QPointer<ProviderContainer> scope(m_context.scope);
-    QCoro::connect(std::move(asked), this, [line, tag, scope](bool yes) {
-        if (yes && scope)
-            QCoro::connect(removeLineDocument(*scope, line, tag), scope.data(),
+    const QPointer<ScreenState> screen(m_screen);
+    QCoro::connect(std::move(asked), this, [line, tag, screen](bool yes) {
+        if (yes && screen && screen->reference())
+            QCoro::connect(removeLineDocument(*screen, line, tag), screen->reference(),
                            [](const ApiResult<Trans> &) {});
     });
 }
@@ -404,6 +412,7 @@ void TransListPage::open(const HistoryDocument &document)
 HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_screen(watchScreenState(*context.scope, historyScreenStateName(), this))
     , m_sections(historySections(currentUserAccess(*context.scope).editionCode))
     , m_recPayFilter(std::make_unique<TransListFilter>(recPayHistoryFilter()))
 {

@@ -5,9 +5,11 @@
 // and income-and-expense sections hold the list screens of their own domains (a pending page
 // until those are built).
 
+#include "features/screen_states.h"
 #include "features/shared_providers.h"
 #include "features/home/history_state.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -34,6 +36,8 @@ public:
                   HistoryPageState::Lister lister = {}, QWidget *parent = nullptr);
 
     HistoryPageState &state() { return m_state; }
+    // The history's screen state in the page's scope, which its removals go through.
+    ScreenState *screenState() const { return m_screen; }
     DataGrid *grid() const { return m_grid; }
     DocumentLinesView *listView() const { return m_list; }
     HistoryTypeFilterBar *typeBar() const { return m_typeBar; }
@@ -75,6 +79,7 @@ private:
 
     PageContext m_context;
     HistoryPageState m_state;
+    QPointer<ScreenState> m_screen;
     bool m_table = true;
     QStackedWidget *m_views = nullptr;
     QWidget *m_tableBox = nullptr;
@@ -100,6 +105,8 @@ class HistoryTab : public QWidget
 public:
     explicit HistoryTab(const PageContext &context, QWidget *parent = nullptr);
 
+    // Its screen state, from its recipe, in the page's scope while the tab lives.
+    ScreenState *screenState() const { return m_screen; }
     TabTransList section() const { return m_section; }
     void setSection(TabTransList section);
     QList<HistorySection> sections() const { return m_sections; }
@@ -110,6 +117,7 @@ private:
     QWidget *buildSectionBar();
 
     PageContext m_context;
+    QPointer<ScreenState> m_screen;
     QList<HistorySection> m_sections;
     TabTransList m_section = TabTransList::ALL;
     std::unique_ptr<TransListFilter> m_recPayFilter;

@@ -10,6 +10,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/screen_states.h"
 #include "models/connection_state.h"
 #include "models/model_context.h"
 #include "platform/log/logger.h"
@@ -79,8 +80,12 @@ SignInState::SignInState(ProviderContainer *scope, SignInEnvironment environment
     , m_environment(
           withDefaults(std::move(environment), scope->read(featureServicesProvider).contactServer))
 {
-    connect(&connectionState().offlineFlag, &ObservableBool::changed, this,
-            [this] { autoSignInCheck(); });
+    // The login page's state in the page's scope, from its recipe: the password starts masked,
+    // and the offline flag is heard from its start until it is disposed with the page.
+    if (ScreenState *login = watchScreenState(*scope, u"LoginPageState"_s, this)) {
+        m_obscure = login->flags.value(0, true);
+        connect(login, &ScreenState::offlineFlagChanged, this, [this] { autoSignInCheck(); });
+    }
 }
 
 std::optional<QString> SignInState::validateServer(const QString &text)

@@ -5,17 +5,24 @@
 #include "../../support/journal_lines.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
+#include "../server_documents.h"
 #include "features/home/history_filters.h"
 #include "features/home/history_list.h"
 #include "features/home/history_tab.h"
 #include "widgets/filter_dialog.h"
 #include "features/navigation.h"
+#include "features/screen_states.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/error_message_dialog.h"
 #include "widgets/setting_tiles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,6 +35,28 @@ Q_DECLARE_METATYPE(kv::TransType)
 namespace {
 
 using test::lineOf;
+
+// The dialog of that kind open now, wherever it was parented.
+template<typename D> D *openDialog()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<D *>(top); dialog && dialog->isVisible())
+            return dialog;
+        for (D *dialog : top->findChildren<D *>())
+            if (dialog->isVisible())
+                return dialog;
+    }
+    return nullptr;
+}
+
+QList<qint64> docRefsOf(const QList<Trans> &lines)
+{
+    QList<qint64> refs;
+    for (const Trans &line : lines)
+        refs.append(line.docRef);
+    std::sort(refs.begin(), refs.end());
+    return refs;
+}
 
 ApiResult<Trans> outcome(ActionType action, SourceType tag, std::optional<Trans> line = Trans {},
                          std::optional<QString> error = std::nullopt)
@@ -412,16 +441,18 @@ private Q_SLOTS:
 
         QList<ApiResult<Trans>> published;
         ProviderContainer scope;
+        const std::unique_ptr<ScreenState> state = createScreenState(u"TransFilterListState"_s);
+        state->mount(&scope);
         TransResultNotifier *results = scope.notifier(transResultProvider);
         const auto connection = connect(results, &NotifierBase::changed, this,
                                         [&published, results] { published << results->state(); });
         // No removal for the kind.
         auto outcome = QCoro::waitFor(
-            removeLineDocument(scope, lineOf(1, TransType::Wastages, 7, 70), SourceType::List2));
+            removeLineDocument(*state, lineOf(1, TransType::Wastages, 7, 70), SourceType::List2));
         QCOMPARE(*outcome.errorText(), u" not impelement "_s);
         // A journal document the server does not hold: its refusal goes out, tagged.
         outcome = QCoro::waitFor(
-            removeLineDocument(scope, lineOf(2, TransType::Transfer, 0, 987654), SourceType::NON));
+            removeLineDocument(*state, lineOf(2, TransType::Transfer, 0, 987654), SourceType::NON));
         QVERIFY(outcome.errorText());
         QCOMPARE(published.size(), 2);
         QCOMPARE(published.last().actionType, ActionType::DEL);
@@ -444,6 +475,98 @@ private Q_SLOTS:
         QTRY_COMPARE(pagePublished, 1);
         QCOMPARE(published.size(), 2);
         disconnect(connection);
+    }
+
+    // The Delete key on a row of the grid or on a card, the question answered yes: the
+    // document behind the line goes on the server, and only its lines leave the list. A
+    // failure keeps the rows and shows its message.
+    void deleteByKey_data()
+    {
+        QTest::addColumn<bool>("cards");
+        QTest::addColumn<int>("failure"); // 0 none, 1 server fault, 2 server unreachable
+        for (const bool cards : {false, true})
+            for (const int failure : {0, 1, 2})
+                QTest::addRow("%s, %s", cards ? "cards" : "grid",
+                              failure == 0   ? "removed"
+                                  : failure == 1 ? "server fault"
+                                                 : "unreachable")
+                    << cards << failure;
+    }
+    void deleteByKey()
+    {
+        QFETCH(bool, cards);
+        QFETCH(int, failure);
+        // Lines of their own, whatever earlier rows left on the server.
+        const QString mark = QString::fromLatin1(QTest::currentDataTag());
+        const std::optional<Doc> doomed = test::createServerTransfer(11, mark);
+        const std::optional<Doc> kept = test::createServerTransfer(22, mark);
+        QVERIFY(doomed && kept);
+        FeatureServices services;
+        services.userAccess = [] {
+            return test::accessOf(u"fa"_s, AppRoles::ADMIN, {{TransType::Transfer, Act::Delete}});
+        };
+        test::FeatureFixture f(services, 1280);
+        settingValues().transListView = int(cards ? ListViewMode::TILE : ListViewMode::TABLE);
+        TransListFilter filter;
+        filter.typerefs = {TransType::Transfer};
+        filter.contain = mark;
+        auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
+        settingValues().transListView = int(ListViewMode::TABLE);
+        QCOMPARE(page->tableView(), !cards);
+        QSignalSpy loaded(page, &TransListPage::pageLoaded);
+        QTRY_COMPARE(loaded.size(), 1);
+        const QList<qint64> both = docRefsOf(page->lines());
+        QCOMPARE(both, (QList<qint64> {doomed->id, doomed->id, kept->id, kept->id}));
+
+        if (failure == 1)
+            m_fixture.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                              {u"operation"_s, u"DocRemove"_s},
+                                                              {u"message"_s, u"server down"_s}}}});
+        if (failure == 2)
+            m_fixture.setRoad(WorkMode::Both, false);
+        if (cards) {
+            QListView *list = page->listView()->list();
+            const auto at = std::find_if(page->lines().cbegin(), page->lines().cend(),
+                                         [&](const Trans &l) { return l.docRef == doomed->id; });
+            list->setFocus();
+            list->setCurrentIndex(
+                list->model()->index(int(std::distance(page->lines().cbegin(), at)), 0));
+            QTest::keyClick(list, Qt::Key_Delete);
+        } else {
+            QTableView *view = page->grid()->view();
+            int row = 0;
+            while (page->grid()->model()->displayedRow(row).value(u"docRef"_s).toLongLong()
+                   != doomed->id)
+                ++row;
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, 1));
+            QTest::keyClick(view, Qt::Key_Delete);
+        }
+        ChoiceDialog *question = nullptr;
+        QTRY_VERIFY((question = openDialog<ChoiceDialog>()));
+        question->button(ChoiceDialog::Yes)->click();
+
+        if (failure == 0) {
+            QTRY_COMPARE(loaded.size(), 2);
+            QCOMPARE(docRefsOf(page->lines()), (QList<qint64> {kept->id, kept->id}));
+            QCOMPARE(page->grid()->model()->rowCount(), 2);
+            QCOMPARE(page->listView()->model()->rowCount(), 2);
+            const QList<qint64> held = test::serverDocumentIds(m_fixture.peer);
+            QVERIFY(!held.contains(doomed->id));
+            QVERIFY(held.contains(kept->id));
+        } else {
+            ErrorMessageDialog *error = nullptr;
+            QTRY_VERIFY((error = openDialog<ErrorMessageDialog>()));
+            if (failure == 1)
+                QVERIFY2(error->message().contains(u"server down"_s), qPrintable(error->message()));
+            else
+                QCOMPARE(error->message(), test::RepositoryFixture::refusalFa());
+            error->okButton()->click();
+            QCOMPARE(docRefsOf(page->lines()), both);
+            QCOMPARE(loaded.size(), 1);
+            QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doomed->id));
+        }
+        m_fixture.setRoad(WorkMode::Both, true);
     }
 
     // The view command switches between the grid and the cards and keeps the choice.
