@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "api/access_rights.h"
 #include "api/secret_store.h"
+#include "api/session_token.h"
 #include "api/sign_in.h"
 #include "core/app_settings.h"
 #include "core/language_profile.h"
@@ -65,6 +66,8 @@ FeatureServices appFeatureServices(bool contactServer)
             || settings->readString(u"userName"_s) != userName)
             co_return QString();
         const std::optional<QString> password = co_await secretStore().read(secretPasswordKey());
+        // Masked in the log from the moment the sign-in page holds it.
+        setSecretInForce(SessionSecret::SavedPassword, password.value_or(QString()));
         co_return password.value_or(QString());
     };
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
