@@ -7,6 +7,7 @@
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/customers/customer_picker.h"
 #include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
 
@@ -67,6 +68,7 @@ FeatureServices appFeatureServices(bool contactServer)
         const std::optional<QString> password = co_await secretStore().read(secretPasswordKey());
         co_return password.value_or(QString());
     };
+    services.pickCustomer = [](QWidget *context) { return showCustomerPicker(context); };
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
     services.userAccess = [] {
