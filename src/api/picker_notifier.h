@@ -143,7 +143,8 @@ public:
     {
         QPointer<PickerNotifierBase> self(this);
         const quint64 generation = pageKey == 1 ? ++m_generation : m_generation;
-        if (!m_filter->refreshFromServer && !m_filter->contain.isEmpty() && pageKey == 1) {
+        if (!m_filter->refreshFromServer && !m_filter->contain.isEmpty() && pageKey == 1
+            && searchesLoaded()) {
             const QList<T> quick = prepareEntries(m_loaded, false);
             if (!quick.isEmpty() || m_filter->contain.size() < 3) {
                 // Still after the current event, as an answer of the repository would be.
@@ -265,6 +266,9 @@ public:
     void setSearchText(const QString &text) override { m_filter->contain = text; }
 
 protected:
+    // Whether a first page with a search text may be answered from the loaded entries; lists
+    // whose repository searches a local copy anyway override it.
+    virtual bool searchesLoaded() const { return true; }
     // Whether a search text narrows the list (lists that filter by more override it).
     virtual bool narrows() const { return !m_filter->contain.isEmpty(); }
     // An entry's name contains the search text, letter case ignored; the added entries are
@@ -307,7 +311,7 @@ private:
     }
 
     Calls m_calls;
-    Filter m_ownFilter {};
+    Filter m_ownFilter;
     Filter *m_filter;
     State m_state;
     QList<T> m_loaded;

@@ -8,6 +8,7 @@
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/customers/customer_picker.h"
 #include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
 
@@ -70,6 +71,7 @@ FeatureServices appFeatureServices(bool contactServer)
         setSecretInForce(SessionSecret::SavedPassword, password.value_or(QString()));
         co_return password.value_or(QString());
     };
+    services.pickCustomer = [](QWidget *context) { return showCustomerPicker(context); };
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
     services.userAccess = [] {

@@ -46,6 +46,8 @@ const ChangeNotifierProvider<FilterHolder<ProductListFilter>> productFilterProvi
     u"productFilterProvider"_s);
 const ChangeNotifierProvider<FilterHolder<CustomerListFilter>> customerFilterProvider(
     u"customerFilterProvider"_s);
+const ChangeNotifierProvider<FilterHolder<TrackingFilter>> trackingFilterProvider(
+    u"trackingFilterProvider"_s);
 
 const ChangeNotifierProvider<SmsSettingsHolder> smsSettingsProvider(u"smsSettingsProvider"_s);
 

@@ -52,6 +52,8 @@ extern const ChangeNotifierProvider<FilterHolder<ProductListFilter>> categoryIte
 extern const ChangeNotifierProvider<FilterHolder<ProductListFilter>> productGroupFilterProvider;
 extern const ChangeNotifierProvider<FilterHolder<ProductListFilter>> productFilterProvider;
 extern const ChangeNotifierProvider<FilterHolder<CustomerListFilter>> customerFilterProvider;
+// The person whose tracks the tracking map shows; the screen that opens the map sets it.
+extern const ChangeNotifierProvider<FilterHolder<TrackingFilter>> trackingFilterProvider;
 
 // What the bulk message screen sends and how, with the counts of the run in progress.
 using SmsSettingsHolder = FilterHolder<SmsSettings>;

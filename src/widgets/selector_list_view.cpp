@@ -4,9 +4,9 @@
 #include "models/user.h"
 #include "widgets/icons.h"
 #include "widgets/network_image.h"
+#include "widgets/paged_list.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <coroutine>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +48,27 @@ QString tileText(const PickerEntry &e)
         text += u'\n' + e.description;
     return text;
 }
+
+// Waits until the dialog has finished or is gone, and goes on after that event. A queued
+// signal of the dialog (what awaiting the signal itself does) would never arrive from a dialog
+// that deletes itself on closing: the deletion is posted before it.
+struct DialogClosed
+{
+    QPointer<QDialog> dialog;
+
+    bool await_ready() const { return !dialog; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        auto resumed = std::make_shared<bool>(false);
+        const auto resume = [waiting, resumed] {
+            if (!std::exchange(*resumed, true))
+                QTimer::singleShot(0, [waiting] { waiting.resume(); });
+        };
+        QObject::connect(dialog.data(), &QDialog::finished, resume);
+        QObject::connect(dialog.data(), &QObject::destroyed, resume);
+    }
+    void await_resume() const { }
+};
 
 } // namespace
 
@@ -142,9 +165,9 @@ QRect SelectorTileDelegate::buttonRect(const QRect &tile, Button button,
     };
     switch (button) {
     case Button::Edit:
-        return corner(0);
+        return m_options.showEditButton ? corner(0) : QRect();
     case Button::Add:
-        return m_options.showAddButton ? corner(1) : QRect();
+        return m_options.showAddButton ? corner(m_options.showEditButton ? 1 : 0) : QRect();
     case Button::Image:
         return m_options.showImage
             ? QRect(tile.center().x() - buttonSize / 2, tile.top() + 4 + imageSize.height() / 2
@@ -228,7 +251,8 @@ void SelectorTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     // "All" and "NONE" stand for no entry: nothing to edit.
     if (m_administrator && index.data(SelectorTileModel::IdRole).toLongLong() > 0) {
         const QColor glyph = pal.color(QPalette::ButtonText);
-        materialIcon(0xe3c9, glyph).paint(painter, buttonRect(tile, Button::Edit, direction));
+        if (m_options.showEditButton)
+            materialIcon(0xe3c9, glyph).paint(painter, buttonRect(tile, Button::Edit, direction));
         if (m_options.showAddButton)
             materialIcon(0xe145, glyph).paint(painter, buttonRect(tile, Button::Add, direction));
         if (m_options.showImage)
@@ -261,7 +285,7 @@ SelectorListView::SelectorListView(PickerNotifierCore *notifier, SelectorListOpt
     , m_search(new QLineEdit)
     , m_list(new QListView)
     , m_delegate(new SelectorTileDelegate(m_options, isAdministrator(), this))
-    , m_error(new QLabel)
+    , m_status(new QLabel)
     , m_cancel(new QPushButton(Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}))
     , m_new(new QPushButton(Tr {u"نوێ"_s, u"جدید"_s, u"New"_s}))
 {
@@ -303,10 +327,11 @@ SelectorListView::SelectorListView(PickerNotifierCore *notifier, SelectorListOpt
     }
     layout->addWidget(m_list, 1);
 
-    m_error->setObjectName(u"error"_s);
-    m_error->setWordWrap(true);
-    m_error->hide();
-    layout->addWidget(m_error);
+    m_status->setObjectName(u"status"_s);
+    m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->hide();
+    layout->addWidget(m_status);
 
     auto *buttons = new QHBoxLayout;
     m_cancel->setObjectName(u"cancel"_s);
@@ -324,19 +349,24 @@ SelectorListView::SelectorListView(PickerNotifierCore *notifier, SelectorListOpt
     connect(m_cancel, &QPushButton::clicked, this, &SelectorListView::cancelRequested);
     connect(m_new, &QPushButton::clicked, this, &SelectorListView::newRequested);
     connect(notifier, &NotifierBase::changed, this, [this] {
-        const QString error = m_notifier->error();
-        m_error->setText(error);
-        m_error->setVisible(!error.isEmpty());
+        showStatus();
         if (!m_list->currentIndex().isValid() && m_list->model()->rowCount() > 0)
             m_list->setCurrentIndex(m_list->model()->index(0, 0));
         // After the grid has laid the new tiles out.
         QTimer::singleShot(0, this, &SelectorListView::fetchMoreIfNearEnd);
     });
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_chooseWhenLoaded = false;
         m_notifier->setSearchText(text.trimmed());
         reload();
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        // Typed and confirmed at once: the tiles shown are still those of the text before,
+        // so the choice waits for the list of the text as typed.
+        if (m_pending == 1) {
+            m_chooseWhenLoaded = true;
+            return;
+        }
         if (m_list->currentIndex().isValid())
             choose(m_list->currentIndex().row());
     });
@@ -371,11 +401,36 @@ void SelectorListView::requestPage(int key)
     if (!m_notifier)
         return;
     m_pending = key;
+    showStatus();
+    const quint64 request = ++m_request;
     QPointer<SelectorListView> self(this);
-    QCoro::connect(m_notifier->fetchPage(key, pageSize), this, [self, key] {
-        if (self && self->m_pending == key)
-            self->m_pending.reset();
+    QCoro::connect(m_notifier->fetchPage(key, pageSize), this, [self, request] {
+        // An answer to a request that a later one replaced changes nothing.
+        if (!self || self->m_request != request)
+            return;
+        self->m_pending.reset();
+        self->showStatus();
+        if (!std::exchange(self->m_chooseWhenLoaded, false))
+            return;
+        if (self->m_notifier && self->m_notifier->error().isEmpty()
+            && self->m_list->currentIndex().isValid())
+            self->choose(self->m_list->currentIndex().row());
     });
+}
+
+void SelectorListView::showStatus()
+{
+    if (!m_notifier)
+        return;
+    // The error first, with the reason below it; the end of the list once nothing is on its
+    // way, so an empty search says that nothing was found.
+    QString text;
+    if (const QString error = m_notifier->error(); !error.isEmpty())
+        text = pageErrorText() + u'\n' + error;
+    else if (!m_pending && !m_notifier->nextPageKey())
+        text = noMoreItemsText();
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
 }
 
 void SelectorListView::fetchMoreIfNearEnd()
@@ -424,7 +479,8 @@ bool SelectorListView::eventFilter(QObject *watched, QEvent *event)
             choose(m_list->currentIndex().row());
             return true;
         }
-        if (key == Qt::Key_F2 && m_list->currentIndex().isValid() && isAdministrator()
+        if (key == Qt::Key_F2 && m_options.showEditButton && m_list->currentIndex().isValid()
+            && isAdministrator()
             && m_list->currentIndex().data(SelectorTileModel::IdRole).toLongLong() > 0) {
             Q_EMIT editRequested(m_list->currentIndex().row());
             return true;
@@ -481,7 +537,10 @@ QCoro::Task<void> runSelectorDialog(QPointer<SelectorPickerDialog> dialog)
     if (!dialog)
         co_return;
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    // A named awaiter: g++ 12 released a temporary one holding a QPointer twice when the
+    // waiting coroutine ran to its end from this one's last step.
+    const DialogClosed closed {QPointer<QDialog>(dialog.data())};
+    co_await closed;
 }
 
 } // namespace kv

@@ -33,6 +33,9 @@ struct SelectorListOptions
     bool selectOnDoubleTap = false;
     // Each tile offers "Add" to administrators (addRequested).
     bool showAddButton = false;
+    // Each tile offers "Edit" (and F2) to administrators (editRequested); off where nothing
+    // edits the entries, so no control stands there that does nothing.
+    bool showEditButton = true;
     QString title; // shown centred above the tiles when not empty
     std::optional<QColor> backgroundColor;
 };
@@ -100,7 +103,8 @@ public:
     QListView *list() const { return m_list; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *newButton() const { return m_new; }
-    QLabel *errorLabel() const { return m_error; }
+    // The error of the last page, else "No More Items Found!" once the list has ended.
+    QLabel *statusLabel() const { return m_status; }
 
     // Restarts the list from its first page with the search text as it stands.
     void reload();
@@ -124,16 +128,19 @@ private:
     void choose(int row);
     void fetchMoreIfNearEnd();
     void requestPage(int key);
+    void showStatus();
 
     QPointer<PickerNotifierCore> m_notifier;
     SelectorListOptions m_options;
     QLineEdit *m_search;
     QListView *m_list;
     SelectorTileDelegate *m_delegate;
-    QLabel *m_error;
+    QLabel *m_status;
     QPushButton *m_cancel;
     QPushButton *m_new;
     std::optional<int> m_pending; // the page key being fetched
+    quint64 m_request = 0; // counts the page requests; the last one is m_pending
+    bool m_chooseWhenLoaded = false; // Enter came while the first page was on its way
 };
 
 // The picker list as a page of its own: a choice closes it with that entry, "Cancel" and

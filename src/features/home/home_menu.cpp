@@ -3,12 +3,14 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/navigation.h"
+#include "features/shared_providers.h"
 #include "features/tile_button.h"
 #include "models/account_doc.h"
 #include "widgets/icons.h"
 #include "widgets/wide_layout.h"
 
 #include <QGridLayout>
+#include <QPointer>
 #include <QResizeEvent>
 
 using namespace Qt::StringLiterals;
@@ -192,10 +194,19 @@ QCoro::Task<void> runMenuTarget(const MenuTarget &target, ProviderContainer &sco
         const FeatureServices services = scope.read(featureServicesProvider);
         if (!services.pickCustomer)
             break;
+        // The target is the tile's and the screen may go while the picker is open.
+        const QString route = target.key;
+        const QPointer<QWidget> asking(context);
         auto pick = services.pickCustomer(context);
         const std::optional<Customer> chosen = co_await pick;
-        if (chosen)
-            router.pushNamed(target.key, {}, QVariant::fromValue(*chosen));
+        if (!chosen || (context && !asking))
+            break;
+        // The map shows the tracks of the filter's person, from its first page.
+        FilterHolder<TrackingFilter> *tracking = scope.notifier(trackingFilterProvider);
+        tracking->value.page = 0;
+        tracking->value.accountRef = chosen->accountRef;
+        tracking->notifyListeners();
+        router.pushNamed(route, {}, QVariant::fromValue(*chosen));
         break;
     }
     }
