@@ -97,8 +97,6 @@ struct FeatureServices
     std::function<QCoro::Task<QString>(QString server, QString userName)> savedPassword;
     // The current edition, role and rights, read at each build of a menu.
     std::function<UserAccess()> userAccess;
-    // Starts a new invoice of a kind before its pane is shown.
-    std::function<void(TransType)> startNewInvoice;
     // Lets the user choose a customer; nullopt when dismissed.
     std::function<QCoro::Task<std::optional<Customer>>(QWidget *context)> pickCustomer;
     // Starts the separate updater beside the executable; false when it is not there.

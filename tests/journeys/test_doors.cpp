@@ -53,6 +53,7 @@ QVariant sampleExtra(const QString &route)
         {u"sms"_s, QVariant::fromValue(QList<Customer> {})},
         {u"trackmap"_s, QVariant::fromValue(createCustomer({.id = 1}))},
         {u"productDetail"_s, QVariant::fromValue(Product {})},
+        {u"productForm"_s, QVariant::fromValue(Product {})},
         {u"orderDetail"_s, QVariant::fromValue(createOrder({}))},
         {u"notificationPage"_s, QVariant::fromValue(ReceivedAction {})},
         {u"signUpInfo"_s, QVariant::fromValue(currentUser().customer)},

@@ -173,17 +173,17 @@ QCoro::Task<void> runMenuTarget(const MenuTarget &target, ProviderContainer &sco
         if (target.docKind) {
             const Doc doc = docWithPaymentAccount(initDoc({.type = *target.docKind}));
             router.pushNamed(target.key, {}, QVariant::fromValue(doc));
+        } else if (target.key == u"sms"_s) {
+            // The message screen starts with nobody chosen.
+            router.pushNamed(target.key, {}, QVariant::fromValue(QList<Customer>()));
         } else {
             router.pushNamed(target.key);
         }
         break;
-    case MenuTarget::Kind::NewInvoice: {
-        const FeatureServices services = scope.read(featureServicesProvider);
-        if (services.startNewInvoice && target.type)
-            services.startNewInvoice(*target.type);
+    case MenuTarget::Kind::NewInvoice:
+        // The invoice pane; the new invoice of the tile's kind comes with the invoice desk.
         setCurrentPage(scope, u"entry"_s);
         break;
-    }
     case MenuTarget::Kind::Instalments:
         if (isWideLayout(context))
             setCurrentPage(scope, target.key);

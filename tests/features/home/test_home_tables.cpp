@@ -217,9 +217,7 @@ private Q_SLOTS:
 
     void runningTargets()
     {
-        QList<TransType> started;
         FeatureServices services;
-        services.startNewInvoice = [&](TransType t) { started.append(t); };
         bool picked = false;
         services.pickCustomer = [&](QWidget *) -> QCoro::Task<std::optional<Customer>> {
             picked = true;
@@ -230,8 +228,10 @@ private Q_SLOTS:
         using K = MenuTarget::Kind;
         runMenuTarget({K::NewInvoice, u"entry"_s, TransType::RevertSell, {}}, *f.scope, *f.router,
                       f.window.get());
-        QCOMPARE(started, QList<TransType> {TransType::RevertSell});
         QCOMPARE(nav->state(), u"entry"_s);
+        runMenuTarget({K::PushRoute, u"sms"_s, {}, {}}, *f.scope, *f.router, f.window.get());
+        QCOMPARE(f.router->current().name, u"sms"_s);
+        QVERIFY(f.router->current().extra.canConvert<QList<Customer>>());
         runMenuTarget({K::PushRoute, u"doc"_s, {}, TransType::CashRecDoc}, *f.scope, *f.router,
                       f.window.get());
         QCOMPARE(f.router->current().name, u"doc"_s);
