@@ -9,7 +9,9 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/route_screens.h"
 #include "platform/state/provider_container.h"
+#include "widgets/wide_layout.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -125,6 +127,19 @@ QWidget *MainWindow::currentPage() const
     return m_stack->currentWidget();
 }
 
+QString MainWindow::missingPageReason(const RouterState &state) const
+{
+    // A route that refused its extra object says what it needs, in the user's language.
+    const RouteScreen screen = routeScreen(state, isWideLayout(this));
+    if (screen.outcome == RouteScreen::Outcome::Failed && !screen.error.isEmpty())
+        return screen.error;
+    // The location is isolated so that right-to-left text keeps its slashes in place.
+    return Tr {u"ئەم پەڕەیە هێشتا بەردەست نییە: %1"_s, u"این صفحه هنوز در دسترس نیست: %1"_s,
+               u"This page is not available yet: %1"_s}
+        .str()
+        .arg(u"\u2066"_s + state.location + u"\u2069"_s);
+}
+
 QWidget *MainWindow::buildPage(const RouterState &state)
 {
     QWidget *page = nullptr;
@@ -133,13 +148,8 @@ QWidget *MainWindow::buildPage(const RouterState &state)
         const auto builder = m_builders.constFind(state.name);
         if (builder != m_builders.constEnd() && m_scope)
             page = (*builder)(PageContext {m_scope, m_router, state, this, m_stack});
-        // The location is isolated so that right-to-left text keeps its slashes in place.
         if (!page)
-            error
-                = Tr {u"ئەم پەڕەیە هێشتا بەردەست نییە: %1"_s, u"این صفحه هنوز در دسترس نیست: %1"_s,
-                      u"This page is not available yet: %1"_s}
-                      .str()
-                      .arg(u"\u2066"_s + state.location + u"\u2069"_s);
+            error = missingPageReason(state);
     }
     if (!page) {
         auto *errorPage = new RouteErrorPage(error);

@@ -51,6 +51,8 @@ private:
     void syncPages();
     void retirePage(QWidget *page);
     QWidget *buildPage(const RouterState &state);
+    // What the error page says when a route gives no page.
+    QString missingPageReason(const RouterState &state) const;
     void attachRoot();
     void rebuildRoot();
     void applyLocale();

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPair>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
@@ -234,12 +235,32 @@ double interfacePointSize(double scale)
 void applyTheme(const AppTheme &theme, double scale)
 {
     platformPointSize();
+    const double before = QApplication::font().pointSizeF();
+    const double after = interfacePointSize(scale);
+    // Widgets that set a point size of their own made it from the size of their time (a title
+    // at 1.3 times the text): they keep that proportion to the new size. Read before the
+    // application font changes, since those that only inherit follow it at once.
+    QList<std::pair<QPointer<QWidget>, double>> ownSizes;
+    if (before > 0 && std::abs(after - before) > 1e-6) {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (widget->testAttribute(Qt::WA_SetFont) && widget->font().pointSizeF() > 0)
+                ownSizes.append({widget, widget->font().pointSizeF()});
+        }
+    }
     QApplication::setStyle(new ButtonLabelStyle(QStyleFactory::create(u"Fusion"_s)));
     QApplication::setPalette(theme.palette);
     QFont font = theme.font;
-    font.setPointSizeF(interfacePointSize(scale));
+    font.setPointSizeF(after);
     QApplication::setFont(font);
+    // After the style sheet: applying it puts back the fonts the widgets had.
     qApp->setStyleSheet(theme.styleSheet);
+    for (const auto &[widget, size] : std::as_const(ownSizes)) {
+        if (!widget)
+            continue;
+        QFont own = widget->font();
+        own.setPointSizeF(size * after / before);
+        widget->setFont(own);
+    }
 }
 
 QRgb themeColor()

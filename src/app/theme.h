@@ -40,7 +40,8 @@ inline constexpr double kDefaultScale = 1.1;
 // The interface is laid out as if the window were `scale` times as wide, so a scale above 1
 // shows everything smaller (1.1 at about 91 %). The base of that scale is the platform's
 // font size grown by the profile's script factor and the default scale, so the default shows
-// the profile's script at least as legible as the platform's own text.
+// the profile's script at least as legible as the platform's own text. A new scale takes
+// effect at once on the widgets that exist, their own larger or smaller sizes in proportion.
 void applyTheme(const AppTheme &theme, double scale = kDefaultScale);
 
 // The point size the application font takes under a scale.

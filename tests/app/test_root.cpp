@@ -1,18 +1,23 @@
 // The window as the root of the interface: the first page, a language switch that rebuilds
-// the open pages, the theme switched at run time, the back key, and the sign-in stand-in.
+// the open pages, the theme and the scale switched at run time, the route error page, the back
+// key, and the sign-in stand-in.
 
 #include "app/main_window.h"
 #include "app/route_table.h"
 #include "app/startup.h"
+#include "app/theme.h"
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
 #include "features/home/about_page.h"
 #include "features/home/home_page.h"
+#include "features/home/profile_form.h"
+#include "features/home/settings_page.h"
 #include "features/home/sign_in_page.h"
 #include "features/home/sign_in_sheets.h"
 #include "features/home/sign_in_state.h"
+#include "features/home/sign_up_pages.h"
 #include "features/navigation.h"
 #include "models/connection_state.h"
 #include "platform/state/provider_container.h"
@@ -27,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -152,6 +158,83 @@ private Q_SLOTS:
         QTRY_VERIFY((error = app->window->findChild<ErrorMessageDialog *>()));
         QVERIFY(!AuthStatusNotifier::instance().isAuthenticated());
         error->close();
+    }
+
+    // A route that cannot take what it was opened with says so in the user's language.
+    void routeErrorPageGivesTheRoutesReason_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariant>("extra");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("an id for a customer") << u"signUpInfo"_s << QVariant::fromValue(qint64(3))
+                                              << u"این صفحه Customer لازم دارد: signUpInfo"_s;
+        QTest::newRow("nothing for a print request")
+            << u"printViewer"_s << QVariant() << u"این صفحه PrintRequest لازم دارد: printViewer"_s;
+    }
+    void routeErrorPageGivesTheRoutesReason()
+    {
+        QFETCH(QString, route);
+        QFETCH(QVariant, extra);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        auto app = startApplication(temporaryStartOptions(dir));
+        setAuthenticated();
+        app->router->pushNamed(route, {}, extra);
+        QWidget *page = app->window->currentPage();
+        QCOMPARE(page->objectName(), u"routeErrorPage"_s);
+        QCOMPARE(page->findChild<QLabel *>(u"error"_s)->text(), reason);
+    }
+
+    // A new scale shows on the open pages at once, the one below included, and nothing typed
+    // there is lost.
+    void scaleTakesEffectAtOnce()
+    {
+        QTemporaryDir dir;
+        auto app = startApplication(temporaryStartOptions(dir));
+        setAuthenticated();
+        app->window->show();
+        QVERIFY(QTest::qWaitForWindowActive(app->window.get()));
+        app->router->pushNamed(u"signUp"_s);
+        auto *signUp = qobject_cast<SignUpPage *>(app->window->currentPage());
+        QVERIFY(signUp);
+        QLineEdit *name = signUp->form()->field(u"full_name"_s);
+        name->setFocus();
+        QTest::keyClicks(name, u"Sara K"_s);
+        auto *title = signUp->form()->findChild<QLabel *>(u"title"_s);
+        const double before = QApplication::font().pointSizeF();
+        QCOMPARE(before, interfacePointSize(kDefaultScale));
+        QVERIFY(qAbs(title->font().pointSizeF() - before * 1.3) < 0.01);
+
+        app->router->pushNamed(u"setting"_s);
+        auto *settings = qobject_cast<SettingsPage *>(app->window->currentPage());
+        QVERIFY(settings);
+        auto *slider = settings->findChild<QSlider *>(u"scaleSlider"_s);
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_End);
+        QTRY_COMPARE(app->settings->readScale(), 1.4);
+        const double after = interfacePointSize(1.4);
+        QTRY_COMPARE(QApplication::font().pointSizeF(), after);
+        QVERIFY(after < before);
+        // The open pages: the same widgets, at the new sizes, their own proportions kept.
+        QCOMPARE(app->window->currentPage(), settings);
+        QVERIFY(qAbs(settings->findChild<QLabel *>(u"title"_s)->font().pointSizeF() - after * 1.3)
+                < 0.01);
+        QVERIFY(qAbs(title->font().pointSizeF() - after * 1.3) < 0.01);
+        QCOMPARE(name->font().pointSizeF(), after);
+        QCOMPARE(name->text(), u"Sara K"_s);
+        QCOMPARE(slider->value(), 7);
+        QVERIFY(slider->hasFocus());
+
+        // Back to the default: the sizes come back with it.
+        QTest::keyClick(slider, Qt::Key_PageDown);
+        QTest::keyClick(slider, Qt::Key_PageDown);
+        QTest::keyClick(slider, Qt::Key_PageDown);
+        QTRY_COMPARE(app->settings->readScale(), kDefaultScale);
+        QTRY_COMPARE(QApplication::font().pointSizeF(), before);
+        QVERIFY(qAbs(title->font().pointSizeF() - before * 1.3) < 0.01);
+        app->router->pop();
+        QCOMPARE(app->window->currentPage(), signUp);
+        QCOMPARE(name->text(), u"Sara K"_s);
     }
 
     void signedInShowsHomeAndEscapeBacksOut()

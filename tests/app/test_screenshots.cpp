@@ -3,6 +3,7 @@
 // person would look for: right to left, no text cut off, the form's labels in one column,
 // the profile's digits.
 
+#include "../support/peer_server.h"
 #include "../support/screen_look.h"
 #include "app/main_window.h"
 #include "app/route_table.h"
@@ -33,6 +34,7 @@
 #include "models/user.h"
 #include "start_options_fixture.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/menu_tile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,6 +49,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -398,7 +401,87 @@ private Q_SLOTS:
         QCOMPARE(window->currentPage()->objectName(), u"routeErrorPage"_s);
         QCOMPARE(window->currentPage()->layoutDirection(), Qt::RightToLeft);
         shoot(window, u"route_error_%1.png"_s.arg(tag));
+        // A route opened with what it does not take gives its own reason.
+        app->router->pushNamed(u"signUpInfo"_s, {}, QVariant::fromValue(qint64(3)));
+        QCOMPARE(window->currentPage()->objectName(), u"routeErrorPage"_s);
+        shoot(window, u"route_error_reason_%1.png"_s.arg(tag));
         window->currentPage()->findChild<QPushButton *>(u"home"_s)->click();
+        QVERIFY(qobject_cast<HomePage *>(window->currentPage()));
+    }
+
+    // The account page as More opens it, the owner signed in on the development server, and
+    // the password made up for a new account as its administrator sees it once.
+    void accountFromMore_data() { screens_data(); }
+    void accountFromMore()
+    {
+        QFETCH(QString, lang);
+        const QString tag = lang == u"fa"_s ? u"fa"_s : u"ku"_s;
+        test::PeerServer peer;
+        QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+        QTemporaryDir dir;
+        {
+            AppSettings settings = loadPreferencesSafely(dir.path());
+            settings.writeString(u"lang"_s, lang);
+            settings.writeBool(u"useRandomThemeColor"_s, false);
+        }
+        auto app = startApplication(serverStartOptions(dir, peer.address()));
+        MainWindow *window = app->window.get();
+        window->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *signIn = qobject_cast<SignInPage *>(window->currentPage());
+        QVERIFY(signIn);
+        QTRY_VERIFY(signIn->state()->started());
+        signIn->userNameField()->setFocus();
+        signIn->userNameField()->selectAll();
+        QTest::keyClicks(signIn->userNameField(), u"admin"_s);
+        signIn->passwordField()->setFocus();
+        QTest::keyClicks(signIn->passwordField(), u"admin-pass-26"_s);
+        QTest::keyClick(signIn->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomePage *>(window->currentPage()), 20000);
+
+        auto *more = window->currentPage()->findChild<MoreMenuPage *>();
+        QVERIFY(more);
+        QTest::mouseClick(more->tile(MoreEntry::account), Qt::LeftButton);
+        auto *account = qobject_cast<SignUpInfoPage *>(window->currentPage());
+        QVERIFY(account);
+        QTRY_VERIFY_WITH_TIMEOUT(account->form(), 10000);
+        QCOMPARE(account->form()->field(u"user_name"_s)->text(), u"admin"_s);
+        QCOMPARE(account->layoutDirection(), Qt::RightToLeft);
+        shoot(window, u"account_from_more_%1.png"_s.arg(tag));
+        verifyNothingClipped(account);
+        verifyLabelsAligned(account);
+        {
+            // Further down: the save and the account's other commands.
+            auto *scroll = account->findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            scroll->ensureWidgetVisible(account->form()->saveButton(), 0, 300);
+            shoot(window, u"account_from_more_end_%1.png"_s.arg(tag));
+        }
+
+        // A new account for a customer, registered without a typed password.
+        app->router->pushNamed(u"signUpInfo"_s, {}, QVariant::fromValue([] {
+                                   Customer c;
+                                   c.id = 4;
+                                   return c;
+                               }()));
+        auto *fresh = qobject_cast<SignUpInfoPage *>(window->currentPage());
+        QVERIFY(fresh);
+        QTRY_VERIFY_WITH_TIMEOUT(fresh->form(), 10000);
+        fresh->form()->field(u"user_name"_s)->setText(u"09701234567"_s);
+        fresh->form()->submit();
+        GeneratedPasswordDialog *shown = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shown = window->findChild<GeneratedPasswordDialog *>()), 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QCOMPARE(shown->layoutDirection(), Qt::RightToLeft);
+        shoot(shown, u"generated_password_%1.png"_s.arg(tag));
+        verifyNothingClipped(shown);
+        shown->close();
+        // The page shows the account as it now is; its back button leads back to the owner's
+        // account and from there home.
+        QTRY_VERIFY_WITH_TIMEOUT(fresh->form() && !fresh->form()->state()->isNew(), 10000);
+        QTest::mouseClick(fresh->form()->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QCOMPARE(window->currentPage(), account);
+        QTest::mouseClick(account->form()->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QVERIFY(qobject_cast<HomePage *>(window->currentPage()));
     }
 

@@ -1,5 +1,6 @@
 #include "features/home/home_tab.h"
 
+#include "api/image_address.h"
 #include "core/app_settings.h"
 #include "core/date_format.h"
 #include "core/date_time.h"
@@ -10,9 +11,11 @@
 #include "features/home/home_menu.h"
 #include "features/home/more_menu.h"
 #include "features/pending_page.h"
+#include "features/shared_providers.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
 #include "widgets/icons.h"
+#include "widgets/network_image.h"
 #include "widgets/wide_layout.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -83,17 +87,41 @@ QString today()
     return formatDate(DateTime::currentDateTime());
 }
 
-// A round badge with the user's first letter, where the profile picture goes.
+// The user's profile picture in a circle, over a round badge with the user's first letter
+// while it loads or when there is none, with a small edit mark.
 class Avatar : public QPushButton
 {
 public:
-    explicit Avatar(const QString &name, QWidget *parent = nullptr)
+    Avatar(const QString &name, const std::optional<Imagex> &picture, QWidget *parent = nullptr)
         : QPushButton(parent)
         , m_letter(name.isEmpty() ? u"?"_s : name.left(1))
     {
-        setFixedSize(72, 72);
+        constexpr int side = 72;
+        setFixedSize(side, side);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(name);
+        if (picture) {
+            auto *image = new NetworkImage(this);
+            image->setObjectName(u"avatarPicture"_s);
+            image->setOptions(
+                {.width = side, .height = side, .shape = NetworkImage::Shape::Circle});
+            image->setAttribute(Qt::WA_TransparentForMouseEvents);
+            image->setGeometry(rect());
+            image->hide();
+            connect(image, &NetworkImage::stateChanged, image, [image](NetworkImage::State s) {
+                image->setVisible(s == NetworkImage::State::Loaded);
+            });
+            image->setImage(*picture);
+        }
+        auto *badge = new QLabel(this);
+        badge->setObjectName(u"avatarBadge"_s);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->setPixmap(namedIcon(u"document-edit"_s).pixmap(18, 18));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(
+            u"QLabel { background: white; border: 1px solid palette(mid); border-radius: 11px; }"_s);
+        const int end = layoutDirection() == Qt::RightToLeft ? 0 : side - 22;
+        badge->setGeometry(end, side - 22, 22, 22);
     }
 
 protected:
@@ -123,7 +151,7 @@ private:
 
 } // namespace
 
-HomeHeader::HomeHeader(const Profile &user, bool wide, QWidget *parent)
+HomeHeader::HomeHeader(const Profile &user, bool wide, bool loadPicture, QWidget *parent)
     : QFrame(parent)
     , m_wide(wide)
 {
@@ -172,8 +200,12 @@ HomeHeader::HomeHeader(const Profile &user, bool wide, QWidget *parent)
     column->addWidget(companyLabel);
     column->addSpacing(wide ? 20 : 16);
 
-    auto *avatar
-        = new Avatar(user.customer.name.isEmpty() ? user.username : user.customer.name, this);
+    std::optional<Imagex> picture;
+    if (loadPicture && user.id != 0)
+        picture = buildImageRef(user.id, QString::number(user.id) + u".webp"_s,
+                                MediaFieldname::profile);
+    auto *avatar = new Avatar(user.customer.name.isEmpty() ? user.username : user.customer.name,
+                              picture, this);
     avatar->setObjectName(u"avatar"_s);
     connect(avatar, &QPushButton::clicked, this, &HomeHeader::avatarTapped);
     column->addWidget(avatar, 0, Qt::AlignHCenter);
@@ -320,7 +352,7 @@ QWidget *HomeDashboardTab::buildSegmentBar()
     refreshButton->setIcon(namedIcon(u"view-refresh"_s));
     refreshButton->setAutoRaise(true);
     refreshButton->setToolTip(Tr {u"نوێکردنەوە"_s, u"بروزرسانی"_s, u"Update"_s});
-    connect(refreshButton, &QToolButton::clicked, this, &HomeDashboardTab::refresh);
+    connect(refreshButton, &QToolButton::clicked, this, [this] { refresh(); });
     header->addWidget(mark);
     header->addStretch();
     header->addWidget(date);
@@ -355,7 +387,8 @@ QWidget *HomeDashboardTab::buildNarrow()
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 15);
-    auto *header = new HomeHeader(currentUser(), false);
+    auto *header = new HomeHeader(currentUser(), false,
+                                  m_context.scope->read(featureServicesProvider).contactServer);
     connect(header, &HomeHeader::drawerRequested, this, &HomeDashboardTab::openDrawer);
     connect(header, &HomeHeader::avatarTapped, this, &HomeDashboardTab::openAccount);
     column->addWidget(header);
@@ -398,12 +431,19 @@ void HomeDashboardTab::setSegment(int position)
     }
 }
 
-void HomeDashboardTab::refresh()
+QCoro::Task<void> HomeDashboardTab::refresh()
 {
-    // The user's record is rebuilt from the current user; its reload from the server comes
-    // with the customer repository.
-    m_built = false;
-    rebuild();
+    // A record that loads becomes the user's own (the header and the customer form show it);
+    // one that fails leaves the record as it was.
+    QPointer<HomeDashboardTab> self(this);
+    ProviderContainer *scope = m_context.scope;
+    const qint64 customerId = currentUser().customerId;
+    if (customerId > 0)
+        co_await fetchCurrentUserCustomer(*scope, customerId);
+    if (!self)
+        co_return;
+    self->m_built = false;
+    self->rebuild();
 }
 
 void HomeDashboardTab::openDrawer()

@@ -27,7 +27,9 @@ class HomeHeader : public QFrame
     Q_OBJECT
 
 public:
-    HomeHeader(const Profile &user, bool wide, QWidget *parent = nullptr);
+    // `loadPicture`: the avatar asks the server for the user's profile picture; without it
+    // the avatar keeps its placeholder (runs that reach no server).
+    HomeHeader(const Profile &user, bool wide, bool loadPicture, QWidget *parent = nullptr);
 
     QString nameLine() const;
     QToolButton *menuChip() const { return m_menu; }
@@ -58,8 +60,8 @@ public:
     bool wideForm() const { return m_wideForm; }
     int segment() const { return m_segment; }
     void setSegment(int position);
-    // Reloads the user's record and rebuilds the tab.
-    void refresh();
+    // Reads the user's customer record again from its repository, then rebuilds the tab.
+    QCoro::Task<void> refresh();
     QWidget *drawer() const { return m_drawer; }
     void openDrawer();
     // The avatar: the "signUpInfo" route with the signed-in user's customer record.

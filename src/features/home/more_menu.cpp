@@ -93,7 +93,8 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto *header = new HomeHeader(currentUser(), wide);
+    auto *header = new HomeHeader(currentUser(), wide,
+                                  context.scope->read(featureServicesProvider).contactServer);
     header->setObjectName(u"moreMenuHeader"_s);
     header->setFixedHeight(320);
     connect(header, &HomeHeader::drawerRequested, this, &MoreMenuPage::closeRequested);
@@ -194,7 +195,7 @@ void MoreMenuPage::activate(MoreEntry entry)
         push(u"setting"_s);
         return;
     case MoreEntry::account:
-        push(u"signUpInfo"_s, QVariant::fromValue(currentUser().customer.id));
+        push(u"signUpInfo"_s, QVariant::fromValue(currentUser().customer));
         return;
     case MoreEntry::access:
         push(u"roles"_s);

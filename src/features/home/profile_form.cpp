@@ -1,5 +1,6 @@
 #include "features/home/profile_form.h"
 
+#include "api/api_environment.h"
 #include "api/image_address.h"
 #include "api/server_settings.h"
 #include "api/session.h"
@@ -9,15 +10,21 @@
 #include "features/home/form_fields.h"
 #include "features/home/sign_in_sheets.h"
 #include "features/navigation.h"
+#include "features/route_extras.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
+#include "widgets/image_with_action_button.h"
 #include "widgets/messages.h"
 #include "widgets/network_image.h"
+#include "widgets/page_title_bar.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +34,7 @@
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -56,14 +64,10 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(m_state->title());
-    title->setObjectName(u"title"_s);
-    QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    big.setBold(true);
-    title->setFont(big);
-    title->setContentsMargins(12, 8, 12, 8);
-    outer->addWidget(title);
+    const PageTitleBar bar = makePageTitleBar(m_state->title());
+    bar.layout->setContentsMargins(8, 8, 12, 8);
+    connect(bar.back, &QToolButton::clicked, this, &ProfileForm::backRequested);
+    outer->addLayout(bar.layout);
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -96,17 +100,24 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
     column->addWidget(language);
 
     if (!m_state->isGuest()) {
-        if (m_context.scope->read(featureServicesProvider).contactServer) {
-            const QString file = QString::number(m_state->profile().id) + u".webp"_s;
-            auto *picture = new NetworkImage;
-            picture->setOptions({.width = 96,
-                                 .height = 96,
-                                 .placeholder = u"assets/placeholder.png"_s,
-                                 .shape = NetworkImage::Shape::Circle});
-            picture->setImage(buildImageRef(m_state->profile().id, file, MediaFieldname::profile));
-            picture->setObjectName(u"picture"_s);
-            column->addWidget(picture, 0, Qt::AlignCenter);
+        const QString file = QString::number(m_state->profile().id) + u".webp"_s;
+        auto *picture = new NetworkImage;
+        picture->setOptions({.width = 96,
+                             .height = 96,
+                             .placeholder = u"assets/placeholder.png"_s,
+                             .shape = NetworkImage::Shape::Circle});
+        // A run that reaches no server shows the placeholder.
+        Imagex image = buildImageRef(m_state->profile().id, file, MediaFieldname::profile);
+        if (!m_context.scope->read(featureServicesProvider).contactServer) {
+            image.address = picture->options().placeholder;
+            image.isLocal = true;
         }
+        picture->setImage(image);
+        auto *editable = buildEditableImage(picture);
+        editable->setObjectName(u"picture"_s);
+        editable->button()->setObjectName(u"editPicture"_s);
+        connect(editable, &ImageWithActionButton::triggered, this, &ProfileForm::openPicturePicker);
+        column->addWidget(editable, 0, Qt::AlignCenter);
         auto *id = new QLabel(toLocalDigits(lang, QString::number(m_state->profile().id)));
         id->setObjectName(u"profileId"_s);
         id->setAlignment(Qt::AlignCenter);
@@ -202,7 +213,7 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
         random->setObjectName(u"randomPassword"_s);
         random->setProperty("kvRole", u"outlined"_s);
         connect(random, &QPushButton::clicked, this,
-                [password] { password->setText(randomAccountPassword()); });
+                [this, password] { password->setText(m_state->offerRandomPassword()); });
         form->addRow(QString(), random);
         m_active = new QCheckBox(Tr {u"ئەکتیڤ"_s, u"فعال"_s, u"Active"_s});
         m_active->setObjectName(u"active"_s);
@@ -362,6 +373,7 @@ void ProfileForm::submit()
             co_return;
         }
         showResultToast(page, Tr {u"سەرکەوتو"_s, u"موفق"_s, u"Success"_s});
+        page->showGeneratedPassword(values.userName);
         if (page->m_state->registered()) {
             // A visitor signs in with the new account; an account made for a customer is
             // shown as it now is.
@@ -383,6 +395,83 @@ void ProfileForm::submit()
                 page->m_context.router->goNamed(u"root"_s);
         }
     }(self, f);
+}
+
+void ProfileForm::showGeneratedPassword(const QString &userName)
+{
+    const std::optional<QString> password = m_state->takeGeneratedPassword();
+    if (!password)
+        return;
+    // On the window: a registration replaces this form by the account as it now is.
+    auto *dialog = new GeneratedPasswordDialog(userName, *password, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void ProfileForm::openPicturePicker()
+{
+    if (!m_context.router)
+        return;
+    const qint64 id = m_state->profile().id;
+    UploadRequest upload;
+    upload.ownerId = id;
+    upload.kind = MediaFieldname::profile;
+    upload.folder = serverAddress() + u"/public/avatar/profile/"_s;
+    // The picture shown above, which the picker replaces.
+    upload.images = {initImagex(id, upload.folder, QString::number(id) + u".webp"_s)};
+    upload.quality = 10;
+    m_context.router->pushNamed(u"imagePicker"_s, {}, QVariant::fromValue(upload));
+}
+
+GeneratedPasswordDialog::GeneratedPasswordDialog(const QString &userName, const QString &password,
+                                                 QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"generatedPassword"_s);
+    setWindowTitle(Tr {u"وشەی نهێنی"_s, u"رمز عبور"_s, u"Password"_s});
+    setLayoutDirection(currentProfile().textDirection);
+    auto *layout = new QVBoxLayout(this);
+    auto *text = new QLabel(
+        Tr {u"وشەی نهێنیی هەژماری «%1» تەنها ئەم جارە پیشان دەدرێت. بیدە بە خاوەنەکەی؛ لە "
+            u"یەکەم چوونەژوورەوەدا دەبێت بیگۆڕێت."_s,
+            u"رمز عبور حساب «%1» فقط همین یک بار نمایش داده می‌شود. آن را به صاحب حساب بدهید؛ "
+            u"او باید در اولین ورود آن را عوض کند."_s,
+            u"The password of the account \u201C%1\u201D is shown only this once. Give it to its "
+            u"owner, who must change it at the first sign-in."_s}
+            .str()
+            .arg(u"\u2068"_s + userName + u"\u2069"_s));
+    text->setObjectName(u"message"_s);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    m_password = new QLineEdit(password);
+    m_password->setObjectName(u"password"_s);
+    m_password->setReadOnly(true);
+    m_password->setLayoutDirection(Qt::LeftToRight);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(m_password->font().pointSizeF());
+    m_password->setFont(fixed);
+    layout->addWidget(m_password);
+    auto *buttons = new QHBoxLayout;
+    m_copy = new QPushButton(namedIcon(u"edit-copy"_s), Tr {u"کۆپی"_s, u"کپی"_s, u"Copy"_s});
+    m_copy->setObjectName(u"copy"_s);
+    m_copy->setProperty("kvRole", u"outlined"_s);
+    // Enter closes the dialog wherever the focus is; the copy is a click or the space bar.
+    m_copy->setAutoDefault(false);
+    connect(m_copy, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(m_password->text());
+        showResultToast(this, Tr {u"کۆپی کرا"_s, u"کپی شد"_s, u"Copied"_s});
+    });
+    auto *ok = new QPushButton(Tr {u"باشە"_s, u"تایید"_s, u"OK"_s});
+    ok->setObjectName(u"ok"_s);
+    ok->setProperty("kvRole", u"raised"_s);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(m_copy);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
 }
 
 void ProfileForm::deleteAccount()

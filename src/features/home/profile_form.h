@@ -6,6 +6,7 @@
 #include "features/feature_pages.h"
 #include "features/home/profile_form_state.h"
 
+#include <QDialog>
 #include <QWidget>
 
 class QCheckBox;
@@ -16,6 +17,23 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace kv {
+
+// Shows, once, a password that the form gave an account without anybody seeing it, with a
+// button that copies it; no message can carry it to the account's user in this build.
+class GeneratedPasswordDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    GeneratedPasswordDialog(const QString &userName, const QString &password,
+                            QWidget *parent = nullptr);
+    QLineEdit *passwordField() const { return m_password; }
+    QPushButton *copyButton() const { return m_copy; }
+
+private:
+    QLineEdit *m_password;
+    QPushButton *m_copy;
+};
 
 class ProfileForm : public QWidget
 {
@@ -42,9 +60,13 @@ Q_SIGNALS:
     // A registration for a signed-in user went through: the page shows the account anew.
     void registered();
     void removed();
+    // The title bar's back button; the page that shows the form decides where it leads.
+    void backRequested();
 
 private:
     void showErrors(const QHash<QString, QString> &errors);
+    void showGeneratedPassword(const QString &userName);
+    void openPicturePicker();
     void showState();
     void goBackOrHome();
 

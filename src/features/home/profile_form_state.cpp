@@ -13,6 +13,8 @@
 
 #include <QCoroTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -193,6 +195,17 @@ void ProfileFormState::setRole(AppRoles role)
     Q_EMIT changed();
 }
 
+QString ProfileFormState::offerRandomPassword()
+{
+    m_offeredPassword = randomAccountPassword();
+    return m_offeredPassword;
+}
+
+std::optional<QString> ProfileFormState::takeGeneratedPassword()
+{
+    return std::exchange(m_generatedPassword, std::nullopt);
+}
+
 QCoro::Task<ApiResult<Profile>> ProfileFormState::save(ProfileFormFields fields)
 {
     const QHash<QString, QString> errors = validate(fields);
@@ -218,6 +231,9 @@ QCoro::Task<ApiResult<Profile>> ProfileFormState::save(ProfileFormFields fields)
     sent.password = fields.password;
     if (isNew() && sent.password.isEmpty())
         sent.password = randomAccountPassword();
+    const bool generated = fields.password.isEmpty()
+        ? isNew()
+        : !m_offeredPassword.isEmpty() && fields.password == m_offeredPassword;
     sent.customer = customer;
     // A registration links the customer by its id; an edit sends the changed record of a
     // customer the account has.
@@ -231,6 +247,9 @@ QCoro::Task<ApiResult<Profile>> ProfileFormState::save(ProfileFormFields fields)
             self->m_profile = *answer.data();
             self->m_profile.password.clear();
             self->m_customer = customer;
+            self->m_offeredPassword.clear();
+            if (generated)
+                self->m_generatedPassword = sent.password;
             Q_EMIT self->changed();
         }
         co_return answer;
@@ -244,6 +263,9 @@ QCoro::Task<ApiResult<Profile>> ProfileFormState::save(ProfileFormFields fields)
     }
     if (self) {
         self->m_registered = true;
+        self->m_offeredPassword.clear();
+        if (generated)
+            self->m_generatedPassword = sent.password;
         Q_EMIT self->changed();
     }
     co_return ApiResultData<Profile>();

@@ -4,7 +4,8 @@
 // account, the edit of an existing one, its active flag, its removal and the messages that
 // tell a user of the account. No password is built in: an empty password field of an
 // existing account leaves its password as it is, and a new account that an administrator
-// makes without typing one gets a random one that its user must replace at first sign-in.
+// makes without typing one gets a random one that its user must replace at first sign-in;
+// the form shows such a password once to the administrator, who passes it on.
 
 #include "models/api_result.h"
 #include "models/user.h"
@@ -87,6 +88,13 @@ public:
     // Administrators only: the profile takes the role and its name.
     void setRole(AppRoles role);
 
+    // "Random Password": a new random password for the field, which the form remembers so
+    // that it can show it once the account has it.
+    QString offerRandomPassword();
+    // The password the last save gave the account without anybody typing or seeing it (an
+    // empty field of a new account, or the random one left as offered); answered once.
+    std::optional<QString> takeGeneratedPassword();
+
     // Validates, then registers a new account or updates the existing one. An update's
     // answer becomes the form's profile; a registration marks the form registered (a second
     // press would register the account again). Failed validation answers the first message.
@@ -118,6 +126,8 @@ private:
     bool m_administrator;
     ProfileOperations m_operations;
     bool m_registered = false;
+    QString m_offeredPassword;
+    std::optional<QString> m_generatedPassword;
     LocationState m_location = LocationState::idle;
     double m_latitude = 0;
     double m_longitude = 0;

@@ -39,7 +39,17 @@ class MultiLineField : public QPlainTextEdit
 public:
     std::function<void()> onFinished;
 
+    MultiLineField() { fitHeight(); }
+
 protected:
+    // Three lines high in the font of the moment: a new scale resizes it.
+    void changeEvent(QEvent *event) override
+    {
+        QPlainTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fitHeight();
+    }
+
     void focusOutEvent(QFocusEvent *event) override
     {
         QPlainTextEdit::focusOutEvent(event);
@@ -48,6 +58,9 @@ protected:
             onFinished();
         }
     }
+
+private:
+    void fitHeight() { setFixedHeight(fontMetrics().lineSpacing() * 3 + 16); }
 };
 
 QString twoWords(const Tr &first, const Tr &second)
@@ -163,7 +176,6 @@ void SettingsPage::addRowText(QFormLayout *form, const QString &name, const QStr
         auto *box = new MultiLineField;
         box->setObjectName(name);
         box->setTabChangesFocus(true);
-        box->setFixedHeight(box->fontMetrics().lineSpacing() * 3 + 16);
         box->setEnabled(editable);
         box->onFinished = [box, save] { save(box->toPlainText()); };
         m_refreshers.append([box, name] {
@@ -310,8 +322,7 @@ void SettingsPage::build()
         connect(slider, &QSlider::valueChanged, this, [value](int position) {
             value->setText(QString::number(SettingsState::scaleSteps().value(position)));
         });
-        // The new scale is applied when the slider is let go (or moved by keys), by
-        // rebuilding the application in the same language.
+        // The new scale is applied when the slider is let go (or moved by keys).
         connect(slider, &QSlider::sliderReleased, this,
                 [slider] { Q_EMIT slider->actionTriggered(QAbstractSlider::SliderMove); });
         connect(slider, &QSlider::actionTriggered, this, [this, slider](int) {
@@ -322,9 +333,11 @@ void SettingsPage::build()
                         return;
                     const QString error = m_state.saveScale(slider->value());
                     finish(u"scale"_s, error);
+                    // The theme is applied again, at the stored scale: every open page takes
+                    // the new size at once and keeps what it holds.
                     if (error.isEmpty())
-                        switchLanguage(*m_context.scope, localeOf(currentProfile().localeCode,
-                                                                  currentProfile().countryCode));
+                        m_context.scope->notifier(themeSettingsProvider)
+                            ->update([](ThemeChoice &choice) { ++choice.revision; });
                 },
                 Qt::QueuedConnection);
         });

@@ -82,6 +82,7 @@ SignUpPage::SignUpPage(const PageContext &context, ProfileOperations operations,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_form = new ProfileForm(context, registrationProfile(), Customer(), std::move(operations));
+    connect(m_form, &ProfileForm::backRequested, this, &SignUpPage::handleBack);
     layout->addWidget(m_form);
 }
 
@@ -109,6 +110,7 @@ SignUpInfoPage::SignUpInfoPage(const PageContext &context, qint64 customerId, Ac
             = new ProfileForm(m_context, account.profile, account.customer, m_operations, parent);
         connect(form, &ProfileForm::registered, this, &SignUpInfoPage::refresh,
                 Qt::QueuedConnection);
+        connect(form, &ProfileForm::backRequested, this, &SignUpInfoPage::handleBack);
         return form;
     });
     m_view = view;

@@ -217,13 +217,13 @@ private Q_SLOTS:
         Profile user = guestProfile();
         user.username = u"sara"_s;
         user.appRole = AppRoles::NON;
-        HomeHeader header(user, false);
+        HomeHeader header(user, false, false);
         QCOMPARE(header.nameLine(), u"sara (طرف حساب)"_s);
         user.appRole = AppRoles::ADMIN;
-        QCOMPARE(HomeHeader(user, false).nameLine(), u"sara (مالک)"_s);
+        QCOMPARE(HomeHeader(user, false, false).nameLine(), u"sara (مالک)"_s);
         // A name from the server shows as it stands, never as markup.
         user.customer.name = u"<b>Sara</b>"_s;
-        HomeHeader marked(user, false);
+        HomeHeader marked(user, false, false);
         auto *line = marked.findChild<QLabel *>(u"nameLine"_s);
         QVERIFY(line);
         QCOMPARE(line->textFormat(), Qt::PlainText);

@@ -6,6 +6,7 @@
 #include "api/session.h"
 #include "api/setting_repository.h"
 #include "features/home/more_menu.h"
+#include "features/route_screens.h"
 #include "localdb/local_database.h"
 #include "models/market.h"
 #include "platform/prefs/preferences_store.h"
@@ -278,6 +279,8 @@ private Q_SLOTS:
         Profile user = guestProfile();
         user.username = u"manager"_s;
         user.appRole = AppRoles::MANAGER;
+        user.customerId = 3;
+        user.customer.id = 3;
         setCurrentUser(user);
         setAuthenticated();
         connectionState().serverReachable.setValue(false);
@@ -303,6 +306,14 @@ private Q_SLOTS:
         page->tile(MoreEntry::about)->tapped();
         QCOMPARE(f.router->current().name, u"about"_s);
         QCOMPARE(closed.size(), 1);
+
+        // "Account" opens the user's own account, from the customer record the route takes.
+        QTest::mouseClick(page->tile(MoreEntry::account), Qt::LeftButton);
+        QCOMPARE(f.router->current().name, u"signUpInfo"_s);
+        const RouteScreen account = routeScreen(f.router->current(), false);
+        QCOMPARE(account.outcome, RouteScreen::Outcome::Screen);
+        QCOMPARE(account.screen, u"SignUpInfoPage"_s);
+        QCOMPARE(account.arguments.value(u"customerId"_s).toLongLong(), 3);
 
         page->activate(MoreEntry::exit);
         QCOMPARE(AuthStatusNotifier::instance().status(),

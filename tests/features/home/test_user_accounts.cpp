@@ -1,7 +1,8 @@
 // The user account screens against the development server: the access editor (its steps,
 // its flags and a refused store), the profile form (field rules, passwords that are never
-// built in, activation, registration, removal, no connection), the sign-up pages and the
-// profile list with its picker.
+// built in and those made up shown once, the picture, activation, registration, removal, no
+// connection), the sign-up pages, the home header's own account and the profile list with its
+// picker.
 
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
@@ -9,20 +10,30 @@
 #include "api/auth_operations.h"
 #include "api/error_decoding.h"
 #include "features/home/access_editor.h"
+#include "features/home/home_tab.h"
 #include "features/home/profile_form.h"
 #include "features/home/profile_list.h"
 #include "features/home/sign_up_pages.h"
+#include "features/route_extras.h"
+#include "features/shared_providers.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/network_image.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 
@@ -77,6 +88,38 @@ ErrorMessageDialog *waitForErrorDialog(QWidget *window)
     (void)QTest::qWaitFor([&] { return (dialog = window->findChild<ErrorMessageDialog *>()); }, 5000);
     return dialog;
 }
+
+// Answers every request with one small picture and keeps the paths asked for.
+class PictureServer
+{
+public:
+    PictureServer()
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QBuffer buffer(&m_picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray head = socket->readAll();
+                    paths << QString::fromLatin1(head.split(' ').value(1));
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
+                                  + QByteArray::number(m_picture.size())
+                                  + "\r\nConnection: close\r\n\r\n" + m_picture);
+                    socket->disconnectFromHost();
+                });
+        });
+    }
+    QString address() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
+    QStringList paths;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_picture;
+};
 
 } // namespace
 
@@ -372,6 +415,146 @@ private Q_SLOTS:
         QVERIFY(!made->activekey.isEmpty());
         QVERIFY(!message.contains(sent.first().password));
         QVERIFY(message.endsWith(u"\r\n download: https://get.example"_s));
+    }
+
+    // A password that the form made up for an account is shown once to the administrator,
+    // with a copy button; the account signs in with it and must replace it. One the
+    // administrator typed is theirs to pass on.
+    void generatedPasswordShownOnce_data()
+    {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("random");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("new, empty field") << u"cab_traders"_s << QString() << false << true;
+        QTest::newRow("new, random") << u"cab_traders"_s << QString() << true << true;
+        QTest::newRow("new, typed") << u"cab_traders"_s << u"typed-by-admin"_s << false << false;
+        QTest::newRow("existing, random") << u"seller"_s << QString() << true << true;
+        QTest::newRow("existing, random then typed")
+            << u"seller"_s << u"typed-by-admin"_s << true << false;
+    }
+    void generatedPasswordShownOnce()
+    {
+        QFETCH(QString, userName);
+        QFETCH(QString, typed);
+        QFETCH(bool, random);
+        QFETCH(bool, shown);
+        Customer customer;
+        customer.id = 4;
+        customer.name = u"Cab Traders"_s;
+        const bool existing = userName == u"seller"_s;
+        const Profile account = existing ? *serverProfile(userName)
+                                         : accountForCustomer(4, std::nullopt, customer).profile;
+        test::FeatureFixture f(servicesFor(AppRoles::ADMIN));
+        auto *form = f.show(new ProfileForm(f.context(), account, customer));
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        if (!existing) {
+            form->state()->setRole(AppRoles::SELLER);
+            form->field(u"user_name"_s)->setText(userName);
+        }
+        QLineEdit *password = form->field(u"password"_s);
+        if (random)
+            QTest::mouseClick(form->findChild<QPushButton *>(u"randomPassword"_s), Qt::LeftButton);
+        if (!typed.isEmpty()) {
+            password->setFocus();
+            password->selectAll();
+            QTest::keyClicks(password, typed);
+        }
+        const QString offered = password->text();
+        QTest::keyClick(form->field(u"full_name"_s), Qt::Key_Return);
+        QTRY_VERIFY(existing ? password->text().isEmpty() : form->state()->registered());
+        QTest::qWait(50);
+        auto *dialog = f.window->findChild<GeneratedPasswordDialog *>();
+        QCOMPARE(bool(dialog), shown);
+        if (!shown) {
+            QVERIFY(signsIn(userName, typed));
+            return;
+        }
+        const QString given = dialog->passwordField()->text();
+        QVERIFY(given.size() >= 12);
+        if (random)
+            QCOMPARE(given, offered);
+        QVERIFY(dialog->passwordField()->isReadOnly());
+        QVERIFY(dialog->findChild<QLabel *>(u"message"_s)->text().contains(userName));
+        QTest::mouseClick(dialog->copyButton(), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), given);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTRY_VERIFY(!f.window->findChild<GeneratedPasswordDialog *>());
+        QVERIFY(signsIn(userName, given));
+        QVERIFY(serverProfile(userName)->mustChangePassword);
+        // Shown once: a later save that makes up nothing shows nothing.
+        if (existing) {
+            QTest::keyClick(form->field(u"full_name"_s), Qt::Key_Return);
+            QTRY_VERIFY(!form->saveButton()->isEnabled());
+            QTRY_VERIFY(form->saveButton()->isEnabled());
+            QTest::qWait(50);
+            QVERIFY(!f.window->findChild<GeneratedPasswordDialog *>());
+        }
+    }
+
+    // The picture's edit button opens the image picker for the account's own picture.
+    void pictureOpensTheImagePicker()
+    {
+        const std::optional<Profile> seller = serverProfile(u"seller"_s);
+        QVERIFY(seller);
+        test::FeatureFixture f(servicesFor(AppRoles::SELLER));
+        QList<RouteDef> routes = test::fixtureRoutes();
+        routes.append({u"imagePicker"_s, u"/imagePicker"_s});
+        f.router = std::make_unique<Router>(routes);
+        f.router->go(u"/"_s);
+        auto *form = f.show(new ProfileForm(f.context(), *seller, Customer()));
+        auto *edit = form->findChild<QAbstractButton *>(u"editPicture"_s);
+        QVERIFY(edit && edit->isVisible());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(f.router->current().name, u"imagePicker"_s);
+        const auto upload = f.router->current().extra.value<UploadRequest>();
+        QVERIFY(upload.name.isEmpty());
+        QCOMPARE(upload.ownerId, seller->id);
+        QCOMPARE(upload.kind, MediaFieldname::profile);
+        QCOMPARE(upload.folder, m_server.peer.address() + u"/public/avatar/profile/"_s);
+        QCOMPARE(upload.images.size(), 1);
+        const QString file = QString::number(seller->id) + u".webp"_s;
+        QCOMPARE(upload.images.first().filename, file);
+        QCOMPARE(upload.images.first().address, upload.folder + file);
+        QCOMPARE(upload.quality, 10);
+        // The guest's registration has no picture.
+        auto *guest = f.show(new ProfileForm(f.context(), registrationProfile(), Customer()));
+        QVERIFY(!guest->findChild<QWidget *>(u"picture"_s));
+    }
+
+    // The home header shows the user's own account: the avatar is its picture, the refresh
+    // reads its customer record again.
+    void homeHeaderShowsTheOwnAccount()
+    {
+        Profile user = *serverProfile(u"visitor"_s);
+        user.customer.name = u"stale name"_s;
+        setCurrentUser(user);
+        {
+            PictureServer pictures;
+            const auto server = std::exchange(apiEnvironment().serverAddress,
+                                              [&pictures] { return pictures.address(); });
+            const auto restore
+                = qScopeGuard([&server] { apiEnvironment().serverAddress = server; });
+            HomeHeader header(user, false, true);
+            auto *picture = header.findChild<NetworkImage *>(u"avatarPicture"_s);
+            QVERIFY(picture);
+            QTRY_COMPARE(picture->state(), NetworkImage::State::Loaded);
+            QCOMPARE(pictures.paths,
+                     QStringList {u"/public/avatar/profile/%1.webp"_s.arg(user.id)});
+            // Without a server to ask, the placeholder stays.
+            HomeHeader offline(user, false, false);
+            QVERIFY(!offline.findChild<NetworkImage *>(u"avatarPicture"_s));
+        }
+
+        test::FeatureFixture f(servicesFor(AppRoles::VISITOR), 900);
+        auto *tab = f.show(new HomeDashboardTab(f.context()));
+        const auto nameLine
+            = [tab] { return tab->findChild<HomeHeader *>(u"homeHeader"_s)->nameLine(); };
+        QVERIFY(nameLine().startsWith(u"stale name"_s));
+        QTest::mouseClick(tab->findChild<QToolButton *>(u"refresh"_s), Qt::LeftButton);
+        QTRY_VERIFY2(nameLine().startsWith(u"کاوە ئەحمەد"_s), qPrintable(nameLine()));
+        QCOMPARE(currentUser().customer.id, user.customerId);
+        QCOMPARE(f.scope->notifier(customerFormProvider)->state().name, u"کاوە ئەحمەد"_s);
     }
 
     // The user of such an account replaces the password before anything else.
