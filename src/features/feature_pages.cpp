@@ -1,5 +1,7 @@
 #include "features/feature_pages.h"
 
+#include "features/screen_states.h"
+
 #include "core/language_profile.h"
 #include "features/home/about_page.h"
 #include "features/home/access_editor.h"
@@ -86,7 +88,10 @@ QWidget *buildRoutePage(const PageContext &c)
     case RouteScreen::Outcome::Screen:
         break;
     }
-    return buildScreen(c, screen);
+    QWidget *page = buildScreen(c, screen);
+    if (page)
+        holdScreenStateOf(screen.screen, *c.scope, page);
+    return page;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "features/home/home_tab.h"
 
+#include "features/screen_states.h"
+
 #include "api/image_address.h"
 #include "core/app_settings.h"
 #include "core/date_format.h"
@@ -269,6 +271,7 @@ HomeDashboardTab::HomeDashboardTab(const PageContext &context, QWidget *parent)
 {
     setObjectName(u"homeDashboardTab"_s);
     setLayoutDirection(currentProfile().textDirection);
+    watchScreenState(*context.scope, u"HomeScaffoldState"_s, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();

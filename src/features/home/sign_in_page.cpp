@@ -337,7 +337,8 @@ void SignInPage::showCredential()
 
 QPixmap SignInPage::bundledLogo()
 {
-    return assetPixmap(u"assets/Logo.png"_s, QSize(logoHeight, logoHeight));
+    // Drawn from the icon rendered at build time: the first frame loads no image plugin.
+    return namedIcon(u"applications-office"_s).pixmap(logoHeight, logoHeight);
 }
 
 void SignInPage::showLogo()
