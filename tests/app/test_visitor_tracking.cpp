@@ -39,24 +39,6 @@ class TestVisitorTracking : public QObject
         return test::peerCredential(m_peer, u"visitor"_s, u"visitor-pass-26"_s);
     }
 
-    // The server's row, set as the shop's administrator would.
-    void setServerRow(const QString &name, const QString &value)
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(m_peer.address() + u"/graphql"_s));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-        request.setRawHeader("authorization", "Bearer " + test::PeerServer::token().toUtf8());
-        const QJsonObject body {
-            {u"query"_s,
-             u"mutation SettingUpdate { SettingUpdate(updateSettingData: {name: \"%1\", "_s
-             u"value: \"%2\"}) { name } }"_s.arg(name, value)}};
-        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-    }
-
     std::unique_ptr<StartedApp> start(const QTemporaryDir &dir)
     {
         {
@@ -84,7 +66,7 @@ private Q_SLOTS:
     {
         qRegisterMetaType<PreloadStep>();
         QVERIFY2(m_peer.start(), qPrintable(m_peer.errorText()));
-        setServerRow(u"visitorTracking"_s, u"true"_s);
+        m_peer.setSettingRow(u"visitorTracking"_s, u"true"_s);
     }
     void init() { m_peer.reset(); }
     void cleanup() { setDeviceLocation(nullptr); }

@@ -69,6 +69,23 @@ public:
         return open(error);
     }
 
+    // begin(), then the user signed in through the sign-in page, the preload run to its end;
+    // every journey needs the real credential store.
+    bool beginSignedIn(const QString &user, const QString &password, QString *error)
+    {
+        if (!begin(error))
+            return false;
+        if (!keyringAvailable()) {
+            *error = QStringLiteral("the credential store is not reachable");
+            return false;
+        }
+        if (!signInThroughPage(user, password) || !waitForPreload()) {
+            *error = QStringLiteral("%1 did not reach the home page").arg(user);
+            return false;
+        }
+        return true;
+    }
+
     // The program once more on the same folders, as a second run of the same user.
     bool restart(QString *error)
     {

@@ -16,8 +16,6 @@
 
 #include <QAbstractButton>
 #include <QCoroTask>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSlider>
 
 using namespace Qt::StringLiterals;
@@ -86,10 +84,7 @@ private Q_SLOTS:
     {
         test::Journey j;
         QString error;
-        QVERIFY2(j.begin(&error), qPrintable(error));
-        QVERIFY2(test::Journey::keyringAvailable(), "the credential store is not reachable");
-        QVERIFY(j.signInThroughPage(u"manager"_s, u"manager-pass-26"_s));
-        QVERIFY(j.waitForPreload());
+        QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
         const int logins = j.peer.requestCount(u"login"_s);
 
         // The same program started again on the same folders.
@@ -114,7 +109,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(j.begin(&error), qPrintable(error));
         QVERIFY2(test::Journey::keyringAvailable(), "the credential store is not reachable");
-        setServerRow(j.peer, u"visitorTracking"_s, u"true"_s);
+        j.peer.setSettingRow(u"visitorTracking"_s, u"true"_s);
         QTemporaryDir logs;
         LocationService location({.source = LocationService::SourceKind::NmeaSimulation,
                                   .nmeaPath = logs.filePath(u"no-receiver.nmea"_s)});
@@ -142,27 +137,9 @@ private Q_SLOTS:
         const std::optional<QString> stored = QCoro::waitFor(secretStore().read(secretTokenKey()));
         QVERIFY(!stored || stored->isEmpty());
         setDeviceLocation(nullptr);
-        setServerRow(j.peer, u"visitorTracking"_s, u"false"_s);
+        j.peer.setSettingRow(u"visitorTracking"_s, u"false"_s);
     }
 
-private:
-    // The server's setting row, as the shop's administrator sets it.
-    static void setServerRow(const test::PeerServer &peer, const QString &name, const QString &value)
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(peer.address() + u"/graphql"_s));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-        request.setRawHeader("authorization", "Bearer " + test::PeerServer::token().toUtf8());
-        const QJsonObject body {
-            {u"query"_s,
-             u"mutation SettingUpdate { SettingUpdate(updateSettingData: {name: \"%1\", "_s
-             u"value: \"%2\"}) { name } }"_s.arg(name, value)}};
-        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-    }
 };
 
 QTEST_MAIN(TestDailyJourneys)

@@ -133,10 +133,7 @@ private Q_SLOTS:
         const QString role = user.toUpper();
         test::Journey j;
         QString error;
-        QVERIFY2(j.begin(&error), qPrintable(error));
-        QVERIFY2(test::Journey::keyringAvailable(), "the credential store is not reachable");
-        QVERIFY(j.signInThroughPage(user, user + u"-pass-26"_s));
-        QVERIFY(j.waitForPreload());
+        QVERIFY2(j.beginSignedIn(user, user + u"-pass-26"_s, &error), qPrintable(error));
         const qsizetype depth = j.window()->router()->stack().size();
         const qsizetype errorsBefore = m_tally.errors.size();
 

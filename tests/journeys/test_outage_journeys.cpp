@@ -79,10 +79,7 @@ private Q_SLOTS:
     {
         test::Journey j;
         QString error;
-        QVERIFY2(j.begin(&error), qPrintable(error));
-        QVERIFY2(test::Journey::keyringAvailable(), "the credential store is not reachable");
-        QVERIFY(j.signInThroughPage(u"casher"_s, u"casher-pass-26"_s));
-        QVERIFY(j.waitForPreload());
+        QVERIFY2(j.beginSignedIn(u"casher"_s, u"casher-pass-26"_s, &error), qPrintable(error));
         QCOMPARE(settingValues().workMode, int(WorkMode::Both));
 
         // The server goes; the program notices by itself.
@@ -120,10 +117,7 @@ private Q_SLOTS:
     {
         test::Journey j;
         QString error;
-        QVERIFY2(j.begin(&error), qPrintable(error));
-        QVERIFY2(test::Journey::keyringAvailable(), "the credential store is not reachable");
-        QVERIFY(j.signInThroughPage(u"seller"_s, u"seller-pass-26"_s));
-        QVERIFY(j.waitForPreload());
+        QVERIFY2(j.beginSignedIn(u"seller"_s, u"seller-pass-26"_s, &error), qPrintable(error));
 
         QVERIFY(j.loseServer());
         const Order local = saveInvoiceDuringOutage(u"changed-"_s);

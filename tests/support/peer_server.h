@@ -97,6 +97,25 @@ public:
         return call(QStringLiteral("/__control"), &command);
     }
     void reset() const { control({{QStringLiteral("reset"), true}}); }
+    // A setting row of the server, set as the shop's administrator would.
+    void setSettingRow(const QString &name, const QString &value) const
+    {
+        const QJsonObject body {
+            {QStringLiteral("query"),
+             QStringLiteral("mutation SettingUpdate { SettingUpdate(updateSettingData: "
+                            "{name: \"%1\", value: \"%2\"}) { name } }")
+                 .arg(name, value)}};
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(address() + QStringLiteral("/graphql")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("authorization", "Bearer " + token().toUtf8());
+        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+    }
+
     // GET /__stats.
     QJsonObject stats() const { return call(QStringLiteral("/__stats"), nullptr); }
     int requestCount(const QString &rootField) const
