@@ -1,5 +1,5 @@
-# Shared build rules: one static library per folder of src/, one test program per
-# tests/<folder>/test_*.cpp.
+# Shared build rules: one library per folder of src/ (static, or shared with KV_SHARED_LIBS),
+# one test program per tests/<folder>/test_*.cpp.
 
 set(KV_WARNINGS -Wall -Wextra -Wpedantic)
 if(KV_SANITIZE)
@@ -32,7 +32,11 @@ function(kv_add_library folder)
     list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
   endforeach()
   set(target kv_${folder})
-  add_library(${target} STATIC ${srcs})
+  if(KV_SHARED_LIBS)
+    add_library(${target} SHARED ${srcs})
+  else()
+    add_library(${target} STATIC ${srcs})
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE ${KV_WARNINGS})
   target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
@@ -69,12 +73,32 @@ function(kv_add_test_paths)
   target_link_libraries(kv_test_paths PUBLIC Qt6::Core)
 endfunction()
 
-# kv_add_tests(<folder> LIBS targets... [ENV vars...])
+# The headers every test compiles first, precompiled once per folder of tests: Qt Test brings
+# most of Qt Widgets with it, which was three quarters of a test's compile.
+set(KV_TEST_PCH <QtTest/QtTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir> <QtCore/QDir>
+    <QtCore/QFile> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QJsonArray>
+    <QtCore/QTimer> <QtWidgets/QApplication> <QtWidgets/QPushButton> <QtWidgets/QToolButton>
+    <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QBoxLayout> <QCoroTask> <optional>
+    <functional> <memory>)
+
+# kv_add_tests(<folder> LIBS targets... [ENV vars...] [EXTRA sources...])
 # Every tests/<folder>/**/test_*.cpp becomes one Qt Test program and one CTest test, named
-# after its folders (tests/features/home/test_x.cpp: features_home_test_x).
+# after its folders (tests/features/home/test_x.cpp: features_home_test_x). With KV_LINK_TESTS
+# off the sources are compiled only (an object library of the same name), and no test is added.
 function(kv_add_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXTRA" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  # The folder's precompiled header, built by a target of its own with the flags every test of
+  # the folder starts with.
+  set(pch ${folder}_tests_pch)
+  set(pch_src ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
+  file(CONFIGURE OUTPUT ${pch_src} CONTENT "// The owner of the tests' precompiled header.\n")
+  add_library(${pch} OBJECT ${pch_src})
+  set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+  target_compile_options(${pch} PRIVATE ${KV_WARNINGS})
+  target_link_libraries(${pch} PRIVATE ${ARG_LIBS} kv_test_paths Qt6::Test)
+  target_precompile_headers(${pch} PRIVATE ${KV_TEST_PCH})
+  set(targets)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
@@ -85,14 +109,58 @@ function(kv_add_tests folder)
     else()
       set(target ${folder}_${name})
     endif()
-    add_executable(${target} ${src} ${ARG_EXTRA})
+    if(KV_LINK_TESTS)
+      add_executable(${target} ${src} ${ARG_EXTRA})
+    else()
+      add_library(${target} OBJECT ${src} ${ARG_EXTRA})
+    endif()
     target_compile_options(${target} PRIVATE ${KV_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kv_test_paths Qt6::Test)
-    add_test(NAME ${target} COMMAND ${target})
-    # Leak reports are off: Qt, fontconfig and the platform plugins keep process-lifetime
-    # allocations that LeakSanitizer reports as leaks at exit.
-    set_tests_properties(${target} PROPERTIES TIMEOUT 300 ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}")
+    # The generated file that compiles the moc output is empty here (each test includes its
+    # own), and loading the precompiled header would cost it more than it compiles.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    list(APPEND targets ${target})
+    if(KV_LINK_TESTS)
+      add_test(NAME ${target} COMMAND ${target})
+      # Leak reports are off: Qt, fontconfig and the platform plugins keep process-lifetime
+      # allocations that LeakSanitizer reports as leaks at exit.
+      set_tests_properties(${target} PROPERTIES TIMEOUT 300 ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;${ARG_ENV}")
+    endif()
+  endforeach()
+  # The folder's CMakeLists.txt may give a test more (a library, a definition) after this call;
+  # a precompiled header serves only compiles with the flags it was made with, so the choice
+  # waits for the end of the folder.
+  set_property(DIRECTORY PROPERTY KV_TESTS_OF_${pch} ${targets})
+  # (A deferred call reads its arguments when it runs, so the name goes in as text.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _kv_share_test_pch [[${pch}]])")
+endfunction()
+
+# Each test whose compile flags are still those of the folder's precompiled header uses it; one
+# given something of its own compiles without it.
+function(_kv_share_test_pch pch)
+  get_property(targets DIRECTORY PROPERTY KV_TESTS_OF_${pch})
+  set(props LINK_LIBRARIES COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES
+      COMPILE_FEATURES)
+  foreach(p ${props})
+    get_property(want_${p} TARGET ${pch} PROPERTY ${p})
+  endforeach()
+  foreach(target ${targets})
+    get_property(own TARGET ${target} PROPERTY PRECOMPILE_HEADERS)
+    set(same TRUE)
+    if(own)
+      set(same FALSE)
+    endif()
+    foreach(p ${props})
+      get_property(have TARGET ${target} PROPERTY ${p})
+      if(NOT "${have}" STREQUAL "${want_${p}}")
+        set(same FALSE)
+      endif()
+    endforeach()
+    if(same)
+      set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+    endif()
   endforeach()
 endfunction()
 
