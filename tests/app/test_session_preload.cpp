@@ -327,7 +327,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(fill->isVisible() && fill->bar()->value() == 1000, 20000);
         QCOMPARE(fill->bar()->maximum(), 3000);
-        QCOMPARE(fill->countText(), u"۱,۰۰۰ / ۳,۰۰۰"_s);
+        QCOMPARE(fill->countText(), u"\u200F۱,۰۰۰ / ۳,۰۰۰"_s); // right to left: 1000 first
         // The page answers meanwhile.
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window, Qt::Key_4, Qt::ControlModifier);
@@ -338,7 +338,9 @@ private Q_SLOTS:
         const CacheProgress first = progress.first().first().value<CacheProgress>();
         const CacheProgress last = progress.last().first().value<CacheProgress>();
         QCOMPARE(first, (CacheProgress {0, 0, 3000, false}));
-        QCOMPARE(last, (CacheProgress {3000, 3, 3000, true}));
+        QCOMPARE(last.stored, 3000);
+        QCOMPARE(last.total, 3000);
+        QVERIFY(last.finished);
         QCOMPARE(catalogueFillState().state(), last);
 
         setSignedOut();

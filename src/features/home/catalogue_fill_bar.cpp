@@ -47,8 +47,13 @@ void CatalogueFillBar::display(const CacheProgress &progress)
         return;
     m_bar->setRange(0, int(progress.total));
     m_bar->setValue(int(qMin(progress.stored, progress.total)));
-    m_count->setText(toLocalDigits(currentProfile(), groupThousands(progress.stored) + u" / "_s
-                                                         + groupThousands(progress.total)));
+    // Digits alone set no direction: the mark makes the line right to left where the profile
+    // is, so that its reader meets the stored count first.
+    const QString direction
+        = currentProfile().textDirection == Qt::RightToLeft ? u"\u200F"_s : QString();
+    m_count->setText(direction
+                     + toLocalDigits(currentProfile(), groupThousands(progress.stored) + u" / "_s
+                                                           + groupThousands(progress.total)));
 }
 
 QString CatalogueFillBar::countText() const

@@ -21,7 +21,7 @@ public:
     explicit CatalogueFillBar(QWidget *parent = nullptr);
 
     QProgressBar *bar() const { return m_bar; }
-    // "stored / total" in the profile's digits.
+    // "stored / total" in the profile's digits and direction.
     QString countText() const;
 
 private:
