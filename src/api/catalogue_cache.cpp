@@ -251,7 +251,9 @@ QCoro::Task<CachePassOutcome> ProductCache::cacheProductsIncrementally()
     steps.countAll = [this]() -> QCoro::Task<qint64> {
         QCoro::Task<std::optional<Product>> fetching = fetchProductTotals();
         const std::optional<Product> totals = co_await fetching;
-        co_return totals ? qMax<qint64>(totals->id, 0) : 0;
+        const qint64 total = totals ? qMax<qint64>(totals->id, 0) : 0;
+        m_repository.catalog().reserve(total); // the pages then go into room already made
+        co_return total;
     };
     return incrementalPass<ProductListFilter>(this, std::move(steps),
                                               &ProductCache::fetchProductsForCache,

@@ -255,6 +255,7 @@ QCoro::Task<ApiResult<QString>> ProductRepository::fillCatalogFromLocal() const
 {
     const ProductsLocalService local = m_local;
     const ProductCatalog catalog = m_catalog;
+    catalog.reserve(local.count());
     qint64 after = std::numeric_limits<qint64>::min();
     for (;;) {
         // Each step goes into the catalogue at once, in the same turn as its read: a write of
