@@ -23,7 +23,6 @@
 #include "start_options_fixture.h"
 
 #include <QCoroTask>
-#include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
