@@ -60,6 +60,8 @@ struct PassSteps
     std::function<QCoro::Task<PageSeen>(int page, DateTime mark)> fetch;
     std::function<qint64()> localCount;
     std::function<void(const CacheProgress &)> progress;
+    // The server's rows, asked before a first fill; 0 when it cannot say. Unset: no total.
+    std::function<QCoro::Task<qint64>()> countAll;
 };
 
 // What a fetched page tells the pass.
@@ -77,7 +79,7 @@ template<typename Page> PageSeen seenOf(const Page &page)
 // mark moves to the newest change stored once the last page is in; a page that could not be
 // stored ends the pass with the mark just short of it, and a page that failed leaves the mark
 // where it was. A mark somebody else moved meanwhile (a reset) is left alone.
-QCoro::Task<CachePassOutcome> runCachePass(PassSteps steps, int pageSize)
+QCoro::Task<CachePassOutcome> runPages(const PassSteps &steps, int pageSize, qint64 total)
 {
     CachePassOutcome outcome;
     const QDateTime markAtStart = steps.readMark();
@@ -101,7 +103,8 @@ QCoro::Task<CachePassOutcome> runCachePass(PassSteps steps, int pageSize)
         newest = newestDate(newest, page.newest);
         outcome.stored += page.rows;
         if (page.rows > 0)
-            steps.progress(CacheProgress {outcome.stored, outcome.pages});
+            steps.progress(CacheProgress {outcome.stored, outcome.pages,
+                                          total > 0 ? qMax(total, outcome.stored) : 0, false});
         if (page.rows >= pageSize)
             continue;
         if (markUntouched()) {
@@ -113,6 +116,25 @@ QCoro::Task<CachePassOutcome> runCachePass(PassSteps steps, int pageSize)
         outcome.completed = true;
         co_return outcome;
     }
+}
+
+// A pass from the epoch mark fetches every row: the server's count, asked first, is the
+// total of its progress, reported from 0 at its start to its end.
+QCoro::Task<CachePassOutcome> runCachePass(PassSteps steps, int pageSize)
+{
+    qint64 total = 0;
+    if (steps.countAll && markOf(steps.readMark()) == epoch) {
+        QCoro::Task<qint64> counting = steps.countAll();
+        total = co_await counting;
+        if (total > 0)
+            steps.progress(CacheProgress {0, 0, total, false});
+    }
+    QCoro::Task<CachePassOutcome> pages = runPages(steps, pageSize, total);
+    const CachePassOutcome outcome = co_await pages;
+    if (total > 0)
+        steps.progress(
+            CacheProgress {outcome.stored, outcome.pages, qMax(total, outcome.stored), true});
+    co_return outcome;
 }
 
 // A kind's pass: pages of the cache filter from the mark, then the completeness check while it
@@ -178,13 +200,19 @@ ProductCache::ProductCache(AppSettings &settings, ProductRepository repository, 
 
 QCoro::Task<bool> ProductCache::storePage(QList<Product> rows)
 {
-    m_repository.catalog().save(rows);
     const std::chrono::milliseconds noWait {0};
     for (qsizetype at = 0; at < rows.size(); at += writeChunk) {
+        // The catalogue takes a chunk in the turn that stores it, so that the catalogue's fill
+        // from the local copy, reading in turns of its own, never meets a row newer in the
+        // catalogue than on disk.
         const QList<Product> chunk = rows.mid(at, writeChunk);
         const ApiResult<QString> saved = m_repository.local().save(chunk);
-        if (!apiResultHasNoError(saved))
+        if (!apiResultHasNoError(saved)) {
+            // Not kept, but the catalogue serves the rows for this run.
+            m_repository.catalog().save(rows.mid(at));
             co_return false;
+        }
+        m_repository.catalog().save(chunk);
         QCoro::Task<> turn = QCoro::sleepFor(noWait);
         co_await turn;
     }
@@ -220,12 +248,19 @@ QCoro::Task<CachePassOutcome> ProductCache::cacheProductsIncrementally()
     steps.readMark = [this] { return m_settings.readProductLastCacheDate(); };
     steps.writeMark = [this](const DateTime &mark) { m_settings.setProductLastCacheDate(mark); };
     steps.localCount = [this] { return m_repository.catalog().count(); };
+    steps.countAll = [this]() -> QCoro::Task<qint64> {
+        QCoro::Task<std::optional<Product>> fetching = fetchProductTotals();
+        const std::optional<Product> totals = co_await fetching;
+        const qint64 total = totals ? qMax<qint64>(totals->id, 0) : 0;
+        m_repository.catalog().reserve(total); // the pages then go into room already made
+        co_return total;
+    };
     return incrementalPass<ProductListFilter>(this, std::move(steps),
                                               &ProductCache::fetchProductsForCache,
                                               &ProductCache::checkProductsComplete);
 }
 
-QCoro::Task<bool> ProductCache::checkProductsComplete()
+QCoro::Task<std::optional<Product>> ProductCache::fetchProductTotals()
 {
     ProductListFilter filter;
     filter.take = pageSize;
@@ -234,8 +269,17 @@ QCoro::Task<bool> ProductCache::checkProductsComplete()
     QCoro::Task<Page> fetching = fetchProductsForCache(filter);
     const Page page = co_await fetching;
     if (!apiResultHasNoError(page.result) || !page.result.data() || page.result.data()->isEmpty())
+        co_return std::nullopt;
+    co_return page.result.data()->first();
+}
+
+QCoro::Task<bool> ProductCache::checkProductsComplete()
+{
+    QCoro::Task<std::optional<Product>> fetching = fetchProductTotals();
+    const std::optional<Product> answer = co_await fetching;
+    if (!answer)
         co_return false;
-    const Product &totals = page.result.data()->first();
+    const Product &totals = *answer;
     const ProductCatalog &catalog = m_repository.catalog();
     const qint64 local = catalog.count();
     if (local == totals.id) {

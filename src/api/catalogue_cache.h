@@ -33,10 +33,17 @@ inline std::optional<DateTime> newestDate(const std::optional<DateTime> &a,
     return b && *b > *a ? b : a;
 }
 
+// Where a pass stands. A first fill (a pass from the epoch mark, which fetches every row)
+// asks the server for its count first and reports it as the total from its start, with 0
+// stored, to its end, with `finished` set; any other pass reports a total of 0.
 struct CacheProgress
 {
     qint64 stored = 0; // rows stored in this pass so far
     int page = 0; // pages fetched so far
+    qint64 total = 0; // the server's rows in a first fill; 0 when unknown or not a first fill
+    bool finished = false; // the pass is over, whether it reached its last page or not
+
+    bool operator==(const CacheProgress &) const = default;
 };
 
 struct CachePassOutcome
@@ -62,6 +69,9 @@ public:
     QCoro::Task<CachePassOutcome> cacheProductsIncrementally();
     // The completeness check on its own: true when the counts agree.
     QCoro::Task<bool> checkProductsComplete();
+    // The counting query of the check: the server's totals carried by one product (the id is
+    // the number of products, value the stock, price its value); nothing when it fails.
+    QCoro::Task<std::optional<Product>> fetchProductTotals();
     // Starts the copy over: the mark back to the epoch, the local copy emptied. Nothing
     // happens without the server.
     void resetProductCache();

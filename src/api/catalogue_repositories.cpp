@@ -2,7 +2,11 @@
 
 #include "core/app_settings.h"
 
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <chrono>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -247,12 +251,27 @@ ApiResult<QString> ProductRepository::clear() const
     return m_local.clear();
 }
 
-ApiResult<QString> ProductRepository::fillCatalogFromLocal() const
+QCoro::Task<ApiResult<QString>> ProductRepository::fillCatalogFromLocal() const
 {
-    const ApiResult<QList<Product>> stored = m_local.all();
-    if (!apiResultHasNoError(stored) || !stored.data())
-        return ApiResultFailure<QString>(stored.errorText().value_or(QString()));
-    return m_catalog.save(*stored.data());
+    const ProductsLocalService local = m_local;
+    const ProductCatalog catalog = m_catalog;
+    catalog.reserve(local.count());
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        // Each step goes into the catalogue at once, in the same turn as its read: a write of
+        // the local copy between two steps reaches the catalogue too, so none is undone.
+        const ApiResult<QList<Product>> step = local.readStepAfter(
+            after, fillStepRows, QDeadlineTimer(fillStepMs, Qt::PreciseTimer));
+        if (!apiResultHasNoError(step) || !step.data())
+            co_return ApiResultFailure<QString>(step.errorText().value_or(QString()));
+        const QList<Product> &rows = *step.data();
+        if (rows.isEmpty())
+            co_return ApiResultData<QString>(QString());
+        catalog.save(rows);
+        after = rows.constLast().id;
+        QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await turn;
+    }
 }
 
 void publishLoadedProduct(const ApiResult<Product> &result, ProductEditNotifier &edit,

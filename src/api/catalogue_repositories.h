@@ -48,8 +48,13 @@ public:
                                                double amount) const;
     // Empties the local product store and the catalogue.
     ApiResult<QString> clear() const;
-    // After sign-in: the catalogue takes every stored product.
-    ApiResult<QString> fillCatalogFromLocal() const;
+    // After sign-in: the catalogue takes every stored product. The store is read in steps of
+    // at most fillStepRows products or fillStepMs, each followed by a turn of the event loop,
+    // so that the interface stays live whatever the size of the catalogue. Done when the task
+    // is; a product changed meanwhile is read as it is then, or was already current.
+    QCoro::Task<ApiResult<QString>> fillCatalogFromLocal() const;
+    static constexpr int fillStepRows = 1000;
+    static constexpr int fillStepMs = 8;
 
     const ProductsLocalService &local() const { return m_local; }
     const ProductCatalog &catalog() const { return m_catalog; }

@@ -107,7 +107,14 @@ QCoro::Task<bool> loadMarketRates()
 
 QCoro::Task<ApiResult<QString>> loadCatalogueFromLocalStore(ProductRepository repository)
 {
-    co_return repository.fillCatalogFromLocal();
+    QCoro::Task<ApiResult<QString>> fill = repository.fillCatalogFromLocal();
+    co_return co_await fill;
+}
+
+Notifier<CacheProgress> &catalogueFillState()
+{
+    static Notifier<CacheProgress> fill;
+    return fill;
 }
 
 qint64 countCachedRecords()
@@ -133,6 +140,13 @@ struct SessionCache
         , timer(std::make_unique<CacheTimer>(*cache))
     {
         timer->setCustomers(customers.get());
+        // The first fills, for the home page; the cache is the receiver, so that a pass that
+        // outlives the session still reports its end.
+        QObject::connect(cache.get(), &ProductCache::progress, cache.get(),
+                         [](const CacheProgress &p) {
+                             if (p.total > 0)
+                                 catalogueFillState().setState(p);
+                         });
     }
     AppSettings settings;
     std::unique_ptr<ProductCache> cache;

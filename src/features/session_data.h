@@ -43,8 +43,12 @@ QCoro::Task<bool> loadCashBoxes();
 QCoro::Task<bool> loadBankAccounts();
 QCoro::Task<bool> loadMarketRates();
 
-// The in-memory catalogue takes every locally stored product; done when it returns.
+// The in-memory catalogue takes every locally stored product, read in steps that leave the
+// event loop turning; done when the task is.
 QCoro::Task<ApiResult<QString>> loadCatalogueFromLocalStore(ProductRepository repository = ProductRepository());
+// The product cache's first fill as the home page shows it: the latest progress of a pass
+// that fetches every product (its total above 0), until one reports itself finished.
+Notifier<CacheProgress> &catalogueFillState();
 // The number of products in the in-memory catalogue.
 qint64 countCachedRecords();
 

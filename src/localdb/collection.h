@@ -5,6 +5,7 @@
 #include "localdb/local_database.h"
 #include "platform/sqlite/sqlite_database.h"
 
+#include <QDeadlineTimer>
 #include <stdexcept>
 
 namespace kv {
@@ -144,6 +145,24 @@ public:
         }
         if (!last.isEmpty())
             m_db->keepPageCursor(key, {m_sql->generation, page, std::move(last)});
+        return out;
+    }
+
+    // The rows after the key `afterKey` in key order, at most `limit` of them, and fewer when
+    // the deadline passes first (never none while rows remain): one step of a long read that
+    // must hand the thread back now and then. The next step goes on after the last key read;
+    // between steps no read stays open, so a write in between is simply seen by the next.
+    QList<R> readStepAfter(qint64 afterKey, qint64 limit, const QDeadlineTimer &deadline) const
+    {
+        auto s = m_db->statement(shape(QStringLiteral(" WHERE \"id\" > ? ORDER BY \"id\" LIMIT ?")));
+        s->bindInt64(1, afterKey);
+        s->bindInt64(2, limit);
+        QList<R> out;
+        while (s->step()) {
+            out.append(readRow(*s));
+            if (deadline.hasExpired())
+                break;
+        }
         return out;
     }
 

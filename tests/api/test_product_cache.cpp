@@ -57,7 +57,7 @@ private:
     void restart()
     {
         m_products.catalog().clear();
-        m_products.fillCatalogFromLocal();
+        QCoro::waitFor(m_products.fillCatalogFromLocal());
     }
 
 private Q_SLOTS:
@@ -88,7 +88,8 @@ private Q_SLOTS:
         QCOMPARE(mark(), utc(u"2024-01-01T10:05:00.000Z"_s));
     }
 
-    // 2500 products come in pages of 1000; 100 later changes come in one page.
+    // 2500 products come in pages of 1000, the first fill counting up to the server's total
+    // from 0 to its end; 100 later changes come in one page, without a total.
     void pagesOfAThousandThenTheChanges()
     {
         grow(2500);
@@ -98,32 +99,48 @@ private Q_SLOTS:
         QVERIFY(first.completed);
         QCOMPARE(first.pages, 3);
         QCOMPARE(first.stored, 2500);
-        QCOMPARE(progress.count(), 3);
-        QCOMPARE(m_peer.requestCount(u"Products"_s), 4); // three pages and the count
+        QList<CacheProgress> seen;
+        for (const QList<QVariant> &args : std::as_const(progress))
+            seen << args.first().value<CacheProgress>();
+        const QList<CacheProgress> expected {{0, 0, 2500, false},
+                                             {1000, 1, 2500, false},
+                                             {2000, 2, 2500, false},
+                                             {2500, 3, 2500, false},
+                                             {2500, 3, 2500, true}};
+        QCOMPARE(seen, expected);
+        // The count before the pages and the check after them.
+        QCOMPARE(m_peer.requestCount(u"Products"_s), 5);
         QCOMPARE(m_products.local().count(), 2500);
 
         m_peer.control({{u"catalogue"_s, QJsonObject {{u"touch"_s, 100}}}});
         const QDateTime before = mark();
+        progress.clear();
         const CachePassOutcome changes = QCoro::waitFor(cache.cacheProductsIncrementally());
         QCOMPARE(changes.stored, 100);
         QCOMPARE(changes.pages, 1);
+        QCOMPARE(progress.count(), 1);
+        QCOMPARE(progress.first().first().value<CacheProgress>(), (CacheProgress {100, 1, 0, false}));
         QVERIFY(mark() > before);
         QCOMPARE(m_products.catalog().findInCachedList(1)->price, 101.0);
         QCOMPARE(m_products.local().get(1).data()->price, 101.0);
     }
 
-    // A pass that fails on its second page leaves the mark; the next run gets everything.
+    // A pass that fails on its second page (after the count and the first) leaves the mark
+    // and reports its end short of the total; the next run gets everything.
     void aPassCutOffLosesNothing()
     {
         grow(2500);
         m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"status"_s}, {u"status"_s, 502},
-                                                  {u"operation"_s, u"Products"_s}, {u"after"_s, 1}}}});
+                                                  {u"operation"_s, u"Products"_s}, {u"after"_s, 2}}}});
         {
             ProductCache cut(*m_settings, m_products);
+            QSignalSpy progress(&cut, &ProductCache::progress);
             const CachePassOutcome outcome = QCoro::waitFor(cut.cacheProductsIncrementally());
             QVERIFY(!outcome.completed);
             QCOMPARE(mark().toMSecsSinceEpoch(), 0);
             QCOMPARE(m_products.local().count(), 1000);
+            QCOMPARE(progress.last().first().value<CacheProgress>(),
+                     (CacheProgress {1000, 1, 2500, true}));
         }
         restart();
         ProductCache next(*m_settings, m_products);
@@ -187,7 +204,7 @@ private Q_SLOTS:
         QCoro::waitFor(timer.tick());
         QCoro::waitFor(std::move(first));
         QVERIFY(timer.idle());
-        QCOMPARE(m_peer.requestCount(u"Products"_s), 2); // one page and the count
+        QCOMPARE(m_peer.requestCount(u"Products"_s), 3); // the count, one page, the check
         m_fixture.setRoad(WorkMode::Online, true);
         CacheTimer online(cache);
         online.startCacheTimer();
@@ -211,7 +228,7 @@ private Q_SLOTS:
         const CachePassOutcome outcome = QCoro::waitFor(cache.cacheProductsIncrementally());
         ticker.stop();
         QCOMPARE(outcome.stored, 6000);
-        QCOMPARE(progress.count(), 6);
+        QCOMPARE(progress.count(), 8); // the start, six pages, the end
         QCOMPARE(progress.last().first().value<CacheProgress>().stored, 6000);
         // At least one turn per written chunk and per awaited page.
         QVERIFY2(turnsAtLastPage >= 6000 / ProductCache::writeChunk,

@@ -15,6 +15,7 @@
 #include "core/texts.h"
 #include "api/accounting_repositories.h"
 #include "features/home/access_editor.h"
+#include "features/home/catalogue_fill_bar.h"
 #include "features/home/history_filters.h"
 #include "features/home/history_tab.h"
 #include "features/home/home_page.h"
@@ -24,6 +25,7 @@
 #include "features/home/profile_form.h"
 #include "features/home/profile_list.h"
 #include "features/selectors.h"
+#include "features/session_data.h"
 #include "features/home/settings_page.h"
 #include "features/home/sign_in_page.h"
 #include "features/home/sign_in_sheets.h"
@@ -216,6 +218,15 @@ private Q_SLOTS:
         const QRegularExpression latin(u"[0-9]"_s);
         for (QLabel *date : home->findChildren<QLabel *>(u"dateLine"_s))
             QVERIFY2(!latin.match(date->text()).hasMatch(), qPrintable(date->text()));
+        // Half way through the first download of the catalogue.
+        catalogueFillState().setState(CacheProgress {48'000, 48, 100'000, false});
+        QVERIFY(home->fillBar()->isVisible());
+        shoot(window, u"home_catalogue_fill_%1.png"_s.arg(tag));
+        verifyNothingClipped(home);
+        QVERIFY2(!latin.match(home->fillBar()->countText()).hasMatch(),
+                 qPrintable(home->fillBar()->countText()));
+        catalogueFillState().setState(CacheProgress {100'000, 100, 100'000, true});
+        QVERIFY(!home->fillBar()->isVisible());
         setCurrentPage(*app->scope, u"products"_s);
         shoot(window, u"home_pending_pane_%1.png"_s.arg(tag));
         setCurrentPage(*app->scope, u"home"_s);

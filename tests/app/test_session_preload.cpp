@@ -1,7 +1,8 @@
 // After an online sign-in against the development server: the preload loads its lists in its
 // order, fills the catalogue before counting it, starts the cache timer and opens one set of
 // change notices, which each server change reaches once; signing out stops both, and the
-// next sign-in starts one set again.
+// next sign-in starts one set again. The stored catalogue is read with the event loop turning,
+// and a first download of the catalogue shows its counts on the home page.
 
 #include "../support/peer_credential.h"
 #include "../support/peer_server.h"
@@ -10,15 +11,19 @@
 #include "api/graphql_clients.h"
 #include "api/session.h"
 #include "api/sign_in.h"
+#include "app/main_window.h"
 #include "app/startup.h"
 #include "core/app_settings.h"
 #include "core/app_settings_file.h"
+#include "features/home/catalogue_fill_bar.h"
+#include "features/home/home_page.h"
 #include "features/session_data.h"
 #include "localdb/stores/catalogue_stores.h"
 #include "models/market.h"
 #include "start_options_fixture.h"
 
 #include <QCoroTask>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -245,6 +250,97 @@ private Q_SLOTS:
         const QDateTime expected = reset ? QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()) : mark;
         QCOMPARE(productMark.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
         QCOMPARE(customerMark.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+
+        setSignedOut();
+        QTRY_VERIFY_WITH_TIMEOUT(app->session->cacheTimer()->idle(), 20000);
+    }
+
+    // The stored catalogue is read after sign-in in steps, each followed by a turn of the event
+    // loop: a timer keeps firing while it is read, and the catalogue ends up with the products
+    // that one read of the whole store gives, in its order.
+    void storedCatalogueReadLeavesTheLoopTurning()
+    {
+        constexpr int stored = 12'000;
+        QTemporaryDir dir;
+        auto app = start(dir);
+        QList<Product> products;
+        for (int i = 1; i <= stored; ++i)
+            products << createProductWith(100000 + i, u"local %1"_s.arg(i));
+        QVERIFY(apiResultHasNoError(ProductsLocalService().save(products)));
+        const ApiResult<QList<Product>> oneRead = ProductsLocalService().all();
+        QVERIFY(oneRead.data() && oneRead.data()->size() == stored);
+        ProductCatalog().clear();
+
+        int turns = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
+        ticker.start();
+        int turnsBefore = -1, turnsAfter = -1;
+        QList<Product> filled;
+        QSignalSpy steps(app->session.get(), &SessionData::stepDone);
+        connect(app->session.get(), &SessionData::stepDone, this, [&](PreloadStep step) {
+            if (step == PreloadStep::invoicePrepared)
+                turnsBefore = turns; // the step right before the read starts
+            if (step == PreloadStep::catalogueFilled) {
+                turnsAfter = turns;
+                filled = ProductCatalog().all();
+            }
+        });
+        QVERIFY(signInAndPreload(steps));
+        ticker.stop();
+        QVERIFY(turnsBefore >= 0);
+        // A turn at least after every step of the read but the last.
+        QVERIFY2(turnsAfter - turnsBefore >= stored / ProductRepository::fillStepRows - 1,
+                 qPrintable(QString::number(turnsAfter - turnsBefore)));
+        QCOMPARE(filled.size(), stored);
+        QVERIFY(filled == *oneRead.data());
+
+        setSignedOut();
+        QTRY_VERIFY_WITH_TIMEOUT(app->session->cacheTimer()->idle(), 20000);
+    }
+
+    // A first sign-in on an empty local copy downloads the whole catalogue: while it runs the
+    // home page shows a determinate bar with the counts against the server's total and stays in
+    // use; the bar goes once the download has ended, at total / total.
+    void firstFillShowsItsCountsOnTheHomePage()
+    {
+        m_peer.control({{u"catalogue"_s, QJsonObject {{u"grow"_s, 3000}}}});
+        // The count and the first page come at once, the second page late: a moment in the
+        // middle of the download that the test can look at.
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"delay"_s}, {u"ms"_s, 3000},
+                                                  {u"operation"_s, u"Products"_s},
+                                                  {u"after"_s, 2}}}});
+        QTemporaryDir dir;
+        auto app = start(dir);
+        MainWindow *window = app->window.get();
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QSignalSpy progress(app->session->productCache(), &ProductCache::progress);
+        QSignalSpy steps(app->session.get(), &SessionData::stepDone);
+        QVERIFY(signInAndPreload(steps));
+        QTRY_VERIFY(qobject_cast<HomePage *>(window->currentPage()));
+        auto *home = qobject_cast<HomePage *>(window->currentPage());
+        CatalogueFillBar *fill = home->fillBar();
+
+        QTRY_VERIFY_WITH_TIMEOUT(fill->isVisible() && fill->bar()->value() == 1000, 20000);
+        QCOMPARE(fill->bar()->maximum(), 3000);
+        QCOMPARE(fill->countText(), u"\u200F۱,۰۰۰ / ۳,۰۰۰"_s); // right to left: 1000 first
+        // The page answers meanwhile.
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_4, Qt::ControlModifier);
+        QCOMPARE(home->state()->tabName(), u"history"_s);
+        QVERIFY(fill->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!fill->isVisible(), 30000);
+        const CacheProgress first = progress.first().first().value<CacheProgress>();
+        const CacheProgress last = progress.last().first().value<CacheProgress>();
+        QCOMPARE(first, (CacheProgress {0, 0, 3000, false}));
+        QCOMPARE(last.stored, 3000);
+        QCOMPARE(last.total, 3000);
+        QVERIFY(last.finished);
+        QCOMPARE(catalogueFillState().state(), last);
 
         setSignedOut();
         QTRY_VERIFY_WITH_TIMEOUT(app->session->cacheTimer()->idle(), 20000);

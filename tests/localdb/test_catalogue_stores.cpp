@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 using namespace kv;
 using namespace Qt::StringLiterals;
@@ -169,6 +170,47 @@ private Q_SLOTS:
         store.save({catalogueProduct(41, u"x"_s)});
         QVERIFY(apiResultHasNoError(store.remove(catalogueProduct(41, u"x"_s))));
         QVERIFY(!store.get(41).data());
+    }
+
+    // The read in steps: each step goes on after the last id read, holds at most `take` rows,
+    // and at least one while rows remain even past its deadline; a write between two steps
+    // is met by the next, and the steps end with an empty one.
+    void productReadInSteps_data()
+    {
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<QList<int>>("stepSizes");
+        QTest::newRow("time to spare: take rows a step") << 60'000 << QList<int> {2, 2, 0};
+        QTest::newRow("deadline passed: one row a step") << 0 << QList<int> {1, 1, 1, 1, 0};
+    }
+    void productReadInSteps()
+    {
+        QFETCH(int, deadlineMs);
+        QFETCH(QList<int>, stepSizes);
+        const ProductsLocalService store(m_db.get());
+        store.save({catalogueProduct(3, u"c"_s), catalogueProduct(10, u"j"_s),
+                    catalogueProduct(20, u"t"_s), catalogueProduct(40, u"x"_s)});
+        QList<qint64> read;
+        QList<int> sizes;
+        qint64 after = std::numeric_limits<qint64>::min();
+        for (int step = 0; step < 10; ++step) {
+            const ApiResult<QList<Product>> rows
+                = store.readStepAfter(after, 2, QDeadlineTimer(deadlineMs));
+            QVERIFY(apiResultHasNoError(rows) && rows.data());
+            sizes << int(rows.data()->size());
+            if (rows.data()->isEmpty())
+                break;
+            read << idsOf(*rows.data());
+            after = rows.data()->constLast().id;
+            if (step == 0) { // behind the read, then ahead of it
+                store.delByID(3);
+                store.save({catalogueProduct(1, u"a"_s), catalogueProduct(30, u"d"_s)});
+                store.delByID(40);
+            }
+        }
+        QCOMPARE(sizes, stepSizes);
+        QCOMPARE(read.first(), 3);
+        QCOMPARE(read.mid(read.indexOf(10)), (QList<qint64> {10, 20, 30}));
+        QVERIFY(!read.contains(1) && !read.contains(40));
     }
 
     void groupAndCategoryStores()

@@ -3,6 +3,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/home/catalogue_fill_bar.h"
 #include "features/home/history_tab.h"
 #include "features/home/home_tab.h"
 #include "features/navigation.h"
@@ -137,10 +138,18 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
             break;
         m_panes->addWidget(buildPane(i, m_state->paneKeys()[i]));
     }
+    // The first download of the catalogue shows above whichever pane is open.
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_fill = new CatalogueFillBar(content);
+    column->addWidget(m_fill);
+    column->addWidget(m_panes, 1);
     m_outer = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
-    m_outer->addWidget(m_panes, 1);
+    m_outer->addWidget(content, 1);
     connect(m_state, &HomePageState::selectionChanged, this, &HomePage::showSelection);
 
     for (int i = 0; i < m_state->destinations().size(); ++i) {

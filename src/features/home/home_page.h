@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace kv {
 
+class CatalogueFillBar;
+
 struct HomeDestination
 {
     QString key;
@@ -74,6 +76,8 @@ public:
     HomePageState *state() const { return m_state; }
     QWidget *pane(int index) const;
     QWidget *currentPane() const;
+    // The strip of the catalogue's first download; hidden while none runs.
+    CatalogueFillBar *fillBar() const { return m_fill; }
     // The destination buttons shown now (rail or bar), the connection item included.
     QList<QToolButton *> destinationButtons() const { return m_buttons; }
     bool railShown() const { return m_railShown; }
@@ -95,6 +99,7 @@ private:
     PageContext m_context;
     HomePageState *m_state;
     QStackedWidget *m_panes;
+    CatalogueFillBar *m_fill;
     QWidget *m_navigation = nullptr;
     QBoxLayout *m_outer;
     QList<QToolButton *> m_buttons;

@@ -31,6 +31,14 @@ ApiResult<QList<Product>> ProductsLocalService::all() const
     return guard<QList<Product>>([&] { return ApiResultData<QList<Product>>(collection().find()); });
 }
 
+ApiResult<QList<Product>> ProductsLocalService::readStepAfter(qint64 afterId, int take,
+                                                              const QDeadlineTimer &deadline) const
+{
+    return guard<QList<Product>>([&] {
+        return ApiResultData<QList<Product>>(collection().readStepAfter(afterId, take, deadline));
+    });
+}
+
 ProductGroupsLocalService::ProductGroupsLocalService(LocalDatabase *db)
     : CategoryFieldsStore<ProductGroup>(u"ProductGroups"_s, db)
 {

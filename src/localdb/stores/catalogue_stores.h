@@ -20,8 +20,12 @@ public:
     ApiResult<Product> delByID(qint64 id) const;
     ApiResult<Product> del(const Product &product) const { return delByID(product.id); }
     ApiResult<Product> remove(const Product &product) const { return delByID(product.id); }
-    // Every stored product, in id order (the catalogue is filled from it after sign-in).
+    // Every stored product, in id order.
     ApiResult<QList<Product>> all() const;
+    // The same read in steps, for the catalogue's fill after sign-in: the products after the
+    // id, in id order, at most `take` of them and fewer once the deadline has passed.
+    ApiResult<QList<Product>> readStepAfter(qint64 afterId, int take,
+                                            const QDeadlineTimer &deadline) const;
 };
 
 // ProductGroups and CategoryItems: a record is added under its own id (no id is drawn), a

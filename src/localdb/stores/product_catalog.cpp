@@ -167,6 +167,15 @@ void ProductCatalog::clear() const
     s.reindex();
 }
 
+void ProductCatalog::reserve(qsizetype products) const
+{
+    CatalogueState &s = state();
+    if (products <= s.products.capacity())
+        return;
+    s.products.reserve(products);
+    s.positionOf.reserve(products);
+}
+
 qint64 ProductCatalog::count() const
 {
     return state().products.size();

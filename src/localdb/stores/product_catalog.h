@@ -33,6 +33,10 @@ public:
     // Drops the product with the id; always a data result carrying a product with that id.
     ApiResult<Product> remove(qint64 id) const;
     void clear() const;
+    // Room for this many products, made before a large fill: the fill then writes into memory
+    // it has, instead of moving every product already held each time the list outgrows its
+    // room (at 100 000 products one such move took the best part of a second).
+    void reserve(qsizetype products) const;
 
     qint64 count() const;
     // Stock of every product (value plus reserved stock when the reserved mode is on) and the
