@@ -154,9 +154,12 @@ public:
     {
         SessionData *session = app->session.get();
         bool finished = false;
-        QObject::connect(session, &SessionData::stepDone, session,
-                         [&finished](PreloadStep step) { finished |= step == PreloadStep::finished; });
-        return QTest::qWaitFor([&finished] { return finished; }, timeoutMs);
+        const QMetaObject::Connection watch = QObject::connect(
+            session, &SessionData::stepDone, session,
+            [&finished](PreloadStep step) { finished |= step == PreloadStep::finished; });
+        const bool done = QTest::qWaitFor([&finished] { return finished; }, timeoutMs);
+        QObject::disconnect(watch); // a later preload must not reach this frame
+        return done;
     }
 
     // The server stops; the program finds out through the calls it makes.
