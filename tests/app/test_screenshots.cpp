@@ -450,8 +450,8 @@ private Q_SLOTS:
         QTest::keyClick(signIn->passwordField(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomePage *>(window->currentPage()), 20000);
 
-        auto *more = window->currentPage()->findChild<MoreMenuPage *>();
-        QVERIFY(more);
+        MoreMenuPage *more = nullptr;
+        QTRY_VERIFY((more = window->currentPage()->findChild<MoreMenuPage *>()));
         QTest::mouseClick(more->tile(MoreEntry::account), Qt::LeftButton);
         auto *account = qobject_cast<SignUpInfoPage *>(window->currentPage());
         QVERIFY(account);

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -304,10 +305,17 @@ QWidget *HomeDashboardTab::moreMenu(bool wide)
     panel->setObjectName(wide ? u"sidePanel"_s : u"drawerPanel"_s);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *menu = new MoreMenuPage(m_context, wide);
-    if (!wide)
+    if (!wide) {
+        auto *menu = new MoreMenuPage(m_context, wide);
         connect(menu, &MoreMenuPage::closeRequested, panel, &QWidget::hide);
-    column->addWidget(menu, 1);
+        column->addWidget(menu, 1);
+        return panel;
+    }
+    // The side menu fills on the next turn of the event loop: built with the tiles beside it,
+    // the first frame of the home page held the interface for too long after sign-in.
+    QTimer::singleShot(0, panel, [panel, column, context = m_context] {
+        column->addWidget(new MoreMenuPage(context, true), 1);
+    });
     return panel;
 }
 
