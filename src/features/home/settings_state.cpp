@@ -201,7 +201,7 @@ SettingsState::SettingsState(std::shared_ptr<AppSettings> settings, AppRoles rol
 
 bool SettingsState::isManager() const
 {
-    return m_role == AppRoles::ADMIN || m_role == AppRoles::MANAGER;
+    return isManagerRole(m_role);
 }
 
 bool SettingsState::mayEdit(SettingEditor editor) const
