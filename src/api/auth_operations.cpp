@@ -2,10 +2,10 @@
 
 #include "api/access_rights.h"
 #include "api/api_environment.h"
-#include "api/repository_rule.h"
 #include "api/error_decoding.h"
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
+#include "api/repository_rule.h"
 #include "localdb/stores/user_stores.h"
 #include "models/connection_state.h"
 #include "platform/log/logger.h"
@@ -18,7 +18,8 @@ namespace {
 const QString profileSelection
     = u"    id\n    username\n    name\n    customerId\n    email\n    activekey\n    role\n"
       u"    groupRef\n    active\n    mustChangePassword\n    description\n    deviceID\n"
-      u"    uniqueID\n    branchID\n    taxInfo\n    info\n    Customer {\n      id\n      name\n      code\n      mobile\n"
+      u"    uniqueID\n    branchID\n    taxInfo\n    info\n    Customer {\n      id\n      name\n  "
+      u"    code\n      mobile\n"
       u"      email\n    }\n"_s;
 
 const QString signUpVariables
@@ -188,9 +189,8 @@ QCoro::Task<ApiResult<QList<Access>>> accessesFromServer()
 
 QCoro::Task<ApiResult<Token>> remoteLogin(Credential credential)
 {
-    QCoro::Task<ApiResult<Token>> task
-        = runGraphQLOperation(u"login"_s, loginQueryText(), credentialToJson(credential).toObject(),
-                              &tokenFromJson);
+    QCoro::Task<ApiResult<Token>> task = runGraphQLOperation(
+        u"login"_s, loginQueryText(), credentialToJson(credential).toObject(), &tokenFromJson);
     co_return co_await task;
 }
 
@@ -225,7 +225,8 @@ QCoro::Task<ApiResult<QJsonObject>> repoDeleteAccount(Profile profile)
             co_return ApiResultError<QJsonObject>(*response.exception);
         }
         if (!response.data || !response.data->value(u"deleteAccount"_s).isObject())
-            co_return ApiResultFailure<QJsonObject>(u"deleteAccount: the answer is not an object"_s);
+            co_return ApiResultFailure<QJsonObject>(
+                u"deleteAccount: the answer is not an object"_s);
         co_return ApiResultData<QJsonObject>();
     } catch (...) {
         co_return ApiResultFailure<QJsonObject>(detail::describeCurrentException());
@@ -263,13 +264,12 @@ QCoro::Task<ApiResult<QList<Profile>>> repoListProfiles(ListQueryArgs args)
 
 QCoro::Task<ApiResult<Profile>> repoRemoveProfile(Profile profile)
 {
-    return ruleWrite<Profile>(profileWriteRule, WriteKind::Remove, 0, refusedLocally<Profile>(),
-                              [=] {
-                                  return runGraphQLMutation(
-                                      u"ProfileRemove"_s, profileRemoveMutationText(),
+    return ruleWrite<Profile>(
+        profileWriteRule, WriteKind::Remove, 0, refusedLocally<Profile>(), [=] {
+            return runGraphQLMutation(u"ProfileRemove"_s, profileRemoveMutationText(),
                                       QJsonObject {{u"username"_s, profile.username}},
                                       &profileFromJson);
-                              });
+        });
 }
 
 QCoro::Task<ApiResult<Profile>> repoUpdateProfile(Profile profile)

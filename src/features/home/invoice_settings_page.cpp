@@ -322,7 +322,7 @@ void InvoiceSettingsPage::build()
         const QString name = key; // a lambda cannot capture a structured binding everywhere
         auto *edit = new QLineEdit(SettingsState::rowText(name));
         edit->setObjectName(name);
-        edit->setEnabled(manager);
+        edit->setEnabled(m_state.rows().mayEdit(SettingsState::rowEditor(name)));
         connect(edit, &QLineEdit::editingFinished, this, [self, edit, name] {
             if (!edit->isModified())
                 return;
