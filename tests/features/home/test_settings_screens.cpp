@@ -530,6 +530,49 @@ private Q_SLOTS:
         QCOMPARE(tile->text(), toLocalDigits(currentProfile(), tile->latinText()));
     }
 
+    // Every number tile and switch of the template's fields writes its own field.
+    void printFieldTiles()
+    {
+        test::FeatureFixture f;
+        auto *page = f.show(new InvoiceSettingsPage(f.context()));
+        using P = InvoicePrintSettings;
+        const QList<std::pair<QString, double P::*>> numbers = {
+            {u"8cmheightcalibration"_s, &P::heightCalibration},
+            {u"rowheight"_s, &P::rowheight},
+            {u"inviceMarginRight"_s, &P::inviceMarginR},
+            {u"inviceMarginLeft"_s, &P::inviceMarginL},
+            {u"headerfontSize"_s, &P::headerfontSize},
+            {u"cellfontSize"_s, &P::cellfontSize},
+            {u"footerfontSize,"_s, &P::footerfontSize},
+        };
+        double value = 11;
+        for (const auto &[key, field] : numbers) {
+            auto *tile = qobject_cast<NumberSettingTile *>(page->control(key));
+            QVERIFY2(tile, qPrintable(key));
+            QCOMPARE(tile->value(), currentPrintTemplate().*field);
+            tile->setValue(++value);
+            Q_EMIT tile->valueChanged(value);
+            QCOMPARE(currentPrintTemplate().*field, value);
+        }
+        const QList<std::pair<QString, bool P::*>> switches = {
+            {u"printInstalmentOnOff"_s, &P::printInstalmentOnOff},
+            {u"showTimeinDate"_s, &P::showTimeinDate},
+        };
+        for (const auto &[key, field] : switches) {
+            auto *tile = qobject_cast<SwitchSettingTile *>(page->control(key));
+            QVERIFY2(tile, qPrintable(key));
+            const bool before = currentPrintTemplate().*field;
+            QCOMPARE(tile->value(), before);
+            tile->toggle()->click();
+            QCOMPARE(currentPrintTemplate().*field, !before);
+        }
+        const PrintColumn last = currentPrintTemplate().printColumns.constLast();
+        qobject_cast<SwitchSettingTile *>(page->control(u"column_"_s + enumName(last.key)))
+            ->toggle()
+            ->click();
+        QCOMPARE(currentPrintTemplate().printColumns.constLast().show, !last.show);
+    }
+
     // A picked header shows at once and goes to the server; removing it clears it.
     void headerImage()
     {
