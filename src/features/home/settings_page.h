@@ -28,8 +28,8 @@ class SettingsPage : public QWidget
 public:
     explicit SettingsPage(const PageContext &context, QWidget *parent = nullptr);
 
-    // The keys of the tiles, in the list's order, and of the server rows and switch
-    // preferences among them.
+    // The keys of the list's tiles in their order (as tile() finds them): server rows, switch
+    // preferences and the tiles of their own.
     static QStringList tileKeys();
 
     SettingsState &state() { return m_state; }

@@ -3,7 +3,6 @@
 #include "api/error_decoding.h"
 #include "api/repository_rule.h"
 #include "api/server_settings.h"
-#include "api/update_check.h"
 #include "core/setting_text.h"
 #include "core/shared_ops.h"
 #include "core/texts.h"
