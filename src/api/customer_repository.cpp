@@ -70,13 +70,6 @@ QString customerMutation(const QString &name, const QString &type, const QString
 const QString customerRemoveMutation = u"mutation CustomerRemove($id: Int!) {\n"
                                        u"  CustomerRemove(id: $id) {\n"_s;
 
-// Customers mirrored or pushed keep no local mark.
-Customer unmarked(Customer c)
-{
-    c.syncFlag = SyncFlag::NON;
-    return c;
-}
-
 } // namespace
 
 QString customersQueryText()

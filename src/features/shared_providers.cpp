@@ -194,13 +194,6 @@ bool isJournalDocKind(TransType kind)
     }
 }
 
-bool isTradeKind(TransType kind)
-{
-    using T = TransType;
-    return kind == T::PreSell || kind == T::Sell || kind == T::Buy || kind == T::RevertSell
-        || kind == T::RevertBuy;
-}
-
 namespace {
 bool isCashKind(TransType kind)
 {

@@ -168,7 +168,6 @@ QCoro::Task<ApiResult<Chat>> createChat(ProviderContainer &scope, Chat chat);
 // The answer for a kind no action on a journal line serves.
 QString notImplementedText();
 bool isJournalDocKind(TransType kind);
-bool isTradeKind(TransType kind);
 // The id of the document removed for a line: docRef for the journal kinds, iDRef otherwise;
 // none for a kind no removal serves.
 std::optional<qint64> removedDocumentId(const Trans &line);
