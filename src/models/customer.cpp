@@ -196,6 +196,29 @@ std::optional<Customer> customerFromJson(const QJsonObject &json, QString *error
     return c;
 }
 
+qint64 personAccountId(qint64 customerId)
+{
+    return 110300000 + customerId;
+}
+
+qint64 personAccountId(qint64 customerId, qint64 currencyId)
+{
+    return personAccountId(customerId) * 10 + currencyId;
+}
+
+bool isPersonAccountId(qint64 accountId)
+{
+    return (accountId >= 110300001 && accountId <= 110399998)
+        || (accountId >= 1103000001 && accountId <= 1103999998);
+}
+
+qint64 customerIdOfAccount(qint64 accountId)
+{
+    bool ok = false;
+    const qint64 id = QString::number(accountId).mid(4, 5).toLongLong(&ok);
+    return ok ? id : 0;
+}
+
 std::optional<Customer> customerRefFromJson(const QJsonObject &json, QString *error)
 {
     JsonIn in(json, u"Customer (short)");
@@ -203,7 +226,7 @@ std::optional<Customer> customerRefFromJson(const QJsonObject &json, QString *er
     const QString name = in.reqStr(u"name"_s);
     const QString tel = in.strOr(u"tel"_s);
     const QString mobile = in.strOr(u"mobile"_s);
-    const qint64 accountRef = in.intOr(u"accountRef"_s, id + 110300000);
+    const qint64 accountRef = in.intOr(u"accountRef"_s, personAccountId(id));
     if (!in.finish(error))
         return std::nullopt;
     return createCustomerRef(id, name, accountRef, mobile, tel);
