@@ -2,6 +2,7 @@
 
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
+#include "models/person_account.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,7 @@
 #include "repository_fixture.h"
 
 #include "api/customer_repository.h"
+#include "models/person_account.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

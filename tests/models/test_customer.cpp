@@ -5,6 +5,7 @@
 #include "models/customer.h"
 #include "models/market.h"
 #include "models/model_context.h"
+#include "models/person_account.h"
 #include "models/user.h"
 
 #include <QTest>
