@@ -332,6 +332,30 @@ private Q_SLOTS:
         QCOMPARE(*read.data(), u""_s);
     }
 
+    // A bank renamed through the repository keeps the description the server holds for it.
+    void bankUpdateKeepsTheServersDescription()
+    {
+        const auto made = QCoro::waitFor(runGraphQLOperation(
+            u"BankCreate"_s,
+            u"mutation BankCreate($name: String!, $description: String) { "
+            u"BankCreate(newBankData: {name: $name, description: $description}) { id name } }"_s,
+            QJsonObject {{u"name"_s, u"Saderat"_s}, {u"description"_s, u"Main branch"_s}},
+            &bankFromJson));
+        QVERIFY2(made.data(), qPrintable(made.errorText().value_or(QString())));
+        Bank bank = *made.data();
+        bank.name = u"Saderat Erbil"_s;
+        const auto updated = QCoro::waitFor(BankRepository().update(bank));
+        QVERIFY2(apiResultHasNoError(updated),
+                 qPrintable(updated.errorText().value_or(QString())));
+        QCOMPARE(updated.data()->name, u"Saderat Erbil"_s);
+        const auto read = QCoro::waitFor(runGraphQLOperation(
+            u"Bank"_s, u"query Bank($id: Int!) { Bank(id: $id) { id name description } }"_s,
+            QJsonObject {{u"id"_s, bank.id}}, [](const QJsonObject &o) {
+                return o.value(u"name"_s).toString() + u'|' + o.value(u"description"_s).toString();
+            }));
+        QCOMPARE(*read.data(), u"Saderat Erbil|Main branch"_s);
+    }
+
     void moneyHoldersCreatedAndRemoved()
     {
         const CashBoxRepository boxes;
