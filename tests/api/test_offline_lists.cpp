@@ -251,7 +251,7 @@ private Q_SLOTS:
             const char *code, *start, *text;
         } made[] = {{1, "3001", "2026-01-01T00:00:00", "car"},
                     {2, "3002", "2026-02-01T00:00:00", "fridge"},
-                    {1, "3103", "2026-03-01T00:00:00", "stove"}};
+                    {1, "3103", "2026-03-01T00:00:00", "Stove"}};
         for (const auto &m : made) {
             Instalment p;
             p.code = QString::fromLatin1(m.code);
@@ -268,6 +268,8 @@ private Q_SLOTS:
         ofCustomer.customerRef = 1;
         InstalmentListFilter code;
         code.contain = u"300"_s;
+        InstalmentListFilter text;
+        text.contain = u"stove"_s;
         InstalmentListFilter started;
         started.dateRange = DateRange(at("2026-01-15T00:00:00"), at("2026-03-15T00:00:00"));
         compareWithServer<Instalment>(
@@ -276,6 +278,7 @@ private Q_SLOTS:
             {{"every plan", every, false},
              {"customer", ofCustomer},
              {"code", code},
+             {"text, whatever its letter case", text},
              {"start dates", started}});
     }
 

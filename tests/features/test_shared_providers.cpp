@@ -135,6 +135,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(int, form);
         ProviderContainer scope;
+        test::useLocalStores(scope);
         const auto state = mountedState(scope);
         const Trans line = lineOf(5, kind, 987654, 987655);
         const ApiResult<Trans> posted
