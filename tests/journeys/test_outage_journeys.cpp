@@ -4,7 +4,6 @@
 
 #include "../support/sync_documents.h"
 #include "api/accounting_repositories.h"
-#include "api/local_record_stores.h"
 #include "api/order_repository.h"
 #include "api/repository_rule.h"
 #include "api/sign_in.h"
@@ -111,8 +110,8 @@ private Q_SLOTS:
         QVERIFY(local.id != 0);
         QCOMPARE(local.syncFlag, SyncFlag::Added);
         QVERIFY(test::Journey::documentsWaiting() > 0);
-        const ApiResult<Doc> receipt
-            = QCoro::waitFor(DocRepository(std::make_shared<LocalDocStore>()).create(test::sampleCashDoc(2, u"outage-"_s)));
+        const ApiResult<Doc> receipt = QCoro::waitFor(
+            programServices(j).documents->create(test::sampleCashDoc(2, u"outage-"_s)));
         QVERIFY(!receipt.data());
         QCOMPARE(receipt.errorText().value_or(QString()), connectionRefusalText().str());
 
