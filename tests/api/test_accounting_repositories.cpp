@@ -480,6 +480,33 @@ private Q_SLOTS:
             QCOMPARE(m_peer.requestCount(QString::fromLatin1(operation)), 0);
     }
 
+    // In queue mode a document and a settlement are kept here first, and the run that their
+    // creates start finds them stored and sends each once.
+    void queuedCreatesAreSentByTheRunTheyStart()
+    {
+        QObject context;
+        rerunOfflineSync(&context);
+        settingValues().ordersQueue = true;
+        const auto restore = qScopeGuard([] { settingValues().ordersQueue = false; });
+        const auto doc = QCoro::waitFor(documents().create(transfer(u"queued"_s)));
+        QVERIFY(doc.data() && isLocalId(doc.data()->id));
+        QTRY_COMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        QTRY_VERIFY(!offlineSyncRunning());
+        Settle receipt = createSettle({.type = TransType::CashRec, .refID = 8891});
+        SettleItem item;
+        item.row = 1;
+        item.debtor = 40;
+        item.transactionRef = 1;
+        receipt.items = {item};
+        const auto settle = QCoro::waitFor(settlements().create(receipt));
+        QVERIFY(settle.data() && isLocalId(settle.data()->id));
+        QTRY_COMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        QCOMPARE(m_peer.requestCount(u"DocCreate"_s), 1);
+        QCOMPARE(m_peer.requestCount(u"SettlementCreate"_s), 1);
+        const auto byRef = QCoro::waitFor(SettlementRemoteSource().getByRef(TransType::CashRec, 8891));
+        QVERIFY(byRef.data() && !isLocalId(byRef.data()->id));
+    }
+
     // A removal without the server: what was made here goes at once; a server record is kept
     // Deleted, also when it was never kept here, and the synchronisation removes it on the
     // server. Offline lists no longer show it.
