@@ -1,5 +1,6 @@
 #include "features/home/settings_state.h"
 
+#include "api/connection_health.h"
 #include "api/error_decoding.h"
 #include "api/repository_rule.h"
 #include "api/server_settings.h"
@@ -152,6 +153,8 @@ QString SettingsState::saveWorkMode(const QString &text)
     if (!m_settings->writeInt(u"workMode"_s, index))
         return preferenceNotSavedText();
     settingValues().workMode = index;
+    // A connection lost before or during Offline is looked for again once the mode allows it.
+    reconnectWatch().startIfNeeded();
     return {};
 }
 
