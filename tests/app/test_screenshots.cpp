@@ -100,12 +100,17 @@ void verifyLabelsAligned(QWidget *root)
     }
 }
 
-// Saves the picture; a Kurdish one ("_ku") must show no text of the Persian column.
-QImage shoot(QWidget *widget, const QString &name)
+// Saves the picture, which must pass the look check; a Kurdish one ("_ku") must show no text
+// of the Persian column.
+QImage shoot(QWidget *widget, const QString &name, const kv::test::LookOptions &look = {})
 {
     QApplication::processEvents();
     const QImage shot = widget->grab().toImage();
     shot.save(shotPath(name));
+    const QStringList faults = kv::test::lookFaults(widget, look);
+    if (!faults.isEmpty())
+        qWarning("Look of %s:\n  %s", qPrintable(name), qPrintable(faults.join(u"\n  "_s)));
+    [&] { QVERIFY2(faults.isEmpty(), qPrintable(name + u": "_s + faults.join(u"; "_s))); }();
     if (name.contains(u"_ku"_s)) {
         const QStringList persian = kv::test::persianTextsShown(widget);
         if (!persian.isEmpty())
@@ -133,7 +138,11 @@ class TestScreenshots : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { setTextWatcher(&kv::test::watchTexts); }
+    void initTestCase()
+    {
+        setTextWatcher(&kv::test::watchTexts);
+        setIconNameWatcher(&kv::test::watchIconName);
+    }
 
     void cleanup()
     {
