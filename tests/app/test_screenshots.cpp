@@ -22,6 +22,9 @@
 #include "features/home/home_tab.h"
 #include "features/home/invoice_settings_page.h"
 #include "features/home/more_menu.h"
+#include "features/home/notification_page.h"
+#include "features/access_refused_page.h"
+#include "features/pending_page.h"
 #include "features/home/profile_form.h"
 #include "features/home/profile_list.h"
 #include "features/selectors.h"
@@ -35,7 +38,11 @@
 #include "models/connection_state.h"
 #include "models/user.h"
 #include "start_options_fixture.h"
+#include "platform/notify/received_action.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/code_scanner_page.h"
+#include "widgets/image_upload_page.h"
+#include "widgets/messages.h"
 #include "widgets/menu_tile.h"
 
 #include <QAbstractButton>
@@ -224,6 +231,18 @@ private Q_SLOTS:
         QCOMPARE(home->layoutDirection(), Qt::RightToLeft);
         shoot(window, u"home_wide_%1.png"_s.arg(tag));
         verifyNothingClipped(home);
+        {
+            // A message over the page: the snack bar's text on its inverse surface.
+            Messenger *messenger = Messenger::of(window);
+            QVERIFY(messenger);
+            messenger->showSnackBar(namedIcon(u"dialog-information"_s),
+                                    tag == u"fa"_s ? u"تغییرات ذخیره شد"_s
+                                                   : u"گۆڕانکارییەکان پاشەکەوت کران"_s,
+                                    60000);
+            QTRY_VERIFY(messenger->currentSnackBar() && messenger->currentSnackBar()->isVisible());
+            shoot(window, u"snack_bar_%1.png"_s.arg(tag));
+            messenger->hideCurrentSnackBar();
+        }
         const QRegularExpression latin(u"[0-9]"_s);
         for (QLabel *date : home->findChildren<QLabel *>(u"dateLine"_s))
             QVERIFY2(!latin.match(date->text()).hasMatch(), qPrintable(date->text()));
@@ -415,7 +434,8 @@ private Q_SLOTS:
 
         // About and the route error page.
         app->router->pushNamed(u"about"_s);
-        shoot(window, u"about_%1.png"_s.arg(tag));
+        // The profile's telephone stands as dialled.
+        shoot(window, u"about_%1.png"_s.arg(tag), {{currentProfile().phone}});
         verifyNothingClipped(window->currentPage());
         app->router->push(u"/nowhere"_s);
         QCOMPARE(window->currentPage()->objectName(), u"routeErrorPage"_s);
@@ -427,6 +447,41 @@ private Q_SLOTS:
         shoot(window, u"route_error_reason_%1.png"_s.arg(tag));
         window->currentPage()->findChild<QPushButton *>(u"home"_s)->click();
         QVERIFY(qobject_cast<HomePage *>(window->currentPage()));
+
+        // The notification acted on, the image uploader, the code scanner and a route whose
+        // screen is still to come.
+        {
+            ReceivedAction action;
+            action.title = tag == u"fa"_s ? u"سفارش تازه"_s : u"داواکاریی نوێ"_s;
+            action.body = tag == u"fa"_s ? u"سفارش ۱۲ از مشتری نمونه رسید"_s
+                                         : u"داواکاریی ١٢ لە کڕیاری نموونە گەیشت"_s;
+            action.payload = u"{\"doc\":12}"_s;
+            app->router->pushNamed(u"notificationPage"_s, {}, QVariant::fromValue(action));
+            QVERIFY(qobject_cast<NotificationPage *>(window->currentPage()));
+            shoot(window, u"notification_%1.png"_s.arg(tag), {{action.payload}});
+            verifyNothingClipped(window->currentPage());
+            app->router->pop();
+        }
+        app->router->pushNamed(u"imageUploader"_s);
+        QVERIFY(qobject_cast<ImageUploaderPage *>(window->currentPage()));
+        shoot(window, u"image_uploader_%1.png"_s.arg(tag));
+        app->router->pop();
+        app->router->pushNamed(u"QRReader"_s);
+        QVERIFY(qobject_cast<QrScanPage *>(window->currentPage()));
+        shoot(window, u"code_scanner_%1.png"_s.arg(tag));
+        app->router->pop();
+        app->router->pushNamed(u"reportVisit"_s);
+        QVERIFY(qobject_cast<PendingPage *>(window->currentPage()));
+        shoot(window, u"pending_route_%1.png"_s.arg(tag));
+        app->router->pop();
+        // A seller is refused the access editor.
+        signInAs(AppRoles::SELLER, tag == u"fa"_s ? u"سارا کریمی"_s : u"سارا کەریم"_s);
+        QTRY_VERIFY(qobject_cast<HomePage *>(window->currentPage()));
+        app->router->pushNamed(u"roles"_s);
+        QVERIFY(qobject_cast<AccessRefusedPage *>(window->currentPage()));
+        shoot(window, u"access_refused_%1.png"_s.arg(tag));
+        verifyNothingClipped(window->currentPage());
+        app->router->pop();
     }
 
     // The account page as More opens it, the owner signed in on the development server, and
@@ -493,7 +548,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((shown = window->findChild<GeneratedPasswordDialog *>()), 10000);
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QCOMPARE(shown->layoutDirection(), Qt::RightToLeft);
-        shoot(shown, u"generated_password_%1.png"_s.arg(tag));
+        // The user name is the account's, as typed.
+        shoot(shown, u"generated_password_%1.png"_s.arg(tag), {{u"09701234567"_s}});
         verifyNothingClipped(shown);
         shown->close();
         // The page shows the account as it now is; its back button leads back to the owner's

@@ -211,12 +211,19 @@ inline double textContrast(const QImage &image, const QRect &rect)
             background = it.key();
         }
     }
-    double best = 1.0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() >= 3)
-            best = std::max(best, contrastRatio(QColor(background), QColor(it.key())));
+    // Antialiasing spreads a thin stroke over many shades: the text's contrast is the one that
+    // at least 3 pixels reach.
+    QList<std::pair<double, int>> shades;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        shades.append({contrastRatio(QColor(background), QColor(it.key())), it.value()});
+    std::sort(shades.begin(), shades.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    int pixels = 0;
+    for (const auto &[ratio, count] : std::as_const(shades)) {
+        pixels += count;
+        if (pixels >= 3)
+            return ratio;
     }
-    return best;
+    return 1.0;
 }
 
 inline bool hasOpaquePixels(const QImage &image)
@@ -239,6 +246,16 @@ inline bool foreignDigits(QString text, const LookOptions &options)
         text.remove(data);
     static const QRegularExpression tags(QStringLiteral("<[^>]*>|&#?\\w+;"));
     text.remove(tags);
+    // A text in Latin letters alone (a version, an address, a title kept in English in every
+    // edition) keeps its own digits.
+    const bool latinWords = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isLetter() && c.script() == QChar::Script_Latin;
+    });
+    const bool ownScript = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isLetter() && c.script() != QChar::Script_Latin;
+    });
+    if (latinWords && !ownScript)
+        return false;
     const QStringList &digits = currentProfile().digits;
     for (const QChar c : std::as_const(text)) {
         if (c.isDigit() && !digits.contains(QString(c)))
@@ -271,12 +288,24 @@ inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
     widgets.append(root->findChildren<QWidget *>());
 
     const auto contrast = [&](const QWidget *w, const QString &text, const QRect &inWidget) {
+        // A lone zero of the Arabic scripts is a dot of fewer pixels than a measure needs.
+        static const QRegularExpression dotsOnly(QStringLiteral("^[\\s٠۰.,٫٬]*$"));
+        if (dotsOnly.match(text).hasMatch())
+            return;
         const QRect rect = shownRect(root, w, inWidget);
-        if (rect.width() < 3 || rect.height() < 3)
+        // A text mostly scrolled away or covered shows too little to measure.
+        const QFontMetrics metrics = w->fontMetrics();
+        if (rect.height() < metrics.height() / 2 || rect.width() < metrics.averageCharWidth() * 2)
             return;
         const double ratio = textContrast(image, rect);
         if (ratio < 4.5)
-            faults << QStringLiteral("contrast %1:1: ").arg(ratio, 0, 'f', 1) + describe(w, text);
+            faults << QStringLiteral("contrast %1:1 at %2,%3 %4×%5: ")
+                          .arg(ratio, 0, 'f', 1)
+                          .arg(rect.x())
+                          .arg(rect.y())
+                          .arg(rect.width())
+                          .arg(rect.height())
+                    + describe(w, text);
     };
     const auto digits = [&](const QWidget *w, const QString &text) {
         if (foreignDigits(text, options))

@@ -102,6 +102,16 @@ private Q_SLOTS:
         date.show();
         QVERIFY(QTest::qWaitForWindowExposed(&date));
         QCOMPARE(date.calendar()->locale().zeroDigit(), currentProfile().digits.value(0));
+        // The weekend is the profile's: Friday in Persian, Friday and Saturday in Kurdish, in
+        // the theme's colour.
+        const QCalendarWidget *calendar = date.calendar();
+        const auto marked = [calendar](Qt::DayOfWeek day) {
+            return calendar->weekdayTextFormat(day).foreground().color() == colourRoles().negative;
+        };
+        QVERIFY(marked(Qt::Friday));
+        QCOMPARE(marked(Qt::Saturday), profile == u"en"_s);
+        QVERIFY(!marked(Qt::Sunday));
+        QVERIFY(!marked(Qt::Thursday));
         QVERIFY(date.grab().save(screenshotPath(u"date_picker_"_s + profile)));
         KV_VERIFY_LOOK(&date);
         TimeOfDayDialog time;

@@ -191,14 +191,16 @@ void SettingsPage::addRowText(QFormLayout *form, const QString &name, const QStr
     if (numeric)
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // Enter, and the loss of the focus after an edit, both end the edit once.
-    connect(edit, &QLineEdit::editingFinished, this, [edit, save] {
+    // A number shows the profile's digits and is stored in Latin ones.
+    connect(edit, &QLineEdit::editingFinished, this, [edit, save, numeric] {
         if (edit->isModified()) {
             edit->setModified(false);
-            save(edit->text());
+            save(numeric ? toLatinNumberText(edit->text()) : edit->text());
         }
     });
-    m_refreshers.append([edit, name] {
-        edit->setText(SettingsState::rowText(name));
+    m_refreshers.append([edit, name, numeric] {
+        const QString text = SettingsState::rowText(name);
+        edit->setText(numeric ? toLocalDigits(currentProfile(), text) : text);
         edit->setModified(false);
     });
     form->addRow(title, edit);
@@ -320,7 +322,8 @@ void SettingsPage::build()
         row->addWidget(slider, 1);
         row->addWidget(value);
         connect(slider, &QSlider::valueChanged, this, [value](int position) {
-            value->setText(QString::number(SettingsState::scaleSteps().value(position)));
+            value->setText(toLocalDigits(currentProfile(),
+                                         QString::number(SettingsState::scaleSteps().value(position))));
         });
         // The new scale is applied when the slider is let go (or moved by keys).
         connect(slider, &QSlider::sliderReleased, this,
@@ -449,7 +452,8 @@ void SettingsPage::build()
             finish(u"numberOfRecordPerPageList"_s, m_state.saveRecordsPerPage(perPage->text()));
         });
         m_refreshers.append([this, perPage] {
-            perPage->setText(QString::number(m_state.settings().loadRecordsPerPage()));
+            perPage->setText(toLocalDigits(currentProfile(),
+                                           QString::number(m_state.settings().loadRecordsPerPage())));
             perPage->setModified(false);
         });
         common->addRow(Tr {u"ژمارەی لۆودی ڕێکۆرد"_s, u"تعداد لود رکورد در لیست"_s,
