@@ -44,6 +44,7 @@
 #include "widgets/image_upload_page.h"
 #include "widgets/messages.h"
 #include "widgets/menu_tile.h"
+#include "widgets/wide_layout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,10 +66,19 @@ using namespace kv;
 
 namespace {
 
-QString shotPath(const QString &name)
+// "_narrow" while the screens are shot at the narrow width.
+QString &shotSuffix()
+{
+    static QString suffix;
+    return suffix;
+}
+
+QString shotPath(QString name)
 {
     const QString dir = kv::test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
+    if (!shotSuffix().isEmpty())
+        name.replace(u".png"_s, shotSuffix() + u".png"_s);
     return dir + u'/' + name;
 }
 
@@ -160,15 +170,28 @@ private Q_SLOTS:
         loadLocalizedTexts(u"fa"_s);
     }
 
-    void screens_data()
+    void profiles_data()
     {
         QTest::addColumn<QString>("lang");
         QTest::newRow("fa") << u"fa"_s;
         QTest::newRow("ku") << u"en"_s;
     }
+
+    // Every screen at 1 280 × 800 and at a width under the wide layout's.
+    void screens_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("width");
+        QTest::newRow("fa") << u"fa"_s << 1280;
+        QTest::newRow("ku") << u"en"_s << 1280;
+        QTest::newRow("fa narrow") << u"fa"_s << 1000;
+        QTest::newRow("ku narrow") << u"en"_s << 1000;
+    }
     void screens()
     {
         QFETCH(QString, lang);
+        QFETCH(int, width);
+        shotSuffix() = width < kWideLayoutMinWidth ? u"_narrow"_s : QString();
         const QString tag = lang == u"fa"_s ? u"fa"_s : u"ku"_s;
         // The shop's name is data in the shop's own language.
         const QString company = tag == u"fa"_s ? u"فروشگاه نمونه"_s : u"فرۆشگای نموونە"_s;
@@ -185,7 +208,7 @@ private Q_SLOTS:
         serverSettings().factorTel = u"0750 123 4567"_s;
         connectionState().serverReachable.setValue(true);
         MainWindow *window = app->window.get();
-        window->resize(1280, 800);
+        window->resize(width, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
         // Sign-in.
@@ -304,7 +327,7 @@ private Q_SLOTS:
         verifyNothingClipped(home);
         for (QLabel *date : home->findChildren<QLabel *>(u"today"_s))
             QVERIFY2(!latin.match(date->text()).hasMatch(), qPrintable(date->text()));
-        window->resize(1280, 800);
+        window->resize(width, 800);
 
         // The access editor on its flags, and an account as an administrator sees it.
         app->router->pushNamed(u"roles"_s);
@@ -486,9 +509,10 @@ private Q_SLOTS:
 
     // The account page as More opens it, the owner signed in on the development server, and
     // the password made up for a new account as its administrator sees it once.
-    void accountFromMore_data() { screens_data(); }
+    void accountFromMore_data() { profiles_data(); }
     void accountFromMore()
     {
+        shotSuffix().clear();
         QFETCH(QString, lang);
         const QString tag = lang == u"fa"_s ? u"fa"_s : u"ku"_s;
         test::PeerServer peer;
@@ -563,6 +587,7 @@ private Q_SLOTS:
 
     void exitDialog()
     {
+        shotSuffix().clear();
         QVERIFY(selectLanguageProfile(u"fa"_s));
         QTemporaryDir dir;
         StartOptions options = temporaryStartOptions(dir);

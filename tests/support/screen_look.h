@@ -372,12 +372,14 @@ inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
             for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < columns; ++c) {
                     const QModelIndex index = model->index(r, c, view->rootIndex());
-                    const QRect cell = view->visualRect(index) & port;
+                    const QRect whole = view->visualRect(index);
+                    const QRect cell = whole & port;
                     const QString text = index.data(Qt::DisplayRole).toString();
                     if (cell.isEmpty() || text.isEmpty())
                         continue;
                     digits(view->viewport(), text);
-                    if (enabled && (index.flags() & Qt::ItemIsEnabled))
+                    // A cell scrolled partly out of sight may show none of its text.
+                    if (enabled && cell == whole && (index.flags() & Qt::ItemIsEnabled))
                         contrast(view->viewport(), text, cell.adjusted(1, 1, -1, -1));
                 }
             }
