@@ -254,7 +254,7 @@ JalaliPickerDialog::JalaliPickerDialog(QWidget *parent)
     m_entry->setLayoutDirection(Qt::LeftToRight);
     m_entryError = plainLabel(typed);
     m_entryError->setObjectName(u"typedError"_s);
-    m_entryError->setStyleSheet(u"color: #d32f2f;"_s);
+    m_entryError->setStyleSheet(u"color: %1;"_s.arg(colourRoles().negative.name()));
     typedLayout->addWidget(entryLabel);
     typedLayout->addWidget(m_entry);
     typedLayout->addWidget(m_entryError);

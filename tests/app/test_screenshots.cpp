@@ -425,6 +425,15 @@ private Q_SLOTS:
         shoot(window, u"settings_%1.png"_s.arg(tag));
         verifyNothingClipped(window->currentPage());
         verifyLabelsAligned(window->currentPage());
+        {
+            // Further down: the numbers of the settings, in the profile's digits.
+            auto *scroll = window->currentPage()->findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            QWidget *tax = window->currentPage()->findChild<QWidget *>(u"factor_tax"_s);
+            QVERIFY(tax);
+            scroll->ensureWidgetVisible(tax, 0, 200);
+            shoot(window, u"settings_numbers_%1.png"_s.arg(tag));
+        }
         app->router->pop();
         app->router->pushNamed(u"invoceSettings"_s);
         QVERIFY(qobject_cast<InvoiceSettingsPage *>(window->currentPage()));

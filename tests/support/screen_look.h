@@ -264,11 +264,13 @@ inline bool foreignDigits(QString text, const LookOptions &options)
     return false;
 }
 
-// An entry of numbers: the amount entries and the spin boxes' lines.
+// An entry of numbers: the amount entries, the spin boxes' lines and the entries that ask for
+// a keyboard of numbers.
 inline bool numericEntry(const QLineEdit *entry)
 {
     return qobject_cast<const AmountLineEdit *>(entry)
-        || qobject_cast<const QAbstractSpinBox *>(entry->parentWidget());
+        || qobject_cast<const QAbstractSpinBox *>(entry->parentWidget())
+        || (entry->inputMethodHints() & (Qt::ImhFormattedNumbersOnly | Qt::ImhDigitsOnly));
 }
 
 } // namespace look
