@@ -18,6 +18,7 @@
 #include "features/home/catalogue_fill_bar.h"
 #include "features/home/history_filters.h"
 #include "features/home/history_tab.h"
+#include "features/home/home_menu.h"
 #include "features/home/home_page.h"
 #include "features/home/home_tab.h"
 #include "features/home/invoice_settings_page.h"
@@ -254,6 +255,20 @@ private Q_SLOTS:
         QCOMPARE(home->layoutDirection(), Qt::RightToLeft);
         shoot(window, u"home_wide_%1.png"_s.arg(tag));
         verifyNothingClipped(home);
+        if (width >= kWideLayoutMinWidth) {
+            // Every row of the tiles whole, none cut by the edge of the pane that holds them.
+            auto *menu = home->findChild<HomeMenu *>();
+            QVERIFY(menu);
+            QWidget *viewport = menu->parentWidget();
+            while (viewport && !qobject_cast<QScrollArea *>(viewport->parentWidget()))
+                viewport = viewport->parentWidget();
+            QVERIFY(viewport);
+            const QRect shown(viewport->mapTo(window, QPoint()), viewport->size());
+            for (QWidget *tile : menu->tiles()) {
+                const QRect at(tile->mapTo(window, QPoint()), tile->size());
+                QVERIFY2(shown.contains(at), qPrintable(tile->property("text").toString()));
+            }
+        }
         {
             // A message over the page: the snack bar's text on its inverse surface.
             Messenger *messenger = Messenger::of(window);
