@@ -360,7 +360,7 @@ inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
             const QString text = entry->text().isEmpty() ? entry->placeholderText() : entry->text();
             if (text.isEmpty() || entry->echoMode() != QLineEdit::Normal)
                 continue;
-            if (enabled && !entry->isReadOnly())
+            if (enabled)
                 contrast(w, text, entry->rect().adjusted(4, 4, -4, -4));
             if (numericEntry(entry))
                 digits(w, entry->text());
