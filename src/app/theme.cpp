@@ -208,6 +208,8 @@ ColorScheme schemeFromSeed(QRgb seed, bool dark)
         c.inversePrimary = toneAgainst(s, 0.9, 0.80, false, {{c.inverseSurface, text}});
         c.positive = toneAgainst(green, 0.6, 0.35, true,
                                  {{c.surface, text}, {c.surfaceContainer, text}});
+        c.errorContainer = QColor(0xF9, 0xDE, 0xDC);
+        c.onErrorContainer = QColor(0x41, 0x0E, 0x0B);
     } else {
         c.surface = tone(s, 0.15, 0.07);
         c.surfaceContainer = tone(s, 0.15, 0.12);
@@ -226,6 +228,8 @@ ColorScheme schemeFromSeed(QRgb seed, bool dark)
         c.inversePrimary = toneAgainst(s, 0.9, 0.40, true, {{c.inverseSurface, text}});
         c.positive = toneAgainst(green, 0.5, 0.70, false,
                                  {{c.surface, text}, {c.surfaceContainer, text}});
+        c.errorContainer = QColor(0x8C, 0x1D, 0x18);
+        c.onErrorContainer = QColor(0xF9, 0xDE, 0xDC);
     }
     c.negative = c.error;
     return c;
@@ -264,7 +268,8 @@ void applyTheme(const AppTheme &theme, double scale)
     QApplication::setStyle(new ButtonLabelStyle(QStyleFactory::create(u"Fusion"_s)));
     QApplication::setPalette(theme.palette);
     const ColorScheme &c = theme.scheme;
-    setColourRoles({c.inverseSurface, c.onInverseSurface, c.inversePrimary, c.positive, c.negative});
+    setColourRoles({c.inverseSurface, c.onInverseSurface, c.inversePrimary, c.positive, c.negative,
+                    c.errorContainer, c.onErrorContainer});
     QFont font = theme.font;
     font.setPointSizeF(after);
     QApplication::setFont(font);

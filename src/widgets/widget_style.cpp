@@ -54,6 +54,8 @@ const ColourRoles &colourRoles()
     fallback.inversePrimary = palette.color(QPalette::Window);
     fallback.positive = palette.color(QPalette::Highlight);
     fallback.negative = palette.color(QPalette::WindowText);
+    fallback.errorContainer = palette.color(QPalette::AlternateBase);
+    fallback.onErrorContainer = palette.color(QPalette::WindowText);
     return fallback;
 }
 

@@ -31,6 +31,8 @@ struct ColourRoles
     QColor inversePrimary; // its action
     QColor positive; // an adding or confirming command, readable on the surfaces
     QColor negative; // a removing or deleting command, readable on the surfaces
+    QColor errorContainer; // behind an error's mark
+    QColor onErrorContainer; // the mark on it
 };
 const ColourRoles &colourRoles();
 void setColourRoles(const ColourRoles &roles);

@@ -74,6 +74,8 @@ private Q_SLOTS:
             {"confirming colour on container", &ColorScheme::positive,
              &ColorScheme::surfaceContainer, 4.5},
             {"removing colour on surface", &ColorScheme::negative, &ColorScheme::surface, 4.5},
+            {"error mark on its container", &ColorScheme::onErrorContainer,
+             &ColorScheme::errorContainer, 4.5},
         };
         int failures = 0;
         QString first;
