@@ -14,7 +14,7 @@ BinaryChoiceField::BinaryChoiceField(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(u"binaryChoice"_s);
-    setStyleSheet(u"#binaryChoice{border:1px solid rgba(33,150,243,0.15);border-radius:12px;}"_s);
+    setStyleSheet(u"#binaryChoice{border:1px solid palette(mid);border-radius:12px;}"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     for (int i = 0; i < 2; ++i) {
