@@ -1,4 +1,5 @@
 #include "features/home/home_page.h"
+#include "widgets/widget_style.h"
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -277,7 +278,7 @@ void HomePage::buildNavigation()
             QPalette p = label->palette();
             p.setColor(QPalette::WindowText,
                        reachable ? qApp->palette().color(QPalette::Highlight)
-                                 : QColor(0xBA, 0x1A, 0x1A));
+                                 : colourRoles().negative);
             label->setPalette(p);
         };
         showConnection(connectionState().serverReachable.value());

@@ -241,11 +241,13 @@ void SettingsPage::addServerRow(QFormLayout *form, const ServerSettingRow &row)
         edit->setEnabled(editable && open);
         if (row.tile == SettingTile::number)
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        // Enter, and the loss of the focus after an edit, both end the edit once.
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, name] {
+        // Enter, and the loss of the focus after an edit, both end the edit once. A number
+        // shows the profile's digits and is stored in Latin ones.
+        const bool numeric = row.tile == SettingTile::number;
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, name, numeric] {
             if (edit->isModified()) {
                 edit->setModified(false);
-                saveRow(name, edit->text());
+                saveRow(name, numeric ? toLatinNumberText(edit->text()) : edit->text());
             }
         });
         form->addRow(title, edit);
@@ -273,7 +275,8 @@ void SettingsPage::showValues()
             continue;
         const QString text = row.show(serverSettings());
         if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-            edit->setText(text);
+            edit->setText(row.tile == SettingTile::number ? toLocalDigits(currentProfile(), text)
+                                                          : text);
             edit->setModified(false);
         } else if (auto *box = qobject_cast<QPlainTextEdit *>(control)) {
             box->setPlainText(text);
@@ -358,7 +361,8 @@ void SettingsPage::addScale(QFormLayout *form)
     row->addWidget(slider, 1);
     row->addWidget(value);
     connect(slider, &QSlider::valueChanged, this, [value](int position) {
-        value->setText(QString::number(SettingsState::scaleSteps().value(position)));
+        value->setText(toLocalDigits(currentProfile(),
+                                     QString::number(SettingsState::scaleSteps().value(position))));
     });
     // The new scale is applied when the slider is let go (or moved by keys).
     connect(slider, &QSlider::sliderReleased, this,
@@ -382,7 +386,8 @@ void SettingsPage::addScale(QFormLayout *form)
     m_refreshers.append([this, slider, value] {
         const QSignalBlocker quiet(slider);
         slider->setValue(m_state.scalePosition());
-        value->setText(QString::number(SettingsState::scaleSteps().value(slider->value())));
+        value->setText(toLocalDigits(
+            currentProfile(), QString::number(SettingsState::scaleSteps().value(slider->value()))));
     });
     form->addRow(u"Scale"_s, scaleRow);
 }
@@ -442,10 +447,12 @@ void SettingsPage::addRecordsPerPage(QFormLayout *form)
         if (!perPage->isModified())
             return;
         perPage->setModified(false);
-        finish(u"numberOfRecordPerPageList"_s, m_state.saveRecordsPerPage(perPage->text()));
+        finish(u"numberOfRecordPerPageList"_s,
+               m_state.saveRecordsPerPage(toLatinNumberText(perPage->text())));
     });
     m_refreshers.append([this, perPage] {
-        perPage->setText(QString::number(m_state.settings().loadRecordsPerPage()));
+        perPage->setText(
+            toLocalDigits(currentProfile(), QString::number(m_state.settings().loadRecordsPerPage())));
         perPage->setModified(false);
     });
     form->addRow(

@@ -332,6 +332,7 @@ private Q_SLOTS:
             QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u", "_s)));
         }
         QVERIFY(picker->grab().save(test::screenshotPath(u"customer_picker_"_s + profile)));
+        KV_VERIFY_LOOK(picker);
         QTest::keyClick(picker->searchField(), Qt::Key_Escape);
         QTRY_VERIFY(answer->done);
         test::useProfile(u"fa"_s);

@@ -314,7 +314,7 @@ private Q_SLOTS:
         QTest::keyClick(period, Qt::Key_Return);
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(saved.at(0).at(1).toString(), QString());
-        QCOMPARE(period->text(), u"1"_s);
+        QCOMPARE(period->text(), u"۱"_s); // the Persian profile's digits
         QCOMPARE(serverValue(u"visitorTrackingPeriod"_s), u"1"_s);
 
         // Leaving the field stores it too; refused, the field shows the value in force again.
