@@ -92,8 +92,11 @@ QString sampleValue(const ServerSettingRow &row)
 // What a tile of the settings screen shows, as its row's text.
 QString shownText(QWidget *control)
 {
+    // A number tile shows the profile's digits; its row holds Latin ones.
     if (auto *edit = qobject_cast<QLineEdit *>(control))
-        return edit->text();
+        return edit->inputMethodHints().testFlag(Qt::ImhFormattedNumbersOnly)
+            ? toLatinNumberText(edit->text())
+            : edit->text();
     if (auto *box = qobject_cast<QPlainTextEdit *>(control))
         return box->toPlainText();
     if (auto *toggle = qobject_cast<SwitchSettingTile *>(control))
