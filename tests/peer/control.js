@@ -22,6 +22,8 @@
 //                           (the server acts, then the connection is closed without the
 //                           answer). C.seed makes the sequence repeatable. {"chaos": null} ends it.
 //   {"rows": "a.b"}         answers {"rows": the store's value at that path} (what a test checks)
+//   {"mutations": true}     answers {"mutations": [{"fields", "variables"}]}: every mutation
+//                           received since the last reset (the latest 20000), as sent
 //   other keys              a domain's own arrangements (its `command`, see domains/index.js)
 //   {"publicFile": {"path": "avatar/profile/0.webp", "base64": "...", "mimetype"?}}
 //                           serves the file under /public/ at that path; without "base64" the
@@ -80,6 +82,13 @@ class Control {
     this.topics = {};
     this.chaos = null;
     this.seed = 1;
+    this.mutations = [];
+  }
+
+  // Keeps what a mutation carried, for a test that checks every request a client sent.
+  recordMutation(fields, variables) {
+    this.mutations.push({ fields, variables: variables || {} });
+    if (this.mutations.length > 20000) this.mutations.shift();
   }
 
   // A repeatable sequence in [0, 1) (mulberry32).
@@ -176,7 +185,11 @@ class Control {
       this.faults = [];
       this.stats = freshStats();
     }
-    if (cmd.reset) this.chaos = null;
+    if (cmd.reset) {
+      this.chaos = null;
+      this.mutations = [];
+    }
+    if (cmd.mutations) return { ok: true, mutations: this.mutations };
     if (cmd.fault) this.faults.push({ ...cmd.fault });
     if ('chaos' in cmd) {
       this.chaos = cmd.chaos;

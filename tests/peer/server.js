@@ -161,6 +161,7 @@ async function handleGraphql(req, res) {
 
   const fields = rootFields(operation);
   control.count(fields);
+  if (operation.operation === 'mutation') control.recordMutation(fields, variables);
   const token = bearerOf(req.headers.authorization);
   const fault = control.takeFault(fields);
   if (fault) {
