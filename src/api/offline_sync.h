@@ -88,7 +88,13 @@ public:
 private:
     ApiResult<Order> finishOrderCreate(const Order &local, const OrderRelink &relink) const;
     QCoro::Task<ApiResult<Settle>> sendNewSettlement(const Settle &local) const;
-    template<typename T> void tally(const ApiResult<T> &result) const;
+    template<typename T> void tally(const ApiResult<T> &result) const
+    {
+        ++m_sends;
+        if (apiResultHasNoError(result)
+            || (result.exception() && !result.exception()->graphqlErrors.isEmpty()))
+            ++m_answered;
+    }
 
     OrdersLocalService m_orders;
     DocsLocalService m_docs;
