@@ -20,7 +20,9 @@
 //                           absent) meets at random, by the shares given: C.drop (the connection
 //                           is closed before the server acts), C.fail (an error answer), C.lose
 //                           (the server acts, then the connection is closed without the
-//                           answer). C.seed makes the sequence repeatable. {"chaos": null} ends it.
+//                           answer), C.delay (the answer waits up to C.delayMs, default 300,
+//                           then comes as usual). C.seed makes the sequence repeatable.
+//                           {"chaos": null} ends it.
 //   {"rows": "a.b"}         answers {"rows": the store's value at that path} (what a test checks)
 //   {"mutations": true}     answers {"mutations": [{"fields", "variables"}]}: every mutation
 //                           received since the last reset (the latest 20000), as sent
@@ -38,7 +40,7 @@
 // subscriptions.
 
 function freshStats() {
-  return { requests: {}, chaos: { drop: 0, fail: 0, lose: 0 }, wsConnections: 0, wsAuthorized: 0, wsRejected: 0, wsPings: 0,
+  return { requests: {}, chaos: { drop: 0, fail: 0, lose: 0, delay: 0 }, wsConnections: 0, wsAuthorized: 0, wsRejected: 0, wsPings: 0,
            subscriptions: 0, activeSubscriptions: 0 };
 }
 
@@ -100,13 +102,13 @@ class Control {
   }
 
   // What the chaos of the moment does to a request for these root fields: 'drop', 'fail',
-  // 'lose' or null.
+  // 'lose', 'delay' or null.
   chaosFor(fields) {
     const c = this.chaos;
     if (!c || (c.operations && !fields.some((f) => c.operations.includes(f)))) return null;
     const r = this.random();
     let edge = 0;
-    for (const kind of ['drop', 'fail', 'lose']) {
+    for (const kind of ['drop', 'fail', 'lose', 'delay']) {
       edge += c[kind] || 0;
       if (r < edge) {
         this.stats.chaos[kind] += 1;
