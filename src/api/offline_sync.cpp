@@ -228,6 +228,9 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
                     u"OrderCreate: the server answered without the order"_s);
             if (accepted(result)) {
                 const OrderRelink relink {order.id, result.data()->id, result.data()->docRef};
+                ApiResult<Order> moved;
+                // One commit: the acceptance and the move. A move that fails undoes only
+                // itself, and the acceptance kept alone has the move retried next run.
                 db.write([&] {
                     Collection<OrderRelink>(db, u"OrderRelink").put(relink);
                     keepServerId(db, idKinds::order, order.id, relink.serverId);
@@ -237,9 +240,10 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
                     Order done = edited ? *now : order;
                     done.syncFlag = edited ? SyncFlag::Updated : SyncFlag::NON;
                     rows.put(done);
+                    Order recorded = order;
+                    recorded.syncFlag = SyncFlag::NON;
+                    moved = finishOrderCreate(recorded, relink);
                 });
-                order.syncFlag = SyncFlag::NON;
-                const ApiResult<Order> moved = finishOrderCreate(order, relink);
                 if (!accepted(moved))
                     result = moved;
             }
