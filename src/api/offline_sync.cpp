@@ -34,12 +34,13 @@ bool sameLine(const Trans &a, const Trans &b)
     return a.accountRef == b.accountRef && near(a.debtor, b.debtor) && near(a.creditor, b.creditor);
 }
 
-Doc docForCreate(Doc doc)
+// The document as the server is to get it: under its server id (0 for a create), its lines
+// naming that id, and no line id of this database (the server makes lines of its own).
+Doc docForServer(Doc doc, qint64 serverId)
 {
-    doc.id = 0;
-    auto clear = [](Trans &line) {
-        line.docRef = 0;
-        // The server makes lines of its own; a local id is not for it.
+    doc.id = serverId;
+    auto clear = [serverId](Trans &line) {
+        line.docRef = serverId;
         if (isLocalId(line.id))
             line.id = 0;
     };
@@ -373,7 +374,7 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
         };
         try {
             if (doc.syncFlag == SyncFlag::Added) {
-                QCoro::Task<ApiResult<Doc>> task = m_docRemote.create(docForCreate(doc));
+                QCoro::Task<ApiResult<Doc>> task = m_docRemote.create(docForServer(doc, 0));
                 result = co_await task;
                 tally(result);
                 if (accepted(result) && !result.data())
@@ -407,8 +408,7 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                     }
                 }
             } else if (doc.syncFlag == SyncFlag::Updated) {
-                Doc sent = doc;
-                sent.id = serverId.value_or(doc.id);
+                const Doc sent = docForServer(doc, serverId.value_or(doc.id));
                 if (isLocalId(sent.id))
                     throw std::runtime_error("the document is not on the server yet");
                 QCoro::Task<ApiResult<Doc>> update = m_docRemote.update(sent);

@@ -399,6 +399,42 @@ private Q_SLOTS:
         QCOMPARE(found, 1);
     }
 
+    // A journal document corrected while its create is on its way: the correction follows as
+    // an update of the server's document, under its server id.
+    void documentEditedDuringItsSend()
+    {
+        Doc doc = test::sampleCashDoc(41);
+        doc.from.id = localDatabase().nextLocalId(u"Transs");
+        doc.to.id = localDatabase().nextLocalId(u"Transs");
+        doc.items = {doc.from, doc.to};
+        const Doc queued = *docs().add(doc).data();
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"delay"_s},
+                                                  {u"operation"_s, u"DocCreate"_s},
+                                                  {u"ms"_s, 400}}}});
+        const OfflineSync sync;
+        QCoro::Task<void> run = sync.syncQueuedChanges();
+        QTRY_COMPARE(m_peer.requestCount(u"DocCreate"_s), 1);
+        Doc corrected = queued;
+        corrected.subject = u"doc-41 corrected"_s;
+        QVERIFY(docs().update(corrected).data());
+        QCoro::waitFor(std::move(run));
+        QCOMPARE(docs().toSync().data()->size(), 1);
+        this->sync();
+        QCOMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        QCOMPARE(m_peer.requestCount(u"DocUpdate"_s), 1);
+        int found = 0;
+        for (const QJsonValue &d : serverRows(m_peer, u"accounting.docs"_s)) {
+            const QString subject = d.toObject().value(u"subject"_s).toString();
+            found += subject.startsWith(u"doc-41"_s);
+            if (subject.startsWith(u"doc-41"_s))
+                QCOMPARE(subject, u"doc-41 corrected"_s);
+        }
+        QCOMPARE(found, 1);
+        QStringList local;
+        localIdsIn(m_peer.control({{u"mutations"_s, true}}).value(u"mutations"_s), u""_s, local);
+        QVERIFY2(local.isEmpty(), qPrintable(local.join(u"; "_s)));
+    }
+
     // A removal whose earlier send was stored and its answer lost meets "not found": done.
     void removalMetByNotFoundIsDone_data()
     {
