@@ -34,6 +34,22 @@ bool sameLine(const Trans &a, const Trans &b)
     return a.accountRef == b.accountRef && near(a.debtor, b.debtor) && near(a.creditor, b.creditor);
 }
 
+// Whether the server's invoice holds what was sent. A create sent again with its key is
+// answered with the first one's invoice: an edit made since has still to go, as an update.
+bool sameOrderContent(const Order &server, const Order &sent)
+{
+    return server.description == sent.description && near(server.sumPrice, sent.sumPrice)
+        && near(server.realsum, sent.realsum) && near(server.discount, sent.discount)
+        && near(server.tax, sent.tax) && near(server.remainAmount, sent.remainAmount)
+        && server.type == sent.type && server.items.size() == sent.items.size();
+}
+
+bool sameDocContent(const Doc &server, const Doc &sent)
+{
+    return server.subject.value_or(QString()) == sent.subject.value_or(QString())
+        && server.type == sent.type;
+}
+
 // The document as the server is to get it: under its server id (0 for a create), its lines
 // naming that id, and no line id of this database (the server makes lines of its own).
 Doc docForServer(Doc doc, qint64 serverId)
@@ -97,6 +113,31 @@ bool offlineSyncRunning()
     return g_running;
 }
 
+void OfflineSync::deferMark(std::function<void()> mark) const
+{
+    m_marks.append(std::move(mark));
+    if (!g_running || m_marks.size() >= 64)
+        flushMarks();
+}
+
+void OfflineSync::flushMarks() const
+{
+    if (m_marks.isEmpty())
+        return;
+    const QList<std::function<void()>> marks = std::exchange(m_marks, {});
+    LocalDatabase &db = m_orders.database();
+    db.write([&] {
+        for (const std::function<void()> &mark : marks) {
+            // Each in a savepoint of its own: one that fails leaves its record queued alone.
+            try {
+                db.write(mark);
+            } catch (const std::exception &e) {
+                reportSyncError(syncTexts::start().str(), QString::fromUtf8(e.what()));
+            }
+        }
+    });
+}
+
 QCoro::Task<void> OfflineSync::syncQueuedChanges() const
 {
     if (!connectionState().serverReachable.value() || g_running)
@@ -113,10 +154,13 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
         const OfflinePushReport customersSent = co_await customers;
         QCoro::Task<bool> orders = syncQueuedOrders();
         co_await orders;
+        flushMarks();
         QCoro::Task<bool> docs = syncQueuedDocs();
         co_await docs;
+        flushMarks();
         QCoro::Task<bool> settles = syncQueuedSettlements();
         co_await settles;
+        flushMarks();
         // Visits and tracking points made in the field; a visit names the customer's server id.
         LocalDatabase &db = m_orders.database();
         PushOperations<Visit> visitOps = RecordRemoteSource<Visit>(visitOperations()).pushOperations();
@@ -142,6 +186,13 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
         reportSyncError(syncTexts::start().str(), QString::fromUtf8(e.what()));
     } catch (...) {
         reportSyncError(syncTexts::start().str(), u"unknown failure"_s);
+    }
+    try {
+        flushMarks();
+    } catch (const std::exception &e) {
+        // The records stay queued, to be sent again.
+        m_marks.clear();
+        reportSyncError(syncTexts::start().str(), QString::fromUtf8(e.what()));
     }
     // Whatever was refused (the notices tell): the server answered, so the run is complete.
     if (finished && connectionState().serverReachable.value() && (m_sends == 0 || m_answered > 0))
@@ -205,7 +256,7 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
         = isLocalId(order.id) ? serverIdOf(db, idKinds::order, order.id) : order.id;
     // Removes the invoice (and its line) only when it is still the version that was sent.
     auto markSent = [&](bool withSettlement) {
-        db.write([&] {
+        deferMark([this, rows, order, withSettlement] {
             const std::optional<Order> now = rows.get(order.id);
             if (now && !storedAlike(rows, *now, order))
                 return;
@@ -229,24 +280,33 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
                     u"OrderCreate: the server answered without the order"_s);
             if (accepted(result)) {
                 const OrderRelink relink {order.id, result.data()->id, result.data()->docRef};
-                ApiResult<Order> moved;
-                // One commit: the acceptance and the move. A move that fails undoes only
-                // itself, and the acceptance kept alone has the move retried next run.
-                db.write([&] {
-                    Collection<OrderRelink>(db, u"OrderRelink").put(relink);
+                // The acceptance and the move together. A move that fails undoes only itself,
+                // and the acceptance kept alone has the move retried next run.
+                const bool stale = !sameOrderContent(*result.data(), order);
+                deferMark([this, &db, rows, order, relink, stale] {
                     keepServerId(db, idKinds::order, order.id, relink.serverId);
-                    // An edit made meanwhile stays queued, as an update of the server's.
                     const std::optional<Order> now = rows.get(order.id);
-                    const bool edited = now && !storedAlike(rows, *now, order);
+                    if (!now) {
+                        // Removed here while it was on its way: the server's goes too.
+                        Order gone = order;
+                        gone.docRef = relink.serverDocRef;
+                        gone.syncFlag = SyncFlag::Deleted;
+                        rows.put(gone);
+                        return;
+                    }
+                    Collection<OrderRelink>(db, u"OrderRelink").put(relink);
+                    // An edit made meanwhile stays queued, as an update of the server's.
+                    const bool edited = stale || !storedAlike(rows, *now, order);
                     Order done = edited ? *now : order;
                     done.syncFlag = edited ? SyncFlag::Updated : SyncFlag::NON;
                     rows.put(done);
                     Order recorded = order;
                     recorded.syncFlag = SyncFlag::NON;
-                    moved = finishOrderCreate(recorded, relink);
+                    const ApiResult<Order> moved = finishOrderCreate(recorded, relink);
+                    if (!accepted(moved))
+                        logError(u"the settlement of invoice %1 waits to move: %2"_s.arg(order.id)
+                                     .arg(errorMessageOf(moved)));
                 });
-                if (!accepted(moved))
-                    result = moved;
             }
         } else if (order.syncFlag == SyncFlag::Updated) {
             Order sent = order;
@@ -359,14 +419,13 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
     }
     LocalDatabase &db = m_docs.collection().database();
     const Collection<Doc> rows = m_docs.collection();
-    bool relinked = true;
     for (const Doc &doc : *queued.data()) {
         ApiResult<Doc> result;
         const std::optional<qint64> serverId
             = isLocalId(doc.id) ? serverIdOf(db, idKinds::doc, doc.id) : doc.id;
         // Removes the document only when it is still the version that was sent.
         auto markSent = [&] {
-            db.write([&] {
+            deferMark([rows, doc] {
                 const std::optional<Doc> now = rows.get(doc.id);
                 if (!now || storedAlike(rows, *now, doc))
                     rows.remove(doc.id);
@@ -381,31 +440,40 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                     result = ApiResultFailure<Doc>(
                         u"DocCreate: the server answered without the document"_s);
                 if (accepted(result)) {
-                    const Doc server = *result.data();
-                    try {
-                        db.write([&] {
-                            relinkDocSettlements(doc, server.items);
-                            keepServerId(db, idKinds::doc, doc.id, server.id);
-                            const std::optional<Doc> now = rows.get(doc.id);
-                            if (now && !storedAlike(rows, *now, doc)) {
-                                // Edited meanwhile: the edit goes as an update of the server's.
-                                Doc edited = *now;
-                                edited.syncFlag = SyncFlag::Updated;
-                                rows.put(edited);
-                            } else {
-                                rows.remove(doc.id);
+                    const bool stale = !sameDocContent(*result.data(), doc);
+                    deferMark([this, &db, rows, doc, stale, server = *result.data()] {
+                        try {
+                            db.write([&] {
+                                relinkDocSettlements(doc, server.items);
+                                keepServerId(db, idKinds::doc, doc.id, server.id);
+                                const std::optional<Doc> now = rows.get(doc.id);
+                                if (!now) {
+                                    // Removed here while it was on its way: the server's goes.
+                                    Doc gone = doc;
+                                    gone.syncFlag = SyncFlag::Deleted;
+                                    rows.put(gone);
+                                } else if (stale || !storedAlike(rows, *now, doc)) {
+                                    // Edited meanwhile: the edit goes as an update of the
+                                    // server's.
+                                    Doc edited = *now;
+                                    edited.syncFlag = SyncFlag::Updated;
+                                    rows.put(edited);
+                                } else {
+                                    rows.remove(doc.id);
+                                }
+                            });
+                        } catch (const std::exception &e) {
+                            // Kept Added: its next create is answered with this one's result.
+                            // Its settlements wait with it; the others go.
+                            for (const Trans &line : doc.items) {
+                                for (const Pairint &pair :
+                                     line.settleLocal.value_or(QList<Pairint>()))
+                                    m_heldSettles.insert(pair.key);
                             }
-                        });
-                    } catch (const std::exception &e) {
-                        // Kept Added: its next create is answered with this one's result. Its
-                        // settlements wait with it; the others go.
-                        relinked = false;
-                        for (const Trans &line : doc.items) {
-                            for (const Pairint &pair : line.settleLocal.value_or(QList<Pairint>()))
-                                m_heldSettles.insert(pair.key);
+                            reportSyncError(syncTexts::docFailed().str(),
+                                            describeDoc(doc) + u":"_s + QString::fromUtf8(e.what()));
                         }
-                        result = ApiResultFailure<Doc>(QString::fromUtf8(e.what()));
-                    }
+                    });
                 }
             } else if (doc.syncFlag == SyncFlag::Updated) {
                 const Doc sent = docForServer(doc, serverId.value_or(doc.id));
@@ -436,7 +504,7 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
             reportSyncError(syncTexts::docFailed().str(),
                             describeDoc(doc) + u":"_s + errorMessageOf(result));
     }
-    co_return relinked;
+    co_return true;
 }
 
 QCoro::Task<void> runOfflineSync()

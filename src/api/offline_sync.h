@@ -88,6 +88,12 @@ public:
 private:
     ApiResult<Order> finishOrderCreate(const Order &local, const OrderRelink &relink) const;
     QCoro::Task<ApiResult<Settle>> sendNewSettlement(const Settle &local) const;
+    // The local marks of records the server accepted (removed, moved to the server's ids, kept
+    // as an update when edited meanwhile), committed together at the end of each step: every
+    // send is answered alike when it comes again, so a mark lost with a cut-off run only has its
+    // record sent once more. Outside a run a mark is made at once.
+    void deferMark(std::function<void()> mark) const;
+    void flushMarks() const;
     template<typename T> void tally(const ApiResult<T> &result) const
     {
         ++m_sends;
@@ -104,6 +110,7 @@ private:
     // Of the run going on: settlements that wait for a document of theirs, and how many sends
     // the server answered (a refusal is an answer).
     mutable QSet<qint64> m_heldSettles;
+    mutable QList<std::function<void()>> m_marks;
     mutable int m_sends = 0;
     mutable int m_answered = 0;
 };

@@ -324,7 +324,7 @@ QCoro::Task<bool> OfflineSync::syncQueuedSettlements() const
                     = local.syncFlag == SyncFlag::Added && result.data()
                     ? std::optional<qint64>(result.data()->id)
                     : std::nullopt;
-                db.write([&] {
+                deferMark([&db, rows, local, madeId] {
                     const std::optional<Settle> now = rows.get(local.id);
                     if (madeId)
                         keepServerId(db, idKinds::settle, local.id, *madeId);
@@ -334,6 +334,11 @@ QCoro::Task<bool> OfflineSync::syncQueuedSettlements() const
                         if (edited.syncFlag == SyncFlag::Added)
                             edited.syncFlag = SyncFlag::Updated;
                         rows.put(edited);
+                    } else if (!now && madeId) {
+                        // Removed here while it was on its way: the server's goes too.
+                        Settle gone = local;
+                        gone.syncFlag = SyncFlag::Deleted;
+                        rows.put(gone);
                     } else {
                         rows.remove(local.id);
                     }
