@@ -10,10 +10,11 @@
 //   create whose answer was lost is answered with the first result when it is sent again;
 // - an accepted invoice create is recorded (flag cleared, server ids kept) before its
 //   settlement is moved to the server's ids; a move cut off is retried on its own;
-// - a settlement create keeps, before its first send, what the server held for its reference;
-//   a retry takes only a settlement that was not there before and holds what was sent (kind,
-//   reference, totals, lines). Where the reference had one already, the create goes under a
-//   reference of its own first, which the server's lookup answers alone, and is then moved;
+// - the server's lookup by reference answers one settlement, whichever it holds first, so a
+//   new settlement goes under a reference of its own first (kept with the row before the first
+//   send; no other settlement has it), and a retry takes only the settlement the lookup then
+//   answers and only when it holds what was sent (kind, totals, lines); once its id is known it
+//   is moved to its real reference. An unconfirmed settlement is never dropped;
 // - a record and the local changes that follow its acceptance are one transaction, and the
 //   server's id of each record made here is kept with it, so every later record (of this run or
 //   a later one) names the server's id, never the local one;

@@ -1,6 +1,6 @@
-// The settlement step of the synchronisation: new settlements recognised on a retry by what
-// the server held before their first send and by what was sent, updates and removals by the
-// server's id of each settlement.
+// The settlement step of the synchronisation: a new settlement is created under a reference of
+// its own first, so a retry recognises it (by that reference and by what was sent), then moved
+// to its real reference; updates and removals go by the server's id of each settlement.
 
 #include "api/offline_sync.h"
 #include "api/offline_sync_detail.h"
@@ -223,34 +223,27 @@ QCoro::Task<ApiResult<Settle>> OfflineSync::sendNewSettlement(const Settle &loca
         co_return done;
     };
     if (!send) {
-        QCoro::Task<ApiResult<Settle>> ask = lookUp(wanted.refID);
-        const ApiResult<Settle> before = co_await ask;
-        if (!accepted(before))
-            co_return before;
-        const qint64 prior = before.data() ? before.data()->id : 0;
-        send = SettleSend {local.id, prior, prior != 0 ? newMark() : 0, 0, SyncFlag::NON};
-        // Kept before the send: a retry knows what was there without it.
+        // Kept before the first send: a retry looks for its own reference, which no other
+        // settlement has, so the server's answer tells whether that send was stored.
+        send = SettleSend {local.id, newMark(), 0, SyncFlag::NON};
         keepSettleSend(db, *send);
     } else if (send->serverId == 0) {
-        const qint64 refID = send->mark != 0 ? -send->mark : wanted.refID;
-        QCoro::Task<ApiResult<Settle>> ask = lookUp(refID);
+        QCoro::Task<ApiResult<Settle>> ask = lookUp(-send->mark);
         const ApiResult<Settle> known = co_await ask;
         if (!accepted(known))
             co_return known;
         Settle expected = wanted;
-        expected.refID = refID;
+        expected.refID = -send->mark;
         const std::optional<Settle> found = known.data();
-        if (found && found->id != send->priorId && sameSettlement(*found, expected)) {
-            if (send->mark == 0)
-                co_return ApiResultData<Settle>(*found); // the first send was stored
+        if (found && !sameSettlement(*found, expected)) {
+            // Not what was sent: neither taken for it nor sent again over it.
+            co_return ApiResultFailure<Settle>(
+                u"the settlement %1 under this one's own reference is not the one sent"_s.arg(
+                    found->id));
+        }
+        if (found) {
             send->serverId = found->id;
             keepSettleSend(db, *send);
-        } else if (found && send->mark == 0) {
-            // Another settlement came for the reference meanwhile: whether the first send was
-            // stored cannot be told, so it is neither sent again nor dropped.
-            co_return ApiResultFailure<Settle>(
-                u"the settlement %1 of this reference is not the one sent; not confirmed"_s.arg(
-                    found->id));
         }
     }
     if (send->serverId != 0) {
@@ -258,12 +251,11 @@ QCoro::Task<ApiResult<Settle>> OfflineSync::sendNewSettlement(const Settle &loca
         co_return co_await move;
     }
     Settle sent = wanted;
-    if (send->mark != 0)
-        sent.refID = -send->mark;
+    sent.refID = -send->mark;
     QCoro::Task<ApiResult<Settle>> create = m_settleRemote.create(sent);
     ApiResult<Settle> made = co_await create;
     tally(made);
-    if (!accepted(made) || send->mark == 0)
+    if (!accepted(made))
         co_return made;
     if (!made.data())
         co_return ApiResultFailure<Settle>(u"SettlementCreate: the server answered without it"_s);

@@ -68,8 +68,7 @@ const CollectionSchema<SettleSend> &settleSendSchema()
     using R = SettleSend;
     static const CollectionSchema<R> schema = [] {
         auto s = CollectionSchema<R>::keyedById(u"SettleSends"_s);
-        s.fields = {field(u"priorId"_s, &R::priorId, codec::longValue(0)),
-                    field(u"mark"_s, &R::mark, codec::longValue(0)),
+        s.fields = {field(u"mark"_s, &R::mark, codec::longValue(0)),
                     field(u"serverId"_s, &R::serverId, codec::longValue(0)),
                     field(u"syncFlag"_s, &R::syncFlag, codec::enumValue(SyncFlag::NON))};
         return s;

@@ -44,14 +44,14 @@ std::optional<qint64> serverIdOf(LocalDatabase &db, QStringView kind, qint64 loc
 qint64 toServerId(LocalDatabase &db, QStringView kind, qint64 id);
 
 // A settlement create's state, kept from before its first send until the server's settlement
-// is confirmed. A settlement whose reference already had one on the server is first created
-// under a reference of its own (`mark`, negative: no record has it), which the server's lookup
-// by reference then answers alone, and moved to its real reference once its id is known.
+// is confirmed. The server's lookup by reference answers one settlement of a reference (not
+// necessarily the one sent), so a new settlement is first created under a reference of its own
+// (`mark`, negative: no record has that id), which the lookup then answers alone, and moved to
+// its real reference once its id is known.
 struct SettleSend
 {
     qint64 id = 0; // the local settlement's id
-    qint64 priorId = 0; // the server's settlement for the reference before the first send, 0 none
-    qint64 mark = 0; // 0: created under its real reference
+    qint64 mark = 0;
     qint64 serverId = 0; // known once the server answered the create under the mark
     SyncFlag syncFlag = SyncFlag::NON;
 };
