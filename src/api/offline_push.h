@@ -26,6 +26,7 @@ struct OfflinePushReport
 {
     QHash<qint64, qint64> newIds; // local id -> the id the server gave
     int sent = 0;
+    int attempts = 0; // rows sent, whatever came of it
     int answered = 0; // sends the server answered, accepted or refused
     QStringList failures; // one text per refused row
     bool ok() const { return failures.isEmpty(); }
@@ -104,6 +105,7 @@ QCoro::Task<OfflinePushReport> pushOfflineChanges(LocalStore<R> store, PushOpera
                 QCoro::Task<ApiResult<R>> task = ops.remove(sent);
                 result = co_await task;
             }
+            ++report.attempts;
             if (apiResultHasNoError(*result)
                 || (result->exception() && !result->exception()->graphqlErrors.isEmpty()))
                 ++report.answered;

@@ -176,7 +176,7 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
         QCoro::Task<OfflinePushReport> trackings = pushOfflineTrackings();
         const OfflinePushReport trackingsSent = co_await trackings;
         for (const OfflinePushReport *report : {&customersSent, &visitsSent, &trackingsSent}) {
-            m_sends += report->sent + int(report->failures.size());
+            m_sends += report->attempts;
             m_answered += report->answered;
             for (const QString &failure : report->failures)
                 reportSyncError(syncTexts::start().str(), failure);

@@ -369,6 +369,34 @@ private Q_SLOTS:
         QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
     }
 
+    // A visit of a customer the server refused waits with it, never naming its local id, and
+    // the run still ends ONLINE; once the customer is accepted, the visit follows.
+    void visitOfARefusedCustomerWaitsWithIt()
+    {
+        m_fixture.setRoad(WorkMode::Offline, true);
+        Customer c = createCustomer({.id = 0, .name = u"Refused first"_s});
+        const Customer customer = *QCoro::waitFor(CustomerRepository().repoCreateCustomer(c)).data();
+        Visit visit;
+        visit.date = *DateTime::fromIso(u"2026-04-05T09:00:00"_s);
+        visit.customerRef = customer.id;
+        visit.visitorRef = 3;
+        QVERIFY(QCoro::waitFor(VisitRepository().create(visit)).data());
+        m_fixture.setRoad(WorkMode::Both, true, SyncState::OFFLINE);
+        refuse(u"CustomerCreate"_s);
+        sync();
+        QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
+        QCOMPARE(m_peer.requestCount(u"VisitCreate"_s), 0);
+        QVERIFY(noticed(u"is not on the server yet"_s));
+        m_peer.reset();
+        sync();
+        QCOMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        const qint64 onServer = *serverIdOf(localDatabase(), idKinds::customer, customer.id);
+        int visits = 0;
+        for (const QJsonValue &v : serverRows(m_peer, u"visits"_s))
+            visits += v.toObject().value(u"customerRef"_s).toInteger() == onServer;
+        QCOMPARE(visits, 1);
+    }
+
     // An invoice corrected while its create is on its way: the correction reaches the server.
     void invoiceEditedDuringItsSend()
     {
