@@ -163,7 +163,8 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
         flushMarks();
         // Visits and tracking points made in the field; a visit names the customer's server id.
         LocalDatabase &db = m_orders.database();
-        PushOperations<Visit> visitOps = RecordRemoteSource<Visit>(visitOperations()).pushOperations();
+        PushOperations<Visit> visitOps
+            = RecordRemoteSource<Visit>(visitOperations()).pushOperations();
         visitOps.prepare = [&db](Visit &v) {
             v.customerRef = toServerId(db, idKinds::customer, v.customerRef);
             return isLocalId(v.customerRef)
@@ -304,8 +305,9 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
                     recorded.syncFlag = SyncFlag::NON;
                     const ApiResult<Order> moved = finishOrderCreate(recorded, relink);
                     if (!accepted(moved))
-                        logError(u"the settlement of invoice %1 waits to move: %2"_s.arg(order.id)
-                                     .arg(errorMessageOf(moved)));
+                        logError(
+                            u"the settlement of invoice %1 waits to move: %2"_s.arg(order.id).arg(
+                                errorMessageOf(moved)));
                 });
             }
         } else if (order.syncFlag == SyncFlag::Updated) {
@@ -379,7 +381,8 @@ void OfflineSync::relinkDocSettlements(const Doc &local, const QList<Trans> &ser
     };
     QList<Trans> lines = local.items;
     for (const Trans &t : {local.from, local.to}) {
-        if (std::none_of(lines.cbegin(), lines.cend(), [&](const Trans &l) { return l.id == t.id; }))
+        if (std::none_of(lines.cbegin(), lines.cend(),
+                         [&](const Trans &l) { return l.id == t.id; }))
             lines.append(t);
     }
     for (const Trans &line : std::as_const(lines)) {
@@ -471,7 +474,8 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                                     m_heldSettles.insert(pair.key);
                             }
                             reportSyncError(syncTexts::docFailed().str(),
-                                            describeDoc(doc) + u":"_s + QString::fromUtf8(e.what()));
+                                            describeDoc(doc) + u":"_s
+                                                + QString::fromUtf8(e.what()));
                         }
                     });
                 }
@@ -516,9 +520,8 @@ QCoro::Task<void> runOfflineSync()
 
 void rerunOfflineSync(QObject *context)
 {
-    QObject::connect(&connectionState().syncTrigger, &ObservableBool::changed, context, [] {
-        [[maybe_unused]] QCoro::Task<void> run = runOfflineSync();
-    });
+    QObject::connect(&connectionState().syncTrigger, &ObservableBool::changed, context,
+                     [] { [[maybe_unused]] QCoro::Task<void> run = runOfflineSync(); });
 }
 
 } // namespace kv

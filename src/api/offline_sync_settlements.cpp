@@ -188,9 +188,9 @@ QCoro::Task<ApiResult<Settle>> OfflineSync::sendNewSettlement(const Settle &loca
     // What the server holds for the reference the create goes under: a settlement, none (the
     // data is empty), or a failure.
     auto lookUp = [&](qint64 refID) -> QCoro::Task<ApiResult<Settle>> {
-        QCoro::Task<GraphQLResponse> ask = sendGraphQLRequest(
-            u"SettlementByRef"_s, gql::settlementByRef(),
-            {{u"refTable"_s, enumIndex(wanted.type)}, {u"refID"_s, refID}});
+        QCoro::Task<GraphQLResponse> ask
+            = sendGraphQLRequest(u"SettlementByRef"_s, gql::settlementByRef(),
+                                 {{u"refTable"_s, enumIndex(wanted.type)}, {u"refID"_s, refID}});
         const GraphQLResponse answer = co_await ask;
         ++m_sends;
         if (answer.exception) {
@@ -204,9 +204,8 @@ QCoro::Task<ApiResult<Settle>> OfflineSync::sendNewSettlement(const Settle &loca
         if (value.isNull())
             co_return ApiResultData<Settle>(std::nullopt);
         QString error;
-        const std::optional<Settle> read = value.isObject()
-            ? settleFromJson(value.toObject(), &error)
-            : std::nullopt;
+        const std::optional<Settle> read
+            = value.isObject() ? settleFromJson(value.toObject(), &error) : std::nullopt;
         if (!read)
             co_return ApiResultFailure<Settle>(u"SettlementByRef: "_s + error);
         co_return ApiResultData<Settle>(*read);

@@ -178,8 +178,7 @@ void editQueued(const QList<qint64> &numbers, const QString &tag)
     }
 }
 
-QCoro::Task<void> syncOnce(const OfflineSync &sync, const QList<qint64> &toEdit,
-                           const QString &tag)
+QCoro::Task<void> syncOnce(const OfflineSync &sync, const QList<qint64> &toEdit, const QString &tag)
 {
     connectionState().serverReachable.setValue(true);
     if (!toEdit.isEmpty()) {

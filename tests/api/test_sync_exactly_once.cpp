@@ -108,18 +108,19 @@ class TestSyncExactlyOnce : public QObject
 
     void chaos(const QString &kind, const QString &operation)
     {
-        m_peer.control({{u"chaos"_s, QJsonObject {{kind, 1.0},
-                                                  {u"operations"_s, QJsonArray {operation}}}}});
+        m_peer.control(
+            {{u"chaos"_s, QJsonObject {{kind, 1.0}, {u"operations"_s, QJsonArray {operation}}}}});
     }
     void calm() { m_peer.control({{u"chaos"_s, QJsonValue::Null}}); }
 
     void refuse(const QString &operation, int count = -1, int after = 0)
     {
-        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                  {u"operation"_s, operation},
-                                                  {u"message"_s, u"refused here"_s},
-                                                  {u"count"_s, count},
-                                                  {u"after"_s, after}}}});
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, operation},
+                                      {u"message"_s, u"refused here"_s},
+                                      {u"count"_s, count},
+                                      {u"after"_s, after}}}});
     }
 
     bool noticed(const QString &text) const
@@ -204,7 +205,8 @@ private Q_SLOTS:
         m_fixture.setRoad(WorkMode::Offline, true);
         Customer c = createCustomer({.id = 0, .name = u"Made offline"_s});
         c.syncFlag = SyncFlag::NON;
-        const Customer customer = *QCoro::waitFor(CustomerRepository().repoCreateCustomer(c)).data();
+        const Customer customer
+            = *QCoro::waitFor(CustomerRepository().repoCreateCustomer(c)).data();
         QVERIFY(isLocalId(customer.id));
         Visit visit;
         visit.date = *DateTime::fromIso(u"2026-04-05T09:00:00"_s);
@@ -240,7 +242,8 @@ private Q_SLOTS:
         sync();
         QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
         QCOMPARE(localDatabase().rowsWaitingToBeSent(), 0);
-        const qint64 customerOnServer = *serverIdOf(localDatabase(), idKinds::customer, customer.id);
+        const qint64 customerOnServer
+            = *serverIdOf(localDatabase(), idKinds::customer, customer.id);
         const QJsonArray mutations
             = m_peer.control({{u"mutations"_s, true}}).value(u"mutations"_s).toArray();
         QVERIFY(mutations.size() >= 6);
@@ -375,7 +378,8 @@ private Q_SLOTS:
     {
         m_fixture.setRoad(WorkMode::Offline, true);
         Customer c = createCustomer({.id = 0, .name = u"Refused first"_s});
-        const Customer customer = *QCoro::waitFor(CustomerRepository().repoCreateCustomer(c)).data();
+        const Customer customer
+            = *QCoro::waitFor(CustomerRepository().repoCreateCustomer(c)).data();
         Visit visit;
         visit.date = *DateTime::fromIso(u"2026-04-05T09:00:00"_s);
         visit.customerRef = customer.id;
@@ -401,11 +405,13 @@ private Q_SLOTS:
     void invoiceEditedDuringItsSend()
     {
         m_fixture.setRoad(WorkMode::Both, false);
-        const Order queued = *QCoro::waitFor(OrderRepository().create(test::sampleInvoice(38))).data();
+        const Order queued
+            = *QCoro::waitFor(OrderRepository().create(test::sampleInvoice(38))).data();
         m_fixture.setRoad(WorkMode::Both, true, SyncState::OFFLINE);
-        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"delay"_s},
-                                                  {u"operation"_s, u"OrderCreate"_s},
-                                                  {u"ms"_s, 400}}}});
+        m_peer.control(
+            {{u"fault"_s,
+              QJsonObject {
+                  {u"kind"_s, u"delay"_s}, {u"operation"_s, u"OrderCreate"_s}, {u"ms"_s, 400}}}});
         const OfflineSync sync;
         QCoro::Task<void> run = sync.syncQueuedChanges();
         QTRY_COMPARE(m_peer.requestCount(u"OrderCreate"_s), 1);
@@ -436,9 +442,10 @@ private Q_SLOTS:
         doc.to.id = localDatabase().nextLocalId(u"Transs");
         doc.items = {doc.from, doc.to};
         const Doc queued = *docs().add(doc).data();
-        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"delay"_s},
-                                                  {u"operation"_s, u"DocCreate"_s},
-                                                  {u"ms"_s, 400}}}});
+        m_peer.control(
+            {{u"fault"_s,
+              QJsonObject {
+                  {u"kind"_s, u"delay"_s}, {u"operation"_s, u"DocCreate"_s}, {u"ms"_s, 400}}}});
         const OfflineSync sync;
         QCoro::Task<void> run = sync.syncQueuedChanges();
         QTRY_COMPARE(m_peer.requestCount(u"DocCreate"_s), 1);

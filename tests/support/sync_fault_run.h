@@ -62,19 +62,20 @@ struct SyncFaultReport
     }
     QString summary() const
     {
-        return QStringLiteral("runs %1 kills %2 records %3 lost %4 doubled %5 wrong %6 "
-                              "local ids %7 waiting %8 (made under faults %9, server faults %10, edits %11)")
-            .arg(runs)
-            .arg(kills)
-            .arg(documents)
-            .arg(lost)
-            .arg(doubled)
-            .arg(wrong)
-            .arg(localIds)
-            .arg(waiting)
-            .arg(madeWhenFaultsEnded)
-            .arg(serverFaults)
-            .arg(edits)
+        return QStringLiteral(
+                   "runs %1 kills %2 records %3 lost %4 doubled %5 wrong %6 "
+                   "local ids %7 waiting %8 (made under faults %9, server faults %10, edits %11)")
+                   .arg(runs)
+                   .arg(kills)
+                   .arg(documents)
+                   .arg(lost)
+                   .arg(doubled)
+                   .arg(wrong)
+                   .arg(localIds)
+                   .arg(waiting)
+                   .arg(madeWhenFaultsEnded)
+                   .arg(serverFaults)
+                   .arg(edits)
             + (problems.isEmpty() ? QString() : QStringLiteral(": ") + problems.join(u"; "));
     }
 };
@@ -187,14 +188,14 @@ inline void checkRecords(const PeerServer &peer, const QString &tag, int records
             break;
         }
         case FaultKind::CustomerWithDocs: {
-            const auto c = once(rowsWith(customers, QStringLiteral("name"),
-                                         faultName(tag, "cust-", n)),
-                                n, QStringLiteral("customer"));
+            const auto c
+                = once(rowsWith(customers, QStringLiteral("name"), faultName(tag, "cust-", n)), n,
+                       QStringLiteral("customer"));
             const auto o = once(rowsWith(orders, QStringLiteral("description"), doc), n,
                                 QStringLiteral("customer's invoice"));
-            const auto v = once(rowsWith(visits, QStringLiteral("description"),
-                                         faultName(tag, "visit-", n)),
-                                n, QStringLiteral("customer's visit"));
+            const auto v
+                = once(rowsWith(visits, QStringLiteral("description"), faultName(tag, "visit-", n)),
+                       n, QStringLiteral("customer's visit"));
             const qint64 id = c ? c->value(u"id").toInteger() : -1;
             if (o && o->value(u"customerRef").toInteger() != id)
                 problem(report.wrong, n, QStringLiteral("invoice of another customer"));
@@ -209,7 +210,8 @@ inline void checkRecords(const PeerServer &peer, const QString &tag, int records
         case FaultKind::ServerUpdate: {
             const QString before = faultName(tag, "srv-", n);
             QList<QJsonObject> found = rowsWith(orders, QStringLiteral("description"), before);
-            found += rowsWith(orders, QStringLiteral("description"), before + QStringLiteral("-changed"));
+            found += rowsWith(orders, QStringLiteral("description"),
+                              before + QStringLiteral("-changed"));
             if (const auto o = once(found, n, QStringLiteral("changed invoice"));
                 o && o->value(u"description").toString() == before)
                 problem(report.wrong, n, QStringLiteral("change lost"));
@@ -287,9 +289,8 @@ inline SyncFaultReport runSyncFaults(const PeerServer &peer, const SyncFaultOpti
         }
     }
     const QJsonObject chaos = peer.stats().value(QStringLiteral("chaos")).toObject();
-    for (const QString &kind :
-         {QStringLiteral("drop"), QStringLiteral("fail"), QStringLiteral("lose"),
-          QStringLiteral("delay")})
+    for (const QString &kind : {QStringLiteral("drop"), QStringLiteral("fail"),
+                                QStringLiteral("lose"), QStringLiteral("delay")})
         report.serverFaults += chaos.value(kind).toInt();
     peer.control({{QStringLiteral("chaos"), QJsonValue::Null}});
     // The final sync, without faults, to its end.

@@ -44,8 +44,8 @@ const CollectionSchema<ServerIdLink> &serverIdLinkSchema()
 void keepServerId(LocalDatabase &db, QStringView kind, qint64 localId, qint64 serverId)
 {
     db.write([&] {
-        links(db).put(
-            ServerIdLink {linkId(kind, localId), kind.toString(), localId, serverId, SyncFlag::NON});
+        links(db).put(ServerIdLink {linkId(kind, localId), kind.toString(), localId, serverId,
+                                    SyncFlag::NON});
     });
 }
 
