@@ -40,27 +40,13 @@ bool holdsLine(const QList<SettleItem> &items, const SettleItem &line)
     });
 }
 
-// Whether the server's settlement is the one sent: kind, reference, totals and lines.
-bool sameSettlement(const Settle &server, const Settle &sent)
+// Whether the server's settlement under a create's own reference holds what that create sent:
+// kind, reference, totals and lines.
+bool holdsWhatWasSent(const Settle &server, TransType kind, const SettleSend &send)
 {
-    if (server.type != sent.type || server.refID != sent.refID
-        || server.items.size() != sent.items.size())
-        return false;
-    double debtor = 0;
-    double creditor = 0;
-    QList<SettleItem> left = server.items;
-    for (const SettleItem &item : sent.items) {
-        debtor += item.debtor;
-        creditor += item.creditor;
-        const auto it = std::find_if(left.begin(), left.end(), [&](const SettleItem &i) {
-            return i.transactionRef == item.transactionRef && near(i.debtor, item.debtor)
-                && near(i.creditor, item.creditor);
-        });
-        if (it == left.end())
-            return false;
-        left.erase(it);
-    }
-    return near(server.sumDebtor, debtor) && near(server.sumCreditor, creditor);
+    return server.type == kind && server.refID == -send.mark
+        && near(server.sumDebtor, send.sentDebtor) && near(server.sumCreditor, send.sentCreditor)
+        && server.items.size() == send.sentLines;
 }
 
 // The collection whose ids a settlement's reference names, by its kind.
@@ -224,17 +210,14 @@ QCoro::Task<ApiResult<Settle>> OfflineSync::sendNewSettlement(const Settle &loca
     if (!send) {
         // Kept before the first send: a retry looks for its own reference, which no other
         // settlement has, so the server's answer tells whether that send was stored.
-        send = SettleSend {local.id, newMark(), 0, SyncFlag::NON};
-        keepSettleSend(db, *send);
+        send = SettleSend {.id = local.id, .mark = newMark()};
     } else if (send->serverId == 0) {
         QCoro::Task<ApiResult<Settle>> ask = lookUp(-send->mark);
         const ApiResult<Settle> known = co_await ask;
         if (!accepted(known))
             co_return known;
-        Settle expected = wanted;
-        expected.refID = -send->mark;
         const std::optional<Settle> found = known.data();
-        if (found && !sameSettlement(*found, expected)) {
+        if (found && !holdsWhatWasSent(*found, wanted.type, *send)) {
             // Not what was sent: neither taken for it nor sent again over it.
             co_return ApiResultFailure<Settle>(
                 u"the settlement %1 under this one's own reference is not the one sent"_s.arg(
@@ -251,6 +234,15 @@ QCoro::Task<ApiResult<Settle>> OfflineSync::sendNewSettlement(const Settle &loca
     }
     Settle sent = wanted;
     sent.refID = -send->mark;
+    // What this create sends, kept before it goes: a retry takes only a settlement holding it.
+    send->sentDebtor = 0;
+    send->sentCreditor = 0;
+    for (const SettleItem &item : std::as_const(sent.items)) {
+        send->sentDebtor += item.debtor;
+        send->sentCreditor += item.creditor;
+    }
+    send->sentLines = sent.items.size();
+    keepSettleSend(db, *send);
     QCoro::Task<ApiResult<Settle>> create = m_settleRemote.create(sent);
     ApiResult<Settle> made = co_await create;
     tally(made);

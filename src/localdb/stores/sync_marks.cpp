@@ -70,6 +70,9 @@ const CollectionSchema<SettleSend> &settleSendSchema()
         auto s = CollectionSchema<R>::keyedById(u"SettleSends"_s);
         s.fields = {field(u"mark"_s, &R::mark, codec::longValue(0)),
                     field(u"serverId"_s, &R::serverId, codec::longValue(0)),
+                    field(u"sentDebtor"_s, &R::sentDebtor, codec::doubleValue(0)),
+                    field(u"sentCreditor"_s, &R::sentCreditor, codec::doubleValue(0)),
+                    field(u"sentLines"_s, &R::sentLines, codec::longValue(0)),
                     field(u"syncFlag"_s, &R::syncFlag, codec::enumValue(SyncFlag::NON))};
         return s;
     }();

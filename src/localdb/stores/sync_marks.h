@@ -53,6 +53,10 @@ struct SettleSend
     qint64 id = 0; // the local settlement's id
     qint64 mark = 0;
     qint64 serverId = 0; // known once the server answered the create under the mark
+    // What the last create sent: its totals and number of lines.
+    double sentDebtor = 0;
+    double sentCreditor = 0;
+    qint64 sentLines = 0;
     SyncFlag syncFlag = SyncFlag::NON;
 };
 const CollectionSchema<SettleSend> &settleSendSchema();
