@@ -1,9 +1,10 @@
 // The long form of the synchronisation's fault run (tests/support/sync_fault_run.h): a child
-// makes 200 documents offline and syncs them while it is killed (SIGKILL) at random moments,
-// 100 runs, and the development server drops connections, fails calls and loses answers at
-// random; rounds of fresh documents follow one another until the child has been killed 100
-// times. Prints runs, kills, documents, lost and doubled; exits 1 when a document was lost or
-// doubled or something still waits to be sent.
+// makes 200 records of every kind the synchronisation sends offline and syncs them while it is
+// killed (SIGKILL) at random moments, 100 runs, and the development server drops connections,
+// fails calls, loses answers and delays them at random; rounds of fresh records follow one
+// another until the child has been killed 100 times. Prints runs, kills, records, lost, doubled,
+// wrong and local ids; exits 1 when a record was lost, doubled or changed, a local id reached the
+// server or something still waits to be sent.
 //   bench_sync_faults [kills] [documents per round] [seed]
 
 #include "../tests/support/sync_fault_run.h"
@@ -40,6 +41,10 @@ int main(int argc, char **argv)
         report.documents += round.documents;
         report.lost += round.lost;
         report.doubled += round.doubled;
+        report.wrong += round.wrong;
+        report.localIds += round.localIds;
+        report.edits += round.edits;
+        report.problems += round.problems;
         report.waiting += round.waiting;
         report.madeWhenFaultsEnded += round.madeWhenFaultsEnded;
         report.serverFaults = round.serverFaults; // the server counts across rounds
@@ -48,10 +53,12 @@ int main(int argc, char **argv)
             break; // the machine is too fast for the kill window: nothing more to learn
     }
     const QJsonObject chaos = peer.stats().value(QStringLiteral("chaos")).toObject();
-    std::printf("%d rounds: %s\nserver faults: dropped %d, failed %d, answers lost %d\n", rounds,
-                qPrintable(report.summary()), chaos.value(QStringLiteral("drop")).toInt(),
+    std::printf("%d rounds: %s\nserver faults: dropped %d, failed %d, answers lost %d, "
+                "delayed %d\n",
+                rounds, qPrintable(report.summary()), chaos.value(QStringLiteral("drop")).toInt(),
                 chaos.value(QStringLiteral("fail")).toInt(),
-                chaos.value(QStringLiteral("lose")).toInt());
+                chaos.value(QStringLiteral("lose")).toInt(),
+                chaos.value(QStringLiteral("delay")).toInt());
     if (!report.error.isEmpty())
         std::printf("error: %s\n", qPrintable(report.error));
     return report.ok() ? 0 : 1;

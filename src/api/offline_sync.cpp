@@ -1,10 +1,12 @@
 #include "api/offline_sync.h"
+#include "api/offline_sync_detail.h"
 
 #include "api/customer_repository.h"
 #include "api/error_decoding.h"
 #include "api/field_repositories.h"
 #include "core/number_format.h"
 #include "localdb/stores/push_keys.h"
+#include "localdb/stores/sync_marks.h"
 #include "models/inout.h"
 #include "models/trans_type.h"
 #include "platform/log/logger.h"
@@ -15,40 +17,53 @@ namespace kv {
 
 using namespace Qt::StringLiterals;
 
+using namespace syncDetail;
+
 namespace {
 
 bool g_running = false;
 
-template<typename T> bool accepted(const ApiResult<T> &result)
+// The lines a document sends, in the order sent: all for kind Customer, else from and to.
+QList<Trans> sentLines(const Doc &doc)
 {
-    return apiResultHasNoError(result);
+    return doc.type == TransType::Customer ? doc.items : QList<Trans> {doc.from, doc.to};
 }
 
-QString describeSettle(const Settle &s)
+bool sameLine(const Trans &a, const Trans &b)
 {
-    return u"Settle(id: %1, refTable: %2, refID: %3, items: %4)"_s.arg(s.id)
-        .arg(enumIndex(s.type))
-        .arg(s.refID)
-        .arg(s.items.size());
+    return a.accountRef == b.accountRef && near(a.debtor, b.debtor) && near(a.creditor, b.creditor);
 }
 
-// A line the server's settlement already holds (same journal line, same amounts): a merge
-// that was sent before and answered too late is not added twice.
-bool holdsLine(const QList<SettleItem> &items, const SettleItem &line)
+// Whether the server's invoice holds what was sent. A create sent again with its key is
+// answered with the first one's invoice: an edit made since has still to go, as an update.
+bool sameOrderContent(const Order &server, const Order &sent)
 {
-    return std::any_of(items.cbegin(), items.cend(), [&](const SettleItem &i) {
-        return i.transactionRef == line.transactionRef && i.debtor == line.debtor
-            && i.creditor == line.creditor;
-    });
+    return server.description == sent.description && near(server.sumPrice, sent.sumPrice)
+        && near(server.realsum, sent.realsum) && near(server.discount, sent.discount)
+        && near(server.tax, sent.tax) && near(server.remainAmount, sent.remainAmount)
+        && server.type == sent.type && server.items.size() == sent.items.size();
 }
 
-Doc docForCreate(Doc doc)
+bool sameDocContent(const Doc &server, const Doc &sent)
 {
-    doc.id = 0;
+    return server.subject.value_or(QString()) == sent.subject.value_or(QString())
+        && server.type == sent.type;
+}
+
+// The document as the server is to get it: under its server id (0 for a create), its lines
+// naming that id, and no line id of this database (the server makes lines of its own).
+Doc docForServer(Doc doc, qint64 serverId)
+{
+    doc.id = serverId;
+    auto clear = [serverId](Trans &line) {
+        line.docRef = serverId;
+        if (isLocalId(line.id))
+            line.id = 0;
+    };
     for (Trans &line : doc.items)
-        line.docRef = 0;
-    doc.from.docRef = 0;
-    doc.to.docRef = 0;
+        clear(line);
+    clear(doc.from);
+    clear(doc.to);
     return doc;
 }
 
@@ -98,44 +113,91 @@ bool offlineSyncRunning()
     return g_running;
 }
 
+void OfflineSync::deferMark(std::function<void()> mark) const
+{
+    m_marks.append(std::move(mark));
+    if (!g_running || m_marks.size() >= 64)
+        flushMarks();
+}
+
+void OfflineSync::flushMarks() const
+{
+    if (m_marks.isEmpty())
+        return;
+    const QList<std::function<void()>> marks = std::exchange(m_marks, {});
+    LocalDatabase &db = m_orders.database();
+    db.write([&] {
+        for (const std::function<void()> &mark : marks) {
+            // Each in a savepoint of its own: one that fails leaves its record queued alone.
+            try {
+                db.write(mark);
+            } catch (const std::exception &e) {
+                reportSyncError(syncTexts::start().str(), QString::fromUtf8(e.what()));
+            }
+        }
+    });
+}
+
 QCoro::Task<void> OfflineSync::syncQueuedChanges() const
 {
     if (!connectionState().serverReachable.value() || g_running)
         co_return;
     g_running = true;
     connectionState().currentSyncState = SyncState::SYNCING;
+    m_heldSettles.clear();
+    m_sends = 0;
+    m_answered = 0;
+    bool finished = false;
     try {
-        // Customers made offline first: the documents after them may name them.
+        // Customers made offline first: the records after them may name them.
         QCoro::Task<OfflinePushReport> customers = pushOfflineCustomers();
         const OfflinePushReport customersSent = co_await customers;
-        for (const QString &failure : customersSent.failures)
-            reportSyncError(syncTexts::start().str(), failure);
         QCoro::Task<bool> orders = syncQueuedOrders();
-        bool ok = co_await orders;
+        co_await orders;
+        flushMarks();
         QCoro::Task<bool> docs = syncQueuedDocs();
-        if (!co_await docs)
-            ok = false;
-        if (ok) {
-            QCoro::Task<bool> settles = syncQueuedSettlements();
-            if (!co_await settles)
-                ok = false;
-        }
-        // Visits and tracking points made in the field.
-        QCoro::Task<OfflinePushReport> visits = pushOfflineVisits();
+        co_await docs;
+        flushMarks();
+        QCoro::Task<bool> settles = syncQueuedSettlements();
+        co_await settles;
+        flushMarks();
+        // Visits and tracking points made in the field; a visit names the customer's server id.
+        LocalDatabase &db = m_orders.database();
+        PushOperations<Visit> visitOps
+            = RecordRemoteSource<Visit>(visitOperations()).pushOperations();
+        visitOps.prepare = [&db](Visit &v) {
+            v.customerRef = toServerId(db, idKinds::customer, v.customerRef);
+            return isLocalId(v.customerRef)
+                ? u"its customer %1 is not on the server yet"_s.arg(v.customerRef)
+                : QString();
+        };
+        QCoro::Task<OfflinePushReport> visits
+            = pushOfflineChanges<Visit>(VisitsLocalService(), visitOps);
         const OfflinePushReport visitsSent = co_await visits;
         QCoro::Task<OfflinePushReport> trackings = pushOfflineTrackings();
         const OfflinePushReport trackingsSent = co_await trackings;
-        for (const OfflinePushReport *report : {&visitsSent, &trackingsSent}) {
+        for (const OfflinePushReport *report : {&customersSent, &visitsSent, &trackingsSent}) {
+            m_sends += report->attempts;
+            m_answered += report->answered;
             for (const QString &failure : report->failures)
                 reportSyncError(syncTexts::start().str(), failure);
         }
-        if (ok && customersSent.ok() && visitsSent.ok() && trackingsSent.ok())
-            connectionState().currentSyncState = SyncState::ONLINE;
+        finished = true;
     } catch (const std::exception &e) {
         reportSyncError(syncTexts::start().str(), QString::fromUtf8(e.what()));
     } catch (...) {
         reportSyncError(syncTexts::start().str(), u"unknown failure"_s);
     }
+    try {
+        flushMarks();
+    } catch (const std::exception &e) {
+        // The records stay queued, to be sent again.
+        m_marks.clear();
+        reportSyncError(syncTexts::start().str(), QString::fromUtf8(e.what()));
+    }
+    // Whatever was refused (the notices tell): the server answered, so the run is complete.
+    if (finished && connectionState().serverReachable.value() && (m_sends == 0 || m_answered > 0))
+        connectionState().currentSyncState = SyncState::ONLINE;
     g_running = false;
 }
 
@@ -163,7 +225,17 @@ ApiResult<Order> OfflineSync::finishOrderCreate(const Order &local, const OrderR
             if (local.docRef != 0 && settles.collection().get(local.docRef))
                 settles.relinkItemOrThrow(local.docRef, relink.serverDocRef, relink.serverId,
                                           local.transID.value_or(0));
-            m_orders.removeOrThrow(local, false);
+            const std::optional<Order> now = m_orders.collection().get(local.id);
+            if (now && now->syncFlag != SyncFlag::NON) {
+                // Edited after the server took it: the edit goes as an update of the server's.
+                Order edited = *now;
+                edited.docRef = relink.serverDocRef;
+                edited.syncFlag = SyncFlag::Updated;
+                m_orders.collection().put(edited);
+                Collection<OrderRelink>(m_orders.database(), u"OrderRelink").remove(local.id);
+            } else {
+                m_orders.removeOrThrow(local, false);
+            }
         });
     } catch (const std::exception &e) {
         return ApiResultFailure<Order>(QString::fromUtf8(e.what()));
@@ -178,47 +250,90 @@ ApiResult<Order> OfflineSync::finishOrderCreate(const Order &local, const OrderR
 QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
 {
     ApiResult<Order> result;
+    LocalDatabase &db = m_orders.database();
+    const Collection<Order> rows = m_orders.collection();
+    // What the server knows this invoice as; a local id that was never sent stays.
+    const std::optional<qint64> serverId
+        = isLocalId(order.id) ? serverIdOf(db, idKinds::order, order.id) : order.id;
+    // Removes the invoice (and its line) only when it is still the version that was sent.
+    auto markSent = [&](bool withSettlement) {
+        deferMark([this, rows, order, withSettlement] {
+            const std::optional<Order> now = rows.get(order.id);
+            if (now && !storedAlike(rows, *now, order))
+                return;
+            m_orders.removeOrThrow(order, withSettlement);
+        });
+    };
     try {
+        const qint64 customer = toServerId(db, idKinds::customer, order.customerRef);
         if (const auto pending = m_orders.pendingRelink(order.id)) {
             // Accepted before; only the move of its settlement is left.
             result = finishOrderCreate(order, *pending);
+        } else if (order.syncFlag != SyncFlag::Deleted && isLocalId(customer)) {
+            result = ApiResultFailure<Order>(
+                u"its customer %1 is not on the server yet"_s.arg(customer));
         } else if (order.syncFlag == SyncFlag::Added) {
             QCoro::Task<ApiResult<Order>> task = m_orderRemote.create(order);
             result = co_await task;
+            tally(result);
             if (accepted(result) && !result.data())
                 result = ApiResultFailure<Order>(
                     u"OrderCreate: the server answered without the order"_s);
             if (accepted(result)) {
                 const OrderRelink relink {order.id, result.data()->id, result.data()->docRef};
-                m_orders.database().write([&] {
-                    Collection<OrderRelink>(m_orders.database(), u"OrderRelink").put(relink);
-                    Order done = order;
-                    done.syncFlag = SyncFlag::NON;
-                    m_orders.collection().put(done);
+                // The acceptance and the move together. A move that fails undoes only itself,
+                // and the acceptance kept alone has the move retried next run.
+                const bool stale = !sameOrderContent(*result.data(), order);
+                deferMark([this, &db, rows, order, relink, stale] {
+                    keepServerId(db, idKinds::order, order.id, relink.serverId);
+                    const std::optional<Order> now = rows.get(order.id);
+                    if (!now) {
+                        // Removed here while it was on its way: the server's goes too.
+                        Order gone = order;
+                        gone.docRef = relink.serverDocRef;
+                        gone.syncFlag = SyncFlag::Deleted;
+                        rows.put(gone);
+                        return;
+                    }
+                    Collection<OrderRelink>(db, u"OrderRelink").put(relink);
+                    // An edit made meanwhile stays queued, as an update of the server's.
+                    const bool edited = stale || !storedAlike(rows, *now, order);
+                    Order done = edited ? *now : order;
+                    done.syncFlag = edited ? SyncFlag::Updated : SyncFlag::NON;
+                    rows.put(done);
+                    Order recorded = order;
+                    recorded.syncFlag = SyncFlag::NON;
+                    const ApiResult<Order> moved = finishOrderCreate(recorded, relink);
+                    if (!accepted(moved))
+                        logError(
+                            u"the settlement of invoice %1 waits to move: %2"_s.arg(order.id).arg(
+                                errorMessageOf(moved)));
                 });
-                order.syncFlag = SyncFlag::NON;
-                const ApiResult<Order> moved = finishOrderCreate(order, relink);
-                if (!accepted(moved))
-                    result = moved;
             }
         } else if (order.syncFlag == SyncFlag::Updated) {
-            QCoro::Task<ApiResult<Order>> task = m_orderRemote.update(order);
+            Order sent = order;
+            sent.id = serverId.value_or(order.id);
+            if (isLocalId(sent.id))
+                throw std::runtime_error("the invoice is not on the server yet");
+            QCoro::Task<ApiResult<Order>> task = m_orderRemote.update(sent);
             result = co_await task;
-            if (accepted(result)) {
-                const ApiResult<Order> gone = m_orders.localRemoveOrder(order, false);
-                if (gone.errorText() && !gone.errorText()->isEmpty())
-                    result = ApiResultFailure<Order>(*gone.errorText());
-            }
+            tally(result);
+            if (accepted(result))
+                markSent(false);
         } else if (order.syncFlag == SyncFlag::Deleted) {
-            if (isLocalId(order.id)) {
+            if (!serverId) {
                 // The server never had it.
                 result = ApiResultData<Order>(order);
             } else {
-                QCoro::Task<ApiResult<Order>> task = m_orderRemote.remove(order.id);
+                QCoro::Task<ApiResult<Order>> task = m_orderRemote.remove(*serverId);
                 result = co_await task;
+                tally(result);
+                // Removed by an earlier send whose answer was lost.
+                if (answeredNotFound(result))
+                    result = ApiResultData<Order>(order);
             }
             if (accepted(result))
-                m_orders.localRemoveOrder(order, isLocalId(order.id));
+                markSent(!serverId);
         }
     } catch (const std::exception &e) {
         result = ApiResultFailure<Order>(QString::fromUtf8(e.what()));
@@ -235,12 +350,42 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
     co_return result;
 }
 
-void OfflineSync::relinkDocSettlements(const QList<Trans> &localLines,
-                                       const QList<Trans> &serverLines) const
+void OfflineSync::relinkDocSettlements(const Doc &local, const QList<Trans> &serverLines) const
 {
     const SettlesLocalService &settles = m_orders.settles();
-    for (qsizetype i = 0; i < localLines.size(); ++i) {
-        const Trans &line = localLines[i];
+    LocalDatabase &db = m_orders.database();
+    const QList<Trans> sent = sentLines(local);
+    // The server line made from the local line with this id.
+    auto serverLineOf = [&](qint64 lineId) -> const Trans & {
+        const auto it = std::find_if(sent.cbegin(), sent.cend(),
+                                     [&](const Trans &t) { return t.id == lineId; });
+        if (it == sent.cend())
+            throw std::runtime_error("the settled line " + std::to_string(lineId)
+                                     + " was not sent with its document");
+        const qsizetype at = it - sent.cbegin();
+        if (at < serverLines.size() && sameLine(*it, serverLines[at]))
+            return serverLines[at];
+        const Trans *found = nullptr;
+        for (const Trans &line : serverLines) {
+            if (!sameLine(*it, line))
+                continue;
+            if (found)
+                throw std::runtime_error("the server document has two lines like "
+                                         + std::to_string(lineId));
+            found = &line;
+        }
+        if (!found)
+            throw std::runtime_error("the server document has no line made from "
+                                     + std::to_string(lineId));
+        return *found;
+    };
+    QList<Trans> lines = local.items;
+    for (const Trans &t : {local.from, local.to}) {
+        if (std::none_of(lines.cbegin(), lines.cend(),
+                         [&](const Trans &l) { return l.id == t.id; }))
+            lines.append(t);
+    }
+    for (const Trans &line : std::as_const(lines)) {
         if (!line.settleLocal)
             continue;
         for (const Pairint &pair : *line.settleLocal) {
@@ -249,14 +394,14 @@ void OfflineSync::relinkDocSettlements(const QList<Trans> &localLines,
                 settle = settles.collection().get(pair.key);
             if (!settle)
                 continue;
-            if (i >= serverLines.size())
-                throw std::runtime_error("the server document has fewer lines than the local one");
+            const qint64 serverLine = serverLineOf(pair.value).id;
+            keepServerId(db, idKinds::docLine, pair.value, serverLine);
             bool changed = false;
             for (SettleItem &item : settle->items) {
                 if (item.transactionRef != pair.value)
                     continue;
                 item.id = 0;
-                item.transactionRef = serverLines[i].id;
+                item.transactionRef = serverLine;
                 changed = true;
             }
             if (!changed)
@@ -275,44 +420,86 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
         reportSyncError(syncTexts::docFailed().str(), errorMessageOf(queued));
         co_return false;
     }
-    bool relinked = true;
+    LocalDatabase &db = m_docs.collection().database();
+    const Collection<Doc> rows = m_docs.collection();
     for (const Doc &doc : *queued.data()) {
         ApiResult<Doc> result;
+        const std::optional<qint64> serverId
+            = isLocalId(doc.id) ? serverIdOf(db, idKinds::doc, doc.id) : doc.id;
+        // Removes the document only when it is still the version that was sent.
+        auto markSent = [&] {
+            deferMark([rows, doc] {
+                const std::optional<Doc> now = rows.get(doc.id);
+                if (!now || storedAlike(rows, *now, doc))
+                    rows.remove(doc.id);
+            });
+        };
         try {
             if (doc.syncFlag == SyncFlag::Added) {
-                QCoro::Task<ApiResult<Doc>> task = m_docRemote.create(docForCreate(doc));
+                QCoro::Task<ApiResult<Doc>> task = m_docRemote.create(docForServer(doc, 0));
                 result = co_await task;
+                tally(result);
                 if (accepted(result) && !result.data())
                     result = ApiResultFailure<Doc>(
                         u"DocCreate: the server answered without the document"_s);
                 if (accepted(result)) {
-                    const Doc server = *result.data();
-                    try {
-                        m_docs.collection().database().write([&] {
-                            relinkDocSettlements(doc.items, server.items);
-                            m_docs.collection().remove(doc.id);
-                        });
-                    } catch (const std::exception &e) {
-                        // Kept Added: its next create is answered with this one's result.
-                        relinked = false;
-                        result = ApiResultFailure<Doc>(QString::fromUtf8(e.what()));
-                    }
+                    const bool stale = !sameDocContent(*result.data(), doc);
+                    deferMark([this, &db, rows, doc, stale, server = *result.data()] {
+                        try {
+                            db.write([&] {
+                                relinkDocSettlements(doc, server.items);
+                                keepServerId(db, idKinds::doc, doc.id, server.id);
+                                const std::optional<Doc> now = rows.get(doc.id);
+                                if (!now) {
+                                    // Removed here while it was on its way: the server's goes.
+                                    Doc gone = doc;
+                                    gone.syncFlag = SyncFlag::Deleted;
+                                    rows.put(gone);
+                                } else if (stale || !storedAlike(rows, *now, doc)) {
+                                    // Edited meanwhile: the edit goes as an update of the
+                                    // server's.
+                                    Doc edited = *now;
+                                    edited.syncFlag = SyncFlag::Updated;
+                                    rows.put(edited);
+                                } else {
+                                    rows.remove(doc.id);
+                                }
+                            });
+                        } catch (const std::exception &e) {
+                            // Kept Added: its next create is answered with this one's result.
+                            // Its settlements wait with it; the others go.
+                            for (const Trans &line : doc.items) {
+                                for (const Pairint &pair :
+                                     line.settleLocal.value_or(QList<Pairint>()))
+                                    m_heldSettles.insert(pair.key);
+                            }
+                            reportSyncError(syncTexts::docFailed().str(),
+                                            describeDoc(doc) + u":"_s
+                                                + QString::fromUtf8(e.what()));
+                        }
+                    });
                 }
             } else if (doc.syncFlag == SyncFlag::Updated) {
-                QCoro::Task<ApiResult<Doc>> task = m_docRemote.update(doc);
-                result = co_await task;
+                const Doc sent = docForServer(doc, serverId.value_or(doc.id));
+                if (isLocalId(sent.id))
+                    throw std::runtime_error("the document is not on the server yet");
+                QCoro::Task<ApiResult<Doc>> update = m_docRemote.update(sent);
+                result = co_await update;
+                tally(result);
+                if (accepted(result))
+                    markSent();
             } else {
-                if (isLocalId(doc.id)) {
+                if (!serverId) {
                     result = ApiResultData<Doc>(doc);
                 } else {
-                    QCoro::Task<ApiResult<Doc>> task = m_docRemote.remove(doc.id);
+                    QCoro::Task<ApiResult<Doc>> task = m_docRemote.remove(*serverId);
                     result = co_await task;
+                    tally(result);
+                    if (answeredNotFound(result))
+                        result = ApiResultData<Doc>(doc);
                 }
-            }
-            if (accepted(result) && doc.syncFlag != SyncFlag::Added) {
-                const ApiResult<Doc> gone = m_docs.delByID(doc.id);
-                if (gone.errorText() && !gone.errorText()->isEmpty())
-                    result = gone;
+                if (accepted(result))
+                    markSent();
             }
         } catch (const std::exception &e) {
             result = ApiResultFailure<Doc>(QString::fromUtf8(e.what()));
@@ -320,121 +507,6 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
         if (!accepted(result))
             reportSyncError(syncTexts::docFailed().str(),
                             describeDoc(doc) + u":"_s + errorMessageOf(result));
-    }
-    co_return relinked;
-}
-
-QCoro::Task<ApiResult<Settle>> OfflineSync::settlementForSync(Settle local) const
-{
-    ApiResult<Settle> result;
-    if (local.syncFlag == SyncFlag::Updated && isTradeKind(local.type) && !isLocalId(local.id)) {
-        QCoro::Task<ApiResult<Settle>> task = m_settleRemote.get(local.id);
-        result = co_await task;
-        if (accepted(result) && !result.data())
-            co_return ApiResultFailure<Settle>(u"Settlement %1: not on the server"_s.arg(local.id));
-        if (!accepted(result))
-            co_return result;
-        Settle merged = *result.data();
-        for (const SettleItem &item : std::as_const(local.items)) {
-            if (!holdsLine(merged.items, item))
-                merged.items.append(item);
-        }
-        result = ApiResultData<Settle>(merged);
-    } else {
-        result = ApiResultData<Settle>(local);
-    }
-    Settle s = *result.data();
-    if (s.type == TransType::Transfer || s.type == TransType::Capitals || !s.items.isEmpty())
-        co_return result;
-    TransListFilter filter;
-    setTransListFilterKind(filter, s.type, s.refID);
-    QCoro::Task<ApiResult<QList<Trans>>> task = TransRepository().list(filter);
-    const ApiResult<QList<Trans>> lines = co_await task;
-    if (!lines.data() || lines.data()->isEmpty())
-        co_return ApiResultFailure<Settle>(
-            u"Settlement %1: its reference has no journal lines"_s.arg(s.id));
-    if (s.accountFromRef == 0)
-        s.accountFromRef = lines.data()->first().accountRef;
-    Trans line = lines.data()->first();
-    for (const Trans &l : *lines.data()) {
-        if (l.accountRef == s.accountFromRef) {
-            line = l;
-            break;
-        }
-    }
-    SettleItem item;
-    item.row = 0;
-    item.docRef = s.id;
-    item.trans = line;
-    item.transactionRef = line.id;
-    item.debtor = line.creditor > 0 ? line.creditor : line.creditorReserved;
-    item.creditor = line.debtor > 0 ? line.debtor : line.debtorReserved;
-    s.items.append(item);
-    co_return ApiResultData<Settle>(s);
-}
-
-QCoro::Task<bool> OfflineSync::syncQueuedSettlements() const
-{
-    const SettlesLocalService &settles = m_orders.settles();
-    const ApiResult<QList<Settle>> queued = settles.toSync();
-    if (!queued.data()) {
-        reportSyncError(syncTexts::settlementFailed().str(), errorMessageOf(queued));
-        co_return false;
-    }
-    LocalDatabase &db = m_orders.database();
-    const QString name = u"Settle"_s;
-    for (const Settle &local : *queued.data()) {
-        ApiResult<Settle> result;
-        try {
-            if (local.syncFlag == SyncFlag::Added) {
-                std::optional<Settle> found;
-                if (hasPushKey(db, name, local.id)) {
-                    // Sent before: the server may hold it already.
-                    QCoro::Task<ApiResult<Settle>> ask
-                        = m_settleRemote.getByRef(local.type, local.refID);
-                    const ApiResult<Settle> known = co_await ask;
-                    if (!accepted(known))
-                        throw std::runtime_error(errorMessageOf(known).toStdString());
-                    found = known.data();
-                }
-                if (found) {
-                    result = ApiResultData<Settle>(*found);
-                } else {
-                    pushKeyFor(db, name, local.id);
-                    QCoro::Task<ApiResult<Settle>> build = settlementForSync(local);
-                    result = co_await build;
-                    if (accepted(result)) {
-                        Settle sent = *result.data();
-                        sent.id = 0;
-                        QCoro::Task<ApiResult<Settle>> task = m_settleRemote.create(sent);
-                        result = co_await task;
-                    }
-                }
-            } else if (local.syncFlag == SyncFlag::Updated) {
-                QCoro::Task<ApiResult<Settle>> build = settlementForSync(local);
-                result = co_await build;
-                if (accepted(result)) {
-                    QCoro::Task<ApiResult<Settle>> task = m_settleRemote.update(*result.data());
-                    result = co_await task;
-                }
-            } else if (isLocalId(local.id)) {
-                result = ApiResultData<Settle>(local);
-            } else {
-                QCoro::Task<ApiResult<Settle>> task = m_settleRemote.remove(local.id);
-                result = co_await task;
-            }
-            if (accepted(result)) {
-                db.write([&] {
-                    settles.collection().remove(local.id);
-                    forgetPushKey(db, name, local.id);
-                });
-            }
-        } catch (const std::exception &e) {
-            result = ApiResultFailure<Settle>(QString::fromUtf8(e.what()));
-        }
-        if (!accepted(result))
-            reportSyncError(syncTexts::settlementFailed().str(),
-                            describeSettle(local) + u":"_s + errorMessageOf(result));
     }
     co_return true;
 }
@@ -448,9 +520,8 @@ QCoro::Task<void> runOfflineSync()
 
 void rerunOfflineSync(QObject *context)
 {
-    QObject::connect(&connectionState().syncTrigger, &ObservableBool::changed, context, [] {
-        [[maybe_unused]] QCoro::Task<void> run = runOfflineSync();
-    });
+    QObject::connect(&connectionState().syncTrigger, &ObservableBool::changed, context,
+                     [] { [[maybe_unused]] QCoro::Task<void> run = runOfflineSync(); });
 }
 
 } // namespace kv

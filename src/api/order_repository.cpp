@@ -5,6 +5,8 @@
 #include "api/list_variables.h"
 #include "api/order_lines.h"
 #include "core/app_settings.h"
+#include "localdb/local_database.h"
+#include "localdb/stores/sync_marks.h"
 
 namespace kv {
 
@@ -133,9 +135,24 @@ QCoro::Task<ApiResult<QList<Order>>> OrderRemoteSource::list(OrderListFilter fil
     return runGraphQLListOperation(u"Orders"_s, gql::orders(),
                                    orderListVariables(filter).toObject(), &orderReader);
 }
+namespace {
+
+// A customer made here and sent since is named by the id the server gave it.
+void nameServerCustomer(Order &order)
+{
+    if (!isLocalId(order.customerRef) || !hasLocalDatabase())
+        return;
+    order.customerRef = toServerId(localDatabase(), idKinds::customer, order.customerRef);
+    if (isLocalId(order.customer.id))
+        order.customer.id = order.customerRef;
+}
+
+} // namespace
+
 QCoro::Task<ApiResult<Order>> OrderRemoteSource::create(Order order) const
 {
     // No id of this database goes to the server.
+    nameServerCustomer(order);
     order.id = 0;
     if (isLocalId(order.docRef))
         order.docRef = 0;
@@ -146,6 +163,7 @@ QCoro::Task<ApiResult<Order>> OrderRemoteSource::create(Order order) const
 }
 QCoro::Task<ApiResult<Order>> OrderRemoteSource::update(Order order) const
 {
+    nameServerCustomer(order);
     return runGraphQLOperation(u"OrderUpdate"_s, gql::orderUpdate(), orderVariables(order),
                                &orderReader);
 }

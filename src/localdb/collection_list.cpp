@@ -7,6 +7,7 @@
 #include "localdb/schemas/user_schemas.h"
 #include "localdb/stores/orders_local_service.h"
 #include "localdb/stores/push_keys.h"
+#include "localdb/stores/sync_marks.h"
 
 namespace kv {
 
@@ -26,7 +27,8 @@ QList<CollectionInfo> localCollectionSchemas()
         describe(codingSchema()),        describe(cashBoxSchema()),
         describe(bankSchema()),          describe(bankAccountSchema()),
         describe(docSchema()),           describe(settleSchema()),
-        describe(orderRelinkSchema()),
+        describe(orderRelinkSchema()),   describe(serverIdLinkSchema()),
+        describe(settleSendSchema()),
         describe(chequePaySchema()),     describe(chequeRecSchema()),
         describe(inOutSchema()),         describe(instalmentSchema()),
         describe(visitSchema()),         describe(trackingSchema()),

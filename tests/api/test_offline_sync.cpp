@@ -235,32 +235,6 @@ private Q_SLOTS:
         QCOMPARE(serverCount(m_peer, u"orders"_s, u"idempotencyKey"_s, local.idempotencyKey), 1);
     }
 
-    // A settlement create that may have reached the server asks for it by kind and reference
-    // before it is sent again.
-    void settlementRetryFindsTheServerOne()
-    {
-        Settle s = createSettle({.type = TransType::CashRec, .refID = 8801});
-        SettleItem item;
-        item.row = 1;
-        item.debtor = 40;
-        item.transactionRef = 1;
-        s.items = {item};
-        s.syncFlag = SyncFlag::Added;
-        const Settle local = *settles().add(s).data();
-        m_peer.control({{u"chaos"_s,
-                         QJsonObject {{u"lose"_s, 1.0},
-                                      {u"operations"_s, QJsonArray {u"SettlementCreate"_s}}}}});
-        sync();
-        m_peer.control({{u"chaos"_s, QJsonValue::Null}});
-        QVERIFY(hasPushKey(localDatabase(), u"Settle"_s, local.id));
-        sync();
-        QCOMPARE(m_peer.requestCount(u"SettlementCreate"_s), 1);
-        QCOMPARE(m_peer.requestCount(u"SettlementByRef"_s), 1);
-        QCOMPARE(serverCount(m_peer, u"accounting.settlements"_s, u"refID"_s, 8801), 1);
-        QCOMPARE(settles().collection().count(), 0);
-        QVERIFY(!hasPushKey(localDatabase(), u"Settle"_s, local.id));
-    }
-
     // One refused document is reported; the one after it is still sent.
     void failingDocumentDoesNotBlockTheOthers()
     {

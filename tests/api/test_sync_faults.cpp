@@ -1,5 +1,6 @@
 // The short form of the synchronisation's fault run (see tests/support/sync_fault_run.h):
-// 200 documents, the child killed at random moments, the server failing at random.
+// 200 records of every kind the synchronisation sends, the child killed at random moments, the
+// server failing, losing and delaying at random.
 
 #include "../support/sync_fault_run.h"
 
@@ -28,6 +29,8 @@ private Q_SLOTS:
         QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
         QCOMPARE(report.lost, 0);
         QCOMPARE(report.doubled, 0);
+        QCOMPARE(report.wrong, 0);
+        QCOMPARE(report.localIds, 0);
         QCOMPARE(report.waiting, 0);
         QVERIFY(report.kills > 0);
     }

@@ -191,6 +191,7 @@ private Q_SLOTS:
         settles().add(s);
         QVERIFY(settles().relinkItem(first, 0, 6, 555).data());
         const Settle moved = *settles().get(first + 1).data();
+        QCOMPARE(moved.syncFlag, SyncFlag::Added); // moved to no server id: new to the server
         QCOMPARE(moved.items.size(), 2);
         QCOMPARE(moved.items[0].docRef, first + 1);
         QCOMPARE(moved.items[0].transactionRef, 555);

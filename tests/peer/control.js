@@ -20,8 +20,12 @@
 //                           absent) meets at random, by the shares given: C.drop (the connection
 //                           is closed before the server acts), C.fail (an error answer), C.lose
 //                           (the server acts, then the connection is closed without the
-//                           answer). C.seed makes the sequence repeatable. {"chaos": null} ends it.
+//                           answer), C.delay (the answer waits up to C.delayMs, default 300,
+//                           then comes as usual). C.seed makes the sequence repeatable.
+//                           {"chaos": null} ends it.
 //   {"rows": "a.b"}         answers {"rows": the store's value at that path} (what a test checks)
+//   {"mutations": true}     answers {"mutations": [{"fields", "variables"}]}: every mutation
+//                           received since the last reset (the latest 20000), as sent
 //   other keys              a domain's own arrangements (its `command`, see domains/index.js)
 //   {"publicFile": {"path": "avatar/profile/0.webp", "base64": "...", "mimetype"?}}
 //                           serves the file under /public/ at that path; without "base64" the
@@ -36,7 +40,7 @@
 // subscriptions.
 
 function freshStats() {
-  return { requests: {}, chaos: { drop: 0, fail: 0, lose: 0 }, wsConnections: 0, wsAuthorized: 0, wsRejected: 0, wsPings: 0,
+  return { requests: {}, chaos: { drop: 0, fail: 0, lose: 0, delay: 0 }, wsConnections: 0, wsAuthorized: 0, wsRejected: 0, wsPings: 0,
            subscriptions: 0, activeSubscriptions: 0 };
 }
 
@@ -80,6 +84,13 @@ class Control {
     this.topics = {};
     this.chaos = null;
     this.seed = 1;
+    this.mutations = [];
+  }
+
+  // Keeps what a mutation carried, for a test that checks every request a client sent.
+  recordMutation(fields, variables) {
+    this.mutations.push({ fields, variables: variables || {} });
+    if (this.mutations.length > 20000) this.mutations.shift();
   }
 
   // A repeatable sequence in [0, 1) (mulberry32).
@@ -91,13 +102,13 @@ class Control {
   }
 
   // What the chaos of the moment does to a request for these root fields: 'drop', 'fail',
-  // 'lose' or null.
+  // 'lose', 'delay' or null.
   chaosFor(fields) {
     const c = this.chaos;
     if (!c || (c.operations && !fields.some((f) => c.operations.includes(f)))) return null;
     const r = this.random();
     let edge = 0;
-    for (const kind of ['drop', 'fail', 'lose']) {
+    for (const kind of ['drop', 'fail', 'lose', 'delay']) {
       edge += c[kind] || 0;
       if (r < edge) {
         this.stats.chaos[kind] += 1;
@@ -176,7 +187,11 @@ class Control {
       this.faults = [];
       this.stats = freshStats();
     }
-    if (cmd.reset) this.chaos = null;
+    if (cmd.reset) {
+      this.chaos = null;
+      this.mutations = [];
+    }
+    if (cmd.mutations) return { ok: true, mutations: this.mutations };
     if (cmd.fault) this.faults.push({ ...cmd.fault });
     if ('chaos' in cmd) {
       this.chaos = cmd.chaos;

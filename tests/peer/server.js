@@ -161,6 +161,7 @@ async function handleGraphql(req, res) {
 
   const fields = rootFields(operation);
   control.count(fields);
+  if (operation.operation === 'mutation') control.recordMutation(fields, variables);
   const token = bearerOf(req.headers.authorization);
   const fault = control.takeFault(fields);
   if (fault) {
@@ -172,6 +173,9 @@ async function handleGraphql(req, res) {
   const chaos = control.chaosFor(fields);
   if (chaos === 'drop') return req.socket.destroy();
   if (chaos === 'fail') return sendJson(res, 200, { errors: [{ message: 'random failure' }], data: null });
+  if (chaos === 'delay') {
+    await new Promise((r) => setTimeout(r, control.random() * (control.chaos.delayMs || 300)));
+  }
 
   const authorized = store.isValidToken(token);
   if (!authorized && fields.some((f) => !publicFields.has(f))) {

@@ -93,7 +93,8 @@ Settle SettlesLocalService::relinkItemOrThrow(qint64 settleId, qint64 newId, qin
         moved.id = id;
         moved.refID = newRefId;
         moved.items = items;
-        moved.syncFlag = SyncFlag::Updated;
+        // Moved to no server id (the server made no settlement): it is new to the server.
+        moved.syncFlag = newId == 0 ? SyncFlag::Added : SyncFlag::Updated;
         moved.idLocal = settleId;
         c.put(moved);
         read.items = items;

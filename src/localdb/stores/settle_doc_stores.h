@@ -31,8 +31,9 @@ public:
     ApiResult<QList<Settle>> toSync() const;
     // Moves a stored settlement to the server's id and reference in one transaction: lines of
     // the settlement point at the new id, the line settling `transId` goes, the row becomes
-    // Updated and remembers its old id. Refused, changing nothing, when another row that
-    // waits for the synchronisation holds the new id. The data is the row as it was read.
+    // Updated (Added when the new id is 0: it takes a local id) and remembers its old id. Refused,
+    // changing nothing, when another row that waits for the synchronisation holds the new id. The
+    // data is the row as it was read.
     ApiResult<Settle> relinkItem(qint64 settleId, qint64 newId, qint64 newRefId,
                                  qint64 transId) const;
     // The same inside the caller's transaction; throws on any failure.
