@@ -20,18 +20,4 @@ inline bool near(double a, double b)
     return std::abs(a - b) < 1e-6;
 }
 
-inline bool isTradeKind(TransType kind)
-{
-    switch (kind) {
-    case TransType::PreSell:
-    case TransType::Sell:
-    case TransType::Buy:
-    case TransType::RevertSell:
-    case TransType::RevertBuy:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace kv::syncDetail

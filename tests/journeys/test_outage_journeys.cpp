@@ -195,14 +195,9 @@ private Q_SLOTS:
         }
         QVERIFY(customerId != 0 && !isLocalId(customerId));
         const QString description = test::sampleName(4, u"offline-"_s);
-        QEXPECT_FAIL("", "the invoice names its customer's local id until the synchronisation "
-                         "rewrites references to the server's ids", Continue);
         QTRY_COMPARE_WITH_TIMEOUT(serverCount(j, u"orders"_s, u"description"_s, description), 1,
                                   5000);
-        QEXPECT_FAIL("", "the invoice names its customer's local id until the synchronisation "
-                         "rewrites references to the server's ids", Continue);
         QCOMPARE(serverInvoice(j, description).value(u"customerRef"_s).toInteger(), customerId);
-        QEXPECT_FAIL("", "the invoice refused for its customer's local id waits", Continue);
         QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, 5000);
         QCOMPARE(serverCount(j, u"customers"_s, u"name"_s, made.name), 1);
         QCOMPARE(serverCount(j, u"accounting.settlements"_s, u"refID"_s, 8871), 1);
