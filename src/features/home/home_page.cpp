@@ -4,7 +4,7 @@
 #include "core/texts.h"
 #include "features/app_state.h"
 #include "features/home/catalogue_fill_bar.h"
-#include "features/home/history_tab.h"
+#include "features/history/history_tab.h"
 #include "features/home/home_tab.h"
 #include "features/navigation.h"
 #include "features/pending_page.h"

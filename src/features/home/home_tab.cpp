@@ -11,7 +11,7 @@
 #include "core/texts.h"
 #include "features/app_state.h"
 #include "features/home/home_menu.h"
-#include "features/home/more_menu.h"
+#include "features/more/more_menu.h"
 #include "features/pending_page.h"
 #include "features/shared_providers.h"
 #include "features/tile_button.h"
