@@ -118,7 +118,4 @@ extern const Provider<FeatureServices> featureServicesProvider;
 // with no rights.
 UserAccess currentUserAccess(ProviderContainer &scope);
 
-// Every feature's pages, by route name: the one place screens are registered.
-QHash<QString, PageBuilder> featurePages();
-
 } // namespace kv

@@ -5,8 +5,8 @@
 #include "../../support/feature_fixture.h"
 #include "api/session.h"
 #include "api/setting_repository.h"
+#include "features/accounts/accounts_routes.h"
 #include "features/more/more_menu.h"
-#include "features/route_screens.h"
 #include "localdb/local_database.h"
 #include "models/market.h"
 #include "platform/prefs/preferences_store.h"
@@ -310,7 +310,7 @@ private Q_SLOTS:
         // "Account" opens the user's own account, from the customer record the route takes.
         QTest::mouseClick(page->tile(MoreEntry::account), Qt::LeftButton);
         QCOMPARE(f.router->current().name, u"signUpInfo"_s);
-        const RouteScreen account = routeScreen(f.router->current(), false);
+        const RouteScreen account = routeScreen(accountRoutes(), f.router->current(), false);
         QCOMPARE(account.outcome, RouteScreen::Outcome::Screen);
         QCOMPARE(account.screen, u"SignUpInfoPage"_s);
         QCOMPARE(account.arguments.value(u"customerId"_s).toLongLong(), 3);
