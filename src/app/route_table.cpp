@@ -16,9 +16,11 @@
 #include "features/customers/customers_routes.h"
 #include "features/events/events_routes.h"
 #include "features/finance/finance_routes.h"
+#include "features/history/history_routes.h"
 #include "features/home/home_routes.h"
 #include "features/invoices/invoices_routes.h"
 #include "features/media/media_routes.h"
+#include "features/more/more_routes.h"
 #include "features/notification/notification_routes.h"
 #include "features/products/products_routes.h"
 #include "features/reports/reports_routes.h"
@@ -132,6 +134,11 @@ QList<RouteDef> appRouteTable()
     for (const RouteDeclaration &route : appRoutes())
         table.append({route.name, route.path});
     return table;
+}
+
+HomePanes appHomePanes()
+{
+    return {&historyPane, &morePane};
 }
 
 QHash<QString, PageBuilder> appPages()

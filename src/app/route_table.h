@@ -2,6 +2,7 @@
 
 #include "api/session.h"
 #include "features/feature_pages.h"
+#include "features/home_panes.h"
 #include "features/route_declaration.h"
 #include "models/enums.h"
 #include "platform/router/router.h"
@@ -18,6 +19,8 @@ FeatureServices appFeatureServices(bool contactServer = true);
 const RouteDeclarations &appRoutes();
 // Their names and paths, for the router.
 QList<RouteDef> appRouteTable();
+// The panes of the home page, from the features that give them.
+HomePanes appHomePanes();
 // The page builder of each route, by name.
 QHash<QString, PageBuilder> appPages();
 // What a route opens for a location, and its access rule for an extra.

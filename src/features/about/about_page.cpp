@@ -4,6 +4,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/routes.h"
 #include "features/tile_button.h"
 #include "widgets/icons.h"
 
@@ -72,7 +73,7 @@ AboutPage::AboutPage(const PageContext &context, QWidget *parent)
     Router *router = context.router;
     connect(home, &QPushButton::clicked, this, [router] {
         if (router)
-            router->goNamed(u"root"_s);
+            goRoute(*router, routes::root);
     });
     column->addWidget(home, 0, Qt::AlignCenter);
     layout->addLayout(column);

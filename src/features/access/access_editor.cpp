@@ -4,7 +4,7 @@
 #include "api/auth_operations.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "features/home/home_tab.h"
+#include "features/role_names.h"
 #include "features/tile_button.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/error_message_dialog.h"
@@ -25,16 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-QList<std::pair<AppRoles, QString>> roleNames()
-{
-    QList<std::pair<AppRoles, QString>> out;
-    for (AppRoles role : {AppRoles::GUEST, AppRoles::CUSTOMER, AppRoles::VISITOR,
-                          AppRoles::DISTRIBUTOR, AppRoles::CASHER, AppRoles::SELLER,
-                          AppRoles::STOREKEEPER, AppRoles::MANAGER, AppRoles::ADMIN})
-        out.append({role, roleDisplayName(role)});
-    return out;
-}
 
 QList<std::pair<TransType, QString>> accessPartNames()
 {

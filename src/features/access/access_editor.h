@@ -18,8 +18,6 @@ class QStackedWidget;
 
 namespace kv {
 
-// The nine roles in display order with their names in the interface language.
-QList<std::pair<AppRoles, QString>> roleNames();
 // The 16 parts of the rights table in display order with their names.
 QList<std::pair<TransType, QString>> accessPartNames();
 

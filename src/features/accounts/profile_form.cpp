@@ -6,7 +6,8 @@
 #include "api/session.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "features/access/access_editor.h"
+#include "features/role_names.h"
+#include "features/routes.h"
 #include "widgets/form_fields.h"
 #include "features/preference_sheets.h"
 #include "features/navigation.h"
@@ -281,7 +282,7 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
             if (AuthStatusNotifier::instance().isAuthenticated())
                 setSignedOut();
             if (m_context.router)
-                m_context.router->goNamed(u"login"_s);
+                goRoute(*m_context.router, routes::login);
         });
         column->addWidget(login);
     }
@@ -380,7 +381,7 @@ void ProfileForm::submit()
             if (!page->m_state->isGuest())
                 Q_EMIT page->registered();
             else if (page->m_context.router)
-                page->m_context.router->goNamed(u"login"_s);
+                goRoute(*page->m_context.router, routes::login);
             co_return;
         }
         page->m_fields.value(fieldName(ProfileField::password))->clear();
@@ -392,7 +393,7 @@ void ProfileForm::submit()
             me.mustChangePassword = answer.data()->mustChangePassword;
             setCurrentUser(me);
             if (wasForced && !me.mustChangePassword && page->m_context.router)
-                page->m_context.router->goNamed(u"root"_s);
+                goRoute(*page->m_context.router, routes::root);
         }
     }(self, f);
 }
@@ -420,7 +421,7 @@ void ProfileForm::openPicturePicker()
     // The picture shown above, which the picker replaces.
     upload.images = {initImagex(id, upload.folder, QString::number(id) + u".webp"_s)};
     upload.quality = 10;
-    m_context.router->pushNamed(u"imagePicker"_s, {}, QVariant::fromValue(upload));
+    pushRoute(*m_context.router, routes::imagePicker, upload);
 }
 
 GeneratedPasswordDialog::GeneratedPasswordDialog(const QString &userName, const QString &password,

@@ -5,6 +5,7 @@
 #include "core/language_profile.h"
 #include "features/accounts/profile_form.h"
 #include "features/navigation.h"
+#include "features/routes.h"
 #include "widgets/async_value_view.h"
 
 #include <QPointer>
@@ -89,7 +90,7 @@ SignUpPage::SignUpPage(const PageContext &context, ProfileOperations operations,
 void SignUpPage::handleBack()
 {
     if (m_context.router && !m_context.router->pop())
-        m_context.router->goNamed(u"login"_s);
+        goRoute(*m_context.router, routes::login);
 }
 
 SignUpInfoPage::SignUpInfoPage(const PageContext &context, qint64 customerId, AccountLoader loader,

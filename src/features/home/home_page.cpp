@@ -3,8 +3,8 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/home_panes.h"
 #include "features/home/catalogue_fill_bar.h"
-#include "features/history/history_tab.h"
 #include "features/home/home_tab.h"
 #include "features/navigation.h"
 #include "features/pending_page.h"
@@ -172,8 +172,10 @@ QWidget *HomePage::buildPane(int index, const QString &key)
     const HomeDestination &destination = m_state->destinations()[index];
     if (key == u"home"_s)
         return new HomeDashboardTab(m_context);
-    if (key == u"history"_s)
-        return new HistoryTab(m_context);
+    if (key == u"history"_s) {
+        if (const HomePanes panes = m_context.scope->read(homePanesProvider); panes.history)
+            return panes.history(m_context);
+    }
     if (key == u"distribution"_s) {
         // The same English word in every language.
         auto *label = new QLabel(u"Distribution"_s);

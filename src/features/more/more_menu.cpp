@@ -3,7 +3,6 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "features/home/home_tab.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
 #include "platform/log/log_viewer.h"
@@ -91,20 +90,9 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     outer->addWidget(scroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
+    m_column = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto *header = new HomeHeader(currentUser(), wide,
-                                  context.scope->read(featureServicesProvider).contactServer);
-    header->setObjectName(u"moreMenuHeader"_s);
-    header->setFixedHeight(320);
-    connect(header, &HomeHeader::drawerRequested, this, &MoreMenuPage::closeRequested);
-    // The signed-in user's own account, by its customer record.
-    connect(header, &HomeHeader::avatarTapped, this, [this] {
-        if (m_context.router)
-            m_context.router->pushNamed(u"signUpInfo"_s, {},
-                                        QVariant::fromValue(currentUser().customer));
-    });
-    column->addWidget(header);
 
     auto *menu = new QVBoxLayout;
     menu->setContentsMargins(8, 0, 8, 8);
@@ -128,17 +116,16 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     scroll->setWidget(content);
 }
 
+void MoreMenuPage::setHeader(QWidget *header)
+{
+    header->setFixedHeight(320);
+    m_column->insertWidget(0, header);
+}
+
 MenuTile *MoreMenuPage::tile(MoreEntry entry) const
 {
     const qsizetype at = m_entries.indexOf(entry);
     return at < 0 ? nullptr : m_tiles.at(at);
-}
-
-void MoreMenuPage::push(const QString &route, const QVariant &extra)
-{
-    Q_EMIT closeRequested();
-    if (m_context.router)
-        m_context.router->pushNamed(route, {}, extra);
 }
 
 void MoreMenuPage::report(MoreEntry entry, const MoreActionOutcome &outcome)
@@ -192,22 +179,22 @@ void MoreMenuPage::activate(MoreEntry entry)
         return;
     switch (entry) {
     case MoreEntry::settings:
-        push(u"setting"_s);
+        push(routes::setting);
         return;
     case MoreEntry::account:
-        push(u"signUpInfo"_s, QVariant::fromValue(currentUser().customer));
+        push(routes::signUpInfo, currentUser().customer);
         return;
     case MoreEntry::access:
-        push(u"roles"_s);
+        push(routes::roles);
         return;
     case MoreEntry::market:
-        push(u"marketList"_s);
+        push(routes::marketList);
         return;
     case MoreEntry::about:
-        push(u"about"_s);
+        push(routes::about);
         return;
     case MoreEntry::databaseLog:
-        push(u"reportLogTrans"_s);
+        push(routes::reportLogTrans);
         return;
     case MoreEntry::log:
         showLog();
@@ -237,7 +224,7 @@ void MoreMenuPage::activate(MoreEntry entry)
         m_state.signOut();
         Q_EMIT closeRequested();
         if (m_context.router)
-            m_context.router->goNamed(u"login"_s);
+            goRoute(*m_context.router, routes::login);
         return;
     }
 }

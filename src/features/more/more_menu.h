@@ -6,8 +6,11 @@
 
 #include "features/feature_pages.h"
 #include "features/more/more_menu_state.h"
+#include "features/routes.h"
 
 #include <QWidget>
+
+class QVBoxLayout;
 
 namespace kv {
 
@@ -25,6 +28,8 @@ public:
     bool wide() const { return m_wide; }
     QList<MenuTile *> tiles() const { return m_tiles; }
     MenuTile *tile(MoreEntry entry) const;
+    // Puts the header the home page gives over the entries.
+    void setHeader(QWidget *header);
     // Runs the action of an entry, as a tap does.
     void activate(MoreEntry entry);
     // The message of the last action that ended, empty when nothing was said.
@@ -39,10 +44,17 @@ Q_SIGNALS:
 private:
     void report(MoreEntry entry, const MoreActionOutcome &outcome);
     void run(MoreEntry entry, QCoro::Task<MoreActionOutcome> task);
-    void push(const QString &route, const QVariant &extra = {});
+    // Closes the drawer, then opens the route.
+    template<typename V, typename... Value> void push(const Route<V> &route, const Value &...value)
+    {
+        Q_EMIT closeRequested();
+        if (m_context.router)
+            pushRoute(*m_context.router, route, value...);
+    }
     void showLog();
 
     PageContext m_context;
+    QVBoxLayout *m_column = nullptr;
     bool m_wide;
     MoreMenuState m_state;
     QList<MenuTile *> m_tiles;

@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "features/app_state.h"
 #include "features/route_extras.h"
+#include "features/routes.h"
 #include "features/tile_button.h"
 #include "models/imagex.h"
 #include "models/model_context.h"
@@ -93,7 +94,7 @@ QWidget *firmLogoTile(const PageContext &context, bool manager)
             upload.kind = MediaFieldname::profile;
             upload.folder = modelContext().serverAddress + u"/public/avatar/profile/"_s;
             upload.images = {initImagex(0, upload.folder, u"0.webp"_s)};
-            context.router->pushNamed(u"imagePicker"_s, {}, QVariant::fromValue(upload));
+            pushRoute(*context.router, routes::imagePicker, upload);
         }
     });
     return logoTile;
@@ -552,8 +553,7 @@ void SettingsPage::openBanner()
                        upload.folder = modelContext().serverAddress + u"/public/media/banner/"_s;
                        for (const MediaFile &file : result.data().value_or(QList<MediaFile>()))
                            upload.images.append(initImagex(0, upload.folder, file.filename));
-                       self->m_context.router->pushNamed(u"imagePicker"_s, {},
-                                                         QVariant::fromValue(upload));
+                       pushRoute(*self->m_context.router, routes::imagePicker, upload);
                    });
 }
 
