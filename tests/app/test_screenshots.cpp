@@ -247,14 +247,14 @@ private Q_SLOTS:
                 lines << line;
             }
             QVERIFY(apiResultHasNoError(TransRepository().local().save(lines)));
-            sharedHistoryFilter().localOnly = true;
+            historyFilter(*app->scope).localOnly = true;
             setCurrentPage(*app->scope, u"history"_s);
             auto *history = home->findChild<HistoryTab *>();
             QVERIFY(history);
             QTRY_COMPARE(history->linesPage(TabTransList::ALL)->lines().size(), 3);
             shoot(window, u"history_%1.png"_s.arg(tag));
             verifyNothingClipped(history);
-            sharedHistoryFilter().localOnly = false;
+            historyFilter(*app->scope).localOnly = false;
             setCurrentPage(*app->scope, u"home"_s);
         }
 

@@ -6,6 +6,7 @@
 #include "api/session.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/page_state.h"
 #include "features/role_names.h"
 #include "features/routes.h"
 #include "widgets/form_fields.h"
@@ -55,8 +56,16 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
                          const Customer &customer, ProfileOperations operations, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_state(new ProfileFormState(profile, customer, currentUserAccess(*context.scope).role,
-                                   std::move(operations), this))
+    , m_state(&pageState<ProfileFormState>(
+          u"profileFormState"_s, context, this,
+          [&] {
+              return std::make_unique<ProfileFormState>(
+                  profile, customer, currentUserAccess(*context.scope).role, std::move(operations));
+          },
+          // A page shows the form anew for another account (after a registration).
+          [&](const ProfileFormState &held) {
+              return held.profile().id == profile.id && held.customer().id == customer.id;
+          }))
 {
     setObjectName(u"profileForm"_s);
     const LanguageProfile &lang = currentProfile();
@@ -143,6 +152,8 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
               m_fields.insert(fieldName(name), edit);
               m_errors.insert(fieldName(name), error);
               connect(edit, &QLineEdit::returnPressed, this, &ProfileForm::submit);
+              connect(edit, &QLineEdit::textEdited, this,
+                      [this] { m_state->keepTyped(fields()); });
               return edit;
           };
     addLine(ProfileField::fullName, Tr {u"ناوی سیانی"_s, u"نام کامل"_s, u"Full Name"_s},
@@ -159,6 +170,8 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
                                                              : Qt::AlignLeft | Qt::AlignAbsolute);
     m_address->document()->setDefaultTextOption(lines);
     m_address->setPlainText(initial.address);
+    connect(m_address, &QPlainTextEdit::textChanged, this,
+            [this] { m_state->keepTyped(fields()); });
     const int line = m_address->fontMetrics().lineSpacing();
     m_address->setMinimumHeight(line * 4 + 12);
     m_address->setMaximumHeight(line * 10 + 12);
@@ -185,7 +198,7 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
     // Masked for everyone, administrators included.
     QLineEdit *password
         = addLine(ProfileField::password, Tr {u"وشەی نهێنی"_s, u"رمز عبور"_s, u"Password"_s},
-                  QString(), true, true);
+                  initial.password, true, true);
     if (!m_state->passwordRequired())
         password->setPlaceholderText(
             m_state->isNew()
@@ -197,7 +210,7 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
         QLineEdit *confirm
             = addLine(ProfileField::confirmPassword,
                       Tr {u"وشەی نھێنی دوبارە بكەوە"_s, u"تکرار رمز عبور"_s, u"Confirm Password"_s},
-                      QString(), true, true);
+                      initial.confirmPassword, true, true);
         // Checked as the user types.
         const auto recheck = [this] {
             const auto error = m_state->validateConfirm(
@@ -327,7 +340,7 @@ ProfileFormFields ProfileForm::fields() const
     ProfileFormFields f;
     f.fullName = text(ProfileField::fullName);
     f.userName = text(ProfileField::userName);
-    f.address = m_address->toPlainText();
+    f.address = m_address ? m_address->toPlainText() : QString();
     f.password = text(ProfileField::password);
     f.confirmPassword = text(ProfileField::confirmPassword);
     return f;

@@ -116,6 +116,8 @@ QString ProfileFormState::saveLabel() const
 
 ProfileFormFields ProfileFormState::initialFields() const
 {
+    if (m_typed)
+        return *m_typed;
     ProfileFormFields fields;
     fields.fullName = m_profile.name;
     fields.userName = isGuest() ? QString() : m_profile.username;

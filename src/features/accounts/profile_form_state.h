@@ -74,8 +74,11 @@ public:
 
     QString title() const;
     QString saveLabel() const;
-    // What the fields start with.
+    // What the fields start with: what the user typed when the form was built before (a
+    // language switch), else the account's own values.
     ProfileFormFields initialFields() const;
+    // Keeps what the fields hold as the user types.
+    void keepTyped(const ProfileFormFields &fields) { m_typed = fields; }
 
     // The message of each field that fails, by field name; empty when all are good.
     QHash<QString, QString> validate(const ProfileFormFields &fields) const;
@@ -121,6 +124,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    std::optional<ProfileFormFields> m_typed;
     Profile m_profile;
     Customer m_customer;
     bool m_administrator;

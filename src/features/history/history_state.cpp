@@ -5,6 +5,7 @@
 #include "core/date_format.h"
 #include "core/texts.h"
 #include "features/navigation.h"
+#include "platform/state/provider_container.h"
 #include "models/market.h"
 
 using namespace Qt::StringLiterals;
@@ -49,10 +50,14 @@ QList<TransType> transTypesForFilter(TabTransList section)
     return {};
 }
 
-TransListFilter &sharedHistoryFilter()
+// Kept for the scope's life: the history pane is rebuilt with the home page (a language
+// switch, each visit), its filter is not.
+const Provider<std::shared_ptr<TransListFilter>> historyFilterProvider(
+    u"historyFilterProvider"_s, [](Ref) { return std::make_shared<TransListFilter>(); });
+
+TransListFilter &historyFilter(ProviderContainer &scope)
 {
-    static TransListFilter filter;
-    return filter;
+    return *scope.read(historyFilterProvider);
 }
 
 TransListFilter recPayHistoryFilter()

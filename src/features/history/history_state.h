@@ -28,8 +28,8 @@ QList<HistorySection> historySections(const QString &editionCode);
 // The kinds a section lists when no finer kind is chosen.
 QList<TransType> transTypesForFilter(TabTransList section);
 
-// The filter of the "All" page and of the route "orders", for the whole run.
-TransListFilter &sharedHistoryFilter();
+// The filter of the "All" page and of the route "orders", held by the scope for its life.
+TransListFilter &historyFilter(ProviderContainer &scope);
 // A fresh filter of the receipts and payments page.
 TransListFilter recPayHistoryFilter();
 

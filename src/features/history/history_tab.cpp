@@ -426,7 +426,7 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
         const TabTransList section = TabTransList(index);
         QWidget *page = nullptr;
         if (section == TabTransList::ALL)
-            page = new TransListPage(context, &sharedHistoryFilter(), buildSectionBar());
+            page = new TransListPage(context, &historyFilter(*context.scope), buildSectionBar());
         else if (section == TabTransList::RECPAY)
             page = new TransListPage(context, m_recPayFilter.get(), buildSectionBar());
         else {

@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "features/app_state.h"
 #include "features/route_extras.h"
+#include "features/page_state.h"
 #include "features/routes.h"
 #include "features/tile_button.h"
 #include "models/imagex.h"
@@ -103,7 +104,10 @@ QWidget *firmLogoTile(const PageContext &context, bool manager)
 SettingsPage::SettingsPage(const PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_state(context.scope->read(appSettingsProvider), currentUser().appRole)
+    , m_state(pageState<SettingsState>(u"settingsState"_s, context, this, [&] {
+        return std::make_unique<SettingsState>(context.scope->read(appSettingsProvider),
+                                               currentUser().appRole);
+    }))
 {
     setObjectName(u"settingsPage"_s);
     setLayoutDirection(currentProfile().textDirection);
@@ -171,7 +175,11 @@ void SettingsPage::addRowText(QFormLayout *form, const QString &name, const QStr
         if (!self)
             return;
         QCoro::connect(self->m_state.saveRowText(name, text), self.data(),
-                       [self, name](const QString &error) { self->finish(name, error); });
+                       [self, name](const QString &error) {
+                           // Taken or refused, the field shows the value in force again.
+                           self->m_state.forgetTyped(name);
+                           self->finish(name, error);
+                       });
     };
     if (multiLine) {
         auto *box = new MultiLineField;
@@ -179,9 +187,17 @@ void SettingsPage::addRowText(QFormLayout *form, const QString &name, const QStr
         box->setTabChangesFocus(true);
         box->setEnabled(editable);
         box->onFinished = [box, save] { save(box->toPlainText()); };
-        m_refreshers.append([box, name] {
-            box->setPlainText(SettingsState::rowText(name));
-            box->document()->setModified(false);
+        connect(box, &QPlainTextEdit::textChanged, this, [this, box, name] {
+            if (box->toPlainText() != SettingsState::rowText(name))
+                m_state.keepTyped(name, box->toPlainText());
+            else
+                m_state.forgetTyped(name);
+        });
+        m_refreshers.append([this, box, name] {
+            const QString stored = SettingsState::rowText(name);
+            const QString shown = m_state.typedOr(name, stored);
+            box->setPlainText(shown);
+            box->document()->setModified(shown != stored);
         });
         form->addRow(title, box);
         return;
@@ -198,9 +214,14 @@ void SettingsPage::addRowText(QFormLayout *form, const QString &name, const QStr
             save(edit->text());
         }
     });
-    m_refreshers.append([edit, name] {
-        edit->setText(SettingsState::rowText(name));
-        edit->setModified(false);
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, name](const QString &text) { m_state.keepTyped(name, text); });
+    m_refreshers.append([this, edit, name] {
+        const QString stored = SettingsState::rowText(name);
+        const QString shown = m_state.typedOr(name, stored);
+        edit->setText(shown);
+        // A typed text not yet taken is saved when its edit ends.
+        edit->setModified(shown != stored);
     });
     form->addRow(title, edit);
 }

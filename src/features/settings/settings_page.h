@@ -54,7 +54,8 @@ private:
     void pickDefaultCustomer();
 
     PageContext m_context;
-    SettingsState m_state;
+    // The page scope's, kept across a rebuild of the page.
+    SettingsState &m_state;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_column = nullptr;
     QList<std::function<void()>> m_refreshers;

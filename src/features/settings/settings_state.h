@@ -9,6 +9,7 @@
 #include "models/customer.h"
 #include "models/enums.h"
 
+#include <QHash>
 #include <QCoroTask>
 #include <QStringList>
 #include <functional>
@@ -85,6 +86,17 @@ public:
     // With more than one currency the default currency's text is not edited here.
     static bool isMultiCurrency();
 
+    // ---- What is typed and not yet taken ----
+    // A text field's text while it is typed, kept until its edit ends in a save, so that a
+    // rebuild of the page shows it again.
+    void keepTyped(const QString &name, const QString &text) { m_typed.insert(name, text); }
+    void forgetTyped(const QString &name) { m_typed.remove(name); }
+    // The typed text of the field, else `stored`.
+    QString typedOr(const QString &name, const QString &stored) const
+    {
+        return m_typed.value(name, stored);
+    }
+
 private:
     QString refusedText() const;
 
@@ -92,6 +104,7 @@ private:
     AppRoles m_role;
     RowWriter m_writer;
     QList<DashboardItemChoice> m_dashboardItems;
+    QHash<QString, QString> m_typed;
 };
 
 // The customer fresh invoices start with when "Select Default Customer" is on; none (id 0)

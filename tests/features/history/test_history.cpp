@@ -80,7 +80,6 @@ private Q_SLOTS:
         m_fixture.freshDatabase();
         test::useProfile(u"fa"_s);
         setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
-        sharedHistoryFilter() = TransListFilter();
     }
     void cleanup() { closeLocalDatabase(); }
 
@@ -90,7 +89,8 @@ private Q_SLOTS:
         const QList<HistorySection> kurdish = historySections(u"ku"_s);
         QCOMPARE(kurdish.size(), 4);
         QCOMPARE(kurdish.last().section, TabTransList::INOUT);
-        QCOMPARE(historyPageTag(sharedHistoryFilter()), SourceType::NON);
+        ProviderContainer scope;
+        QCOMPARE(historyPageTag(historyFilter(scope)), SourceType::NON);
         QCOMPARE(historyPageTag(recPayHistoryFilter()), SourceType::List2);
         QCOMPARE(recPayHistoryFilter().typerefs.size(), 12);
     }
@@ -264,7 +264,7 @@ private Q_SLOTS:
         // "Offline" switches this page's own filter only.
         page->findChild<QToolButton *>(u"offline"_s)->click();
         QVERIFY(filter.localOnly);
-        QVERIFY(!sharedHistoryFilter().localOnly);
+        QVERIFY(!historyFilter(*f.scope).localOnly);
     }
 
     // Each label of the bar, against the development server, lists lines of its kinds only,
@@ -372,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(recPay.typerefs, QList<TransType> {TransType::Income});
         view->findChild<SwitchSettingTile *>(u"offline"_s)->toggle()->click();
         QVERIFY(recPay.localOnly);
-        QVERIFY(!sharedHistoryFilter().localOnly);
+        QVERIFY(!historyFilter(*f.scope).localOnly);
         view->findChild<QPushButton *>(u"filters"_s)->click();
         QTRY_VERIFY(answer);
         QVERIFY(*answer);
@@ -574,7 +574,7 @@ private Q_SLOTS:
     {
         test::FeatureFixture f({}, 1280);
         settingValues().transListView = int(ListViewMode::TILE1);
-        auto *cards = f.show(new TransListPage(f.context(), &sharedHistoryFilter(), nullptr));
+        auto *cards = f.show(new TransListPage(f.context(), &historyFilter(*f.scope), nullptr));
         QVERIFY(!cards->tableView());
         QSignalSpy loaded(cards, &TransListPage::pageLoaded);
         QTRY_COMPARE(loaded.size(), 1);
