@@ -4,6 +4,7 @@
 #include "../support/feature_fixture.h"
 #include "app/main_window.h"
 #include "app/route_table.h"
+#include "features/access/access_editor.h"
 #include "features/accounts/profile_form.h"
 #include "features/accounts/sign_up_pages.h"
 #include "features/app_state.h"
@@ -112,6 +113,32 @@ private Q_SLOTS:
             = historyAfter->linesPage(TabTransList::ALL)->state().filter();
         QCOMPARE(filter.typerefs, QList<TransType> {TransType::Income});
         QVERIFY(filter.localOnly);
+    }
+
+    // The access editor stays on the step, role and part the administrator had reached.
+    void accessEditorKeepsItsStep()
+    {
+        Profile owner = guestProfile();
+        owner.username = u"owner"_s;
+        owner.appRole = AppRoles::ADMIN;
+        setCurrentUser(owner);
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services);
+        std::unique_ptr<Router> router(buildAppRouter());
+        MainWindow window(router.get(), f.scope.get(), appPages());
+        pushRoute(*router, routes::roles);
+        auto *editor = qobject_cast<AccessEditorPage *>(window.currentPage());
+        QVERIFY(editor);
+        editor->state()->chooseRole(AppRoles::CASHER);
+        editor->state()->choosePart(TransType::Income);
+        const int step = editor->state()->step();
+        QVERIFY(switchLanguage(*f.scope, QLocale(u"en_US"_s)));
+        auto *after = qobject_cast<AccessEditorPage *>(window.currentPage());
+        QVERIFY(after && after != editor);
+        QCOMPARE(after->state()->step(), step);
+        QCOMPARE(after->state()->role(), AppRoles::CASHER);
+        QCOMPARE(after->state()->part(), TransType::Income);
     }
 
     // Two pages of one route keep a state each: the second form starts empty.

@@ -4,6 +4,7 @@
 #include "api/auth_operations.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/page_state.h"
 #include "features/role_names.h"
 #include "features/tile_button.h"
 #include "widgets/page_title_bar.h"
@@ -167,7 +168,9 @@ QCoro::Task<ApiResult<Access>> AccessEditorState::setChecked(Act act, bool check
 AccessEditorPage::AccessEditorPage(const PageContext &context, AccessStore store, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_state(new AccessEditorState(std::move(store), this))
+    , m_state(&pageState<AccessEditorState>(u"accessEditorState"_s, context, this, [&] {
+        return std::make_unique<AccessEditorState>(std::move(store));
+    }))
 {
     setObjectName(u"accessEditorPage"_s);
     setLayoutDirection(currentProfile().textDirection);

@@ -7,6 +7,7 @@
 #include "features/home/catalogue_fill_bar.h"
 #include "features/home/home_tab.h"
 #include "features/navigation.h"
+#include "features/page_state.h"
 #include "features/pending_page.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
@@ -131,7 +132,9 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
 {
     setObjectName(u"homePage"_s);
     setLayoutDirection(currentProfile().textDirection);
-    m_state = new HomePageState(context.scope, isWideLayout(context.window), this);
+    m_state = &pageState<HomePageState>(u"homePageState"_s, context, this, [&] {
+        return std::make_unique<HomePageState>(context.scope, isWideLayout(context.window));
+    });
     m_panes->setObjectName(u"panes"_s);
     for (int i = 0; i < m_state->paneKeys().size(); ++i) {
         if (i == HomePageState::connectionIndex())

@@ -1,5 +1,6 @@
 #include "features/settings/invoice_settings_page.h"
 
+#include "features/page_state.h"
 #include "features/settings/settings_page.h"
 
 #include "core/app_settings_providers.h"
@@ -87,7 +88,10 @@ QPlainTextEdit *textBox(const QString &name, const QString &text,
 InvoiceSettingsPage::InvoiceSettingsPage(const PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_state(context.scope->read(appSettingsProvider), currentUser().appRole)
+    , m_state(pageState<InvoiceSettingsState>(u"invoiceSettingsState"_s, context, this, [&] {
+        return std::make_unique<InvoiceSettingsState>(context.scope->read(appSettingsProvider),
+                                                      currentUser().appRole);
+    }))
 {
     setObjectName(u"invoiceSettingsPage"_s);
     // The printed invoice reads right to left, and so does the screen that shapes it.

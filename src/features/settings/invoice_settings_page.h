@@ -61,7 +61,8 @@ private:
     void finishHeaderImage(const QString &error, const QString &success);
 
     PageContext m_context;
-    InvoiceSettingsState m_state;
+    // The page scope's, kept across a rebuild of the page.
+    InvoiceSettingsState &m_state;
     QScrollArea *m_scroll = nullptr;
     QString m_lastError;
     bool m_saving = false;
