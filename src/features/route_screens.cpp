@@ -3,11 +3,15 @@
 #include "api/access_rights.h"
 #include "core/texts.h"
 #include "features/access_refused_page.h"
+#include "features/page_title.h"
 #include "features/pending_page.h"
 #include "features/route_declaration.h"
 #include "features/screen_states.h"
 #include "models/user.h"
 #include "widgets/wide_layout.h"
+
+#include <QBoxLayout>
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -131,6 +135,10 @@ QWidget *buildRoutePage(const RouteDeclaration &route, const PageContext &c)
     QWidget *page = route.page ? route.page(c) : nullptr;
     if (!page) {
         auto *pending = new PendingPage(c.state.name);
+        // The way back, over the page's own heading.
+        QWidget *bar = routePageTitle(c, QString(), pending);
+        delete bar->findChild<QLabel *>(u"title"_s);
+        static_cast<QBoxLayout *>(pending->layout())->insertWidget(0, bar);
         pending->setProperty("kvScreen", screen.screen);
         pending->setProperty("kvArguments", screen.arguments);
         page = pending;

@@ -4,6 +4,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/page_title.h"
 #include "features/routes.h"
 #include "features/tile_button.h"
 #include "widgets/icons.h"
@@ -26,13 +27,7 @@ AboutPage::AboutPage(const PageContext &context, QWidget *parent)
     const LanguageProfile &profile = currentProfile();
     setLayoutDirection(profile.textDirection);
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(Tr {u"دەربارە"_s, u"درباره"_s, u"About"_s});
-    title->setObjectName(u"title"_s);
-    QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    big.setBold(true);
-    title->setFont(big);
-    layout->addWidget(title);
+    layout->addWidget(routePageTitle(context, Tr {u"دەربارە"_s, u"درباره"_s, u"About"_s}, this));
     layout->addStretch();
 
     auto *column = new QVBoxLayout;

@@ -178,7 +178,8 @@ AccessEditorPage::AccessEditorPage(const PageContext &context, AccessStore store
 
     const PageTitleBar bar = makePageTitleBar(titleText());
     m_back = bar.back;
-    connect(bar.back, &QToolButton::clicked, this, [this] { m_state->back(); });
+    // On the first step it leaves the page, as Escape does.
+    connect(bar.back, &QToolButton::clicked, this, &AccessEditorPage::handleBack);
     outer->addLayout(bar.layout);
 
     auto *centre = new QHBoxLayout;
@@ -305,7 +306,6 @@ void AccessEditorPage::showState()
         // The current step and those before it are marked.
         m_headers[i]->setChecked(i <= step);
     }
-    m_back->setVisible(step > 0);
     if (step == 2) {
         m_flagHeader->setText(m_state->header());
         if (m_boxes.size() != m_state->rows().size()

@@ -5,6 +5,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/page_title.h"
 #include "features/route_extras.h"
 #include "features/page_state.h"
 #include "features/routes.h"
@@ -112,13 +113,8 @@ SettingsPage::SettingsPage(const PageContext &context, QWidget *parent)
     setObjectName(u"settingsPage"_s);
     setLayoutDirection(currentProfile().textDirection);
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(Tr {u"ڕێکخستنەکان"_s, u"تنظیمات"_s, u"Settings"_s});
-    title->setObjectName(u"title"_s);
-    QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    big.setBold(true);
-    title->setFont(big);
-    layout->addWidget(title);
+    layout->addWidget(
+        routePageTitle(context, Tr {u"ڕێکخستنەکان"_s, u"تنظیمات"_s, u"Settings"_s}, this));
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(u"settingsList"_s);
     m_scroll->setWidgetResizable(true);
