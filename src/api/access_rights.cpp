@@ -95,8 +95,7 @@ void denyAllAccess()
 
 bool isAdminOrManager()
 {
-    const AppRoles role = currentUser().appRole;
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
+    return isManagerRole(currentUser().appRole);
 }
 
 bool isAdmin()
@@ -107,7 +106,7 @@ bool isAdmin()
 bool hasAccess(TransType part, Act act, bool adminOnly)
 {
     const AppRoles role = currentUser().appRole;
-    if (!adminOnly && (role == AppRoles::ADMIN || role == AppRoles::MANAGER))
+    if (!adminOnly && isManagerRole(role))
         return true;
     if (adminOnly && role == AppRoles::ADMIN)
         return true;

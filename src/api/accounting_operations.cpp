@@ -62,7 +62,6 @@ JsonMap bankVariables(const QString &name, qint64 id)
     JsonMap m;
     m.insert(u"id"_s, id);
     m.insert(u"name"_s, name);
-    m.insert(u"description"_s, QString());
     return m;
 }
 
@@ -258,9 +257,9 @@ QString bankCreate()
 }
 QString bankUpdate()
 {
-    return u"mutation BankUpdate($id: Int = 2, $name: String = \"445sf\", $description: String "
-           u"= \"\") { BankUpdate(updateBankData: {id: $id, name: $name, description: "
-           u"$description}) { id name } }"_s;
+    // The record holds no description: one sent would overwrite the server's.
+    return u"mutation BankUpdate($id: Int = 2, $name: String = \"445sf\") { "
+           u"BankUpdate(updateBankData: {id: $id, name: $name}) { id name } }"_s;
 }
 QString bankRemove()
 {

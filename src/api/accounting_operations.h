@@ -37,7 +37,8 @@ JsonMap transListVariables(const TransListFilter &filter);
 JsonMap docListVariables(const DocListFilter &filter);
 // The coding picker: "page", "take", "orderbyField" "id", "orderbyType" "ASC", "type".
 JsonMap codingListVariables(const ListQueryArgs &filter);
-// The bank sends its name and its own (empty) description, never the text's sample default.
+// {"id", "name"}: a new bank takes the empty description its creation declares (never the
+// text's sample default), and an update leaves the server's description as it is.
 JsonMap bankVariables(const QString &name, qint64 id);
 
 namespace gql {

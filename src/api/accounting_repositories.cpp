@@ -35,6 +35,25 @@ bool queueMode()
     return settingValues().ordersQueue;
 }
 
+// A removal of a document or settlement without the server. One made here goes at once; any
+// other is kept Deleted until the synchronisation has told the server, also when this store
+// never held it: a server record removed offline must not come back.
+template<typename R, typename Filter>
+ApiResult<R> removeForSync(const RecordStore<R, Filter> &store, qint64 id, R blank)
+{
+    const ApiResult<R> stored = store.get(id);
+    if (const auto &record = stored.data()) {
+        if (record->syncFlag == SyncFlag::Added || isLocalId(id))
+            return store.delByID(id);
+        return store.delSafe(*record);
+    }
+    if (isLocalId(id) || !stored.errorText().value_or(QString()).isEmpty())
+        return stored; // made here and already gone, or the store could not answer
+    blank.id = id;
+    blank.syncFlag = SyncFlag::NON;
+    return store.delSafe(blank);
+}
+
 } // namespace
 
 // ---- Accounts ----
@@ -450,8 +469,9 @@ QCoro::Task<ApiResult<Doc>> DocRepository::remove(qint64 id) const
 {
     const std::shared_ptr<const DocStore> local = m_local;
     const DocRemoteSource remote = m_remote;
-    return ruleWrite<Doc>(docWriteRule, WriteKind::Remove, id, [=] { return local->delByID(id); },
-                          [=] { return remote.remove(id); });
+    return ruleWrite<Doc>(
+        docWriteRule, WriteKind::Remove, id, [=] { return removeForSync(*local, id, initDoc()); },
+        [=] { return remote.remove(id); });
 }
 
 // ---- Settlements ----
@@ -535,16 +555,10 @@ QCoro::Task<ApiResult<Settle>> SettlementRepository::remove(qint64 id) const
 {
     const std::shared_ptr<const SettleStore> local = m_local;
     const SettlementRemoteSource remote = m_remote;
-    const LocalCall<Settle> removeHere = [=] {
-        if (currentWorkMode() == WorkMode::Offline)
-            return local->delByID(id);
-        const ApiResult<Settle> stored = local->get(id);
-        if (!stored.data())
-            return stored;
-        return local->delSafe(*stored.data());
-    };
-    return ruleWrite<Settle>(settleWriteRule, WriteKind::Remove, id, removeHere,
-                             [=] { return remote.remove(id); });
+    return ruleWrite<Settle>(
+        settleWriteRule, WriteKind::Remove, id,
+        [=] { return removeForSync(*local, id, createSettle()); },
+        [=] { return remote.remove(id); });
 }
 
 } // namespace kv

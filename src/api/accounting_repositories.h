@@ -139,6 +139,8 @@ public:
 using DocStore = RecordStore<Doc, DocListFilter>;
 using SettleStore = RecordStore<Settle, ListQueryArgs>;
 
+// The program builds one over the journal-document collection (LocalDocStore) at start-up;
+// the store is required.
 class DocRepository
 {
 public:
@@ -152,6 +154,8 @@ public:
     // message; in queue mode they go to the local store even while connected.
     QCoro::Task<ApiResult<Doc>> update(Doc doc) const;
     QCoro::Task<ApiResult<Doc>> create(Doc doc) const;
+    // Offline a document made here goes at once; any other is kept Deleted for the
+    // synchronisation, which removes it on the server.
     QCoro::Task<ApiResult<Doc>> remove(qint64 id) const;
 
 private:
@@ -169,6 +173,7 @@ public:
     QCoro::Task<ApiResult<Settle>> remove(qint64 id) const;
 };
 
+// Built like DocRepository, over the settlement collection (LocalSettleStore).
 class SettlementRepository
 {
 public:
@@ -181,6 +186,7 @@ public:
     QCoro::Task<ApiResult<Settle>> getByRef(TransType kind, qint64 refID) const;
     QCoro::Task<ApiResult<Settle>> update(Settle settle) const;
     QCoro::Task<ApiResult<Settle>> create(Settle settle) const;
+    // Without the server, as the document's removal.
     QCoro::Task<ApiResult<Settle>> remove(qint64 id) const;
 
 private:

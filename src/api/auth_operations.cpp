@@ -2,10 +2,10 @@
 
 #include "api/access_rights.h"
 #include "api/api_environment.h"
-#include "api/repository_rule.h"
 #include "api/error_decoding.h"
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
+#include "api/repository_rule.h"
 #include "localdb/stores/user_stores.h"
 #include "models/connection_state.h"
 #include "platform/log/logger.h"
@@ -18,7 +18,8 @@ namespace {
 const QString profileSelection
     = u"    id\n    username\n    name\n    customerId\n    email\n    activekey\n    role\n"
       u"    groupRef\n    active\n    mustChangePassword\n    description\n    deviceID\n"
-      u"    uniqueID\n    branchID\n    taxInfo\n    info\n    Customer {\n      id\n      name\n      code\n      mobile\n"
+      u"    uniqueID\n    branchID\n    taxInfo\n    info\n    Customer {\n      id\n      name\n  "
+      u"    code\n      mobile\n"
       u"      email\n    }\n"_s;
 
 const QString signUpVariables
@@ -116,29 +117,80 @@ QString noConnectionText()
     return connectionRefusalText().str();
 }
 
-bool useLocalPath()
-{
-    return readRoad(CallState::now()) == Road::Local;
-}
-
-bool mirrorsServerAnswers()
-{
-    return CallState::now().mirrors();
-}
-
 namespace {
-// Profiles and access rows changed offline would never reach the server.
-bool refusedOffline(const WriteRule &rule)
+// The local path of a change no synchronisation sends: profileWriteRule and accessWriteRule
+// refuse such changes before they get here.
+template<typename T> LocalCall<T> refusedLocally()
 {
-    return writeRoad(CallState::now(), rule) != Road::Server;
+    return [] { return connectionRefusal<T>(); };
+}
+
+QCoro::Task<ApiResult<QJsonObject>> registerOnServer(Profile profile)
+{
+    QCoro::Task<ApiResult<QJsonObject>> task = runGraphQLMutation(
+        u"register"_s, registerMutationText(), profileToJson(profile).toObject(), &passThrough);
+    ApiResult<QJsonObject> result = co_await task;
+    if (!apiResultHasNoError(result))
+        co_return result;
+    co_return ApiResultData<QJsonObject>();
+}
+
+QCoro::Task<ApiResult<Profile>> profileFromServer(qint64 customerId)
+{
+    // A customer without an account is no failure: the answer is null and carries no data.
+    try {
+        const QJsonObject variables {{u"customerId"_s, customerId}};
+        QCoro::Task<GraphQLResponse> task
+            = sendGraphQLRequest(u"Profile"_s, profileQueryText(), variables);
+        const GraphQLResponse response = co_await task;
+        if (response.exception) {
+            detail::logFailedAnswer(u"Profile"_s, variables, *response.exception);
+            co_return ApiResultError<Profile>(*response.exception);
+        }
+        const QJsonValue payload
+            = response.data ? response.data->value(u"Profile"_s) : QJsonValue();
+        if (payload.isNull() || payload.isUndefined())
+            co_return ApiResultData<Profile>();
+        QString error;
+        const std::optional<Profile> read
+            = payload.isObject() ? profileFromJson(payload.toObject(), &error) : std::nullopt;
+        if (!read)
+            co_return ApiResultFailure<Profile>(
+                error.isEmpty() ? u"Profile: the answer could not be read"_s : error);
+        co_return ApiResultData<Profile>(*read);
+    } catch (...) {
+        co_return ApiResultFailure<Profile>(detail::describeCurrentException());
+    }
+}
+
+// The signed-in user's profile is kept on this device in every work mode: an offline
+// sign-in reads it.
+QCoro::Task<ApiResult<Profile>> ownProfileFromServer()
+{
+    QCoro::Task<ApiResult<Profile>> task
+        = runGraphQLOperation(u"Profile"_s, profileQueryText(), QJsonObject(), &profileFromJson);
+    ApiResult<Profile> result = co_await task;
+    if (apiResultHasNoError(result) && result.data())
+        ProfilesLocalService().putLocalProfiles({*result.data()});
+    co_return result;
+}
+
+// The rights are kept on this device in every work mode, unless the server has none.
+QCoro::Task<ApiResult<QList<Access>>> accessesFromServer()
+{
+    QCoro::Task<ApiResult<QList<Access>>> task = runGraphQLListOperation(
+        u"Accesses"_s, accessesQueryText(), QJsonObject(), &accessFromJson);
+    ApiResult<QList<Access>> result = co_await task;
+    if (apiResultHasNoError(result) && result.data() && !result.data()->isEmpty())
+        AccessesLocalService().save(*result.data());
+    co_return result;
 }
 } // namespace
 
 QCoro::Task<ApiResult<Token>> remoteLogin(Credential credential)
 {
-    QCoro::Task<ApiResult<Token>> task
-        = runGraphQLOperation(u"login"_s, loginQueryText(), credentialToJson(credential).toObject(),
-                              &tokenFromJson);
+    QCoro::Task<ApiResult<Token>> task = runGraphQLOperation(
+        u"login"_s, loginQueryText(), credentialToJson(credential).toObject(), &tokenFromJson);
     co_return co_await task;
 }
 
@@ -156,14 +208,9 @@ bool isWrongCredentials(const ApiResult<Token> &result)
 
 QCoro::Task<ApiResult<QJsonObject>> repoRegister(Profile profile)
 {
-    if (refusedOffline(profileWriteRule))
-        co_return connectionRefusal<QJsonObject>();
-    QCoro::Task<ApiResult<QJsonObject>> task = runGraphQLMutation(
-        u"register"_s, registerMutationText(), profileToJson(profile).toObject(), &passThrough);
-    ApiResult<QJsonObject> result = co_await task;
-    if (!apiResultHasNoError(result))
-        co_return result;
-    co_return ApiResultData<QJsonObject>();
+    return ruleWrite<QJsonObject>(profileWriteRule, WriteKind::Create, 0,
+                                  refusedLocally<QJsonObject>(),
+                                  [=] { return registerOnServer(profile); });
 }
 
 QCoro::Task<ApiResult<QJsonObject>> repoDeleteAccount(Profile profile)
@@ -178,7 +225,8 @@ QCoro::Task<ApiResult<QJsonObject>> repoDeleteAccount(Profile profile)
             co_return ApiResultError<QJsonObject>(*response.exception);
         }
         if (!response.data || !response.data->value(u"deleteAccount"_s).isObject())
-            co_return ApiResultFailure<QJsonObject>(u"deleteAccount: the answer is not an object"_s);
+            co_return ApiResultFailure<QJsonObject>(
+                u"deleteAccount: the answer is not an object"_s);
         co_return ApiResultData<QJsonObject>();
     } catch (...) {
         co_return ApiResultFailure<QJsonObject>(detail::describeCurrentException());
@@ -187,98 +235,68 @@ QCoro::Task<ApiResult<QJsonObject>> repoDeleteAccount(Profile profile)
 
 QCoro::Task<ApiResult<Profile>> repoGetProfile(qint64 customerId)
 {
-    if (useLocalPath())
-        co_return ProfilesLocalService().get(customerId);
-    // A customer without an account is no failure: the answer is null and carries no data.
-    ApiResult<Profile> result = ApiResultData<Profile>();
-    try {
-        const QJsonObject variables {{u"customerId"_s, customerId}};
-        QCoro::Task<GraphQLResponse> task
-            = sendGraphQLRequest(u"Profile"_s, profileQueryText(), variables);
-        const GraphQLResponse response = co_await task;
-        if (response.exception) {
-            detail::logFailedAnswer(u"Profile"_s, variables, *response.exception);
-            co_return ApiResultError<Profile>(*response.exception);
-        }
-        const QJsonValue payload
-            = response.data ? response.data->value(u"Profile"_s) : QJsonValue();
-        if (payload.isNull() || payload.isUndefined())
-            co_return result;
-        QString error;
-        const std::optional<Profile> read
-            = payload.isObject() ? profileFromJson(payload.toObject(), &error) : std::nullopt;
-        if (!read)
-            co_return ApiResultFailure<Profile>(
-                error.isEmpty() ? u"Profile: the answer could not be read"_s : error);
-        result = ApiResultData<Profile>(*read);
-    } catch (...) {
-        co_return ApiResultFailure<Profile>(detail::describeCurrentException());
-    }
-    if (result.data() && mirrorsServerAnswers() && customerId == currentUser().id)
-        ProfilesLocalService().update(*result.data());
-    co_return result;
+    return ruleRead<Profile>(
+        {}, [=] { return ProfilesLocalService().get(customerId); },
+        [=] { return profileFromServer(customerId); },
+        [=](const Profile &profile) {
+            if (customerId == currentUser().id)
+                ProfilesLocalService().update(profile);
+        });
 }
 
 QCoro::Task<ApiResult<Profile>> getProfileByUserName(QString userName)
 {
-    if (useLocalPath())
-        co_return ProfilesLocalService().findLocalProfile(userName);
-    QCoro::Task<ApiResult<Profile>> task
-        = runGraphQLOperation(u"Profile"_s, profileQueryText(), QJsonObject(), &profileFromJson);
-    ApiResult<Profile> result = co_await task;
-    if (apiResultHasNoError(result) && result.data())
-        ProfilesLocalService().putLocalProfiles({*result.data()});
-    co_return result;
+    return ruleRead<Profile>(
+        {}, [=] { return ProfilesLocalService().findLocalProfile(userName); },
+        [] { return ownProfileFromServer(); });
 }
 
 QCoro::Task<ApiResult<QList<Profile>>> repoListProfiles(ListQueryArgs args)
 {
-    if (useLocalPath())
-        co_return ApiResultData<QList<Profile>>(QList<Profile>());
-    QCoro::Task<ApiResult<QList<Profile>>> task
-        = runGraphQLListOperation(u"Profiles"_s, profilesQueryText(),
-                                  listQueryArgsVariables(args), &profileFromJson);
-    co_return co_await task;
+    // No profile list is kept on this device.
+    return ruleRead<QList<Profile>>(
+        {}, [] { return ApiResultData<QList<Profile>>(QList<Profile>()); },
+        [=] {
+            return runGraphQLListOperation(u"Profiles"_s, profilesQueryText(),
+                                           listQueryArgsVariables(args), &profileFromJson);
+        });
 }
 
 QCoro::Task<ApiResult<Profile>> repoRemoveProfile(Profile profile)
 {
-    if (refusedOffline(profileWriteRule))
-        co_return connectionRefusal<Profile>();
-    QCoro::Task<ApiResult<Profile>> task = runGraphQLMutation(
-        u"ProfileRemove"_s, profileRemoveMutationText(),
-        QJsonObject {{u"username"_s, profile.username}}, &profileFromJson);
-    co_return co_await task;
+    return ruleWrite<Profile>(
+        profileWriteRule, WriteKind::Remove, 0, refusedLocally<Profile>(), [=] {
+            return runGraphQLMutation(u"ProfileRemove"_s, profileRemoveMutationText(),
+                                      QJsonObject {{u"username"_s, profile.username}},
+                                      &profileFromJson);
+        });
 }
 
 QCoro::Task<ApiResult<Profile>> repoUpdateProfile(Profile profile)
 {
-    if (refusedOffline(profileWriteRule))
-        co_return connectionRefusal<Profile>();
-    QCoro::Task<ApiResult<Profile>> task
-        = runGraphQLMutation(u"ProfileUpdate"_s, profileUpdateMutationText(),
-                             profileToJson(profile).toObject(), &profileFromJson);
-    ApiResult<Profile> result = co_await task;
-    if (apiResultHasNoError(result) && result.data() && mirrorsServerAnswers()
-        && result.data()->id == currentUser().id)
-        ProfilesLocalService().update(*result.data(), false);
-    co_return result;
+    return ruleWrite<Profile>(
+        profileWriteRule, WriteKind::Update, 0, refusedLocally<Profile>(),
+        [=] {
+            return runGraphQLMutation(u"ProfileUpdate"_s, profileUpdateMutationText(),
+                                      profileToJson(profile).toObject(), &profileFromJson);
+        },
+        [](const Profile &answer) {
+            if (answer.id == currentUser().id)
+                ProfilesLocalService().update(answer, false);
+        });
 }
 
 QCoro::Task<ApiResult<QList<Access>>> repoListAccesses(ListQueryArgs args)
 {
-    if (useLocalPath()) {
-        ApiResult<QList<Access>> local = AccessesLocalService().gets(args);
-        if (apiResultHasNoError(local) && !local.data())
-            co_return ApiResultFailure<QList<Access>>(u"no stored access rows"_s);
-        co_return local;
-    }
-    QCoro::Task<ApiResult<QList<Access>>> task = runGraphQLListOperation(
-        u"Accesses"_s, accessesQueryText(), QJsonObject(), &accessFromJson);
-    ApiResult<QList<Access>> result = co_await task;
-    if (apiResultHasNoError(result) && result.data() && !result.data()->isEmpty())
-        AccessesLocalService().save(*result.data());
-    co_return result;
+    return ruleRead<QList<Access>>(
+        {},
+        [=] {
+            ApiResult<QList<Access>> local = AccessesLocalService().gets(args);
+            if (apiResultHasNoError(local) && !local.data())
+                return ApiResultFailure<QList<Access>>(u"no stored access rows"_s);
+            return local;
+        },
+        [] { return accessesFromServer(); });
 }
 
 QCoro::Task<ApiResult<QString>> loadAccessRights()
@@ -299,15 +317,13 @@ QCoro::Task<ApiResult<QString>> loadAccessRights()
 
 QCoro::Task<ApiResult<Access>> repoUpdateAccess(Access row)
 {
-    if (refusedOffline(accessWriteRule))
-        co_return connectionRefusal<Access>();
-    QCoro::Task<ApiResult<Access>> task
-        = runGraphQLOperation(u"AccessUpdate"_s, accessUpdateMutationText(),
-                              accessToJson(row).toObject(), &accessFromJson);
-    ApiResult<Access> result = co_await task;
-    if (apiResultHasNoError(result) && result.data() && mirrorsServerAnswers())
-        AccessesLocalService().update(*result.data(), false);
-    co_return result;
+    return ruleWrite<Access>(
+        accessWriteRule, WriteKind::Update, 0, refusedLocally<Access>(),
+        [=] {
+            return runGraphQLOperation(u"AccessUpdate"_s, accessUpdateMutationText(),
+                                       accessToJson(row).toObject(), &accessFromJson);
+        },
+        [](const Access &answer) { AccessesLocalService().update(answer, false); });
 }
 
 } // namespace kv

@@ -30,10 +30,6 @@ bool isWrongCredentials(const ApiResult<Token> &result);
 
 // The refusal of a change that only the server may make.
 QString noConnectionText();
-// True when calls go to the local store: the server is unreachable or the mode is Offline.
-bool useLocalPath();
-// True when a server answer is also written to the local store.
-bool mirrorsServerAnswers();
 
 // A success without data; an error or failure as it came. Refused without a connection,
 // since nothing would send a registration made offline.

@@ -14,13 +14,6 @@ namespace kv {
 
 namespace {
 
-// Server answers kept locally carry no local mark.
-template<typename R> R unmarked(R r)
-{
-    r.syncFlag = SyncFlag::NON;
-    return r;
-}
-
 // The calls of a reference record kind on the road of the rule: the server's answer
 // replaces the local copy; offline, a change is kept flagged.
 template<typename R, typename Remote, typename Local> struct ReferenceRoads
@@ -387,12 +380,14 @@ QCoro::Task<ApiResult<Market>> MarketRepository::repoRemoveMarket(qint64 id) con
         [=](const Market &) { local.delByID(id); });
 }
 
-QCoro::Task<void> loadMarketRates(MarketRepository repository)
+QCoro::Task<bool> loadMarketRates(MarketRepository repository)
 {
     QCoro::Task<ApiResult<QList<Market>>> task = repository.repoListMarkets();
     const ApiResult<QList<Market>> rates = co_await task;
-    if (apiResultHasNoError(rates) && rates.data())
-        setMarketRates(*rates.data());
+    if (!apiResultHasNoError(rates) || !rates.data())
+        co_return false;
+    setMarketRates(*rates.data());
+    co_return true;
 }
 
 namespace {
@@ -404,7 +399,7 @@ QCoro::Task<void> publishMarket(MarketRepository repository, QCoro::Task<ApiResu
     if (published)
         published->setState(copyApiResultWithActionType(outcome, action));
     if (apiResultHasNoError(outcome)) {
-        QCoro::Task<void> reload = loadMarketRates(repository);
+        QCoro::Task<bool> reload = loadMarketRates(repository);
         co_await reload;
     }
 }

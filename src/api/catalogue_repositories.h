@@ -226,8 +226,8 @@ private:
 using MarketResultNotifier = Notifier<ApiResult<Market>>;
 
 // Puts the rates into the process-wide list when the list has no error; keeps the old ones
-// otherwise.
-QCoro::Task<void> loadMarketRates(MarketRepository repository);
+// otherwise. True when the list was read.
+QCoro::Task<bool> loadMarketRates(MarketRepository repository = MarketRepository());
 // Run the operation, publish its outcome (ADD, UPDATE, DEL) and reload the rates on success.
 QCoro::Task<void> createMarket(MarketRepository repository, Market market,
                                MarketResultNotifier *published);

@@ -186,11 +186,23 @@ void ReconnectWatch::fire()
 
 QCoro::Task<void> ReconnectWatch::check()
 {
+    if (currentWorkMode() == WorkMode::Offline) {
+        stop();
+        Q_EMIT tickFinished(false);
+        co_return;
+    }
     m_inFlight = true;
     QCoro::Task<ConnectionRefresh> refresh = refreshConnection();
     const ConnectionRefresh outcome = co_await refresh;
     m_inFlight = false;
     ConnectionState &state = connectionState();
+    if (currentWorkMode() == WorkMode::Offline) {
+        // The user chose Offline while the check ran: its answer says nothing of the server,
+        // and nothing may be sent now. Leaving Offline starts the watch again.
+        stop();
+        Q_EMIT tickFinished(false);
+        co_return;
+    }
     const bool reconnected = apiResultHasNoError(outcome.health) && state.serverReachable.value();
     if (reconnected) {
         stop();

@@ -2,6 +2,7 @@
 
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
+#include "models/person_account.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,13 +70,6 @@ QString customerMutation(const QString &name, const QString &type, const QString
 
 const QString customerRemoveMutation = u"mutation CustomerRemove($id: Int!) {\n"
                                        u"  CustomerRemove(id: $id) {\n"_s;
-
-// Customers mirrored or pushed keep no local mark.
-Customer unmarked(Customer c)
-{
-    c.syncFlag = SyncFlag::NON;
-    return c;
-}
 
 } // namespace
 
@@ -191,8 +185,7 @@ QCoro::Task<ApiResult<Customer>> CustomerRepository::repoRemoveCustomer(Customer
 
 bool isPersonAccount(const Account &account)
 {
-    return account.refTable == TransType::Customer
-        || (account.id >= 1103000001 && account.id <= 1103999998);
+    return account.refTable == TransType::Customer || isPersonAccountId(account.id);
 }
 
 void refreshCustomerAccount(const Account &account, CustomerResultNotifier &published,
@@ -200,11 +193,9 @@ void refreshCustomerAccount(const Account &account, CustomerResultNotifier &publ
 {
     if (!isPersonAccount(account))
         return;
-    // The customer id is the code after its "1103": all six digits of it, so customers from
-    // 10 up are found too.
-    const qint64 customerId = account.id >= 1103000001 && account.id <= 1103999998
-        ? account.id - 1103000000
-        : account.refID;
+    // A flagged customer account outside the person range still names its customer.
+    const qint64 customerId
+        = isPersonAccountId(account.id) ? customerIdOfAccount(account.id) : account.refID;
     const auto stored = local.get(customerId);
     if (!apiResultHasNoError(stored) || !stored.data())
         return;

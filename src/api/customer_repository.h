@@ -55,8 +55,8 @@ private:
 // The outcome of the last customer call a screen made or the account refresh published.
 using CustomerResultNotifier = Notifier<ApiResult<Customer>>;
 
-// Whether an account belongs to a person: a customer account, or a code of the person range
-// (1103000001 to 1103999998).
+// Whether an account belongs to a person: a customer account, or a code of the person ranges
+// (isPersonAccountId).
 bool isPersonAccount(const Account &account);
 // After a journal document is saved, for each of its side accounts: the local customer behind a
 // person account takes the saved account (default marking), and the result, marked UPDATE, is

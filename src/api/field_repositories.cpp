@@ -92,24 +92,25 @@ RecordOperations<Tracking> trackingOperations()
 
 ChequePayRepository::ChequePayRepository()
     : RecordRepository(chequeWriteRule, chequePayOperations(),
-                       &chequeListVariables<ChequePayListFilter>)
+                       &chequeListVariables<ChequePayListFilter>, Mirroring::None)
 {
 }
 
 ChequeRecRepository::ChequeRecRepository()
     : RecordRepository(chequeWriteRule, chequeRecOperations(),
-                       &chequeListVariables<ChequeRecListFilter>)
+                       &chequeListVariables<ChequeRecListFilter>, Mirroring::None)
 {
 }
 
 InOutRepository::InOutRepository()
-    : RecordRepository(inOutWriteRule, inOutOperations(), &inOutListVariables<InOutListFilter>)
+    : RecordRepository(inOutWriteRule, inOutOperations(), &inOutListVariables<InOutListFilter>,
+                       Mirroring::None)
 {
 }
 
 InstalmentRepository::InstalmentRepository()
     : RecordRepository(instalmentWriteRule, instalmentOperations(),
-                       &instalmentListVariables<InstalmentListFilter>)
+                       &instalmentListVariables<InstalmentListFilter>, Mirroring::None)
 {
 }
 
@@ -119,10 +120,8 @@ QCoro::Task<ApiResult<Instalment>> InstalmentRepository::get(QString key) const
     const RecordRemoteSource<Instalment> server = remote();
     bool isNumber = false;
     const qint64 id = key.toLongLong(&isNumber);
-    return ruleRead<Instalment>(
-        {.id = isNumber ? id : 0}, [=] { return store.get(key); },
-        [=] { return server.get(QJsonObject {{u"id"_s, key}}); },
-        [=](const Instalment &answer) { store.update(answer, false); });
+    return ruleRead<Instalment>({.id = isNumber ? id : 0}, [=] { return store.get(key); },
+                                [=] { return server.get(QJsonObject {{u"id"_s, key}}); });
 }
 
 QCoro::Task<QList<InstalmentItem>> InstalmentRepository::customerItems(qint64 customerRef) const
@@ -198,7 +197,8 @@ QCoro::Task<ApiResult<InstalmentGridPage>> fetchInstalmentGridPage(InstalmentRep
 }
 
 PlacesRepository::PlacesRepository()
-    : RecordRepository(placeWriteRule, placeOperations(), &listQueryArgsVariables<ListQueryArgs>)
+    : RecordRepository(placeWriteRule, placeOperations(), &listQueryArgsVariables<ListQueryArgs>,
+                       Mirroring::ServerAnswers)
 {
 }
 
@@ -208,14 +208,15 @@ QCoro::Task<ApiResult<QList<Place>>> PlacesRepository::listByKind(ListQueryArgs 
     QJsonObject variables = listQueryArgsVariables(filter);
     variables.insert(u"typerefs"_s, filter.type);
     return ruleRead<QList<Place>>(
-        {}, [=] { return store.gets(filter); }, detail::listCall<Place>([=] {
+        {}, [=] { return store.getsOfKind(filter); }, detail::listCall<Place>([=] {
             return runGraphQLListOperation(u"Places"_s, gql::places(), variables, &placeFromJson);
         }),
         detail::saveAll<Place>([=](const QList<Place> &rows) { store.save(rows); }));
 }
 
 VisitRepository::VisitRepository()
-    : RecordRepository(visitWriteRule, visitOperations(), &visitListVariables<VisitListFilter>)
+    : RecordRepository(visitWriteRule, visitOperations(), &visitListVariables<VisitListFilter>,
+                       Mirroring::None)
 {
 }
 
@@ -243,7 +244,7 @@ QCoro::Task<ApiResult<QList<Visit>>> VisitRepository::lastVisits(VisitListFilter
 
 TrackingRepository::TrackingRepository()
     : RecordRepository(trackingWriteRule, trackingOperations(),
-                       &trackingListVariables<TrackingListFilter>)
+                       &trackingListVariables<TrackingListFilter>, Mirroring::None)
 {
 }
 

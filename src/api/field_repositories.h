@@ -3,6 +3,7 @@
 // The repositories of paid and received cheques, income and expense documents, instalment
 // plans, places, visits and tracking points. Each is a RecordRepository (record_repository.h)
 // with its kind's write rule (repository_rule.h); what a kind does besides is declared here.
+// Only places mirror the server's answers into their local store.
 
 #include "api/record_repository.h"
 #include "localdb/stores/field_stores.h"
@@ -92,7 +93,7 @@ class PlacesRepository : public RecordRepository<Place, PlacesLocalService, List
 public:
     PlacesRepository();
     // The places of one kind, the filter's `type`, which the server takes as its filter's
-    // category; offline the plain local page, as the local list applies no filter.
+    // category (the area the places lie in); offline the stored places of that area.
     QCoro::Task<ApiResult<QList<Place>>> listByKind(ListQueryArgs filter) const;
 };
 

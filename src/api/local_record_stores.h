@@ -6,7 +6,14 @@
 #include "api/accounting_repositories.h"
 #include "localdb/stores/settle_doc_stores.h"
 
+#include <limits>
+
 namespace kv {
+
+// What the server's document list selects for the filter it is sent, in its order (newest
+// first): the offline list holds the rows the server gives for the same filter. Documents kept
+// only until the server hears of their removal are left out.
+Query localDocListQuery(const DocListFilter &filter);
 
 class LocalDocStore : public DocStore
 {
@@ -17,7 +24,8 @@ public:
     }
     ApiResult<QList<Doc>> gets(const DocListFilter &filter) const override
     {
-        return m_store.gets(filter.page, filter.take);
+        const int take = int(qMin<qint64>(filter.take, std::numeric_limits<int>::max()));
+        return m_store.gets(filter.page, take, localDocListQuery(filter));
     }
     ApiResult<Doc> get(qint64 id) const override { return m_store.get(id); }
     ApiResult<Doc> add(Doc record) const override { return m_store.add(std::move(record)); }

@@ -32,20 +32,6 @@ QString describeSettle(const Settle &s)
         .arg(s.items.size());
 }
 
-bool isTradeKind(TransType kind)
-{
-    switch (kind) {
-    case TransType::PreSell:
-    case TransType::Sell:
-    case TransType::Buy:
-    case TransType::RevertSell:
-    case TransType::RevertBuy:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A line the server's settlement already holds (same journal line, same amounts): a merge
 // that was sent before and answered too late is not added twice.
 bool holdsLine(const QList<SettleItem> &items, const SettleItem &line)

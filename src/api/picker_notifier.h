@@ -193,7 +193,9 @@ public:
         self->m_loaded.append(received);
         const QList<T> page = self->prepareEntries(received, pageKey == 1);
         s.items = pageKey == 1 ? page : s.items + page;
-        if (!s.nextPageKey || pageKey == 1)
+        // Every key since page 1, the last page's too, so a page asked again is answered from
+        // what is loaded and never appended a second time.
+        if (pageKey == 1)
             s.requestedKeys = {pageKey};
         else if (!s.requestedKeys.contains(pageKey))
             s.requestedKeys.append(pageKey);

@@ -107,20 +107,26 @@ private:
     RecordOperations<R> m_ops;
 };
 
-// Get, list, create, update and remove by the rule. Server answers are mirrored into the
-// local store (lists only when they hold something); a removal without the server takes the
-// store's safe delete, so a record still Added goes at once and any other is kept Deleted
-// until the server has been told.
+// Whether a kind's server answers are also written to its local store (in Both mode while
+// ONLINE, repository_rule.h). Without mirroring the local store holds only what was made or
+// changed here and waits for the server.
+enum class Mirroring { None, ServerAnswers };
+
+// Get, list, create, update and remove by the rule. With ServerAnswers the answers are
+// mirrored into the local store (lists only when they hold something); a removal without the
+// server takes the store's safe delete, so a record still Added goes at once and any other is
+// kept Deleted until the server has been told.
 template<typename R, typename Store, typename Filter> class RecordRepository
 {
 public:
     using ListVariables = JsonMap (*)(const Filter &);
 
     RecordRepository(WriteRule rule, RecordOperations<R> ops, ListVariables listVariables,
-                     Store local = Store())
+                     Mirroring mirroring, Store local = Store())
         : m_rule(rule)
         , m_remote(std::move(ops))
         , m_listVariables(listVariables)
+        , m_mirroring(mirroring)
         , m_local(std::move(local))
     {
     }
@@ -131,7 +137,7 @@ public:
         const RecordRemoteSource<R> remote = m_remote;
         return ruleRead<R>(
             {.id = id}, [=] { return local.get(id); }, [=] { return remote.get(id); },
-            [=](const R &answer) { local.update(answer, false); });
+            mirror<R>([=](const R &answer) { local.update(answer, false); }));
     }
 
     QCoro::Task<ApiResult<QList<R>>> list(Filter filter) const
@@ -141,7 +147,8 @@ public:
         const QJsonObject variables = m_listVariables(filter).toObject();
         return ruleRead<QList<R>>(
             {}, [=] { return local.gets(filter); }, [=] { return remote.list(variables); },
-            detail::saveAll<R>([=](const QList<R> &rows) { local.save(rows); }));
+            mirror<QList<R>>(
+                detail::saveAll<R>([=](const QList<R> &rows) { local.save(rows); })));
     }
 
     // Stored Added when the rule keeps it here; id 0 takes a local id.
@@ -154,7 +161,7 @@ public:
         return ruleWrite<R>(
             m_rule, WriteKind::Create, 0, [=] { return local.add(added); },
             [=] { return remote.create(record); },
-            [=](const R &answer) { local.add(answer); });
+            mirror<R>([=](const R &answer) { local.add(answer); }));
     }
 
     QCoro::Task<ApiResult<R>> update(R record) const
@@ -164,7 +171,7 @@ public:
         return ruleWrite<R>(
             m_rule, WriteKind::Update, record.id, [=] { return local.update(record); },
             [=] { return remote.update(record); },
-            [=](const R &answer) { local.update(answer, false); });
+            mirror<R>([=](const R &answer) { local.update(answer, false); }));
     }
 
     QCoro::Task<ApiResult<R>> remove(R record) const
@@ -174,17 +181,25 @@ public:
         return ruleWrite<R>(
             m_rule, WriteKind::Remove, record.id, [=] { return local.delSafe(record); },
             [=] { return remote.remove(record.id); },
-            [=](const R &) { local.delByID(record.id); });
+            mirror<R>([=](const R &) { local.delByID(record.id); }));
     }
 
     const Store &local() const { return m_local; }
     const RecordRemoteSource<R> &remote() const { return m_remote; }
     WriteRule rule() const { return m_rule; }
 
+protected:
+    // The write-back of a server answer, or none when the kind does not mirror.
+    template<typename T> MirrorCall<T> mirror(MirrorCall<T> write) const
+    {
+        return m_mirroring == Mirroring::ServerAnswers ? std::move(write) : MirrorCall<T>();
+    }
+
 private:
     WriteRule m_rule;
     RecordRemoteSource<R> m_remote;
     ListVariables m_listVariables;
+    Mirroring m_mirroring;
     Store m_local;
 };
 

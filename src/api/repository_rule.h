@@ -41,6 +41,7 @@
 #include "localdb/local_database.h"
 #include "models/api_result.h"
 #include "models/connection_state.h"
+#include "models/enums.h"
 
 #include <QCoroTask>
 #include <functional>
@@ -123,6 +124,13 @@ struct CallState
     // A server answer is also written locally: ONLINE and not Online mode.
     bool mirrors() const { return syncState == SyncState::ONLINE && mode != WorkMode::Online; }
 };
+
+// A server answer as it is kept locally: without a local mark, since the server has it.
+template<typename R> R unmarked(R record)
+{
+    record.syncFlag = SyncFlag::NON;
+    return record;
+}
 
 // An id the local stores gave a record made here; never sent to the server.
 inline bool isLocalId(qint64 id)

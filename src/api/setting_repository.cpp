@@ -26,12 +26,6 @@ std::optional<Setting> readSetting(const QJsonObject &json)
     return settingFromJson(json);
 }
 
-Setting unmarked(Setting s)
-{
-    s.syncFlag = SyncFlag::NON;
-    return s;
-}
-
 const QString settingQuery
     = u"query Setting($name: String!) {\n  Setting(name: $name) {\n    name\n    value\n  }\n}\n"_s;
 

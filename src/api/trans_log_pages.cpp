@@ -1,5 +1,6 @@
 #include "api/trans_log_pages.h"
 
+#include "api/error_decoding.h"
 #include "models/trans_type.h"
 
 namespace kv {
@@ -28,8 +29,18 @@ TransLogPageLoader::TransLogPageLoader(TransListFilter filter, TransRepository r
 void TransLogPageLoader::reset()
 {
     m_loaded.clear();
-    m_nextPage = 1;
+    m_error.clear();
     m_atEnd = false;
+}
+
+int TransLogPageLoader::pageSize() const
+{
+    return m_loadAll ? 1000 : int(qMax<qint64>(1, m_filter.take));
+}
+
+int TransLogPageLoader::nextPage() const
+{
+    return int(m_loaded.size() / pageSize()) + 1;
 }
 
 QCoro::Task<TransLogPage> TransLogPageLoader::loadNext()
@@ -39,17 +50,26 @@ QCoro::Task<TransLogPage> TransLogPageLoader::loadNext()
         page.last = true;
         co_return page;
     }
-    if (m_loadAll)
-        m_filter.take = 1000;
-    m_filter.page = m_nextPage;
+    const int take = pageSize();
+    const int asked = nextPage();
+    m_filter.take = take;
+    m_filter.page = asked;
     QCoro::Task<ApiResult<QList<Trans>>> task = m_repository.logs(m_filter);
     const ApiResult<QList<Trans>> answer = co_await task;
+    if (!apiResultHasNoError(answer)) {
+        m_error = errorMessageOf(answer);
+        page.error = m_error;
+        co_return page;
+    }
+    m_error.clear();
     const QList<Trans> lines = answer.data().value_or(QList<Trans>());
-    page.last = lines.size() < m_filter.take;
-    for (const Trans &line : lines)
+    page.last = lines.size() < take;
+    // The rows of this page that an earlier, smaller page already brought.
+    const qsizetype held = m_loaded.size() - qsizetype(asked - 1) * take;
+    const QList<Trans> fresh = lines.mid(qMin(held, lines.size()));
+    for (const Trans &line : fresh)
         page.rows.append(buildAccountTurnoverGridRow(line));
-    m_loaded.append(lines);
-    ++m_nextPage;
+    m_loaded.append(fresh);
     m_atEnd = page.last;
     co_return page;
 }

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "api/access_rights.h"
+#include "api/local_record_stores.h"
 #include "api/secret_store.h"
 #include "api/session_token.h"
 #include "api/sign_in.h"
@@ -89,6 +90,10 @@ FeatureServices appFeatureServices(bool contactServer)
         setSecretInForce(SessionSecret::SavedPassword, password.value_or(QString()));
         co_return password.value_or(QString());
     };
+    // Over the journal-document and settlement collections of the local database.
+    services.documents = std::make_shared<DocRepository>(std::make_shared<LocalDocStore>());
+    services.settlements
+        = std::make_shared<SettlementRepository>(std::make_shared<LocalSettleStore>());
     services.pickCustomer = [](QWidget *context) { return showCustomerPicker(context); };
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };

@@ -43,6 +43,8 @@ QStringList unsetServiceSlots(const ServiceSlots &wired)
         need(bool(f->authStatus), u"FeatureServices.authStatus"_s);
         need(bool(f->savedPassword), u"FeatureServices.savedPassword"_s);
         need(bool(f->userAccess), u"FeatureServices.userAccess"_s);
+        need(f->documents != nullptr, u"FeatureServices.documents"_s);
+        need(f->settlements != nullptr, u"FeatureServices.settlements"_s);
         need(bool(f->pickCustomer), u"FeatureServices.pickCustomer"_s);
         need(bool(f->startUpdater), u"FeatureServices.startUpdater"_s);
         need(bool(f->backupAndClearLocalData), u"FeatureServices.backupAndClearLocalData"_s);

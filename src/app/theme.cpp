@@ -2,6 +2,7 @@
 
 #include "core/language_profile.h"
 #include "platform/fonts/font_fallback.h"
+#include "widgets/widget_style.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -185,6 +186,8 @@ ColorScheme schemeFromSeed(QRgb seed, bool dark)
     constexpr double text = 4.5;
     constexpr double graphic = 3.0;
     const QColor s = QColor::fromRgba(seed);
+    // The confirming colour keeps its green whatever the seed.
+    const QColor green(0x4C, 0xAF, 0x50);
     ColorScheme c;
     if (!dark) {
         c.surface = tone(s, 0.25, 0.98);
@@ -200,6 +203,13 @@ ColorScheme schemeFromSeed(QRgb seed, bool dark)
                                 {{c.surface, graphic}, {c.surfaceContainer, graphic}});
         c.outlineVariant = tone(s, 0.10, 0.80);
         c.error = QColor(0xBA, 0x1A, 0x1A);
+        c.inverseSurface = tone(s, 0.08, 0.19);
+        c.onInverseSurface = toneAgainst(s, 0.10, 0.95, false, {{c.inverseSurface, text}});
+        c.inversePrimary = toneAgainst(s, 0.9, 0.80, false, {{c.inverseSurface, text}});
+        c.positive = toneAgainst(green, 0.6, 0.35, true,
+                                 {{c.surface, text}, {c.surfaceContainer, text}});
+        c.errorContainer = QColor(0xF9, 0xDE, 0xDC);
+        c.onErrorContainer = QColor(0x41, 0x0E, 0x0B);
     } else {
         c.surface = tone(s, 0.15, 0.07);
         c.surfaceContainer = tone(s, 0.15, 0.12);
@@ -213,7 +223,15 @@ ColorScheme schemeFromSeed(QRgb seed, bool dark)
                                 {{c.surface, graphic}, {c.surfaceContainer, graphic}});
         c.outlineVariant = tone(s, 0.10, 0.30);
         c.error = QColor(0xFF, 0xB4, 0xAB);
+        c.inverseSurface = tone(s, 0.10, 0.90);
+        c.onInverseSurface = toneAgainst(s, 0.10, 0.20, true, {{c.inverseSurface, text}});
+        c.inversePrimary = toneAgainst(s, 0.9, 0.40, true, {{c.inverseSurface, text}});
+        c.positive = toneAgainst(green, 0.5, 0.70, false,
+                                 {{c.surface, text}, {c.surfaceContainer, text}});
+        c.errorContainer = QColor(0x8C, 0x1D, 0x18);
+        c.onErrorContainer = QColor(0xF9, 0xDE, 0xDC);
     }
+    c.negative = c.error;
     return c;
 }
 
@@ -249,6 +267,9 @@ void applyTheme(const AppTheme &theme, double scale)
     }
     QApplication::setStyle(new ButtonLabelStyle(QStyleFactory::create(u"Fusion"_s)));
     QApplication::setPalette(theme.palette);
+    const ColorScheme &c = theme.scheme;
+    setColourRoles({c.inverseSurface, c.onInverseSurface, c.inversePrimary, c.positive, c.negative,
+                    c.errorContainer, c.onErrorContainer});
     QFont font = theme.font;
     font.setPointSizeF(after);
     QApplication::setFont(font);

@@ -12,6 +12,10 @@ struct ColorScheme
 {
     QColor primary, onPrimary, surface, onSurface, onSurfaceVariant, surfaceContainer, outline,
         outlineVariant, error;
+    // What the palette has no role for: the inverse surface of a snack bar with its text and
+    // action, and the colours of a confirming and of a removing command.
+    QColor inverseSurface, onInverseSurface, inversePrimary, positive, negative, errorContainer,
+        onErrorContainer;
 };
 
 // Tones derived from the seed's hue so that, whatever the seed: every text role reaches 4.5:1

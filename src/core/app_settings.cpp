@@ -32,6 +32,72 @@ SettingValues &settingValues()
     return values;
 }
 
+const QList<SwitchPreference> &switchPreferences()
+{
+    using V = SettingValues;
+    using E = SettingEditor;
+    static const QList<SwitchPreference> table = {
+        {u"showNegativeProduct"_s, true,
+         Tr {u"نیشاندانی کاڵاکان بە بونی سفر بۆ بەڕێوەبەر"_s, u"نمایش کالاهای ناموجود برای خودم"_s,
+             u"Show Negative Product"_s},
+         E::notCustomer, &V::showNegativeProduct},
+        {u"showCustomerListPicture"_s, false,
+         Tr {u"نیشاندانی وێنە لە لیستی کڕیاران"_s, u"نمایش عکس در لیست مشتریان"_s,
+             u"Show Customer List Picture"_s},
+         E::anyone, &V::showCustomerListPicture},
+        {u"showProductListPicture"_s, false,
+         Tr {u"نیشاندانی وێنە لە لیستی کاڵاکان"_s, u"نمایش عکس در لیست کالا"_s,
+             u"show Picture List Picture"_s},
+         E::anyone, &V::showProductListPicture},
+        {u"enableNotify"_s, true, Tr {u"Enable Notify"_s, u"دریافت اعلان"_s, u"Enable Notify"_s},
+         E::anyone, &V::enableNotify},
+        {u"moneyCompact"_s, false, Tr {u"money compact"_s, u"money compact"_s, u"money compact"_s},
+         E::anyone, &V::moneyCompact},
+        {u"numberCompact"_s, false,
+         Tr {u"number compact"_s, u"number compact"_s, u"number compact"_s}, E::anyone,
+         &V::numberCompact},
+        {u"ordersQueue"_s, false, Tr {u"Queue Orders"_s, u"صف کردن درخواستها"_s, u"Queue Orders"_s},
+         E::notCustomer, &V::ordersQueue},
+        {u"showProductSubImage"_s, true,
+         Tr {u"نیشاندانی وێنەی گروپەکانی کاڵا"_s, u"نمایش عکس گروههای کالا"_s,
+             u"Show Product Sub Image"_s},
+         E::anyone, nullptr},
+        {u"selectDefaultCustomer"_s, false,
+         Tr {u"کەس/کۆمپانیا بنەڕەت لە وەسڵی فرۆش"_s, u"انتخاب طرف حساب پیش فرض در فاکتور فروش"_s,
+             u"Select Default Customer"_s},
+         E::notCustomer, &V::selectDefaultCustomer},
+        {u"trackInBackground"_s, false,
+         Tr {u"tracking In Background"_s, u"tracking In Background"_s, u"tracking In Background"_s},
+         E::notCustomer, &V::trackInBackground},
+        {u"forceLocationManager"_s, false,
+         Tr {u"force LocationManager"_s, u"force LocationManager"_s, u"force LocationManager"_s},
+         E::notCustomer, &V::forceLocationManager},
+        // On the print settings screen, which titles it by its state.
+        {u"invoiceRemoteSettingOnOff"_s, true,
+         Tr {u"ڕێکخستنەکان Online"_s, u"تنظیمات آنلاین"_s, u"Settings Online"_s}, E::anyone,
+         &V::invoiceRemoteSettingOnOff},
+    };
+    return table;
+}
+
+const SwitchPreference *findSwitchPreference(const QString &key)
+{
+    for (const SwitchPreference &preference : switchPreferences())
+        if (preference.key == key)
+            return &preference;
+    return nullptr;
+}
+
+void applySwitchPreference(const SwitchPreference &preference, bool on)
+{
+    if (preference.value)
+        settingValues().*preference.value = on;
+    if (preference.value == &SettingValues::moneyCompact)
+        loadMoneyCompact(on); // the flag the amount texts read
+    if (preference.value == &SettingValues::numberCompact)
+        loadNumberCompact(on);
+}
+
 AppSettings::AppSettings(std::shared_ptr<PreferencesStore> store)
     : m_store(std::move(store))
 {
@@ -141,28 +207,27 @@ int AppSettings::loadUnitMode() const
 
 bool AppSettings::loadInvoiceRemoteSettingOnOff() const
 {
-    return settingValues().invoiceRemoteSettingOnOff
-        = readBool(u"invoiceRemoteSettingOnOff"_s, true);
+    return loadSwitch(*findSwitchPreference(u"invoiceRemoteSettingOnOff"_s));
 }
 
 bool AppSettings::loadEnableNotify() const
 {
-    return settingValues().enableNotify = readBool(u"enableNotify"_s, true);
+    return loadSwitch(*findSwitchPreference(u"enableNotify"_s));
 }
 
 bool AppSettings::loadShowCustomerListPicture() const
 {
-    return settingValues().showCustomerListPicture = readBool(u"showCustomerListPicture"_s, false);
+    return loadSwitch(*findSwitchPreference(u"showCustomerListPicture"_s));
 }
 
 bool AppSettings::loadShowProductListPicture() const
 {
-    return settingValues().showProductListPicture = readBool(u"showProductListPicture"_s, false);
+    return loadSwitch(*findSwitchPreference(u"showProductListPicture"_s));
 }
 
 bool AppSettings::loadOrdersQueue() const
 {
-    return settingValues().ordersQueue = readBool(u"ordersQueue"_s, false);
+    return loadSwitch(*findSwitchPreference(u"ordersQueue"_s));
 }
 
 int AppSettings::loadProductListSort() const
@@ -188,31 +253,27 @@ QString AppSettings::readLanguageCode() const
 
 bool AppSettings::loadShowNegativeProduct() const
 {
-    return settingValues().showNegativeProduct = readBool(u"showNegativeProduct"_s, true);
+    return loadSwitch(*findSwitchPreference(u"showNegativeProduct"_s));
 }
 
 bool AppSettings::loadTrackInBackground() const
 {
-    return settingValues().trackInBackground = readBool(u"trackInBackground"_s, false);
+    return loadSwitch(*findSwitchPreference(u"trackInBackground"_s));
 }
 
 bool AppSettings::loadMoneyCompact() const
 {
-    const bool on = settingValues().moneyCompact = readBool(u"moneyCompact"_s, false);
-    kv::loadMoneyCompact(on); // the flag the amount texts read
-    return on;
+    return loadSwitch(*findSwitchPreference(u"moneyCompact"_s));
 }
 
 bool AppSettings::loadNumberCompact() const
 {
-    const bool on = settingValues().numberCompact = readBool(u"numberCompact"_s, false);
-    kv::loadNumberCompact(on);
-    return on;
+    return loadSwitch(*findSwitchPreference(u"numberCompact"_s));
 }
 
 bool AppSettings::loadSelectDefaultCustomer() const
 {
-    return settingValues().selectDefaultCustomer = readBool(u"selectDefaultCustomer"_s, false);
+    return loadSwitch(*findSwitchPreference(u"selectDefaultCustomer"_s));
 }
 
 qint64 AppSettings::loadSelectDefaultCustomerId() const
@@ -232,7 +293,7 @@ bool AppSettings::loadProductMiniForm() const
 
 bool AppSettings::loadForceLocationManager() const
 {
-    return settingValues().forceLocationManager = readBool(u"forceLocationManager"_s, false);
+    return loadSwitch(*findSwitchPreference(u"forceLocationManager"_s));
 }
 
 int AppSettings::loadRecordsPerPage() const
@@ -245,9 +306,16 @@ double AppSettings::loadTablePrintFont() const
     return readDouble(u"tablePrintFont"_s, 9);
 }
 
+bool AppSettings::loadSwitch(const SwitchPreference &preference) const
+{
+    const bool on = readBool(preference.key, preference.defaultValue);
+    applySwitchPreference(preference, on);
+    return on;
+}
+
 bool AppSettings::loadShowProductSubImage() const
 {
-    return readBool(u"showProductSubImage"_s, true);
+    return loadSwitch(*findSwitchPreference(u"showProductSubImage"_s));
 }
 
 double AppSettings::readScale() const

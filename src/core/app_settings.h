@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date_time.h"
+#include "core/texts.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -63,6 +64,28 @@ struct SettingValues
 
 SettingValues &settingValues();
 
+// Who may change a setting on the settings screens.
+enum class SettingEditor { anyone, notCustomer, manager };
+
+// An on/off preference of this device, declared once: its loader, the settings screen's tile
+// and the screen's writer all read it from here.
+struct SwitchPreference
+{
+    QString key;
+    bool defaultValue = false;
+    Tr title;
+    SettingEditor editor = SettingEditor::anyone;
+    // The process-wide value it feeds; none for a key read where it is used.
+    bool SettingValues::*value = nullptr;
+};
+
+// In the order of the settings screen, then the print settings screen's.
+const QList<SwitchPreference> &switchPreferences();
+const SwitchPreference *findSwitchPreference(const QString &key);
+// Sets the process-wide values the preference feeds (for the two compact switches also the
+// flags the number texts read).
+void applySwitchPreference(const SwitchPreference &preference, bool on);
+
 // The settings object: typed access to the preferences with every key's default. Copies
 // share one store. The loaders read a key, apply its default and, where the key feeds a
 // process-wide value, store it in settingValues() as well.
@@ -118,6 +141,8 @@ public:
     int loadRecordsPerPage() const;
     double loadTablePrintFont() const;
     bool loadShowProductSubImage() const;
+    // The stored value of a switch preference, or its default; its process-wide values set.
+    bool loadSwitch(const SwitchPreference &preference) const;
     // Clamped to [minimumScale, maximumScale].
     double readScale() const;
     static constexpr double minimumScale = 0.5;

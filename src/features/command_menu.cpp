@@ -44,7 +44,8 @@ CommandMenu::CommandMenu(ProviderContainer *scope, Options options, QWidget *par
         m_cart->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_cart->setAutoRaise(true);
         m_cart->setStyleSheet(
-            u"QToolButton#cart { color: white; background: #C62828; border-radius: 10px; padding: 2px 8px; }"_s);
+            u"QToolButton#cart { color: palette(highlighted-text); background: palette(highlight);"
+            u" border-radius: 10px; padding: 2px 8px; }"_s);
         connect(m_cart, &QToolButton::clicked, this,
                 [this] { setCurrentPage(*m_scope, u"entry"_s); });
         top->addWidget(m_cart);

@@ -25,11 +25,6 @@ const Candidate candidates[] = {
     {TransType::Deduction, false, false, true},   {TransType::Addition, false, false, true},
 };
 
-bool isManagerRole(AppRoles role)
-{
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
-}
-
 } // namespace
 
 QList<TransType> listAllowedNewDocumentKinds(const QString &editionCode, AppRoles role,

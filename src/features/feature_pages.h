@@ -65,10 +65,14 @@
 #include <QCoroTask>
 #include <QHash>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 namespace kv {
+
+class DocRepository;
+class SettlementRepository;
 
 // What a page builder is given.
 struct PageContext
@@ -122,6 +126,10 @@ struct FeatureServices
     std::function<QCoro::Task<QString>(QString server, QString userName)> savedPassword;
     // The current edition, role and rights, read at each build of a menu.
     std::function<UserAccess()> userAccess;
+    // The run's journal documents and settlements, over the local stores the synchronisation
+    // sends from (offline they are kept there). Required.
+    std::shared_ptr<const DocRepository> documents;
+    std::shared_ptr<const SettlementRepository> settlements;
     // Lets the user choose a customer; nullopt when dismissed.
     std::function<QCoro::Task<std::optional<Customer>>(QWidget *context)> pickCustomer;
     // Starts the separate updater beside the executable; false when it is not there.

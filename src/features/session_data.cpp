@@ -95,16 +95,6 @@ QCoro::Task<bool> loadBankAccounts()
     co_return true;
 }
 
-QCoro::Task<bool> loadMarketRates()
-{
-    QCoro::Task<ApiResult<QList<Market>>> task = MarketRepository().repoListMarkets();
-    const ApiResult<QList<Market>> result = co_await task;
-    if (!apiResultHasNoError(result) || !result.data())
-        co_return false;
-    setMarketRates(*result.data());
-    co_return true;
-}
-
 QCoro::Task<ApiResult<QString>> loadCatalogueFromLocalStore(ProductRepository repository)
 {
     QCoro::Task<ApiResult<QString>> fill = repository.fillCatalogFromLocal();

@@ -36,12 +36,11 @@ Customer &defaultCustomer();
 // The open invoice: the new order the preload prepares with the default customer.
 Notifier<Order> &newOrderState();
 
-// The loads of the first step; each fills its values on success and leaves them otherwise.
-// True when the load succeeded.
+// The loads of the first step (with loadMarketRates of the catalogue repositories); each fills
+// its values on success and leaves them otherwise. True when the load succeeded.
 QCoro::Task<bool> loadCurrentUserCustomer();
 QCoro::Task<bool> loadCashBoxes();
 QCoro::Task<bool> loadBankAccounts();
-QCoro::Task<bool> loadMarketRates();
 
 // The in-memory catalogue takes every locally stored product, read in steps that leave the
 // event loop turning; done when the task is.

@@ -194,13 +194,6 @@ bool isJournalDocKind(TransType kind)
     }
 }
 
-bool isTradeKind(TransType kind)
-{
-    using T = TransType;
-    return kind == T::PreSell || kind == T::Sell || kind == T::Buy || kind == T::RevertSell
-        || kind == T::RevertBuy;
-}
-
 namespace {
 bool isCashKind(TransType kind)
 {
@@ -288,9 +281,14 @@ QCoro::Task<ApiResult<Cash>> removeCash(ProviderContainer &scope, qint64 id)
 }
 
 const Family<DocRemoval, qint64> docRemoveProvider(
-    u"docRemoveProvider"_s, [](Ref, qint64 id) -> QCoro::Task<ApiResult<Doc>> {
-        const DocRepository repository(std::make_shared<LocalDocStore>());
-        QCoro::Task<ApiResult<Doc>> removal = repository.remove(id);
+    u"docRemoveProvider"_s, [](Ref ref, qint64 id) -> QCoro::Task<ApiResult<Doc>> {
+        const std::shared_ptr<const DocRepository> documents
+            = ref.read(featureServicesProvider).documents;
+        if (!documents) {
+            logError(u"docRemoveProvider: no document repository is set"_s);
+            co_return ApiResultFailure<Doc>(u"no document repository is set"_s, ActionType::DEL);
+        }
+        QCoro::Task<ApiResult<Doc>> removal = documents->remove(id);
         ApiResult<Doc> result = co_await removal;
         result.actionType = ActionType::DEL;
         co_return result;

@@ -16,6 +16,7 @@
 #include "models/cheque.h"
 #include "models/inout.h"
 #include "models/list_filters.h"
+#include "models/person_account.h"
 #include "platform/state/future_provider.h"
 #include "platform/state/notifier.h"
 #include "platform/state/providers.h"
@@ -153,12 +154,11 @@ QCoro::Task<ApiResult<Customer>> fetchCustomer(ProviderContainer &scope, qint64 
 // customerFormProvider.
 QCoro::Task<ApiResult<Customer>> fetchCurrentUserCustomer(ProviderContainer &scope, qint64 id);
 
-// The accounts of persons: a customer's account id is its id plus 110300000 (or, in the
-// longer form, 1103000000), so the first and last ids of each range belong to no customer.
+// The accounts of persons: a customer's account id is its id plus 110300000, or that times ten
+// plus a currency id (models/person_account.h).
 inline bool isPersonAccountCode(const Account &account)
 {
-    return (account.id > 110300000 && account.id < 110399999)
-        || (account.id > 1103000000 && account.id < 1103999999);
+    return isPersonAccountId(account.id);
 }
 
 // Creates the chat through chatRemoteSourceProvider: on success the chat goes into
@@ -168,7 +168,6 @@ QCoro::Task<ApiResult<Chat>> createChat(ProviderContainer &scope, Chat chat);
 // The answer for a kind no action on a journal line serves.
 QString notImplementedText();
 bool isJournalDocKind(TransType kind);
-bool isTradeKind(TransType kind);
 // The id of the document removed for a line: docRef for the journal kinds, iDRef otherwise;
 // none for a kind no removal serves.
 std::optional<qint64> removedDocumentId(const Trans &line);

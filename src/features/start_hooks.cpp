@@ -41,7 +41,7 @@ DateTime computeNextWeekdayDate(ProviderContainer &scope, QDate today)
 
 int customerListTabCount(AppRoles role)
 {
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER ? 5 : 4;
+    return isManagerRole(role) ? 5 : 4;
 }
 
 ListViewMode customerListViewMode(bool embedded, int storedView)
@@ -52,7 +52,7 @@ ListViewMode customerListViewMode(bool embedded, int storedView)
 QCoro::Task<std::optional<ApiResult<Chat>>> startChatScreen(ProviderContainer &scope,
                                                             AppRoles role)
 {
-    if (role == AppRoles::ADMIN || role == AppRoles::MANAGER)
+    if (isManagerRole(role))
         co_return std::nullopt;
     co_return co_await createChat(scope, Chat());
 }
@@ -66,7 +66,7 @@ void startAssigningCustomerFilter(CustomerListFilter &filter)
 bool planOwnVisits(ProviderContainer &scope, const Profile &user, CustomerListFilter &filter,
                    QDate today)
 {
-    if (user.appRole == AppRoles::ADMIN || user.appRole == AppRoles::MANAGER)
+    if (isManagerRole(user.appRole))
         return false;
     scope.notifier(visitDayProvider)->setState(typeDayOf(today));
     scope.notifier(visitorSelectionProvider)->setState(initItemgroup(user.customerId, user.name));

@@ -1,5 +1,6 @@
 #include "models/customer.h"
 
+#include "models/person_account.h"
 #include "models/user.h"
 
 #include <QHashFunctions>
@@ -203,7 +204,7 @@ std::optional<Customer> customerRefFromJson(const QJsonObject &json, QString *er
     const QString name = in.reqStr(u"name"_s);
     const QString tel = in.strOr(u"tel"_s);
     const QString mobile = in.strOr(u"mobile"_s);
-    const qint64 accountRef = in.intOr(u"accountRef"_s, id + 110300000);
+    const qint64 accountRef = in.intOr(u"accountRef"_s, personAccountId(id));
     if (!in.finish(error))
         return std::nullopt;
     return createCustomerRef(id, name, accountRef, mobile, tel);

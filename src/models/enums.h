@@ -50,6 +50,12 @@ enum class AppRoles {
 KV_ENUM_NAMES(AppRoles, u"NON", u"GUEST", u"CUSTOMER", u"VISITOR", u"STOREKEEPER", u"CASHER",
               u"MANAGER", u"ADMIN", u"DISTRIBUTOR", u"SELLER");
 
+// The two roles that run the firm: every right, every menu, every setting.
+constexpr bool isManagerRole(AppRoles role)
+{
+    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
+}
+
 // Access bits. The declared order carries no meaning; each value has the fixed bit value of
 // actValue, and stored rights are sums of bit values, never indexes.
 enum class Act {

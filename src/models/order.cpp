@@ -520,16 +520,7 @@ Trans orderToCustomerTrans(const Order &o)
 
 bool isTradeOrder(const Order &o)
 {
-    switch (o.type) {
-    case TransType::PreSell:
-    case TransType::Sell:
-    case TransType::Buy:
-    case TransType::RevertSell:
-    case TransType::RevertBuy:
-        return true;
-    default:
-        return false;
-    }
+    return isTradeKind(o.type);
 }
 
 } // namespace kv

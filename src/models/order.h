@@ -208,7 +208,7 @@ double sumOrderItems(const Order &o);
 // The journal line that the order posts to the customer's account. A customer
 // "has an account" when its account's id is not 0.
 Trans orderToCustomerTrans(const Order &o);
-// PreSell, Sell, Buy, RevertSell, RevertBuy.
+// Whether the order is of a trade kind (isTradeKind).
 bool isTradeOrder(const Order &o);
 
 } // namespace kv

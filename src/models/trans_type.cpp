@@ -13,6 +13,20 @@ std::optional<TransType> transTypeFromIndex(qint64 index)
     return TransType(int(index));
 }
 
+bool isTradeKind(TransType kind)
+{
+    switch (kind) {
+    case TransType::PreSell:
+    case TransType::Sell:
+    case TransType::Buy:
+    case TransType::RevertSell:
+    case TransType::RevertBuy:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Generated: the entries of transTypeNames in the map's order.
 const QList<NamedKind> &transTypeNameEntries()
 {

@@ -98,6 +98,9 @@ static_assert(enumCount<TransType>() == 61);
 // The kind at a JSON or stored index; nullopt for an index outside 0..60 (the reader fails).
 std::optional<TransType> transTypeFromIndex(qint64 index);
 
+// The kinds of buying and selling: the invoices, with their items and stock.
+bool isTradeKind(TransType kind);
+
 // A kind with its texts, as the Parts list them.
 struct NamedKind
 {

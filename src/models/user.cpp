@@ -1,10 +1,30 @@
 #include "models/user.h"
 
+#include "core/texts.h"
+
 #include <QHashFunctions>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+QString requiredFieldText()
+{
+    return Tr {u"ئەم خانەیە پێویستە"_s, u"این فیلد الزامی است"_s, u"This field is required"_s};
+}
+
+std::optional<QString> userNameError(const QString &text)
+{
+    if (text.isEmpty())
+        return requiredFieldText();
+    static const QRegularExpression allowed(u"^[a-zA-Z0-9_]*$"_s);
+    if (!allowed.match(text).hasMatch())
+        return Tr {u"تەنها پیتی لاتینی، ژمارە و _"_s, u"فقط حروف لاتین، رقم و _"_s,
+                   u"Latin letters, digits and _ only"_s}
+            .str();
+    return std::nullopt;
+}
 
 bool Profile::isGuest() const
 {

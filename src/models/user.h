@@ -55,6 +55,12 @@ qint64 currentUserPriceType();
 // The role whose name equals the text exactly; the first value (NON) when none does.
 AppRoles appRoleByName(const QString &name);
 
+// The message beside a form field that must not be left empty.
+QString requiredFieldText();
+// What is wrong with a typed user name, in the current language: none given, or a character
+// other than a Latin letter, a digit or "_". Nothing when it may be used.
+std::optional<QString> userNameError(const QString &text);
+
 // "username", "id" (null when 0), "email", "password", "role" (after its last "."),
 // "customerId", "name", "activekey", "active", then "customer" when the profile holds one
 // that was read or set.

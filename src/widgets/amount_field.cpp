@@ -1,6 +1,7 @@
 #include "widgets/amount_field.h"
 
 #include "core/number_format.h"
+#include "core/texts.h"
 #include "widgets/calculator_sheet.h"
 #include "widgets/wide_layout.h"
 #include "widgets/widget_style.h"
@@ -86,6 +87,21 @@ AmountField::AmountField(QWidget *parent)
     m_button = new QPushButton(this);
     connect(m_button, &QPushButton::clicked, this, &AmountField::openSheet);
     row->addWidget(m_button, 1);
+
+    // The Persian amounts are whole: a typed decimal sign is refused, and the field says so.
+    m_notice = plainLabel(Tr {u"تەنها ژمارەی تەواو؛ فاریزە وەرناگیرێت"_s,
+                              u"فقط عدد صحیح؛ ممیز پذیرفته نمی‌شود"_s,
+                              u"Whole numbers only; no decimal sign"_s},
+                          this);
+    m_notice->setObjectName(u"decimalNotice"_s);
+    m_notice->setStyleSheet(u"QLabel { color: %1; }"_s.arg(colourRoles().negative.name()));
+    m_notice->hide();
+    row->addWidget(m_notice);
+    // Shown until the value is committed, so the next digit does not take it away.
+    connect(m_entry, &AmountLineEdit::decimalSignRefusal, m_notice, [this](bool refused) {
+        if (refused)
+            m_notice->show();
+    });
 
     m_watcher = new LayoutModeWatcher(this);
     connect(m_watcher, &LayoutModeWatcher::changed, this, &AmountField::rebuild);
@@ -180,6 +196,7 @@ void AmountField::commit()
 {
     if (m_readOnly)
         return;
+    m_notice->hide();
     const bool edited = m_entry->takeEdit();
     const double typed = m_entry->typedValue().value_or(0.0);
     const bool changed = edited && typed != m_value;

@@ -60,6 +60,8 @@ public:
     AmountLineEdit *entry() const { return m_entry; }
     QPushButton *sheetButton() const { return m_button; }
     QToolButton *iconButton() const { return m_iconButton; }
+    // Beside the entry: why a typed decimal sign was not taken; hidden otherwise.
+    QLabel *notice() const { return m_notice; }
 
 Q_SIGNALS:
     void valueCommitted(double value);
@@ -74,6 +76,7 @@ private:
     QString valueText() const;
     QString editText() const;
 
+    QLabel *m_notice = nullptr;
     bool m_isMoney = true;
     bool m_readOnly = false;
     double m_value = 0;

@@ -50,6 +50,8 @@ AmountLineEdit::AmountLineEdit(QWidget *parent)
         const QString latin = toLatinNumberText(next);
         const QString kept = formatter ? formatter->format(m_previous, latin) : latin;
         m_edited = m_edited || kept != m_previous;
+        const bool refused = formatter && formatter->decimals() == 0 && latin.contains(u'.')
+            && !kept.contains(u'.');
         m_previous = kept;
         const QString shown = profileDigits(kept);
         if (shown != next) {
@@ -57,6 +59,7 @@ AmountLineEdit::AmountLineEdit(QWidget *parent)
             setText(shown);
         }
         setCursorPosition(int(shown.size()));
+        Q_EMIT decimalSignRefusal(refused);
     });
 }
 

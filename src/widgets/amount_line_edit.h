@@ -38,6 +38,9 @@ public:
 
 Q_SIGNALS:
     void focusLost();
+    // After every edit: whether it typed a decimal sign ("." or "٫") that the profile's whole
+    // amounts refused, so the entry kept its number without it.
+    void decimalSignRefusal(bool refused);
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;

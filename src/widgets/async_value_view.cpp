@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 #include "widgets/messages.h"
+#include "widgets/widget_style.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -68,9 +69,7 @@ void AsyncValueViewBase::showError(const QString &text)
 void AsyncValueViewBase::reportError(const QString &text)
 {
     if (Messenger *messenger = Messenger::of(this)) {
-        const QColor errorColour = palette().color(QPalette::Window).lightness() < 128
-            ? QColor(0xF2, 0xB8, 0xB5)
-            : QColor(0xB3, 0x26, 0x1E);
+        const QColor errorColour = colourRoles().negative;
         const QString title = Tr {u"پەیامی هەڵە"_s, u"پیام خطا"_s, u"Error Message"_s}.str();
         messenger->showSnackBar(messageIcon(MessageIcon::Error, errorColour), title + text, 4000);
     }

@@ -14,7 +14,7 @@ BinaryChoiceField::BinaryChoiceField(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(u"binaryChoice"_s);
-    setStyleSheet(u"#binaryChoice{border:1px solid rgba(33,150,243,0.15);border-radius:12px;}"_s);
+    setStyleSheet(u"#binaryChoice{border:1px solid palette(mid);border-radius:12px;}"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     for (int i = 0; i < 2; ++i) {
@@ -51,12 +51,19 @@ void BinaryChoiceField::redraw()
         QPushButton *option = m_options.at(i);
         const bool selected = isSelected(i);
         option->setText(m_choices.at(i).label);
-        option->setIcon(selected ? tintedIcon(IconCode::CheckCircle, Colours::blue, 18)
-                                 : tintedIcon(IconCode::EmptyCircle, QColor(0, 0, 0, 77), 18));
+        // The primary colour marks the chosen one; its faint tint behind keeps the text legible.
+        const QColor primary = palette().color(QPalette::Highlight);
+        QColor faintOutline = palette().color(QPalette::WindowText);
+        faintOutline.setAlphaF(0.3f);
+        // The container surface, on which the theme keeps the primary colour legible.
+        const QColor tint = palette().color(QPalette::AlternateBase);
+        option->setIcon(selected ? tintedIcon(IconCode::CheckCircle, primary, 18)
+                                 : tintedIcon(IconCode::EmptyCircle, faintOutline, 18));
         option->setStyleSheet(
             selected
-                ? u"QPushButton{background:rgba(33,150,243,0.10);color:#2196F3;border:none;border-radius:10px;padding:6px;text-align:center;}"_s
-                : u"QPushButton{background:transparent;color:rgba(0,0,0,0.8);border:none;padding:6px;text-align:center;}"_s);
+                ? u"QPushButton{background:%1;color:%2;border:none;border-radius:10px;padding:6px;text-align:center;}"_s
+                      .arg(tint.name(QColor::HexArgb), primary.name())
+                : u"QPushButton{background:transparent;color:palette(window-text);border:none;padding:6px;text-align:center;}"_s);
         option->setProperty("iconIdentity", iconIdentity(i));
     }
 }

@@ -9,7 +9,7 @@ CalendarViewBody::CalendarViewBody(QWidget *parent)
 {
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
+    p.setColor(QPalette::Window, p.color(QPalette::AlternateBase));
     setPalette(p);
     m_box = new QVBoxLayout(this);
     m_box->setContentsMargins(0, 0, 0, 0);

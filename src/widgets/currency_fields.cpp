@@ -69,7 +69,7 @@ CurrencyAmountField::CurrencyAmountField(QWidget *parent)
         const QList<Currency> &table = currencyTable().list();
         const int shown = table.isEmpty() ? 0 : (multiCurrency() && table.size() > 1 ? 2 : 1);
         for (int i = 0; i < shown; ++i) {
-            auto *button = new QPushButton(tintedIcon(IconCode::Money, Qt::black, 20),
+            auto *button = new QPushButton(tintedIcon(IconCode::Money, palette().color(QPalette::ButtonText), 20),
                                            table.at(i).name, this);
             button->setFixedHeight(40);
             button->setFont(fontOfSize(16));
@@ -167,8 +167,10 @@ void CurrencyAmountField::redraw()
             = m_chosenButton >= 0 ? m_chosenButton == 0 : (first && first->id == m_currency.id);
         for (int i = 0; i < m_buttons.size(); ++i) {
             const bool chosen = i == 0 ? firstChosen : !firstChosen;
-            m_buttons.at(i)->setStyleSheet(u"QPushButton{background:%1;color:black;}"_s.arg(
-                chosen ? u"#4CAF50"_s : u"white"_s));
+            // The chosen one on the primary colour, the other on the entry's surface.
+            m_buttons.at(i)->setStyleSheet(
+                chosen ? u"QPushButton{background:palette(highlight);color:palette(highlighted-text);}"_s
+                       : u"QPushButton{background:palette(base);color:palette(button-text);}"_s);
             m_buttons.at(i)->setProperty("chosen", chosen);
         }
         m_rateRow->setVisible(notDefault && m_showRate);

@@ -84,7 +84,7 @@ MaskedDateField::MaskedDateField(QWidget *parent)
     m_calendarButton->setIconSize(QSize(22, 22));
     m_error = plainLabel(this);
     m_error->setObjectName(u"dateError"_s);
-    m_error->setStyleSheet(u"color: #d32f2f;"_s);
+    m_error->setStyleSheet(u"color: %1;"_s.arg(colourRoles().negative.name()));
     m_error->setFont(fontOfSize(11));
     m_error->hide();
 

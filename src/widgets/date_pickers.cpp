@@ -1,4 +1,5 @@
 #include "widgets/date_pickers.h"
+#include "widgets/widget_style.h"
 
 #include "widgets/jalali_picker.h"
 
@@ -6,6 +7,7 @@
 #include "core/texts.h"
 
 #include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -60,6 +62,16 @@ GregorianDateDialog::GregorianDateDialog(QWidget *parent)
     m_calendar = new QCalendarWidget(this);
     // The standard picker counts in the Gregorian calendar, in the profile's names and digits.
     m_calendar->setLocale(pickerLocale());
+    // The weekend is the locale's (Friday in Iran, Friday and Saturday in Iraq), not Qt's
+    // Saturday and Sunday, and in the theme's colour of a marked day.
+    const QList<Qt::DayOfWeek> working = m_calendar->locale().weekdays();
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        QTextCharFormat format = m_calendar->weekdayTextFormat(Qt::DayOfWeek(day));
+        format.setForeground(working.contains(Qt::DayOfWeek(day))
+                                 ? palette().color(QPalette::Text)
+                                 : colourRoles().negative);
+        m_calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), format);
+    }
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     layout->addWidget(m_calendar);

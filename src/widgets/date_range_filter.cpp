@@ -269,7 +269,7 @@ DateRangeFilter::DateRangeFilter(QWidget *parent)
         chip.frame = new QFrame(this);
         chip.frame->setObjectName(u"chip%1"_s.arg(i));
         chip.frame->setStyleSheet(u"QFrame#chip%1 { border: 1px solid %2; border-radius: 16px; }"
-                                  u"QFrame#chip%1[selected=\"true\"] { background: %2; }"_s.arg(i)
+                                  u"QFrame#chip%1[selected=\"true\"] { background: palette(alternate-base); }"_s.arg(i)
                                       .arg(border));
         auto *row = new QHBoxLayout(chip.frame);
         row->setContentsMargins(10, 2, 10, 2);

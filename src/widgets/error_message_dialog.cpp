@@ -19,7 +19,7 @@ namespace kv {
 
 namespace {
 
-// The error roles of the theme's scheme, for a light or a dark surface.
+// The error roles of the theme.
 struct ErrorColours
 {
     QColor error;
@@ -27,11 +27,10 @@ struct ErrorColours
     QColor onContainer;
 };
 
-ErrorColours errorColours(const QPalette &palette)
+ErrorColours errorColours()
 {
-    if (palette.color(QPalette::Window).lightness() < 128)
-        return {QColor(0xF2, 0xB8, 0xB5), QColor(0x8C, 0x1D, 0x18), QColor(0xF9, 0xDE, 0xDC)};
-    return {QColor(0xB3, 0x26, 0x1E), QColor(0xF9, 0xDE, 0xDC), QColor(0x41, 0x0E, 0x0B)};
+    const ColourRoles &roles = colourRoles();
+    return {roles.negative, roles.errorContainer, roles.onErrorContainer};
 }
 
 // The surface with rounded corners (radius 24) that the whole dialog is drawn on.
@@ -64,7 +63,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ErrorColours colours = errorColours(palette());
+        const ErrorColours colours = errorColours();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -103,7 +102,7 @@ ErrorMessageDialog::ErrorMessageDialog(const QString &message, QWidget *parent)
     column->setSpacing(16);
     column->addWidget(new ErrorBadge(panel), 0, Qt::AlignHCenter);
 
-    const ErrorColours colours = errorColours(palette());
+    const ErrorColours colours = errorColours();
     auto *titleLabel = plainLabel(title, panel);
     titleLabel->setObjectName(u"title"_s);
     titleLabel->setAlignment(Qt::AlignCenter);

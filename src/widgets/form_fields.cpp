@@ -1,4 +1,5 @@
 #include "widgets/form_fields.h"
+#include "widgets/widget_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,7 @@ QLabel *errorLabel()
     label->setObjectName(u"fieldError"_s);
     label->setWordWrap(true);
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor(0xBA, 0x1A, 0x1A));
+    p.setColor(QPalette::WindowText, colourRoles().negative);
     label->setPalette(p);
     label->hide();
     return label;

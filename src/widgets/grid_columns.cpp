@@ -64,6 +64,22 @@ void buildGridRowCountFooter(GridColumn &column)
 
 // ---- row actions ----
 
+int rowActionsColumnWidth(const GridColumn &column, const QFontMetrics &metrics, int digits)
+{
+    // As layoutFor places them: a gap of 4 before each piece and after the number.
+    int width = 4;
+    if (column.rowCheckBox)
+        width += 20 + 4;
+    for (GridRowAction action : allGridRowActions()) {
+        if (column.rowActions.testFlag(action))
+            width += 28 + 4;
+    }
+    const QString number = toLocalDigits(currentProfile(), QString(digits, u'0'));
+    width += metrics.horizontalAdvance(number) + 8;
+    // The header's title with its sort mark and padding.
+    return qMax(width, metrics.horizontalAdvance(column.title) + 28);
+}
+
 RowActionsDelegate::RowActionsDelegate(DataGrid *grid)
     : QStyledItemDelegate(grid)
     , m_grid(grid)
@@ -110,7 +126,8 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             | (index.data(GridModel::CheckedRole).toBool() ? QStyle::State_On : QStyle::State_Off);
         QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
     }
-    static const QColor colours[] = {Colours::blue, Colours::green, Colours::red, QColor()};
+    const QColor colours[] = {option.palette.color(QPalette::Highlight), colourRoles().positive,
+                              colourRoles().negative, QColor()};
     static const char32_t icons[]
         = {IconCode::View, IconCode::Edit, IconCode::Delete, IconCode::Print};
     for (int i = 0; i < layout.buttons.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "widgets/data_grid.h"
 
+#include <QFontMetrics>
 #include <QJsonObject>
 #include <QHash>
 #include <QObject>
@@ -39,6 +40,10 @@ GridColumn buildNumberGridColumn(const QString &field, const QString &title, boo
 // row check box, and the row count in its footer. 120 + 40 per button wide. The grid reports a
 // press with rowActionTriggered.
 GridColumn buildRowActionsGridColumn(GridRowActions actions = {});
+
+// The width a row-actions column needs for what it draws: its check box, its buttons and a row
+// number of `digits` digits, or its title when that is wider.
+int rowActionsColumnWidth(const GridColumn &column, const QFontMetrics &metrics, int digits = 4);
 
 // The footer kind of a row count (many grids put it on their first column).
 void buildGridRowCountFooter(GridColumn &column);

@@ -63,7 +63,7 @@ void IconChoiceStrip::rebuild()
         cell->setFixedHeight(m_options.cellHeight);
         cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         cell->setStyleSheet(
-            u"QToolButton{border-radius:10px;background:palette(base);border:1px solid rgba(0,0,0,0.12);}"_s);
+            u"QToolButton{border-radius:10px;background:palette(base);border:1px solid palette(mid);}"_s);
         cell->installEventFilter(this);
         connect(cell, &QToolButton::clicked, this, [this, i] { tap(i); });
         m_grid->addWidget(cell, i / perRow, i % perRow);

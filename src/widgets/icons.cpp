@@ -65,6 +65,12 @@ constexpr ThemeName kThemeNames[] = {
 
 constexpr auto kBundledTheme = u"kelvoran";
 
+IconNameWatcher &iconNameWatcher()
+{
+    static IconNameWatcher watcher = nullptr;
+    return watcher;
+}
+
 bool themeIsBundled()
 {
     return QIcon::themeName() == QString::fromUtf16(kBundledTheme);
@@ -260,9 +266,23 @@ QIcon materialIcon(char32_t codePoint, const QColor &glyphColour)
     return glyphIcon(codePoint, glyphColour, 48);
 }
 
+void setIconNameWatcher(IconNameWatcher watcher)
+{
+    iconNameWatcher() = watcher;
+}
+
+bool bundledIconExists(const QString &themeName)
+{
+    setUpIconTheme();
+    return QFile::exists(u":/resources/icons/%1/scalable/%2.svg"_s.arg(
+        QString::fromUtf16(kBundledTheme), themeName));
+}
+
 QIcon namedIcon(const QString &themeName)
 {
     setUpIconTheme();
+    if (IconNameWatcher watcher = iconNameWatcher())
+        watcher(themeName);
     return themeIcon(themeName);
 }
 

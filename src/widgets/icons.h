@@ -57,6 +57,14 @@ QIcon materialIcon(char32_t codePoint, const QColor &glyphColour = {});
 // name (every name the screens use has one), else an empty icon.
 QIcon namedIcon(const QString &themeName);
 
+// Called with every name asked of namedIcon (the look checks of the tests list them); none by
+// default.
+using IconNameWatcher = void (*)(const QString &themeName);
+void setIconNameWatcher(IconNameWatcher watcher);
+
+// Whether the bundled theme has an icon of the name.
+bool bundledIconExists(const QString &themeName);
+
 // The same icon drawn in one colour (the theme icons are monochrome symbols).
 QIcon tintedIcon(char32_t codePoint, const QColor &colour, int size = 24);
 

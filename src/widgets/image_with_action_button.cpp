@@ -3,6 +3,7 @@
 #include "widgets/icons.h"
 #include "widgets/widget_style.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -18,8 +19,8 @@ ImageWithActionButton::ImageWithActionButton(QWidget *parent)
     m_button = new QToolButton(this);
     m_button->setFixedSize(40, 40);
     m_button->setIconSize(QSize(20, 20));
-    m_button->setStyleSheet(u"QToolButton{background:#BDBDBD;border-radius:20px;padding:3px;"
-                            "color:rgb(64,105,225);}"_s);
+    m_button->setStyleSheet(u"QToolButton{background:palette(mid);border-radius:20px;padding:3px;"
+                            "color:palette(highlight);}"_s);
     connect(m_button, &QToolButton::clicked, this, &ImageWithActionButton::triggered);
 }
 
@@ -63,7 +64,8 @@ ImageWithActionButton *buildEditableImage(QWidget *image, QWidget *parent)
 {
     auto *editable = new ImageWithActionButton(parent);
     editable->setImage(image);
-    editable->setIcon(tintedIcon(IconCode::Edit, QColor(64, 105, 225), 20));
+    editable->setIcon(
+        tintedIcon(IconCode::Edit, QGuiApplication::palette().color(QPalette::Highlight), 20));
     return editable;
 }
 

@@ -31,7 +31,7 @@ InfoSelectTile::InfoSelectTile(QWidget *parent)
     auto *column = new QVBoxLayout(content);
     auto *handle = new QFrame(content);
     handle->setFixedSize(60, 6);
-    handle->setStyleSheet(u"background:#BDBDBD;border-radius:3px;"_s);
+    handle->setStyleSheet(u"background:palette(mid);border-radius:3px;"_s);
     column->addWidget(handle, 0, Qt::AlignHCenter);
     m_heading = plainLabel(content);
     m_heading->setFont(fontOfSize(20, 700));
@@ -73,7 +73,8 @@ void InfoSelectTile::markChips()
 {
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips.at(i)->setStyleSheet(u"QPushButton{border:1px solid %1;border-radius:15px;}"_s.arg(
-            isMarked(i) ? u"#B3261E"_s : u"#79747E"_s));
+            isMarked(i) ? colourRoles().negative.name()
+                        : palette().color(QPalette::PlaceholderText).name()));
 }
 
 bool InfoSelectTile::isMarked(int chip) const

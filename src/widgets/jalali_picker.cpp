@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 
+#include "widgets/date_pickers.h"
 #include "widgets/widget_style.h"
 
 #include "core/language_profile.h"
@@ -51,10 +52,10 @@ int compareJalali(const YearMonthDay &a, const YearMonthDay &b)
     return 0;
 }
 
-QString persianDigits(int number)
+// Days and years in the profile's digits, as every number of the interface.
+QString profileNumber(int number)
 {
-    static const PersianProfile persian;
-    return toLocalDigits(persian, QString::number(number));
+    return toLocalDigits(currentProfile(), QString::number(number));
 }
 
 JalaliMonthGrid::JalaliMonthGrid(QWidget *parent)
@@ -76,6 +77,8 @@ JalaliMonthGrid::JalaliMonthGrid(QWidget *parent)
         m_monthBox->addItem(jalaliMonthNames().value(m - 1), m);
     m_yearBox = new QSpinBox(this);
     m_yearBox->setObjectName(u"year"_s);
+    // The picker's words are Persian under every profile; its year is in the profile's digits.
+    m_yearBox->setLocale(pickerLocale());
     // Room for four digits beside the arrows, whatever padding the theme gives the box.
     m_yearBox->setMinimumWidth(m_yearBox->fontMetrics().horizontalAdvance(u"0000"_s) + 64);
     navigation->addWidget(m_previous);
@@ -204,7 +207,7 @@ void JalaliMonthGrid::rebuild()
         const bool inMonth = day >= 1 && day <= length;
         cell->setProperty("day", inMonth ? day : 0);
         cell->setObjectName(inMonth ? u"day-%1"_s.arg(day) : QString());
-        cell->setText(inMonth ? persianDigits(day) : QString());
+        cell->setText(inMonth ? profileNumber(day) : QString());
         const YearMonthDay date {m_year, m_month, day};
         cell->setEnabled(inMonth && inBounds(date));
         cell->setChecked(inMonth && date == m_selected);
@@ -251,7 +254,7 @@ JalaliPickerDialog::JalaliPickerDialog(QWidget *parent)
     m_entry->setLayoutDirection(Qt::LeftToRight);
     m_entryError = plainLabel(typed);
     m_entryError->setObjectName(u"typedError"_s);
-    m_entryError->setStyleSheet(u"color: #d32f2f;"_s);
+    m_entryError->setStyleSheet(u"color: %1;"_s.arg(colourRoles().negative.name()));
     typedLayout->addWidget(entryLabel);
     typedLayout->addWidget(m_entry);
     typedLayout->addWidget(m_entryError);
@@ -298,7 +301,7 @@ void JalaliPickerDialog::showTypedEntry(bool typed)
         return;
     if (typed) {
         const YearMonthDay d = m_grid->selected();
-        m_entry->setText(toLocalDigits(PersianProfile(),
+        m_entry->setText(toLocalDigits(currentProfile(),
                                        u"%1/%2/%3"_s.arg(d.day, 2, 10, QChar(u'0'))
                                            .arg(d.month, 2, 10, QChar(u'0'))
                                            .arg(d.year, 4, 10, QChar(u'0'))));
@@ -312,8 +315,8 @@ void JalaliPickerDialog::showTypedEntry(bool typed)
 void JalaliPickerDialog::updateHeader()
 {
     const YearMonthDay d = m_grid->selected();
-    m_header->setText(u"%1 %2 %3"_s.arg(persianDigits(d.day), jalaliMonthNames().value(d.month - 1),
-                                        persianDigits(d.year)));
+    m_header->setText(u"%1 %2 %3"_s.arg(profileNumber(d.day), jalaliMonthNames().value(d.month - 1),
+                                        profileNumber(d.year)));
 }
 
 void JalaliPickerDialog::accept()

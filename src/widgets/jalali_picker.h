@@ -29,8 +29,8 @@ struct JalaliPickOptions
 
 // -1, 0 or 1 in calendar order.
 int compareJalali(const YearMonthDay &a, const YearMonthDay &b);
-// The Persian digits of a number.
-QString persianDigits(int number);
+// A number in the current profile's digits.
+QString profileNumber(int number);
 
 // One Jalali month as a grid of days, weeks from Saturday, drawn from our own arithmetic (the
 // platform's Jalali calendar disagrees with it after 1436).

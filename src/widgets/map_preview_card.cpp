@@ -142,10 +142,10 @@ MapPreviewCard::MapPreviewCard(const QGeoCoordinate &location, const QString &ca
     setMouseTracking(false);
     m_close = new QToolButton(this);
     m_close->setFixedSize(32, 32);
-    m_close->setIcon(tintedIcon(IconCode::Close, QColor(0, 0, 0, 222), 20));
+    m_close->setIcon(tintedIcon(IconCode::Close, palette().color(QPalette::WindowText), 20));
     m_close->setIconSize(QSize(20, 20));
     m_close->setStyleSheet(
-        u"QToolButton{background:white;border-radius:16px;border:1px solid rgba(0,0,0,0.15);}"_s);
+        u"QToolButton{background:palette(base);border-radius:16px;border:1px solid palette(mid);}"_s);
     connect(m_close, &QToolButton::clicked, this, [this] {
         // The card sits in a dialog: closing the route closes the dialog, without a result.
         if (auto *dialog = qobject_cast<QDialog *>(window()))
@@ -260,7 +260,7 @@ void MapPreviewCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0xE8, 0xE8, 0xE8));
+    p.fillRect(rect(), palette().color(QPalette::AlternateBase));
     const QPointF centre = QPointF(width() / 2.0, height() / 2.0);
     const QPointF origin
         = tilePosition(m_location, m_zoom) * 256.0 + m_panPixels; // world px at centre
@@ -280,7 +280,7 @@ void MapPreviewCard::paintEvent(QPaintEvent *)
         }
     }
     if (showsPlaceholder()) {
-        p.setPen(QColor(0x61, 0x61, 0x61));
+        p.setPen(palette().color(QPalette::PlaceholderText));
         p.setFont(fontOfSize(14));
         p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignTop | Qt::AlignHCenter,
                    placeholderText());
@@ -290,7 +290,7 @@ void MapPreviewCard::paintEvent(QPaintEvent *)
     const QPointF pin = centre - m_panPixels;
     const QRectF box(pin.x() - 50, pin.y() - 50, 100, 100);
     const QPixmap pinIcon
-        = tintedIcon(IconCode::LocationPin, QColor(244, 67, 54), 50).pixmap(50, 50);
+        = tintedIcon(IconCode::LocationPin, colourRoles().negative, 50).pixmap(50, 50);
     p.drawPixmap(QPointF(box.center().x() - 25, box.top()), pinIcon);
     QFont captionFont = font();
     captionFont.setWeight(QFont::Medium);
@@ -302,9 +302,9 @@ void MapPreviewCard::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 30));
     p.drawRoundedRect(captionBox.translated(0, 1), 8, 8);
-    p.setBrush(Qt::white);
+    p.setBrush(palette().color(QPalette::Base));
     p.drawRoundedRect(captionBox, 8, 8);
-    p.setPen(Qt::black);
+    p.setPen(palette().color(QPalette::Text));
     p.setFont(captionFont);
     p.drawText(captionBox.adjusted(8, 4, -8, -4), Qt::AlignCenter, text);
 }

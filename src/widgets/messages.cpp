@@ -86,21 +86,32 @@ SnackBar::SnackBar(const QIcon &icon, const QString &text, int durationMs, bool 
     setObjectName(u"snackBar"_s);
     setLayoutDirection(currentProfile().textDirection);
     setAutoFillBackground(true);
-    // The inverse surface of the theme, as snack bars are drawn.
+    // The inverse surface of the theme, as snack bars are drawn. Under the application's style
+    // sheet a child does not take its parent's palette: the text and the action get their own.
+    const ColourRoles &roles = colourRoles();
     QPalette pal = palette();
-    const bool dark = pal.color(QPalette::Window).lightness() < 128;
-    const QColor back = dark ? QColor(0xE6, 0xE1, 0xE5) : QColor(0x31, 0x30, 0x33);
-    const QColor fore = dark ? QColor(0x31, 0x30, 0x33) : QColor(0xF4, 0xEF, 0xF4);
-    pal.setColor(QPalette::Window, back);
-    pal.setColor(QPalette::WindowText, fore);
-    pal.setColor(QPalette::ButtonText, pal.color(QPalette::Highlight).lighter(160));
+    pal.setColor(QPalette::Window, roles.inverseSurface);
+    pal.setColor(QPalette::WindowText, roles.onInverseSurface);
+    pal.setColor(QPalette::ButtonText, roles.inversePrimary);
     setPalette(pal);
+    setStyleSheet(u"#snackBar { background: %1; } #snackBar QLabel { color: %2; }"
+                  u" #snackBar QPushButton { color: %3; background: transparent; border: none;"
+                  u" padding: 8px; }"_s.arg(roles.inverseSurface.name(),
+                                            roles.onInverseSurface.name(),
+                                            roles.inversePrimary.name()));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 8, 8);
     row->setSpacing(12);
     auto *mark = plainLabel(this);
-    mark->setPixmap(icon.pixmap(22, 22));
+    // The symbol in the bar's text colour: a theme icon is drawn for the light surfaces.
+    QPixmap symbol = icon.pixmap(22, 22);
+    if (!symbol.isNull()) {
+        QPainter tint(&symbol);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(symbol.rect(), roles.onInverseSurface);
+    }
+    mark->setPixmap(symbol);
     row->addWidget(mark, 0, Qt::AlignVCenter);
     m_text = plainLabel(text, this);
     m_text->setObjectName(u"snackBarText"_s);

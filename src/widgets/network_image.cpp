@@ -27,11 +27,12 @@ QPixmap assetPixmap(const QString &path, const QSize &size)
         return QPixmap(resource).scaledToHeight(size.height(), Qt::SmoothTransformation);
     // The bundled picture is missing: a neutral frame with an image glyph stands in.
     QPixmap pixmap(size);
-    pixmap.fill(QColor(0xEE, 0xEE, 0xEE));
+    const QPalette palette = QGuiApplication::palette();
+    pixmap.fill(palette.color(QPalette::AlternateBase));
     QPainter p(&pixmap);
     const int side = qMin(size.width(), size.height()) / 2;
     p.drawPixmap((size.width() - side) / 2, (size.height() - side) / 2,
-                 tintedIcon(IconCode::Image, QColor(0x9E, 0x9E, 0x9E), side).pixmap(side, side));
+                 tintedIcon(IconCode::Image, palette.color(QPalette::PlaceholderText), side).pixmap(side, side));
     return pixmap;
 }
 

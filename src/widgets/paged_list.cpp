@@ -350,7 +350,7 @@ InfoCaptionBox::InfoCaptionBox(const QString &text, QWidget *parent)
     row->setSpacing(10);
     row->addStretch();
     auto *icon = new QLabel(this);
-    icon->setPixmap(tintedIcon(IconCode::Info, Colours::blue, 24).pixmap(24, 24));
+    icon->setPixmap(tintedIcon(IconCode::Info, palette().color(QPalette::Highlight), 24).pixmap(24, 24));
     row->addWidget(icon);
     m_label = new QLabel(text, this);
     m_label->setTextFormat(Qt::PlainText);

@@ -13,7 +13,8 @@ PillButton::PillButton(QWidget *parent)
 {
     setFont(fontOfSize(20));
     setStyleSheet(
-        u"QPushButton{background:#2196F3;color:white;border-radius:7px;padding:6px 40px;}"_s);
+        u"QPushButton{background:palette(highlight);color:palette(highlighted-text);"
+        u"border-radius:7px;padding:6px 40px;}"_s);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 3);

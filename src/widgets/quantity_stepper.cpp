@@ -31,8 +31,8 @@ QuantityStepper::QuantityStepper(QWidget *parent)
         button->setStyleSheet(u"QToolButton{border-radius:17px;background:palette(button);}"_s);
         return button;
     };
-    m_plus = roundButton(IconCode::Add, Colours::green);
-    m_minus = roundButton(IconCode::Remove, Colours::red);
+    m_plus = roundButton(IconCode::Add, colourRoles().positive);
+    m_minus = roundButton(IconCode::Remove, colourRoles().negative);
 
     m_entry = new AmountLineEdit(this);
     m_entry->setFixedWidth(100);

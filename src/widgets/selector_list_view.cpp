@@ -33,12 +33,6 @@ namespace {
 constexpr int buttonSize = 24;
 constexpr QSize imageSize {125, 120};
 
-bool isAdministrator()
-{
-    const AppRoles role = currentUser().appRole;
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
-}
-
 QString tileText(const PickerEntry &e)
 {
     QString text = e.name;
@@ -284,7 +278,7 @@ SelectorListView::SelectorListView(PickerNotifierCore *notifier, SelectorListOpt
     , m_options(std::move(options))
     , m_search(new QLineEdit)
     , m_list(new QListView)
-    , m_delegate(new SelectorTileDelegate(m_options, isAdministrator(), this))
+    , m_delegate(new SelectorTileDelegate(m_options, isManagerRole(currentUser().appRole), this))
     , m_status(new QLabel)
     , m_cancel(new QPushButton(Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}))
     , m_new(new QPushButton(Tr {u"نوێ"_s, u"جدید"_s, u"New"_s}))
@@ -480,7 +474,7 @@ bool SelectorListView::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (key == Qt::Key_F2 && m_options.showEditButton && m_list->currentIndex().isValid()
-            && isAdministrator()
+            && isManagerRole(currentUser().appRole)
             && m_list->currentIndex().data(SelectorTileModel::IdRole).toLongLong() > 0) {
             Q_EMIT editRequested(m_list->currentIndex().row());
             return true;

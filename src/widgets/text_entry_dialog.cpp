@@ -29,7 +29,7 @@ QString searchText()
 namespace {
 
 const QString kFieldStyle
-    = u"QLineEdit{background:rgba(128,128,128,0.10);border:1px solid rgba(121,116,126,0.5);"
+    = u"QLineEdit{background:palette(alternate-base);border:1px solid palette(mid);"
       "border-radius:12px;padding:8px 12px;}"
       "QLineEdit:focus{border:2px solid palette(highlight);}"_s;
 

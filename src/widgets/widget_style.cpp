@@ -3,7 +3,11 @@
 #include "core/language_profile.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPalette>
+
+#include <optional>
 
 namespace kv {
 
@@ -28,6 +32,36 @@ void setFontSize(QWidget *widget, double pixelSize, int weight)
     if (weight > 0)
         font.setWeight(QFont::Weight(weight));
     widget->setFont(font);
+}
+
+namespace {
+std::optional<ColourRoles> &setRoles()
+{
+    static std::optional<ColourRoles> roles;
+    return roles;
+}
+} // namespace
+
+const ColourRoles &colourRoles()
+{
+    if (setRoles())
+        return *setRoles();
+    // Before a theme: the palette's own roles stand in.
+    static ColourRoles fallback;
+    const QPalette palette = QGuiApplication::palette();
+    fallback.inverseSurface = palette.color(QPalette::WindowText);
+    fallback.onInverseSurface = palette.color(QPalette::Window);
+    fallback.inversePrimary = palette.color(QPalette::Window);
+    fallback.positive = palette.color(QPalette::Highlight);
+    fallback.negative = palette.color(QPalette::WindowText);
+    fallback.errorContainer = palette.color(QPalette::AlternateBase);
+    fallback.onErrorContainer = palette.color(QPalette::WindowText);
+    return fallback;
+}
+
+void setColourRoles(const ColourRoles &roles)
+{
+    setRoles() = roles;
 }
 
 QLabel *plainLabel(QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
@@ -21,14 +22,20 @@ void setFontSize(QWidget *widget, double pixelSize, int weight = -1);
 QLabel *plainLabel(QWidget *parent);
 QLabel *plainLabel(const QString &text, QWidget *parent);
 
-// The colours that the shared controls name.
-namespace Colours {
-inline const QColor blueAccent {0x44, 0x8A, 0xFF};
-inline const QColor blue {0x21, 0x96, 0xF3};
-inline const QColor green {0x4C, 0xAF, 0x50};
-inline const QColor red {0xF4, 0x43, 0x36};
-inline const QColor amber {0xFF, 0xC1, 0x07};
-} // namespace Colours
+// The colour roles of the theme that QPalette has no place for. The theme sets them with the
+// palette; until it does they follow the application palette.
+struct ColourRoles
+{
+    QColor inverseSurface; // a snack bar's background
+    QColor onInverseSurface; // its text
+    QColor inversePrimary; // its action
+    QColor positive; // an adding or confirming command, readable on the surfaces
+    QColor negative; // a removing or deleting command, readable on the surfaces
+    QColor errorContainer; // behind an error's mark
+    QColor onErrorContainer; // the mark on it
+};
+const ColourRoles &colourRoles();
+void setColourRoles(const ColourRoles &roles);
 
 // Puts a child widget at the end of a box layout in place of the one before, which is deleted
 // later (it may be the sender of the signal being handled); the layout's widget takes the child

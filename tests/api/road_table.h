@@ -17,7 +17,8 @@ Q_DECLARE_METATYPE(kv::SyncState)
 namespace kv::test {
 
 // Columns: mode, reachable, sync, reads ("local"/"server"), writes of a kind whose offline
-// changes are refused, writes of a kind whose offline changes are pushed, mirrored.
+// changes are refused, writes of a kind whose offline changes are pushed, whether a kind that
+// mirrors writes the server's answers to its local store.
 inline void roadTable()
 {
     QTest::addColumn<WorkMode>("mode");
@@ -51,10 +52,11 @@ struct RoadNames
 
 // Runs get, list, create, update and remove of `repo` on the road of the current table row.
 // `sample` is a record the server accepts; `edit` changes it visibly; `described` reads the
-// changed field back. The server and the local store both hold the record first.
+// changed field back; `kindMirrors`: whether the kind writes server answers locally at all.
+// The server and the local store both hold the record first.
 template<typename Repo, typename R, typename Filter>
-void checkRoads(RepositoryFixture &fixture, const Repo &repo, const RoadNames &names, R sample,
-                Filter filter, std::function<void(R &)> edit,
+void checkRoads(RepositoryFixture &fixture, const Repo &repo, const RoadNames &names,
+                bool kindMirrors, R sample, Filter filter, std::function<void(R &)> edit,
                 std::function<QString(const R &)> described)
 {
     QFETCH(WorkMode, mode);
@@ -62,6 +64,7 @@ void checkRoads(RepositoryFixture &fixture, const Repo &repo, const RoadNames &n
     QFETCH(SyncState, sync);
     QFETCH(QString, reads);
     QFETCH(bool, mirrored);
+    mirrored = mirrored && kindMirrors;
     QFETCH(QString, refusedKind);
     QFETCH(QString, pushedKind);
     const QString writes
@@ -84,12 +87,16 @@ void checkRoads(RepositoryFixture &fixture, const Repo &repo, const RoadNames &n
     QVERIFY(apiResultHasNoError(got));
     QCOMPARE(got.data()->id, shared.id);
 
-    // list: the local page holds the stored record
+    // list: the local page holds the stored record; a server page is kept only by a kind that
+    // mirrors
+    const qint64 held = local.count();
     const auto listed = QCoro::waitFor(repo.list(filter));
     QCOMPARE(peer.requestCount(names.list), server ? 1 : 0);
     QVERIFY2(apiResultHasNoError(listed), qPrintable(listed.errorText().value_or(QString())));
     if (!server)
         QCOMPARE(listed.data()->size(), 1);
+    if (!mirrored)
+        QCOMPARE(local.count(), held);
 
     // create
     const qint64 before = local.count();

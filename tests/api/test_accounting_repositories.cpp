@@ -5,9 +5,12 @@
 
 #include "api/accounting_repositories.h"
 #include "api/api_environment.h"
+#include "api/local_record_stores.h"
+#include "api/offline_sync.h"
 #include "api/graphql_clients.h"
 #include "api/graphql_runner.h"
 #include "api/session_token.h"
+#include "core/app_settings.h"
 #include "localdb/local_database.h"
 #include "models/connection_state.h"
 
@@ -23,12 +26,43 @@ using namespace kv;
 
 Q_DECLARE_METATYPE(AccountListFilter)
 Q_DECLARE_METATYPE(TransListFilter)
+Q_DECLARE_METATYPE(kv::WorkMode)
 
 namespace {
 
 QString connectionTexts()
 {
     return u"هێڵی ئینتەرنێت بپشکنە!|ارتباط اینترنت را چک کنید!|check Internet connection !"_s;
+}
+
+// The repositories as the program builds them, over the journal-document and settlement
+// collections of the local database.
+DocRepository documents()
+{
+    return DocRepository(std::make_shared<LocalDocStore>());
+}
+SettlementRepository settlements()
+{
+    return SettlementRepository(std::make_shared<LocalSettleStore>());
+}
+
+// A transfer of 5 from the till to the bank that the server accepts.
+Doc transfer(const QString &subject)
+{
+    Doc doc = initDoc({.type = TransType::Transfer});
+    doc.subject = subject;
+    doc.from = createTrans({.accountRef = 1101001, .codingRef = 1101, .creditor = 5});
+    doc.to = createTrans({.accountRef = 1102001, .codingRef = 1102, .debtor = 5});
+    doc.accountFromRef = 1101001;
+    doc.accountToRef = 1102001;
+    return doc;
+}
+
+Settle purchaseSettlement(qint64 refID)
+{
+    Settle s = createSettle({.type = TransType::Buy, .refID = refID});
+    s.subject = u"paid"_s;
+    return s;
 }
 
 } // namespace
@@ -256,10 +290,10 @@ private Q_SLOTS:
         doc.from = createTrans({.type = kind, .accountRef = 1101001, .codingRef = 1101,
                                 .creditor = 33});
         doc.to = doc.items.first();
-        const auto created = QCoro::waitFor(DocRepository(nullptr).create(doc));
+        const auto created = QCoro::waitFor(documents().create(doc));
         QVERIFY2(apiResultHasNoError(created), qPrintable(created.errorText().value_or(QString())));
         QCOMPARE(created.data()->items.size(), sent);
-        const auto again = QCoro::waitFor(DocRepository(nullptr).get(created.data()->id));
+        const auto again = QCoro::waitFor(documents().get(created.data()->id));
         QCOMPARE(again.data()->items.size(), sent);
     }
 
@@ -268,9 +302,9 @@ private Q_SLOTS:
         loseServer();
         for (const WorkMode mode : {WorkMode::Both, WorkMode::Online}) {
             m_mode = mode;
-            const auto refused = QCoro::waitFor(DocRepository(nullptr).create(initDoc()));
+            const auto refused = QCoro::waitFor(documents().create(initDoc()));
             QVERIFY(connectionTexts().split(u'|').contains(refused.errorText().value_or(QString())));
-            QVERIFY(!QCoro::waitFor(DocRepository(nullptr).remove(5)).data());
+            QVERIFY(!QCoro::waitFor(documents().remove(5)).data());
         }
         QCOMPARE(m_peer.requestCount(u"DocCreate"_s), 0);
     }
@@ -332,6 +366,30 @@ private Q_SLOTS:
         QCOMPARE(*read.data(), u""_s);
     }
 
+    // A bank renamed through the repository keeps the description the server holds for it.
+    void bankUpdateKeepsTheServersDescription()
+    {
+        const auto made = QCoro::waitFor(runGraphQLOperation(
+            u"BankCreate"_s,
+            u"mutation BankCreate($name: String!, $description: String) { "
+            u"BankCreate(newBankData: {name: $name, description: $description}) { id name } }"_s,
+            QJsonObject {{u"name"_s, u"Saderat"_s}, {u"description"_s, u"Main branch"_s}},
+            &bankFromJson));
+        QVERIFY2(made.data(), qPrintable(made.errorText().value_or(QString())));
+        Bank bank = *made.data();
+        bank.name = u"Saderat Erbil"_s;
+        const auto updated = QCoro::waitFor(BankRepository().update(bank));
+        QVERIFY2(apiResultHasNoError(updated),
+                 qPrintable(updated.errorText().value_or(QString())));
+        QCOMPARE(updated.data()->name, u"Saderat Erbil"_s);
+        const auto read = QCoro::waitFor(runGraphQLOperation(
+            u"Bank"_s, u"query Bank($id: Int!) { Bank(id: $id) { id name description } }"_s,
+            QJsonObject {{u"id"_s, bank.id}}, [](const QJsonObject &o) {
+                return o.value(u"name"_s).toString() + u'|' + o.value(u"description"_s).toString();
+            }));
+        QCOMPARE(*read.data(), u"Saderat Erbil|Main branch"_s);
+    }
+
     void moneyHoldersCreatedAndRemoved()
     {
         const CashBoxRepository boxes;
@@ -378,14 +436,186 @@ private Q_SLOTS:
         item.transactionRef = 5001;
         item.debtor = 5;
         s.items << item;
-        const auto made = QCoro::waitFor(SettlementRepository(nullptr).create(s));
+        const auto made = QCoro::waitFor(settlements().create(s));
         QVERIFY2(apiResultHasNoError(made), qPrintable(made.errorText().value_or(QString())));
         const auto byRef
-            = QCoro::waitFor(SettlementRepository(nullptr).getByRef(TransType::Sell, 100));
+            = QCoro::waitFor(settlements().getByRef(TransType::Sell, 100));
         QCOMPARE(byRef.data()->id, made.data()->id);
         QCOMPARE(byRef.data()->items.size(), 1);
-        QVERIFY(!QCoro::waitFor(SettlementRepository(nullptr).getByRef(TransType::Buy, 100))
+        QVERIFY(!QCoro::waitFor(settlements().getByRef(TransType::Buy, 100))
                      .data());
+    }
+
+    // Without the server, documents and settlements are kept in the local database for the
+    // synchronisation, and in queue mode even with it; a create kept that way in queue mode
+    // while connected starts the synchronisation. Nothing is sent.
+    void documentsAndSettlementsKeptLocally_data()
+    {
+        QTest::addColumn<WorkMode>("mode");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<bool>("queue");
+        QTest::addColumn<bool>("flips");
+        QTest::newRow("Offline") << WorkMode::Offline << true << false << false;
+        QTest::newRow("Offline, queue mode") << WorkMode::Offline << true << true << false;
+        QTest::newRow("Both, queue mode") << WorkMode::Both << true << true << true;
+    }
+    void documentsAndSettlementsKeptLocally()
+    {
+        QFETCH(WorkMode, mode);
+        QFETCH(bool, reachable);
+        QFETCH(bool, queue);
+        QFETCH(bool, flips);
+        m_mode = mode;
+        connectionState().serverReachable.setValue(reachable);
+        settingValues().ordersQueue = queue;
+        const auto restore = qScopeGuard([] { settingValues().ordersQueue = false; });
+
+        const bool before = connectionState().syncTrigger.value();
+        const auto doc = QCoro::waitFor(documents().create(transfer(u"kept"_s)));
+        QVERIFY2(apiResultHasNoError(doc), qPrintable(doc.errorText().value_or(QString())));
+        QCOMPARE(connectionState().syncTrigger.value(), flips ? !before : before);
+        const Doc stored = *DocsLocalService().get(doc.data()->id).data();
+        QVERIFY(isLocalId(stored.id));
+        QCOMPARE(stored.syncFlag, SyncFlag::Added);
+        QCOMPARE(stored.from.docRef, stored.id);
+        QCOMPARE(stored.to.docRef, stored.id);
+        QVERIFY(!stored.idempotencyKey.isEmpty());
+
+        const bool afterDoc = connectionState().syncTrigger.value();
+        const auto settle = QCoro::waitFor(settlements().create(purchaseSettlement(7)));
+        QVERIFY(isLocalId(settle.data()->id));
+        QCOMPARE(SettlesLocalService().get(settle.data()->id).data()->syncFlag, SyncFlag::Added);
+        QCOMPARE(connectionState().syncTrigger.value(), flips ? !afterDoc : afterDoc);
+
+        // Changed again before it was sent, it is still to be created.
+        Doc edited = stored;
+        edited.subject = u"kept and edited"_s;
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(documents().update(edited))));
+        const Doc again = *DocsLocalService().get(stored.id).data();
+        QCOMPARE(again.subject, edited.subject);
+        QCOMPARE(again.syncFlag, SyncFlag::Added);
+        DocListFilter kinds;
+        kinds.typerefs = {TransType::Transfer};
+        if (mode == WorkMode::Offline)
+            QCOMPARE(QCoro::waitFor(documents().list(kinds)).data()->size(), 1);
+
+        for (const char *operation :
+             {"DocCreate", "DocUpdate", "SettlementCreate", "SettlementUpdate"})
+            QCOMPARE(m_peer.requestCount(QString::fromLatin1(operation)), 0);
+    }
+
+    // In queue mode a document and a settlement are kept here first, and the run that their
+    // creates start finds them stored and sends each once.
+    void queuedCreatesAreSentByTheRunTheyStart()
+    {
+        QObject context;
+        rerunOfflineSync(&context);
+        settingValues().ordersQueue = true;
+        const auto restore = qScopeGuard([] { settingValues().ordersQueue = false; });
+        const auto doc = QCoro::waitFor(documents().create(transfer(u"queued"_s)));
+        QVERIFY(doc.data() && isLocalId(doc.data()->id));
+        QTRY_COMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        QTRY_VERIFY(!offlineSyncRunning());
+        Settle receipt = createSettle({.type = TransType::CashRec, .refID = 8891});
+        SettleItem item;
+        item.row = 1;
+        item.debtor = 40;
+        item.transactionRef = 1;
+        receipt.items = {item};
+        const auto settle = QCoro::waitFor(settlements().create(receipt));
+        QVERIFY(settle.data() && isLocalId(settle.data()->id));
+        QTRY_COMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        QCOMPARE(m_peer.requestCount(u"DocCreate"_s), 1);
+        QCOMPARE(m_peer.requestCount(u"SettlementCreate"_s), 1);
+        const auto byRef = QCoro::waitFor(SettlementRemoteSource().getByRef(TransType::CashRec, 8891));
+        QVERIFY(byRef.data() && !isLocalId(byRef.data()->id));
+    }
+
+    // A removal without the server: what was made here goes at once; a server record is kept
+    // Deleted, also when it was never kept here, and the synchronisation removes it on the
+    // server. Offline lists no longer show it.
+    void removalsWithoutTheServer_data()
+    {
+        QTest::addColumn<bool>("settlement");
+        QTest::addColumn<WorkMode>("mode");
+        QTest::addColumn<int>("held"); // 0 made here, 1 a server record changed here, 2 not kept
+        QTest::newRow("document made here") << false << WorkMode::Offline << 0;
+        QTest::newRow("server document changed here") << false << WorkMode::Offline << 1;
+        QTest::newRow("server document not kept") << false << WorkMode::Offline << 2;
+        QTest::newRow("settlement made here") << true << WorkMode::Offline << 0;
+        QTest::newRow("server settlement changed here") << true << WorkMode::Offline << 1;
+        QTest::newRow("server settlement not kept") << true << WorkMode::Offline << 2;
+        QTest::newRow("Both, unreachable: settlement made here") << true << WorkMode::Both << 0;
+        QTest::newRow("Both, unreachable: server settlement not kept")
+            << true << WorkMode::Both << 2;
+    }
+    void removalsWithoutTheServer()
+    {
+        QFETCH(bool, settlement);
+        QFETCH(WorkMode, mode);
+        QFETCH(int, held);
+        const QString kind = settlement ? u"Settlement"_s : u"Doc"_s;
+        const auto onServer = [&](qint64 id) {
+            return settlement ? QCoro::waitFor(SettlementRemoteSource().get(id)).data().has_value()
+                              : QCoro::waitFor(DocRemoteSource().get(id)).data().has_value();
+        };
+        const auto flagHere = [&](qint64 id) -> std::optional<SyncFlag> {
+            if (settlement) {
+                const auto row = SettlesLocalService().get(id).data();
+                return row ? std::optional(row->syncFlag) : std::nullopt;
+            }
+            const auto row = DocsLocalService().get(id).data();
+            return row ? std::optional(row->syncFlag) : std::nullopt;
+        };
+        qint64 id = 0;
+        if (held != 0) {
+            id = settlement
+                ? QCoro::waitFor(SettlementRemoteSource().create(purchaseSettlement(7))).data()->id
+                : QCoro::waitFor(DocRemoteSource().create(transfer(u"on the server"_s))).data()->id;
+            QVERIFY(onServer(id));
+        }
+        m_mode = mode;
+        connectionState().serverReachable.setValue(mode == WorkMode::Offline);
+        if (held == 0) {
+            id = settlement ? QCoro::waitFor(settlements().create(purchaseSettlement(7))).data()->id
+                            : QCoro::waitFor(documents().create(transfer(u"here"_s))).data()->id;
+            QVERIFY(isLocalId(id));
+        } else if (held == 1) {
+            if (settlement) {
+                Settle changed = *QCoro::waitFor(SettlementRemoteSource().get(id)).data();
+                changed.subject = u"changed here"_s;
+                QVERIFY(apiResultHasNoError(QCoro::waitFor(settlements().update(changed))));
+            } else {
+                Doc changed = *QCoro::waitFor(DocRemoteSource().get(id)).data();
+                changed.subject = u"changed here"_s;
+                QVERIFY(apiResultHasNoError(QCoro::waitFor(documents().update(changed))));
+            }
+            QCOMPARE(flagHere(id), SyncFlag::Updated);
+        }
+        m_peer.reset();
+
+        const auto removed = settlement ? apiResultHasNoError(QCoro::waitFor(settlements().remove(id)))
+                                        : apiResultHasNoError(QCoro::waitFor(documents().remove(id)));
+        QVERIFY(removed);
+        QCOMPARE(m_peer.requestCount(kind + u"Remove"_s), 0);
+        if (held == 0) {
+            QCOMPARE(flagHere(id), std::nullopt);
+            return;
+        }
+        QCOMPARE(flagHere(id), SyncFlag::Deleted);
+        if (!settlement) {
+            const auto listed = QCoro::waitFor(documents().list(DocListFilter()));
+            for (const Doc &d : *listed.data())
+                QVERIFY(d.id != id);
+        }
+
+        // Back with the server, the synchronisation removes it there, and nothing waits.
+        goOnline();
+        QCoro::waitFor(OfflineSync().syncQueuedChanges());
+        QCOMPARE(m_peer.requestCount(kind + u"Remove"_s), 1);
+        QVERIFY(!onServer(id));
+        QCOMPARE(flagHere(id), std::nullopt);
+        QCOMPARE(localDatabase().rowsWaitingToBeSent(), 0);
     }
 
     // Every remaining operation once, so that each text is one the server accepts.
@@ -403,7 +633,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(codings.update(coding)).data()->name, coding.name);
         QVERIFY(ok(QCoro::waitFor(TransRepository().logs(TransListFilter()))));
 
-        const DocRepository docs(nullptr);
+        const DocRepository docs = documents();
         Doc doc = initDoc({.type = TransType::Transfer});
         doc.from = createTrans({.accountRef = 1101001, .codingRef = 1101, .creditor = 5});
         doc.to = createTrans({.accountRef = 1102001, .codingRef = 1102, .debtor = 5});
@@ -455,13 +685,13 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(CashRemoteSource().update(madeCash)).data()->amount, 4.0);
         QVERIFY(ok(QCoro::waitFor(CashRemoteSource().remove(madeCash.id))));
 
-        const SettlementRepository settlements(nullptr);
-        Settle s = *QCoro::waitFor(settlements.create(createSettle({.type = TransType::Buy,
+        const SettlementRepository settled = settlements();
+        Settle s = *QCoro::waitFor(settled.create(createSettle({.type = TransType::Buy,
                                                                     .refID = 7}))).data();
         s.subject = u"paid"_s;
-        QVERIFY(ok(QCoro::waitFor(settlements.update(s))));
-        QCOMPARE(QCoro::waitFor(settlements.get(s.id)).data()->subject, s.subject);
-        QVERIFY(ok(QCoro::waitFor(settlements.remove(s.id))));
+        QVERIFY(ok(QCoro::waitFor(settled.update(s))));
+        QCOMPARE(QCoro::waitFor(settled.get(s.id)).data()->subject, s.subject);
+        QVERIFY(ok(QCoro::waitFor(settled.remove(s.id))));
     }
 
 private:

@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(picker.state().items.size(), 2000 + secondPageSize + 2);
         QCOMPARE(picker.loadedItems().size(), groups);
         QVERIFY(!picker.state().nextPageKey);
-        QCOMPARE(picker.state().requestedKeys, QList<int> {2});
+        QCOMPARE(picker.state().requestedKeys, (QList<int> {1, 2}));
         QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 2);
 
         QCoro::waitFor(picker.fetchProductGroupPage(2));
@@ -305,6 +305,30 @@ private Q_SLOTS:
         QCoro::waitFor(picker.fetchProductGroupPage(3));
         QVERIFY(!picker.state().error.isEmpty());
         QCOMPARE(picker.state().items.size(), groups + 2);
+    }
+
+    // After the last page, a page asked before it is answered from what is loaded: every key
+    // since page 1 is kept, so no page is appended twice.
+    void groupPickerAsksNoPageTwice()
+    {
+        m_peer.control({{u"catalogue"_s, QJsonObject {{u"groups"_s, 4500}}}});
+        ProductListFilter filter;
+        ProductGroupPickerNotifier picker(&filter);
+        for (int page = 1; page <= 3; ++page)
+            QCoro::waitFor(picker.fetchProductGroupPage(page));
+        QVERIFY(!picker.state().nextPageKey);
+        QCOMPARE(picker.state().requestedKeys, (QList<int> {1, 2, 3}));
+        QCOMPARE(picker.state().items.size(), 4500);
+        QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 3);
+
+        QCoro::waitFor(picker.fetchProductGroupPage(2));
+        QCOMPARE(m_peer.requestCount(u"ProductGroups"_s), 3);
+        QCOMPARE(picker.state().items.size(), 4500);
+        QSet<qint64> ids;
+        for (const ProductGroup &g : picker.state().items)
+            ids.insert(g.id);
+        QCOMPARE(ids.size(), 4500);
+        QCOMPARE(picker.loadedItems().size(), 4500);
     }
 
     void groupWrites()

@@ -333,6 +333,34 @@ private Q_SLOTS:
         QVERIFY(!watch.isRunning());
     }
 
+    // The user turns to Offline while the watch runs: the check answered in Offline mode says
+    // nothing of the server, so nothing is sent; back in Both the watch looks again.
+    void offlineChosenDuringAWatchSendsNothing()
+    {
+        FakeClock clock;
+        m_signedIn = true;
+        ReconnectWatch watch(3s, &clock);
+        watch.attach();
+        QSignalSpy ticks(&watch, &ReconnectWatch::tickFinished);
+        failHealth(1);
+        goOffline();
+        QVERIFY(settle(ticks, 1));
+        QVERIFY(watch.isRunning());
+        m_mode = WorkMode::Offline;
+        clock.advance(3s);
+        QVERIFY(settle(ticks, 2));
+        QCOMPARE(ticks.last().first().toBool(), false);
+        QVERIFY(!watch.isRunning());
+        QCOMPARE(m_syncs, 0);
+        QCOMPARE(m_signIns, 0);
+
+        m_mode = WorkMode::Both;
+        watch.startIfNeeded();
+        QVERIFY(settle(ticks, 3));
+        QCOMPARE(ticks.last().first().toBool(), true);
+        QCOMPARE(m_syncs, 1);
+    }
+
     void signedOutUsersAreNotSynchronised()
     {
         FakeClock clock;

@@ -5,8 +5,10 @@
 #include "repository_fixture.h"
 
 #include "api/customer_repository.h"
+#include "models/person_account.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -304,25 +306,80 @@ private Q_SLOTS:
         QCOMPARE(m_peer.requestCount(u"CustomerCreate"_s), 0);
     }
 
-    // A saved document's person account reaches the local customer behind it.
+    // A saved document's person account reaches the local customer behind it, in either of
+    // its forms; another account reaches no one.
+    void accountRefresh_data()
+    {
+        QTest::addColumn<qint64>("account");
+        QTest::addColumn<bool>("flagged");
+        QTest::addColumn<qint64>("reached"); // 0: no one
+        QTest::newRow("customer 12's account") << qint64(110300012) << false << qint64(12);
+        QTest::newRow("its account in currency 2") << qint64(1103000122) << false << qint64(12);
+        QTest::newRow("customer 1's in currency 2") << qint64(1103000012) << false << qint64(1);
+        QTest::newRow("another chart") << qint64(1104000012) << false << qint64(0);
+        QTest::newRow("a cash box") << qint64(5) << false << qint64(0);
+        QTest::newRow("flagged, outside the ranges") << qint64(77) << true << qint64(12);
+    }
     void accountRefresh()
     {
+        QFETCH(qint64, account);
+        QFETCH(bool, flagged);
+        QFETCH(qint64, reached);
         Customer twelve = localCopy(12, u"Twelve"_s);
         twelve.syncFlag = SyncFlag::Added;
         local().add(twelve);
+        local().add(localCopy(1, u"One"_s));
         CustomerResultNotifier published;
-        Account other = createAccount(5, u"cash"_s);
-        refreshCustomerAccount(other, published, local());
-        QVERIFY(!published.state().data());
-
-        Account person = createAccount(1103000012, u"Twelve"_s);
+        Account person = createAccount(account, u"Person"_s);
+        if (flagged) {
+            person.refTable = TransType::Customer;
+            person.refID = 12;
+        }
         person.remain = -4200;
         refreshCustomerAccount(person, published, local());
-        QCOMPARE(published.state().actionType, ActionType::UPDATE);
-        QCOMPARE(published.state().data()->account.remain, -4200.0);
-        QCOMPARE(local().getbyid(12)->account.remain, -4200.0);
-        QCOMPARE(local().getbyid(12)->syncFlag, SyncFlag::Added); // a balance is not a change
+        for (const qint64 id : {qint64(1), qint64(12)})
+            QCOMPARE(local().getbyid(id)->account.remain, id == reached ? -4200.0 : 0.0);
         QCOMPARE(m_peer.requestCount(u"Customer"_s), 0);
+        if (!reached) {
+            QVERIFY(!published.state().data());
+            return;
+        }
+        QCOMPARE(published.state().actionType, ActionType::UPDATE);
+        QCOMPARE(published.state().data()->id, reached);
+        QCOMPARE(published.state().data()->account.remain, -4200.0);
+        // A balance is not a change to send: the mark stays.
+        QCOMPARE(local().getbyid(reached)->syncFlag, reached == 12 ? SyncFlag::Added : SyncFlag::NON);
+    }
+
+    // The server numbers a new customer's account as the client reads it back: the account
+    // of the customer it was made for.
+    void serverNumbersTheAccount()
+    {
+        setRoad(WorkMode::Both, true, SyncState::ONLINE);
+        const auto made = QCoro::waitFor(m_repo.repoCreateCustomer(localCopy(0, u"Numbered"_s)));
+        QVERIFY2(made.data(), qPrintable(made.errorText().value_or(QString())));
+        const qint64 id = made.data()->id;
+        QCOMPARE(made.data()->accountRef, personAccountId(id));
+        QCOMPARE(made.data()->account.id, personAccountId(id));
+        QCOMPARE(customerIdOfAccount(made.data()->accountRef), id);
+        const auto read = QCoro::waitFor(CustomerRemoteSource().get(id));
+        QCOMPARE(read.data()->accountRef, personAccountId(id));
+
+        // The sample customers and those the server makes up for a larger shop.
+        CustomerListFilter filter;
+        filter.take = 1000;
+        const qsizetype before = QCoro::waitFor(CustomerRemoteSource().list(filter)).data()->size();
+        m_peer.control({{u"customers"_s, QJsonObject {{u"grow"_s, before + 3}}}});
+        const auto all = QCoro::waitFor(CustomerRemoteSource().list(filter));
+        QCOMPARE(all.data()->size(), before + 3);
+        QJsonArray grown;
+        for (const Customer &c : *all.data()) {
+            QCOMPARE(customerIdOfAccount(c.accountRef), c.id);
+            if (c.id > id)
+                grown.append(c.id);
+        }
+        QCOMPARE(grown.size(), 3);
+        m_peer.control({{u"customers"_s, QJsonObject {{u"remove"_s, grown}}}});
     }
 
     // A row the server refuses stays marked, and the others still go.

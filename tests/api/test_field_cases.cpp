@@ -249,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(published.state().actionType, ActionType::GET);
     }
 
-    // The places of one area; offline the local page, whatever the kind.
+    // The places of one area; offline the places of that area the server gave before.
     void placesByKind()
     {
         const PlacesRepository repo;
@@ -262,7 +262,9 @@ private Q_SLOTS:
         QCOMPARE(idsOf(QCoro::waitFor(repo.listByKind(filter))).size(), 2);
         m_fixture.setRoad(WorkMode::Offline, true);
         filter.type = 91;
-        QCOMPARE(idsOf(QCoro::waitFor(repo.listByKind(filter))), (QList<qint64> {91, 92}));
+        QCOMPARE(idsOf(QCoro::waitFor(repo.listByKind(filter))), QList<qint64> {92});
+        filter.type = 0;
+        QCOMPARE(idsOf(QCoro::waitFor(repo.listByKind(filter))), (QList<qint64> {92, 91}));
     }
 
     void emptyPlaceListKeepsLocalPlaces()

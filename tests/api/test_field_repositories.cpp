@@ -1,6 +1,7 @@
 // The repositories of cheques, income and expense documents, instalment plans, places, visits
 // and tracking points against the development server and the real local store: the road of
-// every call in every work mode, and the cases of each kind.
+// every call in every work mode, and the cases of each kind. Of these kinds only places keep
+// the server's answers locally.
 
 #include "road_table.h"
 
@@ -126,7 +127,7 @@ private Q_SLOTS:
             m_fixture, ChequePayRepository(),
             {u"chequePay"_s, u"chequePays"_s, u"chequePayCreate"_s, u"chequePayUpdate"_s,
              u"chequePayRemove"_s},
-            samplePay(), {}, &describeIt<ChequePay>, &description<ChequePay>);
+            false, samplePay(), {}, &describeIt<ChequePay>, &description<ChequePay>);
     }
 
     void chequeRecRoads_data() { test::roadTable(); }
@@ -136,7 +137,7 @@ private Q_SLOTS:
             m_fixture, ChequeRecRepository(),
             {u"Chequerec"_s, u"Chequerecs"_s, u"ChequerecCreate"_s, u"ChequerecUpdate"_s,
              u"ChequerecRemove"_s},
-            sampleRec(), {}, &describeIt<ChequeRec>, &description<ChequeRec>);
+            false, sampleRec(), {}, &describeIt<ChequeRec>, &description<ChequeRec>);
     }
 
     void inOutRoads_data() { test::roadTable(); }
@@ -145,7 +146,7 @@ private Q_SLOTS:
         test::checkRoads<InOutRepository, InOut, InOutListFilter>(
             m_fixture, InOutRepository(),
             {u"inout"_s, u"inouts"_s, u"inoutCreate"_s, u"inoutUpdate"_s, u"inoutRemove"_s},
-            sampleInOut(), {}, &describeIt<InOut>, &description<InOut>);
+            false, sampleInOut(), {}, &describeIt<InOut>, &description<InOut>);
     }
 
     void instalmentRoads_data() { test::roadTable(); }
@@ -155,7 +156,7 @@ private Q_SLOTS:
             m_fixture, InstalmentRepository(),
             {u"Instalment"_s, u"Instalments"_s, u"InstalmentCreate"_s, u"InstalmentUpdate"_s,
              u"InstalmentRemove"_s},
-            samplePlan(), {}, &describeIt<Instalment>, &description<Instalment>);
+            false, samplePlan(), {}, &describeIt<Instalment>, &description<Instalment>);
     }
 
     void placeRoads_data() { test::roadTable(); }
@@ -164,7 +165,7 @@ private Q_SLOTS:
         test::checkRoads<PlacesRepository, Place, ListQueryArgs>(
             m_fixture, PlacesRepository(),
             {u"Place"_s, u"Places"_s, u"PlaceCreate"_s, u"PlaceUpdate"_s, u"PlaceRemove"_s},
-            samplePlace(), ListQueryArgs(), &describeIt<Place>, &description<Place>);
+            true, samplePlace(), ListQueryArgs(), &describeIt<Place>, &description<Place>);
     }
 
     void visitRoads_data() { test::roadTable(); }
@@ -173,7 +174,7 @@ private Q_SLOTS:
         test::checkRoads<VisitRepository, Visit, VisitListFilter>(
             m_fixture, VisitRepository(),
             {u"Visit"_s, u"Visits"_s, u"VisitCreate"_s, u"VisitUpdate"_s, u"VisitRemove"_s},
-            sampleVisit(), {}, &describeIt<Visit>, &description<Visit>);
+            false, sampleVisit(), {}, &describeIt<Visit>, &description<Visit>);
     }
 
     void trackingRoads_data() { test::roadTable(); }
@@ -183,7 +184,7 @@ private Q_SLOTS:
         filter.dateRange = DateRange(); // every day
         test::checkRoads<TrackingRepository, Tracking, TrackingListFilter>(
             m_fixture, TrackingRepository(),
-            {u"Tracking"_s, u"Trackings"_s, u"TrackingCreate"_s, {}, {}}, samplePoint(), filter,
+            {u"Tracking"_s, u"Trackings"_s, u"TrackingCreate"_s, {}, {}}, false, samplePoint(), filter,
             &describeIt<Tracking>, &description<Tracking>);
     }
 };

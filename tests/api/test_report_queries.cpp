@@ -34,7 +34,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("currency");
         QTest::addColumn<QList<qint64>>("accounts");
-        QTest::newRow("currency 2") << qint64(2) << QList<qint64> {1103000011};
+        QTest::newRow("currency 2") << qint64(2) << QList<qint64> {1103000012};
         QTest::newRow("currency 1") << qint64(1) << QList<qint64> {110300001};
     }
     void monthlyStatementOfOneCurrency()

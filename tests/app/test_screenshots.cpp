@@ -24,6 +24,10 @@
 #include "features/more/more_menu.h"
 #include "features/accounts/profile_form.h"
 #include "widgets/profile_list.h"
+#include "features/home/home_menu.h"
+#include "features/notification/notification_page.h"
+#include "features/access_refused_page.h"
+#include "features/pending_page.h"
 #include "features/selectors.h"
 #include "features/session_data.h"
 #include "features/settings/settings_page.h"
@@ -35,8 +39,13 @@
 #include "models/connection_state.h"
 #include "models/user.h"
 #include "start_options_fixture.h"
+#include "platform/notify/received_action.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/code_scanner_page.h"
+#include "widgets/image_upload_page.h"
+#include "widgets/messages.h"
 #include "widgets/menu_tile.h"
+#include "widgets/wide_layout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -58,10 +67,19 @@ using namespace kv;
 
 namespace {
 
-QString shotPath(const QString &name)
+// "_narrow" while the screens are shot at the narrow width.
+QString &shotSuffix()
+{
+    static QString suffix;
+    return suffix;
+}
+
+QString shotPath(QString name)
 {
     const QString dir = kv::test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
+    if (!shotSuffix().isEmpty())
+        name.replace(u".png"_s, shotSuffix() + u".png"_s);
     return dir + u'/' + name;
 }
 
@@ -100,12 +118,17 @@ void verifyLabelsAligned(QWidget *root)
     }
 }
 
-// Saves the picture; a Kurdish one ("_ku") must show no text of the Persian column.
-QImage shoot(QWidget *widget, const QString &name)
+// Saves the picture, which must pass the look check; a Kurdish one ("_ku") must show no text
+// of the Persian column.
+QImage shoot(QWidget *widget, const QString &name, const kv::test::LookOptions &look = {})
 {
     QApplication::processEvents();
     const QImage shot = widget->grab().toImage();
     shot.save(shotPath(name));
+    const QStringList faults = kv::test::lookFaults(widget, look);
+    if (!faults.isEmpty())
+        qWarning("Look of %s:\n  %s", qPrintable(name), qPrintable(faults.join(u"\n  "_s)));
+    [&] { QVERIFY2(faults.isEmpty(), qPrintable(name + u": "_s + faults.join(u"; "_s))); }();
     if (name.contains(u"_ku"_s)) {
         const QStringList persian = kv::test::persianTextsShown(widget);
         if (!persian.isEmpty())
@@ -133,7 +156,11 @@ class TestScreenshots : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { setTextWatcher(&kv::test::watchTexts); }
+    void initTestCase()
+    {
+        setTextWatcher(&kv::test::watchTexts);
+        setIconNameWatcher(&kv::test::watchIconName);
+    }
 
     void cleanup()
     {
@@ -144,15 +171,28 @@ private Q_SLOTS:
         loadLocalizedTexts(u"fa"_s);
     }
 
-    void screens_data()
+    void profiles_data()
     {
         QTest::addColumn<QString>("lang");
         QTest::newRow("fa") << u"fa"_s;
         QTest::newRow("ku") << u"en"_s;
     }
+
+    // Every screen at 1 280 × 800 and at a width under the wide layout's.
+    void screens_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("width");
+        QTest::newRow("fa") << u"fa"_s << 1280;
+        QTest::newRow("ku") << u"en"_s << 1280;
+        QTest::newRow("fa narrow") << u"fa"_s << 1000;
+        QTest::newRow("ku narrow") << u"en"_s << 1000;
+    }
     void screens()
     {
         QFETCH(QString, lang);
+        QFETCH(int, width);
+        shotSuffix() = width < kWideLayoutMinWidth ? u"_narrow"_s : QString();
         const QString tag = lang == u"fa"_s ? u"fa"_s : u"ku"_s;
         // The shop's name is data in the shop's own language.
         const QString company = tag == u"fa"_s ? u"فروشگاه نمونه"_s : u"فرۆشگای نموونە"_s;
@@ -169,7 +209,7 @@ private Q_SLOTS:
         serverSettings().factorTel = u"0750 123 4567"_s;
         connectionState().serverReachable.setValue(true);
         MainWindow *window = app->window.get();
-        window->resize(1280, 800);
+        window->resize(width, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
         // Sign-in.
@@ -215,6 +255,32 @@ private Q_SLOTS:
         QCOMPARE(home->layoutDirection(), Qt::RightToLeft);
         shoot(window, u"home_wide_%1.png"_s.arg(tag));
         verifyNothingClipped(home);
+        if (width >= kWideLayoutMinWidth) {
+            // Every row of the tiles whole, none cut by the edge of the pane that holds them.
+            auto *menu = home->findChild<HomeMenu *>();
+            QVERIFY(menu);
+            QWidget *viewport = menu->parentWidget();
+            while (viewport && !qobject_cast<QScrollArea *>(viewport->parentWidget()))
+                viewport = viewport->parentWidget();
+            QVERIFY(viewport);
+            const QRect shown(viewport->mapTo(window, QPoint()), viewport->size());
+            for (QWidget *tile : menu->tiles()) {
+                const QRect at(tile->mapTo(window, QPoint()), tile->size());
+                QVERIFY2(shown.contains(at), qPrintable(tile->property("text").toString()));
+            }
+        }
+        {
+            // A message over the page: the snack bar's text on its inverse surface.
+            Messenger *messenger = Messenger::of(window);
+            QVERIFY(messenger);
+            messenger->showSnackBar(namedIcon(u"dialog-information"_s),
+                                    tag == u"fa"_s ? u"تغییرات ذخیره شد"_s
+                                                   : u"گۆڕانکارییەکان پاشەکەوت کران"_s,
+                                    60000);
+            QTRY_VERIFY(messenger->currentSnackBar() && messenger->currentSnackBar()->isVisible());
+            shoot(window, u"snack_bar_%1.png"_s.arg(tag));
+            messenger->hideCurrentSnackBar();
+        }
         const QRegularExpression latin(u"[0-9]"_s);
         for (QLabel *date : home->findChildren<QLabel *>(u"dateLine"_s))
             QVERIFY2(!latin.match(date->text()).hasMatch(), qPrintable(date->text()));
@@ -276,7 +342,7 @@ private Q_SLOTS:
         verifyNothingClipped(home);
         for (QLabel *date : home->findChildren<QLabel *>(u"today"_s))
             QVERIFY2(!latin.match(date->text()).hasMatch(), qPrintable(date->text()));
-        window->resize(1280, 800);
+        window->resize(width, 800);
 
         // The access editor on its flags, and an account as an administrator sees it.
         app->router->pushNamed(u"roles"_s);
@@ -374,6 +440,15 @@ private Q_SLOTS:
         shoot(window, u"settings_%1.png"_s.arg(tag));
         verifyNothingClipped(window->currentPage());
         verifyLabelsAligned(window->currentPage());
+        {
+            // Further down: the numbers of the settings, in the profile's digits.
+            auto *scroll = window->currentPage()->findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            QWidget *tax = window->currentPage()->findChild<QWidget *>(u"factor_tax"_s);
+            QVERIFY(tax);
+            scroll->ensureWidgetVisible(tax, 0, 200);
+            shoot(window, u"settings_numbers_%1.png"_s.arg(tag));
+        }
         app->router->pop();
         app->router->pushNamed(u"invoceSettings"_s);
         QVERIFY(qobject_cast<InvoiceSettingsPage *>(window->currentPage()));
@@ -406,7 +481,8 @@ private Q_SLOTS:
 
         // About and the route error page.
         app->router->pushNamed(u"about"_s);
-        shoot(window, u"about_%1.png"_s.arg(tag));
+        // The profile's telephone stands as dialled.
+        shoot(window, u"about_%1.png"_s.arg(tag), {{currentProfile().phone}});
         verifyNothingClipped(window->currentPage());
         app->router->push(u"/nowhere"_s);
         QCOMPARE(window->currentPage()->objectName(), u"routeErrorPage"_s);
@@ -418,13 +494,49 @@ private Q_SLOTS:
         shoot(window, u"route_error_reason_%1.png"_s.arg(tag));
         window->currentPage()->findChild<QPushButton *>(u"home"_s)->click();
         QVERIFY(qobject_cast<HomePage *>(window->currentPage()));
+
+        // The notification acted on, the image uploader, the code scanner and a route whose
+        // screen is still to come.
+        {
+            ReceivedAction action;
+            action.title = tag == u"fa"_s ? u"سفارش تازه"_s : u"داواکاریی نوێ"_s;
+            action.body = tag == u"fa"_s ? u"سفارش ۱۲ از مشتری نمونه رسید"_s
+                                         : u"داواکاریی ١٢ لە کڕیاری نموونە گەیشت"_s;
+            action.payload = u"{\"doc\":12}"_s;
+            app->router->pushNamed(u"notificationPage"_s, {}, QVariant::fromValue(action));
+            QVERIFY(qobject_cast<NotificationPage *>(window->currentPage()));
+            shoot(window, u"notification_%1.png"_s.arg(tag), {{action.payload}});
+            verifyNothingClipped(window->currentPage());
+            app->router->pop();
+        }
+        app->router->pushNamed(u"imageUploader"_s);
+        QVERIFY(qobject_cast<ImageUploaderPage *>(window->currentPage()));
+        shoot(window, u"image_uploader_%1.png"_s.arg(tag));
+        app->router->pop();
+        app->router->pushNamed(u"QRReader"_s);
+        QVERIFY(qobject_cast<QrScanPage *>(window->currentPage()));
+        shoot(window, u"code_scanner_%1.png"_s.arg(tag));
+        app->router->pop();
+        app->router->pushNamed(u"reportVisit"_s);
+        QVERIFY(qobject_cast<PendingPage *>(window->currentPage()));
+        shoot(window, u"pending_route_%1.png"_s.arg(tag));
+        app->router->pop();
+        // A seller is refused the access editor.
+        signInAs(AppRoles::SELLER, tag == u"fa"_s ? u"سارا کریمی"_s : u"سارا کەریم"_s);
+        QTRY_VERIFY(qobject_cast<HomePage *>(window->currentPage()));
+        app->router->pushNamed(u"roles"_s);
+        QVERIFY(qobject_cast<AccessRefusedPage *>(window->currentPage()));
+        shoot(window, u"access_refused_%1.png"_s.arg(tag));
+        verifyNothingClipped(window->currentPage());
+        app->router->pop();
     }
 
     // The account page as More opens it, the owner signed in on the development server, and
     // the password made up for a new account as its administrator sees it once.
-    void accountFromMore_data() { screens_data(); }
+    void accountFromMore_data() { profiles_data(); }
     void accountFromMore()
     {
+        shotSuffix().clear();
         QFETCH(QString, lang);
         const QString tag = lang == u"fa"_s ? u"fa"_s : u"ku"_s;
         test::PeerServer peer;
@@ -450,8 +562,8 @@ private Q_SLOTS:
         QTest::keyClick(signIn->passwordField(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomePage *>(window->currentPage()), 20000);
 
-        auto *more = window->currentPage()->findChild<MoreMenuPage *>();
-        QVERIFY(more);
+        MoreMenuPage *more = nullptr;
+        QTRY_VERIFY((more = window->currentPage()->findChild<MoreMenuPage *>()));
         QTest::mouseClick(more->tile(MoreEntry::account), Qt::LeftButton);
         auto *account = qobject_cast<SignUpInfoPage *>(window->currentPage());
         QVERIFY(account);
@@ -484,7 +596,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((shown = window->findChild<GeneratedPasswordDialog *>()), 10000);
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QCOMPARE(shown->layoutDirection(), Qt::RightToLeft);
-        shoot(shown, u"generated_password_%1.png"_s.arg(tag));
+        // The user name is the account's, as typed.
+        shoot(shown, u"generated_password_%1.png"_s.arg(tag), {{u"09701234567"_s}});
         verifyNothingClipped(shown);
         shown->close();
         // The page shows the account as it now is; its back button leads back to the owner's
@@ -498,6 +611,7 @@ private Q_SLOTS:
 
     void exitDialog()
     {
+        shotSuffix().clear();
         QVERIFY(selectLanguageProfile(u"fa"_s));
         QTemporaryDir dir;
         StartOptions options = temporaryStartOptions(dir);

@@ -66,6 +66,16 @@ private Q_SLOTS:
             {"focus frame on container", &ColorScheme::primary, &ColorScheme::surfaceContainer,
              3.0},
             {"outline on surface", &ColorScheme::outline, &ColorScheme::surface, 3.0},
+            {"snack bar text on the inverse surface", &ColorScheme::onInverseSurface,
+             &ColorScheme::inverseSurface, 4.5},
+            {"snack bar action on the inverse surface", &ColorScheme::inversePrimary,
+             &ColorScheme::inverseSurface, 4.5},
+            {"confirming colour on surface", &ColorScheme::positive, &ColorScheme::surface, 4.5},
+            {"confirming colour on container", &ColorScheme::positive,
+             &ColorScheme::surfaceContainer, 4.5},
+            {"removing colour on surface", &ColorScheme::negative, &ColorScheme::surface, 4.5},
+            {"error mark on its container", &ColorScheme::onErrorContainer,
+             &ColorScheme::errorContainer, 4.5},
         };
         int failures = 0;
         QString first;

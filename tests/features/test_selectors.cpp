@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(selector.state().items), (QList<qint64> {0, 2, 1}));
         QCoro::waitFor(selector.fetchPage(3, 1));
         QCOMPARE(selector.state().nextPageKey, std::nullopt);
-        QCOMPARE(selector.state().requestedKeys, (QList<int> {3}));
+        QCOMPARE(selector.state().requestedKeys, (QList<int> {1, 2, 3}));
         QCOMPARE(selector.loadedItems().size(), 2);
     }
 

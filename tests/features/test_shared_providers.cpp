@@ -2,6 +2,7 @@
 // journal line by its kind, the opening of one, the chat a user gets when the chat screen
 // starts, the accounts of persons and the catalogue's stock figures.
 
+#include "../support/feature_fixture.h"
 #include "../support/journal_lines.h"
 #include "../api/repository_fixture.h"
 #include "server_documents.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(int, form);
         ProviderContainer scope;
+        test::useLocalStores(scope);
         const auto state = mountedState(scope);
         const Trans line = lineOf(5, kind, 987654, 987655);
         const ApiResult<Trans> posted
@@ -234,6 +236,7 @@ private Q_SLOTS:
             m_server.setRoad(WorkMode::Both, false);
 
         ProviderContainer scope;
+        test::useLocalStores(scope);
         const auto state = mountedState(scope);
         const DocRemoval &removal = docRemoveProvider(id);
         QVERIFY(removeDocumentById(*state, id));

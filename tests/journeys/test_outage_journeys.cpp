@@ -4,12 +4,13 @@
 
 #include "../support/sync_documents.h"
 #include "api/accounting_repositories.h"
-#include "api/local_record_stores.h"
 #include "api/order_repository.h"
 #include "api/repository_rule.h"
 #include "api/sign_in.h"
 #include "core/language_profile.h"
+#include "api/customer_repository.h"
 #include "features/app_state.h"
+#include "features/feature_pages.h"
 #include "journey.h"
 #include "test_paths.h"
 
@@ -51,6 +52,25 @@ Order saveInvoiceDuringOutage(const QString &tag)
 // Two of the reconnect watch's checks of 3 seconds, with room for the sign-in and the sends.
 constexpr int twoChecksMs = 2 * 3000 + 4000;
 
+// The program's own repositories of journal documents and settlements.
+FeatureServices programServices(const test::Journey &j)
+{
+    return j.window()->scope()->read(featureServicesProvider);
+}
+
+// A settlement of a cash receipt, with the line it settles, as the settlement screen saves it.
+Settle sampleSettlement(qint64 refID)
+{
+    Settle s = createSettle({.type = TransType::CashRec, .refID = refID});
+    s.subject = u"offline settlement"_s;
+    SettleItem item;
+    item.row = 1;
+    item.debtor = 40;
+    item.transactionRef = 1;
+    s.items = {item};
+    return s;
+}
+
 } // namespace
 
 class TestOutageJourneys : public QObject
@@ -90,8 +110,8 @@ private Q_SLOTS:
         QVERIFY(local.id != 0);
         QCOMPARE(local.syncFlag, SyncFlag::Added);
         QVERIFY(test::Journey::documentsWaiting() > 0);
-        const ApiResult<Doc> receipt
-            = QCoro::waitFor(DocRepository(std::make_shared<LocalDocStore>()).create(test::sampleCashDoc(2, u"outage-"_s)));
+        const ApiResult<Doc> receipt = QCoro::waitFor(
+            programServices(j).documents->create(test::sampleCashDoc(2, u"outage-"_s)));
         QVERIFY(!receipt.data());
         QCOMPARE(receipt.errorText().value_or(QString()), connectionRefusalText().str());
 
@@ -111,6 +131,82 @@ private Q_SLOTS:
         QVERIFY(AuthStatusNotifier::instance().isAuthenticated());
         const std::optional<QString> stored = QCoro::waitFor(secretStore().read(secretTokenKey()));
         QCOMPARE(stored.value_or(QString()), Session::instance().token().accessToken);
+    }
+
+    // The cashier works in the Offline work mode, where customers, settlements and removals
+    // are kept here: a new customer, its invoice, a settlement, and the removal of a journal
+    // document that was on the server. Meanwhile the network goes; back in Both mode with the
+    // server up, each reaches the server once, and nothing waits here.
+    void theOutageInOfflineMode()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"casher"_s, u"casher-pass-26"_s, &error), qPrintable(error));
+        const FeatureServices services = programServices(j);
+        QVERIFY(services.documents && services.settlements);
+        const ApiResult<Doc> onServer
+            = QCoro::waitFor(services.documents->create(test::sampleCashDoc(3, u"offline-"_s)));
+        QVERIFY2(onServer.data(), qPrintable(onServer.errorText().value_or(QString())));
+        const qint64 removedId = onServer.data()->id;
+        QVERIFY(!isLocalId(removedId));
+
+        settingValues().workMode = int(WorkMode::Offline);
+        const auto backToBoth
+            = qScopeGuard([] { settingValues().workMode = int(WorkMode::Both); });
+        j.peer.reset();
+        Customer made = createCustomer();
+        made.name = u"offline-customer"_s;
+        made.mobile = u"07501234567"_s;
+        const ApiResult<Customer> customer
+            = QCoro::waitFor(CustomerRepository().repoCreateCustomer(made));
+        QVERIFY2(customer.data(), qPrintable(customer.errorText().value_or(QString())));
+        QVERIFY(isLocalId(customer.data()->id));
+        Order invoice = test::sampleInvoice(4, u"offline-"_s);
+        invoice.customer = *customer.data();
+        invoice.customerRef = customer.data()->id;
+        const ApiResult<Order> saved = QCoro::waitFor(OrderRepository().create(invoice));
+        QVERIFY2(saved.data(), qPrintable(saved.errorText().value_or(QString())));
+        QVERIFY(isLocalId(saved.data()->id));
+        const ApiResult<Settle> settled
+            = QCoro::waitFor(services.settlements->create(sampleSettlement(8871)));
+        QVERIFY(settled.data() && isLocalId(settled.data()->id));
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(services.documents->remove(removedId))));
+        for (const char *operation : {"CustomerCreate", "OrderCreate", "SettlementCreate", "DocRemove"})
+            QCOMPARE(j.peer.requestCount(QString::fromLatin1(operation)), 0);
+        QVERIFY(test::Journey::documentsWaiting() >= 4);
+
+        // The network goes (the server keeps what it holds); the cashier goes back to Both
+        // mode, and the program notices.
+        j.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"drop"_s}, {u"count"_s, -1}}}});
+        settingValues().workMode = int(WorkMode::Both);
+        QTRY_VERIFY_WITH_TIMEOUT(!connectionState().serverReachable.value(), 30000);
+
+        // The network comes back: what was kept is sent by itself, each record once.
+        j.peer.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(serverCount(j, u"customers"_s, u"name"_s, made.name), 1,
+                                  twoChecksMs);
+        QTRY_COMPARE_WITH_TIMEOUT(serverCount(j, u"accounting.settlements"_s, u"refID"_s, 8871), 1,
+                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(serverCount(j, u"accounting.docs"_s, u"id"_s, removedId), 0, 5000);
+        qint64 customerId = 0;
+        for (const QJsonValue &row : j.serverRows(u"customers"_s)) {
+            if (row.toObject().value(u"name"_s).toString() == made.name)
+                customerId = row.toObject().value(u"id"_s).toInteger();
+        }
+        QVERIFY(customerId != 0 && !isLocalId(customerId));
+        const QString description = test::sampleName(4, u"offline-"_s);
+        QEXPECT_FAIL("", "the invoice names its customer's local id until the synchronisation "
+                         "rewrites references to the server's ids", Continue);
+        QTRY_COMPARE_WITH_TIMEOUT(serverCount(j, u"orders"_s, u"description"_s, description), 1,
+                                  5000);
+        QEXPECT_FAIL("", "the invoice names its customer's local id until the synchronisation "
+                         "rewrites references to the server's ids", Continue);
+        QCOMPARE(serverInvoice(j, description).value(u"customerRef"_s).toInteger(), customerId);
+        QEXPECT_FAIL("", "the invoice refused for its customer's local id waits", Continue);
+        QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, 5000);
+        QCOMPARE(serverCount(j, u"customers"_s, u"name"_s, made.name), 1);
+        QCOMPARE(serverCount(j, u"accounting.settlements"_s, u"refID"_s, 8871), 1);
+        QCOMPARE(j.peer.requestCount(u"CustomerCreate"_s), 1);
     }
 
     void credentialsChangedElsewhere()

@@ -114,7 +114,9 @@ private Q_SLOTS:
         QCOMPARE(read.customerName, QString());
     }
 
-    // One page in id order, whatever else the filter names; rows removed here are not shown.
+    // One page in id order (the dates are the same) of what the filter selects: a field the
+    // cheque list does not send, the search text, selects nothing; rows removed here are not
+    // shown.
     void pagesLeaveOutRemovedRows()
     {
         const ChequeRecsLocalService store(m_db.get());
@@ -129,7 +131,8 @@ private Q_SLOTS:
         QVERIFY(!store.get(addedId).data()); // never on the server: gone at once
         QCOMPARE(store.get(2).data()->syncFlag, SyncFlag::Deleted);
 
-        ListQueryArgs filter(20);
+        ChequeRecListFilter filter;
+        filter.take = 20;
         filter.contain = u"nothing matches this"_s;
         const auto first = store.gets(filter);
         QCOMPARE(first.data()->size(), 20);

@@ -5,6 +5,7 @@
 #include "models/customer.h"
 #include "models/market.h"
 #include "models/model_context.h"
+#include "models/person_account.h"
 #include "models/user.h"
 
 #include <QTest>
@@ -221,6 +222,38 @@ private Q_SLOTS:
         QCOMPARE(c->visitorRef, 21); // always the signed-in user
         QCOMPARE(c->visitorName, u"Visitor Ali"_s);
         QCOMPARE(customerFromJson(obj(json))->accountRef, json.contains("accountRef") ? 9 : 0);
+    }
+
+    // The person accounts: a customer's account and its accounts per currency name the same
+    // customer; the bounds of each range and another chart belong to no one.
+    void personAccounts_data()
+    {
+        QTest::addColumn<qint64>("account");
+        QTest::addColumn<bool>("person");
+        QTest::addColumn<qint64>("customer");
+        QTest::newRow("customer 12") << qint64(110300012) << true << qint64(12);
+        QTest::newRow("customer 12, currency 2") << qint64(1103000122) << true << qint64(12);
+        QTest::newRow("customer 12, currency 9") << qint64(1103000129) << true << qint64(12);
+        QTest::newRow("customer 99998") << qint64(110399998) << true << qint64(99998);
+        QTest::newRow("customer 99998, currency 8") << qint64(1103999988) << true << qint64(99998);
+        QTest::newRow("short base") << qint64(110300000) << false << qint64(0);
+        QTest::newRow("short end") << qint64(110399999) << false << qint64(99999);
+        QTest::newRow("long base") << qint64(1103000000) << false << qint64(0);
+        QTest::newRow("long end") << qint64(1103999999) << false << qint64(99999);
+        QTest::newRow("another chart") << qint64(1104000012) << false << qint64(1);
+        QTest::newRow("cash box") << qint64(1101001) << false << qint64(1);
+    }
+    void personAccounts()
+    {
+        QFETCH(qint64, account);
+        QFETCH(bool, person);
+        QFETCH(qint64, customer);
+        QCOMPARE(isPersonAccountId(account), person);
+        QCOMPARE(customerIdOfAccount(account), customer);
+        // Each person account is one of the two the builder makes for its customer.
+        if (person)
+            QVERIFY(account == personAccountId(customer)
+                    || account == personAccountId(customer, account % 10));
     }
 
     void constructors()

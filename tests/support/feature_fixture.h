@@ -3,6 +3,7 @@
 // A provider scope over preferences in a temporary folder, the router of the application's
 // routes and a window of a chosen width: what a page of a feature is built with.
 
+#include "api/local_record_stores.h"
 #include "core/app_settings.h"
 #include "core/app_settings_file.h"
 #include "core/app_settings_providers.h"
@@ -21,6 +22,24 @@
 #include <memory>
 
 namespace kv::test {
+
+// The services with the program's document and settlement repositories over the real local
+// stores, where the test gives none.
+inline FeatureServices withLocalStores(FeatureServices services)
+{
+    if (!services.documents)
+        services.documents = std::make_shared<DocRepository>(std::make_shared<LocalDocStore>());
+    if (!services.settlements)
+        services.settlements
+            = std::make_shared<SettlementRepository>(std::make_shared<LocalSettleStore>());
+    return services;
+}
+
+// A bare scope given those services.
+inline void useLocalStores(ProviderContainer &scope)
+{
+    scope.overrideWithValue(featureServicesProvider, withLocalStores({}));
+}
 
 inline void useProfile(const QString &code)
 {
@@ -56,7 +75,7 @@ struct FeatureFixture
         services.contactServer = false;
         scope->overrideWith(preferencesStoreProvider,
                             [store = settings.storePtr()](Ref) { return store; });
-        scope->overrideWithValue(featureServicesProvider, std::move(services));
+        scope->overrideWithValue(featureServicesProvider, withLocalStores(std::move(services)));
         // The home page's panes, as the app gives them.
         scope->overrideWithValue(homePanesProvider, HomePanes {&historyPane, &morePane});
         router->go(QStringLiteral("/"));

@@ -1,23 +1,35 @@
 #pragma once
 
 // What the screenshot tests share: the application's own look (theme, palette, font, icon
-// theme) applied as start-up applies it, and the check that a Kurdish picture shows no text
-// of the Persian column.
+// theme) applied as start-up applies it, the check that a Kurdish picture shows no text of the
+// Persian column, and the look check a person would make of a picture (`lookFaults`).
 
 #include "app/theme.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "widgets/amount_line_edit.h"
+#include "widgets/data_grid.h"
 #include "widgets/icons.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QStringList>
+#include <QTableView>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "test_paths.h"
 
@@ -57,9 +69,22 @@ inline bool heldByKurdishText(const QString &text, const QString &persian)
 
 // The light theme of the current theme colour and profile, at the default scale, with the icon
 // theme set up as the application sets it up; and every text asked for from now on noted.
+// Every name asked of namedIcon in this run.
+inline QSet<QString> &askedIconNames()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+inline void watchIconName(const QString &name)
+{
+    askedIconNames().insert(name);
+}
+
 inline void applyApplicationLook()
 {
     setTextWatcher(&watchTexts);
+    setIconNameWatcher(&watchIconName);
     setUpIconTheme();
     QApplication::setLayoutDirection(currentProfile().textDirection);
     applyTheme(buildLightTheme());
@@ -113,6 +138,284 @@ inline QStringList persianTextsShown(const QWidget *root)
     }
     return found;
 }
+
+// ---- The look check
+
+struct LookOptions
+{
+    // Texts shown as the data holds them (a user name, a telephone number): free of the digit
+    // rule wherever they stand in a text.
+    QStringList dataTexts;
+};
+
+namespace look {
+
+inline QString describe(const QWidget *w, const QString &text)
+{
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        name += u'#' + w->objectName();
+    return name + QStringLiteral(" «") + text.left(60) + QStringLiteral("»");
+}
+
+inline bool sameWindow(const QWidget *root, const QWidget *w)
+{
+    return w == root || (root->isAncestorOf(w) && w->window() == root->window());
+}
+
+// Shown and not covered by another widget of the window (a drawer over the page).
+inline bool showsIn(const QWidget *root, const QWidget *w)
+{
+    if (!sameWindow(root, w) || (w != root && !w->isVisibleTo(root)) || w->visibleRegion().isEmpty())
+        return false;
+    QWidget *window = root->window();
+    const QRect shown = w->visibleRegion().boundingRect();
+    const QPoint centre = w->mapTo(window, shown.center());
+    const QWidget *top = window->childAt(centre);
+    return !top || top == w || w->isAncestorOf(top) || top->isAncestorOf(w);
+}
+
+// Within a scroll area's viewport: clipped by it on purpose.
+inline bool heldByScrollArea(const QWidget *root, const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != root->window(); p = p->parentWidget()) {
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+            area && area->viewport() == p)
+            return true;
+    }
+    return false;
+}
+
+// The rectangle of `w` in the root's picture that is not clipped by its parents.
+inline QRect shownRect(const QWidget *root, const QWidget *w, const QRect &inWidget)
+{
+    const QRect visible = w->visibleRegion().boundingRect() & inWidget;
+    return QRect(w->mapTo(root, visible.topLeft()), visible.size()) & root->rect();
+}
+
+// The contrast of a text in its rectangle: the commonest colour there is its background, the
+// colour of greatest contrast with it over at least 3 pixels its text.
+inline double textContrast(const QImage &image, const QRect &rect)
+{
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++counts[line[x] | 0xFF000000u];
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    // Antialiasing spreads a thin stroke over many shades: the text's contrast is the one that
+    // at least 3 pixels reach.
+    QList<std::pair<double, int>> shades;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        shades.append({contrastRatio(QColor(background), QColor(it.key())), it.value()});
+    std::sort(shades.begin(), shades.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    int pixels = 0;
+    for (const auto &[ratio, count] : std::as_const(shades)) {
+        pixels += count;
+        if (pixels >= 3)
+            return ratio;
+    }
+    return 1.0;
+}
+
+inline bool hasOpaquePixels(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The digits of another script than the profile's in a text the program wrote.
+inline bool foreignDigits(QString text, const LookOptions &options)
+{
+    for (const QString &data : options.dataTexts)
+        text.remove(data);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>|&#?\\w+;"));
+    text.remove(tags);
+    // A text in Latin letters alone (a version, an address, a title kept in English in every
+    // edition) keeps its own digits.
+    const bool latinWords = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isLetter() && c.script() == QChar::Script_Latin;
+    });
+    const bool ownScript = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isLetter() && c.script() != QChar::Script_Latin;
+    });
+    if (latinWords && !ownScript)
+        return false;
+    const QStringList &digits = currentProfile().digits;
+    for (const QChar c : std::as_const(text)) {
+        if (c.isDigit() && !digits.contains(QString(c)))
+            return true;
+    }
+    return false;
+}
+
+// An entry of numbers: the amount entries, the spin boxes' lines and the entries that ask for
+// a keyboard of numbers.
+inline bool numericEntry(const QLineEdit *entry)
+{
+    return qobject_cast<const AmountLineEdit *>(entry)
+        || qobject_cast<const QAbstractSpinBox *>(entry->parentWidget())
+        || (entry->inputMethodHints() & (Qt::ImhFormattedNumbersOnly | Qt::ImhDigitsOnly));
+}
+
+} // namespace look
+
+// What a person looking at the picture of `root` (as QWidget::grab draws it) would find amiss,
+// one line a fault: a text under 4.5:1 on its background (disabled controls excepted), a text
+// cut off or outside its widget, an icon name the bundled theme lacks, an icon without a pixel,
+// a number in other digits than the profile's, an amount column of a grid out of sight at its
+// start (1 280 × 800 and wider), a widget outside the window that no scroll area holds.
+inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
+{
+    using namespace look;
+    QApplication::processEvents();
+    QStringList faults;
+    const QImage image = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QList<QWidget *> widgets {root};
+    widgets.append(root->findChildren<QWidget *>());
+
+    const auto contrast = [&](const QWidget *w, const QString &text, const QRect &inWidget) {
+        // A lone zero of the Arabic scripts is a dot of fewer pixels than a measure needs.
+        static const QRegularExpression dotsOnly(QStringLiteral("^[\\s٠۰.,٫٬]*$"));
+        if (dotsOnly.match(text).hasMatch())
+            return;
+        const QRect rect = shownRect(root, w, inWidget);
+        // A text mostly scrolled away or covered shows too little to measure.
+        const QFontMetrics metrics = w->fontMetrics();
+        if (rect.height() < metrics.height() / 2 || rect.width() < metrics.averageCharWidth() * 2)
+            return;
+        const double ratio = textContrast(image, rect);
+        if (ratio < 4.5)
+            faults << QStringLiteral("contrast %1:1 at %2,%3 %4×%5: ")
+                          .arg(ratio, 0, 'f', 1)
+                          .arg(rect.x())
+                          .arg(rect.y())
+                          .arg(rect.width())
+                          .arg(rect.height())
+                    + describe(w, text);
+    };
+    const auto digits = [&](const QWidget *w, const QString &text) {
+        if (foreignDigits(text, options))
+            faults << QStringLiteral("digits: ") + describe(w, text);
+    };
+
+    QWidget *window = root->window();
+    for (QWidget *w : std::as_const(widgets)) {
+        if (!showsIn(root, w))
+            continue;
+        const bool enabled = w->isEnabled();
+        const bool scrolled = heldByScrollArea(root, w);
+        if (w != window && !scrolled) {
+            const QRect inWindow(w->mapTo(window, QPoint()), w->size());
+            if (!window->rect().adjusted(-1, -1, 1, 1).contains(inWindow))
+                faults << QStringLiteral("outside the window: ") + describe(w, QString());
+        }
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (!label->pixmap().isNull() && !hasOpaquePixels(label->pixmap().toImage()))
+                faults << QStringLiteral("empty picture: ") + describe(w, QString());
+            const QString text = label->text();
+            if (text.isEmpty() || !label->pixmap().isNull())
+                continue;
+            if (enabled)
+                contrast(w, text, label->contentsRect());
+            digits(w, text);
+            if (!label->wordWrap() && label->textFormat() != Qt::RichText
+                && !Qt::mightBeRichText(text)) {
+                const int need = label->fontMetrics().horizontalAdvance(text);
+                if (need > label->contentsRect().width() + 2)
+                    faults << QStringLiteral("cut off: ") + describe(w, text);
+            }
+            if (!scrolled && w->parentWidget() && w != root
+                && !w->parentWidget()->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()))
+                faults << QStringLiteral("outside its widget: ") + describe(w, text);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (!button->icon().isNull()
+                && !hasOpaquePixels(button->icon().pixmap(button->iconSize()).toImage()))
+                faults << QStringLiteral("empty icon: ") + describe(w, button->text());
+            const QString text = button->text();
+            if (text.isEmpty())
+                continue;
+            if (enabled)
+                contrast(w, text, button->rect().adjusted(3, 3, -3, -3));
+            digits(w, text);
+            if (button->sizeHint().width() > button->width() + 2
+                && button->fontMetrics().horizontalAdvance(text) > button->width())
+                faults << QStringLiteral("cut off: ") + describe(w, text);
+        } else if (auto *entry = qobject_cast<QLineEdit *>(w)) {
+            const QString text = entry->text().isEmpty() ? entry->placeholderText() : entry->text();
+            if (text.isEmpty() || entry->echoMode() != QLineEdit::Normal)
+                continue;
+            if (enabled)
+                contrast(w, text, entry->rect().adjusted(4, 4, -4, -4));
+            if (numericEntry(entry))
+                digits(w, entry->text());
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+            QAbstractItemModel *model = view->model();
+            if (!model)
+                continue;
+            const QRect port = view->viewport()->rect();
+            const int rows = std::min(model->rowCount(view->rootIndex()), 200);
+            const int columns = std::min(model->columnCount(view->rootIndex()), 60);
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < columns; ++c) {
+                    const QModelIndex index = model->index(r, c, view->rootIndex());
+                    const QRect whole = view->visualRect(index);
+                    const QRect cell = whole & port;
+                    const QString text = index.data(Qt::DisplayRole).toString();
+                    if (cell.isEmpty() || text.isEmpty())
+                        continue;
+                    digits(view->viewport(), text);
+                    // A cell scrolled partly out of sight may show none of its text.
+                    if (enabled && cell == whole && (index.flags() & Qt::ItemIsEnabled))
+                        contrast(view->viewport(), text, cell.adjusted(1, 1, -1, -1));
+                }
+            }
+        }
+        if (auto *grid = qobject_cast<DataGrid *>(w); grid && window->width() >= 1280) {
+            QTableView *table = grid->view();
+            QScrollBar *bar = table->horizontalScrollBar();
+            if (bar->value() != bar->minimum())
+                continue;
+            const int port = table->viewport()->width();
+            for (int c = 0; c < grid->model()->columns().size(); ++c) {
+                if (grid->isHidden(c) || grid->column(c).footer != GridFooterKind::Sum)
+                    continue;
+                const int x = table->columnViewportPosition(c);
+                if (x < 0 || x + table->columnWidth(c) > port)
+                    faults << QStringLiteral("amount column out of sight: ")
+                            + describe(grid, grid->column(c).title);
+            }
+        }
+    }
+    for (const QString &name : std::as_const(askedIconNames())) {
+        if (!bundledIconExists(name))
+            faults << QStringLiteral("icon not bundled: ") + name;
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+// Fails the test with every fault the look check finds in the picture of `widget`.
+#define KV_VERIFY_LOOK(widget, ...)                                                             \
+    do {                                                                                       \
+        const QStringList lookFaults_ = ::kv::test::lookFaults(widget __VA_OPT__(, ) __VA_ARGS__); \
+        QVERIFY2(lookFaults_.isEmpty(), qPrintable(lookFaults_.join(QStringLiteral("\n"))));   \
+    } while (false)
 
 inline QString screenshotPath(const QString &name)
 {

@@ -11,7 +11,7 @@
 namespace kv::test {
 
 inline constexpr qint64 sampleCustomerId = 1;
-inline constexpr qint64 sampleCustomerAccount = 1103000001;
+inline constexpr qint64 sampleCustomerAccount = 110300001;
 
 inline QString sampleName(int number, const QString &tag = {})
 {

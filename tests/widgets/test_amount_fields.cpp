@@ -177,6 +177,7 @@ private Q_SLOTS:
         QTest::newRow("en: point") << u"en"_s << u"١٢.٥"_s << u"12.5"_s << 12.5;
         QTest::newRow("en: arabic decimal sign") << u"en"_s << u"۱۲٫۵"_s << u"12.5"_s << 12.5;
         QTest::newRow("fa: point refused") << u"fa"_s << u"۱۲٫۵"_s << u"125"_s << 125.0;
+        QTest::newRow("fa: latin point refused") << u"fa"_s << u"12.5"_s << u"125"_s << 125.0;
     }
     void digitsOfEveryScript()
     {
@@ -191,7 +192,14 @@ private Q_SLOTS:
         form.show();
         typeInto(field->entry(), typed);
         QCOMPARE(field->entry()->text(), shownDigits(latinShown));
+        // A refused decimal sign is said beside the field until the value is committed.
+        const bool refused = profile == u"fa"_s
+            && (typed.contains(u'.') || typed.contains(u'٫'));
+        QCOMPARE(field->notice()->isVisible(), refused);
+        if (refused)
+            QCOMPARE(field->notice()->text(), u"فقط عدد صحیح؛ ممیز پذیرفته نمی‌شود"_s);
         form.other->setFocus();
+        QVERIFY(!field->notice()->isVisible());
         QCOMPARE(reports.size(), 1);
         QCOMPARE(reports.first().first().toDouble(), committed);
     }

@@ -85,6 +85,7 @@ private Q_SLOTS:
                      qPrintable(entry->text()));
         }
         QVERIFY(window.grab().save(screenshotPath(u"date_fields_"_s + profile)));
+        KV_VERIFY_LOOK(&window);
     }
 
     // The standard date and time pickers count in the profile's digits.
@@ -101,7 +102,18 @@ private Q_SLOTS:
         date.show();
         QVERIFY(QTest::qWaitForWindowExposed(&date));
         QCOMPARE(date.calendar()->locale().zeroDigit(), currentProfile().digits.value(0));
+        // The weekend is the profile's: Friday in Persian, Friday and Saturday in Kurdish, in
+        // the theme's colour.
+        const QCalendarWidget *calendar = date.calendar();
+        const auto marked = [calendar](Qt::DayOfWeek day) {
+            return calendar->weekdayTextFormat(day).foreground().color() == colourRoles().negative;
+        };
+        QVERIFY(marked(Qt::Friday));
+        QCOMPARE(marked(Qt::Saturday), profile == u"en"_s);
+        QVERIFY(!marked(Qt::Sunday));
+        QVERIFY(!marked(Qt::Thursday));
         QVERIFY(date.grab().save(screenshotPath(u"date_picker_"_s + profile)));
+        KV_VERIFY_LOOK(&date);
         TimeOfDayDialog time;
         time.setSelectedTime(QTime(9, 5));
         time.show();
@@ -109,6 +121,7 @@ private Q_SLOTS:
         QVERIFY2(!time.editor()->text().contains(QRegularExpression(u"[0-9]"_s)),
                  qPrintable(time.editor()->text()));
         QVERIFY(time.grab().save(screenshotPath(u"time_picker_"_s + profile)));
+        KV_VERIFY_LOOK(&time);
     }
 
     void picker_data() { fields_data(); }
@@ -136,6 +149,7 @@ private Q_SLOTS:
             QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u", "_s)));
         }
         QVERIFY(dialog.grab().save(screenshotPath(u"jalali_picker_"_s + profile)));
+        KV_VERIFY_LOOK(&dialog);
     }
 };
 

@@ -124,6 +124,7 @@ private Q_SLOTS:
             QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u", "_s)));
         }
         QVERIFY(window.grab().save(kv::test::screenshotPath(u"form_"_s + profile)));
+        KV_VERIFY_LOOK(&window);
     }
 };
 

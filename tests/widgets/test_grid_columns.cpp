@@ -92,6 +92,41 @@ private Q_SLOTS:
         QCOMPARE(c.footer, GridFooterKind::Count);
     }
 
+    // A row-actions column sized by rowActionsColumnWidth holds what it draws: its check box,
+    // its buttons and a four-digit row number, with little to spare.
+    void rowActionsFitTheirWidth_data()
+    {
+        QTest::addColumn<bool>("checkBox");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("two buttons") << false << 2;
+        QTest::newRow("check box and four buttons") << true << 4;
+        QTest::newRow("number only") << false << 0;
+    }
+    void rowActionsFitTheirWidth()
+    {
+        QFETCH(bool, checkBox);
+        QFETCH(int, buttons);
+        GridColumn c;
+        c.title = u"ردیف"_s;
+        c.rowCheckBox = checkBox;
+        for (int i = 0; i < buttons; ++i)
+            c.rowActions |= allGridRowActions().at(i);
+        DataGrid grid;
+        grid.setColumns({c});
+        auto *delegate = qobject_cast<RowActionsDelegate *>(grid.view()->itemDelegateForColumn(0));
+        QVERIFY(delegate || (!checkBox && buttons == 0));
+        const QFontMetrics metrics = grid.fontMetrics();
+        const int width = rowActionsColumnWidth(c, metrics);
+        const int number = metrics.horizontalAdvance(toLocalDigits(currentProfile(), u"9999"_s));
+        QVERIFY(width >= metrics.horizontalAdvance(c.title));
+        if (delegate) {
+            const auto layout = delegate->layoutFor(QRect(0, 0, width, 32), c);
+            QCOMPARE(layout.buttons.size(), buttons);
+            QVERIFY(layout.number.width() >= number);
+        }
+        QVERIFY(width <= 4 + (checkBox ? 24 : 0) + 32 * buttons + number + 8 + 28);
+    }
+
     // The row index handed to an action counts the rows on display, page by page.
     void rowActionsPressOnPage()
     {

@@ -56,7 +56,6 @@ AboutPage::AboutPage(const PageContext &context, QWidget *parent)
     auto *credit = new QPushButton(profile.developedBy);
     credit->setObjectName(u"credit"_s);
     credit->setProperty("kvRole", u"text"_s);
-    credit->setStyleSheet(u"color: #1565C0;"_s);
     const QString site
         = profile.website.startsWith(u"http"_s) ? profile.website : u"https://"_s + profile.website;
     connect(credit, &QPushButton::clicked, this, [site] { QDesktopServices::openUrl(QUrl(site)); });

@@ -47,11 +47,6 @@ QString randomAccountPassword(int length)
 
 namespace {
 
-QString requiredText()
-{
-    return Tr {u"ئەم خانەیە پێویستە"_s, u"این فیلد الزامی است"_s, u"This field is required"_s};
-}
-
 // The current position once, within 15 seconds; nothing without a position source.
 QCoro::Task<std::optional<std::pair<double, double>>> systemPosition()
 {
@@ -85,7 +80,7 @@ ProfileFormState::ProfileFormState(Profile profile, Customer customer, AppRoles 
     : QObject(parent)
     , m_profile(std::move(profile))
     , m_customer(std::move(customer))
-    , m_administrator(viewerRole == AppRoles::ADMIN || viewerRole == AppRoles::MANAGER)
+    , m_administrator(isManagerRole(viewerRole))
     , m_operations(std::move(operations))
 {
     if (!m_operations.update)
@@ -127,9 +122,8 @@ ProfileFormFields ProfileFormState::initialFields() const
 
 std::optional<QString> ProfileFormState::validateUserName(const QString &text) const
 {
-    if (text.isEmpty())
-        return requiredText();
-    if (appRoleByName(m_profile.role) == AppRoles::CUSTOMER) {
+    // A customer signs in with a phone number.
+    if (!text.isEmpty() && appRoleByName(m_profile.role) == AppRoles::CUSTOMER) {
         static const QRegularExpression digits(u"^[0-9]+$"_s);
         if (text.size() < 10 || !digits.match(text).hasMatch())
             return Tr {u"ژمارەیەکی ١٠ ژمارەیی یان زیاتر"_s, u"عددی با ۱۰ رقم یا بیشتر"_s,
@@ -137,12 +131,7 @@ std::optional<QString> ProfileFormState::validateUserName(const QString &text) c
                 .str();
         return std::nullopt;
     }
-    static const QRegularExpression allowed(u"^[a-zA-Z0-9_]*$"_s);
-    if (!allowed.match(text).hasMatch())
-        return Tr {u"تەنها پیتی لاتینی، ژمارە و _"_s, u"فقط حروف لاتین، رقم و _"_s,
-                   u"Latin letters, digits and _ only"_s}
-            .str();
-    return std::nullopt;
+    return userNameError(text);
 }
 
 bool ProfileFormState::passwordRequired() const
@@ -158,7 +147,7 @@ bool ProfileFormState::passwordRequired() const
 std::optional<QString> ProfileFormState::validatePassword(const QString &text) const
 {
     if (text.isEmpty())
-        return passwordRequired() ? std::optional(requiredText()) : std::nullopt;
+        return passwordRequired() ? std::optional(requiredFieldText()) : std::nullopt;
     if (text.size() < 8)
         return Tr {u"لانیکەم ٨ پیت"_s, u"دست‌کم ۸ نویسه"_s, u"At least 8 characters"_s}
             .str();
@@ -178,7 +167,7 @@ QHash<QString, QString> ProfileFormState::validate(const ProfileFormFields &fiel
 {
     QHash<QString, QString> errors;
     if (fields.fullName.trimmed().isEmpty())
-        errors.insert(QString::fromUtf16(ProfileField::fullName), requiredText());
+        errors.insert(QString::fromUtf16(ProfileField::fullName), requiredFieldText());
     if (const auto e = validateUserName(fields.userName))
         errors.insert(QString::fromUtf16(ProfileField::userName), *e);
     if (const auto e = validatePassword(fields.password))

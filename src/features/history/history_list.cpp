@@ -110,7 +110,7 @@ void DocumentListCard::paint(QPainter *p, const QStyleOptionViewItem &option,
         return;
     const DocumentCardFacts f = documentCardFacts(model->lines().at(index.row()));
     const QPalette &pal = option.palette;
-    const QColor side = f.debtor ? QColor(0xB3, 0x26, 0x1E) : pal.color(QPalette::Highlight);
+    const QColor side = f.debtor ? colourRoles().negative : pal.color(QPalette::Highlight);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(6, 4, -6, -4);

@@ -161,12 +161,13 @@ void TransListPage::buildGrid()
     QList<GridColumn> columns;
     GridColumn actions;
     actions.title = Tr {u"ریز"_s, u"ردیف"_s, u"Row"_s};
-    actions.width = 220;
-    actions.minWidth = 220;
     actions.editable = false;
     actions.inFilterMenu = false;
     actions.footer = GridFooterKind::Count;
     actions.rowActions = GridRowAction::Edit | GridRowAction::Delete;
+    // As wide as its buttons and row number: the amounts stay in sight at 1 280 px.
+    actions.width = rowActionsColumnWidth(actions, fontMetrics());
+    actions.minWidth = actions.width;
     columns.append(actions);
     for (const QString &key : historyColumnKeys(currencyTable().size() > 1)) {
         GridColumn c;
@@ -179,6 +180,10 @@ void TransListPage::buildGrid()
         // Narrow number columns, yet wide enough for their titles.
         if (reference || key == u"currencyRef")
             c.width = qMax(70, fontMetrics().horizontalAdvance(c.title) + 28);
+        else if (amount)
+            c.width = qMax(140, fontMetrics().horizontalAdvance(c.title) + 28);
+        else
+            c.width = 170;
         c.minWidth = 60;
         c.hidden = key == u"id";
         c.editable = false;

@@ -19,11 +19,6 @@ namespace kv {
 
 namespace {
 
-bool isManagerRole(AppRoles role)
-{
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
-}
-
 MenuTarget select(const QString &key, std::optional<TransType> type = std::nullopt)
 {
     return {MenuTarget::Kind::SelectPane, key, type, std::nullopt};

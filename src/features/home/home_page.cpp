@@ -1,4 +1,5 @@
 #include "features/home/home_page.h"
+#include "widgets/widget_style.h"
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -136,11 +137,14 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
         return std::make_unique<HomePageState>(context.scope, isWideLayout(context.window));
     });
     m_panes->setObjectName(u"panes"_s);
+    // Each pane starts as an empty stand-in: building them all at once (the history's grid, the
+    // dashboard's tiles) held the event loop for over a hundred milliseconds after sign-in.
     for (int i = 0; i < m_state->paneKeys().size(); ++i) {
         if (i == HomePageState::connectionIndex())
             break;
-        m_panes->addWidget(buildPane(i, m_state->paneKeys()[i]));
+        m_panes->addWidget(new QWidget(m_panes));
     }
+    m_built.fill(false, m_panes->count());
     // The first download of the catalogue shows above whichever pane is open.
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
@@ -188,8 +192,18 @@ QWidget *HomePage::buildPane(int index, const QString &key)
     return new PendingPage(destination.label);
 }
 
-QWidget *HomePage::pane(int index) const
+QWidget *HomePage::ensurePane(int index)
 {
+    if (index < 0 || index >= m_panes->count())
+        return nullptr;
+    if (!m_built[index]) {
+        QWidget *stand = m_panes->widget(index);
+        QWidget *built = buildPane(index, m_state->paneKeys()[index]);
+        m_panes->insertWidget(index, built);
+        m_panes->removeWidget(stand);
+        stand->deleteLater();
+        m_built[index] = true;
+    }
     return m_panes->widget(index);
 }
 
@@ -269,7 +283,7 @@ void HomePage::buildNavigation()
             QPalette p = label->palette();
             p.setColor(QPalette::WindowText,
                        reachable ? qApp->palette().color(QPalette::Highlight)
-                                 : QColor(0xBA, 0x1A, 0x1A));
+                                 : colourRoles().negative);
             label->setPalette(p);
         };
         showConnection(connectionState().serverReachable.value());
@@ -290,7 +304,7 @@ void HomePage::buildNavigation()
 void HomePage::showSelection()
 {
     const int index = m_state->selectedIndex();
-    if (QWidget *p = m_panes->widget(index))
+    if (QWidget *p = ensurePane(index))
         m_panes->setCurrentWidget(p);
     for (QToolButton *button : std::as_const(m_buttons)) {
         if (button->isCheckable())

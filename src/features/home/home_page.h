@@ -62,9 +62,6 @@ private:
     QString m_tabName = QStringLiteral("home");
 };
 
-// Builds the pane of an index; the home page asks once per pane at set-up.
-using HomePaneFactory = std::function<QWidget *(int index, const QString &key)>;
-
 class HomePage : public QWidget, public BackHandler
 {
     Q_OBJECT
@@ -74,7 +71,7 @@ public:
     explicit HomePage(const PageContext &context, QWidget *parent = nullptr);
 
     HomePageState *state() const { return m_state; }
-    QWidget *pane(int index) const;
+    // The pane shown now; the others are built when first selected.
     QWidget *currentPane() const;
     // The strip of the catalogue's first download; hidden while none runs.
     CatalogueFillBar *fillBar() const { return m_fill; }
@@ -94,11 +91,14 @@ private:
     void buildNavigation();
     void showSelection();
     QWidget *buildPane(int index, const QString &key);
+    // The pane of an index, built in place of its empty stand-in on first use.
+    QWidget *ensurePane(int index);
     QWidget *appWindow() const;
 
     PageContext m_context;
     HomePageState *m_state;
     QStackedWidget *m_panes;
+    QList<bool> m_built;
     CatalogueFillBar *m_fill;
     QWidget *m_navigation = nullptr;
     QBoxLayout *m_outer;

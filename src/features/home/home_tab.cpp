@@ -19,6 +19,7 @@
 #include "features/tile_button.h"
 #include "models/connection_state.h"
 #include "widgets/icons.h"
+#include "widgets/widget_style.h"
 #include "widgets/network_image.h"
 #include "widgets/wide_layout.h"
 
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,7 +98,7 @@ public:
         badge->setPixmap(namedIcon(u"document-edit"_s).pixmap(18, 18));
         badge->setAlignment(Qt::AlignCenter);
         badge->setStyleSheet(
-            u"QLabel { background: white; border: 1px solid palette(mid); border-radius: 11px; }"_s);
+            u"QLabel { background: palette(base); border: 1px solid palette(mid); border-radius: 11px; }"_s);
         const int end = layoutDirection() == Qt::RightToLeft ? 0 : side - 22;
         badge->setGeometry(end, side - 22, 22, 22);
     }
@@ -146,6 +148,11 @@ HomeHeader::HomeHeader(const Profile &user, bool wide, bool loadPicture, QWidget
     m_menu->setText(Tr {u"مێنیو"_s, u"منو"_s, u"Menu"_s});
     m_menu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_menu->setAutoRaise(true);
+    // On the primary band: the primary's own text colour.
+    QPalette onBand = m_menu->palette();
+    onBand.setColor(QPalette::ButtonText, onBand.color(QPalette::HighlightedText));
+    m_menu->setPalette(onBand);
+    m_menu->setStyleSheet(u"QToolButton { color: palette(highlighted-text); }"_s);
     connect(m_menu, &QToolButton::clicked, this, [this] {
         if (!m_wide)
             Q_EMIT drawerRequested();
@@ -155,10 +162,10 @@ HomeHeader::HomeHeader(const Profile &user, bool wide, bool loadPicture, QWidget
     m_connection->setMargin(6);
     const auto showConnection = [this](bool reachable) {
         m_connection->setText(connectionStatusText(reachable));
-        const QColor colour = reachable ? QColor(0x1B, 0x5E, 0x20) : QColor(0xBA, 0x1A, 0x1A);
-        m_connection->setStyleSheet(
-            u"QLabel { color: %1; background: white; border-radius: 10px; font-weight: bold; }"_s
-                .arg(colour.name()));
+        const QColor colour = reachable ? colourRoles().positive : colourRoles().negative;
+        m_connection->setStyleSheet(u"QLabel { color: %1; background: palette(base);"
+                                    u" border-radius: 10px; font-weight: bold; }"_s
+                                        .arg(colour.name()));
     };
     showConnection(connectionState().serverReachable.value());
     connect(&connectionState().serverReachable, &ObservableBool::changed, this, showConnection);
@@ -172,7 +179,7 @@ HomeHeader::HomeHeader(const Profile &user, bool wide, bool loadPicture, QWidget
     companyLabel->setObjectName(u"companyName"_s);
     companyLabel->setTextFormat(Qt::PlainText);
     QPalette light = companyLabel->palette();
-    light.setColor(QPalette::WindowText, Qt::white);
+    light.setColor(QPalette::WindowText, light.color(QPalette::HighlightedText));
     companyLabel->setPalette(light);
     column->addWidget(companyLabel);
     column->addSpacing(wide ? 20 : 16);
@@ -227,9 +234,9 @@ void HomeHeader::paintEvent(QPaintEvent *event)
     const QColor primary = palette().color(QPalette::Highlight);
     const int band = m_wide ? 130 : 150;
     QLinearGradient gradient(0, 0, width(), band);
+    // Never lighter than the primary colour, so its text keeps its contrast on all of it.
     gradient.setColorAt(0, primary.darker(130));
-    gradient.setColorAt(0.6, primary);
-    gradient.setColorAt(1, primary.lighter(130));
+    gradient.setColorAt(1, primary);
     QPainterPath path;
     path.moveTo(0, 0);
     path.lineTo(width(), 0);
@@ -292,12 +299,21 @@ QWidget *HomeDashboardTab::moreMenu(bool wide)
     panel->setObjectName(wide ? u"sidePanel"_s : u"drawerPanel"_s);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
-    QPointer<QWidget> hidden = wide ? nullptr : panel;
-    if (QWidget *menu = buildMoreMenu(wide, [hidden] {
-            if (hidden)
-                hidden->hide();
-        }))
-        column->addWidget(menu, 1);
+    if (!wide) {
+        const QPointer<QWidget> hidden = panel;
+        if (QWidget *menu = buildMoreMenu(false, [hidden] {
+                if (hidden)
+                    hidden->hide();
+            }))
+            column->addWidget(menu, 1);
+        return panel;
+    }
+    // The side menu fills on the next turn of the event loop: built with the tiles beside it,
+    // the first frame of the home page held the interface for too long after sign-in.
+    QTimer::singleShot(0, panel, [this, column] {
+        if (QWidget *menu = buildMoreMenu(true, [] {}))
+            column->addWidget(menu, 1);
+    });
     return panel;
 }
 
@@ -306,19 +322,25 @@ QWidget *HomeDashboardTab::buildWide()
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(8, 8, 8, 8);
-    auto *halves = new QVBoxLayout;
-    auto *menuScroll = new QScrollArea;
-    menuScroll->setWidgetResizable(true);
-    menuScroll->setFrameShape(QFrame::NoFrame);
-    menuScroll->setWidget(new HomeMenu(m_context.scope, m_context.router, true));
-    halves->addWidget(menuScroll, 1);
+    // The tiles take the rows they need, whole, and the statistics the rest; a short window
+    // scrolls the two together rather than cutting a row of tiles.
+    auto *halvesScroll = new QScrollArea;
+    halvesScroll->setWidgetResizable(true);
+    halvesScroll->setFrameShape(QFrame::NoFrame);
+    halvesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *halvesBody = new QWidget;
+    auto *halves = new QVBoxLayout(halvesBody);
+    halves->setContentsMargins(0, 0, 0, 0);
+    halves->addWidget(new HomeMenu(m_context.scope, m_context.router, true));
     auto *statistics = new QFrame;
     statistics->setObjectName(u"statisticsPanel"_s);
     statistics->setProperty("kvRole", u"card"_s);
     auto *statisticsLayout = new QVBoxLayout(statistics);
     statisticsLayout->addWidget(new PendingPage(Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
+    statistics->setMinimumHeight(160);
     halves->addWidget(statistics, 1);
-    row->addLayout(halves, 1);
+    halvesScroll->setWidget(halvesBody);
+    row->addWidget(halvesScroll, 1);
     auto *side = moreMenu(true);
     side->setFixedWidth(260);
     // The side panel reads in the direction opposite to the profile's.

@@ -1,4 +1,5 @@
 #include "features/more/more_menu.h"
+#include "widgets/widget_style.h"
 
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
@@ -159,11 +160,12 @@ void MoreMenuPage::showLog()
     auto *page = new QDialog(window());
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->setWindowTitle(u"Log"_s);
+    // A console's look: the theme's inverse surface.
     QPalette dark = page->palette();
-    dark.setColor(QPalette::Window, QColor(0x12, 0x12, 0x12));
-    dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Window, colourRoles().inverseSurface);
+    dark.setColor(QPalette::Base, colourRoles().inverseSurface);
+    dark.setColor(QPalette::WindowText, colourRoles().onInverseSurface);
+    dark.setColor(QPalette::Text, colourRoles().onInverseSurface);
     page->setPalette(dark);
     auto *layout = new QVBoxLayout(page);
     auto *viewer = new LogViewer;

@@ -143,7 +143,7 @@ MoreMenuState::MoreMenuState(std::shared_ptr<AppSettings> settings, UserAccess a
 
 bool MoreMenuState::isManager() const
 {
-    return m_access.role == AppRoles::ADMIN || m_access.role == AppRoles::MANAGER;
+    return isManagerRole(m_access.role);
 }
 
 QList<MoreEntry> MoreMenuState::entries() const

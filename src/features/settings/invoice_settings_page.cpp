@@ -71,6 +71,37 @@ NumberSettingTile *numberTile(const QString &key, double minimum, double maximum
     return box;
 }
 
+// A number tile of a field of the template being edited: each value it reports is the
+// field's at once.
+NumberSettingTile *fieldNumber(InvoiceSettingsState *state, const QString &key, double minimum,
+                               double maximum, double InvoicePrintSettings::*field)
+{
+    return numberTile(key, minimum, maximum, state->current().*field,
+                      [state, field](double v) { state->current().*field = v; });
+}
+
+SwitchSettingTile *fieldSwitch(InvoiceSettingsState *state, const QString &key,
+                               const QString &title, bool InvoicePrintSettings::*field)
+{
+    return switchTile(key, title, state->current().*field,
+                      [state, field](bool on) { state->current().*field = on; });
+}
+
+// One switch per entry of a list of the template (header blocks, columns, footer blocks),
+// titled by its key, turning the entry's "show".
+template<typename Entry, typename Title>
+void addEntrySwitches(QFormLayout *form, InvoiceSettingsState *state, const QString &prefix,
+                      QList<Entry> InvoicePrintSettings::*list, Title title)
+{
+    const QList<Entry> &entries = state->current().*list;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry &entry = entries.at(i);
+        form->addRow(
+            switchTile(prefix + enumName(entry.key), title(entry.key), entry.show,
+                       [state, list, i](bool on) { (state->current().*list)[i].show = on; }));
+    }
+}
+
 QPlainTextEdit *textBox(const QString &name, const QString &text,
                         std::function<void(const QString &)> changed)
 {
@@ -326,7 +357,7 @@ void InvoiceSettingsPage::build()
         const QString name = key; // a lambda cannot capture a structured binding everywhere
         auto *edit = new QLineEdit(SettingsState::rowText(name));
         edit->setObjectName(name);
-        edit->setEnabled(manager);
+        edit->setEnabled(m_state.rows().mayEdit(SettingsState::rowEditor(name)));
         connect(edit, &QLineEdit::editingFinished, this, [self, edit, name] {
             if (!edit->isModified())
                 return;
@@ -414,22 +445,27 @@ void InvoiceSettingsPage::build()
             showError(m_state.setRemoteOn(on));
             rebuildLater();
         }));
-    common->addRow(u"8cm height calibration"_s,
-                   numberTile(u"8cmheightcalibration"_s, 0, 1000, t.heightCalibration,
-                              [this](double v) { m_state.current().heightCalibration = v; }));
-    common->addRow(u"rowheight"_s, numberTile(u"rowheight"_s, 1, 100, t.rowheight, [this](double v) {
-                       m_state.current().rowheight = v;
-                   }));
-    common->addRow(u"inviceMarginRight"_s,
-                   numberTile(u"inviceMarginRight"_s, 1, 100, t.inviceMarginR,
-                              [this](double v) { m_state.current().inviceMarginR = v; }));
-    common->addRow(u"inviceMarginLeft"_s,
-                   numberTile(u"inviceMarginLeft"_s, 1, 100, t.inviceMarginL,
-                              [this](double v) { m_state.current().inviceMarginL = v; }));
-    common->addRow(switchTile(u"printInstalmentOnOff"_s,
-                              twoWords(printWord, Tr {u"قیست"_s, u"قسط"_s, u"Instalment"_s}),
-                              t.printInstalmentOnOff,
-                              [this](bool on) { m_state.current().printInstalmentOnOff = on; }));
+    InvoiceSettingsState *state = &m_state;
+    using P = InvoicePrintSettings;
+    // The number tiles of the section: key and title, limits, field.
+    const struct
+    {
+        QString key;
+        QString title;
+        double minimum;
+        double maximum;
+        double P::*field;
+    } commonNumbers[] = {
+        {u"8cmheightcalibration"_s, u"8cm height calibration"_s, 0, 1000, &P::heightCalibration},
+        {u"rowheight"_s, u"rowheight"_s, 1, 100, &P::rowheight},
+        {u"inviceMarginRight"_s, u"inviceMarginRight"_s, 1, 100, &P::inviceMarginR},
+        {u"inviceMarginLeft"_s, u"inviceMarginLeft"_s, 1, 100, &P::inviceMarginL},
+    };
+    for (const auto &n : commonNumbers)
+        common->addRow(n.title, fieldNumber(state, n.key, n.minimum, n.maximum, n.field));
+    common->addRow(fieldSwitch(state, u"printInstalmentOnOff"_s,
+                               twoWords(printWord, Tr {u"قیست"_s, u"قسط"_s, u"Instalment"_s}),
+                               &P::printInstalmentOnOff));
 
     const Tr templateWord {u"قاڵب"_s, u"قالب"_s, u"Template"_s};
     QFormLayout *header = section(column, Tr {u"وردەکاری سەردێڕ"_s, u"جزئیات سرصفحه"_s,
@@ -445,34 +481,19 @@ void InvoiceSettingsPage::build()
     header->addRow(buildHeaderImage());
     header->addRow(Tr {u"قەبارەی نوسینی سەرپەڕەی فاکتۆر"_s, u"فونت سرصفحه جدول"_s,
                        u"headerfontsize"_s},
-                   numberTile(u"headerfontSize"_s, 1, 100, t.headerfontSize,
-                              [this](double v) { m_state.current().headerfontSize = v; }));
-    header->addRow(switchTile(u"showTimeinDate"_s, u"Show Time"_s, t.showTimeinDate,
-                              [this](bool on) { m_state.current().showTimeinDate = on; }));
-    for (int i = 0; i < t.printInfosHeader.size(); ++i) {
-        const PrintTemplateSettings &item = t.printInfosHeader.at(i);
-        header->addRow(switchTile(u"header_"_s + enumName(item.key), printInfoLabel(item.key).trimmed(),
-                                  item.show,
-                                  [this, i](bool on) {
-                                      m_state.current().printInfosHeader[i].show = on;
-                                  }));
-    }
+                   fieldNumber(state, u"headerfontSize"_s, 1, 100, &P::headerfontSize));
+    header->addRow(fieldSwitch(state, u"showTimeinDate"_s, u"Show Time"_s, &P::showTimeinDate));
+    const auto infoTitle = [](InfoPrintNames key) { return printInfoLabel(key).trimmed(); };
+    addEntrySwitches(header, state, u"header_"_s, &P::printInfosHeader, infoTitle);
     header->addRow(textBox(u"headerText"_s, t.headerText,
                            [this](const QString &v) { m_state.current().headerText = v; }));
 
     QFormLayout *columns = section(column, Tr {u"وردەکاری ستوونی"_s, u"جزئیات ستون"_s,
                                                u"column details"_s});
     columns->addRow(Tr {u"قەبارەی نوسینی خانەکە"_s, u"فونت درون جدول"_s, u"cellFontSize"_s},
-                    numberTile(u"cellfontSize"_s, 1, 100, t.cellfontSize,
-                               [this](double v) { m_state.current().cellfontSize = v; }));
-    for (int i = 0; i < t.printColumns.size(); ++i) {
-        const PrintColumn &item = t.printColumns.at(i);
-        columns->addRow(switchTile(u"column_"_s + enumName(item.key), printColumnTitle(item.key),
-                                   item.show,
-                                   [this, i](bool on) {
-                                       m_state.current().printColumns[i].show = on;
-                                   }));
-    }
+                    fieldNumber(state, u"cellfontSize"_s, 1, 100, &P::cellfontSize));
+    addEntrySwitches(columns, state, u"column_"_s, &P::printColumns,
+                     [](ColumnsPrintNames key) { return printColumnTitle(key); });
     columns->addRow(textBox(u"bodyText"_s, t.bodyText,
                             [this](const QString &v) { m_state.current().bodyText = v; }));
 
@@ -487,15 +508,8 @@ void InvoiceSettingsPage::build()
     // The title in the form's label column, so the list lines up with the fields.
     footer->addRow(templateWord, footerLayout);
     footer->addRow(u"footer font Size,"_s,
-                   numberTile(u"footerfontSize,"_s, 1, 100, t.footerfontSize,
-                              [this](double v) { m_state.current().footerfontSize = v; }));
-    for (int i = 0; i < t.printInfosDetails.size(); ++i) {
-        const PrintTemplateSettings &item = t.printInfosDetails.at(i);
-        footer->addRow(switchTile(u"details_"_s + enumName(item.key), printInfoLabel(item.key).trimmed(),
-                                  item.show, [this, i](bool on) {
-                                      m_state.current().printInfosDetails[i].show = on;
-                                  }));
-    }
+                   fieldNumber(state, u"footerfontSize,"_s, 1, 100, &P::footerfontSize));
+    addEntrySwitches(footer, state, u"details_"_s, &P::printInfosDetails, infoTitle);
     footer->addRow(textBox(u"signtureText"_s, t.signtureText,
                            [this](const QString &v) { m_state.current().signtureText = v; }));
     footer->addRow(textBox(u"footerText"_s, t.footerText,

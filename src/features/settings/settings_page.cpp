@@ -3,21 +3,22 @@
 #include "api/media_repository.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
+#include "core/shared_ops.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/page_state.h"
 #include "features/page_title.h"
 #include "features/route_extras.h"
-#include "features/page_state.h"
 #include "features/routes.h"
 #include "features/tile_button.h"
 #include "models/imagex.h"
 #include "models/model_context.h"
+#include "widgets/icons.h"
+#include "widgets/image_with_action_button.h"
 #include "widgets/menu_tile.h"
 #include "widgets/messages.h"
 #include "widgets/network_image.h"
 #include "widgets/setting_tiles.h"
-#include "widgets/icons.h"
-#include "widgets/image_with_action_button.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -65,15 +66,6 @@ protected:
 private:
     void fitHeight() { setFixedHeight(fontMetrics().lineSpacing() * 3 + 16); }
 };
-
-QString twoWords(const Tr &first, const Tr &second)
-{
-    return first.str() + u' ' + second.str();
-}
-
-const Tr companyWord {u"کۆمپانیا"_s, u"شرکت"_s, u"Company"_s};
-const Tr trackingWord {u"چاودێری"_s, u"ردیابی"_s, u"Tracking"_s};
-const Tr taxWord {u"خستنەسەر"_s, u"ارزش افزوده"_s, u"Tax"_s};
 
 } // namespace
 
@@ -130,6 +122,7 @@ QWidget *SettingsPage::tile(const QString &key) const
 
 void SettingsPage::refresh()
 {
+    showValues();
     for (const auto &refresher : std::as_const(m_refreshers))
         refresher();
 }
@@ -162,111 +155,404 @@ QFormLayout *SettingsPage::section(const QString &title)
     return form;
 }
 
-void SettingsPage::addRowText(QFormLayout *form, const QString &name, const QString &title,
-                              bool multiLine, bool numeric, bool enabled)
+void SettingsPage::addTile(QFormLayout *form, const QString &key)
 {
-    const bool editable = enabled && m_state.mayEdit(SettingsState::rowEditor(name));
+    if (const ServerSettingRow *row = findServerSettingRow(key)) {
+        addServerRow(form, *row);
+        return;
+    }
+    if (const SwitchPreference *preference = findSwitchPreference(key)) {
+        addPreferenceSwitch(form, *preference);
+        return;
+    }
+    static const QHash<QString, void (SettingsPage::*)(QFormLayout *)> ownTiles = {
+        {u"logo"_s, &SettingsPage::addLogo},
+        {u"banner"_s, &SettingsPage::addBanner},
+        {u"darkMode"_s, &SettingsPage::addDarkMode},
+        {u"scale"_s, &SettingsPage::addScale},
+        {u"language"_s, &SettingsPage::addLanguage},
+        {u"selectDefaultCustomerId"_s, &SettingsPage::addDefaultCustomer},
+        {u"tablePrintFont"_s, &SettingsPage::addPrintFont},
+        {u"numberOfRecordPerPageList"_s, &SettingsPage::addRecordsPerPage},
+        {u"softwareMode"_s, &SettingsPage::addSoftwareMode},
+        {u"unitMode"_s, &SettingsPage::addUnitMode},
+        {u"workMode"_s, &SettingsPage::addWorkMode},
+    };
+    const auto own = ownTiles.constFind(key);
+    Q_ASSERT(own != ownTiles.constEnd());
+    if (own != ownTiles.constEnd())
+        (this->*own.value())(form);
+}
+
+void SettingsPage::saveRow(const QString &name, const QString &text)
+{
     const QPointer<SettingsPage> self(this);
-    const auto save = [self, name](const QString &text) {
+    QCoro::connect(m_state.saveRowText(name, text), this, [self, name](const QString &error) {
         if (!self)
             return;
-        QCoro::connect(self->m_state.saveRowText(name, text), self.data(),
-                       [self, name](const QString &error) {
-                           // Taken or refused, the field shows the value in force again.
-                           self->m_state.forgetTyped(name);
-                           self->finish(name, error);
-                       });
-    };
-    if (multiLine) {
+        // Taken or refused, the field shows the value in force again.
+        self->m_state.forgetTyped(name);
+        self->finish(name, error);
+    });
+}
+
+void SettingsPage::addServerRow(QFormLayout *form, const ServerSettingRow &row)
+{
+    const bool editable = m_state.mayEdit(row.editor);
+    if (row.hiddenFromOthers && !editable)
+        return;
+    const QString name = row.key;
+    const QString title = row.title;
+    switch (row.tile) {
+    case SettingTile::none:
+        return;
+    case SettingTile::toggle: {
+        auto *tile = new SwitchSettingTile;
+        tile->setObjectName(name);
+        tile->setLabel(title);
+        tile->setEnabled(editable);
+        connect(tile, &SwitchSettingTile::toggled, this,
+                [this, name](bool on) { saveRow(name, on ? u"Yes"_s : u"No"_s); });
+        form->addRow(tile);
+        return;
+    }
+    case SettingTile::choice: {
+        auto *tile = new ChoiceSettingTile;
+        tile->setObjectName(name);
+        tile->setLabel(title);
+        tile->setItems(row.choices);
+        tile->setEnabled(editable);
+        connect(tile, &ChoiceSettingTile::picked, this,
+                [this, name](const QString &text) { saveRow(name, text); });
+        form->addRow(tile);
+        return;
+    }
+    case SettingTile::lines: {
         auto *box = new MultiLineField;
         box->setObjectName(name);
         box->setTabChangesFocus(true);
         box->setEnabled(editable);
-        box->onFinished = [box, save] { save(box->toPlainText()); };
-        connect(box, &QPlainTextEdit::textChanged, this, [this, box, name] {
-            if (box->toPlainText() != SettingsState::rowText(name))
-                m_state.keepTyped(name, box->toPlainText());
-            else
-                m_state.forgetTyped(name);
-        });
-        m_refreshers.append([this, box, name] {
-            const QString stored = SettingsState::rowText(name);
-            const QString shown = m_state.typedOr(name, stored);
-            box->setPlainText(shown);
-            box->document()->setModified(shown != stored);
-        });
+        box->onFinished = [this, box, name] { saveRow(name, box->toPlainText()); };
+        // What is typed stays in the state until its edit ends (showValues sets text quietly).
+        connect(box, &QPlainTextEdit::textChanged, this,
+                [this, box, name] { m_state.keepTyped(name, box->toPlainText()); });
         form->addRow(title, box);
         return;
     }
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    edit->setEnabled(editable);
-    if (numeric)
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    // Enter, and the loss of the focus after an edit, both end the edit once.
-    connect(edit, &QLineEdit::editingFinished, this, [edit, save] {
-        if (edit->isModified()) {
-            edit->setModified(false);
-            save(edit->text());
-        }
-    });
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, name](const QString &text) { m_state.keepTyped(name, text); });
-    m_refreshers.append([this, edit, name] {
-        const QString stored = SettingsState::rowText(name);
-        const QString shown = m_state.typedOr(name, stored);
-        edit->setText(shown);
-        // A typed text not yet taken is saved when its edit ends.
-        edit->setModified(shown != stored);
-    });
-    form->addRow(title, edit);
+    case SettingTile::line:
+    case SettingTile::number: {
+        auto *edit = new QLineEdit;
+        edit->setObjectName(name);
+        // With more than one currency the default currency's text is not edited here.
+        const bool open = name != u"CurrencyDefualt" || !SettingsState::isMultiCurrency();
+        edit->setEnabled(editable && open);
+        if (row.tile == SettingTile::number)
+            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        // Enter, and the loss of the focus after an edit, both end the edit once. A number
+        // shows the profile's digits and is stored in Latin ones.
+        const bool numeric = row.tile == SettingTile::number;
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, name](const QString &text) { m_state.keepTyped(name, text); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, name, numeric] {
+            if (edit->isModified()) {
+                edit->setModified(false);
+                saveRow(name, numeric ? toLatinNumberText(edit->text()) : edit->text());
+            }
+        });
+        form->addRow(title, edit);
+        return;
+    }
+    }
 }
 
-void SettingsPage::addRowSwitch(QFormLayout *form, const QString &name, const QString &title)
+void SettingsPage::addPreferenceSwitch(QFormLayout *form, const SwitchPreference &preference)
 {
     auto *tile = new SwitchSettingTile;
-    tile->setObjectName(name);
-    tile->setLabel(title);
-    tile->setEnabled(m_state.mayEdit(SettingsState::rowEditor(name)));
-    connect(tile, &SwitchSettingTile::toggled, this, [this, name](bool on) {
-        const QPointer<SettingsPage> self(this);
-        QCoro::connect(m_state.saveRowSwitch(name, on), this,
-                       [self, name](const QString &error) { self->finish(name, error); });
-    });
-    m_refreshers.append([tile, name] { tile->setValue(SettingsState::rowSwitch(name)); });
-    form->addRow(tile);
-}
-
-void SettingsPage::addPreferenceSwitch(QFormLayout *form, const QString &key,
-                                       const QString &title, bool defaultValue,
-                                       SettingEditor editor)
-{
-    auto *tile = new SwitchSettingTile;
-    tile->setObjectName(key);
-    tile->setLabel(title);
-    tile->setEnabled(m_state.mayEdit(editor));
+    tile->setObjectName(preference.key);
+    tile->setLabel(preference.title);
+    tile->setEnabled(m_state.mayEdit(preference.editor));
     connect(tile, &SwitchSettingTile::toggled, this,
-            [this, key](bool on) { finish(key, m_state.saveBool(key, on)); });
-    m_refreshers.append(
-        [this, tile, key, defaultValue] { tile->setValue(m_state.readBool(key, defaultValue)); });
+            [this, key = preference.key](bool on) { finish(key, m_state.saveBool(key, on)); });
     form->addRow(tile);
+}
+
+void SettingsPage::showValues()
+{
+    for (const ServerSettingRow &row : serverSettingRows()) {
+        QWidget *control = row.tile == SettingTile::none ? nullptr : tile(row.key);
+        if (!control)
+            continue;
+        const QString text = row.show(serverSettings());
+        // A text typed and not yet saved shows again, and its edit's end saves it.
+        if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+            const QString stored
+                = row.tile == SettingTile::number ? toLocalDigits(currentProfile(), text) : text;
+            const QString shown = m_state.typedOr(row.key, stored);
+            edit->setText(shown);
+            edit->setModified(shown != stored);
+        } else if (auto *box = qobject_cast<QPlainTextEdit *>(control)) {
+            const QString shown = m_state.typedOr(row.key, text);
+            const QSignalBlocker quiet(box);
+            box->setPlainText(shown);
+            box->document()->setModified(shown != text);
+        } else if (auto *toggle = qobject_cast<SwitchSettingTile *>(control)) {
+            toggle->setValue(parseYesNo(text).value_or(false));
+        } else if (auto *choice = qobject_cast<ChoiceSettingTile *>(control)) {
+            const QSignalBlocker quiet(choice);
+            choice->setValue(text);
+        }
+    }
+    for (const SwitchPreference &preference : switchPreferences())
+        if (auto *toggle = qobject_cast<SwitchSettingTile *>(tile(preference.key)))
+            toggle->setValue(m_state.readBool(preference.key, preference.defaultValue));
 }
 
 void SettingsPage::addChoice(QFormLayout *form, const QString &key, const QString &title,
                              const QStringList &items, std::function<QString()> current,
-                             std::function<void(const QString &)> pick, bool enabled)
+                             std::function<QString(const QString &)> pick)
 {
     auto *tile = new ChoiceSettingTile;
     tile->setObjectName(key);
     tile->setLabel(title);
     tile->setItems(items);
-    tile->setEnabled(enabled);
-    connect(tile, &ChoiceSettingTile::picked, this, [pick](const QString &text) { pick(text); });
+    connect(tile, &ChoiceSettingTile::picked, this,
+            [this, key, pick](const QString &text) { finish(key, pick(text)); });
     m_refreshers.append([tile, current] {
         const QSignalBlocker quiet(tile);
         tile->setValue(current());
     });
     form->addRow(tile);
+}
+
+void SettingsPage::addLogo(QFormLayout *form)
+{
+    form->addRow(Tr {u"لوگو"_s, u"لوگو"_s, u"Logo"_s},
+                 firmLogoTile(m_context, m_state.isManager()));
+}
+
+void SettingsPage::addBanner(QFormLayout *form)
+{
+    const bool manager = m_state.isManager();
+    MenuTile::Options bannerOptions;
+    bannerOptions.title = Tr {u"Banner"_s, u"بنر"_s, u"Banner"_s};
+    bannerOptions.icon = namedIcon(u"viewimage"_s);
+    bannerOptions.disabled = !manager;
+    bannerOptions.direction = currentProfile().textDirection;
+    auto *banner = new MenuTile(bannerOptions);
+    banner->setObjectName(u"banner"_s);
+    banner->setEnabled(manager);
+    connect(banner, &MenuTile::tapped, this, &SettingsPage::openBanner);
+    form->addRow(banner);
+}
+
+void SettingsPage::addDarkMode(QFormLayout *form)
+{
+    auto *dark = new SwitchSettingTile;
+    dark->setObjectName(u"darkMode"_s);
+    dark->setLabel(u"Dark"_s);
+    connect(dark, &SwitchSettingTile::toggled, this, [this](bool on) {
+        setDarkMode(*m_context.scope, on);
+        finish(u"darkMode"_s, QString());
+    });
+    m_refreshers.append([this, dark] { dark->setValue(m_state.readBool(u"darkMode"_s, false)); });
+    form->addRow(dark);
+}
+
+void SettingsPage::addScale(QFormLayout *form)
+{
+    auto *scaleRow = new QWidget;
+    scaleRow->setObjectName(u"scale"_s);
+    auto *row = new QHBoxLayout(scaleRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(u"scaleSlider"_s);
+    slider->setRange(0, int(SettingsState::scaleSteps().size()) - 1);
+    slider->setPageStep(1);
+    slider->setTickPosition(QSlider::TicksBelow);
+    auto *value = new QLabel;
+    value->setObjectName(u"scaleValue"_s);
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(u"0.00"_s));
+    row->addWidget(slider, 1);
+    row->addWidget(value);
+    connect(slider, &QSlider::valueChanged, this, [value](int position) {
+        value->setText(toLocalDigits(currentProfile(),
+                                     QString::number(SettingsState::scaleSteps().value(position))));
+    });
+    // The new scale is applied when the slider is let go (or moved by keys).
+    connect(slider, &QSlider::sliderReleased, this,
+            [slider] { Q_EMIT slider->actionTriggered(QAbstractSlider::SliderMove); });
+    connect(slider, &QSlider::actionTriggered, this, [this, slider](int) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, slider] {
+                if (slider->isSliderDown())
+                    return;
+                const QString error = m_state.saveScale(slider->value());
+                finish(u"scale"_s, error);
+                // The theme is applied again, at the stored scale: every open page takes
+                // the new size at once and keeps what it holds.
+                if (error.isEmpty())
+                    m_context.scope->notifier(themeSettingsProvider)
+                        ->update([](ThemeChoice &choice) { ++choice.revision; });
+            },
+            Qt::QueuedConnection);
+    });
+    m_refreshers.append([this, slider, value] {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(m_state.scalePosition());
+        value->setText(toLocalDigits(
+            currentProfile(), QString::number(SettingsState::scaleSteps().value(slider->value()))));
+    });
+    form->addRow(u"Scale"_s, scaleRow);
+}
+
+void SettingsPage::addLanguage(QFormLayout *form)
+{
+    auto *language = new QLabel(u"English"_s);
+    language->setObjectName(u"language"_s);
+    form->addRow(u"Language"_s, language);
+}
+
+void SettingsPage::addDefaultCustomer(QFormLayout *form)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(u"selectDefaultCustomerId"_s);
+    auto *row = new QVBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto makeTile = [this, row, holder] {
+        for (MenuTile *old : holder->findChildren<MenuTile *>())
+            old->deleteLater();
+        const QString name = defaultInvoiceCustomer().name;
+        MenuTile::Options options;
+        options.title = Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s};
+        options.value = name;
+        options.icon = namedIcon(u"user-identity"_s);
+        options.direction = currentProfile().textDirection;
+        auto *tile = new MenuTile(options);
+        connect(tile, &MenuTile::tapped, this, &SettingsPage::pickDefaultCustomer);
+        row->addWidget(tile);
+    };
+    m_refreshers.append(makeTile);
+    // Titled as the switch that puts the customer on fresh invoices.
+    form->addRow(findSwitchPreference(u"selectDefaultCustomer"_s)->title, holder);
+}
+
+void SettingsPage::addPrintFont(QFormLayout *form)
+{
+    auto *font = new NumberSettingTile;
+    font->setObjectName(u"tablePrintFont"_s);
+    font->setRange(1, 100);
+    connect(font, &NumberSettingTile::valueChanged, this,
+            [this](double size) { finish(u"tablePrintFont"_s, m_state.saveTablePrintFont(size)); });
+    m_refreshers.append([this, font] {
+        const QSignalBlocker quiet(font);
+        font->setValue(m_state.settings().readDouble(u"tablePrintFont"_s, 9));
+    });
+    form->addRow(Tr {u"قەبارەی نوسینی خانەکە"_s, u"فونت درون جدول"_s, u"cellFontSize"_s}, font);
+}
+
+void SettingsPage::addRecordsPerPage(QFormLayout *form)
+{
+    auto *perPage = new QLineEdit;
+    perPage->setObjectName(u"numberOfRecordPerPageList"_s);
+    perPage->setEnabled(m_state.mayEdit(SettingEditor::notCustomer));
+    perPage->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(perPage, &QLineEdit::editingFinished, this, [this, perPage] {
+        if (!perPage->isModified())
+            return;
+        perPage->setModified(false);
+        finish(u"numberOfRecordPerPageList"_s,
+               m_state.saveRecordsPerPage(toLatinNumberText(perPage->text())));
+    });
+    m_refreshers.append([this, perPage] {
+        perPage->setText(
+            toLocalDigits(currentProfile(), QString::number(m_state.settings().loadRecordsPerPage())));
+        perPage->setModified(false);
+    });
+    form->addRow(
+        Tr {u"ژمارەی لۆودی ڕێکۆرد"_s, u"تعداد لود رکورد در لیست"_s, u"number of record per page"_s},
+        perPage);
+}
+
+void SettingsPage::addSoftwareMode(QFormLayout *form)
+{
+    addChoice(
+        form, u"softwareMode"_s, Tr {u"Software Mode"_s, u"نوع نرم افزار"_s, u"Software Mode"_s},
+        SettingsState::softwareModeChoices(), [this] { return m_state.softwareModeText(); },
+        [this](const QString &text) { return m_state.saveSoftwareMode(text); });
+}
+
+void SettingsPage::addUnitMode(QFormLayout *form)
+{
+    addChoice(
+        form, u"unitMode"_s, u"Sell Unit"_s, SettingsState::unitModeChoices(),
+        [this] { return m_state.unitModeText(); },
+        [this](const QString &text) { return m_state.saveUnitMode(text); });
+}
+
+void SettingsPage::addWorkMode(QFormLayout *form)
+{
+    addChoice(
+        form, u"workMode"_s, Tr {u"Work Mode"_s, u"حالت کارکرد"_s, u"Work Mode"_s},
+        SettingsState::workModeChoices(), [this] { return m_state.workModeText(); },
+        [this](const QString &text) { return m_state.saveWorkMode(text); });
+}
+
+const QList<QStringList> &SettingsPage::layoutKeys()
+{
+    // The server rows and preferences by their keys, and the tiles of their own, in the
+    // order of the list: "Common", then "Visitory".
+    static const QList<QStringList> keys = {
+        {u"logo"_s,
+         u"company_name"_s,
+         u"company_titel"_s,
+         u"company_contact"_s,
+         u"factor_tel"_s,
+         u"companyTelegram"_s,
+         u"companyWhatsapp"_s,
+         u"titelReport"_s,
+         u"banner"_s,
+         u"darkMode"_s,
+         u"CurrencyDefualt"_s,
+         u"scale"_s,
+         u"software_allowNegativeProductSell"_s,
+         u"software_showNegativeProductClient"_s,
+         u"showNegativeProduct"_s,
+         u"SoftWare_UseLastSellPrice"_s,
+         u"showCustomerListPicture"_s,
+         u"showProductListPicture"_s,
+         u"enableNotify"_s,
+         u"moneyCompact"_s,
+         u"numberCompact"_s,
+         u"ordersQueue"_s,
+         u"language"_s,
+         u"showProductSubImage"_s,
+         u"selectDefaultCustomerId"_s,
+         u"selectDefaultCustomer"_s,
+         u"tablePrintFont"_s,
+         u"numberOfRecordPerPageList"_s,
+         u"factor_tax"_s,
+         u"price_tax"_s,
+         u"sell_productReservedMode"_s,
+         u"needActivatingUser"_s,
+         u"openStore"_s,
+         u"softwareMode"_s,
+         u"visitorCommissionMode"_s,
+         u"unitMode"_s,
+         u"workMode"_s},
+        {u"visitorTracking"_s, u"visitorTrackingPeriod"_s, u"visitorTrackingInterval"_s,
+         u"trackInBackground"_s, u"forceLocationManager"_s, u"sell_visitorCustomerLimit"_s,
+         u"sell_visitorProductLimit"_s, u"factorVisitorByCustomerVisitor"_s},
+    };
+    return keys;
+}
+
+QStringList SettingsPage::tileKeys()
+{
+    QStringList keys;
+    for (const QStringList &section : layoutKeys())
+        keys += section;
+    return keys;
 }
 
 void SettingsPage::build()
@@ -279,260 +565,13 @@ void SettingsPage::build()
     m_column = new QVBoxLayout(list);
     m_column->setContentsMargins(12, 0, 12, 24);
 
-    const bool manager = m_state.isManager();
-
-    // ---- Common ----
-    QFormLayout *common = section(Tr {u"گشتی"_s, u"عمومی"_s, u"Common"_s});
-    {
-        QWidget *logoTile = firmLogoTile(m_context, manager);
-        common->addRow(Tr {u"لوگو"_s, u"لوگو"_s, u"Logo"_s}, logoTile);
+    const QList<Tr> titles = {Tr {u"گشتی"_s, u"عمومی"_s, u"Common"_s},
+                              Tr {u"سەردانکەر"_s, u"ویزیتوری"_s, u"Visitory"_s}};
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        QFormLayout *form = section(titles.at(i));
+        for (const QString &key : layoutKeys().at(i))
+            addTile(form, key);
     }
-    addRowText(common, u"company_name"_s,
-               Tr {u"ناوی کۆمپانیا"_s, u"نام شرکت شما"_s, u"Your Company Name"_s});
-    addRowText(common, u"company_titel"_s,
-               twoWords(Tr {u"ناونیشان"_s, u"عنوان"_s, u"Titel"_s}, companyWord));
-    addRowText(common, u"company_contact"_s,
-               twoWords(Tr {u"زانیاری"_s, u"اطلاعات"_s, u"Info"_s}, companyWord), true);
-    addRowText(common, u"factor_tel"_s, Tr {u"تەلەفۆن"_s, u"تلفن"_s, u"Phone"_s});
-    addRowText(common, u"companyTelegram"_s, u"Telegram"_s);
-    addRowText(common, u"companyWhatsapp"_s, u"Whatsapp"_s);
-    addRowText(common, u"titelReport"_s, u"Titel Report"_s, true);
-
-    MenuTile::Options bannerOptions;
-    bannerOptions.title = Tr {u"Banner"_s, u"بنر"_s, u"Banner"_s};
-    bannerOptions.icon = namedIcon(u"viewimage"_s);
-    bannerOptions.disabled = !manager;
-    bannerOptions.direction = currentProfile().textDirection;
-    auto *banner = new MenuTile(bannerOptions);
-    banner->setObjectName(u"banner"_s);
-    banner->setEnabled(manager);
-    connect(banner, &MenuTile::tapped, this, &SettingsPage::openBanner);
-    common->addRow(banner);
-
-    auto *dark = new SwitchSettingTile;
-    dark->setObjectName(u"darkMode"_s);
-    dark->setLabel(u"Dark"_s);
-    connect(dark, &SwitchSettingTile::toggled, this, [this](bool on) {
-        setDarkMode(*m_context.scope, on);
-        finish(u"darkMode"_s, QString());
-    });
-    m_refreshers.append([this, dark] { dark->setValue(m_state.readBool(u"darkMode"_s, false)); });
-    common->addRow(dark);
-
-    addRowText(common, u"CurrencyDefualt"_s, Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s}, false,
-               false, !SettingsState::isMultiCurrency());
-
-    {
-        auto *scaleRow = new QWidget;
-        scaleRow->setObjectName(u"scale"_s);
-        auto *row = new QHBoxLayout(scaleRow);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *slider = new QSlider(Qt::Horizontal);
-        slider->setObjectName(u"scaleSlider"_s);
-        slider->setRange(0, int(SettingsState::scaleSteps().size()) - 1);
-        slider->setPageStep(1);
-        slider->setTickPosition(QSlider::TicksBelow);
-        auto *value = new QLabel;
-        value->setObjectName(u"scaleValue"_s);
-        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(u"0.00"_s));
-        row->addWidget(slider, 1);
-        row->addWidget(value);
-        connect(slider, &QSlider::valueChanged, this, [value](int position) {
-            value->setText(QString::number(SettingsState::scaleSteps().value(position)));
-        });
-        // The new scale is applied when the slider is let go (or moved by keys).
-        connect(slider, &QSlider::sliderReleased, this,
-                [slider] { Q_EMIT slider->actionTriggered(QAbstractSlider::SliderMove); });
-        connect(slider, &QSlider::actionTriggered, this, [this, slider](int) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, slider] {
-                    if (slider->isSliderDown())
-                        return;
-                    const QString error = m_state.saveScale(slider->value());
-                    finish(u"scale"_s, error);
-                    // The theme is applied again, at the stored scale: every open page takes
-                    // the new size at once and keeps what it holds.
-                    if (error.isEmpty())
-                        m_context.scope->notifier(themeSettingsProvider)
-                            ->update([](ThemeChoice &choice) { ++choice.revision; });
-                },
-                Qt::QueuedConnection);
-        });
-        m_refreshers.append([this, slider, value] {
-            const QSignalBlocker quiet(slider);
-            slider->setValue(m_state.scalePosition());
-            value->setText(QString::number(SettingsState::scaleSteps().value(slider->value())));
-        });
-        common->addRow(u"Scale"_s, scaleRow);
-    }
-
-    addRowSwitch(common, u"software_allowNegativeProductSell"_s,
-                 Tr {u"رێگەپێدانی فرۆشی کاڵا بونی سفر"_s, u"اجازه فروش کالای ناموجود"_s,
-                     u"Allow Negative Product Sell"_s});
-    addRowSwitch(common, u"software_showNegativeProductClient"_s,
-                 Tr {u"نیشاندانی کاڵاکان بە بونی سفر بۆ بەکارهێنەران"_s,
-                     u"نمایش کالاهای ناموجود برای کاربر"_s, u"Show Negative Product Client"_s});
-    addPreferenceSwitch(common, u"showNegativeProduct"_s,
-                        Tr {u"نیشاندانی کاڵاکان بە بونی سفر بۆ بەڕێوەبەر"_s,
-                            u"نمایش کالاهای ناموجود برای خودم"_s, u"Show Negative Product"_s},
-                        true, SettingEditor::notCustomer);
-    addChoice(
-        common, u"SoftWare_UseLastSellPrice"_s, u"Sell Price Change"_s,
-        SettingsState::sellPriceChoices(),
-        [] { return SettingsState::rowText(u"SoftWare_UseLastSellPrice"_s); },
-        [this](const QString &text) {
-            QCoro::connect(m_state.saveRowText(u"SoftWare_UseLastSellPrice"_s, text), this,
-                           [this](const QString &error) {
-                               finish(u"SoftWare_UseLastSellPrice"_s, error);
-                           });
-        },
-        manager);
-    addPreferenceSwitch(common, u"showCustomerListPicture"_s,
-                        Tr {u"نیشاندانی وێنە لە لیستی کڕیاران"_s, u"نمایش عکس در لیست مشتریان"_s,
-                            u"Show Customer List Picture"_s},
-                        false, SettingEditor::anyone);
-    addPreferenceSwitch(common, u"showProductListPicture"_s,
-                        Tr {u"نیشاندانی وێنە لە لیستی کاڵاکان"_s, u"نمایش عکس در لیست کالا"_s,
-                            u"show Picture List Picture"_s},
-                        false, SettingEditor::anyone);
-    addPreferenceSwitch(common, u"enableNotify"_s,
-                        Tr {u"Enable Notify"_s, u"دریافت اعلان"_s, u"Enable Notify"_s}, true,
-                        SettingEditor::anyone);
-    addPreferenceSwitch(common, u"moneyCompact"_s, u"money compact"_s, false,
-                        SettingEditor::anyone);
-    addPreferenceSwitch(common, u"numberCompact"_s, u"number compact"_s, false,
-                        SettingEditor::anyone);
-    addPreferenceSwitch(common, u"ordersQueue"_s,
-                        Tr {u"Queue Orders"_s, u"صف کردن درخواستها"_s, u"Queue Orders"_s}, false,
-                        SettingEditor::notCustomer);
-    {
-        auto *language = new QLabel(u"English"_s);
-        language->setObjectName(u"language"_s);
-        common->addRow(u"Language"_s, language);
-    }
-    addPreferenceSwitch(common, u"showProductSubImage"_s,
-                        Tr {u"نیشاندانی وێنەی گروپەکانی کاڵا"_s, u"نمایش عکس گروههای کالا"_s,
-                            u"Show Product Sub Image"_s},
-                        true, SettingEditor::anyone);
-    {
-        const Tr defaultCustomer {u"کەس/کۆمپانیا بنەڕەت لە وەسڵی فرۆش"_s,
-                                  u"انتخاب طرف حساب پیش فرض در فاکتور فروش"_s,
-                                  u"Select Default Customer"_s};
-        auto *holder = new QWidget;
-        holder->setObjectName(u"selectDefaultCustomerId"_s);
-        auto *row = new QVBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        const auto makeTile = [this, row, holder] {
-            for (MenuTile *old : holder->findChildren<MenuTile *>())
-                old->deleteLater();
-            const QString name = defaultInvoiceCustomer().name;
-            MenuTile::Options options;
-            options.title = Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s};
-            options.value = name;
-            options.icon = namedIcon(u"user-identity"_s);
-            options.direction = currentProfile().textDirection;
-            auto *tile = new MenuTile(options);
-            connect(tile, &MenuTile::tapped, this, &SettingsPage::pickDefaultCustomer);
-            row->addWidget(tile);
-        };
-        m_refreshers.append(makeTile);
-        common->addRow(defaultCustomer, holder);
-        addPreferenceSwitch(common, u"selectDefaultCustomer"_s, defaultCustomer, false,
-                            SettingEditor::notCustomer);
-    }
-    {
-        auto *font = new NumberSettingTile;
-        font->setObjectName(u"tablePrintFont"_s);
-        font->setRange(1, 100);
-        connect(font, &NumberSettingTile::valueChanged, this, [this](double size) {
-            finish(u"tablePrintFont"_s, m_state.saveTablePrintFont(size));
-        });
-        m_refreshers.append([this, font] {
-            const QSignalBlocker quiet(font);
-            font->setValue(m_state.settings().readDouble(u"tablePrintFont"_s, 9));
-        });
-        common->addRow(Tr {u"قەبارەی نوسینی خانەکە"_s, u"فونت درون جدول"_s, u"cellFontSize"_s},
-                       font);
-    }
-    {
-        auto *perPage = new QLineEdit;
-        perPage->setObjectName(u"numberOfRecordPerPageList"_s);
-        perPage->setEnabled(m_state.mayEdit(SettingEditor::notCustomer));
-        perPage->setInputMethodHints(Qt::ImhDigitsOnly);
-        connect(perPage, &QLineEdit::editingFinished, this, [this, perPage] {
-            if (!perPage->isModified())
-                return;
-            perPage->setModified(false);
-            finish(u"numberOfRecordPerPageList"_s, m_state.saveRecordsPerPage(perPage->text()));
-        });
-        m_refreshers.append([this, perPage] {
-            perPage->setText(QString::number(m_state.settings().loadRecordsPerPage()));
-            perPage->setModified(false);
-        });
-        common->addRow(Tr {u"ژمارەی لۆودی ڕێکۆرد"_s, u"تعداد لود رکورد در لیست"_s,
-                           u"number of record per page"_s},
-                       perPage);
-    }
-    addRowText(common, u"factor_tax"_s, twoWords(taxWord, Tr {u"وەسڵ"_s, u"فاکتور"_s, u"Invoice"_s}),
-               false, true);
-    addRowText(common, u"price_tax"_s,
-               twoWords(taxWord, Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s}), false, true);
-    addRowSwitch(common, u"sell_productReservedMode"_s,
-                 Tr {u"حاڵەتی تەرخانکراوی کاڵا بۆ فرۆش"_s, u"مد رزرو در فروش"_s,
-                     u"Reserved Mode"_s});
-    if (manager) {
-        addRowSwitch(common, u"needActivatingUser"_s,
-                     Tr {u"پشتڕاستکردنەوەی بەکارهێنەر دوای تۆمارکردن"_s,
-                         u"تایید کاربر بعد از ثبت نام"_s, u"Need Activating User"_s});
-        addRowSwitch(common, u"openStore"_s,
-                     Tr {u"open Store"_s, u"فروشگاه باز"_s, u"open Store"_s});
-    }
-    addChoice(
-        common, u"softwareMode"_s, Tr {u"Software Mode"_s, u"نوع نرم افزار"_s, u"Software Mode"_s},
-        SettingsState::softwareModeChoices(), [this] { return m_state.softwareModeText(); },
-        [this](const QString &text) { finish(u"softwareMode"_s, m_state.saveSoftwareMode(text)); });
-    addChoice(
-        common, u"visitorCommissionMode"_s, u"Visitor Commission Mode"_s,
-        SettingsState::visitorCommissionChoices(),
-        [] { return SettingsState::rowText(u"visitorCommissionMode"_s); },
-        [this](const QString &text) {
-            QCoro::connect(m_state.saveRowText(u"visitorCommissionMode"_s, text), this,
-                           [this](const QString &error) {
-                               finish(u"visitorCommissionMode"_s, error);
-                           });
-        });
-    addChoice(
-        common, u"unitMode"_s, u"Sell Unit"_s, SettingsState::unitModeChoices(),
-        [this] { return m_state.unitModeText(); },
-        [this](const QString &text) { finish(u"unitMode"_s, m_state.saveUnitMode(text)); });
-    addChoice(
-        common, u"workMode"_s, Tr {u"Work Mode"_s, u"حالت کارکرد"_s, u"Work Mode"_s},
-        SettingsState::workModeChoices(), [this] { return m_state.workModeText(); },
-        [this](const QString &text) { finish(u"workMode"_s, m_state.saveWorkMode(text)); });
-
-    // ---- Visitory ----
-    QFormLayout *visitory = section(Tr {u"سەردانکەر"_s, u"ویزیتوری"_s, u"Visitory"_s});
-    addRowSwitch(visitory, u"visitorTracking"_s,
-                 twoWords(trackingWord, Tr {u"سەردانکەر"_s, u"ویزیتور"_s, u"Visitor"_s}));
-    addRowText(visitory, u"visitorTrackingPeriod"_s,
-               twoWords(Tr {u"دەورە"_s, u"دوره"_s, u"Period"_s}, trackingWord), false, true);
-    addRowText(visitory, u"visitorTrackingInterval"_s,
-               twoWords(Tr {u"مەودا"_s, u"فاصله"_s, u"Interval"_s}, trackingWord), false, true);
-    addPreferenceSwitch(visitory, u"trackInBackground"_s, u"tracking In Background"_s, false,
-                        SettingEditor::notCustomer);
-    addPreferenceSwitch(visitory, u"forceLocationManager"_s, u"force LocationManager"_s, false,
-                        SettingEditor::notCustomer);
-    addRowSwitch(visitory, u"sell_visitorCustomerLimit"_s,
-                 Tr {u"مەندوبی تایبەت بە کڕیار"_s, u"محدود کردن ویزیتور به مشتریهای خودش"_s,
-                     u"Visitor Customer Limit"_s});
-    addRowSwitch(visitory, u"sell_visitorProductLimit"_s,
-                 Tr {u"مەندوبی تایبەت بۆ کاڵا"_s, u"محدود کردن ویزیتور به گروه کالا "_s,
-                     u"Visitor Product Limit"_s});
-    addRowSwitch(visitory, u"factorVisitorByCustomerVisitor"_s,
-                 Tr {u"دیاریکردنی سەردانکەری فاکتۆر بەپێی سەردانکەری کڕیار"_s,
-                     u"تعیین ویزیتور فاکتور بر اساس ویزیتور مشتری"_s,
-                     u"تعيين زائر الفاتورة حسب زائر العميل"_s});
 
     // ---- Dashboard Items ----
     QFormLayout *dashboard
@@ -542,10 +581,11 @@ void SettingsPage::build()
         const QString key = u"InfoType."_s + item.kindName;
         tile->setObjectName(key);
         tile->setLabel(item.label);
-        tile->setEnabled(manager);
-        connect(tile, &SwitchSettingTile::toggled, this, [this, key, kind = item.kindName](bool on) {
-            finish(key, m_state.saveDashboardItem(kind, on));
-        });
+        tile->setEnabled(m_state.isManager());
+        connect(tile, &SwitchSettingTile::toggled, this,
+                [this, key, kind = item.kindName](bool on) {
+                    finish(key, m_state.saveDashboardItem(kind, on));
+                });
         m_refreshers.append([this, tile, kind = item.kindName] {
             tile->setValue(m_state.dashboardItemShown(kind));
         });

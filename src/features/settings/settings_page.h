@@ -3,6 +3,7 @@
 // The settings screen: the firm's server rows and this device's preferences in one list,
 // each applied the moment it changes.
 
+#include "api/server_settings.h"
 #include "features/feature_pages.h"
 #include "features/settings/settings_state.h"
 
@@ -27,6 +28,10 @@ class SettingsPage : public QWidget
 public:
     explicit SettingsPage(const PageContext &context, QWidget *parent = nullptr);
 
+    // The keys of the list's tiles in their order (as tile() finds them): server rows, switch
+    // preferences and the tiles of their own.
+    static QStringList tileKeys();
+
     SettingsState &state() { return m_state; }
     // The control of a setting by its row or preference key (the object name of the tile).
     QWidget *tile(const QString &key) const;
@@ -42,14 +47,31 @@ private:
     void build();
     void finish(const QString &key, const QString &error);
     QFormLayout *section(const QString &title);
-    void addRowText(QFormLayout *form, const QString &name, const QString &title,
-                    bool multiLine = false, bool numeric = false, bool enabled = true);
-    void addRowSwitch(QFormLayout *form, const QString &name, const QString &title);
-    void addPreferenceSwitch(QFormLayout *form, const QString &key, const QString &title,
-                             bool defaultValue, SettingEditor editor);
+    // The list in its order, a section a list: server rows and switch preferences by their
+    // keys, and the keys of the tiles of their own (addTile).
+    static const QList<QStringList> &layoutKeys();
+    void addTile(QFormLayout *form, const QString &key);
+    // A server row's tile as its row declares it, and a switch preference's.
+    void addServerRow(QFormLayout *form, const ServerSettingRow &row);
+    void addPreferenceSwitch(QFormLayout *form, const SwitchPreference &preference);
+    void saveRow(const QString &name, const QString &text);
+    // The values in force in the tiles of server rows and switch preferences.
+    void showValues();
+    // A preference's drop-down list; pick stores the choice and gives the message to show.
     void addChoice(QFormLayout *form, const QString &key, const QString &title,
                    const QStringList &items, std::function<QString()> current,
-                   std::function<void(const QString &)> pick, bool enabled = true);
+                   std::function<QString(const QString &)> pick);
+    void addLogo(QFormLayout *form);
+    void addBanner(QFormLayout *form);
+    void addDarkMode(QFormLayout *form);
+    void addScale(QFormLayout *form);
+    void addLanguage(QFormLayout *form);
+    void addDefaultCustomer(QFormLayout *form);
+    void addPrintFont(QFormLayout *form);
+    void addRecordsPerPage(QFormLayout *form);
+    void addSoftwareMode(QFormLayout *form);
+    void addUnitMode(QFormLayout *form);
+    void addWorkMode(QFormLayout *form);
     void openBanner();
     void pickDefaultCustomer();
 

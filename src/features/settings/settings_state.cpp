@@ -1,9 +1,9 @@
 #include "features/settings/settings_state.h"
 
+#include "api/connection_health.h"
 #include "api/error_decoding.h"
 #include "api/repository_rule.h"
 #include "api/server_settings.h"
-#include "api/update_check.h"
 #include "core/setting_text.h"
 #include "core/shared_ops.h"
 #include "core/texts.h"
@@ -34,163 +34,22 @@ QString preferenceNotSavedText()
 
 namespace {
 
-enum class RowKind { text, yesNo, decimal, wholeAtLeastOne, wholeAsTyped, commissionMode };
-
-struct RowSpec
-{
-    QString name;
-    RowKind kind;
-    SettingEditor editor;
-};
-
-const QList<RowSpec> &rowSpecs()
-{
-    static const QList<RowSpec> specs = {
-        {u"company_name"_s, RowKind::text, SettingEditor::manager},
-        {u"company_titel"_s, RowKind::text, SettingEditor::manager},
-        {u"company_contact"_s, RowKind::text, SettingEditor::manager},
-        {u"factor_tel"_s, RowKind::text, SettingEditor::manager},
-        {u"companyTelegram"_s, RowKind::text, SettingEditor::manager},
-        {u"companyWhatsapp"_s, RowKind::text, SettingEditor::manager},
-        {u"titelReport"_s, RowKind::text, SettingEditor::manager},
-        {u"CurrencyDefualt"_s, RowKind::text, SettingEditor::manager},
-        {u"software_allowNegativeProductSell"_s, RowKind::yesNo, SettingEditor::manager},
-        {u"software_showNegativeProductClient"_s, RowKind::yesNo, SettingEditor::manager},
-        {u"SoftWare_UseLastSellPrice"_s, RowKind::text, SettingEditor::manager},
-        {u"factor_tax"_s, RowKind::decimal, SettingEditor::notCustomer},
-        {u"price_tax"_s, RowKind::decimal, SettingEditor::notCustomer},
-        {u"sell_productReservedMode"_s, RowKind::yesNo, SettingEditor::manager},
-        {u"needActivatingUser"_s, RowKind::yesNo, SettingEditor::manager},
-        {u"openStore"_s, RowKind::yesNo, SettingEditor::manager},
-        {u"visitorCommissionMode"_s, RowKind::commissionMode, SettingEditor::anyone},
-        {u"visitorTracking"_s, RowKind::yesNo, SettingEditor::manager},
-        {u"visitorTrackingPeriod"_s, RowKind::wholeAtLeastOne, SettingEditor::manager},
-        {u"visitorTrackingInterval"_s, RowKind::wholeAsTyped, SettingEditor::manager},
-        {u"sell_visitorCustomerLimit"_s, RowKind::yesNo, SettingEditor::manager},
-        {u"sell_visitorProductLimit"_s, RowKind::yesNo, SettingEditor::manager},
-        {u"factorVisitorByCustomerVisitor"_s, RowKind::yesNo, SettingEditor::manager},
-    };
-    return specs;
-}
-
-const RowSpec *findRow(const QString &name)
-{
-    for (const RowSpec &spec : rowSpecs())
-        if (spec.name == name)
-            return &spec;
-    return nullptr;
-}
-
-bool *rowFlag(ServerSettings &s, const QString &name)
-{
-    if (name == u"software_allowNegativeProductSell")
-        return &s.allowNegativeProductSell;
-    if (name == u"software_showNegativeProductClient")
-        return &s.showNegativeProductClient;
-    if (name == u"sell_productReservedMode")
-        return &s.productReservedMode;
-    if (name == u"needActivatingUser")
-        return &s.needActivatingUser;
-    if (name == u"openStore")
-        return &s.openStore;
-    if (name == u"visitorTracking")
-        return &s.visitorTracking;
-    if (name == u"sell_visitorCustomerLimit")
-        return &s.visitorCustomerLimit;
-    if (name == u"sell_visitorProductLimit")
-        return &s.visitorProductLimit;
-    if (name == u"factorVisitorByCustomerVisitor")
-        return &s.factorVisitorByCustomerVisitor;
-    return nullptr;
-}
-
-QString *rowString(ServerSettings &s, const QString &name)
-{
-    if (name == u"company_name")
-        return &s.companyName;
-    if (name == u"factor_tel")
-        return &s.factorTel;
-    if (name == u"companyTelegram")
-        return &s.companyTelegram;
-    if (name == u"companyWhatsapp")
-        return &s.companyWhatsapp;
-    if (name == u"titelReport")
-        return &s.titelReport;
-    if (name == u"CurrencyDefualt")
-        return &s.currencyDefault;
-    if (name == u"SoftWare_UseLastSellPrice")
-        return &s.useLastSellPrice;
-    return nullptr;
-}
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
 // Sets the process-wide value of an accepted row, and the copies other layers read.
-void applyRow(const QString &name, const QString &value)
+void applyRow(const ServerSettingRow &row, const QString &value)
 {
     ServerSettings &s = serverSettings();
-    if (bool *flag = rowFlag(s, name)) {
-        *flag = parseYesNo(value).value_or(*flag);
-    } else if (QString *text = rowString(s, name)) {
-        *text = value;
-    } else if (name == u"company_titel") {
-        companyInfo().set(value, companyInfo().contact());
-    } else if (name == u"company_contact") {
-        companyInfo().set(companyInfo().title(), value);
-    } else if (name == u"factor_tax") {
-        s.factorTax = parseSettingDecimal(value).value_or(s.factorTax);
-    } else if (name == u"price_tax") {
-        s.priceTax = parseSettingDecimal(value).value_or(s.priceTax);
-    } else if (name == u"visitorTrackingPeriod") {
-        s.visitorTrackingPeriod = parseSettingInteger(value).value_or(s.visitorTrackingPeriod);
-    } else if (name == u"visitorTrackingInterval") {
-        s.visitorTrackingInterval = parseSettingInteger(value).value_or(s.visitorTrackingInterval);
-    } else if (name == u"visitorCommissionMode") {
-        s.visitorCommissionMode = enumFromName<VisitorCommissionMode>(value, s.visitorCommissionMode);
-    }
+    row.take(s, value);
     ModelContext &records = modelContext();
     records.allowNegativeProductSell = s.allowNegativeProductSell;
     records.productReservedMode = s.productReservedMode;
     records.factorTax = s.factorTax;
-    if (name == u"company_name")
+    if (row.key == u"company_name")
         settingValues().companyName = value;
-}
-
-bool *preferenceValue(const QString &key)
-{
-    SettingValues &v = settingValues();
-    if (key == u"showNegativeProduct")
-        return &v.showNegativeProduct;
-    if (key == u"showCustomerListPicture")
-        return &v.showCustomerListPicture;
-    if (key == u"showProductListPicture")
-        return &v.showProductListPicture;
-    if (key == u"enableNotify")
-        return &v.enableNotify;
-    if (key == u"moneyCompact")
-        return &v.moneyCompact;
-    if (key == u"numberCompact")
-        return &v.numberCompact;
-    if (key == u"ordersQueue")
-        return &v.ordersQueue;
-    if (key == u"selectDefaultCustomer")
-        return &v.selectDefaultCustomer;
-    if (key == u"trackInBackground")
-        return &v.trackInBackground;
-    if (key == u"forceLocationManager")
-        return &v.forceLocationManager;
-    if (key == u"invoiceRemoteSettingOnOff")
-        return &v.invoiceRemoteSettingOnOff;
-    return nullptr;
 }
 
 } // namespace
 
-SettingsState::SettingsState(std::shared_ptr<AppSettings> settings, AppRoles role,
-                             RowWriter writer)
+SettingsState::SettingsState(std::shared_ptr<AppSettings> settings, AppRoles role, RowWriter writer)
     : m_settings(std::move(settings))
     , m_role(role)
     , m_writer(std::move(writer))
@@ -201,95 +60,46 @@ SettingsState::SettingsState(std::shared_ptr<AppSettings> settings, AppRoles rol
 
 bool SettingsState::isManager() const
 {
-    return m_role == AppRoles::ADMIN || m_role == AppRoles::MANAGER;
+    return isManagerRole(m_role);
 }
 
 bool SettingsState::mayEdit(SettingEditor editor) const
 {
-    switch (editor) {
-    case SettingEditor::anyone:
-        return true;
-    case SettingEditor::notCustomer:
-        return m_role != AppRoles::CUSTOMER;
-    case SettingEditor::manager:
-        return isManager();
-    }
-    return false;
+    return mayEditSetting(editor, m_role);
 }
 
 SettingEditor SettingsState::rowEditor(const QString &name)
 {
-    const RowSpec *spec = findRow(name);
-    return spec ? spec->editor : SettingEditor::manager;
+    const ServerSettingRow *row = findServerSettingRow(name);
+    return row ? row->editor : SettingEditor::manager;
 }
 
 QString SettingsState::rowText(const QString &name)
 {
-    ServerSettings &s = serverSettings();
-    if (const QString *text = rowString(s, name))
-        return *text;
-    if (name == u"company_titel")
-        return companyInfo().title();
-    if (name == u"company_contact")
-        return companyInfo().contact();
-    if (name == u"factor_tax")
-        return numberText(s.factorTax);
-    if (name == u"price_tax")
-        return numberText(s.priceTax);
-    if (name == u"visitorTrackingPeriod")
-        return QString::number(s.visitorTrackingPeriod);
-    if (name == u"visitorTrackingInterval")
-        return QString::number(s.visitorTrackingInterval);
-    if (name == u"visitorCommissionMode")
-        return enumName(s.visitorCommissionMode);
-    return {};
+    const ServerSettingRow *row = findServerSettingRow(name);
+    return row ? row->show(serverSettings()) : QString();
 }
 
 bool SettingsState::rowSwitch(const QString &name)
 {
-    ServerSettings &s = serverSettings();
-    const bool *flag = rowFlag(s, name);
-    return flag && *flag;
+    return parseYesNo(rowText(name)).value_or(false);
 }
 
 QCoro::Task<QString> SettingsState::saveRowText(QString name, QString text)
 {
-    const RowSpec *spec = findRow(name);
-    if (!spec)
+    const ServerSettingRow *row = findServerSettingRow(name);
+    // Only the rows the screens show are written from them.
+    if (!row || row->tile == SettingTile::none || !mayEdit(row->editor))
         co_return settingNotAllowedText();
-    if (!mayEdit(spec->editor))
-        co_return settingNotAllowedText();
-    QString value = text;
-    switch (spec->kind) {
-    case RowKind::decimal:
-        if (!parseSettingDecimal(text))
-            co_return settingNotANumberText();
-        break;
-    case RowKind::wholeAtLeastOne: {
-        const auto whole = parseSettingInteger(text);
-        if (!whole)
-            co_return settingNotANumberText();
-        value = QString::number(qMax<qint64>(*whole, 1));
-        break;
-    }
-    case RowKind::wholeAsTyped:
-        if (!parseSettingInteger(text))
-            co_return settingNotANumberText();
-        break;
-    case RowKind::commissionMode:
-        if (int(enumFromName<VisitorCommissionMode>(text, VisitorCommissionMode(-1))) < 0)
-            co_return settingNotAllowedText();
-        break;
-    case RowKind::yesNo:
-        if (!parseYesNo(text))
-            co_return settingNotAllowedText();
-        break;
-    case RowKind::text:
-        break;
+    const std::optional<QString> value = storedSettingText(*row, text);
+    if (!value) {
+        const bool number = row->kind == SettingKind::decimal || row->kind == SettingKind::whole
+            || row->kind == SettingKind::wholeAtLeastOne;
+        co_return number ? settingNotANumberText() : settingNotAllowedText();
     }
     Setting setting;
     setting.name = name;
-    setting.value = value;
+    setting.value = *value;
     setting.syncFlag = SyncFlag::NON;
     RowWriter writer = m_writer;
     QCoro::Task<ApiResult<Setting>> task = writer(setting);
@@ -299,7 +109,7 @@ QCoro::Task<QString> SettingsState::saveRowText(QString name, QString text)
         logError(u"Setting %1 was not saved: %2"_s.arg(name, message));
         co_return message.isEmpty() ? preferenceNotSavedText() : message;
     }
-    applyRow(name, value);
+    applyRow(*row, *value);
     co_return QString();
 }
 
@@ -314,8 +124,8 @@ QString SettingsState::saveBool(const QString &key, bool on)
         logError(u"Preference %1 was not saved"_s.arg(key));
         return preferenceNotSavedText();
     }
-    if (bool *value = preferenceValue(key))
-        *value = on;
+    if (const SwitchPreference *preference = findSwitchPreference(key))
+        applySwitchPreference(*preference, on);
     return {};
 }
 
@@ -343,6 +153,8 @@ QString SettingsState::saveWorkMode(const QString &text)
     if (!m_settings->writeInt(u"workMode"_s, index))
         return preferenceNotSavedText();
     settingValues().workMode = index;
+    // A connection lost before or during Offline is looked for again once the mode allows it.
+    reconnectWatch().startIfNeeded();
     return {};
 }
 

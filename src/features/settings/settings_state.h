@@ -17,9 +17,6 @@
 
 namespace kv {
 
-// Who may change a tile.
-enum class SettingEditor { anyone, notCustomer, manager };
-
 // A dashboard statistics item as the "Dashboard Items" section lists it.
 struct DashboardItemChoice
 {

@@ -1,4 +1,5 @@
 #include "features/signin/sign_in_page.h"
+#include "widgets/widget_style.h"
 
 #include "api/image_address.h"
 #include "core/app_settings.h"
@@ -87,8 +88,9 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     const auto showConnection = [this](bool reachable) {
         m_connection->setText(connectionStatusText(reachable));
         m_connection->setStyleSheet(
-            u"QLabel { color: white; background: %1; border-radius: 10px; padding: 2px 10px; }"_s
-                .arg(reachable ? u"#1B5E20"_s : u"#B71C1C"_s));
+            u"QLabel { color: %1; background: palette(base); border: 1px solid %1;"
+            u" border-radius: 10px; padding: 2px 10px; }"_s
+                .arg((reachable ? colourRoles().positive : colourRoles().negative).name()));
     };
     showConnection(connectionState().serverReachable.value());
     connect(&connectionState().serverReachable, &ObservableBool::changed, this, showConnection);

@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -46,11 +45,6 @@ QSet<QString> &confirmedInsecureServers()
 {
     static QSet<QString> servers;
     return servers;
-}
-
-QString requiredText()
-{
-    return Tr {u"ئەم خانەیە پێویستە"_s, u"این فیلد الزامی است"_s, u"This field is required"_s};
 }
 
 QString serverKey(const QString &address)
@@ -92,7 +86,7 @@ std::optional<QString> SignInState::validateServer(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return requiredText();
+        return requiredFieldText();
     const QUrl url(trimmed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (scheme == u"ftp"_s)
@@ -110,20 +104,13 @@ std::optional<QString> SignInState::validateServer(const QString &text)
 
 std::optional<QString> SignInState::validateUserName(const QString &text)
 {
-    if (text.isEmpty())
-        return requiredText();
-    static const QRegularExpression allowed(u"^[a-zA-Z0-9_]*$"_s);
-    if (!allowed.match(text).hasMatch())
-        return Tr {u"تەنها پیتی لاتینی، ژمارە و _"_s, u"فقط حروف لاتین، رقم و _"_s,
-                   u"Latin letters, digits and _ only"_s}
-            .str();
-    return std::nullopt;
+    return userNameError(text);
 }
 
 std::optional<QString> SignInState::validatePassword(const QString &text)
 {
     if (text.isEmpty())
-        return requiredText();
+        return requiredFieldText();
     if (text.size() < 6)
         return Tr {u"لانیکەم ٦ پیت"_s, u"دست‌کم ۶ نویسه"_s, u"At least 6 characters"_s}
             .str();

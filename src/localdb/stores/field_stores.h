@@ -7,6 +7,7 @@
 #include "core/list_query_args.h"
 #include "localdb/stores/removable_store.h"
 #include "models/cheque.h"
+#include "models/field_filters.h"
 #include "models/inout.h"
 #include "models/instalment.h"
 #include "models/visit.h"
@@ -23,26 +24,36 @@ template<> inline constexpr const char16_t *fieldCollection<Place> = u"Places";
 template<> inline constexpr const char16_t *fieldCollection<Visit> = u"Visit";
 template<> inline constexpr const char16_t *fieldCollection<Tracking> = u"Tracking";
 
-// A store whose offline list is one page of the rows not removed, in id order; the filter's
-// other fields select rows only on the server.
-template<typename R> class PagedStore : public RemovableStore<R>
+// What each kind's server selects and how it orders for the list filter that is sent, so that
+// an offline page holds the rows the server gives for the same filter. A filter field that
+// the list query does not send selects nothing here either.
+Query localListQuery(const ChequeListFilter &f); // paid and received cheques
+Query localListQuery(const InOutListFilter &f);
+Query localListQuery(const InstalmentListFilter &f);
+Query localListQuery(const ListQueryArgs &f); // places
+Query localListQuery(const VisitListFilter &f);
+Query localListQuery(const TrackingListFilter &f);
+
+// A store whose offline list is one page of the rows not removed that the filter selects, in
+// the server's order.
+template<typename R, typename Filter> class PagedStore : public RemovableStore<R>
 {
 public:
     explicit PagedStore(LocalDatabase *db = nullptr)
         : RemovableStore<R>(QStringView(fieldCollection<R>).toString(), db)
     {
     }
-    ApiResult<QList<R>> gets(const ListQueryArgs &filter) const
+    ApiResult<QList<R>> gets(const Filter &filter) const
     {
-        return RemovableStore<R>::page(filter.page, filter.take);
+        return RemovableStore<R>::page(filter.page, filter.take, localListQuery(filter));
     }
 };
 
-using ChequePaysLocalService = PagedStore<ChequePay>;
-using ChequeRecsLocalService = PagedStore<ChequeRec>;
-using InOutsLocalService = PagedStore<InOut>;
+using ChequePaysLocalService = PagedStore<ChequePay, ChequePayListFilter>;
+using ChequeRecsLocalService = PagedStore<ChequeRec, ChequeRecListFilter>;
+using InOutsLocalService = PagedStore<InOut, InOutListFilter>;
 
-class InstalmentsLocalService : public PagedStore<Instalment>
+class InstalmentsLocalService : public PagedStore<Instalment, InstalmentListFilter>
 {
 public:
     using PagedStore::PagedStore;
@@ -55,15 +66,17 @@ public:
     ApiResult<Instalment> getByCode(const QString &code) const;
 };
 
-class PlacesLocalService : public PagedStore<Place>
+class PlacesLocalService : public PagedStore<Place, ListQueryArgs>
 {
 public:
     using PagedStore::PagedStore;
     // The server's places, stored NON in one transaction; an empty list writes nothing.
     ApiResult<QString> save(QList<Place> places) const;
+    // The places of one area, the filter's `type` (0: every area), as the list by kind asks.
+    ApiResult<QList<Place>> getsOfKind(const ListQueryArgs &filter) const;
 };
 
-class VisitsLocalService : public PagedStore<Visit>
+class VisitsLocalService : public PagedStore<Visit, VisitListFilter>
 {
 public:
     using PagedStore::PagedStore;
@@ -71,16 +84,17 @@ public:
     ApiResult<Visit> localVisitLast(qint64 customerRef) const;
 };
 
-class TrackingsLocalService : public PagedStore<Tracking>
+class TrackingsLocalService : public PagedStore<Tracking, TrackingListFilter>
 {
 public:
     using PagedStore::PagedStore;
     // The caller marks the point; id 0 takes the next local id.
     ApiResult<Tracking> saveTrackingLocal(Tracking point) const { return add(std::move(point)); }
     ApiResult<Tracking> getTrackingLocal(qint64 id) const { return get(id); }
+    // One page of every point kept, in id order, whatever its day.
     ApiResult<QList<Tracking>> getTrackingsLocal(const ListQueryArgs &filter) const
     {
-        return gets(filter);
+        return page(filter.page, filter.take);
     }
 };
 

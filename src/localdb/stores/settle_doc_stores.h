@@ -47,10 +47,10 @@ public:
     {
     }
 
-    // One page in id order; no other condition of the filter applies.
-    ApiResult<QList<Doc>> gets(int page, int take) const
+    // One page of the rows the query selects, in its order (id order when it has none).
+    ApiResult<QList<Doc>> gets(int page, int take, Query query = {}) const
     {
-        return LocalStore<Doc>::gets(page, take);
+        return LocalStore<Doc>::gets(page, take, std::move(query));
     }
     ApiResult<QList<Doc>> all() const;
     // A document with id 0 takes the next local id, written into the docRef of its lines and

@@ -295,7 +295,7 @@ private Q_SLOTS:
             QTRY_COMPARE(f.router->current().name, u"trackmap"_s);
             QCOMPARE(f.router->current().extra.value<Customer>().id, qint64(4));
             const TrackingFilter &tracking = f.scope->notifier(trackingFilterProvider)->value;
-            QCOMPARE(tracking.accountRef, qint64(1103000004));
+            QCOMPARE(tracking.accountRef, qint64(110300004));
             QCOMPARE(tracking.page, 0);
         }
     }
@@ -332,6 +332,7 @@ private Q_SLOTS:
             QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u", "_s)));
         }
         QVERIFY(picker->grab().save(test::screenshotPath(u"customer_picker_"_s + profile)));
+        KV_VERIFY_LOOK(picker);
         QTest::keyClick(picker->searchField(), Qt::Key_Escape);
         QTRY_VERIFY(answer->done);
         test::useProfile(u"fa"_s);

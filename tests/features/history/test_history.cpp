@@ -441,6 +441,7 @@ private Q_SLOTS:
 
         QList<ApiResult<Trans>> published;
         ProviderContainer scope;
+        test::useLocalStores(scope);
         const std::unique_ptr<ScreenState> state = createScreenState(u"TransFilterListState"_s);
         state->mount(&scope);
         TransResultNotifier *results = scope.notifier(transResultProvider);

@@ -159,8 +159,10 @@ private Q_SLOTS:
         QCOMPARE(menu->tiles().first()->size(), QSize(140, 140));
         QVERIFY(tab->findChild<QWidget *>(u"sidePanel"_s));
         QVERIFY(!tab->findChild<QPushButton *>(u"segment0"_s));
-        // In the side panel the Menu chip does nothing and the date shows.
-        auto *header = tab->findChild<HomeHeader *>(u"moreMenuHeader"_s);
+        // In the side panel the Menu chip does nothing and the date shows; the panel fills
+        // after the tiles are shown.
+        HomeHeader *header = nullptr;
+        QTRY_VERIFY((header = tab->findChild<HomeHeader *>(u"moreMenuHeader"_s)));
         QVERIFY(header->findChild<QLabel *>(u"dateLine"_s));
         // A tile beside the panes selects the settlement pane on its kind.
         menu->tap(0);

@@ -10,6 +10,8 @@
 #include "api/setting_repository.h"
 #include "features/settings/invoice_settings_page.h"
 #include "features/settings/settings_page.h"
+#include "core/number_format.h"
+#include "core/shared_ops.h"
 #include "models/model_context.h"
 #include "models/user.h"
 #include "platform/prefs/preferences_store.h"
@@ -66,6 +68,42 @@ void pick(ChoiceSettingTile *tile, const QString &text)
     QVERIFY2(index >= 0, qPrintable(text));
     tile->list()->setCurrentIndex(index);
     Q_EMIT tile->list()->activated(index);
+}
+
+// A value of the row's kind that is not its default.
+QString sampleValue(const ServerSettingRow &row)
+{
+    switch (row.kind) {
+    case SettingKind::yesNo:
+        return parseYesNo(row.fallback.str()).value_or(false) ? u"No"_s : u"Yes"_s;
+    case SettingKind::whole:
+    case SettingKind::wholeAtLeastOne:
+        return u"7"_s;
+    case SettingKind::decimal:
+        return u"2.5"_s;
+    case SettingKind::commissionMode:
+        return u"productCommission"_s;
+    case SettingKind::text:
+        break;
+    }
+    return row.choices.isEmpty() ? u"v-"_s + row.key : row.choices.at(1);
+}
+
+// What a tile of the settings screen shows, as its row's text.
+QString shownText(QWidget *control)
+{
+    // A number tile shows the profile's digits; its row holds Latin ones.
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->inputMethodHints().testFlag(Qt::ImhFormattedNumbersOnly)
+            ? toLatinNumberText(edit->text())
+            : edit->text();
+    if (auto *box = qobject_cast<QPlainTextEdit *>(control))
+        return box->toPlainText();
+    if (auto *toggle = qobject_cast<SwitchSettingTile *>(control))
+        return toggle->value() ? u"Yes"_s : u"No"_s;
+    if (auto *choice = qobject_cast<ChoiceSettingTile *>(control))
+        return choice->value();
+    return u"(not a tile of a row)"_s;
 }
 
 // The preferences as the file on disk holds them, read anew.
@@ -279,7 +317,7 @@ private Q_SLOTS:
         QTest::keyClick(period, Qt::Key_Return);
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(saved.at(0).at(1).toString(), QString());
-        QCOMPARE(period->text(), u"1"_s);
+        QCOMPARE(period->text(), u"۱"_s); // the Persian profile's digits
         QCOMPARE(serverValue(u"visitorTrackingPeriod"_s), u"1"_s);
 
         // Leaving the field stores it too; refused, the field shows the value in force again.
@@ -313,6 +351,78 @@ private Q_SLOTS:
         pick(mode, u"آفلاین"_s);
         QTRY_COMPARE(saved.size(), 5);
         QCOMPARE(f.settings.readInt(u"workMode"_s, -1), 1);
+    }
+
+    // The table, the reader at sign-in, the screen and its writer agree: every row read at
+    // sign-in takes its own key, every row with a tile is on the screen showing the value in
+    // force, is written under its key and read back at the next sign-in.
+    void everyRowIsReadShownAndWrittenBack()
+    {
+        QStringList keys;
+        for (const ServerSettingRow &row : serverSettingRows()) {
+            QVERIFY2(!keys.contains(row.key), qPrintable(row.key));
+            keys.append(row.key);
+            if (!row.readAtSignIn)
+                continue;
+            const QString sample = sampleValue(row);
+            const ServerSettings parsed = parseServerSettings({Setting {row.key, sample}});
+            QVERIFY2(!(parsed == defaultServerSettings()), qPrintable(row.key));
+            QCOMPARE(row.show(parsed), sample);
+            // The default is what the row's fallback text reads as.
+            QCOMPARE(row.show(defaultServerSettings()),
+                     row.show(parseServerSettings({Setting {row.key, row.fallback.str()}})));
+        }
+
+        signInAs(AppRoles::ADMIN);
+        test::FeatureFixture f;
+        auto *page = f.show(new SettingsPage(f.context()));
+        const QStringList onScreen = SettingsPage::tileKeys();
+        for (const QString &key : onScreen)
+            QVERIFY2(page->tile(key), qPrintable(key));
+        for (const SwitchPreference &preference : switchPreferences())
+            QVERIFY2(onScreen.contains(preference.key)
+                         || preference.key == u"invoiceRemoteSettingOnOff",
+                     qPrintable(preference.key));
+        QSignalSpy saved(page, &SettingsPage::saveFinished);
+        for (const ServerSettingRow &row : serverSettingRows()) {
+            if (row.tile == SettingTile::none)
+                continue;
+            QVERIFY2(onScreen.contains(row.key), qPrintable(row.key));
+            QWidget *control = page->tile(row.key);
+            QCOMPARE(shownText(control), row.show(serverSettings()));
+            const QString sample = sampleValue(row);
+            QCOMPARE(QCoro::waitFor(page->state().saveRowText(row.key, sample)), QString());
+            QCOMPARE(serverValue(row.key), sample);
+            QCOMPARE(SettingsState::rowText(row.key), sample);
+            page->refresh();
+            QCOMPARE(shownText(control), sample);
+        }
+        const ServerSettings written = serverSettings();
+        serverSettings() = defaultServerSettings();
+        QCoro::waitFor(loadServerSettings({}));
+        for (const ServerSettingRow &row : serverSettingRows())
+            if (row.tile != SettingTile::none && row.readAtSignIn)
+                QCOMPARE(row.show(serverSettings()), row.show(written));
+        QCOMPARE(serverSettings().titelReport, written.titelReport);
+
+        // Each switch preference is stored under its key and sets what it feeds.
+        for (const QString &key : onScreen) {
+            const SwitchPreference *preference = findSwitchPreference(key);
+            if (!preference)
+                continue;
+            auto *toggle = qobject_cast<SwitchSettingTile *>(page->tile(key));
+            QCOMPARE(toggle->value(), preference->defaultValue);
+            toggle->toggle()->click();
+            QCOMPARE(f.settings.readBool(key, preference->defaultValue),
+                     !preference->defaultValue);
+            if (preference->value)
+                QCOMPARE(settingValues().*preference->value, !preference->defaultValue);
+        }
+        // The amount and number texts follow their switches at once.
+        QVERIFY(moneyCompact());
+        QVERIFY(numberCompact());
+        loadMoneyCompact(false);
+        loadNumberCompact(false);
     }
 
     // ---- Invoice print settings ----
@@ -421,6 +531,49 @@ private Q_SLOTS:
         QCOMPARE(currentPrintTemplate().rowheight, stored);
         QCOMPARE(tile->typedValue(), stored);
         QCOMPARE(tile->text(), toLocalDigits(currentProfile(), tile->latinText()));
+    }
+
+    // Every number tile and switch of the template's fields writes its own field.
+    void printFieldTiles()
+    {
+        test::FeatureFixture f;
+        auto *page = f.show(new InvoiceSettingsPage(f.context()));
+        using P = InvoicePrintSettings;
+        const QList<std::pair<QString, double P::*>> numbers = {
+            {u"8cmheightcalibration"_s, &P::heightCalibration},
+            {u"rowheight"_s, &P::rowheight},
+            {u"inviceMarginRight"_s, &P::inviceMarginR},
+            {u"inviceMarginLeft"_s, &P::inviceMarginL},
+            {u"headerfontSize"_s, &P::headerfontSize},
+            {u"cellfontSize"_s, &P::cellfontSize},
+            {u"footerfontSize,"_s, &P::footerfontSize},
+        };
+        double value = 11;
+        for (const auto &[key, field] : numbers) {
+            auto *tile = qobject_cast<NumberSettingTile *>(page->control(key));
+            QVERIFY2(tile, qPrintable(key));
+            QCOMPARE(tile->value(), currentPrintTemplate().*field);
+            tile->setValue(++value);
+            Q_EMIT tile->valueChanged(value);
+            QCOMPARE(currentPrintTemplate().*field, value);
+        }
+        const QList<std::pair<QString, bool P::*>> switches = {
+            {u"printInstalmentOnOff"_s, &P::printInstalmentOnOff},
+            {u"showTimeinDate"_s, &P::showTimeinDate},
+        };
+        for (const auto &[key, field] : switches) {
+            auto *tile = qobject_cast<SwitchSettingTile *>(page->control(key));
+            QVERIFY2(tile, qPrintable(key));
+            const bool before = currentPrintTemplate().*field;
+            QCOMPARE(tile->value(), before);
+            tile->toggle()->click();
+            QCOMPARE(currentPrintTemplate().*field, !before);
+        }
+        const PrintColumn last = currentPrintTemplate().printColumns.constLast();
+        qobject_cast<SwitchSettingTile *>(page->control(u"column_"_s + enumName(last.key)))
+            ->toggle()
+            ->click();
+        QCOMPARE(currentPrintTemplate().printColumns.constLast().show, !last.show);
     }
 
     // A picked header shows at once and goes to the server; removing it clears it.

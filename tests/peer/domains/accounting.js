@@ -335,8 +335,16 @@ function resolvers(store, control, helpers) {
     },
     Docs: ({ pagination, orderby, filter }) => {
       const f = filter || {};
+      const range = f.range || {};
+      const contain = (f.contain || '').toLowerCase();
       const rows = db().docs.filter((d) => (!f.typeRef || f.typeRef.length === 0 || f.typeRef.includes(d.refTable))
-        && (!nonZero(f.creatorRef) || d.creatorRef === f.creatorRef));
+        && (!nonZero(f.creatorRef) || d.creatorRef === f.creatorRef)
+        && (!nonZero(f.confirmerRef) || d.confirmerRef === f.confirmerRef)
+        && (!f.statusRef || f.statusRef.length === 0 || f.statusRef.includes(d.statusRef))
+        && (!set(f.fromId) || d.id > f.fromId)
+        && (!range.from || time(d.date) >= time(range.from))
+        && (!range.to || time(d.date) <= time(range.to))
+        && (!contain || String(d.subject || '').toLowerCase().includes(contain)));
       const dir = orderby && orderby.sortType === 'DESC' ? -1 : 1;
       rows.sort((a, b) => dir * (time(a.date) - time(b.date)) || a.id - b.id);
       return helpers.page(rows, pagination, 200).map(docOut);

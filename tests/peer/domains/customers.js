@@ -167,7 +167,7 @@ function command(cmd, store) {
     const base = Date.parse('2025-01-01T00:00:00.000Z');
     while (store.customers.length < c.grow) {
       id += 1;
-      store.customers.push({ id, name: `مشتری ${id}`, code: `C${id}`, accountRef: 1103000000 + id,
+      store.customers.push({ id, name: `مشتری ${id}`, code: `C${id}`, accountRef: 110300000 + id,
         dateCreate: '2025-01-01T00:00:00.000Z', updateDate: new Date(base + id * 1000).toISOString() });
     }
   }
@@ -194,7 +194,7 @@ function resolvers(store) {
     const c = { ...previous, ...rest, id, updateDate: new Date().toISOString() };
     c.Type = c.typeRef ? entry(c.typeRef) : null;
     c.Group = c.groupRef ? entry(c.groupRef) : null;
-    c.accountRef = c.accountRef || 1103000000 + id;
+    c.accountRef = c.accountRef || 110300000 + id;
     c.account = { ...(c.account || {}), id: c.accountRef, name: c.name, codingRef: 1103 };
     return c;
   }

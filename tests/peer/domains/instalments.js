@@ -50,7 +50,8 @@ function resolvers(store, control, helpers) {
   const out = (p) => p && { ...p, Customer: named(p.customerRef) };
   const matches = (p, f) => (!f.customerId || p.customerRef === f.customerId)
     && rows.inRange(p.startDate, f.range)
-    && (!f.contain || [p.code, p.description].some((t) => String(t || '').includes(f.contain)));
+    && (!f.contain || [p.code, p.description]
+      .some((t) => String(t || '').toLowerCase().includes(f.contain.toLowerCase())));
   const plans = (f) => store.instalments.filter((p) => matches(p, f || {}));
   const write = (plan, input) => {
     const { items, ...fields } = input;

@@ -1,0 +1,104 @@
+// The look check of the screenshot tests finds what a person would: each fault, made on purpose
+// in a small window under the Persian profile, is reported, and the window without it passes.
+#include "../support/screen_look.h"
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "widgets/data_grid.h"
+#include "widgets/icons.h"
+#include "widgets/widget_style.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+class TestScreenLook : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(selectLanguageProfile(u"fa"_s));
+        QVERIFY(loadLocalizedTexts(u"fa"_s));
+        test::applyApplicationLook();
+    }
+
+    void faultsFound_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("none") << QString() << QString();
+        QTest::newRow("faint text") << u"faint"_s << u"contrast"_s;
+        QTest::newRow("text cut off") << u"cut"_s << u"cut off: QLabel"_s;
+        QTest::newRow("latin digits") << u"digits"_s << u"digits: QLabel"_s;
+        QTest::newRow("widget outside the window") << u"outside"_s << u"outside the window"_s;
+        QTest::newRow("amounts out of sight") << u"grid"_s << u"amount column out of sight"_s;
+        QTest::newRow("icon not bundled") << u"icon"_s << u"icon not bundled: no-such-icon"_s;
+        QTest::newRow("icon without pixels") << u"empty icon"_s << u"empty icon"_s;
+    }
+    void faultsFound()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reported);
+        test::askedIconNames().clear();
+        QWidget window;
+        window.resize(1280, 800);
+        applyProfileLook(&window);
+        auto *column = new QVBoxLayout(&window);
+        auto *label = new QLabel(profileDigits(u"125,000"_s) + u" تومان"_s, &window);
+        column->addWidget(label, 0, Qt::AlignLeading);
+        auto *button = new QPushButton(namedIcon(u"edit-find"_s), u"جستجو"_s, &window);
+        column->addWidget(button, 0, Qt::AlignLeading);
+        column->addStretch();
+        if (fault == u"faint") {
+            QColor faint = window.palette().color(QPalette::Window).darker(110);
+            label->setStyleSheet(u"color: %1;"_s.arg(faint.name()));
+        } else if (fault == u"cut") {
+            label->setFixedWidth(label->sizeHint().width() / 3);
+        } else if (fault == u"digits") {
+            label->setText(u"125,000 تومان"_s);
+        } else if (fault == u"outside") {
+            auto *stray = new QLabel(u"بیرون"_s, &window);
+            stray->setGeometry(1250, 10, 120, 30);
+        } else if (fault == u"grid") {
+            auto *grid = new DataGrid(&window);
+            QList<GridColumn> columns;
+            for (const QString &field : {u"account"_s, u"kind"_s, u"date"_s, u"creditor"_s}) {
+                GridColumn c;
+                c.field = field;
+                c.title = field;
+                c.width = 500;
+                c.footer = field == u"creditor" ? GridFooterKind::Sum : GridFooterKind::None;
+                c.type = field == u"creditor" ? GridColumnType::Number : GridColumnType::Text;
+                columns.append(c);
+            }
+            grid->setColumns(columns);
+            column->insertWidget(0, grid, 1);
+        } else if (fault == u"icon") {
+            button->setIcon(namedIcon(u"no-such-icon"_s));
+        } else if (fault == u"empty icon") {
+            QPixmap clear(16, 16);
+            clear.fill(Qt::transparent);
+            button->setIcon(QIcon(clear));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QStringList faults = test::lookFaults(&window);
+        if (reported.isEmpty()) {
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+            return;
+        }
+        const bool found = std::any_of(faults.cbegin(), faults.cend(), [&](const QString &line) {
+            return line.contains(reported);
+        });
+        QVERIFY2(found, qPrintable(u"looked for \""_s + reported + u"\" in: "_s + faults.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestScreenLook)
+#include "test_screen_look.moc"
