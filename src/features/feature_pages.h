@@ -39,9 +39,12 @@
 //    read while building; never keep a translated text in a static. Lay out with layouts in
 //    the profile's direction, labels of a form in one column (QFormLayout); Tab follows the
 //    reading order, Enter confirms, Escape backs out (a page that must decide itself
-//    implements BackHandler). Loading still takes several shapes (AsyncValueView for the
-//    account page, the history's own pages and error line, the settings' refreshers), and
-//    title bars two (makePageTitleBar or a title label): follow the nearest neighbour.
+//    implements BackHandler). A routed page's title bar is routePageTitle (page_title.h),
+//    whose back control does with the mouse what Escape does (settings, about, the pending
+//    page); the profile form, the access editor and the print settings still build theirs
+//    with makePageTitleBar. Loading still takes several shapes (AsyncValueView for the
+//    account page, the history's own pages and error line, the settings' refreshers): follow
+//    the nearest neighbour.
 //    What a screen needs from the layers above the features (the sign-in, the access
 //    rights) is a function of FeatureServices, which the app fills once.
 // 5. Tests go in tests/features/<feature>/test_*.cpp: the state first, then the page under

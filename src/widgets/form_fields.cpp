@@ -1,4 +1,5 @@
 #include "widgets/form_fields.h"
+
 #include "widgets/widget_style.h"
 
 #include <QHBoxLayout>

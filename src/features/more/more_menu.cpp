@@ -1,5 +1,4 @@
 #include "features/more/more_menu.h"
-#include "widgets/widget_style.h"
 
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
@@ -10,6 +9,7 @@
 #include "widgets/menu_tile.h"
 #include "widgets/messages.h"
 #include "widgets/icons.h"
+#include "widgets/widget_style.h"
 
 #include <QDialog>
 #include <QFrame>

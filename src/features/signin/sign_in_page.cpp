@@ -1,5 +1,4 @@
 #include "features/signin/sign_in_page.h"
-#include "widgets/widget_style.h"
 
 #include "api/image_address.h"
 #include "core/app_settings.h"
@@ -18,6 +17,7 @@
 #include "widgets/icons.h"
 #include "widgets/messages.h"
 #include "widgets/network_image.h"
+#include "widgets/widget_style.h"
 
 #include <QAction>
 #include <QApplication>
