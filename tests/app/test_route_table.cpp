@@ -16,6 +16,7 @@
 #include "platform/notify/received_action.h"
 #include "../support/feature_fixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
