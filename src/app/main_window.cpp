@@ -9,7 +9,6 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
-#include "features/route_screens.h"
 #include "platform/state/provider_container.h"
 #include "widgets/wide_layout.h"
 
@@ -98,7 +97,7 @@ void MainWindow::setPageBuilder(const QString &routeName, PageBuilder builder)
 
 void MainWindow::installFeaturePages()
 {
-    const QHash<QString, PageBuilder> pages = featurePages();
+    const QHash<QString, PageBuilder> pages = appPages();
     for (auto it = pages.begin(); it != pages.end(); ++it)
         m_builders.insert(it.key(), it.value());
     rebuildPages();

@@ -9,7 +9,25 @@
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/about/about_routes.h"
+#include "features/access/access_routes.h"
+#include "features/accounts/accounts_routes.h"
+#include "features/cheques/cheques_routes.h"
 #include "features/customers/customer_picker.h"
+#include "features/customers/customers_routes.h"
+#include "features/events/events_routes.h"
+#include "features/finance/finance_routes.h"
+#include "features/history/history_routes.h"
+#include "features/home/home_routes.h"
+#include "features/invoices/invoices_routes.h"
+#include "features/media/media_routes.h"
+#include "features/more/more_routes.h"
+#include "features/notification/notification_routes.h"
+#include "features/products/products_routes.h"
+#include "features/reports/reports_routes.h"
+#include "features/settings/settings_routes.h"
+#include "features/signin/signin_routes.h"
+#include "features/visits/visits_routes.h"
 #include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
 
@@ -86,78 +104,65 @@ FeatureServices appFeatureServices(bool contactServer)
     return services;
 }
 
+const RouteDeclarations &appRoutes()
+{
+    // The features of the application, each with the routes it declares.
+    static const RouteDeclarations routes = [] {
+        RouteDeclarations all;
+        for (const RouteDeclarations &feature : {
+                 homeRoutes(),
+                 signInRoutes(),
+                 accountRoutes(),
+                 accessRoutes(),
+                 settingsRoutes(),
+                 aboutRoutes(),
+                 notificationRoutes(),
+                 mediaRoutes(),
+                 productRoutes(),
+                 customerRoutes(),
+                 invoiceRoutes(),
+                 financeRoutes(),
+                 chequeRoutes(),
+                 reportRoutes(),
+                 visitRoutes(),
+                 eventRoutes(),
+             })
+            all += feature;
+        return all;
+    }();
+    return routes;
+}
+
 QList<RouteDef> appRouteTable()
 {
-    // Paths are "/" + name except where given.
-    const QList<std::pair<QString, QString>> table = {
-        {u"root"_s, u"/"_s},
-        {u"home"_s, u"/home/:tab(home|products|accounts|history|entry)"_s},
-        {u"login"_s, {}},
-        {u"CategoryList"_s, {}},
-        {u"QRReader"_s, {}},
-        {u"setting"_s, {}},
-        {u"invoceSettings"_s, {}},
-        {u"printViewer"_s, {}},
-        {u"signUp"_s, {}},
-        {u"signUpInfo"_s, {}},
-        {u"imagePicker"_s, {}},
-        {u"reportTrans"_s, {}},
-        {u"reportLogTrans"_s, {}},
-        {u"orderItemsReport"_s, {}},
-        {u"orderItemsAggReport"_s, u"/OrderItemsAggReport"_s},
-        {u"ordersReport"_s, {}},
-        {u"chequeRecReport"_s, {}},
-        {u"chequePayReport"_s, {}},
-        {u"reportCardex"_s, {}},
-        {u"reportStock"_s, {}},
-        {u"reportHistory"_s, {}},
-        {u"reportVisit"_s, {}},
-        {u"reportTracking"_s, {}},
-        {u"reportInOut"_s, {}},
-        {u"reportAccountMonthly"_s, {}},
-        {u"catalog"_s, {}},
-        {u"imageUploader"_s, {}},
-        {u"settlement"_s, {}},
-        {u"distribution"_s, {}},
-        {u"chat"_s, {}},
-        {u"wastage"_s, {}},
-        {u"distributionList"_s, u"/distributionlist"_s},
-        {u"instalment"_s, {}},
-        {u"instalmentlist"_s, {}},
-        {u"instalmentitemslist"_s, {}},
-        {u"cash"_s, {}},
-        {u"cashpay"_s, {}},
-        {u"cashrec"_s, {}},
-        {u"inout"_s, {}},
-        {u"income"_s, {}},
-        {u"outgo"_s, {}},
-        {u"doc"_s, {}},
-        {u"bankAccounts"_s, {}},
-        {u"cashbox"_s, {}},
-        {u"roles"_s, {}},
-        {u"barcode"_s, {}},
-        {u"sms"_s, {}},
-        {u"trackmap"_s, {}},
-        {u"assigning"_s, {}},
-        {u"about"_s, {}},
-        {u"chequeRec"_s, u"/chequerec"_s},
-        {u"chequePay"_s, u"/chequepay"_s},
-        {u"marketList"_s, u"/marketform"_s},
-        {u"invoice"_s, {}},
-        {u"orders"_s, {}},
-        {u"productDetail"_s, {}},
-        {u"productForm"_s, {}},
-        {u"customerDetail"_s, {}},
-        {u"customerForm"_s, {}},
-        {u"orderDetail"_s, {}},
-        {u"calendar"_s, {}},
-        {u"notificationPage"_s, u"/notification-page"_s},
-    };
-    QList<RouteDef> routes;
-    routes.reserve(table.size());
-    for (const auto &[name, path] : table)
-        routes.append({name, path.isEmpty() ? u"/"_s + name : path});
-    return routes;
+    QList<RouteDef> table;
+    for (const RouteDeclaration &route : appRoutes())
+        table.append({route.name, route.path});
+    return table;
+}
+
+HomePanes appHomePanes()
+{
+    return {&historyPane, &morePane};
+}
+
+QHash<QString, PageBuilder> appPages()
+{
+    QHash<QString, PageBuilder> pages;
+    for (const RouteDeclaration &route : appRoutes())
+        pages.insert(route.name,
+                     [&route](const PageContext &c) { return buildRoutePage(route, c); });
+    return pages;
+}
+
+RouteScreen routeScreen(const RouterState &state, bool wideLayout)
+{
+    return routeScreen(appRoutes(), state, wideLayout);
+}
+
+RouteAccess routeAccess(const QString &route, const QVariant &extra)
+{
+    return routeAccess(appRoutes(), route, extra);
 }
 
 std::optional<QString> authRedirect(const Router &router, const RouterState &state)
@@ -183,8 +188,7 @@ std::optional<QString> authRedirect(const Router &router, const RouterState &sta
         return login;
     // A password that someone else chose is replaced before anything else.
     if (signedIn && currentUser().mustChangePassword) {
-        const QString account
-            = router.namedLocation(u"signUpInfo"_s).value_or(u"/signUpInfo"_s);
+        const QString account = router.namedLocation(u"signUpInfo"_s).value_or(u"/signUpInfo"_s);
         if (withoutFirstQuestionMark(location) != withoutQuestionMarks(account))
             return account;
         return std::nullopt;

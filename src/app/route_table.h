@@ -2,6 +2,8 @@
 
 #include "api/session.h"
 #include "features/feature_pages.h"
+#include "features/home_panes.h"
+#include "features/route_declaration.h"
 #include "models/enums.h"
 #include "platform/router/router.h"
 
@@ -13,8 +15,17 @@ namespace kv {
 // status and the user's role and rights.
 FeatureServices appFeatureServices(bool contactServer = true);
 
-// The application's routes, in the router's order.
+// The routes of every feature of the application, in the router's order.
+const RouteDeclarations &appRoutes();
+// Their names and paths, for the router.
 QList<RouteDef> appRouteTable();
+// The panes of the home page, from the features that give them.
+HomePanes appHomePanes();
+// The page builder of each route, by name.
+QHash<QString, PageBuilder> appPages();
+// What a route opens for a location, and its access rule for an extra.
+RouteScreen routeScreen(const RouterState &state, bool wideLayout);
+RouteAccess routeAccess(const QString &route, const QVariant &extra = {});
 
 // Sends everyone who is not signed in to the sign-in page, and a signed-in user away from it.
 std::optional<QString> authRedirect(const Router &router, const RouterState &state);

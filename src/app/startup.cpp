@@ -272,7 +272,8 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     services.backupAndClearLocalData = [started = app.get()] { return refreshLocalData(started); };
     const FeatureServices checked = services;
     app->scope->overrideWithValue(featureServicesProvider, std::move(services));
-    app->window = std::make_unique<MainWindow>(app->router, app->scope.get(), featurePages());
+    app->scope->overrideWithValue(homePanesProvider, appHomePanes());
+    app->window = std::make_unique<MainWindow>(app->router, app->scope.get(), appPages());
     if (options.contactServer)
         app->window->setClientBuilder([] { buildGraphQLClient(); });
     app->router->setParent(app->window.get());

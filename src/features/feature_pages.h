@@ -2,33 +2,61 @@
 
 // The screens of the application and how they reach what they need.
 //
-// Adding a screen:
-// 1. Its files go in src/features/<domain>/ (home, products, customers, invoices, finance,
-//    cheques, reports, visits, events). A feature never includes another feature's files;
-//    what two share moves down to src/widgets or src/api, and the few things every screen
-//    uses (page keys, language and theme state) stand beside this header.
-// 2. A state object holds what the screen shows and does, with no widget in it, so tests
-//    drive it alone. Keep it in the page's provider scope (a provider of the domain's
-//    header); the page reads it there, so a rebuild of the page (a language switch) keeps
-//    what the user typed. Record data comes from repositories (src/api); a record reader
-//    takes what it needs (price type, reserved mode) as arguments. One `refresh()` reloads.
-// 3. The page is a QWidget built in code over that state. It watches and listens with
+// Adding a screen (the "more" menu, src/features/more/, is the model: its folder, its
+// declaration, its state tested without the widget, its typed pushes):
+// 1. Its files go in src/features/<feature>/ (signin, accounts, access, settings, history,
+//    more, about, notification, home, and products, customers, invoices, finance, cheques,
+//    reports, visits, events, media for the routes still to come). A feature never includes
+//    another feature's files; what two share moves down to src/widgets or src/api, or, for
+//    the few things screens share (page keys, language and theme state, the role names, the
+//    language and theme sheets, the route declarations), stands beside this header.
+// 2. Its route is declared once. The name and the type of the value it is opened with go in
+//    routes.h (`inline constexpr Route<RecordId> cash {u"cash"};`), so that any feature can
+//    open it; the rest goes in the feature's <feature>_routes.cpp with declareRoute
+//    (route_declaration.h): the path (empty: "/" and the name), the rights as a function of
+//    the value (`access`), what it opens for the value (`screen`: the class name and the
+//    arguments that the pending page carries), and `page`, which builds the widget from the
+//    context and the typed value (empty: the pending page). The app lists each feature's
+//    declarations once (appRoutes in src/app/route_table.cpp); the route table, the access
+//    check, the refusal, pending and error pages all come from there. Open a route with
+//    pushRoute / goRoute (`pushRoute(*router, routes::signUpInfo, customer)`): a value of
+//    another type does not compile. An untyped extra (a notification's payload) of another
+//    type is refused by the route, and the error page says what the route needs (`expected`).
+//    What the home page shows of another feature (the history pane, the "more" menu) comes
+//    through homePanesProvider (home_panes.h), which the app fills from those features.
+// 3. A state object holds what the screen shows and does, with no widget in it, so tests
+//    drive it alone (MoreMenuState, ProfileFormState, SettingsState). It lives in the page's
+//    provider scope: pageState (page_state.h) keeps it under the route's page key while the
+//    page lives, and gives a page built again for the same key (a language switch rebuilds
+//    every open page) the same state, what the user typed and has not yet saved included
+//    (ProfileFormState::keepTyped, SettingsState::keepTyped). Two pages of one route on the
+//    stack have a state each. A state the whole run shares is a provider of its feature
+//    (signInStateProvider, historyFilterProvider). Record data comes from repositories
+//    (src/api); a record reader takes what it needs (price type, reserved mode) as arguments.
+// 4. The page is a QWidget built in code over that state. It watches and listens with
 //    itself as context (`scope->watch(provider, this, ...)`), so its subscriptions end, and
 //    an AutoDispose provider with them, when the page goes. Texts are `Tr {ku, fa, en}`
-//    read while building; never keep a translated text in a static: a language switch
-//    rebuilds every open page. Lay out with layouts in the profile's direction, labels of
-//    a form in one column (QFormLayout); Tab follows the reading order, Enter confirms,
-//    Escape backs out (a page that must decide itself implements BackHandler).
-// 4. Register it: one line in registerFeaturePages (feature_pages.cpp), by route name.
+//    read while building; never keep a translated text in a static. Lay out with layouts in
+//    the profile's direction, labels of a form in one column (QFormLayout); Tab follows the
+//    reading order, Enter confirms, Escape backs out (a page that must decide itself
+//    implements BackHandler). A routed page's title bar is routePageTitle (page_title.h),
+//    whose back control does with the mouse what Escape does (settings, about, the pending
+//    page); the profile form, the access editor and the print settings still build theirs
+//    with makePageTitleBar. Loading still takes several shapes (AsyncValueView for the
+//    account page, the history's own pages and error line, the settings' refreshers): follow
+//    the nearest neighbour.
 //    What a screen needs from the layers above the features (the sign-in, the access
 //    rights) is a function of FeatureServices, which the app fills once.
-// 5. Tests go in tests/features/<domain>/test_*.cpp: the state first, then the page under
-//    QT_QPA_PLATFORM=offscreen driven by keys, and a screenshot under both profiles.
+// 5. Tests go in tests/features/<feature>/test_*.cpp: the state first, then the page under
+//    QT_QPA_PLATFORM=offscreen driven by keys, and a screenshot under both profiles. A
+//    route's declaration is checked through routeScreen (tests/app/test_route_table.cpp).
 //
 // Process-wide objects are reached one way each: the settings through appSettingsProvider
-// of the scope, the current user through currentUser(), the language profile through
-// currentProfile(), the GraphQL client through currentGraphQLClient(), the local database
-// through the local stores, the logger through the log functions.
+// of the scope, the language profile through currentProfile(), the GraphQL client through
+// currentGraphQLClient(), the local database through the local stores, the logger through
+// the log functions. The signed-in user is still read two ways: currentUser() (the route
+// check, the settings) and currentUserAccess(scope) (the menus, the account pages), which a
+// test sets both of.
 
 #include "models/api_result.h"
 #include "models/enums.h"
@@ -125,8 +153,5 @@ extern const Provider<FeatureServices> featureServicesProvider;
 // The access of a scope: the services' userAccess, else the guest of the current edition
 // with no rights.
 UserAccess currentUserAccess(ProviderContainer &scope);
-
-// Every feature's pages, by route name: the one place screens are registered.
-QHash<QString, PageBuilder> featurePages();
 
 } // namespace kv

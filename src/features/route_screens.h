@@ -1,8 +1,7 @@
 #pragma once
 
-// What each route opens: the right it asks of the signed-in user, the extra object it reads
-// and the screen it builds with which arguments. The page builders of feature_pages.cpp turn
-// the outcome into a widget; tests read the outcome without building one.
+// What a route asks of the signed-in user and what it opens: the parts of a route's
+// declaration (route_declaration.h) that tests read without building a page.
 
 #include "models/account_doc.h"
 #include "models/api_result.h"
@@ -36,11 +35,18 @@ struct RouteAccess
     bool isOpen() const { return roles.isEmpty() && rights.isEmpty(); }
 };
 
-// The rule of a route for the extra object it is opened with (a document of a kind asks for
-// the rights on that kind). Unknown routes are open: the router refuses them itself.
-RouteAccess routeAccess(const QString &route, const QVariant &extra = {});
 // The rule against the current user: the role of currentUser() and hasAccess.
-bool mayOpenRoute(const QString &route, const QVariant &extra = {});
+bool mayOpen(const RouteAccess &access);
+
+// The rules the declarations are written with.
+RouteAccess rights(std::initializer_list<RouteRight> list);
+RouteAccess roles(std::initializer_list<AppRoles> list);
+// The kinds an invoice may be of, with the act that reads one or starts a new one.
+QList<RouteRight> invoiceRights(bool read);
+// The kinds of the journal-document form, with the act.
+QList<RouteRight> journalDocumentRights(Act act);
+// The act on a document: a stored one is read, a new one created.
+Act createOrRead(bool stored);
 
 // What a route opens for a location.
 struct RouteScreen
@@ -53,14 +59,7 @@ struct RouteScreen
     Outcome outcome = Outcome::Screen;
     QString screen; // the class name of the screen
     QVariantMap arguments; // the screen's arguments by name; an absent key is "none"
-    QString error;
+    QString error; // Failed: the reason the error page shows
 };
-
-// The routes that have a builder, in the route table's order.
-QStringList routeNamesWithScreens();
-
-// The screen of a route: the access first, then the extra object. wideLayout decides the
-// assigning screen at the time of the build.
-RouteScreen routeScreen(const RouterState &state, bool wideLayout);
 
 } // namespace kv

@@ -1,7 +1,7 @@
 #include "features/screen_states.h"
 
 #include "core/app_settings.h"
-#include "features/home/document_kinds.h"
+#include "features/document_kinds.h"
 #include "features/start_hooks.h"
 #include "models/connection_state.h"
 

@@ -5,7 +5,7 @@
 #include "app/notification_controller.h"
 #include "app/route_table.h"
 #include "api/session.h"
-#include "features/home/notification_page.h"
+#include "features/notification/notification_page.h"
 #include "models/user.h"
 #include "platform/notify/local_notifications.h"
 

@@ -1,5 +1,8 @@
 #include "app/route_table.h"
 
+#include "app/main_window.h"
+#include "features/routes.h"
+
 #include "api/access_rights.h"
 #include "features/access_refused_page.h"
 #include "features/pending_page.h"
@@ -13,6 +16,7 @@
 #include "platform/notify/received_action.h"
 #include "../support/feature_fixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -54,6 +58,34 @@ Order orderOf(TransType type)
     return order;
 }
 
+// Whether a value of type V can be pushed to the route: a push with a value of another type
+// does not compile.
+template<typename R, typename V>
+constexpr bool pushes = requires(Router &router, const R &route, V value)
+{
+    pushRoute(router, route, value);
+};
+template<typename R> constexpr bool pushesNothing = requires(Router &router, const R &route)
+{
+    pushRoute(router, route);
+};
+
+using AccountRoute = decltype(routes::signUpInfo);
+using AboutRoute = decltype(routes::about);
+using NotificationRoute = decltype(routes::notificationPage);
+using DocRoute = decltype(routes::doc);
+static_assert(pushes<AccountRoute, Customer>);
+static_assert(pushes<AccountRoute, std::optional<Customer>>);
+static_assert(!pushes<AccountRoute, Product>);
+static_assert(!pushes<AccountRoute, QVariant>);
+static_assert(pushesNothing<AboutRoute>);
+static_assert(!pushes<AboutRoute, Customer>);
+static_assert(!pushesNothing<NotificationRoute>);
+static_assert(!pushes<NotificationRoute, QString>);
+static_assert(pushes<DocRoute, Doc>);
+static_assert(pushes<DocRoute, qint64>);
+static_assert(!pushes<DocRoute, Customer>);
+
 } // namespace
 
 class TestRouteTable : public QObject
@@ -71,12 +103,16 @@ private Q_SLOTS:
         const auto routes = appRouteTable();
         QCOMPARE(routes.size(), 62);
         QCOMPARE(routes.first().name, u"root"_s);
-        QCOMPARE(routes.last().name, u"notificationPage"_s);
-        QCOMPARE(routes.last().path, u"/notification-page"_s);
+        QCOMPARE(routes.first().path, u"/"_s);
         QSet<QString> names;
-        for (const auto &r : routes)
+        QHash<QString, QString> paths;
+        for (const auto &r : routes) {
             names.insert(r.name);
+            paths.insert(r.name, r.path);
+        }
         QCOMPARE(names.size(), 62);
+        QCOMPARE(paths.value(u"notificationPage"_s), u"/notification-page"_s);
+        QCOMPARE(paths.value(u"about"_s), u"/about"_s);
     }
 
     void resolve_data()
@@ -163,13 +199,16 @@ private Q_SLOTS:
         setCurrentUser(guestProfile());
     }
 
-    // Every route of the table has its builder, in the table's order.
+    // Every route of the table has its page builder.
     void everyRouteHasABuilder()
     {
         QStringList names;
         for (const RouteDef &route : appRouteTable())
             names.append(route.name);
-        QCOMPARE(routeNamesWithScreens(), names);
+        QStringList built = appPages().keys();
+        names.sort();
+        built.sort();
+        QCOMPARE(built, names);
     }
 
     // Who may open each route under the default rights: the roles named may, every other
@@ -496,7 +535,7 @@ private Q_SLOTS:
     void builtPages()
     {
         initDefaultAccessMap();
-        const QHash<QString, PageBuilder> pages = featurePages();
+        const QHash<QString, PageBuilder> pages = appPages();
         test::FeatureFixture f;
         PageContext context = f.context();
 
@@ -520,6 +559,48 @@ private Q_SLOTS:
         context.state = stateOf(u"printViewer"_s);
         QCOMPARE(pages.value(u"printViewer"_s)(context), nullptr);
         setCurrentUser(guestProfile());
+    }
+
+    // A typed push hands the route its value; the route reads it back as the screen's.
+    void typedPushOpensWithTheValue()
+    {
+        initDefaultAccessMap();
+        signInAs(AppRoles::ADMIN);
+        setAuthenticated();
+        std::unique_ptr<Router> router(buildAppRouter());
+        Customer customer;
+        customer.id = 5;
+        pushRoute(*router, routes::signUpInfo, customer);
+        QCOMPARE(router->current().name, u"signUpInfo"_s);
+        const RouteScreen account = routeScreen(router->current(), true);
+        QCOMPARE(account.screen, u"SignUpInfoPage"_s);
+        QCOMPARE(account.arguments.value(u"customerId"_s).toLongLong(), 5);
+        pushRoute(*router, routes::about);
+        QCOMPARE(router->current().name, u"about"_s);
+        QVERIFY(!router->current().extra.isValid());
+        pushRoute(*router, routes::doc, qint64(9));
+        QCOMPARE(routeScreen(router->current(), true).arguments.value(u"documentId"_s),
+                 QVariant(qint64(9)));
+        setCurrentUser(guestProfile());
+    }
+
+    // An untyped payload of another type (a notification's) is refused by the route, and the
+    // window's error page gives the route's own reason.
+    void wrongPayloadShowsTheRoutesReason()
+    {
+        setAuthenticated();
+        std::unique_ptr<Router> router(buildAppRouter());
+        ProviderContainer scope;
+        MainWindow window(router.get(), &scope, appPages());
+        router->pushNamed(u"notificationPage"_s, {}, QVariant(u"{\"id\":7}"_s));
+        QWidget *page = window.currentPage();
+        QCOMPARE(page->objectName(), u"routeErrorPage"_s);
+        QCOMPARE(page->findChild<QLabel *>(u"error"_s)->text(),
+                 routeNeedsText(u"ReceivedAction"_s, u"notificationPage"_s));
+        ReceivedAction action;
+        action.title = u"t"_s;
+        router->pushNamed(u"notificationPage"_s, {}, QVariant::fromValue(action));
+        QVERIFY(window.currentPage()->objectName() != u"routeErrorPage"_s);
     }
 
     void namedLocations()

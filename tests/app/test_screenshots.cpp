@@ -14,27 +14,27 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "api/accounting_repositories.h"
-#include "features/home/access_editor.h"
+#include "features/access/access_editor.h"
 #include "features/home/catalogue_fill_bar.h"
-#include "features/home/history_filters.h"
-#include "features/home/history_tab.h"
-#include "features/home/home_menu.h"
+#include "features/history/history_filters.h"
+#include "features/history/history_tab.h"
 #include "features/home/home_page.h"
 #include "features/home/home_tab.h"
-#include "features/home/invoice_settings_page.h"
-#include "features/home/more_menu.h"
-#include "features/home/notification_page.h"
+#include "features/settings/invoice_settings_page.h"
+#include "features/more/more_menu.h"
+#include "features/accounts/profile_form.h"
+#include "widgets/profile_list.h"
+#include "features/home/home_menu.h"
+#include "features/notification/notification_page.h"
 #include "features/access_refused_page.h"
 #include "features/pending_page.h"
-#include "features/home/profile_form.h"
-#include "features/home/profile_list.h"
 #include "features/selectors.h"
 #include "features/session_data.h"
-#include "features/home/settings_page.h"
-#include "features/home/sign_in_page.h"
-#include "features/home/sign_in_sheets.h"
-#include "features/home/sign_in_state.h"
-#include "features/home/sign_up_pages.h"
+#include "features/settings/settings_page.h"
+#include "features/signin/sign_in_page.h"
+#include "features/preference_sheets.h"
+#include "features/signin/sign_in_state.h"
+#include "features/accounts/sign_up_pages.h"
 #include "features/navigation.h"
 #include "models/connection_state.h"
 #include "models/user.h"
@@ -313,14 +313,14 @@ private Q_SLOTS:
                 lines << line;
             }
             QVERIFY(apiResultHasNoError(TransRepository().local().save(lines)));
-            sharedHistoryFilter().localOnly = true;
+            historyFilter(*app->scope).localOnly = true;
             setCurrentPage(*app->scope, u"history"_s);
             auto *history = home->findChild<HistoryTab *>();
             QVERIFY(history);
             QTRY_COMPARE(history->linesPage(TabTransList::ALL)->lines().size(), 3);
             shoot(window, u"history_%1.png"_s.arg(tag));
             verifyNothingClipped(history);
-            sharedHistoryFilter().localOnly = false;
+            historyFilter(*app->scope).localOnly = false;
             setCurrentPage(*app->scope, u"home"_s);
         }
 

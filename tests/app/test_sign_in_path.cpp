@@ -5,8 +5,8 @@
 #include "core/app_settings.h"
 #include "core/app_settings_file.h"
 #include "features/home/home_page.h"
-#include "features/home/sign_in_page.h"
-#include "features/home/sign_in_state.h"
+#include "features/signin/sign_in_page.h"
+#include "features/signin/sign_in_state.h"
 #include "models/user.h"
 #include "start_options_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "features/home/sign_in_state.h"
+#include "features/signin/sign_in_state.h"
 #include "first_frame_watch.h"
 #include "localdb/local_database.h"
 #include "localdb/stores/user_stores.h"

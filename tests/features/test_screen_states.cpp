@@ -3,12 +3,12 @@
 
 #include "../support/feature_fixture.h"
 #include "api/api_environment.h"
-#include "features/home/about_page.h"
-#include "features/home/history_tab.h"
+#include "features/about/about_page.h"
+#include "features/history/history_tab.h"
 #include "features/home/home_page.h"
-#include "features/home/invoice_settings_page.h"
-#include "features/home/settings_page.h"
-#include "features/home/sign_in_page.h"
+#include "features/settings/invoice_settings_page.h"
+#include "features/settings/settings_page.h"
+#include "features/signin/sign_in_page.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -10,6 +10,9 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/feature_pages.h"
+#include "features/history/history_routes.h"
+#include "features/home_panes.h"
+#include "features/more/more_routes.h"
 #include "platform/state/provider_container.h"
 
 #include <QApplication>
@@ -73,6 +76,8 @@ struct FeatureFixture
         scope->overrideWith(preferencesStoreProvider,
                             [store = settings.storePtr()](Ref) { return store; });
         scope->overrideWithValue(featureServicesProvider, withLocalStores(std::move(services)));
+        // The home page's panes, as the app gives them.
+        scope->overrideWithValue(homePanesProvider, HomePanes {&historyPane, &morePane});
         router->go(QStringLiteral("/"));
         window->setObjectName(QStringLiteral("testWindow"));
         window->resize(width, 760);

@@ -4,10 +4,11 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/home_panes.h"
 #include "features/home/catalogue_fill_bar.h"
-#include "features/home/history_tab.h"
 #include "features/home/home_tab.h"
 #include "features/navigation.h"
+#include "features/page_state.h"
 #include "features/pending_page.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
@@ -132,7 +133,9 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
 {
     setObjectName(u"homePage"_s);
     setLayoutDirection(currentProfile().textDirection);
-    m_state = new HomePageState(context.scope, isWideLayout(context.window), this);
+    m_state = &pageState<HomePageState>(u"homePageState"_s, context, this, [&] {
+        return std::make_unique<HomePageState>(context.scope, isWideLayout(context.window));
+    });
     m_panes->setObjectName(u"panes"_s);
     // Each pane starts as an empty stand-in: building them all at once (the history's grid, the
     // dashboard's tiles) held the event loop for over a hundred milliseconds after sign-in.
@@ -176,8 +179,10 @@ QWidget *HomePage::buildPane(int index, const QString &key)
     const HomeDestination &destination = m_state->destinations()[index];
     if (key == u"home"_s)
         return new HomeDashboardTab(m_context);
-    if (key == u"history"_s)
-        return new HistoryTab(m_context);
+    if (key == u"history"_s) {
+        if (const HomePanes panes = m_context.scope->read(homePanesProvider); panes.history)
+            return panes.history(m_context);
+    }
     if (key == u"distribution"_s) {
         // The same English word in every language.
         auto *label = new QLabel(u"Distribution"_s);

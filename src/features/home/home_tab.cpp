@@ -1,5 +1,6 @@
 #include "features/home/home_tab.h"
 
+#include "features/routes.h"
 #include "features/screen_states.h"
 
 #include "api/image_address.h"
@@ -10,9 +11,10 @@
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/home_panes.h"
 #include "features/home/home_menu.h"
-#include "features/home/more_menu.h"
 #include "features/pending_page.h"
+#include "features/role_names.h"
 #include "features/shared_providers.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
@@ -38,33 +40,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-QString roleDisplayName(AppRoles role)
-{
-    switch (role) {
-    case AppRoles::GUEST:
-        return Tr {u"میوان"_s, u"مهمان"_s, u"Guest"_s};
-    case AppRoles::CUSTOMER:
-        return Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s};
-    case AppRoles::VISITOR:
-        return Tr {u"سەردانکەر"_s, u"ویزیتور"_s, u"Visitor"_s};
-    case AppRoles::DISTRIBUTOR:
-        return Tr {u"دابەشکەر"_s, u"توزیع کننده"_s, u"Distributor"_s};
-    case AppRoles::CASHER:
-        return Tr {u"دهخلدار"_s, u"صندوقدار"_s, u"Casher"_s};
-    case AppRoles::SELLER:
-        return Tr {u"فرۆشیار"_s, u"فروشنده"_s, u"Seller"_s};
-    case AppRoles::STOREKEEPER:
-        return Tr {u"پارێزەری کۆگا"_s, u"انباردار"_s, u"Store Keeper"_s};
-    case AppRoles::MANAGER:
-        return Tr {u"بەڕێوەبەر"_s, u"مدیر"_s, u"manager"_s};
-    case AppRoles::ADMIN:
-        return Tr {u"خاوەن "_s, u"مالک"_s, u"owner"_s};
-    case AppRoles::NON:
-        break;
-    }
-    return {};
-}
 
 QString headerRoleName(AppRoles role)
 {
@@ -305,6 +280,19 @@ void HomeDashboardTab::rebuild()
     layout()->addWidget(m_body);
 }
 
+QWidget *HomeDashboardTab::buildMoreMenu(bool wide, std::function<void()> close)
+{
+    const HomePanes panes = m_context.scope->read(homePanesProvider);
+    if (!panes.more)
+        return nullptr;
+    auto *header = new HomeHeader(currentUser(), wide,
+                                  m_context.scope->read(featureServicesProvider).contactServer);
+    header->setObjectName(u"moreMenuHeader"_s);
+    connect(header, &HomeHeader::drawerRequested, this, close);
+    connect(header, &HomeHeader::avatarTapped, this, &HomeDashboardTab::openAccount);
+    return panes.more(m_context, wide, header, std::move(close));
+}
+
 QWidget *HomeDashboardTab::moreMenu(bool wide)
 {
     auto *panel = new QWidget;
@@ -312,15 +300,19 @@ QWidget *HomeDashboardTab::moreMenu(bool wide)
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     if (!wide) {
-        auto *menu = new MoreMenuPage(m_context, wide);
-        connect(menu, &MoreMenuPage::closeRequested, panel, &QWidget::hide);
-        column->addWidget(menu, 1);
+        const QPointer<QWidget> hidden = panel;
+        if (QWidget *menu = buildMoreMenu(false, [hidden] {
+                if (hidden)
+                    hidden->hide();
+            }))
+            column->addWidget(menu, 1);
         return panel;
     }
     // The side menu fills on the next turn of the event loop: built with the tiles beside it,
     // the first frame of the home page held the interface for too long after sign-in.
-    QTimer::singleShot(0, panel, [panel, column, context = m_context] {
-        column->addWidget(new MoreMenuPage(context, true), 1);
+    QTimer::singleShot(0, panel, [this, column] {
+        if (QWidget *menu = buildMoreMenu(true, [] {}))
+            column->addWidget(menu, 1);
     });
     return panel;
 }
@@ -474,11 +466,14 @@ void HomeDashboardTab::openDrawer()
     if (!m_drawer)
         return;
     // The menu follows the role and connection of the moment it is opened.
-    for (MoreMenuPage *old : m_drawer->findChildren<MoreMenuPage *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *old : m_drawer->findChildren<QWidget *>(u"moreMenu"_s, Qt::FindDirectChildrenOnly))
         delete old;
-    auto *menu = new MoreMenuPage(m_context, false);
-    connect(menu, &MoreMenuPage::closeRequested, m_drawer, &QWidget::hide);
-    m_drawer->layout()->addWidget(menu);
+    const QPointer<QWidget> drawer = m_drawer;
+    if (QWidget *menu = buildMoreMenu(false, [drawer] {
+            if (drawer)
+                drawer->hide();
+        }))
+        m_drawer->layout()->addWidget(menu);
     const int width = std::min(320, this->width());
     const int x = layoutDirection() == Qt::RightToLeft ? this->width() - width : 0;
     m_drawer->setGeometry(x, 0, width, height());
@@ -508,8 +503,7 @@ void HomeDashboardTab::openAccount()
 {
     // The signed-in user's own account, by its customer record.
     if (m_context.router)
-        m_context.router->pushNamed(u"signUpInfo"_s, {},
-                                    QVariant::fromValue(currentUser().customer));
+        pushRoute(*m_context.router, routes::signUpInfo, currentUser().customer);
 }
 
 } // namespace kv

@@ -15,8 +15,6 @@ class QToolButton;
 
 namespace kv {
 
-// The display name of a role in the current language.
-QString roleDisplayName(AppRoles role);
 // The role name of the header's name line: the role's name, or "Customer" for a role
 // without one (NON).
 QString headerRoleName(AppRoles role);
@@ -77,6 +75,8 @@ private:
     QWidget *buildNarrow();
     QWidget *buildSegmentBar();
     QWidget *moreMenu(bool wide);
+    // The "more" menu under the home header; nullptr when the app gives none.
+    QWidget *buildMoreMenu(bool wide, std::function<void()> close);
 
     PageContext m_context;
     QWidget *m_body = nullptr;

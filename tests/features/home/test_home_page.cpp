@@ -4,7 +4,7 @@
 #include "../../support/feature_fixture.h"
 #include "../../widgets/modal_dialog_support.h"
 #include "features/command_menu.h"
-#include "features/home/history_tab.h"
+#include "features/history/history_tab.h"
 #include "features/home/home_menu.h"
 #include "features/home/home_page.h"
 #include "features/home/home_tab.h"

@@ -2,7 +2,7 @@
 // new-document kinds and the home menu's tiles per edition, role and rights.
 
 #include "../../support/feature_fixture.h"
-#include "features/home/document_kinds.h"
+#include "features/document_kinds.h"
 #include "features/home/home_menu.h"
 #include "features/navigation.h"
 #include "models/enum_names.h"

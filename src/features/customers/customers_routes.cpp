@@ -1,0 +1,64 @@
+#include "features/customers/customers_routes.h"
+
+#include "features/routes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+// The detail and the form are one page.
+RouteScreen customerPage(const std::optional<Customer> &customer)
+{
+    QVariantMap arguments {{u"flag"_s, false}};
+    if (customer)
+        arguments.insert(u"customerId"_s, customer->id);
+    return opens(u"CustomerPage"_s, arguments);
+}
+
+} // namespace
+
+RouteDeclarations customerRoutes()
+{
+    using T = TransType;
+    return {
+        // The invoice screens open the customer of an invoice, or a new one, from here too.
+        declareRoute<std::optional<Customer>>({
+            .route = routes::customerDetail,
+            .access =
+                [](const std::optional<Customer> &customer) {
+                    QList<RouteRight> list {{T::Customer, createOrRead(customer.has_value())}};
+                    list += invoiceRights(false);
+                    return RouteAccess {{}, list};
+                },
+            .expected = u"Customer"_s,
+            .screen
+            = [](const std::optional<Customer> &customer, bool) { return customerPage(customer); },
+        }),
+        declareRoute<std::optional<Customer>>({
+            .route = routes::customerForm,
+            .access =
+                [](const std::optional<Customer> &customer) {
+                    return rights({{T::Customer, customer ? Act::Update : Act::Create}});
+                },
+            .expected = u"Customer"_s,
+            .screen
+            = [](const std::optional<Customer> &customer, bool) { return customerPage(customer); },
+        }),
+        declareRoute<QList<Customer>>({
+            .route = routes::sms,
+            .access =
+                [](const QList<Customer> &) {
+                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .expected = u"a list of Customer"_s,
+            .screen =
+                [](const QList<Customer> &customers, bool) {
+                    return opens(u"SmsPage"_s, {{u"customers"_s, QVariant::fromValue(customers)}});
+                },
+        }),
+    };
+}
+
+} // namespace kv

@@ -1,0 +1,195 @@
+#include "features/finance/finance_routes.h"
+
+#include "features/routes.h"
+#include "models/settle.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+RouteDeclarations financeRoutes()
+{
+    using T = TransType;
+    return {
+        declareRoute<RecordId>({
+            .route = routes::settlement,
+            .access =
+                [](const RecordId &) {
+                    return rights({{T::CashRecDoc, Act::FULL}});
+                },
+            .expected = u"id"_s,
+            .screen =
+                [](const RecordId &id, bool) {
+                    Settle settle;
+                    settle.id = id.value_or(0);
+                    return opens(u"SettlementRoutePage"_s,
+                                 {{u"settle"_s, QVariant::fromValue(settle)}});
+                },
+        }),
+        declareRoute<RecordId>({
+            .route = routes::cash,
+            .access =
+                [](const RecordId &) {
+                    return rights({{T::CashRecDoc, Act::Read}, {T::CashPayDoc, Act::Read}});
+                },
+            .expected = u"id"_s,
+            .screen =
+                [](const RecordId &id, bool) {
+                    QVariantMap arguments;
+                    if (id)
+                        arguments.insert(u"documentId"_s, *id);
+                    return opens(u"CashDocPage"_s, arguments);
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::cashpay,
+            .access =
+                [](NoValue) {
+                    return rights({{T::CashPayDoc, Act::Create}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"CashDocPage"_s, {{u"receipt"_s, false}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::cashrec,
+            .access =
+                [](NoValue) {
+                    return rights({{T::CashRecDoc, Act::Create}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"CashDocPage"_s, {{u"receipt"_s, true}});
+                },
+        }),
+        declareRoute<RecordId>({
+            .route = routes::inout,
+            .access =
+                [](const RecordId &) {
+                    return rights({{T::Income, Act::Read}, {T::Outgo, Act::Read}});
+                },
+            .expected = u"id"_s,
+            .screen =
+                [](const RecordId &id, bool) {
+                    QVariantMap arguments;
+                    if (id)
+                        arguments.insert(u"documentId"_s, *id);
+                    return opens(u"InOutPage"_s, arguments);
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::income,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Income, Act::Create}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"InOutPage"_s, {{u"income"_s, true}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::outgo,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Outgo, Act::Create}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"InOutPage"_s, {{u"income"_s, false}});
+                },
+        }),
+        // A document of a kind asks for that kind; a new one of no kind for any kind of the form.
+        declareRoute<DocTarget>({
+            .route = routes::doc,
+            .access =
+                [](const DocTarget &target) {
+                    if (const Doc *doc = std::get_if<Doc>(&target)) {
+                        if (doc->type != T::NON)
+                            return rights({{doc->type, createOrRead(doc->id > 0)}});
+                        return RouteAccess {{}, journalDocumentRights(createOrRead(doc->id > 0))};
+                    }
+                    return RouteAccess {{},
+                                        journalDocumentRights(
+                                            createOrRead(std::holds_alternative<qint64>(target)))};
+                },
+            .screen =
+                [](const DocTarget &target, bool) {
+                    QVariantMap arguments;
+                    if (const qint64 *id = std::get_if<qint64>(&target))
+                        arguments.insert(u"documentId"_s, *id);
+                    else if (const Doc *doc = std::get_if<Doc>(&target))
+                        arguments.insert(u"document"_s, QVariant::fromValue(*doc));
+                    return opens(u"DocPage"_s, arguments);
+                },
+        }),
+        declareRoute<RecordId>({
+            .route = routes::bankAccounts,
+            .access =
+                [](const RecordId &) {
+                    return rights({{T::BankAccounts, Act::Read}});
+                },
+            .expected = u"id"_s,
+            .screen =
+                [](const RecordId &id, bool) {
+                    QVariantMap arguments;
+                    if (id)
+                        arguments.insert(u"bankAccountId"_s, *id);
+                    return opens(u"BankAccountsRoutePage"_s, arguments);
+                },
+        }),
+        declareRoute<RecordId>({
+            .route = routes::cashbox,
+            .access =
+                [](const RecordId &) {
+                    return rights({{T::CashBox, Act::Read}});
+                },
+            .expected = u"id"_s,
+            .screen =
+                [](const RecordId &id, bool) {
+                    QVariantMap arguments;
+                    if (id)
+                        arguments.insert(u"cashBoxId"_s, *id);
+                    return opens(u"CashboxPage"_s, arguments);
+                },
+        }),
+        // The document history hands over the plan's number: it is the same id as text.
+        declareRoute<PlanId>({
+            .route = routes::instalment,
+            .access =
+                [](const PlanId &) {
+                    return rights({{T::Instalment, Act::Read}});
+                },
+            .expected = u"id"_s,
+            .screen =
+                [](const PlanId &id, bool) {
+                    QVariantMap arguments;
+                    if (id)
+                        arguments.insert(u"id"_s,
+                                         std::holds_alternative<qint64>(*id)
+                                             ? QString::number(std::get<qint64>(*id))
+                                             : std::get<QString>(*id));
+                    return opens(u"InstalmentPage"_s, arguments);
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::instalmentlist,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Instalment, Act::Read}});
+                },
+            .screen = [](NoValue, bool) { return opens(u"InstalmentListPage"_s); },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::instalmentitemslist,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Instalment, Act::Read}});
+                },
+            .screen = [](NoValue, bool) { return opens(u"InstalmentItemsListPage"_s); },
+        }),
+    };
+}
+
+} // namespace kv

@@ -1,0 +1,574 @@
+#include "features/history/history_filters.h"
+
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "features/history/history_state.h"
+#include "widgets/profile_list.h"
+#include "widgets/date_range_filter.h"
+#include "widgets/filter_dialog.h"
+#include "widgets/icons.h"
+#include "widgets/menu_tile.h"
+#include "widgets/setting_tiles.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+QList<TransType> transTypesForFilter(MainFilterType main, SubFilterType sub)
+{
+    using T = TransType;
+    using S = SubFilterType;
+    switch (main) {
+    case MainFilterType::ALL:
+        return {};
+    case MainFilterType::RECPAY:
+        if (sub == S::Rec)
+            return {T::CashRec, T::CardRec, T::CardRecDoc, T::CashRecDoc, T::FishRec, T::FishRecDoc};
+        if (sub == S::Pay)
+            return {T::CashPay, T::CardPay, T::CardPayDoc, T::CashPayDoc, T::FishPay, T::FishPayDoc};
+        return transTypesForFilter(TabTransList::RECPAY);
+    case MainFilterType::FACTORS:
+        switch (sub) {
+        case S::Buy:
+            return {T::Buy};
+        case S::Sell:
+            return {T::Sell};
+        case S::PreSell:
+            return {T::PreSell};
+        case S::PreBuy:
+            return {T::PreBuy};
+        case S::RevertBuy:
+            return {T::RevertBuy};
+        case S::RevertSell:
+            return {T::RevertSell};
+        default:
+            return transTypesForFilter(TabTransList::FACTORS);
+        }
+    case MainFilterType::CHEQUEREC:
+        return {T::ChequeRec};
+    case MainFilterType::CHEQUEPAY:
+        return {T::ChequePay};
+    case MainFilterType::INOUT:
+        if (sub == S::Income)
+            return {T::Income};
+        if (sub == S::Outgo)
+            return {T::Outgo};
+        return {T::Income, T::Outgo};
+    }
+    return {};
+}
+
+QList<SubFilterType> subFilterTypesOf(MainFilterType main)
+{
+    using S = SubFilterType;
+    switch (main) {
+    case MainFilterType::RECPAY:
+        return {S::ALL, S::Rec, S::Pay};
+    case MainFilterType::FACTORS:
+        return {S::ALL, S::Buy, S::Sell, S::PreSell, S::PreBuy, S::RevertBuy, S::RevertSell};
+    case MainFilterType::INOUT:
+        return {S::ALL, S::Income, S::Outgo};
+    default:
+        return {S::ALL};
+    }
+}
+
+void setHistoryDateRange(TransListFilter &filter, DateTime start, DateTime end,
+                         DateRangeType type, bool wholeEndDay)
+{
+    filter.dateRange.type = type;
+    if (type == DateRangeType::all) {
+        filter.dateRange.from.reset();
+        filter.dateRange.to.reset();
+        return;
+    }
+    filter.dateRange.from = start;
+    filter.dateRange.to = wholeEndDay ? DateTime(end.date(), 86'400'000'000LL - 1) : end;
+}
+
+void setHistoryCustomer(TransListFilter &filter, const std::optional<Customer> &customer)
+{
+    filter.accountName = customer ? customer->name : QString();
+    filter.accountRef = customer ? customer->id : 0;
+}
+
+void setHistoryProfile(TransListFilter &filter, const std::optional<Profile> &profile)
+{
+    filter.ownerRef = profile ? profile->id : 0;
+    filter.ownerName = profile ? std::optional<QString>(profile->name) : std::nullopt;
+}
+
+namespace {
+
+const Tr filtersText {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s};
+const Tr customerText {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s};
+const Tr profileText {u"بهكارهێنهر"_s, u"کاربر"_s, u"Profile"_s};
+
+QString mainKindText(MainFilterType main)
+{
+    switch (main) {
+    case MainFilterType::ALL:
+        return Tr {u"هەمو"_s, u"همه"_s, u"All"_s};
+    case MainFilterType::RECPAY:
+        return Tr {u"وه رگرتن و پێدان"_s, u"دریافت و پرداخت"_s, u"Rec & Pay"_s};
+    case MainFilterType::FACTORS:
+        return Tr {u"وەسڵ "_s, u"فاکتورها"_s, u"invoices"_s};
+    case MainFilterType::CHEQUEREC:
+        return Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s};
+    case MainFilterType::CHEQUEPAY:
+        return Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s};
+    case MainFilterType::INOUT:
+        return Tr {u"خەرجی داهات"_s, u"هزینه و درآمد"_s, u"Expense Tracker"_s};
+    }
+    return {};
+}
+
+QString subKindText(SubFilterType sub)
+{
+    using S = SubFilterType;
+    switch (sub) {
+    case S::ALL:
+        return Tr {u"هەمو"_s, u"همه"_s, u"All"_s};
+    case S::Rec:
+        return Tr {u"وەرگرتن"_s, u"دریافت"_s, u"Receive"_s};
+    case S::Pay:
+        return Tr {u"پێدان"_s, u"پرداخت"_s, u"Pay"_s};
+    case S::Buy:
+        return transTypeName(TransType::Buy);
+    case S::Sell:
+        return transTypeName(TransType::Sell);
+    case S::PreSell:
+        return transTypeName(TransType::PreSell);
+    case S::PreBuy:
+        return transTypeName(TransType::PreBuy);
+    case S::RevertBuy:
+        return transTypeName(TransType::RevertBuy);
+    case S::RevertSell:
+        return transTypeName(TransType::RevertSell);
+    case S::Income:
+        return transTypeName(TransType::Income);
+    case S::Outgo:
+        return transTypeName(TransType::Outgo);
+    default:
+        return enumName(sub);
+    }
+}
+
+QPushButton *outlinedFiltersButton(QWidget *parent)
+{
+    auto *button = new QPushButton(namedIcon(u"view-filter"_s), filtersText, parent);
+    button->setObjectName(u"filters"_s);
+    button->setMinimumHeight(45);
+    button->setStyleSheet(
+        u"QPushButton{border:1px solid palette(highlight);border-radius:8px;padding:0 16px;}"_s);
+    return button;
+}
+
+MenuTile *personTile(const QString &name, const QString &title, const QString &value)
+{
+    MenuTile::Options options;
+    options.title = title;
+    options.value = value;
+    options.icon = namedIcon(u"user-identity"_s);
+    options.clearable = !value.isEmpty();
+    options.direction = Qt::RightToLeft;
+    auto *tile = new MenuTile(options);
+    tile->setObjectName(name);
+    return tile;
+}
+
+// Later, so a tile that triggered the change is not deleted under its own signal.
+void later(QObject *owner, std::function<void()> work)
+{
+    QTimer::singleShot(0, owner, std::move(work));
+}
+
+} // namespace
+
+// ---- The dialog ----
+
+HistoryFilterView::HistoryFilterView(const PageContext &context, TransListFilter *filter,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_filter(filter)
+{
+    setObjectName(u"historyFilterView"_s);
+    setLayoutDirection(currentProfile().textDirection);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QHBoxLayout;
+    bar->addStretch();
+    auto *top = new QToolButton;
+    top->setObjectName(u"filtersTop"_s);
+    top->setIcon(namedIcon(u"view-filter"_s));
+    top->setText(filtersText);
+    top->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    top->setAutoRaise(true);
+    connect(top, &QToolButton::clicked, this, &HistoryFilterView::confirm);
+    bar->addWidget(top);
+    layout->addLayout(bar);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_body = new QWidget;
+    scroll->setWidget(m_body);
+    layout->addWidget(scroll, 1);
+    new QVBoxLayout(m_body);
+    rebuild();
+}
+
+void HistoryFilterView::chooseKinds(MainFilterType main, SubFilterType sub)
+{
+    m_main = main;
+    m_sub = sub;
+    m_filter->typerefs = transTypesForFilter(main, sub);
+}
+
+QCoro::Task<void> HistoryFilterView::pickHistoryFilterCustomer(bool clear)
+{
+    const QPointer<HistoryFilterView> self(this);
+    if (clear) {
+        setHistoryCustomer(*m_filter, std::nullopt);
+        rebuild();
+        co_return;
+    }
+    const FeatureServices services = m_context.scope->read(featureServicesProvider);
+    if (!services.pickCustomer)
+        co_return;
+    QCoro::Task<std::optional<Customer>> picking = services.pickCustomer(this);
+    const std::optional<Customer> customer = co_await picking;
+    if (!self || !customer)
+        co_return;
+    setHistoryCustomer(*m_filter, customer);
+    rebuild();
+}
+
+QCoro::Task<void> HistoryFilterView::pickHistoryFilterProfile(bool clear)
+{
+    const QPointer<HistoryFilterView> self(this);
+    if (clear) {
+        setHistoryProfile(*m_filter, std::nullopt);
+        rebuild();
+        co_return;
+    }
+    QCoro::Task<std::optional<Profile>> picking = pickProfile(this);
+    const std::optional<Profile> profile = co_await picking;
+    if (!self || !profile)
+        co_return;
+    setHistoryProfile(*m_filter, profile);
+    rebuild();
+}
+
+void HistoryFilterView::confirm()
+{
+    Q_EMIT confirmed();
+    DialogRoute::closeWith(this, true);
+}
+
+void HistoryFilterView::rebuild()
+{
+    auto *column = static_cast<QVBoxLayout *>(m_body->layout());
+    while (QLayoutItem *item = column->takeAt(0))
+        delete item;
+    // Later: the control that asked for the rebuild may still be in its own signal.
+    for (QWidget *w : m_body->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->hide();
+        w->deleteLater();
+    }
+    column->setContentsMargins(20, 0, 20, 100);
+    // A centred column of at most 500 pixels, as wide as that when there is room.
+    auto *inner = new QWidget;
+    inner->setMaximumWidth(500);
+    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *rows = new QVBoxLayout(inner);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto *centre = new QHBoxLayout;
+    centre->addStretch();
+    centre->addWidget(inner, 100);
+    centre->addStretch();
+    column->addLayout(centre);
+    column->addStretch();
+
+    // The two-level kind selector.
+    auto *kinds = new QFormLayout;
+    auto *mainBox = new QComboBox;
+    mainBox->setObjectName(u"mainKind"_s);
+    for (int i = 0; i <= int(MainFilterType::INOUT); ++i)
+        mainBox->addItem(mainKindText(MainFilterType(i)), i);
+    mainBox->setCurrentIndex(int(m_main));
+    auto *subBox = new QComboBox;
+    subBox->setObjectName(u"subKind"_s);
+    for (SubFilterType sub : subFilterTypesOf(m_main))
+        subBox->addItem(subKindText(sub), int(sub));
+    subBox->setCurrentIndex(subBox->findData(int(m_sub)));
+    connect(mainBox, &QComboBox::activated, this, [this, mainBox](int index) {
+        chooseKinds(MainFilterType(mainBox->itemData(index).toInt()), SubFilterType::ALL);
+        later(this, [this] { rebuild(); });
+    });
+    connect(subBox, &QComboBox::activated, this, [this, subBox](int index) {
+        chooseKinds(m_main, SubFilterType(subBox->itemData(index).toInt()));
+    });
+    kinds->addRow(Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s}, mainBox);
+    kinds->addRow(QString(), subBox);
+    rows->addLayout(kinds);
+    rows->addSpacing(20);
+
+    auto *dates = new DateRangeField;
+    dates->setObjectName(u"dateRange"_s);
+    const DateTime now = DateTime::currentDateTime();
+    const QDate today = now.date();
+    dates->setRange(m_filter->dateRange.from.value_or(DateTime(QDate(today.year(), today.month(), 1), 0)),
+                    m_filter->dateRange.to.value_or(now), m_filter->dateRange.type);
+    connect(dates, &DateRangeField::changed, this,
+            [this](DateTime start, DateTime end, DateRangeType type) {
+                setHistoryDateRange(*m_filter, start, end, type, true);
+                later(this, [this] { rebuild(); });
+            });
+    rows->addWidget(dates);
+    rows->addSpacing(20);
+
+    auto *customer = personTile(u"customer"_s, customerText, m_filter->accountName);
+    connect(customer, &MenuTile::tapped, this,
+            [this] { QCoro::connect(pickHistoryFilterCustomer(), this, [] {}); });
+    connect(customer, &MenuTile::cleared, this, [this] {
+        later(this, [this] { QCoro::connect(pickHistoryFilterCustomer(true), this, [] {}); });
+    });
+    rows->addWidget(customer);
+    rows->addSpacing(10);
+    auto *profile = personTile(u"profile"_s, profileText, m_filter->ownerName.value_or(QString()));
+    connect(profile, &MenuTile::tapped, this,
+            [this] { QCoro::connect(pickHistoryFilterProfile(), this, [] {}); });
+    connect(profile, &MenuTile::cleared, this, [this] {
+        later(this, [this] { QCoro::connect(pickHistoryFilterProfile(true), this, [] {}); });
+    });
+    rows->addWidget(profile);
+    rows->addSpacing(10);
+
+    auto *offline = new SwitchSettingTile;
+    offline->setObjectName(u"offline"_s);
+    offline->setLabel(Tr {u"Offline"_s, u"آفلاین"_s, u"Offline"_s});
+    offline->setValue(m_filter->localOnly);
+    connect(offline, &SwitchSettingTile::toggled, this, [this](bool on) { m_filter->localOnly = on; });
+    rows->addWidget(offline);
+    rows->addSpacing(10);
+
+    auto *apply = outlinedFiltersButton(nullptr);
+    connect(apply, &QPushButton::clicked, this, &HistoryFilterView::confirm);
+    rows->addWidget(apply);
+}
+
+QCoro::Task<bool> openHistoryFilterDialog(QWidget *context, PageContext page,
+                                          TransListFilter *filter)
+{
+    auto *view = new HistoryFilterView(page, filter);
+    QCoro::Task<bool> shown = showFilterDialog(context, view, FilterBoxKind::TwoThirds);
+    co_return co_await shown;
+}
+
+// ---- The type filter bar ----
+
+HistoryTypeFilterBar::HistoryTypeFilterBar(const PageContext &context, TransListFilter *filter,
+                                           TabTransList section, QWidget *parent)
+    : QFrame(parent)
+    , m_context(context)
+    , m_filter(filter)
+    , m_section(section)
+{
+    setObjectName(u"typeFilterBar"_s);
+    m_labels = historyKindLabels(section, currentUserAccess(*context.scope));
+    m_labels.removeFirst(); // "All" is choosing nothing
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_body = new QWidget;
+    layout->addWidget(m_body);
+    new QHBoxLayout(m_body);
+    rebuild();
+}
+
+void HistoryTypeFilterBar::chooseKindLabels(const QStringList &labels)
+{
+    m_chosen = labels;
+    // Choosing nothing lists the whole section again.
+    const QList<TransType> kinds = kindsOfHistoryLabels(labels);
+    m_filter->typerefs = kinds.isEmpty() ? transTypesForFilter(m_section) : kinds;
+}
+
+void HistoryTypeFilterBar::rebuild()
+{
+    auto *row = static_cast<QHBoxLayout *>(m_body->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    row->setContentsMargins(0, 0, 0, 0);
+
+    // "Type": a searchable list of the labels; the chosen ones show on the button.
+    auto *type = new QToolButton;
+    type->setObjectName(u"typeList"_s);
+    type->setPopupMode(QToolButton::InstantPopup);
+    type->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const QString title = Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s};
+    type->setText(m_chosen.isEmpty() ? title : title + u": "_s + m_chosen.join(u"، "_s));
+    type->setEnabled(!m_labels.isEmpty());
+    auto *menu = new QMenu(type);
+    auto *searchAction = new QWidgetAction(menu);
+    auto *search = new QLineEdit;
+    search->setPlaceholderText(u"Search"_s);
+    searchAction->setDefaultWidget(search);
+    menu->addAction(searchAction);
+    QList<QAction *> items;
+    for (const QString &label : std::as_const(m_labels)) {
+        QAction *item = menu->addAction(label);
+        item->setCheckable(true);
+        item->setChecked(m_chosen.contains(label));
+        items << item;
+    }
+    for (QAction *item : std::as_const(items))
+        connect(item, &QAction::toggled, this, [this, items, type, title] {
+            QStringList chosen;
+            for (QAction *a : items)
+                if (a->isChecked())
+                    chosen << a->text();
+            chooseKindLabels(chosen);
+            type->setText(chosen.isEmpty() ? title : title + u": "_s + chosen.join(u"، "_s));
+        });
+    connect(search, &QLineEdit::textChanged, menu, [items](const QString &text) {
+        for (QAction *a : items)
+            a->setVisible(text.isEmpty() || a->text().contains(text, Qt::CaseInsensitive));
+    });
+    type->setMenu(menu);
+    row->addWidget(type, 2);
+
+    auto *dates = new DateRangeField;
+    dates->setObjectName(u"dateRange"_s);
+    const DateTime now = DateTime::currentDateTime();
+    dates->setRange(m_filter->dateRange.from.value_or(DateTime(now.date(), 0)),
+                    m_filter->dateRange.to.value_or(now), m_filter->dateRange.type);
+    connect(dates, &DateRangeField::changed, this,
+            [this](DateTime start, DateTime end, DateRangeType type) {
+                setHistoryDateRange(*m_filter, start, end, type, false);
+                later(this, [this] { rebuild(); });
+            });
+    row->addWidget(dates, 3);
+
+    auto *customer = personTile(u"customer"_s, customerText, m_filter->accountName);
+    connect(customer, &MenuTile::tapped, this, [this] {
+        const FeatureServices services = m_context.scope->read(featureServicesProvider);
+        if (!services.pickCustomer)
+            return;
+        const QPointer<HistoryTypeFilterBar> self(this);
+        QCoro::connect(services.pickCustomer(this), this,
+                       [self](const std::optional<Customer> &picked) {
+                           if (!self || !picked)
+                               return;
+                           setHistoryCustomer(*self->m_filter, picked);
+                           self->rebuild();
+                       });
+    });
+    connect(customer, &MenuTile::cleared, this, [this] {
+        setHistoryCustomer(*m_filter, std::nullopt);
+        later(this, [this] { rebuild(); });
+    });
+    row->addWidget(customer, 1);
+
+    auto *profile = personTile(u"profile"_s, profileText, m_filter->ownerName.value_or(QString()));
+    connect(profile, &MenuTile::tapped, this, [this] {
+        const QPointer<HistoryTypeFilterBar> self(this);
+        QCoro::connect(pickProfile(this), this, [self](const std::optional<Profile> &picked) {
+            if (!self || !picked)
+                return;
+            setHistoryProfile(*self->m_filter, picked);
+            self->rebuild();
+        });
+    });
+    connect(profile, &MenuTile::cleared, this, [this] {
+        setHistoryProfile(*m_filter, std::nullopt);
+        later(this, [this] { rebuild(); });
+    });
+    row->addWidget(profile, 1);
+    row->addSpacing(20);
+
+    auto *apply = outlinedFiltersButton(nullptr);
+    apply->setObjectName(u"applyFilters"_s);
+    connect(apply, &QPushButton::clicked, this, &HistoryTypeFilterBar::reloadRequested);
+    row->addWidget(apply);
+}
+
+// ---- The database log's action chips ----
+
+namespace {
+QString actionCodeText(QChar letter)
+{
+    if (letter == u'I')
+        return Tr {u"زیادکردن"_s, u"افزودن"_s, u"Add"_s};
+    if (letter == u'U')
+        return Tr {u"نوێکردنەوە"_s, u"ویرایش"_s, u"Update"_s};
+    return Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s};
+}
+} // namespace
+
+ActionTypeFilter::ActionTypeFilter(TransListFilter *filter, QWidget *parent)
+    : QFrame(parent)
+    , m_filter(filter)
+{
+    setObjectName(u"actionTypeFilter"_s);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(Tr {u"action"_s, u"نوع عملیات"_s, u"action"_s}));
+    auto *strip = new QWidget;
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (QChar letter : {u'I', u'U', u'D'}) {
+        auto *chip = new QToolButton;
+        chip->setObjectName(u"action_"_s + letter);
+        chip->setText(actionCodeText(letter));
+        chip->setCheckable(true);
+        connect(chip, &QToolButton::clicked, this, [this, letter] {
+            toggleActionLetter(m_filter->action, letter);
+            sync();
+            Q_EMIT changed();
+        });
+        m_chips << chip;
+        row->addWidget(chip);
+    }
+    row->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(strip);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedHeight(40);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll);
+    sync();
+}
+
+QToolButton *ActionTypeFilter::chip(QChar letter) const
+{
+    const int at = QStringView(u"IUD").indexOf(letter);
+    return at < 0 ? nullptr : m_chips.value(at);
+}
+
+void ActionTypeFilter::sync()
+{
+    const QString letters = m_filter->action.value_or(QString());
+    for (QChar letter : {u'I', u'U', u'D'})
+        chip(letter)->setChecked(letters.contains(letter));
+}
+
+} // namespace kv

@@ -1,0 +1,498 @@
+#include "features/history/history_tab.h"
+
+#include "api/error_decoding.h"
+#include "core/app_settings.h"
+#include "core/app_settings_providers.h"
+#include "features/history/history_filters.h"
+#include "features/history/history_list.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/grid_columns.h"
+#include "core/language_profile.h"
+#include "core/number_format.h"
+#include "core/texts.h"
+#include "features/navigation.h"
+#include "features/pending_page.h"
+#include "features/tile_button.h"
+#include "models/market.h"
+#include "widgets/data_grid.h"
+#include "widgets/error_message_dialog.h"
+#include "widgets/messages.h"
+#include "widgets/wide_layout.h"
+#include "widgets/icons.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+// The recipe of the history's screen state, which the tab and its line pages share in their
+// scope.
+QString historyScreenStateName()
+{
+    return u"TransFilterListState"_s;
+}
+
+GridStateStore preferenceGridStore(std::shared_ptr<AppSettings> settings)
+{
+    GridStateStore store;
+    store.read = [settings](const QString &key) -> std::optional<QJsonObject> {
+        if (!settings)
+            return QJsonObject();
+        return settings->readJsonSetting(key);
+    };
+    store.write = [settings](const QString &key, const QJsonObject &value) {
+        if (settings)
+            settings->writeJsonSetting(key, value);
+    };
+    return store;
+}
+
+QList<GridRowData> gridRowsOf(const QList<Trans> &lines)
+{
+    QList<GridRowData> rows;
+    for (const Trans &line : lines) {
+        GridRowData row;
+        const QHash<QString, QString> cells = historyRow(line);
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            row.insert(it.key(), it.value());
+        // Amounts and references stay numbers, so sums, sorting and number filters see them.
+        for (const char16_t *key : {u"creditor", u"debtor", u"creditorBase", u"debtorBase"}) {
+            const QString k = QString::fromUtf16(key);
+            row.insert(k, row.value(k).toString().toDouble());
+        }
+        for (const char16_t *key : {u"id", u"idRef", u"docRef"}) {
+            const QString k = QString::fromUtf16(key);
+            row.insert(k, row.value(k).toString().toLongLong());
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+TransListPage::TransListPage(const PageContext &context, TransListFilter *filter,
+                             QWidget *sectionBar, HistoryPageState::Lister lister,
+                             QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_state(filter, std::move(lister))
+    , m_screen(watchScreenState(*context.scope, historyScreenStateName(), this))
+{
+    setObjectName(u"transListPage"_s);
+    setLayoutDirection(currentProfile().textDirection);
+    // Read once: only the view command changes it afterwards.
+    m_table = ListViewMode(settingValues().transListView) == ListViewMode::TABLE;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    auto *bar = new QHBoxLayout;
+    if (sectionBar) {
+        bar->addWidget(sectionBar, 1);
+        bar->addSpacing(20);
+    }
+    bar->addWidget(buildCommands(sectionBar != nullptr));
+    column->addLayout(bar);
+    if (isWideLayout(context.window ? context.window : window())) {
+        m_typeBar = new HistoryTypeFilterBar(
+            context, filter, filter->tab.value_or(TabTransList::ALL));
+        connect(m_typeBar, &HistoryTypeFilterBar::reloadRequested, this, &TransListPage::refresh);
+        column->addWidget(m_typeBar);
+    }
+
+    m_views = new QStackedWidget;
+    m_tableBox = new QWidget;
+    auto *stack = new QGridLayout(m_tableBox);
+    stack->setContentsMargins(0, 0, 0, 0);
+    buildGrid();
+    stack->addWidget(m_grid, 0, 0);
+    // A failed load shows over the grid, with a way to try again.
+    m_errorBox = new QFrame;
+    m_errorBox->setObjectName(u"historyError"_s);
+    m_errorBox->setProperty("kvRole", u"card"_s);
+    auto *errorColumn = new QVBoxLayout(m_errorBox);
+    m_error = new QLabel;
+    m_error->setObjectName(u"errorText"_s);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_retry = new QPushButton(namedIcon(u"view-refresh"_s),
+                              Tr {u"هەوڵدانەوە"_s, u"تلاش دوباره"_s, u"Retry"_s});
+    m_retry->setObjectName(u"retry"_s);
+    connect(m_retry, &QPushButton::clicked, this, &TransListPage::loadNextPage);
+    errorColumn->addWidget(m_error);
+    errorColumn->addWidget(m_retry, 0, Qt::AlignCenter);
+    m_errorBox->hide();
+    stack->addWidget(m_errorBox, 0, 0, Qt::AlignCenter);
+    m_views->addWidget(m_tableBox);
+
+    m_list = new DocumentLinesView(currentUserAccess(*context.scope));
+    connect(m_list, &DocumentLinesView::endReached, this, &TransListPage::loadNextPage);
+    connect(m_list, &DocumentLinesView::retryRequested, this, &TransListPage::loadNextPage);
+    connect(m_list, &DocumentLinesView::editRequested, this,
+            [this](const Trans &line) { openLineDocument(*m_context.scope, line, m_state.tag()); });
+    connect(m_list, &DocumentLinesView::deleteRequested, this, &TransListPage::deleteLine);
+    m_views->addWidget(m_list);
+    column->addWidget(m_views, 1);
+    showView();
+
+    TransResultNotifier *results = m_context.scope->notifier(transResultProvider);
+    connect(results, &NotifierBase::changed, this,
+            [this, results] { react(results->state()); });
+}
+
+void TransListPage::buildGrid()
+{
+    m_grid = new DataGrid;
+    m_grid->setObjectName(u"historyGrid"_s);
+    QList<GridColumn> columns;
+    GridColumn actions;
+    actions.title = Tr {u"ریز"_s, u"ردیف"_s, u"Row"_s};
+    actions.editable = false;
+    actions.inFilterMenu = false;
+    actions.footer = GridFooterKind::Count;
+    actions.rowActions = GridRowAction::Edit | GridRowAction::Delete;
+    // As wide as its buttons and row number: the amounts stay in sight at 1 280 px.
+    actions.width = rowActionsColumnWidth(actions, fontMetrics());
+    actions.minWidth = actions.width;
+    columns.append(actions);
+    for (const QString &key : historyColumnKeys(currencyTable().size() > 1)) {
+        GridColumn c;
+        c.field = key;
+        c.title = historyColumnTitle(key);
+        const bool amount = key == u"creditor" || key == u"debtor" || key.endsWith(u"Base"_s);
+        const bool reference = key == u"id" || key == u"idRef" || key == u"docRef";
+        c.type = amount || reference ? GridColumnType::Number : GridColumnType::Text;
+        c.numberPattern = reference ? u"###"_s : QString();
+        // Narrow number columns, yet wide enough for their titles.
+        if (reference || key == u"currencyRef")
+            c.width = qMax(70, fontMetrics().horizontalAdvance(c.title) + 28);
+        else if (amount)
+            c.width = qMax(140, fontMetrics().horizontalAdvance(c.title) + 28);
+        else
+            c.width = 170;
+        c.minWidth = 60;
+        c.hidden = key == u"id";
+        c.editable = false;
+        c.footer = amount ? GridFooterKind::Sum : GridFooterKind::None;
+        // The profile's digits; amounts in the shop's number form.
+        if (amount)
+            c.formatter = [](const QVariant &v) {
+                return toLocalDigits(currentProfile(), formatAmount(v.toDouble()));
+            };
+        else
+            c.formatter = [](const QVariant &v) {
+                return toLocalDigits(currentProfile(), v.toString());
+            };
+        columns.append(c);
+    }
+    m_grid->setColumns(columns);
+    // The columns as the user left them; changes saved a while after the last one.
+    const auto settings = m_context.scope ? m_context.scope->read(appSettingsProvider)
+                                          : std::shared_ptr<AppSettings>();
+    const GridStateStore store = preferenceGridStore(settings);
+    restoreGridColumnState(*m_grid, store, u"transList"_s);
+    m_layoutSaver = new GridLayoutSaver(m_grid, store, u"transList"_s);
+    m_layoutSaver->setParent(this);
+
+    connect(m_grid->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (v == m_grid->view()->verticalScrollBar()->maximum())
+            loadNextPage();
+    });
+    connect(m_grid, &DataGrid::rowActionTriggered, this,
+            [this](GridRowAction action, const GridCellContext &context) {
+                const Trans *line = findGridRecordForRow(
+                    m_lines, context.row, [](const Trans &t) { return t.id; });
+                if (!line)
+                    return;
+                const UserAccess access = currentUserAccess(*m_context.scope);
+                if (action == GridRowAction::Edit && documentCardMayEdit(*line, access))
+                    openLineDocument(*m_context.scope, *line, m_state.tag());
+                else if (action == GridRowAction::Delete && documentCardMayDelete(*line, access))
+                    deleteLine(*line);
+            });
+}
+
+QWidget *TransListPage::buildCommands(bool sectionBar)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto command = [&](const QString &name, const QString &icon, const QString &text) {
+        auto *button = new QToolButton;
+        button->setObjectName(name);
+        button->setIcon(namedIcon(icon));
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        layout->addWidget(button);
+        return button;
+    };
+    if (!sectionBar) {
+        connect(command(u"filters"_s, u"view-filter"_s,
+                        Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}),
+                &QToolButton::clicked, this, &TransListPage::openFilters);
+        connect(command(u"view"_s, u"view-list-details"_s,
+                        Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}),
+                &QToolButton::clicked, this, &TransListPage::toggleView);
+    }
+    connect(command(u"refresh"_s, u"view-refresh"_s,
+                    Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s}),
+            &QToolButton::clicked, this, &TransListPage::refresh);
+    auto *offline = command(u"offline"_s, u"network-disconnect"_s,
+                            Tr {u"Offline"_s, u"آفلاین"_s, u"Offline"_s});
+    offline->setCheckable(true);
+    offline->setChecked(m_state.filter().localOnly);
+    // The page's own filter: the receipts-and-payments page switches its own list.
+    connect(offline, &QToolButton::toggled, this, [this](bool on) {
+        m_state.filter().localOnly = on;
+        refresh();
+    });
+    connect(command(u"bestFit"_s, u"zoom-fit-best"_s,
+                    Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s}),
+            &QToolButton::clicked, this, [this] { m_grid->view()->resizeColumnsToContents(); });
+    return row;
+}
+
+void TransListPage::showView()
+{
+    m_views->setCurrentIndex(m_table ? 0 : 1);
+    if (m_typeBar)
+        m_typeBar->setVisible(m_table);
+    if (auto *best = findChild<QToolButton *>(u"bestFit"_s))
+        best->setVisible(m_table);
+}
+
+void TransListPage::toggleView()
+{
+    m_table = !m_table;
+    const int mode = int(m_table ? ListViewMode::TABLE : ListViewMode::TILE);
+    if (m_context.scope)
+        if (const auto settings = m_context.scope->read(appSettingsProvider))
+            settings->setTransListView(mode);
+    settingValues().transListView = mode;
+    showView();
+}
+
+void TransListPage::openFilters()
+{
+    const QPointer<TransListPage> self(this);
+    QCoro::connect(openHistoryFilterDialog(this, m_context, &m_state.filter()), this,
+                   [self](bool confirmed) {
+                       if (!self)
+                           return;
+                       self->m_state.filter().page = 1;
+                       if (confirmed)
+                           self->refresh();
+                   });
+}
+
+namespace {
+QCoro::Task<bool> confirmDeletion(QPointer<QWidget> context)
+{
+    QCoro::Task<std::optional<int>> asked = showYesNoDialog(
+        context, Tr {u"پشکنین"_s, u"بررسی"_s, u"Checking"_s},
+        Tr {u"دڵنیای لە سڕینەوە؟"_s, u"آیا از حذف مطمئن هستید؟"_s, u"Are you sure to delete?"_s});
+    const std::optional<int> answer = co_await asked;
+    co_return answer.value_or(0) == 1;
+}
+} // namespace
+
+void TransListPage::deleteLine(const Trans &line)
+{
+    const SourceType tag = m_state.tag();
+    QCoro::Task<bool> asked = m_confirmDelete ? m_confirmDelete()
+                                              : confirmDeletion(QPointer<QWidget>(this));
+    const QPointer<ScreenState> screen(m_screen);
+    QCoro::connect(std::move(asked), this, [line, tag, screen](bool yes) {
+        if (yes && screen && screen->reference())
+            QCoro::connect(removeLineDocument(*screen, line, tag), screen->reference(),
+                           [](const ApiResult<Trans> &) {});
+    });
+}
+
+QString TransListPage::errorText() const
+{
+    return m_table ? (m_errorBox->isHidden() ? QString() : m_error->text()) : m_list->errorText();
+}
+
+void TransListPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        loadNextPage();
+    }
+}
+
+void TransListPage::refresh()
+{
+    ++m_generation;
+    m_loading = false;
+    m_lastPage = false;
+    m_lines.clear();
+    m_grid->model()->setRows({});
+    m_list->model()->setLines({});
+    m_started = true;
+    loadNextPage();
+}
+
+void TransListPage::loadNextPage()
+{
+    if (m_loading || m_lastPage)
+        return;
+    m_loading = true;
+    m_errorBox->hide();
+    m_list->setError(QString());
+    const int take = qMax(1, m_state.filter().take);
+    const int page = int(m_lines.size()) / take + 1;
+    const int generation = m_generation;
+    const QPointer<TransListPage> self(this);
+    QCoro::connect(m_state.loadPage(page), this,
+                   [self, page, take, generation](const ApiResult<QList<Trans>> &result) {
+                       if (!self || generation != self->m_generation)
+                           return;
+                       self->m_loading = false;
+                       if (!apiResultHasNoError(result)) {
+                           const QString error = errorMessageOf(result);
+                           self->m_error->setText(error);
+                           self->m_errorBox->show();
+                           self->m_errorBox->raise();
+                           self->m_list->setError(error);
+                           Q_EMIT self->pageLoaded(page);
+                           return;
+                       }
+                       const QList<Trans> lines = result.data().value_or(QList<Trans>());
+                       self->m_lines += lines;
+                       self->m_grid->model()->appendRows(gridRowsOf(lines));
+                       self->m_list->model()->appendLines(lines);
+                       self->m_lastPage = lines.size() < take;
+                       Q_EMIT self->pageLoaded(page);
+                   });
+}
+
+void TransListPage::react(const ApiResult<Trans> &result)
+{
+    const HistoryReaction reaction = historyReaction(result, m_state.tag(), m_table);
+    if (!reaction.concerned)
+        return;
+    if (reaction.error) {
+        openErrorMessageDialog(this, *reaction.error);
+        return;
+    }
+    if (reaction.reload)
+        refresh();
+    if (reaction.toast)
+        showResultToast(this, *reaction.toast);
+    if (reaction.open)
+        open(*reaction.open);
+}
+
+void TransListPage::open(const HistoryDocument &document)
+{
+    Q_EMIT documentRequested(document);
+    if (!document.route) {
+        setCurrentPage(*m_context.scope, u"entry"_s);
+        return;
+    }
+    if (m_context.router)
+        m_context.router->pushNamed(*document.route, {}, QVariant::fromValue(document.id));
+}
+
+// ---- The tab ----
+
+HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_screen(watchScreenState(*context.scope, historyScreenStateName(), this))
+    , m_sections(historySections(currentUserAccess(*context.scope).editionCode))
+    , m_recPayFilter(std::make_unique<TransListFilter>(recPayHistoryFilter()))
+{
+    setObjectName(u"historyTab"_s);
+    setLayoutDirection(currentProfile().textDirection);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget;
+    layout->addWidget(m_pages);
+    for (int index = 0; index < 6; ++index) {
+        const TabTransList section = TabTransList(index);
+        QWidget *page = nullptr;
+        if (section == TabTransList::ALL)
+            page = new TransListPage(context, &historyFilter(*context.scope), buildSectionBar());
+        else if (section == TabTransList::RECPAY)
+            page = new TransListPage(context, m_recPayFilter.get(), buildSectionBar());
+        else {
+            // The invoice, cheque and income lists come with their own domains.
+            page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            column->addWidget(buildSectionBar());
+            const auto found = std::find_if(m_sections.begin(), m_sections.end(),
+                                            [section](const HistorySection &s) {
+                                                return s.section == section;
+                                            });
+            column->addWidget(new PendingPage(found != m_sections.end() ? found->label : QString()),
+                              1);
+        }
+        page->setProperty("section", index);
+        m_pages->addWidget(page);
+    }
+    setSection(TabTransList::ALL);
+}
+
+QWidget *HistoryTab::buildSectionBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(u"sectionBar"_s);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *group = new QButtonGroup(bar);
+    group->setExclusive(true);
+    for (const HistorySection &s : std::as_const(m_sections)) {
+        auto *chip = new QToolButton;
+        chip->setObjectName(u"section_"_s + enumName(s.section));
+        chip->setText(s.label);
+        chip->setCheckable(true);
+        chip->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        group->addButton(chip, int(s.section));
+        row->addWidget(chip);
+    }
+    row->addStretch();
+    connect(group, &QButtonGroup::idClicked, this,
+            [this](int id) { setSection(TabTransList(id)); });
+    m_chipGroups.append(group);
+    return bar;
+}
+
+void HistoryTab::setSection(TabTransList section)
+{
+    m_section = section;
+    m_pages->setCurrentIndex(int(section));
+    for (QButtonGroup *group : std::as_const(m_chipGroups))
+        if (QAbstractButton *chip = group->button(int(section)))
+            chip->setChecked(true);
+}
+
+QWidget *HistoryTab::page(TabTransList section) const
+{
+    return m_pages->widget(int(section));
+}
+
+TransListPage *HistoryTab::linesPage(TabTransList section) const
+{
+    return qobject_cast<TransListPage *>(page(section));
+}
+
+} // namespace kv

@@ -1,0 +1,128 @@
+#pragma once
+
+// The history tab of the home page: a bar of section chips over one page per section. The
+// "All" and receipts-and-payments pages list journal lines, page by page; the invoice, cheque
+// and income-and-expense sections hold the list screens of their own domains (a pending page
+// until those are built).
+
+#include "features/screen_states.h"
+#include "features/shared_providers.h"
+#include "features/history/history_state.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace kv {
+
+class DataGrid;
+class DocumentLinesView;
+class GridLayoutSaver;
+class HistoryTypeFilterBar;
+
+// The journal-line page: in the table view the commands, the type filter bar on wide layouts
+// and the grid; in the list view the cards. Both read the same pages of lines.
+class TransListPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TransListPage(const PageContext &context, TransListFilter *filter, QWidget *sectionBar,
+                  HistoryPageState::Lister lister = {}, QWidget *parent = nullptr);
+
+    HistoryPageState &state() { return m_state; }
+    // The history's screen state in the page's scope, which its removals go through.
+    ScreenState *screenState() const { return m_screen; }
+    DataGrid *grid() const { return m_grid; }
+    DocumentLinesView *listView() const { return m_list; }
+    HistoryTypeFilterBar *typeBar() const { return m_typeBar; }
+    bool tableView() const { return m_table; }
+    // The "View" command: table and cards, the choice kept for the next pages.
+    void toggleView();
+    // "Filters": the dialog over this page's filter; reloads when confirmed.
+    void openFilters();
+    // Asks, then removes the document behind the line; the outcome comes back tagged.
+    void deleteLine(const Trans &line);
+    // The question before a removal; yes by default is a dialog.
+    void setDeleteConfirmation(std::function<QCoro::Task<bool>()> confirm)
+    {
+        m_confirmDelete = std::move(confirm);
+    }
+    QList<Trans> lines() const { return m_lines; }
+    // The error shown over the grid, empty when none.
+    QString errorText() const;
+    QPushButton *retryButton() const { return m_retry; }
+    bool lastPageReached() const { return m_lastPage; }
+    // Clears the rows and loads from the first page.
+    void refresh();
+    void loadNextPage();
+
+Q_SIGNALS:
+    void pageLoaded(int page);
+    // The page wants a document opened: a route with the document id, or the invoice pane.
+    void documentRequested(const kv::HistoryDocument &document);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void react(const ApiResult<Trans> &result);
+    void open(const HistoryDocument &document);
+    QWidget *buildCommands(bool sectionBar);
+    void buildGrid();
+    void showView();
+
+    PageContext m_context;
+    HistoryPageState m_state;
+    QPointer<ScreenState> m_screen;
+    bool m_table = true;
+    QStackedWidget *m_views = nullptr;
+    QWidget *m_tableBox = nullptr;
+    DataGrid *m_grid = nullptr;
+    GridLayoutSaver *m_layoutSaver = nullptr;
+    DocumentLinesView *m_list = nullptr;
+    HistoryTypeFilterBar *m_typeBar = nullptr;
+    std::function<QCoro::Task<bool>()> m_confirmDelete;
+    QWidget *m_errorBox = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_retry = nullptr;
+    QList<Trans> m_lines;
+    int m_generation = 0;
+    bool m_loading = false;
+    bool m_lastPage = false;
+    bool m_started = false;
+};
+
+class HistoryTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HistoryTab(const PageContext &context, QWidget *parent = nullptr);
+
+    // Its screen state, from its recipe, in the page's scope while the tab lives.
+    ScreenState *screenState() const { return m_screen; }
+    TabTransList section() const { return m_section; }
+    void setSection(TabTransList section);
+    QList<HistorySection> sections() const { return m_sections; }
+    QWidget *page(TabTransList section) const;
+    TransListPage *linesPage(TabTransList section) const;
+
+private:
+    QWidget *buildSectionBar();
+
+    PageContext m_context;
+    QPointer<ScreenState> m_screen;
+    QList<HistorySection> m_sections;
+    TabTransList m_section = TabTransList::ALL;
+    std::unique_ptr<TransListFilter> m_recPayFilter;
+    QStackedWidget *m_pages = nullptr;
+    QList<QButtonGroup *> m_chipGroups;
+};
+
+} // namespace kv

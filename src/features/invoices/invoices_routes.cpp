@@ -1,0 +1,49 @@
+#include "features/invoices/invoices_routes.h"
+
+#include "features/routes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+RouteDeclarations invoiceRoutes()
+{
+    using T = TransType;
+    return {
+        declareRoute<NoValue>({
+            .route = routes::invoice,
+            .access =
+                [](NoValue) {
+                    return RouteAccess {{}, invoiceRights(false)};
+                },
+            .screen = [](NoValue, bool) { return opens(u"InvoicePage"_s); },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::orders,
+            .access =
+                [](NoValue) {
+                    return RouteAccess {{}, invoiceRights(true)};
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"OrdersPage"_s, {{u"filter"_s, u"TransListFilter"_s}});
+                },
+        }),
+        declareRoute<Order>({
+            .route = routes::orderDetail,
+            .access =
+                [](const Order &order) {
+                    const bool owner = order.type == T::PreSell || order.type == T::RevertSell
+                        || order.type == T::RevertBuy;
+                    return rights({{order.type, owner ? Act::ReadOwner : Act::Read}});
+                },
+            .expected = u"Order"_s,
+            .screen =
+                [](const Order &order, bool) {
+                    return opens(u"OrderDetailPage"_s, {{u"orderId"_s, order.id}});
+                },
+        }),
+    };
+}
+
+} // namespace kv

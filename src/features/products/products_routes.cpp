@@ -1,0 +1,109 @@
+#include "features/products/products_routes.h"
+
+#include "api/access_rights.h"
+#include "features/routes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+RouteScreen productDetail(const Product &product)
+{
+    return opens(u"ProductDetailPage"_s, {{u"productId"_s, product.id}});
+}
+
+} // namespace
+
+RouteDeclarations productRoutes()
+{
+    using T = TransType;
+    return {
+        declareRoute<NoValue>({
+            .route = routes::CategoryList,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Product, Act::Read}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(
+                        u"SelectorListView"_s,
+                        {{u"picker"_s, u"CategoryItemPickerNotifier"_s}, {u"newButton"_s, true}});
+                },
+        }),
+        declareRoute<QList<Product>>({
+            .route = routes::catalog,
+            .access =
+                [](const QList<Product> &) {
+                    return rights({{T::Product, Act::Read}});
+                },
+            .expected = u"a list of Product"_s,
+            .screen =
+                [](const QList<Product> &products, bool) {
+                    return opens(u"CatalogPage"_s,
+                                 {{u"products"_s, QVariant::fromValue(products)}});
+                },
+        }),
+        declareRoute<QList<Product>>({
+            .route = routes::barcode,
+            .access =
+                [](const QList<Product> &) {
+                    return rights({{T::Product, Act::Read}});
+                },
+            .expected = u"a list of Product"_s,
+            .screen =
+                [](const QList<Product> &products, bool) {
+                    return opens(u"BarcodeLabelsPage"_s,
+                                 {{u"products"_s, QVariant::fromValue(products)}});
+                },
+        }),
+        declareRoute<Product>({
+            .route = routes::productDetail,
+            .access =
+                [](const Product &) {
+                    return rights({{T::Product, Act::Read}});
+                },
+            .expected = u"Product"_s,
+            .screen = [](const Product &product, bool) { return productDetail(product); },
+        }),
+        // Without the right to edit products the route shows the product's details, and then it
+        // needs the product.
+        declareRoute<std::optional<Product>>({
+            .route = routes::productForm,
+            .access =
+                [](const std::optional<Product> &) {
+                    return rights({{T::Product, Act::FULL}, {T::Product, Act::Read}});
+                },
+            .expected = u"Product"_s,
+            .screen =
+                [](const std::optional<Product> &product, bool) {
+                    if (!hasAccess(TransType::Product, Act::FULL))
+                        return product ? productDetail(*product) : needs(u"Product"_s);
+                    QVariantMap arguments;
+                    if (product)
+                        arguments.insert(u"productId"_s, product->id);
+                    // The desktop's form; the compact one is the phone's.
+                    return opens(u"ProductEditPageAlt"_s, arguments);
+                },
+        }),
+        declareRoute<std::optional<WastageRecord>>({
+            .route = routes::wastage,
+            .access =
+                [](const std::optional<WastageRecord> &) {
+                    return rights({{T::Wastages, Act::Create}});
+                },
+            .expected = u"WastageRecord"_s,
+            .screen =
+                [](const std::optional<WastageRecord> &record, bool) {
+                    return opens(
+                        u"WastagePage"_s,
+                        {{u"record"_s, QVariant::fromValue(record.value_or(WastageRecord {}))},
+                         {u"pickProduct"_s, true}});
+                },
+        }),
+    };
+}
+
+} // namespace kv

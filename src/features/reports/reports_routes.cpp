@@ -1,0 +1,164 @@
+#include "features/reports/reports_routes.h"
+
+#include "features/routes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+RouteDeclarations reportRoutes()
+{
+    using T = TransType;
+    return {
+        declareRoute<NoValue>({
+            .route = routes::reportTrans,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Customer, Act::FULL}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"AccountTurnoverReportPage"_s, {{u"standAlone"_s, true}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::reportLogTrans,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"DatabaseLogReportPage"_s, {{u"standAlone"_s, true}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::orderItemsReport,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Product, Act::FULL}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"OrderItemsReportPage"_s,
+                                 {{u"standAlone"_s, true}, {u"view"_s, u"line"_s}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::orderItemsAggReport,
+            .path = u"/OrderItemsAggReport"_s,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Product, Act::FULL}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"OrderItemsAggReportPage"_s,
+                                 {{u"standAlone"_s, true}, {u"view"_s, u"aggregated"_s}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::ordersReport,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Product, Act::FULL}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"OrdersReportPage"_s, {{u"standAlone"_s, true}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::chequeRecReport,
+            .access =
+                [](NoValue) {
+                    return rights({{T::ChequeRec, Act::FULL}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"ChequeRecReportPage"_s, {{u"standAlone"_s, true}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::chequePayReport,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"ChequePayReportPage"_s, {{u"standAlone"_s, true}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::reportCardex,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Product, Act::FULL}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"CardexReportPage"_s, {{u"standAlone"_s, true}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::reportStock,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Product, Act::FULL}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"StockReportPage"_s, {{u"standAlone"_s, true}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::reportHistory,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Flags, Act::Read, true}});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"DailyHistoryReportPage"_s, {{u"standAlone"_s, true}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::reportVisit,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::VISITOR, AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen = [](NoValue, bool) { return opens(u"VisitReportPage"_s); },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::reportTracking,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::VISITOR, AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen = [](NoValue, bool) { return opens(u"TrackingReportPage"_s); },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::reportInOut,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::VISITOR, AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen =
+                [](NoValue, bool) {
+                    return opens(u"InOutReportPage"_s, {{u"standAlone"_s, true}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::reportAccountMonthly,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen = [](NoValue, bool) { return opens(u"MonthlyAccountReportPage"_s); },
+        }),
+    };
+}
+
+} // namespace kv

@@ -1,0 +1,151 @@
+#include "features/settings/invoice_settings_state.h"
+
+#include "api/error_decoding.h"
+#include "api/media_repository.h"
+#include "api/server_settings.h"
+#include "core/texts.h"
+#include "platform/log/logger.h"
+#include "platform/printing.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+// The server's record of the header uploaded this run; the firm's header (0) otherwise.
+qint64 &invoiceHeaderFileId()
+{
+    static qint64 id = 0;
+    return id;
+}
+
+MediaFile invoiceHeaderFile()
+{
+    MediaFile file;
+    file.id = 0;
+    file.filename = u"invoiceheader"_s;
+    file.type = MediaFileType::image;
+    file.mimetype = MimeType::image_jpeg;
+    file.entityRef = 0;
+    return file;
+}
+} // namespace
+
+QCoro::Task<QString> InvoiceSettingsState::uploadHeader(QString path)
+{
+    const QImage picked(path);
+    if (picked.isNull())
+        co_return Tr {u"وێنەکە ناخوێندرێتەوە"_s, u"تصویر خوانده نشد"_s, u"The image cannot be read"_s}
+            .str();
+    // Shown and printed at once, even before the server has it.
+    setInvoiceHeader(picked);
+    invoiceHeaderLookedUp() = true;
+    MediaFile file = invoiceHeaderFile();
+    file.fieldname = MediaFieldname::media;
+    file.size = QFileInfo(path).size();
+    const ApiResult<MediaFile> result = co_await MediaRepository().upload(file, path);
+    if (result.data())
+        invoiceHeaderFileId() = result.data()->id;
+    co_return apiResultHasNoError(result) ? QString() : errorMessageOf(result);
+}
+
+QCoro::Task<QString> InvoiceSettingsState::removeHeader()
+{
+    MediaFile file = invoiceHeaderFile();
+    file.fieldname = MediaFieldname::photo;
+    file.id = invoiceHeaderFileId();
+    const ApiResult<MediaFile> result = co_await MediaRepository().remove(file);
+    if (apiResultHasNoError(result))
+        invoiceHeaderFileId() = 0;
+    setInvoiceHeader(QImage());
+    invoiceHeaderLookedUp() = true;
+    co_return apiResultHasNoError(result) ? QString() : errorMessageOf(result);
+}
+
+InvoiceSettingsState::InvoiceSettingsState(std::shared_ptr<AppSettings> settings, AppRoles role,
+                                           SettingsState::RowWriter writer)
+    : m_settings(settings)
+    , m_rows(settings, role, writer)
+    , m_writer(std::move(writer))
+{
+    if (!m_writer)
+        m_writer = [](Setting setting) { return SettingRepository().repoUpdateSetting(setting); };
+}
+
+QStringList InvoiceSettingsState::templateNames()
+{
+    return {u"Template 1"_s, u"Template 2"_s, u"Template 3"_s, u"Template 4"_s};
+}
+
+QString InvoiceSettingsState::editedTemplateName() const
+{
+    return templateNames().value(currentPrintTemplateIndex());
+}
+
+void InvoiceSettingsState::chooseTemplate(const QString &name)
+{
+    const qsizetype index = templateNames().indexOf(name);
+    if (index >= 0)
+        setCurrentPrintTemplate(int(index));
+}
+
+QStringList InvoiceSettingsState::pageSizeNames()
+{
+    return {u"a4"_s, u"a5"_s, u"roll8cm"_s, u"roll57"_s};
+}
+
+void InvoiceSettingsState::choosePageSize(const QString &name)
+{
+    const PrintPageSize size = name == u"a5"   ? PrintPageSize::a5
+        : name == u"a4"                        ? PrintPageSize::a4
+        : name == u"roll57"                    ? PrintPageSize::roll57
+                                               : PrintPageSize::roll8cm;
+    setPrintPageSize(current(), size);
+}
+
+QStringList InvoiceSettingsState::printerNames()
+{
+    return kv::printerNames();
+}
+
+bool InvoiceSettingsState::setPrinter(const QString &name)
+{
+    if (!isManager())
+        return false;
+    current().printername = name;
+    return true;
+}
+
+bool InvoiceSettingsState::setPrinterLabel(const QString &label)
+{
+    if (!isManager())
+        return false;
+    current().printerlable = label;
+    return true;
+}
+
+bool InvoiceSettingsState::remoteOn() const
+{
+    return settingValues().invoiceRemoteSettingOnOff;
+}
+
+QString InvoiceSettingsState::setRemoteOn(bool on)
+{
+    return m_rows.saveBool(u"invoiceRemoteSettingOnOff"_s, on);
+}
+
+QCoro::Task<QString> InvoiceSettingsState::save()
+{
+    // The server's row is the firm's template, which only a manager changes.
+    PrintSettingsSave options;
+    options.serverCopy = isManager();
+    options.writer = m_writer;
+    if (!savePrintSettings(*m_settings, current(), options))
+        co_return preferenceNotSavedText();
+    co_return QString();
+}
+
+} // namespace kv

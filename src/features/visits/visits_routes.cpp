@@ -1,0 +1,73 @@
+#include "features/visits/visits_routes.h"
+
+#include "features/routes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+RouteDeclarations visitRoutes()
+{
+    using T = TransType;
+    return {
+        // The caller has put the customer into the tracking filter; the map takes nothing.
+        declareRoute<Customer>({
+            .route = routes::trackmap,
+            .access =
+                [](const Customer &) {
+                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .expected = u"Customer"_s,
+            .screen = [](const Customer &, bool) { return opens(u"VisitorMapPage"_s); },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::assigning,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::VISITOR, AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen =
+                [](NoValue, bool wide) {
+                    if (wide)
+                        return opens(u"AssigningWidePage"_s);
+                    return opens(u"AssigningNarrowPage"_s,
+                                 {{u"selection"_s, QVariant::fromValue(QMap<qint64, Customer>())}});
+                },
+        }),
+        declareRoute<RecordId>({
+            .route = routes::distribution,
+            .access =
+                [](const RecordId &) {
+                    return rights({{T::Distribution, Act::FULL}});
+                },
+            .expected = u"id"_s,
+            .screen =
+                [](const RecordId &id, bool) {
+                    QVariantMap arguments {{u"holderId"_s, qint64(0)}};
+                    if (id)
+                        arguments.insert(u"documentId"_s, *id);
+                    return opens(u"DistributionPage"_s, arguments);
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::distributionList,
+            .path = u"/distributionlist"_s,
+            .access =
+                [](NoValue) {
+                    return rights({{T::Distribution, Act::FULL}});
+                },
+            .screen = [](NoValue, bool) { return opens(u"DistributionListPage"_s); },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::marketList,
+            .path = u"/marketform"_s,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen = [](NoValue, bool) { return opens(u"MarketListPage"_s); },
+        }),
+    };
+}
+
+} // namespace kv

@@ -1,0 +1,67 @@
+// Every routed page can be left with the mouse: its back control leads where Escape does.
+
+#include "../support/feature_fixture.h"
+#include "api/access_rights.h"
+#include "api/session.h"
+#include "app/main_window.h"
+#include "app/route_table.h"
+#include "models/user.h"
+
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+class TestPageBack : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        test::useProfile(u"fa"_s);
+        initDefaultAccessMap();
+        Profile owner = guestProfile();
+        owner.username = u"owner"_s;
+        owner.appRole = AppRoles::ADMIN;
+        setCurrentUser(owner);
+        setAuthenticated();
+    }
+    void cleanup()
+    {
+        setSignedOut();
+        setCurrentUser(guestProfile());
+    }
+
+    void backControlLeavesThePage_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("settings") << u"setting"_s;
+        QTest::newRow("about") << u"about"_s;
+        QTest::newRow("pending route") << u"cashrec"_s;
+        QTest::newRow("access editor, first step") << u"roles"_s;
+    }
+    void backControlLeavesThePage()
+    {
+        QFETCH(QString, route);
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services);
+        std::unique_ptr<Router> router(buildAppRouter());
+        MainWindow window(router.get(), f.scope.get(), appPages());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        router->pushNamed(route);
+        QCOMPARE(router->current().name, route);
+        auto *back = window.currentPage()->findChild<QToolButton *>(u"back"_s);
+        QVERIFY(back);
+        QVERIFY(back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(router->current().name, u"root"_s);
+        QCOMPARE(router->stack().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestPageBack)
+#include "test_page_back.moc"

@@ -1,0 +1,613 @@
+// The history tab: its sections, the paging of journal lines with the codings it leaves out,
+// the type filter's labels against the lines they select, the action letters of the database
+// log, the reactions to row actions by their tag, and a failed load shown in the grid.
+
+#include "../../support/journal_lines.h"
+#include "../../api/repository_fixture.h"
+#include "../../support/feature_fixture.h"
+#include "../server_documents.h"
+#include "features/history/history_filters.h"
+#include "features/history/history_list.h"
+#include "features/history/history_tab.h"
+#include "widgets/filter_dialog.h"
+#include "features/navigation.h"
+#include "features/screen_states.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/data_grid.h"
+#include "widgets/error_message_dialog.h"
+#include "widgets/setting_tiles.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+Q_DECLARE_METATYPE(QList<kv::TransType>)
+Q_DECLARE_METATYPE(kv::TransType)
+
+namespace {
+
+using test::lineOf;
+
+// The dialog of that kind open now, wherever it was parented.
+template<typename D> D *openDialog()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<D *>(top); dialog && dialog->isVisible())
+            return dialog;
+        for (D *dialog : top->findChildren<D *>())
+            if (dialog->isVisible())
+                return dialog;
+    }
+    return nullptr;
+}
+
+QList<qint64> docRefsOf(const QList<Trans> &lines)
+{
+    QList<qint64> refs;
+    for (const Trans &line : lines)
+        refs.append(line.docRef);
+    std::sort(refs.begin(), refs.end());
+    return refs;
+}
+
+ApiResult<Trans> outcome(ActionType action, SourceType tag, std::optional<Trans> line = Trans {},
+                         std::optional<QString> error = std::nullopt)
+{
+    return ApiResult<Trans>(std::move(line), std::nullopt, std::move(error), action, tag);
+}
+
+} // namespace
+
+class TestHistory : public QObject
+{
+    Q_OBJECT
+
+private:
+    test::RepositoryFixture m_fixture;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_fixture.start(), qPrintable(m_fixture.peer.errorText())); }
+    void init()
+    {
+        m_fixture.freshDatabase();
+        test::useProfile(u"fa"_s);
+        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
+    }
+    void cleanup() { closeLocalDatabase(); }
+
+    void sections()
+    {
+        QCOMPARE(historySections(u"fa"_s).size(), 6);
+        const QList<HistorySection> kurdish = historySections(u"ku"_s);
+        QCOMPARE(kurdish.size(), 4);
+        QCOMPARE(kurdish.last().section, TabTransList::INOUT);
+        ProviderContainer scope;
+        QCOMPARE(historyPageTag(historyFilter(scope)), SourceType::NON);
+        QCOMPARE(historyPageTag(recPayHistoryFilter()), SourceType::List2);
+        QCOMPARE(recPayHistoryFilter().typerefs.size(), 12);
+    }
+
+    void pagesLeaveOutTheCodings()
+    {
+        QList<TransListFilter> asked;
+        TransListFilter filter;
+        filter.take = 2;
+        HistoryPageState state(&filter, [&asked](TransListFilter f)
+                                            -> QCoro::Task<ApiResult<QList<Trans>>> {
+            asked << f;
+            co_return ApiResultData<QList<Trans>>(QList<Trans> {});
+        });
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(state.loadPage(3))));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().codingRefNots, (QList<qint64> {1102, 1101, 1104, 2101, 7202}));
+        QCOMPARE(asked.first().page, 3);
+        QCOMPARE(asked.first().orderbyType, u"DESC"_s);
+
+        // Against the development server: no line of those codings comes back.
+        TransListFilter all;
+        HistoryPageState server(&all);
+        const auto lines = QCoro::waitFor(server.loadPage(1));
+        QVERIFY(apiResultHasNoError(lines));
+        for (const Trans &line : lines.data().value_or(QList<Trans>()))
+            QVERIFY(!excludedHistoryCodings().contains(line.codingRef));
+        QCOMPARE(m_fixture.peer.requestCount(u"transactions"_s), 1);
+    }
+
+    // Every label the bar offers selects the lines of its documents.
+    void kindLabels_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QList<TransType>>("kinds");
+        using T = TransType;
+        QTest::newRow("Cash receipts") << u"دریافت نقد"_s << QList<T> {T::CashRec, T::CashRecDoc};
+        QTest::newRow("Cash pay") << u"پرداخت نقد"_s << QList<T> {T::CashPay, T::CashPayDoc};
+        QTest::newRow("Card receipts") << u"دریافت کارت"_s << QList<T> {T::CardRec, T::CardRecDoc};
+        QTest::newRow("Card Pay") << u"پرداخت کارت"_s << QList<T> {T::CardPay, T::CardPayDoc};
+        QTest::newRow("Receipt Receive") << u"دریافت فیش"_s << QList<T> {T::FishRec, T::FishRecDoc};
+        QTest::newRow("Order") << u"پیش فاکتور فروش"_s << QList<T> {T::PreSell};
+        QTest::newRow("Returned") << u"برگشت از فروش"_s << QList<T> {T::RevertSell};
+        QTest::newRow("Expense") << u"هزینه"_s << QList<T> {T::Outgo};
+        QTest::newRow("Transfer") << u"جابجایی"_s << QList<T> {T::Transfer};
+        QTest::newRow("Cheque Pays") << u"پرداخت چک"_s << QList<T> {T::ChequePay};
+    }
+    void kindLabels()
+    {
+        QFETCH(QString, label);
+        QFETCH(QList<TransType>, kinds);
+        QCOMPARE(kindsOfHistoryLabels({label}), kinds);
+    }
+
+    void everyOfferedLabelSelects()
+    {
+        const UserAccess fish = test::accessOf(u"fa"_s, AppRoles::ADMIN,
+                                               {{TransType::FishRecDoc, Act::Create},
+                                                {TransType::FishPayDoc, Act::Create}});
+        for (TabTransList section : {TabTransList::ALL, TabTransList::RECPAY, TabTransList::FACTORS,
+                                     TabTransList::INOUT}) {
+            QStringList labels = historyKindLabels(section, fish);
+            QCOMPARE(labels.takeFirst(), u"همه"_s);
+            for (const QString &label : std::as_const(labels))
+                QVERIFY2(!kindsOfHistoryLabels({label}).isEmpty(), qPrintable(label));
+        }
+        QCOMPARE(historyKindLabels(TabTransList::RECPAY, fish).size(), 8);
+        QCOMPARE(historyKindLabels(TabTransList::RECPAY, test::accessOf(u"ku"_s, AppRoles::ADMIN))
+                     .size(),
+                 6);
+        QCOMPARE(historyKindLabels(TabTransList::CHEQUEREC, fish).size(), 1);
+        QCOMPARE(historyKindLabels(TabTransList::ALL, fish).size(), 15);
+    }
+
+    void actionLetters_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("U I U") << u"UIU"_s << u"I"_s;
+        QTest::newRow("D I") << u"DI"_s << u"DI"_s;
+        QTest::newRow("I twice") << u"II"_s << QString();
+    }
+    void actionLetters()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, letters);
+        std::optional<QString> action;
+        for (QChar c : chosen)
+            toggleActionLetter(action, c);
+        QCOMPARE(action.value_or(QString()), letters);
+    }
+
+    void reactions()
+    {
+        // A delete tagged for the receipts page is that page's alone.
+        const auto del = outcome(ActionType::DEL, SourceType::List2, lineOf(7, TransType::Sell, 1, 2));
+        QVERIFY(!historyReaction(del, SourceType::NON, true).concerned);
+        const HistoryReaction table = historyReaction(del, SourceType::List2, true);
+        QVERIFY(table.reload);
+        QCOMPARE(*table.toast, u"حذف"_s);
+        QCOMPARE(*historyReaction(del, SourceType::List2, false).toast, u"حذف7"_s);
+        // Refresh reloads the list view only.
+        const auto refresh = outcome(ActionType::REFRESH, SourceType::NON);
+        QVERIFY(historyReaction(refresh, SourceType::NON, false).reload);
+        QVERIFY(!historyReaction(refresh, SourceType::NON, true).reload);
+        // An error is shown and nothing else happens.
+        const auto failed = outcome(ActionType::DEL, SourceType::NON, std::nullopt, u"boom"_s);
+        const HistoryReaction error = historyReaction(failed, SourceType::NON, true);
+        QVERIFY(error.error);
+        QVERIFY(!error.reload && !error.toast && !error.open);
+        // A line whose iDRef is 0 opens the document of its docRef.
+        const auto get = outcome(ActionType::GET, SourceType::NON, lineOf(3, TransType::CashRecDoc, 0, 55));
+        const HistoryReaction opened = historyReaction(get, SourceType::NON, true);
+        QCOMPARE(opened.open->id, 55);
+        QCOMPARE(opened.open->route, documentRouteByType(TransType::CashRecDoc));
+        QCOMPARE(historyDocumentOf(lineOf(3, TransType::Sell, 9, 55)).id, 9);
+    }
+
+    void rowCells()
+    {
+        Trans line = lineOf(12, TransType::Sell, 4, 5);
+        line.creditor = 1500;
+        line.currencyRef = 999;
+        const QHash<QString, QString> row = historyRow(line);
+        QCOMPARE(row.value(u"id"_s), u"12"_s);
+        QCOMPARE(row.value(u"type"_s), transTypeName(TransType::Sell));
+        QCOMPARE(row.value(u"creditor"_s), u"1500"_s);
+        QCOMPARE(row.value(u"currencyRef"_s), QString()); // unknown currency
+        QCOMPARE(historyRow(lineOf(1, TransType::NON, 0, 0)).value(u"type"_s),
+                 transTypeName(TransType::NON));
+    }
+
+    // The grid pages through the server and shows a failed load in place, with a retry.
+    void gridLoadsAndShowsErrors()
+    {
+        FeatureServices services;
+        services.userAccess = [] {
+            return UserAccess {u"fa"_s, AppRoles::ADMIN,
+                               [](TransType, Act act) { return act == Act::Update; }};
+        };
+        test::FeatureFixture f(services, 1280);
+        TransListFilter filter;
+        filter.take = 2;
+        auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
+        QSignalSpy loaded(page, &TransListPage::pageLoaded);
+        QTRY_COMPARE(loaded.size(), 1);
+        QVERIFY(page->errorText().isEmpty());
+        QCOMPARE(page->grid()->model()->rowCount(), int(page->lines().size()));
+
+        m_fixture.peer.control({{u"fault"_s,
+                                 QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                              {u"operation"_s, u"transactions"_s},
+                                              {u"message"_s, u"server down"_s}}}});
+        page->refresh();
+        QTRY_COMPARE(loaded.size(), 2);
+        QVERIFY(!page->errorText().isEmpty());
+        QVERIFY(page->retryButton()->isVisible());
+        page->retryButton()->click();
+        QTRY_COMPARE(loaded.size(), 3);
+        QVERIFY(page->errorText().isEmpty());
+
+        // A row's edit button opens the document behind its line.
+        QVERIFY(!page->lines().isEmpty());
+        std::optional<HistoryDocument> opened;
+        connect(page, &TransListPage::documentRequested, page,
+                [&opened](const HistoryDocument &d) { opened = d; });
+        QVERIFY(page->grid()->triggerRowAction(GridRowAction::Edit, 0));
+        QVERIFY(opened);
+        QCOMPARE(opened->id, historyDocumentOf(page->lines().first()).id);
+
+        // "Offline" switches this page's own filter only.
+        page->findChild<QToolButton *>(u"offline"_s)->click();
+        QVERIFY(filter.localOnly);
+        QVERIFY(!historyFilter(*f.scope).localOnly);
+    }
+
+    // Each label of the bar, against the development server, lists lines of its kinds only,
+    // and the receipt labels find the lines of the receipt documents.
+    void typeBarSelectsLines_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<TransType>("found");
+        QTest::newRow("Cash receipts") << int(TabTransList::RECPAY) << u"دریافت نقد"_s
+                                       << TransType::CashRecDoc;
+        QTest::newRow("Cash pay") << int(TabTransList::RECPAY) << u"پرداخت نقد"_s
+                                  << TransType::CashPayDoc;
+        QTest::newRow("Card receipts") << int(TabTransList::RECPAY) << u"دریافت کارت"_s
+                                       << TransType::CardRecDoc;
+        QTest::newRow("Sell") << int(TabTransList::ALL) << u"فروش"_s << TransType::Sell;
+        QTest::newRow("Buy") << int(TabTransList::ALL) << u"خرید"_s << TransType::Buy;
+    }
+    void typeBarSelectsLines()
+    {
+        QFETCH(int, section);
+        QFETCH(QString, label);
+        QFETCH(TransType, found);
+        test::FeatureFixture f({}, 1280);
+        TransListFilter filter = TabTransList(section) == TabTransList::RECPAY
+            ? recPayHistoryFilter()
+            : TransListFilter();
+        filter.take = 100;
+        HistoryTypeFilterBar bar(f.context(), &filter, TabTransList(section));
+        QVERIFY(bar.offeredLabels().contains(label));
+        QSignalSpy reload(&bar, &HistoryTypeFilterBar::reloadRequested);
+        bar.chooseKindLabels({label});
+        const QList<TransType> kinds = filter.typerefs;
+        bar.findChild<QPushButton *>(u"applyFilters"_s)->click();
+        QCOMPARE(reload.size(), 1);
+        HistoryPageState state(&filter);
+        const auto lines = QCoro::waitFor(state.loadPage(1));
+        QVERIFY(apiResultHasNoError(lines));
+        QVERIFY(!lines.data()->isEmpty());
+        bool seen = false;
+        for (const Trans &line : *lines.data()) {
+            QVERIFY2(kinds.contains(line.type), qPrintable(enumName(line.type)));
+            seen = seen || line.type == found;
+        }
+        QVERIFY(seen);
+        // Choosing nothing lists the whole section again.
+        bar.chooseKindLabels({});
+        QCOMPARE(filter.typerefs, transTypesForFilter(TabTransList(section)));
+    }
+
+    void filterFields()
+    {
+        TransListFilter filter;
+        const DateTime from(2025, 1, 1, 10, 0);
+        const DateTime to(2025, 1, 3, 9, 30);
+        setHistoryDateRange(filter, from, to, DateRangeType::range, true);
+        QCOMPARE(*filter.dateRange.to, DateTime(QDate(2025, 1, 3), 86'400'000'000LL - 1));
+        setHistoryDateRange(filter, from, to, DateRangeType::range, false);
+        QCOMPARE(*filter.dateRange.to, to);
+        setHistoryDateRange(filter, from, to, DateRangeType::all, true);
+        QVERIFY(!filter.dateRange.from && !filter.dateRange.to);
+
+        Customer customer;
+        customer.id = 12;
+        customer.name = u"Ava"_s;
+        setHistoryCustomer(filter, customer);
+        QCOMPARE(filter.accountRef, 12);
+        setHistoryCustomer(filter, std::nullopt);
+        QCOMPARE(filter.accountRef, 0);
+        QCOMPARE(filter.accountName, QString());
+        Profile user;
+        user.id = 4;
+        user.name = u"Sam"_s;
+        setHistoryProfile(filter, user);
+        QCOMPARE(*filter.ownerName, u"Sam"_s);
+        setHistoryProfile(filter, std::nullopt);
+        QCOMPARE(filter.ownerRef, 0);
+        QVERIFY(!filter.ownerName);
+
+        QCOMPARE(transTypesForFilter(MainFilterType::RECPAY, SubFilterType::Sell).size(), 12);
+        QCOMPARE(transTypesForFilter(MainFilterType::FACTORS, SubFilterType::Rec).size(), 6);
+        QCOMPARE(transTypesForFilter(MainFilterType::INOUT, SubFilterType::Outgo),
+                 QList<TransType> {TransType::Outgo});
+    }
+
+    // The dialog edits the filter of the page that opened it, "Offline" included, and answers
+    // true through its "Filters" button.
+    void filterDialog()
+    {
+        test::FeatureFixture f({}, 1280);
+        TransListFilter recPay = recPayHistoryFilter();
+        std::optional<bool> answer;
+        QWidget host;
+        host.show();
+        QCoro::connect(openHistoryFilterDialog(&host, f.context(), &recPay), &host,
+                       [&answer](bool confirmed) { answer = confirmed; });
+        HistoryFilterView *view = nullptr;
+        QTRY_VERIFY((view = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *v = w->findChild<HistoryFilterView *>())
+                    return v;
+            return static_cast<HistoryFilterView *>(nullptr);
+        }()));
+        view->chooseKinds(MainFilterType::INOUT, SubFilterType::Income);
+        QCOMPARE(recPay.typerefs, QList<TransType> {TransType::Income});
+        view->findChild<SwitchSettingTile *>(u"offline"_s)->toggle()->click();
+        QVERIFY(recPay.localOnly);
+        QVERIFY(!historyFilter(*f.scope).localOnly);
+        view->findChild<QPushButton *>(u"filters"_s)->click();
+        QTRY_VERIFY(answer);
+        QVERIFY(*answer);
+    }
+
+    void actionChips()
+    {
+        TransListFilter log;
+        ActionTypeFilter chips(&log);
+        for (QChar c : u"UIU"_s)
+            chips.chip(c)->click();
+        QCOMPARE(*log.action, u"I"_s);
+        QVERIFY(chips.chip(u'I')->isChecked());
+        QVERIFY(!chips.chip(u'U')->isChecked());
+        log.action.reset();
+        ActionTypeFilter again(&log);
+        again.chip(u'D')->click();
+        again.chip(u'I')->click();
+        QCOMPARE(*log.action, u"DI"_s);
+    }
+
+    void documentCards_data()
+    {
+        QTest::addColumn<QList<double>>("amounts"); // creditor, debtor, reserved both
+        QTest::addColumn<bool>("debtor");
+        QTest::addColumn<double>("shown");
+        QTest::newRow("debtor reserved") << QList<double> {0, 0, 0, 50} << true << 50.0;
+        QTest::newRow("creditor wins") << QList<double> {30, 20, 0, 0} << false << 30.0;
+        QTest::newRow("all zero") << QList<double> {0, 0, 0, 0} << false << 0.0;
+        QTest::newRow("debtor") << QList<double> {0, 20, 5, 0} << true << 20.0;
+    }
+    void documentCards()
+    {
+        QFETCH(QList<double>, amounts);
+        QFETCH(bool, debtor);
+        QFETCH(double, shown);
+        Trans line = lineOf(31, TransType::Sell, 0, 2);
+        line.creditor = amounts[0];
+        line.debtor = amounts[1];
+        line.creditorReserved = amounts[2];
+        line.debtorReserved = amounts[3];
+        const DocumentCardFacts facts = documentCardFacts(line);
+        QCOMPARE(facts.debtor, debtor);
+        QCOMPARE(facts.amount, shown);
+        QCOMPARE(facts.number, u"#31"_s); // iDRef 0: the id
+    }
+
+    void cardRights()
+    {
+        const UserAccess none = test::accessOf(u"fa"_s, AppRoles::SELLER);
+        QVERIFY(documentCardMayEdit(lineOf(1, TransType::PreSell, 1, 1), none));
+        QVERIFY(documentCardMayDelete(lineOf(1, TransType::PreSell, 1, 1), none));
+        QVERIFY(!documentCardMayDelete(lineOf(1, TransType::Sell, 1, 1), none));
+        const UserAccess may = test::accessOf(u"fa"_s, AppRoles::SELLER,
+                                              {{TransType::Sell, Act::Delete}});
+        QVERIFY(documentCardMayDelete(lineOf(1, TransType::Sell, 1, 1), may));
+        QVERIFY(!documentCardMayEdit(lineOf(1, TransType::Sell, 1, 1), may));
+    }
+
+    void deletions()
+    {
+        // The journal kinds remove their journal document, whatever iDRef says.
+        QCOMPARE(removedDocumentId(lineOf(1, TransType::Transfer, 7, 70)), 70);
+        QCOMPARE(removedDocumentId(lineOf(1, TransType::ChequePay, 7, 70)), 7);
+        QVERIFY(!removedDocumentId(lineOf(1, TransType::Wastages, 7, 70)));
+
+        QList<ApiResult<Trans>> published;
+        ProviderContainer scope;
+        test::useLocalStores(scope);
+        const std::unique_ptr<ScreenState> state = createScreenState(u"TransFilterListState"_s);
+        state->mount(&scope);
+        TransResultNotifier *results = scope.notifier(transResultProvider);
+        const auto connection = connect(results, &NotifierBase::changed, this,
+                                        [&published, results] { published << results->state(); });
+        // No removal for the kind.
+        auto outcome = QCoro::waitFor(
+            removeLineDocument(*state, lineOf(1, TransType::Wastages, 7, 70), SourceType::List2));
+        QCOMPARE(*outcome.errorText(), u" not impelement "_s);
+        // A journal document the server does not hold: its refusal goes out, tagged.
+        outcome = QCoro::waitFor(
+            removeLineDocument(*state, lineOf(2, TransType::Transfer, 0, 987654), SourceType::NON));
+        QVERIFY(outcome.errorText());
+        QCOMPARE(published.size(), 2);
+        QCOMPARE(published.last().actionType, ActionType::DEL);
+        QCOMPARE(published.last().sourceType(), SourceType::NON);
+
+        // A removal the user declines sends nothing.
+        test::FeatureFixture f({}, 1280);
+        TransListFilter filter;
+        auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
+        int pagePublished = 0;
+        connect(f.context().scope->notifier(transResultProvider), &NotifierBase::changed, this,
+                [&pagePublished] { ++pagePublished; });
+        page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return false; });
+        page->deleteLine(lineOf(3, TransType::Transfer, 0, 987654));
+        QTest::qWait(50);
+        QCOMPARE(pagePublished, 0);
+        // Accepted, it goes out on the page's own scope, tagged with the page's source.
+        page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return true; });
+        page->deleteLine(lineOf(3, TransType::Wastages, 0, 987654));
+        QTRY_COMPARE(pagePublished, 1);
+        QCOMPARE(published.size(), 2);
+        disconnect(connection);
+    }
+
+    // The Delete key on a row of the grid or on a card, the question answered yes: the
+    // document behind the line goes on the server, and only its lines leave the list. A
+    // failure keeps the rows and shows its message.
+    void deleteByKey_data()
+    {
+        QTest::addColumn<bool>("cards");
+        QTest::addColumn<int>("failure"); // 0 none, 1 server fault, 2 server unreachable
+        for (const bool cards : {false, true})
+            for (const int failure : {0, 1, 2})
+                QTest::addRow("%s, %s", cards ? "cards" : "grid",
+                              failure == 0   ? "removed"
+                                  : failure == 1 ? "server fault"
+                                                 : "unreachable")
+                    << cards << failure;
+    }
+    void deleteByKey()
+    {
+        QFETCH(bool, cards);
+        QFETCH(int, failure);
+        // Lines of their own, whatever earlier rows left on the server.
+        const QString mark = QString::fromLatin1(QTest::currentDataTag());
+        const std::optional<Doc> doomed = test::createServerTransfer(11, mark);
+        const std::optional<Doc> kept = test::createServerTransfer(22, mark);
+        QVERIFY(doomed && kept);
+        FeatureServices services;
+        services.userAccess = [] {
+            return test::accessOf(u"fa"_s, AppRoles::ADMIN, {{TransType::Transfer, Act::Delete}});
+        };
+        test::FeatureFixture f(services, 1280);
+        settingValues().transListView = int(cards ? ListViewMode::TILE : ListViewMode::TABLE);
+        TransListFilter filter;
+        filter.typerefs = {TransType::Transfer};
+        filter.contain = mark;
+        auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
+        settingValues().transListView = int(ListViewMode::TABLE);
+        QCOMPARE(page->tableView(), !cards);
+        QSignalSpy loaded(page, &TransListPage::pageLoaded);
+        QTRY_COMPARE(loaded.size(), 1);
+        const QList<qint64> both = docRefsOf(page->lines());
+        QCOMPARE(both, (QList<qint64> {doomed->id, doomed->id, kept->id, kept->id}));
+
+        if (failure == 1)
+            m_fixture.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                              {u"operation"_s, u"DocRemove"_s},
+                                                              {u"message"_s, u"server down"_s}}}});
+        if (failure == 2)
+            m_fixture.setRoad(WorkMode::Both, false);
+        if (cards) {
+            QListView *list = page->listView()->list();
+            const auto at = std::find_if(page->lines().cbegin(), page->lines().cend(),
+                                         [&](const Trans &l) { return l.docRef == doomed->id; });
+            list->setFocus();
+            list->setCurrentIndex(
+                list->model()->index(int(std::distance(page->lines().cbegin(), at)), 0));
+            QTest::keyClick(list, Qt::Key_Delete);
+        } else {
+            QTableView *view = page->grid()->view();
+            int row = 0;
+            while (page->grid()->model()->displayedRow(row).value(u"docRef"_s).toLongLong()
+                   != doomed->id)
+                ++row;
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, 1));
+            QTest::keyClick(view, Qt::Key_Delete);
+        }
+        ChoiceDialog *question = nullptr;
+        QTRY_VERIFY((question = openDialog<ChoiceDialog>()));
+        question->button(ChoiceDialog::Yes)->click();
+
+        if (failure == 0) {
+            QTRY_COMPARE(loaded.size(), 2);
+            QCOMPARE(docRefsOf(page->lines()), (QList<qint64> {kept->id, kept->id}));
+            QCOMPARE(page->grid()->model()->rowCount(), 2);
+            QCOMPARE(page->listView()->model()->rowCount(), 2);
+            const QList<qint64> held = test::serverDocumentIds(m_fixture.peer);
+            QVERIFY(!held.contains(doomed->id));
+            QVERIFY(held.contains(kept->id));
+        } else {
+            ErrorMessageDialog *error = nullptr;
+            QTRY_VERIFY((error = openDialog<ErrorMessageDialog>()));
+            if (failure == 1)
+                QVERIFY2(error->message().contains(u"server down"_s), qPrintable(error->message()));
+            else
+                QCOMPARE(error->message(), test::RepositoryFixture::refusalFa());
+            error->okButton()->click();
+            QCOMPARE(docRefsOf(page->lines()), both);
+            QCOMPARE(loaded.size(), 1);
+            QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doomed->id));
+        }
+        m_fixture.setRoad(WorkMode::Both, true);
+    }
+
+    // The view command switches between the grid and the cards and keeps the choice.
+    void viewToggle()
+    {
+        test::FeatureFixture f({}, 1280);
+        settingValues().transListView = int(ListViewMode::TILE1);
+        auto *cards = f.show(new TransListPage(f.context(), &historyFilter(*f.scope), nullptr));
+        QVERIFY(!cards->tableView());
+        QSignalSpy loaded(cards, &TransListPage::pageLoaded);
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(cards->listView()->model()->rowCount(), int(cards->lines().size()));
+        cards->findChild<QToolButton *>(u"view"_s)->click();
+        QVERIFY(cards->tableView());
+        QCOMPARE(settingValues().transListView, int(ListViewMode::TABLE));
+        cards->toggleView();
+        QCOMPARE(settingValues().transListView, int(ListViewMode::TILE));
+        settingValues().transListView = int(ListViewMode::TABLE);
+    }
+
+    void tabSwitchesSections()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"ku"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, 1280);
+        auto *tab = f.show(new HistoryTab(f.context()));
+        QCOMPARE(tab->sections().size(), 4);
+        auto *chip = tab->page(TabTransList::ALL)->findChild<QToolButton *>(u"section_INOUT"_s);
+        QVERIFY(chip);
+        chip->click();
+        QCOMPARE(tab->section(), TabTransList::INOUT);
+        QVERIFY(tab->page(TabTransList::INOUT)->isVisible());
+        // Every page's bar shows the same chip chosen.
+        QVERIFY(tab->page(TabTransList::RECPAY)
+                    ->findChild<QToolButton *>(u"section_INOUT"_s)
+                    ->isChecked());
+        QVERIFY(tab->linesPage(TabTransList::RECPAY));
+        QCOMPARE(tab->linesPage(TabTransList::RECPAY)->state().tag(), SourceType::List2);
+    }
+};
+
+QTEST_MAIN(TestHistory)
+#include "test_history.moc"
