@@ -97,13 +97,15 @@ QCoro::Task<void> ProductPagedNotifier::fetchProductPage(int page, int limit)
     const ProductListFilter &f = filter();
     if (!f.refreshFromServer && !f.contain.isEmpty() && page == 1
         && currentWorkMode() == WorkMode::Online) {
-        qsizetype matches = 0;
-        for (const Product &p : std::as_const(m_loaded))
-            matches += matchesProductSearch(f, p) ? 1 : 0;
-        if (matches > limit || f.contain.size() < 3) {
+        // What showLoadedProductSearch would show, searched once.
+        QList<Product> found = productPickerItems(f, m_loaded, true);
+        if (found.size() > limit || f.contain.size() < 3) {
             co_await nextTurn();
-            if (!stale())
-                self->showLoadedProductSearch();
+            if (stale())
+                co_return;
+            State s = self->m_state;
+            s.records = std::move(found);
+            self->setState(std::move(s));
             co_return;
         }
     }

@@ -7,6 +7,11 @@
 #include "features/products/product_providers.h"
 #include "core/app_settings.h"
 #include "localdb/stores/product_catalog.h"
+#include "widgets/selector_list_view.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -283,7 +288,30 @@ private Q_SLOTS:
         QVERIFY(page.data()->lastPage);
         QCOMPARE(loaded.size(), 2500);
     }
+
+    // The shared picker list over the product list: "All" on top by default and above the
+    // repository's answer to a typed search; Enter chooses the first entry, "All" (id 0).
+    void pickerListOverProducts()
+    {
+        m_catalog.save({stocked(1, u"Tea"_s), stocked(2, u"Rice"_s), stocked(3, u"Green Tea"_s)});
+        ProductPagedNotifier list;
+        SelectorListView view(&list);
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.list()->model()->rowCount(), 4);
+        QCOMPARE(list.entryAt(0).id, 0);
+        QCOMPARE(list.entryAt(0).name, u"همه"_s); // "All"
+        QSignalSpy chosen(&view, &SelectorListView::chosen);
+        view.searchField()->setFocus();
+        QTest::keyClicks(view.searchField(), u"rice"_s);
+        QTRY_COMPARE(view.list()->model()->rowCount(), 2);
+        QCOMPARE(list.entryAt(1).id, 2);
+        QTest::keyClick(view.searchField(), Qt::Key_Return);
+        QTRY_COMPARE(chosen.size(), 1);
+        QCOMPARE(list.state().records.at(chosen.at(0).at(0).toInt()).id, 0);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestProductProviders)
+QTEST_MAIN(TestProductProviders)
 #include "test_product_providers.moc"
