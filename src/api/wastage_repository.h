@@ -27,6 +27,10 @@ QJsonObject wastageUpdateInput(const WastageRecord &record);
 class WastageRepository
 {
 public:
+    explicit WastageRepository(WastageRemoteSource remote = WastageRemoteSource())
+        : m_remote(remote)
+    {
+    }
     QCoro::Task<ApiResult<WastageRecord>> get(qint64 id) const { return m_remote.get(id); }
     QCoro::Task<ApiResult<WastageRecord>> create(WastageRecord record) const
     {

@@ -7,6 +7,10 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -452,6 +456,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         // Numbers line up on the trailing edge, as in a ledger.
         return int(c.type == GridColumnType::Number ? Qt::AlignTrailing | Qt::AlignVCenter
                                                     : Qt::AlignLeading | Qt::AlignVCenter);
+    case Qt::EditRole:
+        return displayedRow(index.row()).value(c.field);
     case CheckedRole:
         return isChecked(index.row());
     default:
@@ -468,7 +474,87 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 {
-    return QAbstractTableModel::flags(index) & ~Qt::ItemIsEditable;
+    const Qt::ItemFlags plain = QAbstractTableModel::flags(index) & ~Qt::ItemIsEditable;
+    return index.isValid() && isCellEditable(index.column()) ? plain | Qt::ItemIsEditable : plain;
+}
+
+bool GridModel::isCellEditable(int column) const
+{
+    if (!m_editing || column < 0 || column >= m_columns.size())
+        return false;
+    const GridColumn &c = m_columns.at(column);
+    return c.editable && !c.rowActions && !c.rowCheckBox && !c.field.isEmpty();
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !isCellEditable(index.column()))
+        return false;
+    const GridColumn &c = m_columns.at(index.column());
+    const QVariant stored = value.typeId() == QMetaType::QString
+        ? gridCellFromText(c.type, value.toString())
+        : value;
+    setCell(index.row(), c.field, stored, true);
+    return true;
+}
+
+void GridModel::setCell(int displayRow, const QString &field, const QVariant &value, bool notify)
+{
+    if (displayRow < 0 || displayRow >= m_shown)
+        return;
+    GridRowData row = displayedRow(displayRow);
+    const QVariant previous = row.value(field);
+    row.insert(field, value);
+    setRow(displayRow, row);
+    if (notify)
+        Q_EMIT cellChanged({displayRow, field, previous, value});
+}
+
+void GridModel::removeDisplayedRow(int displayRow)
+{
+    if (displayRow < 0 || displayRow >= m_shown)
+        return;
+    // The rows after it move up: the check marks, the filter's indexes and the sums follow.
+    QList<GridRowData> rows = m_rows;
+    QSet<int> checked;
+    const int source = sourceRow(m_first + displayRow);
+    for (int i : std::as_const(m_checked)) {
+        if (i != source)
+            checked.insert(i > source ? i - 1 : i);
+    }
+    rows.removeAt(source);
+    cancelSums();
+    m_rows = rows;
+    m_checked = checked;
+    refilter();
+    redisplay();
+}
+
+double gridCellNumber(const QVariant &cell)
+{
+    if (!cell.isValid() || cell.isNull())
+        return 0;
+    if (cell.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double value = cell.toDouble(&ok);
+        return ok ? value : 0;
+    }
+    const QVariant read = gridCellFromText(GridColumnType::Number, cell.toString());
+    return read.typeId() == QMetaType::Double ? read.toDouble() : 0;
+}
+
+QVariant gridCellFromText(GridColumnType type, const QString &text)
+{
+    if (type != GridColumnType::Number)
+        return text;
+    QString latin = toLatinNumberText(text.trimmed());
+    latin.remove(u',');
+    latin.remove(QChar(0x066C)); // the Arabic thousands separator
+    if (latin.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const double value = QLocale::c().toDouble(latin, &ok);
+    return ok ? QVariant(value) : QVariant(text);
 }
 
 // ---- footer ----
@@ -640,6 +726,92 @@ private:
     DataGrid *m_grid;
 };
 
+// The editor of an editable cell: a line edit that opens with the cell's whole text selected,
+// writes back only a changed text, and on Enter moves on to the next editable cell.
+class CellEditDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellEditDelegate(DataGrid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {
+    }
+
+    QLineEdit *editor() const { return m_editor; }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        const bool number = m_grid->column(index.column()).type == GridColumnType::Number;
+        edit->setAlignment(number ? Qt::AlignTrailing | Qt::AlignVCenter
+                                  : Qt::AlignLeading | Qt::AlignVCenter);
+        m_editor = edit;
+        return edit;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *edit = static_cast<QLineEdit *>(editor);
+        edit->setText(editText(index));
+        edit->selectAll();
+        // Focus arriving after this may move the cursor: select again once it has.
+        QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        const QString text = static_cast<QLineEdit *>(editor)->text();
+        if (text != editText(index))
+            model->setData(index, text, Qt::EditRole);
+    }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                const QModelIndex next = m_grid->nextEditableCell(m_grid->view()->currentIndex());
+                if (next.isValid()) {
+                    // Leaving the cell commits it; the next one opens its own editor.
+                    m_grid->view()->setCurrentIndex(next);
+                } else {
+                    Q_EMIT commitData(editor);
+                    Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+                }
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    // The cell's value as it is typed: numbers plain (no grouping), in the profile's digits.
+    static QString editText(const QModelIndex &index)
+    {
+        const QVariant value = index.data(Qt::EditRole);
+        if (!value.isValid() || value.isNull())
+            return QString();
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int
+            || value.typeId() == QMetaType::LongLong)
+            return toLocalDigits(currentProfile(), QLocale::c().toString(value.toDouble(), 'g', 15));
+        return value.toString();
+    }
+
+    DataGrid *m_grid;
+    mutable QPointer<QLineEdit> m_editor;
+};
+
 } // namespace
 
 // ---- grid ----
@@ -680,6 +852,7 @@ DataGrid::DataGrid(QWidget *parent)
             qOverload<>(&QWidget::update));
     connect(m_model, &GridModel::displayChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &GridModel::checkedChanged, this, &DataGrid::rowCheckedChanged);
+    connect(m_model, &GridModel::cellChanged, this, &DataGrid::cellChanged);
     connect(header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint &pos) {
         const int logical = m_view->horizontalHeader()->logicalIndexAt(pos);
         QMenu menu(this);
@@ -716,6 +889,65 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
     }
     m_silent = false;
     m_footer->update();
+}
+
+void DataGrid::setCellEditing(bool on)
+{
+    m_model->setEditingEnabled(on);
+    if (on) {
+        if (!m_cellDelegate)
+            m_cellDelegate = new CellEditDelegate(this);
+        m_view->setItemDelegate(m_cellDelegate);
+        m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+        m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_view->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
+                                | QAbstractItemView::EditKeyPressed
+                                | QAbstractItemView::AnyKeyPressed);
+    } else {
+        m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+}
+
+bool DataGrid::editCell(int displayRow, const QString &field)
+{
+    const int column = columnOf(field);
+    if (column < 0 || displayRow < 0 || displayRow >= m_model->rowCount())
+        return false;
+    const QModelIndex index = m_model->index(displayRow, column);
+    if (m_view->currentIndex() == index)
+        m_view->edit(index);
+    else
+        m_view->setCurrentIndex(index);
+    return true;
+}
+
+QWidget *DataGrid::cellEditor() const
+{
+    auto *delegate = static_cast<CellEditDelegate *>(m_cellDelegate.data());
+    QLineEdit *editor = delegate ? delegate->editor() : nullptr;
+    return editor && editor->isVisible() ? editor : nullptr;
+}
+
+QModelIndex DataGrid::nextEditableCell(const QModelIndex &from) const
+{
+    if (!from.isValid())
+        return {};
+    const QHeaderView *header = m_view->horizontalHeader();
+    const auto usable = [&](int logical) {
+        return !header->isSectionHidden(logical) && m_model->isCellEditable(logical);
+    };
+    for (int visual = header->visualIndex(from.column()) + 1; visual < header->count(); ++visual) {
+        if (usable(header->logicalIndex(visual)))
+            return m_model->index(from.row(), header->logicalIndex(visual));
+    }
+    for (int row = from.row() + 1; row < m_model->rowCount(); ++row) {
+        for (int visual = 0; visual < header->count(); ++visual) {
+            if (usable(header->logicalIndex(visual)))
+                return m_model->index(row, header->logicalIndex(visual));
+        }
+    }
+    return {};
 }
 
 void DataGrid::setOptions(const DataGridOptions &options)

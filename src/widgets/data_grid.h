@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QSet>
 #include <QTableView>
 #include <QVariantMap>
@@ -35,6 +37,24 @@ struct GridCellContext
 };
 
 enum class GridColumnType { Text, Number };
+
+// A committed change of one cell: the row on display it is in, its field, and the values
+// before and after.
+struct GridCellChange
+{
+    int rowIndex = 0;
+    QString field;
+    QVariant previous;
+    QVariant value;
+};
+
+// The number a cell holds, as calculations read it: an empty cell 0, a number itself, a text
+// parsed as a decimal number (Latin, Persian or Arabic-Indic digits, group separators
+// ignored) and 0 when it is not one.
+double gridCellNumber(const QVariant &cell);
+// What typing the text into a cell of the type stores: a number column keeps a number when
+// the text is one and the text itself otherwise, so that nothing typed is lost.
+QVariant gridCellFromText(GridColumnType type, const QString &text);
 enum class GridFooterKind { None, Sum, Count };
 
 // The settings of one grid column that the screens set; the rest keep the grid's defaults.
@@ -54,6 +74,8 @@ struct GridColumn
     bool rowCheckBox = false;
     bool rowDragHandle = false;
     bool inFilterMenu = true;
+    // Whether its cells are edited in place once the grid's cell editing is on; row-action
+    // and check-box columns never are.
     bool editable = true;
     // The row-action buttons shown in this column; a press is reported by the grid.
     GridRowActions rowActions;
@@ -79,6 +101,15 @@ public:
     void appendRows(const QList<GridRowData> &rows);
     // Replaces one row on display in place (a refreshed balance, say).
     void setRow(int displayRow, const GridRowData &row);
+    // Writes one cell of a row on display; with notify, the change is announced as an edit
+    // is (cellChanged), so that rules that follow edits see it too.
+    void setCell(int displayRow, const QString &field, const QVariant &value, bool notify);
+    // Takes one row off the display and out of the rows.
+    void removeDisplayedRow(int displayRow);
+    // In-place editing of the editable columns; off unless a grid turns it on.
+    void setEditingEnabled(bool on) { m_editing = on; }
+    bool isEditingEnabled() const { return m_editing; }
+    bool isCellEditable(int column) const;
     void setFilter(std::function<bool(const GridRowData &)> filter);
     void setPageSize(int size); // 0: one page
     int pageSize() const { return m_pageSize; }
@@ -102,8 +133,11 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
 Q_SIGNALS:
+    // A committed edit, or a setCell with notify.
+    void cellChanged(const kv::GridCellChange &change);
     void checkedChanged(int displayRow, bool checked);
     // The rows on display or their sums changed.
     void displayChanged();
@@ -138,6 +172,7 @@ private:
     int m_page = 0;
     int m_first = 0; // index into m_passing of the first row on display
     int m_shown = 0;
+    bool m_editing = false;
 };
 
 // The look of a grid.
@@ -185,10 +220,24 @@ public:
     // the grid has no such button.
     bool triggerRowAction(GridRowAction action, int displayRow);
 
+    // Cell editing: cells are current one at a time, a cell enters editing when it becomes
+    // current with its whole text selected (typing replaces it), Enter commits and moves to
+    // the next editable cell in reading order (the next row's first at a row's end), Escape
+    // drops the edit. Each committed edit is announced by cellChanged.
+    void setCellEditing(bool on);
+    bool isCellEditing() const { return m_model->isEditingEnabled(); }
+    // Makes the cell current (and so edited, when it can be); false when there is no such cell.
+    bool editCell(int displayRow, const QString &field);
+    // The editor of the cell being edited, if any.
+    QWidget *cellEditor() const;
+    // The next editable visible cell after the given one in reading order; invalid at the end.
+    QModelIndex nextEditableCell(const QModelIndex &from) const;
+
 Q_SIGNALS:
     void columnsChanged();
     void rowActionTriggered(kv::GridRowAction action, const kv::GridCellContext &context);
     void rowCheckedChanged(int displayRow, bool checked);
+    void cellChanged(const kv::GridCellChange &change);
 
 private:
     int actionsColumn(GridRowAction action) const;
@@ -198,6 +247,9 @@ private:
     QWidget *m_footer;
     DataGridOptions m_options;
     bool m_silent = false;
+    QPointer<QAbstractItemDelegate> m_cellDelegate; // made when cell editing is first on
 };
 
 } // namespace kv
+
+Q_DECLARE_METATYPE(kv::GridCellChange)

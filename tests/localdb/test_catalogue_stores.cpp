@@ -52,6 +52,8 @@ QList<qint64> idsOf(const QList<Product> &rows)
 
 } // namespace
 
+Q_DECLARE_METATYPE(kv::ProductListFilter)
+
 class TestCatalogueStores : public QObject
 {
     Q_OBJECT
@@ -299,6 +301,67 @@ private Q_SLOTS:
         CategoryItemsLocalService(m_db.get()).saveAll({initCategoryItem(11, u"hot"_s, 1)});
         f.groupId = 1;
         QCOMPARE(ids(f), (QList<qint64> {1, 3}));
+    }
+
+    // The filter's edges: a search of spaces only sets no condition; a group without stored
+    // categories lists the products of that category id; the visitor group 0 means none (an
+    // unset one any); "sold in the app" keeps only those that are.
+    void catalogueFilterEdges_data()
+    {
+        QTest::addColumn<ProductListFilter>("filter");
+        QTest::addColumn<QList<qint64>>("ids");
+        ProductListFilter f;
+        f.contain = u"   "_s;
+        QTest::newRow("spaces only") << f << QList<qint64> {1, 2, 3, 4};
+        f = {};
+        f.groupId = 21;
+        QTest::newRow("group without categories") << f << QList<qint64> {2};
+        f = {};
+        f.groupId = -1;
+        QTest::newRow("NONE group: no condition") << f << QList<qint64> {1, 2, 3, 4};
+        f = {};
+        f.visitorGroupRef = 0;
+        QTest::newRow("visitor group 0") << f << QList<qint64> {2, 3};
+        f.visitorGroupRef = 5;
+        QTest::newRow("visitor group 5") << f << QList<qint64> {1};
+        f.visitorGroupRef.reset();
+        QTest::newRow("visitor group unset") << f << QList<qint64> {1, 2, 3, 4};
+        f = {};
+        f.saleinapp = 1;
+        QTest::newRow("sold in the app") << f << QList<qint64> {1, 2, 3};
+    }
+    void catalogueFilterEdges()
+    {
+        QFETCH(ProductListFilter, filter);
+        QFETCH(QList<qint64>, ids);
+        const ProductCatalog catalog(m_db.get());
+        Product a = catalogueProduct(1, u"Green Tea"_s);
+        a.categoryId = 11;
+        a.visitorGroupRef = 5;
+        Product b = catalogueProduct(2, u"Black Tea"_s);
+        b.categoryId = 21;
+        Product c = catalogueProduct(3, u"Coffee"_s);
+        c.visitorGroupRef = 0;
+        Product d = catalogueProduct(4, u"Cocoa"_s);
+        d.visitorGroupRef = 7;
+        d.saleInApp = false;
+        catalog.save({a, b, c, d});
+        CategoryItemsLocalService(m_db.get()).saveAll({initCategoryItem(11, u"hot"_s, 1)});
+        QCOMPARE(idsOf(catalog.filter(filter, true)), ids);
+    }
+
+    // Units arrive from the server in any order and are held by ratio, the base unit first.
+    void serverUnitsHeldByRatio()
+    {
+        const auto read = productFromJson(obj(R"({"id":9,"name":"Rice","units":[
+            {"id":3,"name":"box","ratio":12},{"id":1,"name":"bag","ratio":1},
+            {"id":2,"name":"pack","ratio":6}]})"));
+        QVERIFY(read);
+        QList<double> ratios;
+        for (const ProductUnit &u : read->units)
+            ratios << u.ratio;
+        QCOMPARE(ratios, (QList<double> {1, 6, 12}));
+        QCOMPARE(read->units.first().name, u"bag"_s);
     }
 
     // A barcode matches whole (trimmed, letter case ignored); the answer is a copy.

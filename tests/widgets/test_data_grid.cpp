@@ -414,6 +414,120 @@ private Q_SLOTS:
         selectLanguageProfile(u"fa"_s);
         loadLocalizedTexts(u"fa"_s);
     }
+
+    // Cell editing by keys: the current cell opens with its text selected, typing replaces it,
+    // Enter commits and moves right, past the row-action and read-only columns to the next
+    // row; Escape drops an edit; each commit is one change with its row and field, and an
+    // unchanged cell reports none.
+    void cellEditingByKeys()
+    {
+        DataGrid grid;
+        GridColumn actions = buildRowActionsGridColumn(GridRowAction::Delete);
+        GridColumn name {.field = u"name"_s, .title = u"Name"_s};
+        GridColumn ratio {.field = u"ratio"_s, .title = u"Ratio"_s, .type = GridColumnType::Number};
+        GridColumn code {.field = u"code"_s, .title = u"Code"_s, .editable = false};
+        grid.setColumns({actions, name, ratio, code});
+        grid.model()->setRows({{{u"name"_s, u"Tea"_s}, {u"ratio"_s, 1.0}, {u"code"_s, u"T"_s}},
+                               {{u"name"_s, u"Cup"_s}, {u"ratio"_s, 6.0}, {u"code"_s, u"C"_s}}});
+        QVERIFY(!(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable));
+        grid.setCellEditing(true);
+        QVERIFY(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+        QVERIFY(!(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!(grid.model()->flags(grid.model()->index(0, 3)) & Qt::ItemIsEditable));
+        grid.resize(800, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy changes(&grid, &DataGrid::cellChanged);
+
+        QVERIFY(grid.editCell(0, u"name"_s));
+        auto *editor = qobject_cast<QLineEdit *>(grid.cellEditor());
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        QTRY_COMPARE(editor->selectedText(), u"Tea"_s);
+        QTest::keyClicks(editor, u"Box"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(changes.size(), 1);
+        auto change = changes.at(0).at(0).value<GridCellChange>();
+        QCOMPARE(change.rowIndex, 0);
+        QCOMPARE(change.field, u"name"_s);
+        QCOMPARE(change.previous, QVariant(u"Tea"_s));
+        QCOMPARE(change.value, QVariant(u"Box"_s));
+        QCOMPARE(grid.view()->currentIndex(), grid.model()->index(0, 2));
+
+        editor = qobject_cast<QLineEdit *>(grid.cellEditor());
+        QVERIFY(editor);
+        QTRY_COMPARE(editor->selectedText(), toLocalDigits(currentProfile(), u"1"_s));
+        QTest::keyClicks(editor, u"12"_s);
+        QTest::keyClick(editor, Qt::Key_Enter);
+        QCOMPARE(changes.size(), 2);
+        change = changes.at(1).at(0).value<GridCellChange>();
+        QCOMPARE(change.field, u"ratio"_s);
+        QCOMPARE(change.value, QVariant(12.0));
+        QCOMPARE(grid.model()->displayedRow(0).value(u"ratio"_s), QVariant(12.0));
+        QCOMPARE(grid.view()->currentIndex(), grid.model()->index(1, 1)); // code is read-only
+
+        editor = qobject_cast<QLineEdit *>(grid.cellEditor());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return); // unchanged: no change
+        QCOMPARE(changes.size(), 2);
+        editor = qobject_cast<QLineEdit *>(grid.cellEditor());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, u"zz"_s);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(grid.model()->displayedRow(1).value(u"ratio"_s), QVariant(6.0));
+        // A number that is not one stays as typed, and calculations count it 0.
+        QVERIFY(grid.editCell(1, u"ratio"_s));
+        editor = qobject_cast<QLineEdit *>(grid.cellEditor());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, u"1.5.2"_s);
+        QTest::keyClick(editor, Qt::Key_Return); // the last editable cell: the edit ends
+        QCOMPARE(changes.size(), 3);
+        QCOMPARE(grid.model()->displayedRow(1).value(u"ratio"_s), QVariant(u"1.5.2"_s));
+        QCOMPARE(gridCellNumber(grid.model()->displayedRow(1).value(u"ratio"_s)), 0.0);
+    }
+
+    void cellNumbers_data()
+    {
+        QTest::addColumn<QVariant>("cell");
+        QTest::addColumn<double>("number");
+        QTest::newRow("empty") << QVariant() << 0.0;
+        QTest::newRow("number") << QVariant(12.5) << 12.5;
+        QTest::newRow("integer") << QVariant(7) << 7.0;
+        QTest::newRow("text") << QVariant(u"1,000.5"_s) << 1000.5;
+        QTest::newRow("Persian digits") << QVariant(u"۱۲"_s) << 12.0;
+        QTest::newRow("not a number") << QVariant(u"abc"_s) << 0.0;
+        QTest::newRow("two points") << QVariant(u"1.5.2"_s) << 0.0;
+    }
+    void cellNumbers()
+    {
+        QFETCH(QVariant, cell);
+        QFETCH(double, number);
+        QCOMPARE(gridCellNumber(cell), number);
+    }
+
+    // The cell-change operation announces a change only when asked; removing a row takes that
+    // row alone, its check mark with it.
+    void setCellAndRemoveRow()
+    {
+        GridModel model;
+        model.setColumns({{.field = u"id"_s}, {.field = u"amount"_s, .type = GridColumnType::Number,
+                           .footer = GridFooterKind::Sum}});
+        model.setRows(numberedRows(0, 4));
+        QSignalSpy changes(&model, &GridModel::cellChanged);
+        model.setCell(1, u"amount"_s, 10.0, false);
+        QCOMPARE(changes.size(), 0);
+        model.setCell(2, u"amount"_s, 20.0, true);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.at(0).at(0).value<GridCellChange>().previous, QVariant(2.0));
+        QCOMPARE(model.sum(1), 0.0 + 10 + 20 + 3);
+        model.setChecked(3, true);
+        model.removeDisplayedRow(1);
+        QCOMPARE(displayedIds(model), (QList<int> {0, 2, 3}));
+        QVERIFY(model.isChecked(2));
+        QVERIFY(!model.isChecked(1));
+        QCOMPARE(model.sum(1), 0.0 + 20 + 3);
+    }
 };
 
 QTEST_MAIN(TestDataGrid)

@@ -219,6 +219,15 @@ QList<qint64> ProductCatalog::categoryIdsOfGroup(qint64 groupId) const
 
 QList<Product> ProductCatalog::filter(const ProductListFilter &f, bool showNegative) const
 {
+    QList<Product> kept;
+    for (const Product *p : matching(f, showNegative))
+        kept.append(*p);
+    return kept;
+}
+
+QList<const Product *> ProductCatalog::matching(const ProductListFilter &f,
+                                                bool showNegative) const
+{
     const double limit = showNegative ? double(std::numeric_limits<qint64>::min()) : 0.0;
     QStringList words;
     for (const QString &w : f.contain.split(u' ', Qt::SkipEmptyParts))
@@ -227,7 +236,7 @@ QList<Product> ProductCatalog::filter(const ProductListFilter &f, bool showNegat
     if (f.groupId > 0)
         groupCategories = categoryIdsOfGroup(f.groupId);
 
-    QList<Product> kept;
+    QList<const Product *> kept;
     for (const Product &p : std::as_const(state().products)) {
         if (!(std::isnan(p.value) || p.value > limit))
             continue;
@@ -259,7 +268,7 @@ QList<Product> ProductCatalog::filter(const ProductListFilter &f, bool showNegat
             continue;
         if (f.activeOnly && !p.active)
             continue;
-        kept.append(p);
+        kept.append(&p);
     }
     return kept;
 }
@@ -267,24 +276,27 @@ QList<Product> ProductCatalog::filter(const ProductListFilter &f, bool showNegat
 ApiResult<QList<Product>> ProductCatalog::list(const ProductListFilter &f, SortFieldName sort,
                                                bool showNegative) const
 {
-    QList<Product> rows = filter(f, showNegative);
-    const auto less = [sort](const Product &a, const Product &b) {
+    // Sorted and cut as pointers: only the page's products are copied.
+    QList<const Product *> rows = matching(f, showNegative);
+    const auto less = [sort](const Product *a, const Product *b) {
         switch (sort) {
         case SortFieldName::id:
-            return a.id < b.id;
+            return a->id < b->id;
         case SortFieldName::name:
-            return a.name < b.name;
+            return a->name < b->name;
         case SortFieldName::updateDate:
             break;
         }
-        return a.updateDate < b.updateDate;
+        return a->updateDate < b->updateDate;
     };
-    std::stable_sort(rows.begin(), rows.end(), less);
+    if (!std::is_sorted(rows.cbegin(), rows.cend(), less))
+        std::stable_sort(rows.begin(), rows.end(), less);
     const qint64 take = std::max<qint64>(f.take, 0);
     const qint64 start = qint64(std::max(f.page, 1) - 1) * take;
-    if (start >= rows.size())
-        return ApiResultData<QList<Product>>(QList<Product>());
-    return ApiResultData<QList<Product>>(rows.mid(start, take));
+    QList<Product> page;
+    for (qint64 i = start; i < rows.size() && i < start + take; ++i)
+        page.append(*rows.at(i));
+    return ApiResultData<QList<Product>>(page);
 }
 
 ApiResult<Product> ProductCatalog::findByBarcode(const QString &barcode) const

@@ -58,6 +58,10 @@ public:
     ApiResult<Product> findByBarcode(const QString &barcode) const;
 
 private:
+    // The catalogue's products that the filter keeps, in catalogue order; valid until the
+    // catalogue next changes.
+    QList<const Product *> matching(const ProductListFilter &filter, bool showNegative) const;
+
     LocalDatabase *m_db;
 };
 
