@@ -160,6 +160,25 @@ RouteScreen opens(const QString &screen, QVariantMap arguments = {});
 // The value does not do for the screen: the error page says the route needs `expected`.
 RouteScreen needs(const QString &expected);
 
+// The screen of a route opened with an optional record id, handed to the page under the
+// argument's name when there is one.
+inline std::function<RouteScreen(const std::optional<qint64> &, bool)>
+opensWithId(const QString &screen, const QString &argument)
+{
+    return [screen, argument](const std::optional<qint64> &id, bool) {
+        QVariantMap arguments;
+        if (id)
+            arguments.insert(argument, *id);
+        return opens(screen, arguments);
+    };
+}
+
+// A rule that asks the same rights whatever the route's value.
+template<typename V> std::function<RouteAccess(const V &)> asking(RouteAccess access)
+{
+    return [access](const V &) { return access; };
+}
+
 // One route, with its value type erased: what the app lists and the router is built from.
 struct RouteDeclaration
 {

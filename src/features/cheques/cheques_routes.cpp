@@ -18,13 +18,7 @@ RouteDeclarations chequeRoutes()
                     return rights({{T::ChequeRec, createOrRead(id.has_value())}});
                 },
             .expected = u"id"_s,
-            .screen =
-                [](const RecordId &id, bool) {
-                    QVariantMap arguments;
-                    if (id)
-                        arguments.insert(u"chequeId"_s, *id);
-                    return opens(u"ChequeRecPage"_s, arguments);
-                },
+            .screen = opensWithId(u"ChequeRecPage"_s, u"chequeId"_s),
         }),
         declareRoute<RecordId>({
             .route = routes::chequePay,
@@ -34,13 +28,7 @@ RouteDeclarations chequeRoutes()
                     return rights({{T::ChequePay, createOrRead(id.has_value())}});
                 },
             .expected = u"id"_s,
-            .screen =
-                [](const RecordId &id, bool) {
-                    QVariantMap arguments;
-                    if (id)
-                        arguments.insert(u"chequeId"_s, *id);
-                    return opens(u"ChequePayPage"_s, arguments);
-                },
+            .screen = opensWithId(u"ChequePayPage"_s, u"chequeId"_s),
         }),
     };
 }

@@ -12,13 +12,7 @@ RouteDeclarations eventRoutes()
         declareRoute<RecordId>({
             .route = routes::chat,
             .expected = u"id"_s,
-            .screen =
-                [](const RecordId &id, bool) {
-                    QVariantMap arguments;
-                    if (id)
-                        arguments.insert(u"chatId"_s, *id);
-                    return opens(u"ChatPage"_s, arguments);
-                },
+            .screen = opensWithId(u"ChatPage"_s, u"chatId"_s),
         }),
         declareRoute<NoValue>({
             .route = routes::calendar,

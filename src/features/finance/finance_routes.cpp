@@ -13,10 +13,7 @@ RouteDeclarations financeRoutes()
     return {
         declareRoute<RecordId>({
             .route = routes::settlement,
-            .access =
-                [](const RecordId &) {
-                    return rights({{T::CashRecDoc, Act::FULL}});
-                },
+            .access = asking<RecordId>(rights({{T::CashRecDoc, Act::FULL}})),
             .expected = u"id"_s,
             .screen =
                 [](const RecordId &id, bool) {
@@ -28,25 +25,14 @@ RouteDeclarations financeRoutes()
         }),
         declareRoute<RecordId>({
             .route = routes::cash,
-            .access =
-                [](const RecordId &) {
-                    return rights({{T::CashRecDoc, Act::Read}, {T::CashPayDoc, Act::Read}});
-                },
+            .access
+            = asking<RecordId>(rights({{T::CashRecDoc, Act::Read}, {T::CashPayDoc, Act::Read}})),
             .expected = u"id"_s,
-            .screen =
-                [](const RecordId &id, bool) {
-                    QVariantMap arguments;
-                    if (id)
-                        arguments.insert(u"documentId"_s, *id);
-                    return opens(u"CashDocPage"_s, arguments);
-                },
+            .screen = opensWithId(u"CashDocPage"_s, u"documentId"_s),
         }),
         declareRoute<NoValue>({
             .route = routes::cashpay,
-            .access =
-                [](NoValue) {
-                    return rights({{T::CashPayDoc, Act::Create}});
-                },
+            .access = asking<NoValue>(rights({{T::CashPayDoc, Act::Create}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"CashDocPage"_s, {{u"receipt"_s, false}});
@@ -54,10 +40,7 @@ RouteDeclarations financeRoutes()
         }),
         declareRoute<NoValue>({
             .route = routes::cashrec,
-            .access =
-                [](NoValue) {
-                    return rights({{T::CashRecDoc, Act::Create}});
-                },
+            .access = asking<NoValue>(rights({{T::CashRecDoc, Act::Create}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"CashDocPage"_s, {{u"receipt"_s, true}});
@@ -65,25 +48,13 @@ RouteDeclarations financeRoutes()
         }),
         declareRoute<RecordId>({
             .route = routes::inout,
-            .access =
-                [](const RecordId &) {
-                    return rights({{T::Income, Act::Read}, {T::Outgo, Act::Read}});
-                },
+            .access = asking<RecordId>(rights({{T::Income, Act::Read}, {T::Outgo, Act::Read}})),
             .expected = u"id"_s,
-            .screen =
-                [](const RecordId &id, bool) {
-                    QVariantMap arguments;
-                    if (id)
-                        arguments.insert(u"documentId"_s, *id);
-                    return opens(u"InOutPage"_s, arguments);
-                },
+            .screen = opensWithId(u"InOutPage"_s, u"documentId"_s),
         }),
         declareRoute<NoValue>({
             .route = routes::income,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Income, Act::Create}});
-                },
+            .access = asking<NoValue>(rights({{T::Income, Act::Create}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"InOutPage"_s, {{u"income"_s, true}});
@@ -91,10 +62,7 @@ RouteDeclarations financeRoutes()
         }),
         declareRoute<NoValue>({
             .route = routes::outgo,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Outgo, Act::Create}});
-                },
+            .access = asking<NoValue>(rights({{T::Outgo, Act::Create}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"InOutPage"_s, {{u"income"_s, false}});
@@ -126,33 +94,15 @@ RouteDeclarations financeRoutes()
         }),
         declareRoute<RecordId>({
             .route = routes::bankAccounts,
-            .access =
-                [](const RecordId &) {
-                    return rights({{T::BankAccounts, Act::Read}});
-                },
+            .access = asking<RecordId>(rights({{T::BankAccounts, Act::Read}})),
             .expected = u"id"_s,
-            .screen =
-                [](const RecordId &id, bool) {
-                    QVariantMap arguments;
-                    if (id)
-                        arguments.insert(u"bankAccountId"_s, *id);
-                    return opens(u"BankAccountsRoutePage"_s, arguments);
-                },
+            .screen = opensWithId(u"BankAccountsRoutePage"_s, u"bankAccountId"_s),
         }),
         declareRoute<RecordId>({
             .route = routes::cashbox,
-            .access =
-                [](const RecordId &) {
-                    return rights({{T::CashBox, Act::Read}});
-                },
+            .access = asking<RecordId>(rights({{T::CashBox, Act::Read}})),
             .expected = u"id"_s,
-            .screen =
-                [](const RecordId &id, bool) {
-                    QVariantMap arguments;
-                    if (id)
-                        arguments.insert(u"cashBoxId"_s, *id);
-                    return opens(u"CashboxPage"_s, arguments);
-                },
+            .screen = opensWithId(u"CashboxPage"_s, u"cashBoxId"_s),
         }),
         // The document history hands over the plan's number: it is the same id as text.
         declareRoute<PlanId>({
@@ -175,18 +125,12 @@ RouteDeclarations financeRoutes()
         }),
         declareRoute<NoValue>({
             .route = routes::instalmentlist,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Instalment, Act::Read}});
-                },
+            .access = asking<NoValue>(rights({{T::Instalment, Act::Read}})),
             .screen = [](NoValue, bool) { return opens(u"InstalmentListPage"_s); },
         }),
         declareRoute<NoValue>({
             .route = routes::instalmentitemslist,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Instalment, Act::Read}});
-                },
+            .access = asking<NoValue>(rights({{T::Instalment, Act::Read}})),
             .screen = [](NoValue, bool) { return opens(u"InstalmentItemsListPage"_s); },
         }),
     };

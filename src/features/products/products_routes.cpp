@@ -22,10 +22,7 @@ RouteDeclarations productRoutes()
     return {
         declareRoute<NoValue>({
             .route = routes::CategoryList,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Product, Act::Read}});
-                },
+            .access = asking<NoValue>(rights({{T::Product, Act::Read}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(

@@ -12,10 +12,7 @@ RouteDeclarations reportRoutes()
     return {
         declareRoute<NoValue>({
             .route = routes::reportTrans,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Customer, Act::FULL}});
-                },
+            .access = asking<NoValue>(rights({{T::Customer, Act::FULL}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"AccountTurnoverReportPage"_s, {{u"standAlone"_s, true}});
@@ -34,10 +31,7 @@ RouteDeclarations reportRoutes()
         }),
         declareRoute<NoValue>({
             .route = routes::orderItemsReport,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Product, Act::FULL}});
-                },
+            .access = asking<NoValue>(rights({{T::Product, Act::FULL}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"OrderItemsReportPage"_s,
@@ -47,10 +41,7 @@ RouteDeclarations reportRoutes()
         declareRoute<NoValue>({
             .route = routes::orderItemsAggReport,
             .path = u"/OrderItemsAggReport"_s,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Product, Act::FULL}});
-                },
+            .access = asking<NoValue>(rights({{T::Product, Act::FULL}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"OrderItemsAggReportPage"_s,
@@ -59,10 +50,7 @@ RouteDeclarations reportRoutes()
         }),
         declareRoute<NoValue>({
             .route = routes::ordersReport,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Product, Act::FULL}});
-                },
+            .access = asking<NoValue>(rights({{T::Product, Act::FULL}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"OrdersReportPage"_s, {{u"standAlone"_s, true}});
@@ -70,10 +58,7 @@ RouteDeclarations reportRoutes()
         }),
         declareRoute<NoValue>({
             .route = routes::chequeRecReport,
-            .access =
-                [](NoValue) {
-                    return rights({{T::ChequeRec, Act::FULL}});
-                },
+            .access = asking<NoValue>(rights({{T::ChequeRec, Act::FULL}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"ChequeRecReportPage"_s, {{u"standAlone"_s, true}});
@@ -92,10 +77,7 @@ RouteDeclarations reportRoutes()
         }),
         declareRoute<NoValue>({
             .route = routes::reportCardex,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Product, Act::FULL}});
-                },
+            .access = asking<NoValue>(rights({{T::Product, Act::FULL}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"CardexReportPage"_s, {{u"standAlone"_s, true}});
@@ -103,10 +85,7 @@ RouteDeclarations reportRoutes()
         }),
         declareRoute<NoValue>({
             .route = routes::reportStock,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Product, Act::FULL}});
-                },
+            .access = asking<NoValue>(rights({{T::Product, Act::FULL}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"StockReportPage"_s, {{u"standAlone"_s, true}});
@@ -114,10 +93,7 @@ RouteDeclarations reportRoutes()
         }),
         declareRoute<NoValue>({
             .route = routes::reportHistory,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Flags, Act::Read, true}});
-                },
+            .access = asking<NoValue>(rights({{T::Flags, Act::Read, true}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"DailyHistoryReportPage"_s, {{u"standAlone"_s, true}});

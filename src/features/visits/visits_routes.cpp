@@ -36,10 +36,7 @@ RouteDeclarations visitRoutes()
         }),
         declareRoute<RecordId>({
             .route = routes::distribution,
-            .access =
-                [](const RecordId &) {
-                    return rights({{T::Distribution, Act::FULL}});
-                },
+            .access = asking<RecordId>(rights({{T::Distribution, Act::FULL}})),
             .expected = u"id"_s,
             .screen =
                 [](const RecordId &id, bool) {
@@ -52,10 +49,7 @@ RouteDeclarations visitRoutes()
         declareRoute<NoValue>({
             .route = routes::distributionList,
             .path = u"/distributionlist"_s,
-            .access =
-                [](NoValue) {
-                    return rights({{T::Distribution, Act::FULL}});
-                },
+            .access = asking<NoValue>(rights({{T::Distribution, Act::FULL}})),
             .screen = [](NoValue, bool) { return opens(u"DistributionListPage"_s); },
         }),
         declareRoute<NoValue>({
