@@ -22,24 +22,8 @@ using namespace kv;
 
 Q_DECLARE_METATYPE(kv::Tr)
 
-namespace {
-
-QJsonArray serverRows(const test::PeerServer &peer, const QString &path)
-{
-    return peer.control({{u"rows"_s, path}}).value(u"rows"_s).toArray();
-}
-
-// How many rows of the server carry this value under `key`.
-int serverCount(const test::PeerServer &peer, const QString &path, const QString &key,
-                const QJsonValue &value)
-{
-    int n = 0;
-    for (const QJsonValue &row : serverRows(peer, path))
-        n += row.toObject().value(key) == value ? 1 : 0;
-    return n;
-}
-
-} // namespace
+using test::serverCount;
+using test::serverRows;
 
 class TestOfflineSync : public QObject
 {

@@ -20,10 +20,7 @@ using namespace kv;
 
 namespace {
 
-QJsonArray serverRows(const test::PeerServer &peer, const QString &path)
-{
-    return peer.control({{u"rows"_s, path}}).value(u"rows"_s).toArray();
-}
+using test::serverRows;
 
 // The server's settlements of one reference.
 QList<QJsonObject> settlementsOf(const test::PeerServer &peer, qint64 refID)

@@ -216,12 +216,7 @@ public:
     }
 
     // The rows of a collection of the server's store.
-    QJsonArray serverRows(const QString &path) const
-    {
-        return peer.control({{QStringLiteral("rows"), path}})
-            .value(QStringLiteral("rows"))
-            .toArray();
-    }
+    QJsonArray serverRows(const QString &path) const { return test::serverRows(peer, path); }
 
     static void retype(QLineEdit *field, const QString &text)
     {

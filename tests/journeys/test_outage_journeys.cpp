@@ -25,10 +25,7 @@ namespace {
 int serverCount(const test::Journey &j, const QString &path, const QString &key,
                 const QJsonValue &value)
 {
-    int n = 0;
-    for (const QJsonValue &row : j.serverRows(path))
-        n += row.toObject().value(key) == value ? 1 : 0;
-    return n;
+    return test::serverCount(j.peer, path, key, value);
 }
 
 // The server's invoice made from the one saved here, by its description.

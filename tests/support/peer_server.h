@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -151,5 +152,21 @@ private:
     int m_port = 0;
     QString m_error;
 };
+
+// The rows of a collection of the server's store ("orders", "accounting.settlements", …).
+inline QJsonArray serverRows(const PeerServer &peer, const QString &path)
+{
+    return peer.control({{QStringLiteral("rows"), path}}).value(QStringLiteral("rows")).toArray();
+}
+
+// How many rows of the server's collection carry this value under `key`.
+inline int serverCount(const PeerServer &peer, const QString &path, const QString &key,
+                       const QJsonValue &value)
+{
+    int n = 0;
+    for (const QJsonValue &row : serverRows(peer, path))
+        n += row.toObject().value(key) == value ? 1 : 0;
+    return n;
+}
 
 } // namespace kv::test

@@ -80,11 +80,6 @@ struct SyncFaultReport
     }
 };
 
-inline QJsonArray serverRows(const PeerServer &peer, const QString &path)
-{
-    return peer.control({{QStringLiteral("rows"), path}}).value(QStringLiteral("rows")).toArray();
-}
-
 // The rows whose `key` holds this text.
 inline QList<QJsonObject> rowsWith(const QJsonArray &rows, const QString &key, const QString &text)
 {
