@@ -7,7 +7,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "models/model_context.h"
-#include "widgets/page_title_bar.h"
+#include "features/page_title.h"
 #include "widgets/image_with_action_button.h"
 #include "widgets/network_image.h"
 #include "features/tile_button.h"
@@ -128,10 +128,9 @@ InvoiceSettingsPage::InvoiceSettingsPage(const PageContext &context, QWidget *pa
     // The printed invoice reads right to left, and so does the screen that shapes it.
     setLayoutDirection(Qt::RightToLeft);
     auto *layout = new QVBoxLayout(this);
-    const PageTitleBar bar
-        = makePageTitleBar(Tr {u"ڕێکخستنی فاکتورە"_s, u"تنظیم فاکتور"_s, u"inviceSetiing"_s});
-    connect(bar.back, &QToolButton::clicked, this, &InvoiceSettingsPage::save);
-    layout->addLayout(bar.layout);
+    // Back saves, as Escape does, and the save leaves.
+    layout->addWidget(routePageTitle(
+        context, Tr {u"ڕێکخستنی فاکتورە"_s, u"تنظیم فاکتور"_s, u"inviceSetiing"_s}, this));
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
