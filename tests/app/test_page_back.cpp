@@ -42,6 +42,7 @@ private Q_SLOTS:
         QTest::newRow("about") << u"about"_s << QVariant();
         QTest::newRow("pending route") << u"cashrec"_s << QVariant();
         QTest::newRow("access editor, first step") << u"roles"_s << QVariant();
+        QTest::newRow("print settings") << u"invoceSettings"_s << QVariant();
         // No server answers here: the account loads, then shows its error.
         QTest::newRow("existing account, loading or failed")
             << u"signUpInfo"_s << QVariant::fromValue([] {
