@@ -19,6 +19,7 @@
 #include "widgets/error_message_dialog.h"
 #include "widgets/item_list_sheet.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
@@ -152,9 +153,27 @@ QWidget *InvoiceSettingsPage::control(const QString &name) const
 
 void InvoiceSettingsPage::refresh()
 {
+    // A template or size chosen changes every value of the page, so it is built again; the
+    // control in use (the nearest named one around the focus) takes the focus back, and the
+    // keyboard stays where it was.
+    QString focused;
+    int focusedPart = -1;
+    if (QWidget *now = QApplication::focusWidget(); now && isAncestorOf(now)) {
+        QWidget *named = now;
+        while (named != this && named->objectName().isEmpty())
+            named = named->parentWidget();
+        if (named != this) {
+            focused = named->objectName();
+            focusedPart = int(named->findChildren<QWidget *>().indexOf(now));
+        }
+    }
     const int at = m_scroll->verticalScrollBar()->value();
     build();
     m_scroll->verticalScrollBar()->setValue(at);
+    if (QWidget *again = focused.isEmpty() ? nullptr : control(focused)) {
+        const QList<QWidget *> parts = again->findChildren<QWidget *>();
+        (focusedPart >= 0 && focusedPart < parts.size() ? parts.at(focusedPart) : again)->setFocus();
+    }
 }
 
 void InvoiceSettingsPage::showError(const QString &error)
