@@ -68,9 +68,11 @@
 // currentGraphQLClient(), the local database through the local stores, the logger through
 // the log functions. The signed-in user is still read two ways: currentUser() with the
 // global hasAccess (the route check, the settings, the print settings) and
-// currentUserAccess(scope) (the menus, the account pages, the history), which a test sets
-// both of. The route check stays on the first because UserAccess::hasAccess has no
-// "adminOnly" question (a right only ADMIN holds), which some routes ask.
+// currentUserAccess(scope) (the menus, the account pages, the history). The second gives
+// the services' userAccess where a test or the app sets it, else the first, so a test that
+// only signs a user in sees one user everywhere. The route check stays on the first
+// because UserAccess::hasAccess has no "adminOnly" question (a right only ADMIN holds),
+// which some routes ask.
 
 #include "models/api_result.h"
 #include "models/enums.h"
@@ -164,8 +166,8 @@ struct FeatureServices
 
 extern const Provider<FeatureServices> featureServicesProvider;
 
-// The access of a scope: the services' userAccess, else the guest of the current edition
-// with no rights.
+// The access of a scope: the services' userAccess, else the signed-in user (currentUser())
+// with the rights table (hasAccess).
 UserAccess currentUserAccess(ProviderContainer &scope);
 
 } // namespace kv
