@@ -1,5 +1,6 @@
 #include "features/feature_pages.h"
 
+#include "api/access_rights.h"
 #include "core/language_profile.h"
 
 using namespace Qt::StringLiterals;
@@ -14,7 +15,9 @@ UserAccess currentUserAccess(ProviderContainer &scope)
     const FeatureServices services = scope.read(featureServicesProvider);
     if (services.userAccess)
         return services.userAccess();
-    return {currentProfile().editionCode, AppRoles::GUEST, {}};
+    // The session's user and the rights table, as the route check reads them.
+    return {currentProfile().editionCode, currentUser().appRole,
+            [](TransType part, Act act) { return hasAccess(part, act); }};
 }
 
 } // namespace kv

@@ -31,7 +31,8 @@
 //    every open page) the same state, what the user typed and has not yet saved included
 //    (ProfileFormState::keepTyped, SettingsState::keepTyped). Two pages of one route on the
 //    stack have a state each. A state the whole run shares is a provider of its feature
-//    (signInStateProvider, historyFilterProvider). Record data comes from repositories
+//    (signInStateProvider, historyFilterProvider). MoreMenuState and HistoryPageState are
+//    still members of their pages, made again at each build. Record data comes from repositories
 //    (src/api); a record reader takes what it needs (price type, reserved mode) as arguments.
 // 4. The page is a QWidget built in code over that state. It watches and listens with
 //    itself as context (`scope->watch(provider, this, ...)`), so its subscriptions end, and
@@ -39,12 +40,23 @@
 //    read while building; never keep a translated text in a static. Lay out with layouts in
 //    the profile's direction, labels of a form in one column (QFormLayout); Tab follows the
 //    reading order, Enter confirms, Escape backs out (a page that must decide itself
-//    implements BackHandler). A routed page's title bar is routePageTitle (page_title.h),
-//    whose back control does with the mouse what Escape does (settings, about, the pending
-//    page); the profile form, the access editor and the print settings still build theirs
-//    with makePageTitleBar. Loading still takes several shapes (AsyncValueView for the
-//    account page, the history's own pages and error line, the settings' refreshers): follow
-//    the nearest neighbour.
+//    implements BackHandler). A page's title bar is routePageTitle (page_title.h), whose back
+//    control does with the mouse what Escape does (through the page's BackHandler, else to
+//    the page below); a part that decides itself where back leads (the profile form, shown in
+//    two pages) uses pageTitleBar with that action. A change updates the controls it
+//    concerns rather than building the page again, so the keyboard focus stays (the history
+//    filter dialog: HistoryFilterView::showSubKinds, showCustomer); the print settings, where a
+//    template chosen changes every value, still build again and give the focus back to the
+//    control in use.
+//    Loading: what a page loads is an AsyncValue shown by an AsyncValueView
+//    (async_value_view.h): progress while it loads, the builder's widget for the data, and
+//    for an error the LoadErrorPanel, its reason and "Retry", when the view has setRetry
+//    (the page's refresh); a view without a retry, as in a dialog, reports the error in a
+//    snack bar and leaves. A page that keeps its data on screen while a further part fails
+//    (the history's next page) lays a LoadErrorPanel over that data. The account page
+//    (SignUpInfoPage) is the model; while it loads or shows an error it keeps a title bar
+//    with the way back. Settings and the "more" menu read in-memory values and the local
+//    database synchronously, and have no loading state.
 //    What a screen needs from the layers above the features (the sign-in, the access
 //    rights) is a function of FeatureServices, which the app fills once.
 // 5. Tests go in tests/features/<feature>/test_*.cpp: the state first, then the page under
@@ -54,9 +66,13 @@
 // Process-wide objects are reached one way each: the settings through appSettingsProvider
 // of the scope, the language profile through currentProfile(), the GraphQL client through
 // currentGraphQLClient(), the local database through the local stores, the logger through
-// the log functions. The signed-in user is still read two ways: currentUser() (the route
-// check, the settings) and currentUserAccess(scope) (the menus, the account pages), which a
-// test sets both of.
+// the log functions. The signed-in user is still read two ways: currentUser() with the
+// global hasAccess (the route check, the settings, the print settings) and
+// currentUserAccess(scope) (the menus, the account pages, the history). The second gives
+// the services' userAccess where a test or the app sets it, else the first, so a test that
+// only signs a user in sees one user everywhere. The route check stays on the first
+// because UserAccess::hasAccess has no "adminOnly" question (a right only ADMIN holds),
+// which some routes ask.
 
 #include "models/api_result.h"
 #include "models/enums.h"
@@ -150,8 +166,8 @@ struct FeatureServices
 
 extern const Provider<FeatureServices> featureServicesProvider;
 
-// The access of a scope: the services' userAccess, else the guest of the current edition
-// with no rights.
+// The access of a scope: the services' userAccess, else the signed-in user (currentUser())
+// with the rights table (hasAccess).
 UserAccess currentUserAccess(ProviderContainer &scope);
 
 } // namespace kv

@@ -1,11 +1,14 @@
 #include "widgets/async_value_view.h"
 
 #include "core/texts.h"
+#include "widgets/icons.h"
 #include "widgets/messages.h"
 #include "widgets/widget_style.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QTimer>
@@ -14,6 +17,38 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+LoadErrorPanel::LoadErrorPanel(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(u"loadError"_s);
+    setProperty("kvRole", u"card"_s);
+    auto *column = new QVBoxLayout(this);
+    m_text = new QLabel(this);
+    m_text->setObjectName(u"errorText"_s);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_retry = new QPushButton(namedIcon(u"view-refresh"_s),
+                              Tr {u"هەوڵدانەوە"_s, u"تلاش دوباره"_s, u"Retry"_s}, this);
+    m_retry->setObjectName(u"retry"_s);
+    connect(m_retry, &QPushButton::clicked, this, &LoadErrorPanel::retryRequested);
+    column->addWidget(m_text);
+    column->addWidget(m_retry, 0, Qt::AlignCenter);
+    hide();
+}
+
+void LoadErrorPanel::setError(const QString &text)
+{
+    m_text->setText(text);
+    setVisible(!text.isEmpty());
+    if (!text.isEmpty())
+        raise();
+}
+
+QString LoadErrorPanel::errorText() const
+{
+    return isHidden() ? QString() : m_text->text();
+}
 
 AsyncValueViewBase::AsyncValueViewBase(QWidget *parent)
     : QWidget(parent)
@@ -30,8 +65,22 @@ AsyncValueViewBase::AsyncValueViewBase(QWidget *parent)
     centre->addWidget(busy, 0, Qt::AlignCenter);
     centre->addStretch();
     m_empty = new QWidget(this);
+    // Centred on a page of its own, so the stack's showing it is what makes it visible.
+    auto *errorPage = new QWidget(this);
+    auto *errorCentre = new QVBoxLayout(errorPage);
+    m_errorPanel = new LoadErrorPanel(errorPage);
+    errorCentre->addStretch();
+    errorCentre->addWidget(m_errorPanel, 0, Qt::AlignCenter);
+    errorCentre->addStretch();
+    connect(m_errorPanel, &LoadErrorPanel::retryRequested, this, [this] {
+        if (m_retry) {
+            const std::function<void()> retry = m_retry;
+            retry();
+        }
+    });
     m_stack->addWidget(m_progress);
     m_stack->addWidget(m_empty);
+    m_stack->addWidget(errorPage);
     m_stack->setCurrentWidget(m_progress);
 }
 
@@ -40,9 +89,20 @@ bool AsyncValueViewBase::isShowingProgress() const
     return m_stack->currentWidget() == m_progress;
 }
 
+bool AsyncValueViewBase::isShowingError() const
+{
+    return m_stack->currentWidget() == m_errorPanel->parentWidget();
+}
+
+QString AsyncValueViewBase::errorText() const
+{
+    return isShowingError() ? m_errorPanel->errorText() : QString();
+}
+
 void AsyncValueViewBase::showProgress()
 {
     m_stack->setCurrentWidget(m_progress);
+    Q_EMIT stateShown();
 }
 
 void AsyncValueViewBase::showContent(QWidget *content)
@@ -54,15 +114,23 @@ void AsyncValueViewBase::showContent(QWidget *content)
     m_content = content;
     if (!content) {
         m_stack->setCurrentWidget(m_empty);
-        return;
+    } else {
+        m_stack->addWidget(content);
+        m_stack->setCurrentWidget(content);
     }
-    m_stack->addWidget(content);
-    m_stack->setCurrentWidget(content);
+    Q_EMIT stateShown();
 }
 
 void AsyncValueViewBase::showError(const QString &text)
 {
+    if (m_retry) {
+        m_errorPanel->setError(text);
+        m_stack->setCurrentWidget(m_errorPanel->parentWidget());
+        Q_EMIT stateShown();
+        return;
+    }
     m_stack->setCurrentWidget(m_empty);
+    Q_EMIT stateShown();
     QTimer::singleShot(0, this, [this, text] { reportError(text); });
 }
 

@@ -37,14 +37,24 @@ private Q_SLOTS:
     void backControlLeavesThePage_data()
     {
         QTest::addColumn<QString>("route");
-        QTest::newRow("settings") << u"setting"_s;
-        QTest::newRow("about") << u"about"_s;
-        QTest::newRow("pending route") << u"cashrec"_s;
-        QTest::newRow("access editor, first step") << u"roles"_s;
+        QTest::addColumn<QVariant>("extra");
+        QTest::newRow("settings") << u"setting"_s << QVariant();
+        QTest::newRow("about") << u"about"_s << QVariant();
+        QTest::newRow("pending route") << u"cashrec"_s << QVariant();
+        QTest::newRow("access editor, first step") << u"roles"_s << QVariant();
+        QTest::newRow("print settings") << u"invoceSettings"_s << QVariant();
+        // No server answers here: the account loads, then shows its error.
+        QTest::newRow("existing account, loading or failed")
+            << u"signUpInfo"_s << QVariant::fromValue([] {
+                   Customer c;
+                   c.id = 3;
+                   return c;
+               }());
     }
     void backControlLeavesThePage()
     {
         QFETCH(QString, route);
+        QFETCH(QVariant, extra);
         FeatureServices services;
         services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
         test::FeatureFixture f(services);
@@ -52,7 +62,7 @@ private Q_SLOTS:
         MainWindow window(router.get(), f.scope.get(), appPages());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        router->pushNamed(route);
+        router->pushNamed(route, {}, extra);
         QCOMPARE(router->current().name, route);
         auto *back = window.currentPage()->findChild<QToolButton *>(u"back"_s);
         QVERIFY(back);

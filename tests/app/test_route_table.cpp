@@ -98,6 +98,24 @@ private Q_SLOTS:
         AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticated);
     }
 
+    // A scope whose services give no access reads the session's user and rights table, as
+    // the route check does, so a test that signs a user in sees the same on both.
+    void accessOfAScopeFollowsTheSession()
+    {
+        initDefaultAccessMap();
+        test::FeatureFixture f;
+        for (AppRoles role : allRoles) {
+            signInAs(role);
+            const UserAccess access = currentUserAccess(*f.scope);
+            QCOMPARE(access.role, role);
+            QVERIFY(access.hasAccess);
+            for (const auto &[part, act] : {std::pair {TransType::Sell, Act::Create},
+                                            std::pair {TransType::Product, Act::FULL}})
+                QCOMPARE(access.hasAccess(part, act), hasAccess(part, act));
+        }
+        signInAs(AppRoles::GUEST);
+    }
+
     void table()
     {
         const auto routes = appRouteTable();

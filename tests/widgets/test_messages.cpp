@@ -225,6 +225,36 @@ private Q_SLOTS:
         QCOMPARE(router.current().name, u"detail"_s);
     }
 
+    // With a retry, an error stays in the view as its reason and "Retry", which loads again;
+    // nothing is left and no snack bar shows.
+    void asyncViewErrorWithRetryLoadsAgain()
+    {
+        QWidget *window = windowOfWidth(800);
+        auto *view = new kv::AsyncValueView<int>(
+            [](const int &, QWidget *parent) { return new QLabel(u"ok"_s, parent); }, window);
+        view->resize(600, 400);
+        view->show();
+        int retried = 0;
+        view->setRetry([view, &retried] {
+            ++retried;
+            view->setValue(kv::AsyncValue<int>::loading());
+        });
+        QSignalSpy reported(view, &kv::AsyncValueViewBase::errorReported);
+        view->setValue(kv::AsyncValue<int>::error(u"خطای سرور"_s));
+        QVERIFY(view->isShowingError());
+        QCOMPARE(view->errorText(), u"خطای سرور"_s);
+        QVERIFY(view->errorPanel()->retryButton()->isVisible());
+        QTest::mouseClick(view->errorPanel()->retryButton(), Qt::LeftButton);
+        QCOMPARE(retried, 1);
+        QVERIFY(view->isShowingProgress());
+        QVERIFY(view->errorText().isEmpty());
+        view->setValue(kv::AsyncValue<int>::data(1));
+        QVERIFY(qobject_cast<QLabel *>(view->content()));
+        QTest::qWait(20);
+        QCOMPARE(reported.size(), 0);
+        QVERIFY(!Messenger::of(window)->currentSnackBar());
+    }
+
     // Inside a dialog without a router, the error closes that dialog.
     void asyncViewErrorClosesItsDialog()
     {

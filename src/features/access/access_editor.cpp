@@ -7,7 +7,7 @@
 #include "features/page_state.h"
 #include "features/role_names.h"
 #include "features/tile_button.h"
-#include "widgets/page_title_bar.h"
+#include "features/page_title.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
@@ -176,11 +176,10 @@ AccessEditorPage::AccessEditorPage(const PageContext &context, AccessStore store
     setLayoutDirection(currentProfile().textDirection);
     auto *outer = new QVBoxLayout(this);
 
-    const PageTitleBar bar = makePageTitleBar(titleText());
-    m_back = bar.back;
-    // On the first step it leaves the page, as Escape does.
-    connect(bar.back, &QToolButton::clicked, this, &AccessEditorPage::handleBack);
-    outer->addLayout(bar.layout);
+    // On the first step it leaves the page, as Escape does; on the others it steps back.
+    QWidget *bar = routePageTitle(context, titleText(), this);
+    m_back = bar->findChild<QToolButton *>(u"back"_s);
+    outer->addWidget(bar);
 
     auto *centre = new QHBoxLayout;
     auto *body = new QWidget;

@@ -7,6 +7,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/page_state.h"
+#include "features/page_title.h"
 #include "features/role_names.h"
 #include "features/routes.h"
 #include "widgets/form_fields.h"
@@ -19,7 +20,6 @@
 #include "widgets/image_with_action_button.h"
 #include "widgets/messages.h"
 #include "widgets/network_image.h"
-#include "widgets/page_title_bar.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -74,10 +74,14 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    const PageTitleBar bar = makePageTitleBar(m_state->title());
-    bar.layout->setContentsMargins(8, 8, 12, 8);
-    connect(bar.back, &QToolButton::clicked, this, &ProfileForm::backRequested);
-    outer->addLayout(bar.layout);
+    // The form stands in more than one page: each says where back leads.
+    const QPointer<ProfileForm> self(this);
+    QWidget *bar = pageTitleBar(m_state->title(), [self] {
+        if (self)
+            Q_EMIT self->backRequested();
+    });
+    bar->layout()->setContentsMargins(8, 8, 12, 8);
+    outer->addWidget(bar);
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

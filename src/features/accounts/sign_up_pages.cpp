@@ -5,6 +5,7 @@
 #include "core/language_profile.h"
 #include "features/accounts/profile_form.h"
 #include "features/navigation.h"
+#include "features/page_title.h"
 #include "features/routes.h"
 #include "widgets/async_value_view.h"
 
@@ -105,6 +106,10 @@ SignUpInfoPage::SignUpInfoPage(const PageContext &context, qint64 customerId, Ac
     setLayoutDirection(currentProfile().textDirection);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The form has a title bar of its own; until it stands (loading, an error) this one
+    // gives the way back.
+    m_waitingBar = routePageTitle(context, Tr {u"بهكارهێنهر"_s, u"کاربر"_s, u"Profile"_s}, this);
+    layout->addWidget(m_waitingBar);
     auto *view = new AsyncValueView<AccountOfCustomer>([this](const AccountOfCustomer &account,
                                                               QWidget *parent) -> QWidget * {
         auto *form
@@ -115,7 +120,10 @@ SignUpInfoPage::SignUpInfoPage(const PageContext &context, qint64 customerId, Ac
         return form;
     });
     m_view = view;
-    layout->addWidget(view);
+    view->setRetry([this] { refresh(); });
+    connect(view, &AsyncValueViewBase::stateShown, this,
+            [this] { m_waitingBar->setVisible(!form()); });
+    layout->addWidget(view, 1);
     refresh();
 }
 

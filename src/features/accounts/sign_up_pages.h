@@ -65,6 +65,7 @@ private:
     AccountLoader m_loader;
     ProfileOperations m_operations;
     AsyncValueViewBase *m_view = nullptr;
+    QWidget *m_waitingBar = nullptr;
 };
 
 } // namespace kv

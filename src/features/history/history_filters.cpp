@@ -229,7 +229,7 @@ HistoryFilterView::HistoryFilterView(const PageContext &context, TransListFilter
     scroll->setWidget(m_body);
     layout->addWidget(scroll, 1);
     new QVBoxLayout(m_body);
-    rebuild();
+    build();
 }
 
 void HistoryFilterView::chooseKinds(MainFilterType main, SubFilterType sub)
@@ -244,7 +244,7 @@ QCoro::Task<void> HistoryFilterView::pickHistoryFilterCustomer(bool clear)
     const QPointer<HistoryFilterView> self(this);
     if (clear) {
         setHistoryCustomer(*m_filter, std::nullopt);
-        rebuild();
+        showCustomer();
         co_return;
     }
     const FeatureServices services = m_context.scope->read(featureServicesProvider);
@@ -255,7 +255,7 @@ QCoro::Task<void> HistoryFilterView::pickHistoryFilterCustomer(bool clear)
     if (!self || !customer)
         co_return;
     setHistoryCustomer(*m_filter, customer);
-    rebuild();
+    showCustomer();
 }
 
 QCoro::Task<void> HistoryFilterView::pickHistoryFilterProfile(bool clear)
@@ -263,7 +263,7 @@ QCoro::Task<void> HistoryFilterView::pickHistoryFilterProfile(bool clear)
     const QPointer<HistoryFilterView> self(this);
     if (clear) {
         setHistoryProfile(*m_filter, std::nullopt);
-        rebuild();
+        showProfile();
         co_return;
     }
     QCoro::Task<std::optional<Profile>> picking = pickProfile(this);
@@ -271,7 +271,7 @@ QCoro::Task<void> HistoryFilterView::pickHistoryFilterProfile(bool clear)
     if (!self || !profile)
         co_return;
     setHistoryProfile(*m_filter, profile);
-    rebuild();
+    showProfile();
 }
 
 void HistoryFilterView::confirm()
@@ -280,16 +280,9 @@ void HistoryFilterView::confirm()
     DialogRoute::closeWith(this, true);
 }
 
-void HistoryFilterView::rebuild()
+void HistoryFilterView::build()
 {
     auto *column = static_cast<QVBoxLayout *>(m_body->layout());
-    while (QLayoutItem *item = column->takeAt(0))
-        delete item;
-    // Later: the control that asked for the rebuild may still be in its own signal.
-    for (QWidget *w : m_body->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        w->hide();
-        w->deleteLater();
-    }
     column->setContentsMargins(20, 0, 20, 100);
     // A centred column of at most 500 pixels, as wide as that when there is room.
     auto *inner = new QWidget;
@@ -311,20 +304,18 @@ void HistoryFilterView::rebuild()
     for (int i = 0; i <= int(MainFilterType::INOUT); ++i)
         mainBox->addItem(mainKindText(MainFilterType(i)), i);
     mainBox->setCurrentIndex(int(m_main));
-    auto *subBox = new QComboBox;
-    subBox->setObjectName(u"subKind"_s);
-    for (SubFilterType sub : subFilterTypesOf(m_main))
-        subBox->addItem(subKindText(sub), int(sub));
-    subBox->setCurrentIndex(subBox->findData(int(m_sub)));
+    m_subBox = new QComboBox;
+    m_subBox->setObjectName(u"subKind"_s);
+    showSubKinds();
     connect(mainBox, &QComboBox::activated, this, [this, mainBox](int index) {
         chooseKinds(MainFilterType(mainBox->itemData(index).toInt()), SubFilterType::ALL);
-        later(this, [this] { rebuild(); });
+        showSubKinds();
     });
-    connect(subBox, &QComboBox::activated, this, [this, subBox](int index) {
-        chooseKinds(m_main, SubFilterType(subBox->itemData(index).toInt()));
+    connect(m_subBox, &QComboBox::activated, this, [this](int index) {
+        chooseKinds(m_main, SubFilterType(m_subBox->itemData(index).toInt()));
     });
     kinds->addRow(Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s}, mainBox);
-    kinds->addRow(QString(), subBox);
+    kinds->addRow(QString(), m_subBox);
     rows->addLayout(kinds);
     rows->addSpacing(20);
 
@@ -334,29 +325,21 @@ void HistoryFilterView::rebuild()
     const QDate today = now.date();
     dates->setRange(m_filter->dateRange.from.value_or(DateTime(QDate(today.year(), today.month(), 1), 0)),
                     m_filter->dateRange.to.value_or(now), m_filter->dateRange.type);
+    // The field shows what was chosen; only the filter needs telling.
     connect(dates, &DateRangeField::changed, this,
             [this](DateTime start, DateTime end, DateRangeType type) {
                 setHistoryDateRange(*m_filter, start, end, type, true);
-                later(this, [this] { rebuild(); });
             });
     rows->addWidget(dates);
     rows->addSpacing(20);
 
-    auto *customer = personTile(u"customer"_s, customerText, m_filter->accountName);
-    connect(customer, &MenuTile::tapped, this,
-            [this] { QCoro::connect(pickHistoryFilterCustomer(), this, [] {}); });
-    connect(customer, &MenuTile::cleared, this, [this] {
-        later(this, [this] { QCoro::connect(pickHistoryFilterCustomer(true), this, [] {}); });
-    });
-    rows->addWidget(customer);
+    m_customer = new QWidget;
+    rows->addWidget(m_customer);
+    showCustomer();
     rows->addSpacing(10);
-    auto *profile = personTile(u"profile"_s, profileText, m_filter->ownerName.value_or(QString()));
-    connect(profile, &MenuTile::tapped, this,
-            [this] { QCoro::connect(pickHistoryFilterProfile(), this, [] {}); });
-    connect(profile, &MenuTile::cleared, this, [this] {
-        later(this, [this] { QCoro::connect(pickHistoryFilterProfile(true), this, [] {}); });
-    });
-    rows->addWidget(profile);
+    m_profile = new QWidget;
+    rows->addWidget(m_profile);
+    showProfile();
     rows->addSpacing(10);
 
     auto *offline = new SwitchSettingTile;
@@ -370,6 +353,54 @@ void HistoryFilterView::rebuild()
     auto *apply = outlinedFiltersButton(nullptr);
     connect(apply, &QPushButton::clicked, this, &HistoryFilterView::confirm);
     rows->addWidget(apply);
+}
+
+void HistoryFilterView::showSubKinds()
+{
+    const QSignalBlocker quiet(m_subBox);
+    m_subBox->clear();
+    for (SubFilterType sub : subFilterTypesOf(m_main))
+        m_subBox->addItem(subKindText(sub), int(sub));
+    m_subBox->setCurrentIndex(m_subBox->findData(int(m_sub)));
+}
+
+void HistoryFilterView::replaceTile(QWidget *&old, QWidget *fresh)
+{
+    const bool focused = old->hasFocus();
+    if (QLayoutItem *item = old->parentWidget()->layout()->replaceWidget(old, fresh))
+        delete item;
+    // Later: the tile that asked may still be in its own signal. Out of the tree now, so
+    // finding the control by name finds the new one.
+    old->hide();
+    old->setObjectName(QString());
+    old->setParent(nullptr);
+    old->deleteLater();
+    old = fresh;
+    fresh->show();
+    if (focused)
+        fresh->setFocus();
+}
+
+void HistoryFilterView::showCustomer()
+{
+    auto *customer = personTile(u"customer"_s, customerText, m_filter->accountName);
+    connect(customer, &MenuTile::tapped, this,
+            [this] { QCoro::connect(pickHistoryFilterCustomer(), this, [] {}); });
+    connect(customer, &MenuTile::cleared, this, [this] {
+        later(this, [this] { QCoro::connect(pickHistoryFilterCustomer(true), this, [] {}); });
+    });
+    replaceTile(m_customer, customer);
+}
+
+void HistoryFilterView::showProfile()
+{
+    auto *profile = personTile(u"profile"_s, profileText, m_filter->ownerName.value_or(QString()));
+    connect(profile, &MenuTile::tapped, this,
+            [this] { QCoro::connect(pickHistoryFilterProfile(), this, [] {}); });
+    connect(profile, &MenuTile::cleared, this, [this] {
+        later(this, [this] { QCoro::connect(pickHistoryFilterProfile(true), this, [] {}); });
+    });
+    replaceTile(m_profile, profile);
 }
 
 QCoro::Task<bool> openHistoryFilterDialog(QWidget *context, PageContext page,

@@ -13,6 +13,8 @@
 
 class QToolButton;
 
+class QComboBox;
+
 namespace kv {
 
 // The kinds a first-level and second-level choice of the kind selector list.
@@ -55,13 +57,22 @@ Q_SIGNALS:
     void confirmed();
 
 private:
-    void rebuild();
+    // Built once; a change updates the controls it concerns, so the keyboard focus stays.
+    void build();
+    void showSubKinds();
+    void showCustomer();
+    void showProfile();
+    // Puts `fresh` where `old` stands, with the focus if `old` had it.
+    void replaceTile(QWidget *&old, QWidget *fresh);
 
     PageContext m_context;
     TransListFilter *m_filter;
     MainFilterType m_main = MainFilterType::ALL;
     SubFilterType m_sub = SubFilterType::ALL;
     QWidget *m_body = nullptr;
+    QComboBox *m_subBox = nullptr;
+    QWidget *m_customer = nullptr;
+    QWidget *m_profile = nullptr;
 };
 
 // Opens the dialog; true when it was closed through one of its "Filters" buttons.

@@ -4,6 +4,7 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "widgets/async_value_view.h"
 #include "widgets/icons.h"
 #include "widgets/widget_style.h"
 
@@ -199,33 +200,21 @@ DocumentLinesView::DocumentLinesView(UserAccess access, QWidget *parent)
             Q_EMIT endReached();
     });
 
-    m_errorBox = new QFrame;
+    m_errorBox = new LoadErrorPanel;
     m_errorBox->setObjectName(u"listError"_s);
-    auto *column = new QVBoxLayout(m_errorBox);
-    m_error = new QLabel;
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    auto *retry = new QPushButton(namedIcon(u"view-refresh"_s),
-                                  Tr {u"هەوڵدانەوە"_s, u"تلاش دوباره"_s, u"Retry"_s});
-    retry->setObjectName(u"retry"_s);
-    connect(retry, &QPushButton::clicked, this, &DocumentLinesView::retryRequested);
-    column->addWidget(m_error);
-    column->addWidget(retry, 0, Qt::AlignCenter);
-    m_errorBox->hide();
+    connect(m_errorBox, &LoadErrorPanel::retryRequested, this,
+            &DocumentLinesView::retryRequested);
     stack->addWidget(m_errorBox, 0, 0, Qt::AlignCenter);
 }
 
 void DocumentLinesView::setError(const QString &error)
 {
-    m_error->setText(error);
-    m_errorBox->setVisible(!error.isEmpty());
-    if (!error.isEmpty())
-        m_errorBox->raise();
+    m_errorBox->setError(error);
 }
 
 QString DocumentLinesView::errorText() const
 {
-    return m_errorBox->isHidden() ? QString() : m_error->text();
+    return m_errorBox->errorText();
 }
 
 const Trans *DocumentLinesView::lineAt(const QModelIndex &index) const

@@ -14,6 +14,8 @@ class QListView;
 
 namespace kv {
 
+class LoadErrorPanel;
+
 // What a card shows of a line.
 struct DocumentCardFacts
 {
@@ -95,8 +97,7 @@ private:
     UserAccess m_access;
     DocumentLinesModel *m_model;
     QListView *m_list;
-    QWidget *m_errorBox;
-    QLabel *m_error;
+    LoadErrorPanel *m_errorBox;
 };
 
 } // namespace kv

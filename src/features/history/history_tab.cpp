@@ -5,6 +5,7 @@
 #include "core/app_settings_providers.h"
 #include "features/history/history_filters.h"
 #include "features/history/history_list.h"
+#include "widgets/async_value_view.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/grid_columns.h"
 #include "core/language_profile.h"
@@ -120,22 +121,10 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     stack->setContentsMargins(0, 0, 0, 0);
     buildGrid();
     stack->addWidget(m_grid, 0, 0);
-    // A failed load shows over the grid, with a way to try again.
-    m_errorBox = new QFrame;
+    // A failed page shows over the lines already loaded, with a way to try again.
+    m_errorBox = new LoadErrorPanel;
     m_errorBox->setObjectName(u"historyError"_s);
-    m_errorBox->setProperty("kvRole", u"card"_s);
-    auto *errorColumn = new QVBoxLayout(m_errorBox);
-    m_error = new QLabel;
-    m_error->setObjectName(u"errorText"_s);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_retry = new QPushButton(namedIcon(u"view-refresh"_s),
-                              Tr {u"هەوڵدانەوە"_s, u"تلاش دوباره"_s, u"Retry"_s});
-    m_retry->setObjectName(u"retry"_s);
-    connect(m_retry, &QPushButton::clicked, this, &TransListPage::loadNextPage);
-    errorColumn->addWidget(m_error);
-    errorColumn->addWidget(m_retry, 0, Qt::AlignCenter);
-    m_errorBox->hide();
+    connect(m_errorBox, &LoadErrorPanel::retryRequested, this, &TransListPage::loadNextPage);
     stack->addWidget(m_errorBox, 0, 0, Qt::AlignCenter);
     m_views->addWidget(m_tableBox);
 
@@ -324,9 +313,14 @@ void TransListPage::deleteLine(const Trans &line)
     });
 }
 
+QPushButton *TransListPage::retryButton() const
+{
+    return m_errorBox->retryButton();
+}
+
 QString TransListPage::errorText() const
 {
-    return m_table ? (m_errorBox->isHidden() ? QString() : m_error->text()) : m_list->errorText();
+    return m_table ? m_errorBox->errorText() : m_list->errorText();
 }
 
 void TransListPage::showEvent(QShowEvent *event)
@@ -355,7 +349,7 @@ void TransListPage::loadNextPage()
     if (m_loading || m_lastPage)
         return;
     m_loading = true;
-    m_errorBox->hide();
+    m_errorBox->setError(QString());
     m_list->setError(QString());
     const int take = qMax(1, m_state.filter().take);
     const int page = int(m_lines.size()) / take + 1;
@@ -368,9 +362,7 @@ void TransListPage::loadNextPage()
                        self->m_loading = false;
                        if (!apiResultHasNoError(result)) {
                            const QString error = errorMessageOf(result);
-                           self->m_error->setText(error);
-                           self->m_errorBox->show();
-                           self->m_errorBox->raise();
+                           self->m_errorBox->setError(error);
                            self->m_list->setError(error);
                            Q_EMIT self->pageLoaded(page);
                            return;

@@ -24,6 +24,7 @@ class DataGrid;
 class DocumentLinesView;
 class GridLayoutSaver;
 class HistoryTypeFilterBar;
+class LoadErrorPanel;
 
 // The journal-line page: in the table view the commands, the type filter bar on wide layouts
 // and the grid; in the list view the cards. Both read the same pages of lines.
@@ -56,7 +57,7 @@ public:
     QList<Trans> lines() const { return m_lines; }
     // The error shown over the grid, empty when none.
     QString errorText() const;
-    QPushButton *retryButton() const { return m_retry; }
+    QPushButton *retryButton() const;
     bool lastPageReached() const { return m_lastPage; }
     // Clears the rows and loads from the first page.
     void refresh();
@@ -88,9 +89,7 @@ private:
     DocumentLinesView *m_list = nullptr;
     HistoryTypeFilterBar *m_typeBar = nullptr;
     std::function<QCoro::Task<bool>()> m_confirmDelete;
-    QWidget *m_errorBox = nullptr;
-    QLabel *m_error = nullptr;
-    QPushButton *m_retry = nullptr;
+    LoadErrorPanel *m_errorBox = nullptr;
     QList<Trans> m_lines;
     int m_generation = 0;
     bool m_loading = false;

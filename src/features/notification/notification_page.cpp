@@ -2,7 +2,7 @@
 
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "widgets/page_title_bar.h"
+#include "features/page_title.h"
 #include "widgets/icons.h"
 
 #include <QHBoxLayout>
@@ -21,16 +21,14 @@ NotificationPage::NotificationPage(const PageContext &context, const QString &ti
     setObjectName(u"notificationPage"_s);
     setLayoutDirection(currentProfile().textDirection);
     auto *layout = new QVBoxLayout(this);
-    const PageTitleBar bar
-        = makePageTitleBar(Tr {u"ئاگادارکردنەوە"_s, u"اعلان"_s, u"Notification"_s});
-    // "title" names the notice's own title below.
-    bar.title->setObjectName(u"heading"_s);
     Router *router = context.router;
-    connect(bar.back, &QToolButton::clicked, this, [router] {
+    QWidget *bar = pageTitleBar(Tr {u"ئاگادارکردنەوە"_s, u"اعلان"_s, u"Notification"_s}, [router] {
         if (router)
             router->pop();
     });
-    layout->addLayout(bar.layout);
+    // "title" names the notice's own title below.
+    bar->findChild<QLabel *>(u"title"_s)->setObjectName(u"heading"_s);
+    layout->addWidget(bar);
 
     const auto text = [layout](const QString &name, const QString &value, bool bold) {
         auto *label = new QLabel(value);

@@ -7,7 +7,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "models/model_context.h"
-#include "widgets/page_title_bar.h"
+#include "features/page_title.h"
 #include "widgets/image_with_action_button.h"
 #include "widgets/network_image.h"
 #include "features/tile_button.h"
@@ -19,6 +19,7 @@
 #include "widgets/error_message_dialog.h"
 #include "widgets/item_list_sheet.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
@@ -128,10 +129,9 @@ InvoiceSettingsPage::InvoiceSettingsPage(const PageContext &context, QWidget *pa
     // The printed invoice reads right to left, and so does the screen that shapes it.
     setLayoutDirection(Qt::RightToLeft);
     auto *layout = new QVBoxLayout(this);
-    const PageTitleBar bar
-        = makePageTitleBar(Tr {u"ڕێکخستنی فاکتورە"_s, u"تنظیم فاکتور"_s, u"inviceSetiing"_s});
-    connect(bar.back, &QToolButton::clicked, this, &InvoiceSettingsPage::save);
-    layout->addLayout(bar.layout);
+    // Back saves, as Escape does, and the save leaves.
+    layout->addWidget(routePageTitle(
+        context, Tr {u"ڕێکخستنی فاکتورە"_s, u"تنظیم فاکتور"_s, u"inviceSetiing"_s}, this));
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -153,9 +153,27 @@ QWidget *InvoiceSettingsPage::control(const QString &name) const
 
 void InvoiceSettingsPage::refresh()
 {
+    // A template or size chosen changes every value of the page, so it is built again; the
+    // control in use (the nearest named one around the focus) takes the focus back, and the
+    // keyboard stays where it was.
+    QString focused;
+    int focusedPart = -1;
+    if (QWidget *now = QApplication::focusWidget(); now && isAncestorOf(now)) {
+        QWidget *named = now;
+        while (named != this && named->objectName().isEmpty())
+            named = named->parentWidget();
+        if (named != this) {
+            focused = named->objectName();
+            focusedPart = int(named->findChildren<QWidget *>().indexOf(now));
+        }
+    }
     const int at = m_scroll->verticalScrollBar()->value();
     build();
     m_scroll->verticalScrollBar()->setValue(at);
+    if (QWidget *again = focused.isEmpty() ? nullptr : control(focused)) {
+        const QList<QWidget *> parts = again->findChildren<QWidget *>();
+        (focusedPart >= 0 && focusedPart < parts.size() ? parts.at(focusedPart) : again)->setFocus();
+    }
 }
 
 void InvoiceSettingsPage::showError(const QString &error)

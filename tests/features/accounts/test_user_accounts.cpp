@@ -34,6 +34,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include "widgets/async_value_view.h"
+
 #include <QTest>
 #include <QToolButton>
 
@@ -677,6 +679,33 @@ private Q_SLOTS:
         QTRY_VERIFY(own->form());
         QCOMPARE(own->form()->field(u"user_name"_s)->text(), u"customer"_s);
         QVERIFY(own->form()->findChild<QPushButton *>(u"deleteAccount"_s));
+    }
+
+    // A failed load stays on the page with its reason, a way back and "Retry", which loads
+    // again; the form then stands and the waiting bar goes.
+    void signUpInfoFailedLoadRetries()
+    {
+        test::FeatureFixture f(servicesFor(AppRoles::ADMIN));
+        int calls = 0;
+        AccountLoader loader = [&calls](qint64 id) -> QCoro::Task<ApiResult<AccountOfCustomer>> {
+            if (++calls == 1)
+                co_return ApiResultFailure<AccountOfCustomer>(u"سرور در دسترس نیست"_s);
+            co_return ApiResultData<AccountOfCustomer>(accountForCustomer(id, std::nullopt, {}));
+        };
+        auto *page = f.show(new SignUpInfoPage(f.context(), 4, loader));
+        auto *view = page->findChild<AsyncValueViewBase *>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->isShowingError());
+        QCOMPARE(view->errorText(), u"سرور در دسترس نیست"_s);
+        auto *back = page->findChild<QToolButton *>(u"back"_s);
+        QVERIFY(back && back->isVisible());
+        QPushButton *retry = view->errorPanel()->retryButton();
+        QVERIFY(retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(page->form());
+        QCOMPARE(calls, 2);
+        QVERIFY(!view->isShowingError());
+        QVERIFY(!back->isVisible());
     }
 
     void profileListPages()

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -376,6 +377,47 @@ private Q_SLOTS:
         view->findChild<QPushButton *>(u"filters"_s)->click();
         QTRY_VERIFY(answer);
         QVERIFY(*answer);
+    }
+
+    // A change in the dialog updates the controls it concerns; the one in use keeps the
+    // keyboard focus and the others stay the same widgets.
+    void filterDialogKeepsFocus()
+    {
+        test::FeatureFixture f({}, 1280);
+        TransListFilter filter;
+        HistoryFilterView view(f.context(), &filter);
+        view.resize(600, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.activateWindow();
+        auto *mainBox = view.findChild<QComboBox *>(u"mainKind"_s);
+        auto *subBox = view.findChild<QComboBox *>(u"subKind"_s);
+        auto *customer = view.findChild<QWidget *>(u"customer"_s);
+        QVERIFY(mainBox && subBox && customer);
+        mainBox->setFocus();
+        QTRY_VERIFY(mainBox->hasFocus());
+        QTest::keyClick(mainBox, Qt::Key_Down);
+        QCOMPARE(view.mainKind(), MainFilterType(mainBox->currentData().toInt()));
+        QTest::qWait(20); // what was once a later rebuild
+        QCOMPARE(view.findChild<QComboBox *>(u"mainKind"_s), mainBox);
+        QVERIFY(mainBox->hasFocus());
+        QCOMPARE(view.findChild<QComboBox *>(u"subKind"_s), subBox);
+        QCOMPARE(subBox->count(), int(subFilterTypesOf(view.mainKind()).size()));
+        QCOMPARE(subBox->currentData().toInt(), int(SubFilterType::ALL));
+        QCOMPARE(view.findChild<QWidget *>(u"customer"_s), customer);
+
+        // A cleared customer replaces its tile only, and the focus moves to the new one.
+        Customer c;
+        c.id = 7;
+        c.name = u"Cab Traders"_s;
+        setHistoryCustomer(filter, c);
+        customer->setFocus();
+        QTRY_VERIFY(customer->hasFocus());
+        QCoro::waitFor(view.pickHistoryFilterCustomer(true));
+        auto *fresh = view.findChild<QWidget *>(u"customer"_s);
+        QVERIFY(fresh && fresh != customer);
+        QVERIFY(fresh->hasFocus());
+        QCOMPARE(view.findChild<QComboBox *>(u"mainKind"_s), mainBox);
     }
 
     void actionChips()

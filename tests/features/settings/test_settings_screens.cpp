@@ -477,7 +477,9 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<MenuTile *>(page->control(u"printername"_s))->options().disabled);
         QVERIFY(!page->state().setPrinter(u"x"_s));
 
+        const QPointer<QWidget> shownBefore(chosen);
         pick(chosen, u"Template 2"_s);
+        QTRY_VERIFY(!shownBefore); // the page shows the other template's values
         QTRY_COMPARE(qobject_cast<ChoiceSettingTile *>(page->control(u"printDefault"_s))->value(),
                      u"Template 2"_s);
         QCOMPARE(currentPrintTemplateIndex(), 1);
@@ -487,9 +489,16 @@ private Q_SLOTS:
         header->insertPlainText(u"سلام"_s);
         QCOMPARE(currentPrintTemplate().headerText, u"سلام"_s);
         auto *size = qobject_cast<ChoiceSettingTile *>(page->control(u"pageSize"_s));
+        page->activateWindow();
+        size->list()->setFocus();
+        QTRY_VERIFY(size->list()->hasFocus());
+        const QPointer<QWidget> sizeShown(size);
         pick(size, u"roll57"_s);
         QCOMPARE(currentPrintTemplate().pageSize, PrintPageSize::roll57);
         QCOMPARE(currentPrintTemplate().pageFormat, pageFormatOf(PrintPageSize::roll57));
+        // The page shows the new size's values; the keyboard stays on the size list.
+        QTRY_VERIFY(!sizeShown);
+        QVERIFY(qobject_cast<ChoiceSettingTile *>(page->control(u"pageSize"_s))->list()->hasFocus());
 
         QSignalSpy saved(page, &InvoiceSettingsPage::saveFinished);
         page->handleBack();
