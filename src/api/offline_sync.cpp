@@ -8,6 +8,7 @@
 #include "localdb/stores/push_keys.h"
 #include "localdb/stores/sync_marks.h"
 #include "models/inout.h"
+#include "models/person_account.h"
 #include "models/trans_type.h"
 #include "platform/log/logger.h"
 
@@ -65,6 +66,53 @@ Doc docForServer(Doc doc, qint64 serverId)
     clear(doc.from);
     clear(doc.to);
     return doc;
+}
+
+// The customer made here that a person account names (0 for any other account): a customer's
+// account is 110300000 + its id, in one currency that × 10 + the currency id, so one of local
+// id is above both ranges of the server's.
+qint64 localCustomerOfAccount(qint64 account, qint64 *currency)
+{
+    constexpr qint64 base = 110300000;
+    *currency = -1;
+    if (account >= 10 * (base + localIdBase)) {
+        *currency = account % 10;
+        account /= 10;
+    }
+    const qint64 customer = account - base;
+    return isLocalId(customer) ? customer : 0;
+}
+
+// Rewrites the accounts and persons of customers made here that a document names to the
+// server's; a text when one of them is not on the server yet (the document then waits).
+QString toServerCustomers(LocalDatabase &db, Doc &doc)
+{
+    QString missing;
+    auto account = [&](qint64 &ref) -> qint64 {
+        qint64 currency = -1;
+        const qint64 local = localCustomerOfAccount(ref, &currency);
+        if (local == 0)
+            return 0;
+        const qint64 server = toServerId(db, idKinds::customer, local);
+        if (isLocalId(server)) {
+            missing = u"its customer %1 is not on the server yet"_s.arg(local);
+            return 0;
+        }
+        ref = currency < 0 ? personAccountId(server) : personAccountId(server, currency);
+        return local;
+    };
+    auto line = [&](Trans &t) {
+        const qint64 local = account(t.accountRef);
+        if (local != 0 && t.idRef == local)
+            t.idRef = toServerId(db, idKinds::customer, local);
+    };
+    for (Trans &t : doc.items)
+        line(t);
+    line(doc.from);
+    line(doc.to);
+    account(doc.accountFromRef);
+    account(doc.accountToRef);
+    return missing;
 }
 
 } // namespace
@@ -463,8 +511,14 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
             });
         };
         try {
-            if (doc.syncFlag == SyncFlag::Added) {
-                QCoro::Task<ApiResult<Doc>> task = m_docRemote.create(docForServer(doc, 0));
+            Doc named = doc;
+            if (const QString held = doc.syncFlag == SyncFlag::Deleted
+                        ? QString()
+                        : toServerCustomers(db, named);
+                !held.isEmpty()) {
+                result = ApiResultFailure<Doc>(held);
+            } else if (doc.syncFlag == SyncFlag::Added) {
+                QCoro::Task<ApiResult<Doc>> task = m_docRemote.create(docForServer(named, 0));
                 result = co_await task;
                 tally(result);
                 if (accepted(result) && !result.data())
@@ -472,10 +526,12 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                         u"DocCreate: the server answered without the document"_s);
                 if (accepted(result)) {
                     const bool stale = !sameDocContent(*result.data(), doc);
-                    deferMark([this, &db, rows, watch, doc, stale, server = *result.data()] {
+                    deferMark([this, &db, rows, watch, doc, named, stale,
+                               server = *result.data()] {
                         try {
                             db.write([&] {
-                                relinkDocSettlements(doc, server.items);
+                                // The lines as sent, with the server's customers.
+                                relinkDocSettlements(named, server.items);
                                 keepServerId(db, idKinds::doc, doc.id, server.id);
                                 const std::optional<bool> same = watch->storedAs(doc);
                                 if (!same) {
@@ -509,7 +565,7 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                     });
                 }
             } else if (doc.syncFlag == SyncFlag::Updated) {
-                const Doc sent = docForServer(doc, serverId.value_or(doc.id));
+                const Doc sent = docForServer(named, serverId.value_or(doc.id));
                 if (isLocalId(sent.id))
                     throw std::runtime_error("the document is not on the server yet");
                 QCoro::Task<ApiResult<Doc>> update = m_docRemote.update(sent);
