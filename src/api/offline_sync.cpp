@@ -8,6 +8,7 @@
 #include "localdb/stores/push_keys.h"
 #include "localdb/stores/sync_marks.h"
 #include "models/inout.h"
+#include "models/person_account.h"
 #include "models/trans_type.h"
 #include "platform/log/logger.h"
 
@@ -65,6 +66,53 @@ Doc docForServer(Doc doc, qint64 serverId)
     clear(doc.from);
     clear(doc.to);
     return doc;
+}
+
+// The customer made here that a person account names (0 for any other account): a customer's
+// account is 110300000 + its id, in one currency that × 10 + the currency id, so one of local
+// id is above both ranges of the server's.
+qint64 localCustomerOfAccount(qint64 account, qint64 *currency)
+{
+    constexpr qint64 base = 110300000;
+    *currency = -1;
+    if (account >= 10 * (base + localIdBase)) {
+        *currency = account % 10;
+        account /= 10;
+    }
+    const qint64 customer = account - base;
+    return isLocalId(customer) ? customer : 0;
+}
+
+// Rewrites the accounts and persons of customers made here that a document names to the
+// server's; a text when one of them is not on the server yet (the document then waits).
+QString toServerCustomers(LocalDatabase &db, Doc &doc)
+{
+    QString missing;
+    auto account = [&](qint64 &ref) -> qint64 {
+        qint64 currency = -1;
+        const qint64 local = localCustomerOfAccount(ref, &currency);
+        if (local == 0)
+            return 0;
+        const qint64 server = toServerId(db, idKinds::customer, local);
+        if (isLocalId(server)) {
+            missing = u"its customer %1 is not on the server yet"_s.arg(local);
+            return 0;
+        }
+        ref = currency < 0 ? personAccountId(server) : personAccountId(server, currency);
+        return local;
+    };
+    auto line = [&](Trans &t) {
+        const qint64 local = account(t.accountRef);
+        if (local != 0 && t.idRef == local)
+            t.idRef = toServerId(db, idKinds::customer, local);
+    };
+    for (Trans &t : doc.items)
+        line(t);
+    line(doc.from);
+    line(doc.to);
+    account(doc.accountFromRef);
+    account(doc.accountToRef);
+    return missing;
 }
 
 } // namespace
@@ -210,10 +258,12 @@ QCoro::Task<bool> OfflineSync::syncQueuedOrders() const
     }
     if (!queued.data()->isEmpty())
         reportSyncError(syncTexts::start().str(), u"..."_s);
+    m_orderWatch = std::make_shared<EditWatch<Order>>(m_orders.collection());
     for (const Order &order : *queued.data()) {
         QCoro::Task<ApiResult<Order>> task = syncQueuedOrder(order);
         co_await task;
     }
+    m_orderWatch.reset();
     co_return true;
 }
 
@@ -255,13 +305,16 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
     // What the server knows this invoice as; a local id that was never sent stays.
     const std::optional<qint64> serverId
         = isLocalId(order.id) ? serverIdOf(db, idKinds::order, order.id) : order.id;
+    // Called alone, the invoice is compared as stored.
+    const std::shared_ptr<EditWatch<Order>> watch
+        = m_orderWatch ? m_orderWatch : std::make_shared<EditWatch<Order>>(rows);
     // Removes the invoice (and its line) only when it is still the version that was sent.
     auto markSent = [&](bool withSettlement) {
-        deferMark([this, rows, order, withSettlement] {
-            const std::optional<Order> now = rows.get(order.id);
-            if (now && !storedAlike(rows, *now, order))
+        deferMark([this, watch, order, withSettlement] {
+            if (!watch->storedAs(order).value_or(true))
                 return;
             m_orders.removeOrThrow(order, withSettlement);
+            watch->marked();
         });
     };
     try {
@@ -284,10 +337,10 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
                 // The acceptance and the move together. A move that fails undoes only itself,
                 // and the acceptance kept alone has the move retried next run.
                 const bool stale = !sameOrderContent(*result.data(), order);
-                deferMark([this, &db, rows, order, relink, stale] {
+                deferMark([this, &db, rows, watch, order, relink, stale] {
                     keepServerId(db, idKinds::order, order.id, relink.serverId);
-                    const std::optional<Order> now = rows.get(order.id);
-                    if (!now) {
+                    const std::optional<bool> same = watch->storedAs(order);
+                    if (!same) {
                         // Removed here while it was on its way: the server's goes too.
                         Order gone = order;
                         gone.docRef = relink.serverDocRef;
@@ -295,14 +348,36 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
                         rows.put(gone);
                         return;
                     }
-                    Collection<OrderRelink>(db, u"OrderRelink").put(relink);
-                    // An edit made meanwhile stays queued, as an update of the server's.
-                    const bool edited = stale || !storedAlike(rows, *now, order);
-                    Order done = edited ? *now : order;
-                    done.syncFlag = edited ? SyncFlag::Updated : SyncFlag::NON;
-                    rows.put(done);
                     Order recorded = order;
                     recorded.syncFlag = SyncFlag::NON;
+                    if (!stale && *same) {
+                        // The usual case: the move and the removal at once, in a savepoint;
+                        // should the move fail, the acceptance is kept alone below.
+                        try {
+                            db.write([&] {
+                                const SettlesLocalService &settles = m_orders.settles();
+                                if (order.docRef != 0 && settles.collection().get(order.docRef))
+                                    settles.relinkItemOrThrow(order.docRef, relink.serverDocRef,
+                                                              relink.serverId,
+                                                              order.transID.value_or(0));
+                                m_orders.removeOrThrow(recorded, false);
+                            });
+                            watch->marked();
+                            return;
+                        } catch (const std::exception &e) {
+                            logError(u"the settlement of invoice %1 waits to move: %2"_s
+                                         .arg(order.id)
+                                         .arg(QString::fromUtf8(e.what())));
+                        }
+                    }
+                    Collection<OrderRelink>(db, u"OrderRelink").put(relink);
+                    // An edit made meanwhile stays queued, as an update of the server's.
+                    const bool edited = stale || !*same;
+                    Order done = edited ? *rows.get(order.id) : order;
+                    done.syncFlag = edited ? SyncFlag::Updated : SyncFlag::NON;
+                    rows.put(done);
+                    if (!edited)
+                        return; // the move failed just now: it is retried next run
                     const ApiResult<Order> moved = finishOrderCreate(recorded, relink);
                     if (!accepted(moved))
                         logError(
@@ -422,21 +497,28 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
     }
     LocalDatabase &db = m_docs.collection().database();
     const Collection<Doc> rows = m_docs.collection();
+    const auto watch = std::make_shared<EditWatch<Doc>>(rows);
     for (const Doc &doc : *queued.data()) {
         ApiResult<Doc> result;
         const std::optional<qint64> serverId
             = isLocalId(doc.id) ? serverIdOf(db, idKinds::doc, doc.id) : doc.id;
         // Removes the document only when it is still the version that was sent.
         auto markSent = [&] {
-            deferMark([rows, doc] {
-                const std::optional<Doc> now = rows.get(doc.id);
-                if (!now || storedAlike(rows, *now, doc))
+            deferMark([rows, watch, doc] {
+                if (watch->storedAs(doc).value_or(true))
                     rows.remove(doc.id);
+                watch->marked();
             });
         };
         try {
-            if (doc.syncFlag == SyncFlag::Added) {
-                QCoro::Task<ApiResult<Doc>> task = m_docRemote.create(docForServer(doc, 0));
+            Doc named = doc;
+            if (const QString held = doc.syncFlag == SyncFlag::Deleted
+                        ? QString()
+                        : toServerCustomers(db, named);
+                !held.isEmpty()) {
+                result = ApiResultFailure<Doc>(held);
+            } else if (doc.syncFlag == SyncFlag::Added) {
+                QCoro::Task<ApiResult<Doc>> task = m_docRemote.create(docForServer(named, 0));
                 result = co_await task;
                 tally(result);
                 if (accepted(result) && !result.data())
@@ -444,27 +526,30 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                         u"DocCreate: the server answered without the document"_s);
                 if (accepted(result)) {
                     const bool stale = !sameDocContent(*result.data(), doc);
-                    deferMark([this, &db, rows, doc, stale, server = *result.data()] {
+                    deferMark([this, &db, rows, watch, doc, named, stale,
+                               server = *result.data()] {
                         try {
                             db.write([&] {
-                                relinkDocSettlements(doc, server.items);
+                                // The lines as sent, with the server's customers.
+                                relinkDocSettlements(named, server.items);
                                 keepServerId(db, idKinds::doc, doc.id, server.id);
-                                const std::optional<Doc> now = rows.get(doc.id);
-                                if (!now) {
+                                const std::optional<bool> same = watch->storedAs(doc);
+                                if (!same) {
                                     // Removed here while it was on its way: the server's goes.
                                     Doc gone = doc;
                                     gone.syncFlag = SyncFlag::Deleted;
                                     rows.put(gone);
-                                } else if (stale || !storedAlike(rows, *now, doc)) {
+                                } else if (stale || !*same) {
                                     // Edited meanwhile: the edit goes as an update of the
                                     // server's.
-                                    Doc edited = *now;
+                                    Doc edited = *rows.get(doc.id);
                                     edited.syncFlag = SyncFlag::Updated;
                                     rows.put(edited);
                                 } else {
                                     rows.remove(doc.id);
                                 }
                             });
+                            watch->marked();
                         } catch (const std::exception &e) {
                             // Kept Added: its next create is answered with this one's result.
                             // Its settlements wait with it; the others go.
@@ -480,7 +565,7 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                     });
                 }
             } else if (doc.syncFlag == SyncFlag::Updated) {
-                const Doc sent = docForServer(doc, serverId.value_or(doc.id));
+                const Doc sent = docForServer(named, serverId.value_or(doc.id));
                 if (isLocalId(sent.id))
                     throw std::runtime_error("the document is not on the server yet");
                 QCoro::Task<ApiResult<Doc>> update = m_docRemote.update(sent);

@@ -28,6 +28,8 @@
 #include "core/texts.h"
 #include "platform/state/notifier.h"
 
+#include <memory>
+
 #include <QCoroTask>
 #include <QSet>
 
@@ -56,6 +58,10 @@ Tr settlementFailed();
 
 // True while a run is in progress (process-wide).
 bool offlineSyncRunning();
+
+namespace syncDetail {
+template<typename R> class EditWatch;
+}
 
 class OfflineSync
 {
@@ -112,6 +118,8 @@ private:
     // the server answered (a refusal is an answer).
     mutable QSet<qint64> m_heldSettles;
     mutable QList<std::function<void()>> m_marks;
+    // Whether the invoices the orders step read are still stored as read, at their marks.
+    mutable std::shared_ptr<syncDetail::EditWatch<Order>> m_orderWatch;
     mutable int m_sends = 0;
     mutable int m_answered = 0;
 };

@@ -266,6 +266,7 @@ QCoro::Task<bool> OfflineSync::syncQueuedSettlements() const
     }
     LocalDatabase &db = m_orders.database();
     const Collection<Settle> rows = settles.collection();
+    const auto watch = std::make_shared<EditWatch<Settle>>(rows);
     for (const Settle &local : *queued.data()) {
         ApiResult<Settle> result;
         const std::optional<qint64> serverId
@@ -307,17 +308,17 @@ QCoro::Task<bool> OfflineSync::syncQueuedSettlements() const
                     = local.syncFlag == SyncFlag::Added && result.data()
                     ? std::optional<qint64>(result.data()->id)
                     : std::nullopt;
-                deferMark([&db, rows, local, madeId] {
-                    const std::optional<Settle> now = rows.get(local.id);
+                deferMark([&db, rows, watch, local, madeId] {
+                    const std::optional<bool> same = watch->storedAs(local);
                     if (madeId)
                         keepServerId(db, idKinds::settle, local.id, *madeId);
-                    if (now && !storedAlike(rows, *now, local)) {
+                    if (same && !*same) {
                         // Edited while it was on its way: the edit goes next run.
-                        Settle edited = *now;
+                        Settle edited = *rows.get(local.id);
                         if (edited.syncFlag == SyncFlag::Added)
                             edited.syncFlag = SyncFlag::Updated;
                         rows.put(edited);
-                    } else if (!now && madeId) {
+                    } else if (!same && madeId) {
                         // Removed here while it was on its way: the server's goes too.
                         Settle gone = local;
                         gone.syncFlag = SyncFlag::Deleted;
@@ -327,6 +328,7 @@ QCoro::Task<bool> OfflineSync::syncQueuedSettlements() const
                     }
                     forgetSettleSend(db, local.id);
                     forgetPushKey(db, u"Settle"_s, local.id);
+                    watch->marked();
                 });
             }
         } catch (const std::exception &e) {

@@ -223,6 +223,48 @@ public:
         return out;
     }
 
+    // Bumped by every write to the collection, through any Collection of it on this database.
+    quint64 generation() const { return m_sql->generation; }
+
+    // Whether the row stored under the record's key holds the record (nullopt: no row). The
+    // row as `put` would store the record is told column by column in the database, nothing
+    // read back; any other row is read and compared as a record, so that a form that does not
+    // store back byte for byte (an embedded record's text) still counts as the same.
+    std::optional<bool> storedAs(const R &record) const
+    {
+        QList<QJsonValue> slots;
+        const qint64 key = m_schema->serialize(record, slots);
+        auto asRecords = [&]() -> std::optional<bool> {
+            const std::optional<R> now = get(key);
+            if (!now)
+                return std::nullopt;
+            QList<QJsonValue> stored;
+            m_schema->serialize(*now, stored);
+            return stored == slots;
+        };
+        // Part of such a row lives in the copies.
+        if (!m_info->sharedCopies.isEmpty())
+            return asRecords();
+        StatementPool *&pool = m_sql->shapes[QStringLiteral("\u0001storedAs")];
+        if (!pool) {
+            QStringList same {QStringLiteral("1")};
+            for (const PropertyInfo &p : m_info->properties)
+                same << detail::quoted(p.name) + QStringLiteral(" IS ?");
+            pool = &m_db->pool(QStringLiteral("SELECT ") + same.join(QStringLiteral(" AND "))
+                               + QStringLiteral(" FROM ") + detail::quoted(m_info->name)
+                               + QStringLiteral(" WHERE \"id\" = ?"));
+        }
+        auto s = m_db->statement(*pool);
+        for (qsizetype i = 0; i < slots.size(); ++i)
+            detail::bindSlot(*s, int(i + 1), m_info->properties[i].kind, slots[i]);
+        s->bindInt64(int(slots.size() + 1), key);
+        if (!s->step())
+            return std::nullopt;
+        if (s->columnInt64(0) != 0)
+            return true;
+        return asRecords();
+    }
+
     // The stored sync flag of a row, without reading the whole row.
     std::optional<SyncFlag> storedSyncFlag(qint64 key) const
     {

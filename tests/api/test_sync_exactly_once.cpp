@@ -11,6 +11,7 @@
 #include "api/offline_sync.h"
 #include "localdb/collection.h"
 #include "localdb/stores/sync_marks.h"
+#include "models/person_account.h"
 
 #include <QCoroTask>
 #include <QtTest>
@@ -234,6 +235,14 @@ private Q_SLOTS:
         const Doc stored = *docs().add(doc).data();
         named.refID = stored.id;
         settles().collection().put(named);
+        // A receipt from the customer made offline: its line names the customer's account in
+        // the local range, and the customer itself.
+        Doc receipt = test::sampleCashDoc(35);
+        receipt.from.accountRef = personAccountId(customer.id);
+        receipt.from.idRef = customer.id;
+        receipt.accountFromRef = personAccountId(customer.id);
+        receipt.items = {receipt.from, receipt.to};
+        docs().add(receipt);
         m_fixture.setRoad(WorkMode::Both, true, SyncState::OFFLINE);
 
         sync();
@@ -265,6 +274,28 @@ private Q_SLOTS:
         for (const QJsonValue &v : serverRows(m_peer, u"visits"_s))
             visits += v.toObject().value(u"customerRef"_s).toInteger() == customerOnServer;
         QCOMPARE(visits, 1);
+        // The receipt names the customer's server id and account, on the document and its line.
+        qint64 receiptOnServer = 0;
+        for (const QJsonValue &d : serverRows(m_peer, u"accounting.docs"_s)) {
+            if (d.toObject().value(u"subject"_s).toString() == u"doc-35"_s) {
+                QCOMPARE(receiptOnServer, 0);
+                receiptOnServer = d.toObject().value(u"id"_s).toInteger();
+                QCOMPARE(d.toObject().value(u"accountFromRef"_s).toInteger(),
+                         personAccountId(customerOnServer));
+            }
+        }
+        QVERIFY(receiptOnServer != 0);
+        int customerLines = 0;
+        for (const QJsonValue &l : serverRows(m_peer, u"accounting.lines"_s)) {
+            const QJsonObject line = l.toObject();
+            if (line.value(u"docRef"_s).toInteger() != receiptOnServer
+                || line.value(u"creditor"_s).toDouble() == 0)
+                continue;
+            ++customerLines;
+            QCOMPARE(line.value(u"accountRef"_s).toInteger(), personAccountId(customerOnServer));
+            QCOMPARE(line.value(u"iDRef"_s).toInteger(), customerOnServer);
+        }
+        QCOMPARE(customerLines, 1);
     }
 
     // The settlement names the document's from-line, which is its second item: it follows the

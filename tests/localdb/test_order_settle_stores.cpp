@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -112,6 +113,44 @@ private Q_SLOTS:
         QVERIFY2(page.data(), qPrintable(page.errorText().value_or(QString())));
         QCOMPARE(page.data()->size(), 1);
         QCOMPARE(orders().toSync().data()->size(), 1);
+    }
+
+    // A row is stored as the copy read before it, and not once anything of it changed, down to
+    // an embedded line or an unset optional; a removed row is no row.
+    void storedAsTellsAnEdit()
+    {
+        const Collection<Order> invoices = orders().collection();
+        Order o = test::sampleInvoice(1);
+        o.syncFlag = SyncFlag::Added;
+        // As the synchronisation reads it.
+        const Order read = *invoices.get(orders().add(o).data()->id);
+        QCOMPARE(invoices.storedAs(read), std::optional<bool>(true));
+        for (const auto &edit : std::initializer_list<std::function<void(Order &)>> {
+                 [](Order &e) { e.description += u"!"_s; },
+                 [](Order &e) { e.items[0].productQuantity.quantity = 3; },
+                 [](Order &e) { e.sumPrice += 0.01; },
+                 [](Order &e) { e.syncFlag = SyncFlag::Updated; }}) {
+            Order edited = read;
+            edit(edited);
+            invoices.put(edited);
+            QCOMPARE(invoices.storedAs(read), std::optional<bool>(false));
+            QCOMPARE(invoices.storedAs(edited), std::optional<bool>(true));
+            invoices.put(read);
+        }
+        const quint64 before = invoices.generation();
+        invoices.remove(read.id);
+        QVERIFY(invoices.generation() != before);
+        QCOMPARE(invoices.storedAs(read), std::nullopt);
+
+        const Collection<Doc> documents = docs().collection();
+        const Doc doc = *documents.get(docs().add(test::sampleCashDoc(2)).data()->id);
+        QCOMPARE(documents.storedAs(doc), std::optional<bool>(true));
+        QVERIFY(doc.subject.has_value());
+        Doc edited = doc;
+        edited.subject = std::nullopt;
+        documents.put(edited);
+        QCOMPARE(documents.storedAs(doc), std::optional<bool>(false));
+        QCOMPARE(documents.storedAs(edited), std::optional<bool>(true));
     }
 
     void updateKeepsAddedAndRewritesTheLine()
