@@ -68,37 +68,20 @@ Doc docForServer(Doc doc, qint64 serverId)
     return doc;
 }
 
-// The customer made here that a person account names (0 for any other account): a customer's
-// account is 110300000 + its id, in one currency that × 10 + the currency id, so one of local
-// id is above both ranges of the server's.
-qint64 localCustomerOfAccount(qint64 account, qint64 *currency)
-{
-    constexpr qint64 base = 110300000;
-    *currency = -1;
-    if (account >= 10 * (base + localIdBase)) {
-        *currency = account % 10;
-        account /= 10;
-    }
-    const qint64 customer = account - base;
-    return isLocalId(customer) ? customer : 0;
-}
-
 // Rewrites the accounts and persons of customers made here that a document names to the
 // server's; a text when one of them is not on the server yet (the document then waits).
 QString toServerCustomers(LocalDatabase &db, Doc &doc)
 {
-    QString missing;
-    auto account = [&](qint64 &ref) -> qint64 {
-        qint64 currency = -1;
-        const qint64 local = localCustomerOfAccount(ref, &currency);
-        if (local == 0)
-            return 0;
-        const qint64 server = toServerId(db, idKinds::customer, local);
-        if (isLocalId(server)) {
-            missing = u"its customer %1 is not on the server yet"_s.arg(local);
-            return 0;
+    bool waiting = false;
+    qint64 missing = 0;
+    auto account = [&](qint64 &ref) {
+        bool held = false;
+        const qint64 local = toServerAccount(db, ref, &held);
+        if (held) {
+            waiting = true;
+            missing = local;
+            return qint64(0);
         }
-        ref = currency < 0 ? personAccountId(server) : personAccountId(server, currency);
         return local;
     };
     auto line = [&](Trans &t) {
@@ -112,10 +95,37 @@ QString toServerCustomers(LocalDatabase &db, Doc &doc)
     line(doc.to);
     account(doc.accountFromRef);
     account(doc.accountToRef);
-    return missing;
+    return waiting ? u"its customer %1 is not on the server yet"_s.arg(missing) : QString();
 }
 
 } // namespace
+
+namespace syncDetail {
+
+// A customer's account is 110300000 + its id, in one currency that × 10 + the currency id, so
+// one of a local id lies above both ranges of the server's and reads back to its customer.
+qint64 toServerAccount(LocalDatabase &db, qint64 &account, bool *waiting)
+{
+    constexpr qint64 base = 110300000;
+    qint64 currency = -1;
+    qint64 number = account;
+    if (number >= 10 * (base + localIdBase)) {
+        currency = number % 10;
+        number /= 10;
+    }
+    const qint64 local = number - base;
+    if (!isLocalId(local))
+        return 0;
+    const qint64 server = toServerId(db, idKinds::customer, local);
+    if (isLocalId(server)) {
+        *waiting = true;
+        return local;
+    }
+    account = currency < 0 ? personAccountId(server) : personAccountId(server, currency);
+    return local;
+}
+
+} // namespace syncDetail
 
 Notifier<SyncNotice> &syncNotices()
 {
@@ -365,9 +375,9 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
                             watch->marked();
                             return;
                         } catch (const std::exception &e) {
-                            logError(u"the settlement of invoice %1 waits to move: %2"_s
-                                         .arg(order.id)
-                                         .arg(QString::fromUtf8(e.what())));
+                            logError(
+                                u"the settlement of invoice %1 waits to move: %2"_s.arg(order.id)
+                                    .arg(QString::fromUtf8(e.what())));
                         }
                     }
                     Collection<OrderRelink>(db, u"OrderRelink").put(relink);
@@ -512,9 +522,8 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
         };
         try {
             Doc named = doc;
-            if (const QString held = doc.syncFlag == SyncFlag::Deleted
-                        ? QString()
-                        : toServerCustomers(db, named);
+            if (const QString held
+                = doc.syncFlag == SyncFlag::Deleted ? QString() : toServerCustomers(db, named);
                 !held.isEmpty()) {
                 result = ApiResultFailure<Doc>(held);
             } else if (doc.syncFlag == SyncFlag::Added) {
@@ -526,8 +535,7 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                         u"DocCreate: the server answered without the document"_s);
                 if (accepted(result)) {
                     const bool stale = !sameDocContent(*result.data(), doc);
-                    deferMark([this, &db, rows, watch, doc, named, stale,
-                               server = *result.data()] {
+                    deferMark([this, &db, rows, watch, doc, named, stale, server = *result.data()] {
                         try {
                             db.write([&] {
                                 // The lines as sent, with the server's customers.

@@ -4,6 +4,7 @@
 // offline_sync_settlements.cpp); not for other callers.
 
 #include "localdb/collection.h"
+#include "localdb/local_database.h"
 #include "models/api_result.h"
 #include "models/trans_type.h"
 
@@ -54,5 +55,10 @@ private:
     quint64 m_expected;
     bool m_quiet = true;
 };
+
+// A person account of a customer made here rewritten to the one of the customer's server id.
+// Returns the local customer it named (0 for any other account, which stays); while that
+// customer is not on the server yet the account stays and *waiting is set.
+qint64 toServerAccount(LocalDatabase &db, qint64 &account, bool *waiting);
 
 } // namespace kv::syncDetail

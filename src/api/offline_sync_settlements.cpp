@@ -68,6 +68,12 @@ QString toServerIds(LocalDatabase &db, Settle &s)
         item.transactionRef = toServerId(db, idKinds::docLine, item.transactionRef);
     if (isLocalId(s.refID))
         return u"its reference %1 is not on the server yet"_s.arg(s.refID);
+    for (qint64 *account : {&s.accountFromRef, &s.accountToRef}) {
+        bool waiting = false;
+        const qint64 customer = toServerAccount(db, *account, &waiting);
+        if (waiting)
+            return u"its customer %1 is not on the server yet"_s.arg(customer);
+    }
     for (const SettleItem &item : std::as_const(s.items)) {
         if (isLocalId(item.transactionRef))
             return u"its journal line %1 is not on the server yet"_s.arg(item.transactionRef);

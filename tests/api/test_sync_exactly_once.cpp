@@ -221,6 +221,7 @@ private Q_SLOTS:
         const Order onServer
             = *QCoro::waitFor(OrderRemoteSource().create(test::sampleInvoice(32))).data();
         Settle bare = createSettle({.type = TransType::Sell, .refID = onServer.id});
+        bare.accountFromRef = personAccountId(customer.id); // the customer made offline pays
         bare.syncFlag = SyncFlag::Added;
         settles().add(bare);
         // A document whose first line a settlement of its own settles.
