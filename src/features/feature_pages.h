@@ -34,7 +34,10 @@
 //    (signInStateProvider, historyFilterProvider). MoreMenuState and HistoryPageState are
 //    still members of their pages, made again at each build. Record data comes from repositories
 //    (src/api); a record reader takes what it needs (price type, reserved mode) as arguments.
-// 4. The page is a QWidget built in code over that state. It watches and listens with
+// 4. The page is a FeaturePage (feature_page.h; AboutPage is the smallest) built in code over
+//    that state: the base gives the title bar with the way back, the actions beside the title,
+//    the body, the busy state (setBusy) and the load error with "Retry" (showError, which calls
+//    the page's refresh), and whether the page stands in the wide or the narrow layout. It watches and listens with
 //    itself as context (`scope->watch(provider, this, ...)`), so its subscriptions end, and
 //    an AutoDispose provider with them, when the page goes. Texts are `Tr {ku, fa, en}`
 //    read while building; never keep a translated text in a static. Lay out with layouts in

@@ -4,7 +4,6 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
-#include "features/page_title.h"
 #include "features/routes.h"
 #include "features/tile_button.h"
 #include "widgets/icons.h"
@@ -21,13 +20,12 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 AboutPage::AboutPage(const PageContext &context, QWidget *parent)
-    : QWidget(parent)
+    : FeaturePage(context, u"aboutPage"_s, Tr {u"دەربارە"_s, u"درباره"_s, u"About"_s}, parent)
 {
-    setObjectName(u"aboutPage"_s);
     const LanguageProfile &profile = currentProfile();
-    setLayoutDirection(profile.textDirection);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(routePageTitle(context, Tr {u"دەربارە"_s, u"درباره"_s, u"About"_s}, this));
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();
 
     auto *column = new QVBoxLayout;
@@ -72,6 +70,7 @@ AboutPage::AboutPage(const PageContext &context, QWidget *parent)
     column->addWidget(home, 0, Qt::AlignCenter);
     layout->addLayout(column);
     layout->addStretch();
+    setBody(body);
     home->setFocus();
 }
 

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "features/feature_pages.h"
-
-#include <QWidget>
-
-class QLabel;
+#include "features/feature_page.h"
 
 namespace kv {
 
 // Who made the edition, which version runs and which server it talks to.
-class AboutPage : public QWidget
+class AboutPage : public FeaturePage
 {
     Q_OBJECT
 
