@@ -143,7 +143,8 @@ QList<RouteDef> appRouteTable()
 
 HomePanes appHomePanes()
 {
-    return {&historyPane, &morePane};
+    // The features that give the home page a pane, each with its declarations.
+    return {homePanesOf({historyPanes()}), &morePane};
 }
 
 QHash<QString, PageBuilder> appPages()

@@ -79,6 +79,7 @@
 
 #include "models/api_result.h"
 #include "models/enums.h"
+#include "models/product.h"
 #include "models/trans_type.h"
 #include "models/user.h"
 #include "platform/router/router.h"
@@ -154,6 +155,8 @@ struct FeatureServices
     std::shared_ptr<const SettlementRepository> settlements;
     // Lets the user choose a customer; nullopt when dismissed.
     std::function<QCoro::Task<std::optional<Customer>>(QWidget *context)> pickCustomer;
+    // Lets the user choose a product (the products feature's picker); nullopt when dismissed.
+    std::function<QCoro::Task<std::optional<Product>>(QWidget *context)> pickProduct;
     // Starts the separate updater beside the executable; false when it is not there.
     std::function<bool()> startUpdater;
     // How many documents made on this device still wait to be sent (invoices, journal

@@ -77,7 +77,7 @@ struct FeatureFixture
                             [store = settings.storePtr()](Ref) { return store; });
         scope->overrideWithValue(featureServicesProvider, withLocalStores(std::move(services)));
         // The home page's panes, as the app gives them.
-        scope->overrideWithValue(homePanesProvider, HomePanes {&historyPane, &morePane});
+        scope->overrideWithValue(homePanesProvider, HomePanes {homePanesOf({historyPanes()}), &morePane});
         router->go(QStringLiteral("/"));
         window->setObjectName(QStringLiteral("testWindow"));
         window->resize(width, 760);

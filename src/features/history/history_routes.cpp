@@ -2,11 +2,18 @@
 
 #include "features/history/history_tab.h"
 
+using namespace Qt::StringLiterals;
+
 namespace kv {
 
 QWidget *historyPane(const PageContext &context)
 {
     return new HistoryTab(context);
+}
+
+HomePaneDeclarations historyPanes()
+{
+    return {{u"history"_s, &historyPane}};
 }
 
 } // namespace kv

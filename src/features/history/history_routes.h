@@ -2,10 +2,11 @@
 
 // What the history feature gives the home page: its pane.
 
-#include "features/feature_pages.h"
+#include "features/home_panes.h"
 
 namespace kv {
 
 QWidget *historyPane(const PageContext &context);
+HomePaneDeclarations historyPanes();
 
 } // namespace kv

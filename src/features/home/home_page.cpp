@@ -179,10 +179,9 @@ QWidget *HomePage::buildPane(int index, const QString &key)
     const HomeDestination &destination = m_state->destinations()[index];
     if (key == u"home"_s)
         return new HomeDashboardTab(m_context);
-    if (key == u"history"_s) {
-        if (const HomePanes panes = m_context.scope->read(homePanesProvider); panes.history)
-            return panes.history(m_context);
-    }
+    if (const PageBuilder pane = m_context.scope->read(homePanesProvider).panes.value(key))
+        if (QWidget *built = pane(m_context))
+            return built;
     if (key == u"distribution"_s) {
         // The same English word in every language.
         auto *label = new QLabel(u"Distribution"_s);
