@@ -1,30 +1,33 @@
 #include "features/pending_page.h"
 
-#include "core/language_profile.h"
 #include "core/texts.h"
 
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
-PendingPage::PendingPage(const QString &title, QWidget *parent)
-    : QWidget(parent)
-    , m_title(title)
+PendingPage::PendingPage(const PageContext &context, const QString &title, QWidget *parent)
+    : FeaturePage(context, u"pendingPage"_s, title, parent)
 {
-    setObjectName(u"pendingPage"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(title);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setObjectName(u"title"_s);
-    QFont big = heading->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    big.setBold(true);
-    heading->setFont(big);
-    heading->setAlignment(Qt::AlignCenter);
+    build();
+}
+
+PendingPage::PendingPage(const QString &title, QWidget *parent)
+    : FeaturePage(PageContext {}, u"pendingPage"_s, title, parent)
+{
+    if (auto *back = titleBar()->findChild<QToolButton *>(u"back"_s))
+        back->hide();
+    build();
+}
+
+void PendingPage::build()
+{
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
     auto *note = new QLabel(Tr {u"ئەم بەشە لە وەشانێکی داهاتوودا دێت."_s,
                                 u"این بخش در نسخه‌ای بعدی می‌آید."_s,
                                 u"This part comes in a later version."_s});
@@ -32,9 +35,9 @@ PendingPage::PendingPage(const QString &title, QWidget *parent)
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     layout->addStretch();
-    layout->addWidget(heading);
     layout->addWidget(note);
     layout->addStretch();
+    setBody(body);
 }
 
 } // namespace kv

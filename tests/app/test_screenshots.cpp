@@ -510,11 +510,11 @@ private Q_SLOTS:
             app->router->pop();
         }
         app->router->pushNamed(u"imageUploader"_s);
-        QVERIFY(qobject_cast<ImageUploaderPage *>(window->currentPage()));
+        QVERIFY(window->currentPage()->findChild<ImageUploaderPage *>());
         shoot(window, u"image_uploader_%1.png"_s.arg(tag));
         app->router->pop();
         app->router->pushNamed(u"QRReader"_s);
-        QVERIFY(qobject_cast<QrScanPage *>(window->currentPage()));
+        QVERIFY(window->currentPage()->findChild<QrScanPage *>());
         shoot(window, u"code_scanner_%1.png"_s.arg(tag));
         app->router->pop();
         app->router->pushNamed(u"reportVisit"_s);
@@ -603,9 +603,9 @@ private Q_SLOTS:
         // The page shows the account as it now is; its back button leads back to the owner's
         // account and from there home.
         QTRY_VERIFY_WITH_TIMEOUT(fresh->form() && !fresh->form()->state()->isNew(), 10000);
-        QTest::mouseClick(fresh->form()->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QTest::mouseClick(fresh->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QCOMPARE(window->currentPage(), account);
-        QTest::mouseClick(account->form()->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QTest::mouseClick(account->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QVERIFY(qobject_cast<HomePage *>(window->currentPage()));
     }
 

@@ -3,6 +3,7 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/page_state.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
 #include "platform/log/log_viewer.h"
@@ -76,10 +77,17 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     : QWidget(parent)
     , m_context(context)
     , m_wide(wide)
-    , m_state(context.scope->read(appSettingsProvider), currentUserAccess(*context.scope),
-              connectionState().serverReachable.value(),
-              context.scope->read(featureServicesProvider), std::move(hooks))
+    // In the page scope: a menu built again (a drawer opened again, a language switch) finds
+    // the action that runs.
+    , m_state(pageState<MoreMenuState>(u"moreMenuState"_s, context, this, [&] {
+        return std::make_unique<MoreMenuState>(
+            context.scope->read(appSettingsProvider), currentUserAccess(*context.scope),
+            connectionState().serverReachable.value(),
+            context.scope->read(featureServicesProvider), std::move(hooks));
+    }))
 {
+    // The entries follow the role and connection of the moment.
+    m_state.setAccess(currentUserAccess(*context.scope), connectionState().serverReachable.value());
     setObjectName(u"moreMenu"_s);
     setLayoutDirection(currentProfile().textDirection);
     auto *outer = new QVBoxLayout(this);
@@ -145,14 +153,12 @@ void MoreMenuPage::report(MoreEntry entry, const MoreActionOutcome &outcome)
 void MoreMenuPage::run(MoreEntry entry, QCoro::Task<MoreActionOutcome> task)
 {
     // One action at a time: a second tap while one runs does nothing.
-    m_busy = true;
     const QPointer<MoreMenuPage> self(this);
-    QCoro::connect(std::move(task), this, [self, entry](const MoreActionOutcome &outcome) {
-        if (!self)
-            return;
-        self->m_busy = false;
-        self->report(entry, outcome);
-    });
+    QCoro::connect(m_state.runAlone(std::move(task)), this,
+                   [self, entry](const MoreActionOutcome &outcome) {
+                       if (self)
+                           self->report(entry, outcome);
+                   });
 }
 
 void MoreMenuPage::showLog()
@@ -177,7 +183,7 @@ void MoreMenuPage::showLog()
 
 void MoreMenuPage::activate(MoreEntry entry)
 {
-    if (m_busy)
+    if (m_state.running())
         return;
     switch (entry) {
     case MoreEntry::settings:

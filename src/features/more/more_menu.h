@@ -56,11 +56,11 @@ private:
     PageContext m_context;
     QVBoxLayout *m_column = nullptr;
     bool m_wide;
-    MoreMenuState m_state;
+    // The page scope's, kept across a rebuild of the menu.
+    MoreMenuState &m_state;
     QList<MenuTile *> m_tiles;
     QList<MoreEntry> m_entries;
     QString m_lastMessage;
-    bool m_busy = false;
 };
 
 } // namespace kv
