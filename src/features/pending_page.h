@@ -13,12 +13,12 @@ class PendingPage : public FeaturePage
 public:
     // The page of a route whose screen is still to come, with the way back.
     PendingPage(const PageContext &context, const QString &title, QWidget *parent = nullptr);
-    // The same as a part of another page (a pane of the home page): the title without a way
-    // back of its own, the page around it has one.
+    // The same as a part of another page (a pane of the home page): no title bar, the page
+    // around it has the way back.
     explicit PendingPage(const QString &title, QWidget *parent = nullptr);
 
 private:
-    void build();
+    void build(const QString &title);
 };
 
 } // namespace kv
