@@ -152,10 +152,16 @@ void MoreMenuPage::report(MoreEntry entry, const MoreActionOutcome &outcome)
 
 void MoreMenuPage::run(MoreEntry entry, QCoro::Task<MoreActionOutcome> task)
 {
-    // One action at a time: a second tap while one runs does nothing.
+    // One action at a time: a second tap while one runs does nothing. The state stays in the
+    // scope until the action ends, even when every menu has gone meanwhile (a drawer closed,
+    // a language switch): the action goes on with it, and a menu built again finds it.
+    auto *keeper = new QObject;
+    pageState<MoreMenuState>(u"moreMenuState"_s, m_context, keeper,
+                             [] { return std::unique_ptr<MoreMenuState>(); });
     const QPointer<MoreMenuPage> self(this);
-    QCoro::connect(m_state.runAlone(std::move(task)), this,
-                   [self, entry](const MoreActionOutcome &outcome) {
+    QCoro::connect(m_state.runAlone(std::move(task)), keeper,
+                   [self, entry, keeper](const MoreActionOutcome &outcome) {
+                       keeper->deleteLater();
                        if (self)
                            self->report(entry, outcome);
                    });

@@ -21,6 +21,8 @@ class MoreMenuPage : public QWidget
     Q_OBJECT
 
 public:
+    // The menu over the page scope's MoreMenuState; the hooks go to that state when this menu
+    // makes it (the first menu of the page).
     MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks hooks = {},
                  QWidget *parent = nullptr);
 
