@@ -367,16 +367,23 @@ private Q_SLOTS:
                 = tag == u"fa"_s ? u"تهران، خیابان ولیعصر ۱۲"_s : u"هەولێر، شەقامی ٦٠ مەتری"_s;
             const PageContext context {app->scope.get(), app->router, app->router->current(),
                                        window};
-            ProfileForm form(context, account, customer);
-            form.resize(700, 760);
-            form.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
-            shoot(&form, u"profile_form_%1.png"_s.arg(tag));
-            verifyNothingClipped(&form);
+            // In the account page that shows it, under its title bar.
+            const AccountLoader loader
+                = [account, customer](qint64) -> QCoro::Task<ApiResult<AccountOfCustomer>> {
+                co_return ApiResultData<AccountOfCustomer>(AccountOfCustomer {account, customer});
+            };
+            SignUpInfoPage page(context, 0, loader);
+            page.resize(700, 760);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QTRY_VERIFY(page.form());
+            ProfileForm &form = *page.form();
+            shoot(&page, u"profile_form_%1.png"_s.arg(tag));
+            verifyNothingClipped(&page);
             verifyLabelsAligned(&form);
             form.field(u"user_name"_s)->setText(u"bad name"_s);
             form.submit();
-            shoot(&form, u"profile_form_errors_%1.png"_s.arg(tag));
+            shoot(&page, u"profile_form_errors_%1.png"_s.arg(tag));
             verifyLabelsAligned(&form);
 
             ProfileListCalls calls;
