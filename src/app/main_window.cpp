@@ -129,9 +129,9 @@ QWidget *MainWindow::currentPage() const
 QString MainWindow::missingPageReason(const RouterState &state) const
 {
     // A route that refused its extra object says what it needs, in the user's language.
-    const RouteScreen screen
-        = m_scope ? routeScreen(appRoutes(), state, isWideLayout(this), currentUserAccess(*m_scope))
-                  : routeScreen(state, isWideLayout(this));
+    const RouteScreen screen = m_scope
+        ? routeScreen(appRoutes(), state, isWideLayout(this), currentUserAccess(*m_scope))
+        : routeScreen(state, isWideLayout(this));
     if (screen.outcome == RouteScreen::Outcome::Failed && !screen.error.isEmpty())
         return screen.error;
     // The location is isolated so that right-to-left text keeps its slashes in place.

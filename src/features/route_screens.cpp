@@ -9,7 +9,6 @@
 #include "models/user.h"
 #include "widgets/wide_layout.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace kv {

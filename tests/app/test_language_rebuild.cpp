@@ -162,11 +162,11 @@ private Q_SLOTS:
         QTRY_VERIFY((more = window.currentPage()->findChild<MoreMenuPage *>()));
         MoreMenuState *menuState = &more->state();
         // An action that runs until the gate opens.
-        QCoro::Task<MoreActionOutcome> running = menuState->runAlone(
-            [](TestLanguageRebuild *test) -> QCoro::Task<MoreActionOutcome> {
-                co_await qCoro(test, &TestLanguageRebuild::gateOpened);
-                co_return MoreActionOutcome {true, u"done"_s, {}};
-            }(this));
+        QCoro::Task<MoreActionOutcome> running
+            = menuState->runAlone([](TestLanguageRebuild *test) -> QCoro::Task<MoreActionOutcome> {
+                  co_await qCoro(test, &TestLanguageRebuild::gateOpened);
+                  co_return MoreActionOutcome {true, u"done"_s, {}};
+              }(this));
         QVERIFY(menuState->running());
 
         QVERIFY(switchLanguage(*f.scope, QLocale(u"en_US"_s)));

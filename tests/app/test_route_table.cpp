@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "features/routes.h"
 
+#include "../support/feature_fixture.h"
 #include "api/access_rights.h"
 #include "features/access_refused_page.h"
 #include "features/more/more_menu.h"
@@ -15,7 +16,6 @@
 #include "models/production.h"
 #include "models/settle.h"
 #include "platform/notify/received_action.h"
-#include "../support/feature_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -163,10 +163,10 @@ private Q_SLOTS:
         router->pushNamed(route);
         QCOMPARE(router->current().name, route);
         QCOMPARE(!qobject_cast<AccessRefusedPage *>(window.currentPage()), opens);
-        QCOMPARE(routeScreen(appRoutes(), router->current(), true, currentUserAccess(*f.scope))
-                         .outcome
-                     == RouteScreen::Outcome::Refused,
-                 !opens);
+        QCOMPARE(
+            routeScreen(appRoutes(), router->current(), true, currentUserAccess(*f.scope)).outcome
+                == RouteScreen::Outcome::Refused,
+            !opens);
         // The menu of the same scope: the access editor is offered to the owner only.
         if (route == u"roles"_s) {
             MoreMenuPage menu(f.context(), true);

@@ -3,24 +3,24 @@
 #include "api/error_decoding.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
-#include "features/history/history_filters.h"
-#include "features/history/history_list.h"
-#include "features/page_state.h"
-#include "widgets/async_value_view.h"
-#include "widgets/choice_dialog.h"
-#include "widgets/grid_columns.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "features/history/history_filters.h"
+#include "features/history/history_list.h"
 #include "features/navigation.h"
+#include "features/page_state.h"
 #include "features/pending_page.h"
 #include "features/tile_button.h"
 #include "models/market.h"
+#include "widgets/async_value_view.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/grid_columns.h"
+#include "widgets/icons.h"
 #include "widgets/messages.h"
 #include "widgets/wide_layout.h"
-#include "widgets/icons.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -96,8 +96,7 @@ struct RecPayFilter
 } // namespace
 
 TransListPage::TransListPage(const PageContext &context, TransListFilter *filter,
-                             QWidget *sectionBar, HistoryPageState::Lister lister,
-                             QWidget *parent)
+                             QWidget *sectionBar, HistoryPageState::Lister lister, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     // In the page scope, one per section of the page, so a rebuilt page pages on with it.

@@ -7,9 +7,9 @@
 #include "features/tile_button.h"
 #include "models/connection_state.h"
 #include "platform/log/log_viewer.h"
+#include "widgets/icons.h"
 #include "widgets/menu_tile.h"
 #include "widgets/messages.h"
-#include "widgets/icons.h"
 #include "widgets/widget_style.h"
 
 #include <QDialog>
@@ -82,8 +82,8 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     , m_state(pageState<MoreMenuState>(u"moreMenuState"_s, context, this, [&] {
         return std::make_unique<MoreMenuState>(
             context.scope->read(appSettingsProvider), currentUserAccess(*context.scope),
-            connectionState().serverReachable.value(),
-            context.scope->read(featureServicesProvider), std::move(hooks));
+            connectionState().serverReachable.value(), context.scope->read(featureServicesProvider),
+            std::move(hooks));
     }))
 {
     // The entries follow the role and connection of the moment.

@@ -6,17 +6,17 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "models/model_context.h"
-#include "widgets/image_with_action_button.h"
-#include "widgets/network_image.h"
 #include "features/tile_button.h"
+#include "models/model_context.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/error_message_dialog.h"
+#include "widgets/icons.h"
+#include "widgets/image_with_action_button.h"
+#include "widgets/item_list_sheet.h"
 #include "widgets/menu_tile.h"
 #include "widgets/messages.h"
+#include "widgets/network_image.h"
 #include "widgets/setting_tiles.h"
-#include "widgets/icons.h"
-#include "widgets/error_message_dialog.h"
-#include "widgets/item_list_sheet.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -169,11 +169,12 @@ QPlainTextEdit *textBox(const QString &name, const QString &text,
 }
 
 // A text box of a field of the template; the refresher shows the field in force.
-QPlainTextEdit *fieldText(InvoiceSettingsState *state, Refreshers &refreshers,
-                          const QString &name, QString InvoicePrintSettings::*field)
+QPlainTextEdit *fieldText(InvoiceSettingsState *state, Refreshers &refreshers, const QString &name,
+                          QString InvoicePrintSettings::*field)
 {
-    QPlainTextEdit *box = textBox(name, state->current().*field,
-                                  [state, field](const QString &v) { state->current().*field = v; });
+    QPlainTextEdit *box = textBox(name, state->current().*field, [state, field](const QString &v) {
+        state->current().*field = v;
+    });
     refreshers.append([box, state, field] {
         const QString &now = state->current().*field;
         if (box->toPlainText() == now)
@@ -489,7 +490,8 @@ void InvoiceSettingsPage::build()
     defaultTile->setObjectName(u"printDefault"_s);
     defaultTile->setItems(InvoiceSettingsState::templateNames());
     defaultTile->setValue(m_state.editedTemplateName());
-    refreshers.append([this, defaultTile] { showChoice(defaultTile, m_state.editedTemplateName()); });
+    refreshers.append(
+        [this, defaultTile] { showChoice(defaultTile, m_state.editedTemplateName()); });
     connect(defaultTile, &ChoiceSettingTile::picked, this, [this, refreshLater](const QString &n) {
         m_state.chooseTemplate(n);
         refreshLater();
@@ -574,18 +576,17 @@ void InvoiceSettingsPage::build()
         = switchTile(u"printDirect"_s, u"Direct Print"_s, t.printDirect == 1,
                      [this](bool on) { m_state.current().printDirect = on ? 1 : 0; });
     common->addRow(direct);
-    SwitchSettingTile *show = switchTile(u"show"_s, u"Show"_s, t.show == 1, [this](bool on) {
-        m_state.current().show = on ? 1 : 0;
-    });
+    SwitchSettingTile *show = switchTile(u"show"_s, u"Show"_s, t.show == 1,
+                                         [this](bool on) { m_state.current().show = on ? 1 : 0; });
     common->addRow(show);
     refreshers.append([this, direct, show] {
         showSwitch(direct, m_state.current().printDirect == 1);
         showSwitch(show, m_state.current().show == 1);
     });
     const auto remoteTitle = [this] {
-        return twoWords(settingsWord, m_state.remoteOn()
-                                          ? Tr {u"Online"_s, u"آنلاین"_s, u"Online"_s}
-                                          : Tr {u"Offline"_s, u"آفلاین"_s, u"Offline"_s});
+        return twoWords(settingsWord,
+                        m_state.remoteOn() ? Tr {u"Online"_s, u"آنلاین"_s, u"Online"_s}
+                                           : Tr {u"Offline"_s, u"آفلاین"_s, u"Offline"_s});
     };
     SwitchSettingTile *remote = switchTile(u"invoiceRemoteSettingOnOff"_s, remoteTitle(),
                                            m_state.remoteOn(), [this, refreshLater](bool on) {
@@ -634,9 +635,9 @@ void InvoiceSettingsPage::build()
     // The title in the form's label column, so the list lines up with the fields.
     header->addRow(templateWord, headerLayout);
     header->addRow(buildHeaderImage());
-    header->addRow(Tr {u"قەبارەی نوسینی سەرپەڕەی فاکتۆر"_s, u"فونت سرصفحه جدول"_s,
-                       u"headerfontsize"_s},
-                   fieldNumber(state, refreshers, u"headerfontSize"_s, 1, 100, &P::headerfontSize));
+    header->addRow(
+        Tr {u"قەبارەی نوسینی سەرپەڕەی فاکتۆر"_s, u"فونت سرصفحه جدول"_s, u"headerfontsize"_s},
+        fieldNumber(state, refreshers, u"headerfontSize"_s, 1, 100, &P::headerfontSize));
     header->addRow(
         fieldSwitch(state, refreshers, u"showTimeinDate"_s, u"Show Time"_s, &P::showTimeinDate));
     const auto infoTitle = [](InfoPrintNames key) { return printInfoLabel(key).trimmed(); };
@@ -663,8 +664,9 @@ void InvoiceSettingsPage::build()
         [this, footerLayout] { showChoice(footerLayout, m_state.current().footerTemplate); });
     // The title in the form's label column, so the list lines up with the fields.
     footer->addRow(templateWord, footerLayout);
-    footer->addRow(u"footer font Size,"_s,
-                   fieldNumber(state, refreshers, u"footerfontSize,"_s, 1, 100, &P::footerfontSize));
+    footer->addRow(
+        u"footer font Size,"_s,
+        fieldNumber(state, refreshers, u"footerfontSize,"_s, 1, 100, &P::footerfontSize));
     addEntrySwitches(footer, state, refreshers, u"details_"_s, &P::printInfosDetails, infoTitle);
     footer->addRow(fieldText(state, refreshers, u"signtureText"_s, &P::signtureText));
     footer->addRow(fieldText(state, refreshers, u"footerText"_s, &P::footerText));

@@ -386,7 +386,8 @@ void SettingsPage::addScale(QFormLayout *form)
                 // The theme is applied again, at the stored scale: every open page takes
                 // the new size at once and keeps what it holds.
                 if (error.isEmpty())
-                    context().scope->notifier(themeSettingsProvider)
+                    context()
+                        .scope->notifier(themeSettingsProvider)
                         ->update([](ThemeChoice &choice) { ++choice.revision; });
             },
             Qt::QueuedConnection);
