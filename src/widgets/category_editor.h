@@ -103,8 +103,10 @@ template<typename N> CategoryEditorCalls categoryEditorCalls(N *notifier, typena
         sent.name = name;
         if constexpr (requires { sent.color; })
             sent.color = color;
-        const ApiResult<Entry> answer
-            = co_await (sent.id != 0 ? list->updateEntry(sent) : list->addEntry(sent));
+        // A named task: g++ 12 frees a temporary one of a conditional twice.
+        QCoro::Task<ApiResult<Entry>> call
+            = sent.id != 0 ? list->updateEntry(sent) : list->addEntry(sent);
+        const ApiResult<Entry> answer = co_await call;
         co_return failure(answer);
     };
     calls.remove = [list, entry, failure]() -> QCoro::Task<QString> {

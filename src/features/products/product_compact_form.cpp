@@ -166,7 +166,7 @@ QWidget *ProductFormPage::buildInfo()
     m_active->setChecked(m_product.active);
     // This form has no sale-in-app switch: Active sets both.
     connect(m_active, &QCheckBox::toggled, this, [this](bool on) {
-        m_scope->notifier(productEditProvider)->update([on](Product &p) {
+        changeEditedProduct(*m_scope->notifier(productEditProvider), [on](Product &p) {
             p.active = on;
             p.saleInApp = on;
         });
@@ -176,7 +176,7 @@ QWidget *ProductFormPage::buildInfo()
     m_pin->setObjectName(u"pin"_s);
     m_pin->setChecked(m_product.pin.value_or(false));
     connect(m_pin, &QCheckBox::toggled, this, [this](bool on) {
-        m_scope->notifier(productEditProvider)->update([on](Product &p) { p.pin = on; });
+        changeEditedProduct(*m_scope->notifier(productEditProvider), [on](Product &p) { p.pin = on; });
     });
     rows->addRow(m_pin);
     column->addStretch();
@@ -260,8 +260,10 @@ void ProductEditPage::refresh()
     view->setValue(AsyncValue<Product>::loading());
     [](QPointer<ProductEditPage> page, std::optional<qint64> id) -> QCoro::Task<void> {
         ProviderContainer *scope = &page->scope();
-        const ApiResult<Product> loaded
-            = co_await (id && *id != 0 ? loadProductById(scope, *id) : loadNewProduct(scope));
+        // A named task: g++ 12 frees a temporary one of a conditional twice.
+        QCoro::Task<ApiResult<Product>> load
+            = id && *id != 0 ? loadProductById(scope, *id) : loadNewProduct(scope);
+        const ApiResult<Product> loaded = co_await load;
         if (!page)
             co_return;
         auto *v = static_cast<AsyncValueView<Product> *>(page->m_view);

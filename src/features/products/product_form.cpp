@@ -189,7 +189,7 @@ Product ProductForm::edited() const
 
 void ProductForm::change(const std::function<void(Product &)> &apply)
 {
-    m_scope->notifier(productEditProvider)->update(apply);
+    changeEditedProduct(*m_scope->notifier(productEditProvider), apply);
 }
 
 QWidget *ProductForm::buildTabs()
@@ -438,8 +438,10 @@ void ProductEditPageAlt::refresh()
     QPointer<ProductEditPageAlt> self(this);
     [](QPointer<ProductEditPageAlt> page, std::optional<qint64> id) -> QCoro::Task<void> {
         ProviderContainer *scope = &page->scope();
-        const ApiResult<Product> loaded
-            = co_await (id && *id != 0 ? loadProductById(scope, *id) : loadNewProduct(scope));
+        // A named task: g++ 12 frees a temporary one of a conditional twice.
+        QCoro::Task<ApiResult<Product>> load
+            = id && *id != 0 ? loadProductById(scope, *id) : loadNewProduct(scope);
+        const ApiResult<Product> loaded = co_await load;
         if (!page)
             co_return;
         auto *v = static_cast<AsyncValueView<Product> *>(page->m_view);

@@ -73,6 +73,13 @@ QString plainNumberText(double value)
     return toLocalDigits(currentProfile(), QString::number(value, 'g', 15));
 }
 
+void changeEditedProduct(ProductEditNotifier &edited, const std::function<void(Product &)> &apply)
+{
+    Product next = edited.state();
+    apply(next);
+    edited.publish(std::move(next));
+}
+
 qint64 showFlagWith(qint64 showFlag, qint64 bit, bool shown)
 {
     return shown ? (showFlag & ~bit) : (showFlag | bit);

@@ -57,6 +57,10 @@ std::optional<double> parseRatioText(const QString &text);
 // The text a ratio or quantity starts as: every decimal kept, the profile's digits.
 QString plainNumberText(double value);
 
+// A change of the edited product, always kept: a product's equality leaves out the switches
+// and flags, so a plain update would drop a change of only those.
+void changeEditedProduct(ProductEditNotifier &edited, const std::function<void(Product &)> &apply);
+
 // A showFlag with the visitor (bit 2) or price (bit 4) switch set on or off; the other bits
 // stay.
 qint64 showFlagWith(qint64 showFlag, qint64 bit, bool shown);
