@@ -10,6 +10,7 @@
 #include "features/route_extras.h"
 #include "features/routes.h"
 #include "widgets/amount_field.h"
+#include "widgets/amount_line_edit.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/code_scanner_page.h"
 #include "widgets/data_grid.h"
@@ -73,6 +74,9 @@ std::optional<double> numberIn(const ProductForm &form, const QString &name)
     auto *amount = form.fieldAs<AmountField>(name);
     if (!amount || amount->isReadOnly())
         return std::nullopt;
+    // A number still being typed (its entry not left yet) is what the user typed.
+    if (amount->entry()->isEdited())
+        return amount->entry()->typedValue().value_or(amount->value());
     return amount->value();
 }
 
