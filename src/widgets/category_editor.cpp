@@ -7,6 +7,7 @@
 #include "widgets/messages.h"
 
 #include <QDialogButtonBox>
+#include <cmath>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,11 +33,18 @@ Tr colorText()
     return {u"رنگ"_s, u"رنگ"_s, u"color"_s};
 }
 
-// Black on light colours, white on dark ones.
+// Black or white, whichever reads better on the colour (a luminance cut at 0.5 would put
+// white on a red it cannot be read on).
 QColor textOn(const QColor &fill)
 {
-    const double l = 0.2126 * fill.redF() + 0.7152 * fill.greenF() + 0.0722 * fill.blueF();
-    return l > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * linear(fill.redF()) + 0.7152 * linear(fill.greenF())
+        + 0.0722 * linear(fill.blueF());
+    const double onWhite = 1.05 / (l + 0.05);
+    const double onBlack = (l + 0.05) / 0.05;
+    return onBlack >= onWhite ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 } // namespace

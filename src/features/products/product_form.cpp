@@ -20,6 +20,7 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +43,8 @@ QScrollArea *scrolled(QWidget *content, int maxWidth = 0)
     auto *area = new QScrollArea;
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // The content takes the area's width; only the height scrolls.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (maxWidth > 0) {
         auto *holder = new QWidget;
         auto *row = new QHBoxLayout(holder);
@@ -250,9 +253,23 @@ QWidget *ProductForm::buildWide(int width)
     const int column = qMax(200, int(width / 4.5));
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
-    QWidget *common = ProductFormSections::common(*this, true);
-    common->setFixedWidth(column);
-    row->addWidget(scrolled(common));
+    // Columns this narrow stand each label above its field.
+    const auto labelsAbove = [](QWidget *part) {
+        for (QFormLayout *rows : part->findChildren<QFormLayout *>())
+            rows->setRowWrapPolicy(QFormLayout::WrapAllRows);
+        return part;
+    };
+    // A column is a quarter and a bit of the width, or what its fields need, whichever is
+    // more: a field is never cut off.
+    const auto fitted = [column](QWidget *part) {
+        QScrollArea *area = scrolled(part);
+        area->setMinimumWidth(qMax(column, part->minimumSizeHint().width() + 16));
+        return area;
+    };
+    QWidget *common = labelsAbove(ProductFormSections::common(*this, true));
+    QScrollArea *commonArea = fitted(common);
+    commonArea->setMaximumWidth(commonArea->minimumWidth());
+    row->addWidget(commonArea);
     row->addSpacing(20);
     auto *right = new QVBoxLayout;
     m_grid = new DataGrid;
@@ -264,10 +281,8 @@ QWidget *ProductForm::buildWide(int width)
     right->addWidget(m_grid);
     auto *tabs = new QHBoxLayout;
     for (QWidget *part : {ProductFormSections::stock(*this, true), ProductFormSections::pricing(*this, true),
-                          ProductFormSections::info(*this)}) {
-        part->setMinimumWidth(column);
-        tabs->addWidget(scrolled(part));
-    }
+                          ProductFormSections::info(*this)})
+        tabs->addWidget(fitted(labelsAbove(part)), 1);
     right->addLayout(tabs, 1);
     row->addLayout(right, 1);
     return box;

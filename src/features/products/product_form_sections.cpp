@@ -18,6 +18,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +70,7 @@ QLineEdit *textField(ProductForm &form, QFormLayout *rows, const QString &name, 
 {
     auto *edit = new QLineEdit(text);
     edit->setObjectName(name);
-    rows->addRow(label.str(), edit);
+    rows->addRow(label.str() + u": "_s, edit);
     form.addField(name, edit);
     return edit;
 }
@@ -82,11 +83,15 @@ AmountField *numberField(ProductForm &form, QFormLayout *rows, const QString &na
     amount->setMoney(money);
     AmountField::Options look = amount->options();
     look.fontSize = 14;
+    // Dark enough to read on the field's light background (the narrow layout's button).
+    look.colour = QColor(0x15, 0x65, 0xC0);
     amount->setOptions(look);
     amount->setLabel(label);
     amount->setValue(value);
     amount->setReadOnly(readOnly);
     addFieldRow(rows, amount);
+    // In the label column, in the column's own font like the other labels.
+    amount->caption()->setFont(QFont());
     form.addField(name, amount);
     return amount;
 }
@@ -119,8 +124,8 @@ QWidget *column()
 
 QString stockLine(const Product &p)
 {
-    return stockText().str() + u" : "_s + formatQuantityInUnits(p) + u" | ("_s
-        + formatNumber(p.value) + u' ' + p.unitName + u')';
+    return stockText().str() + u" : "_s + digits(formatQuantityInUnits(p)) + u" | ("_s
+        + digits(formatNumber(p.value)) + u' ' + p.unitName + u')';
 }
 
 void picture(ProductForm &form, QVBoxLayout *into)
@@ -329,7 +334,8 @@ QWidget *ProductFormSections::common(ProductForm &form, bool wide)
 
     auto *chips = new QWidget;
     chips->setObjectName(u"type"_s);
-    auto *chipRow = new QHBoxLayout(chips);
+    // Two by two, so the chips fit a narrow column.
+    auto *chipRow = new QGridLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     auto *group = new QButtonGroup(chips);
     group->setExclusive(true);
@@ -344,9 +350,8 @@ QWidget *ProductFormSections::common(ProductForm &form, bool wide)
         chip->setAutoDefault(false);
         chip->setChecked(p.typeFlag == i);
         group->addButton(chip, i);
-        chipRow->addWidget(chip);
+        chipRow->addWidget(chip, i / 2, i % 2);
     }
-    chipRow->addStretch();
     QObject::connect(group, &QButtonGroup::idClicked, &form, [&form](int id) {
         if (form.edited().typeFlag != id)
             form.change([id](Product &q) { q.typeFlag = id; });
@@ -389,18 +394,23 @@ QWidget *ProductFormSections::stock(ProductForm &form, bool wide)
     }
     QVBoxLayout *second = card(tab, stockText());
     auto *reserved = new QLabel(Tr {u"تەرخانکراو"_s, u"رزرو"_s, u"Reserved"_s}.str() + u" : "_s
-                                + formatNumber(p.reservedValue));
+                                + digits(formatNumber(p.reservedValue)));
     reserved->setObjectName(u"reserved"_s);
     second->addWidget(reserved);
     auto *line = new QLabel(stockLine(p));
     line->setObjectName(u"stockLine"_s);
     line->setWordWrap(true);
     second->addWidget(line);
-    auto *table = new QFormLayout;
-    table->addRow(unitNameText().str(), new QLabel(unitRatioText().str()));
+    auto *table = new QGridLayout;
+    table->addWidget(new QLabel(unitNameText().str()), 0, 0);
+    table->addWidget(new QLabel(unitRatioText().str()), 0, 1);
+    int at = 1;
     for (const ProductUnit &u : p.units) {
-        if (!u.name.isEmpty())
-            table->addRow(u.name, new QLabel(formatNumber(u.ratio)));
+        if (u.name.isEmpty())
+            continue;
+        table->addWidget(new QLabel(u.name), at, 0);
+        table->addWidget(new QLabel(digits(formatNumber(u.ratio))), at, 1);
+        ++at;
     }
     second->addLayout(table);
     static_cast<QVBoxLayout *>(tab->layout())->addStretch();
@@ -458,19 +468,21 @@ QWidget *ProductFormSections::info(ProductForm &form)
                 p.visitorPercent, false);
     auto *expire = new MaskedDateField;
     expire->setName(u"expireDate"_s);
-    expire->setLabel(Tr {u"کاتی بەسەرچون"_s, u"تاریخ انقضا"_s, u"expire Date"_s});
+    // Named by the form's label column; the field's own caption would make it 500 wide.
+    expire->setLabel(QString());
     expire->setValue(p.expireDate);
     QObject::connect(expire, &MaskedDateField::valueCommitted, &form, [&form](const DateTime &d) {
         form.change([&](Product &q) { q.expireDate = d; });
     });
-    rows->addRow(expire);
+    rows->addRow(Tr {u"کاتی بەسەرچون"_s, u"تاریخ انقضا"_s, u"expire Date"_s}.str(), expire);
     form.addField(u"expireDate"_s, expire);
     auto *current = new MaskedDateField;
     current->setName(u"curExpireDate"_s);
-    current->setLabel(Tr {u"کاتی بەسەرچونی ئێستایی"_s, u"تاریخ انقضای جاری"_s, u"curExpireDate"_s});
+    current->setLabel(QString());
     current->setValue(p.curExpireDate);
     current->setReadOnly(true);
-    rows->addRow(current);
+    rows->addRow(Tr {u"کاتی بەسەرچونی ئێستایی"_s, u"تاریخ انقضای جاری"_s, u"curExpireDate"_s}.str(),
+                 current);
     numberField(form, rows, u"orderPoint"_s, u"orderPoint"_s, p.orderPoint, false);
     auto *models = new ModelTagsField(p.models);
     form.addField(u"models"_s, models);
