@@ -1,6 +1,7 @@
 #include "features/products/product_form.h"
 
 #include "core/app_settings.h"
+#include "models/model_context.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "features/page_state.h"
@@ -14,6 +15,7 @@
 #include "widgets/choice_dialog.h"
 #include "widgets/code_scanner_page.h"
 #include "widgets/data_grid.h"
+#include "widgets/grid_columns.h"
 #include "widgets/date_field.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
@@ -278,6 +280,18 @@ QWidget *ProductForm::buildWide(int width)
     m_grid->setColumns(productUnitGridColumns());
     m_grid->model()->setRows(initialUnitRows(m_product));
     followUnitRules(*m_grid, *m_scope->notifier(productEditProvider));
+    // The columns as the user left them; a change saved a while after the last one.
+    const auto settings = m_scope->read(appSettingsProvider);
+    GridStateStore store;
+    store.read = [settings](const QString &key) -> std::optional<QJsonObject> {
+        return settings ? settings->readJsonSetting(key) : QJsonObject();
+    };
+    store.write = [settings](const QString &key, const QJsonObject &value) {
+        if (settings)
+            settings->writeJsonSetting(key, value);
+    };
+    restoreGridColumnState(*m_grid, store, u"productUnitList"_s);
+    (new GridLayoutSaver(m_grid, store, u"productUnitList"_s))->setParent(m_grid);
     right->addWidget(m_grid);
     auto *tabs = new QHBoxLayout;
     for (QWidget *part : {ProductFormSections::stock(*this, true), ProductFormSections::pricing(*this, true),
@@ -431,6 +445,7 @@ ProductEditPageAlt::ProductEditPageAlt(const PageContext &context, std::optional
         connect(form, &ProductForm::itemRequested, this, &ProductEditPageAlt::showItemMenu);
         connect(form, &ProductForm::scanRequested, this, [this](bool append) { scan(append); });
         connect(form, &ProductForm::categoryRequested, this, [this] { pickCategory(); });
+        connect(form, &ProductForm::imageRequested, this, &ProductEditPageAlt::openGallery);
         const Product &p = form->product();
         setTitle(p.id != 0 ? p.name : newProductTitle().str());
         return form;
@@ -595,19 +610,9 @@ void ProductEditPageAlt::showItemMenu()
     auto *menu = new QMenu(this);
     menu->setObjectName(u"productItemMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const Product product = f->edited();
-    if (product.id > 0) {
-        menu->addAction(Tr {u"گەلەری"_s, u"گالری"_s, u"Gallery"_s}.str(), this, [this, product] {
-            if (!router())
-                return;
-            UploadRequest request;
-            request.ownerId = product.id;
-            request.flag = true;
-            request.kind = MediaFieldname::productgallery;
-            request.images = product.images;
-            request.quality = 1;
-            pushRoute(*router(), routes::imagePicker, request);
-        });
+    if (f->edited().id > 0) {
+        menu->addAction(Tr {u"گەلەری"_s, u"گالری"_s, u"Gallery"_s}.str(), this,
+                        &ProductEditPageAlt::openGallery);
     }
     menu->addAction(Tr {u"کارتی کاڵا"_s, u"کاردکس"_s, u"Cardex"_s}.str(), this, [this] {
         if (router())
@@ -615,6 +620,22 @@ void ProductEditPageAlt::showItemMenu()
     });
     menu->addAction(deleteText().str(), this, [this] { deleteProduct(); });
     menu->popup(f->itemButton()->mapToGlobal(QPoint(0, 0)));
+}
+
+void ProductEditPageAlt::openGallery()
+{
+    ProductForm *f = form();
+    if (!f || !router())
+        return;
+    const Product product = f->edited();
+    UploadRequest request;
+    request.ownerId = product.id;
+    request.flag = true;
+    request.kind = MediaFieldname::productgallery;
+    request.images = product.images;
+    request.folder = modelContext().serverAddress + u"/public/gallery/"_s;
+    request.quality = 1;
+    pushRoute(*router(), routes::imagePicker, request);
 }
 
 void ProductEditPageAlt::toggleLayout()

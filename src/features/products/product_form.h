@@ -101,6 +101,8 @@ Q_SIGNALS:
     // The barcode buttons and the category picker button.
     void scanRequested(bool append);
     void categoryRequested();
+    // The edit button of the picture.
+    void imageRequested();
 
 private:
     QWidget *buildTabs();
@@ -169,6 +171,8 @@ public:
     QCoro::Task<void> scan(bool append);
     QCoro::Task<void> pickCategory();
     void showItemMenu();
+    // The product's pictures: the image upload page for its gallery.
+    void openGallery();
     // Switches between the quick form and the tabs and keeps the choice.
     void toggleLayout();
 

@@ -135,6 +135,13 @@ void picture(ProductForm &form, QVBoxLayout *into)
     image->setPixmap(assetPixmap(u"assets/placeholder.png"_s, QSize(120, 120)));
     image->setAlignment(Qt::AlignCenter);
     into->addWidget(image);
+    // The product's pictures, also for a new product.
+    auto *edit = new QToolButton;
+    edit->setObjectName(u"editImage"_s);
+    edit->setText(u"✎"_s);
+    edit->setToolTip(Tr {u"گەلەری"_s, u"گالری"_s, u"Gallery"_s});
+    QObject::connect(edit, &QToolButton::clicked, &form, [&form] { Q_EMIT form.imageRequested(); });
+    into->addWidget(edit, 0, Qt::AlignCenter);
     auto *id = new QLabel(digits(QString::number(form.product().id)));
     id->setObjectName(u"productId"_s);
     id->setAlignment(Qt::AlignCenter);
