@@ -136,6 +136,7 @@ QList<GridColumn> pickerColumns()
         c.field = field;
         c.title = title;
         c.editable = false;
+        c.formatter = [](const QVariant &v) { return toLocalDigits(currentProfile(), v.toString()); };
         out.append(c);
     }
     out.append(number(u"price"_s, Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s}, false));

@@ -152,7 +152,7 @@ GridColumn textColumn(const QString &field, const Tr &title)
     GridColumn c;
     c.field = field;
     c.title = title;
-    c.formatter = [](const QVariant &v) { return v.toString(); };
+    c.formatter = [](const QVariant &v) { return toLocalDigits(currentProfile(), v.toString()); };
     return c;
 }
 
