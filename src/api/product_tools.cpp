@@ -9,16 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-QJsonObject productBulkUpdateToJson(const ProductBulkUpdate &request)
+JsonMap productBulkUpdateToJson(const ProductBulkUpdate &request)
 {
-    QJsonArray items;
+    JsonList items;
     for (qint64 id : request.items)
         items.append(id);
-    // The names as the operation declares them; an object's members carry no order.
-    return {{u"action"_s, request.action},
-            {u"value"_s, request.value},
-            {u"data"_s, request.data},
-            {u"items"_s, items}};
+    JsonMap variables;
+    variables.insert(u"action"_s, request.action);
+    variables.insert(u"value"_s, request.value);
+    variables.insert(u"data"_s, request.data);
+    variables.insert(u"items"_s, items);
+    return variables;
 }
 
 bool readBulkUpdateResult(const QJsonObject &answer)
@@ -44,7 +45,7 @@ QCoro::Task<ApiResult<bool>> runProductBulkUpdate(ProductBulkUpdate request)
         co_return ApiResultFailure<bool>(u"Data Required"_s);
     QCoro::Task<ApiResult<bool>> task
         = runGraphQLMutation(u"ProductUpdateTools"_s, productUpdateToolsOperation(),
-                             productBulkUpdateToJson(request), &readBulkUpdateResult);
+                             productBulkUpdateToJson(request).toObject(), &readBulkUpdateResult);
     co_return co_await task;
 }
 

@@ -4,6 +4,7 @@
 // sale price raised by a percent and rounded.
 
 #include "models/api_result.h"
+#include "models/json_io.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -20,8 +21,8 @@ struct ProductBulkUpdate
     bool operator==(const ProductBulkUpdate &) const = default;
 };
 
-// The variables "action", "value", "data" and "items".
-QJsonObject productBulkUpdateToJson(const ProductBulkUpdate &request);
+// The variables {"action", "value", "data", "items"}, in that order.
+JsonMap productBulkUpdateToJson(const ProductBulkUpdate &request);
 // The answer's "res"; true when it has none.
 bool readBulkUpdateResult(const QJsonObject &answer);
 QString productUpdateToolsOperation();

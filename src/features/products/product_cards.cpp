@@ -6,6 +6,7 @@
 #include "models/market.h"
 #include "widgets/icons.h"
 
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -78,8 +79,10 @@ ProductItemLayout productItemLayout(const QRect &item, ListViewMode mode, bool e
         l.text = QRect(l.image.right() + 10, r.top() + 6, r.right() - l.image.right() - 16,
                        r.height() - 12);
         l.add = QRect(r.left() + 8, r.bottom() - 34, 28, 28);
-        if (editButton)
+        if (editButton) {
             l.edit = QRect(r.right() - 34, r.bottom() - 34, 28, 28);
+            l.text.setRight(l.edit.left() - 8);
+        }
     } else {
         const int image = qMin(tileSizeFor(mode, r.width()).imageHeight, r.height() - 130);
         l.image = QRect(r.left() + 4, r.top() + 4, r.width() - 8, qMax(40, image));
@@ -93,6 +96,24 @@ ProductItemLayout productItemLayout(const QRect &item, ListViewMode mode, bool e
     return l;
 }
 
+namespace {
+
+// The layout on the reading side of the view: mirrored for right-to-left profiles.
+ProductItemLayout readingLayout(const QStyleOptionViewItem &option, ListViewMode mode, bool edit)
+{
+    ProductItemLayout l = productItemLayout(option.rect, mode, edit);
+    const Qt::LayoutDirection direction
+        = option.widget ? option.widget->layoutDirection() : option.direction;
+    if (direction == Qt::RightToLeft) {
+        for (QRect *r : {&l.image, &l.text, &l.badge, &l.edit, &l.add})
+            if (!r->isNull())
+                *r = QStyle::visualRect(direction, option.rect, *r);
+    }
+    return l;
+}
+
+} // namespace
+
 ProductItemDelegate::ProductItemDelegate(const PagedListModel<Product> *model, ListViewMode mode,
                                          bool editButton, QObject *parent)
     : PagedItemDelegate(parent)
@@ -104,8 +125,10 @@ ProductItemDelegate::ProductItemDelegate(const PagedListModel<Product> *model, L
 
 QSize ProductItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    if (m_mode == ListViewMode::ITEM)
-        return {qMax(200, option.rect.width()), 155};
+    if (m_mode == ListViewMode::ITEM) {
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        return {qMax(200, (view ? view->viewport()->width() : option.rect.width()) - 2), 155};
+    }
     const TileSize t = tileSizeFor(m_mode, option.widget ? option.widget->width() - 20 : 600);
     return {t.width, t.height};
 }
@@ -116,7 +139,7 @@ void ProductItemDelegate::paintRecord(QPainter *painter, const QStyleOptionViewI
     if (index.row() >= m_model->recordCount())
         return;
     const Product &p = m_model->record(index.row());
-    const ProductItemLayout l = productItemLayout(option.rect, m_mode, m_edit);
+    const ProductItemLayout l = readingLayout(option, m_mode, m_edit);
     const QPalette &pal = option.palette;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -133,10 +156,10 @@ void ProductItemDelegate::paintRecord(QPainter *painter, const QStyleOptionViewI
                                                                     l.image.height() / 3,
                                                                     -l.image.width() / 3,
                                                                     -l.image.height() / 3));
-    const Qt::Alignment start = (option.direction == Qt::RightToLeft ? Qt::AlignRight
-                                                                     : Qt::AlignLeft);
-    const Qt::Alignment end = (option.direction == Qt::RightToLeft ? Qt::AlignLeft
-                                                                   : Qt::AlignRight);
+    const bool rtl = (option.widget ? option.widget->layoutDirection() : option.direction)
+        == Qt::RightToLeft;
+    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
     QFont bold = option.font;
     bold.setBold(true);
     painter->setPen(pal.color(QPalette::Text));
@@ -179,7 +202,7 @@ bool ProductItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const
     const Product &p = m_model->record(index.row());
     if (event->type() == QEvent::MouseButtonRelease) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        const ProductItemLayout l = productItemLayout(option.rect, m_mode, m_edit);
+        const ProductItemLayout l = readingLayout(option, m_mode, m_edit);
         if (!l.edit.isNull() && l.edit.contains(at)) {
             Q_EMIT editPressed(p);
             return true;

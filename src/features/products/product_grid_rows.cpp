@@ -163,6 +163,9 @@ GridColumn numberColumn(const QString &field, const QString &title, bool amount)
     c.title = title;
     c.type = GridColumnType::Number;
     c.numberPattern = currentProfile().numberPattern;
+    // Narrow, so that the sums of stock stand in sight on a 1 280 window.
+    c.width = 95;
+    c.minWidth = 60;
     if (amount)
         c.formatter = [](const QVariant &v) {
             return toLocalDigits(currentProfile(), formatAmount(gridCellNumber(v)));
@@ -217,6 +220,7 @@ QList<GridColumn> productGridColumns(bool compact, AppRoles role)
 
     GridColumn name = textColumn(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s});
     name.frozen = true;
+    name.width = 180;
     name.editable = !compact;
     out.append(name);
 
@@ -229,6 +233,7 @@ QList<GridColumn> productGridColumns(bool compact, AppRoles role)
     first.hidden = true;
     out.append(first);
     GridColumn code = textColumn(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s});
+    code.width = 100;
     code.hidden = compact;
     out.append(code);
     out.append(numberColumn(u"price"_s, Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s}, true));

@@ -89,6 +89,23 @@ bool mayDo(ProviderContainer &scope, Act act)
     return access.hasAccess && access.hasAccess(TransType::Product, act);
 }
 
+// A page of the shared paged list: a plain coroutine, so that what it needs lives in its own
+// frame, not in a fetcher that may go with its page.
+QCoro::Task<ApiResult<QList<Product>>> fetchListedProducts(QPointer<ProductPagedNotifier> paged,
+                                                           int page, int size)
+{
+    if (!paged)
+        co_return ApiResultFailure<QList<Product>>(u"?"_s);
+    const qsizetype before = page == 1 ? 0 : paged->state().records.size();
+    QCoro::Task<void> fetch = paged->fetchProductPage(page, size);
+    co_await fetch;
+    if (!paged)
+        co_return ApiResultFailure<QList<Product>>(u"?"_s);
+    if (!paged->state().error.isEmpty())
+        co_return ApiResultFailure<QList<Product>>(paged->state().error);
+    co_return initApiResultData(paged->state().records.mid(before));
+}
+
 } // namespace
 
 ProductListPage::ProductListPage(const PageContext &context, Options options, QWidget *parent)
@@ -131,22 +148,13 @@ ProductListPage::ProductListPage(const PageContext &context, Options options, QW
     auto *notifier = m_context.scope->notifier(productPagedProvider);
     QPointer<ProductPagedNotifier> paged(notifier);
     m_model = new PagedListModel<Product>(
-        PagedListModel<Product>::PageFetcher(
-            [paged](int page, int size) -> QCoro::Task<ApiResult<QList<Product>>> {
-                if (!paged)
-                    co_return ApiResultFailure<QList<Product>>(u"?"_s);
-                const qsizetype before = page == 1 ? 0 : paged->state().records.size();
-                QCoro::Task<void> fetch = paged->fetchProductPage(page, size);
-                co_await fetch;
-                if (!paged)
-                    co_return ApiResultFailure<QList<Product>>(u"?"_s);
-                if (!paged->state().error.isEmpty())
-                    co_return ApiResultFailure<QList<Product>>(paged->state().error);
-                co_return initApiResultData(paged->state().records.mid(before));
-            }),
+        PagedListModel<Product>::PageFetcher([paged](int page, int size) {
+            return fetchListedProducts(paged, page, size);
+        }),
         this);
     m_list = new PagedListView(this);
     m_list->setObjectName(u"productList"_s);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (m_mode != ListViewMode::ITEM) {
         m_list->setViewMode(QListView::IconMode);
         m_list->setResizeMode(QListView::Adjust);
@@ -209,9 +217,9 @@ void ProductListPage::buildMenu()
     add(u"Category"_s, filter.groupName, u"view-filter"_s, [] {});
     if (isManager(scope))
         add(u"saleInApp"_s, Tr {u"فرۆشی ئەپ"_s, u"فروش در اپ"_s, u"saleInApp"_s},
-            u"checkbox"_s, [this] { toggleSaleInApp(); }, m_saleInApp);
+            u"checkmark"_s, [this] { toggleSaleInApp(); }, m_saleInApp);
     if (!m_options.compact)
-        add(u"Sort"_s, Tr {u"رێکخستن"_s, u"مرتب سازی"_s, u"Sort"_s}, u"view-sort"_s,
+        add(u"Sort"_s, Tr {u"رێکخستن"_s, u"مرتب سازی"_s, u"Sort"_s}, u"view-list-text"_s,
             [this] { openSort(); });
     if (mayDo(scope, Act::FULL))
         add(u"Add"_s, Tr {u"زیادکردن"_s, u"اضافه"_s, u"Add"_s}, u"list-add"_s, [this] {
@@ -219,7 +227,7 @@ void ProductListPage::buildMenu()
                 pushRoute(*m_context.router, routes::productForm, std::nullopt);
         });
     if (!m_options.compact)
-        add(u"Gallery"_s, Tr {u"گەلەری"_s, u"گالری"_s, u"Gallery"_s}, u"view-preview"_s, [this] {
+        add(u"Gallery"_s, Tr {u"گەلەری"_s, u"گالری"_s, u"Gallery"_s}, u"viewimage"_s, [this] {
             const QList<Product> all
                 = m_context.scope->read(productRepositoryProvider).catalog().all();
             pushRoute(*m_context.router, routes::catalog, all);
@@ -301,7 +309,7 @@ void ProductListPage::openSort()
     };
     QList<IconTextTile *> made;
     for (const auto &choice : choices) {
-        auto *tile = new IconTextTile(namedIcon(u"view-sort"_s), choice.second);
+        auto *tile = new IconTextTile(namedIcon(u"view-list-text"_s), choice.second);
         tile->setObjectName(u"sort_"_s + choice.second.en);
         tiles.append(tile);
         made.append(tile);

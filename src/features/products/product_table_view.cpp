@@ -179,7 +179,7 @@ void ProductTableView::buildMenu()
                 pushRoute(*m_context.router, routes::productForm, std::nullopt);
         });
     if (!embedded)
-        add(u"Barcode"_s, Tr {u"بارکۆد"_s, u"بارکد"_s, u"Barcode"_s}, u"view-barcode"_s, [this] {
+        add(u"Barcode"_s, Tr {u"بارکۆد"_s, u"بارکد"_s, u"Barcode"_s}, u"view-barcode-qr"_s, [this] {
             // The sheet gets its own copy: nothing it does reaches this list.
             pushRoute(*m_context.router, routes::barcode, QList<Product>(m_products));
         });
