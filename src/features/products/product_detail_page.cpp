@@ -168,7 +168,7 @@ QWidget *ProductDetailPage::buildView(const Product &p)
     prices->addWidget(price);
     column->addLayout(prices);
 
-    auto *stars = new QLabel(ratingStarsText(p.rating));
+    auto *stars = new QLabel(toLocalDigits(currentProfile(), ratingStarsText(p.rating)));
     stars->setObjectName(u"rating"_s);
     column->addWidget(stars);
     auto *description = new QLabel(p.description);
@@ -264,11 +264,10 @@ CatalogPage::CatalogPage(const PageContext &context, const QList<Product> &produ
         return made;
     });
     auto *body = new QWidget;
-    body->setAutoFillBackground(true);
-    QPalette black = body->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    black.setColor(QPalette::WindowText, Qt::white);
-    body->setPalette(black);
+    body->setObjectName(u"catalogBody"_s);
+    body->setAttribute(Qt::WA_StyledBackground);
+    // The pictures on black, their texts in white, whatever the theme.
+    body->setStyleSheet(u"#catalogBody { background: black; } QLabel { color: white; }"_s);
     auto *column = new QVBoxLayout(body);
     m_image = new QLabel;
     m_image->setObjectName(u"catalogImage"_s);
