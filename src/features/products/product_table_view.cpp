@@ -119,7 +119,16 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
     m_screen->setPageLoader([this](int page) { return fetchPage(page); });
     m_screen->setRefresh([this] { refreshValues(); });
     connect(m_screen, &GridScreenController::loadStarted, this, [this] { m_products.clear(); });
-    connect(m_screen, &GridScreenController::loaded, this, [this] {
+    m_emptyRetry.setSingleShot(true);
+    m_emptyRetry.setInterval(qMax(1, m_options.refreshMs));
+    connect(&m_emptyRetry, &QTimer::timeout, this, [this] { m_screen->reload(); });
+    connect(m_screen, &GridScreenController::loaded, this, [this](int rows) {
+        // The local catalogue may still be filling after sign-in: asked again a few times.
+        if (rows == 0 && m_context.scope->read(productFilterProvider)->value.isEmpty()
+            && m_emptyRetries < 3) {
+            ++m_emptyRetries;
+            m_emptyRetry.start();
+        }
         const QList<Product> all = m_context.scope->read(productRepositoryProvider).catalog().all();
         m_watermark.reset();
         for (const Product &p : all)

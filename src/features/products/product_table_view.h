@@ -9,6 +9,7 @@
 #include "features/grid_screen.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace kv {
@@ -94,6 +95,8 @@ private:
     QList<std::function<void()>> m_commandActions;
     std::optional<DateTime> m_watermark;
     std::optional<int> m_editedRow;
+    QTimer m_emptyRetry;
+    int m_emptyRetries = 0;
     bool m_locked = true;
     bool m_enterMovesRight = true;
 };
