@@ -75,6 +75,16 @@ void applyProductSearch(ProductListFilter &filter, const QString &text, bool sub
         filter.refreshFromServer = true;
 }
 
+void applyCategoryChoice(ProductListFilter &filter, const CategoryChoice &choice)
+{
+    filter.typeFlag = 0;
+    filter.groupName = choice.name; // the label of the menu's first entry
+    filter.groupId = choice.group ? choice.id : 0;
+    filter.categoryId = choice.group ? 0 : choice.id;
+    filter.page = 1;
+    filter.refreshFromServer = true;
+}
+
 namespace {
 
 bool isManager(ProviderContainer &scope)

@@ -307,6 +307,35 @@ private Q_SLOTS:
         QCOMPARE(filter.saleinapp, 2);
     }
 
+    void categoryChoice_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<qint64>("groupId");
+        QTest::addColumn<qint64>("categoryId");
+        QTest::newRow("a group clears the category") << true << qint64(7) << qint64(0);
+        QTest::newRow("a category clears the group") << false << qint64(0) << qint64(7);
+    }
+    void categoryChoice()
+    {
+        QFETCH(bool, group);
+        QFETCH(qint64, groupId);
+        QFETCH(qint64, categoryId);
+        ProductListFilter filter;
+        filter.groupId = 3;
+        filter.categoryId = 4;
+        filter.page = 5;
+        filter.typeFlag = 2;
+        filter.contain = u"چای"_s;
+        applyCategoryChoice(filter, {group, 7, u"نوشیدنی"_s});
+        QCOMPARE(filter.groupId, groupId);
+        QCOMPARE(filter.categoryId, categoryId);
+        QCOMPARE(filter.groupName, u"نوشیدنی"_s);
+        QCOMPARE(filter.page, 1);
+        QCOMPARE(filter.typeFlag, 0);
+        QCOMPARE(filter.contain, u"چای"_s); // the search stays
+        QVERIFY(filter.refreshFromServer);
+    }
+
     void entriesByRole_data()
     {
         QTest::addColumn<bool>("isManager");
