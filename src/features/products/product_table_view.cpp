@@ -107,6 +107,10 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
     columns[0].rowActions = GridRowAction::View;
     if (mayUseTools(*m_context.scope))
         columns[0].rowActions |= GridRowAction::Edit;
+    // The few columns of the picker are as wide as their titles.
+    if (m_options.embedded)
+        for (GridColumn &c : columns)
+            c.width = qMax(c.width, double(fontMetrics().horizontalAdvance(c.title) + 32));
     m_grid->setColumns(columns);
     layout->addWidget(m_grid, 1);
 

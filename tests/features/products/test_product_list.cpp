@@ -593,6 +593,18 @@ private Q_SLOTS:
         const QString name = u"product_list_%1_%2"_s.arg(enumName(ListViewMode(mode)), profile);
         QVERIFY(fixture.window->grab().save(test::screenshotPath(name)));
         KV_VERIFY_LOOK(fixture.window.get());
+        if (mode == int(ListViewMode::TABLE)) {
+            // The compact grid of the picker beside an invoice.
+            delete tab;
+            auto *embedded = fixture.show(new ProductTableView(fixture.context(), {true}));
+            QTRY_VERIFY_WITH_TIMEOUT(!embedded->screen()->isLoading()
+                                         && embedded->grid()->model()->passingCount() > 0,
+                                     10000);
+            QTest::qWait(50);
+            QVERIFY(fixture.window->grab().save(
+                test::screenshotPath(u"product_table_embedded_"_s + profile)));
+            KV_VERIFY_LOOK(fixture.window.get());
+        }
         test::useProfile(u"fa"_s);
     }
 };
