@@ -200,6 +200,15 @@ ProductListPage::ProductListPage(const PageContext &context, Options options, QW
         refreshList();
     });
 
+    // A product written elsewhere shows at once; a new unsaved one, or a load, changes nothing.
+    auto *results = m_context.scope->notifier(productResultProvider);
+    connect(results, &NotifierBase::changed, this, [this, results] {
+        const ActionType action = results->state().actionType;
+        if (action == ActionType::ADD || action == ActionType::UPDATE || action == ActionType::DEL
+            || action == ActionType::REFRESH || action == ActionType::EDIT)
+            refreshList();
+    });
+
     m_retry.setSingleShot(true);
     m_retry.setInterval(m_options.emptyRetryMs);
     connect(&m_retry, &QTimer::timeout, this, [this] {

@@ -159,6 +159,9 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
             addCurrentToInvoice();
     });
     m_grid->view()->installEventFilter(this);
+    auto *results = m_context.scope->notifier(productResultProvider);
+    connect(results, &NotifierBase::changed, this,
+            [this, results] { onProductResult(results->state()); });
     setLocked(true);
     m_screen->reload();
 }
@@ -447,6 +450,31 @@ void ProductTableView::onRowAction(GridRowAction action, const GridCellContext &
                                                  : std::nullopt;
         holder->notifyListeners();
         pushRoute(*m_context.router, routes::reportCardex);
+    }
+}
+
+void ProductTableView::onProductResult(const ApiResult<Product> &result)
+{
+    const ActionType action = result.actionType;
+    if (action == ActionType::FOCUSE) {
+        m_menu->searchBar()->field()->setFocus();
+        m_menu->searchBar()->field()->selectAll();
+        return;
+    }
+    if (!apiResultHasNoError(result))
+        return;
+    if (action == ActionType::ADD || action == ActionType::DEL || action == ActionType::REFRESH) {
+        m_screen->reload();
+        return;
+    }
+    if (action == ActionType::UPDATE && result.data()) {
+        GridModel *model = m_grid->model();
+        for (int r = 0; r < model->displayedCount(); ++r)
+            if (qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s))) == result.data()->id) {
+                if (gridCellNumber(model->displayedRow(r).value(u"value"_s)) != result.data()->value)
+                    model->setCell(r, u"value"_s, result.data()->value, false);
+                break;
+            }
     }
 }
 

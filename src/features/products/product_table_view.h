@@ -83,6 +83,9 @@ private:
     void openPriceTool();
     void onRowAction(GridRowAction action, const GridCellContext &cell);
     void addCurrentToInvoice();
+    // A product added, removed or refreshed elsewhere reloads the rows; one updated gets its
+    // stock; FOCUSE puts the focus in the search.
+    void onProductResult(const ApiResult<Product> &result);
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
 
     PageContext m_context;

@@ -336,6 +336,31 @@ private Q_SLOTS:
         QVERIFY(filter.refreshFromServer);
     }
 
+    // A product written elsewhere refreshes the list; a new one not yet saved does not.
+    void resultsRefreshTheList_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("NEW") << int(ActionType::NEW) << false;
+        QTest::newRow("GET") << int(ActionType::GET) << false;
+        QTest::newRow("ADD") << int(ActionType::ADD) << true;
+        QTest::newRow("DEL") << int(ActionType::DEL) << true;
+    }
+    void resultsRefreshTheList()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, refreshes);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        settingValues().productListView = int(ListViewMode::ITEM);
+        ProductListPage *page = fixture.show(new ProductListPage(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(page->model()->recordCount() > 0, 10000);
+        QSignalSpy asked(page->model(), &PagedListModelBase::pageRequested);
+        fixture.scope->notifier(productResultProvider)
+            ->publish(ApiResultData<Product>(product(1, 1), ActionType(action)));
+        QTest::qWait(100);
+        QCOMPARE(!asked.isEmpty(), refreshes);
+    }
+
     void entriesByRole_data()
     {
         QTest::addColumn<bool>("isManager");
@@ -441,6 +466,24 @@ private Q_SLOTS:
                  qint64(gridCellNumber(table->grid()->model()->displayedRow(0).value(u"id"_s))));
         QTest::keyClick(view, Qt::Key_Up);
         QTRY_VERIFY(table->menu()->searchBar()->field()->hasFocus());
+    }
+
+    // A product updated elsewhere shows its stock in its row; one added reloads the rows.
+    void tableFollowsResults()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductTableView table(fixture.context(), {});
+        QTRY_VERIFY_WITH_TIMEOUT(!table.screen()->isLoading()
+                                     && table.grid()->model()->passingCount() > 0, 10000);
+        GridModel *model = table.grid()->model();
+        Product changed = product(qint64(gridCellNumber(model->displayedRow(0).value(u"id"_s))), 1);
+        changed.value = 4242;
+        auto *results = fixture.scope->notifier(productResultProvider);
+        results->publish(ApiResultData<Product>(changed, ActionType::UPDATE));
+        QCOMPARE(gridCellNumber(model->displayedRow(0).value(u"value"_s)), 4242.0);
+        QSignalSpy started(table.screen(), &GridScreenController::loadStarted);
+        results->publish(ApiResultData<Product>(changed, ActionType::ADD));
+        QCOMPARE(started.size(), 1);
     }
 
     // A row edited and left stores its price on the server; a name emptied is refused.
