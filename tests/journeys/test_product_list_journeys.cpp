@@ -59,8 +59,7 @@ ProductsTab *openPane(const test::Journey &j)
 {
     if (!shownTab(j))
         j.click(u"destination_products"_s);
-    QTest::qWaitFor([&j] { return shownTab(j) != nullptr; }, 10000);
-    return shownTab(j);
+    return QTest::qWaitFor([&j] { return shownTab(j) != nullptr; }, 10000) ? shownTab(j) : nullptr;
 }
 
 bool tableLoaded(ProductsTab *tab)
