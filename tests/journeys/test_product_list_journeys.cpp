@@ -140,6 +140,15 @@ private Q_SLOTS:
         QCOMPARE(serverPrice(j, second), before2 * 1.1);
 
         // Add and a row's Edit open the product form's route.
+        QVERIFY(press(table->menu(), table->commandNames(), u"Add"_s));
+        QTRY_VERIFY(!j.pageAs<HomePage>());
+        QVERIFY(j.page()->property("kvScreen").toString() == u"ProductEditPageAlt"_s
+                || !j.pageAs<PendingPage>());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        tab = openPane(j);
+        QTRY_VERIFY_WITH_TIMEOUT(tableLoaded(tab), 20000);
+        table = tab->table();
         QVERIFY(table->grid()->triggerRowAction(GridRowAction::Edit, 0));
         QTRY_VERIFY(!j.pageAs<HomePage>());
         QTest::keyClick(j.window(), Qt::Key_Escape);
