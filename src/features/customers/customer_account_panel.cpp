@@ -2,6 +2,7 @@
 
 #include "api/accounting_repositories.h"
 #include "api/error_decoding.h"
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "features/customers/customer_rules.h"
 #include "features/shared_providers.h"
@@ -75,8 +76,8 @@ void CustomerStatusPanel::show(const QList<Account> &accounts)
         grid->addWidget(name, 0, 0, 1, 2);
         grid->addWidget(new QLabel(Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s}, card), 1, 0);
         grid->addWidget(new QLabel(Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}, card), 1, 1);
-        auto *creditor = new QLabel(formatAmount(account.creditor), card);
-        auto *debtor = new QLabel(formatAmount(account.debtor), card);
+        auto *creditor = new QLabel(toLocalDigits(currentProfile(), formatAmount(account.creditor)), card);
+        auto *debtor = new QLabel(toLocalDigits(currentProfile(), formatAmount(account.debtor)), card);
         creditor->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         debtor->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         creditor->setObjectName(u"creditorAmount"_s);
@@ -232,7 +233,7 @@ void FirstBalanceForm::showRows()
         m_sides.at(i)->setCurrentIndex(m_sides.at(i)->findData(int(side)));
         QLineEdit *field = m_amounts.at(i);
         if (!field->hasFocus())
-            field->setText(amount > 0 ? formatNumberInFull(amount) : QString());
+            field->setText(amount > 0 ? toLocalDigits(currentProfile(), formatNumberInFull(amount)) : QString());
         field->setEnabled(side != BalanceSide::none);
         const QString tint = side == BalanceSide::creditor ? u"#e6f4ea"_s
             : side == BalanceSide::debtor                  ? u"#fce8e6"_s
@@ -253,7 +254,7 @@ bool FirstBalanceForm::takeAmount(int row)
     }
     showMessage({});
     const double amount = firstBalanceSideOf(m_document, m_currencies.at(row).id).second;
-    field->setText(amount > 0 ? formatNumberInFull(amount) : QString());
+    field->setText(amount > 0 ? toLocalDigits(currentProfile(), formatNumberInFull(amount)) : QString());
     showRows();
     return true;
 }

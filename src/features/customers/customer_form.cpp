@@ -3,6 +3,7 @@
 #include "api/error_decoding.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "features/customers/customer_account_panel.h"
 #include "features/customers/customer_data.h"
@@ -158,7 +159,7 @@ CustomerPage::CustomerPage(const PageContext &context, std::optional<qint64> id,
     m_toggle = new QPushButton(this);
     m_toggle->setObjectName(u"customerFormSize"_s);
     m_toggle->setFlat(true);
-    m_toggle->setIcon(namedIcon(u"view-fullscreen"_s));
+    m_toggle->setIcon(namedIcon(u"zoom-fit-best"_s));
     m_toggle->setToolTip(Tr {u"فۆرمی بچووک"_s, u"فرم کوچک"_s, u"Mini form"_s});
     connect(m_toggle, &QPushButton::clicked, this, [this] {
         std::shared_ptr<AppSettings> settings = settingsOf(scope());
@@ -265,7 +266,7 @@ QWidget *CustomerPage::buildCommon(const Customer &c, bool mini)
     auto *box = new QWidget;
     auto *form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    auto *id = new QLabel(c.id == 0 ? QString() : QString::number(c.id));
+    auto *id = new QLabel(c.id == 0 ? QString() : toLocalDigits(currentProfile(), QString::number(c.id)));
     id->setObjectName(u"customerId"_s);
     id->setAlignment(Qt::AlignCenter);
     form->addRow(id);
@@ -359,7 +360,7 @@ QWidget *CustomerPage::buildCommon(const Customer &c, bool mini)
         }
         addField(form, u"visitorPercent"_s,
                  Tr {u"نرخی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Price"_s}.str() + u" %"_s,
-                 formatNumber(c.visitorPercent), true);
+                 toLocalDigits(currentProfile(), formatNumber(c.visitorPercent)), true);
     }
     m_active = new QCheckBox(Tr {u"ئەکتیڤ"_s, u"فعال"_s, u"Active"_s});
     m_active->setObjectName(u"customer_active"_s);
@@ -576,9 +577,12 @@ QCoro::Task<void> CustomerPage::save()
     }
     m_writing = true;
     WaitDialogHandle wait = showWaitDialog(this);
-    const ApiResult<Customer> result = customer.id == 0
-        ? co_await createCustomerRecord(&scope(), customer)
-        : co_await updateCustomerRecord(&scope(), customer);
+    // Two statements: g++ 12 destroys the result of a co_await inside ?: twice.
+    ApiResult<Customer> result;
+    if (customer.id == 0)
+        result = co_await createCustomerRecord(&scope(), customer);
+    else
+        result = co_await updateCustomerRecord(&scope(), customer);
     wait.close();
     if (!self)
         co_return;

@@ -157,6 +157,9 @@ void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QString day = index.data(CustomerCardModel::DayRole).toString();
     const QString trailing = day.isEmpty() ? chip : chip + u"   "_s + day;
     painter->drawText(lower, Qt::AlignTrailing | Qt::AlignVCenter, trailing);
+    // A thin line between two cards.
+    painter->setPen(pal.color(QPalette::Mid));
+    painter->drawLine(opt.rect.bottomLeft() + QPoint(8, 0), opt.rect.bottomRight() - QPoint(8, 0));
     painter->restore();
 }
 
@@ -217,14 +220,14 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
                 &QPushButton::clicked, this, &CustomerListScreen::addCustomer);
     if (m_selection) {
         auto *count = addButton(u"count"_s, QString::number(m_customers->filter().selected.size()),
-                                u"checkbox"_s);
+                                u"checkmark"_s);
         connect(count, &QPushButton::clicked, this, [this] {
             toggleShowChosenOnly(m_customers->filter());
             reload(false);
         });
         if (administrator) {
             connect(addButton(u"selectAll"_s, Tr {u"هەڵبژاردن"_s, u"انتخاب"_s, u"Select"_s},
-                              u"checkbox"_s),
+                              u"checkmark"_s),
                     &QPushButton::clicked, this, [this] {
                         chooseAllLoadedCustomers(m_customers->filter(), m_customers->state().items);
                         reload(false);

@@ -1,6 +1,7 @@
 #include "features/customers/customer_rules.h"
 
 #include "core/date_format.h"
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "features/location_tracking.h"
 #include "models/person_account.h"
@@ -151,7 +152,7 @@ QString balanceAmountText(double remain)
     AmountOptions options;
     options.symbol = false;
     options.allowCompact = false;
-    return formatAmount(std::abs(remain), options);
+    return toLocalDigits(currentProfile(), formatAmount(std::abs(remain), options));
 }
 
 bool isNearLastVisit(const Customer &customer)

@@ -43,8 +43,9 @@ QCoro::Task<bool> toggleCustomerChoice(CustomerListFilter &filter, Customer cust
             visit.date = now;
             visit.status = 1;
         }
-        const std::optional<bool> saved
-            = steps.visitDialog ? co_await steps.visitDialog(visit) : std::nullopt;
+        std::optional<bool> saved;
+        if (steps.visitDialog)
+            saved = co_await steps.visitDialog(visit);
         if (saved != true)
             co_return false;
     }

@@ -5,6 +5,7 @@
 
 #include "../../support/feature_fixture.h"
 #include "api/list_variables.h"
+#include "core/language_profile.h"
 #include "features/customers/customer_filter_panel.h"
 #include "features/customers/customer_form.h"
 #include "features/customers/customer_list_screen.h"
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QString, amount);
         QCOMPARE(int(balanceClassOf(remain)), kind);
         QCOMPARE(balanceClassText(balanceClassOf(remain)).str(), label);
-        QCOMPARE(balanceAmountText(remain), amount);
+        QCOMPARE(balanceAmountText(remain), toLocalDigits(currentProfile(), amount));
     }
 
     void visitMark_data()
