@@ -4,6 +4,7 @@
 #include "features/selectors.h"
 #include "platform/state/provider_container.h"
 #include "widgets/date_range_filter.h"
+#include "widgets/filter_dialog.h"
 #include "widgets/icons.h"
 
 #include <QCoroSignal>
@@ -354,22 +355,21 @@ QCoro::Task<void> CustomerFilterPanel::pickVisitor()
 QCoro::Task<bool> showCustomerFilterDialog(const PageContext &context,
                                            CustomerFilterPanelState *state, QWidget *over)
 {
-    QPointer<QDialog> dialog = new QDialog(over ? over->window() : nullptr);
-    dialog->setObjectName(u"customerFilterDialog"_s);
-    dialog->setWindowTitle(filtersText());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *scroll = new QScrollArea(dialog);
+    auto *box = new QWidget;
+    box->setObjectName(u"customerFilterDialog"_s);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(box);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *panel = new CustomerFilterPanel(context, state);
     scroll->setWidget(panel);
     layout->addWidget(scroll);
-    dialog->resize(440, 640);
-    QObject::connect(panel, &CustomerFilterPanel::applied, dialog.data(), &QDialog::accept);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    co_return result == QDialog::Accepted;
+    box->setMinimumSize(420, 600);
+    QObject::connect(panel, &CustomerFilterPanel::applied, panel,
+                     [panel] { DialogRoute::closeWith(panel, true); });
+    const std::optional<QVariant> answer = co_await showDialogRoute(over, box);
+    co_return answer && answer->toBool();
 }
 
 } // namespace kv

@@ -595,7 +595,8 @@ QCoro::Task<void> CustomerPage::save()
         co_return;
     }
     const Customer stored = *result.data();
-    showResultToast(this, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}.str() + QString::number(stored.id));
+    showResultToast(this, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}.str()
+                              + toLocalDigits(currentProfile(), QString::number(stored.id)));
     m_state->customer = stored;
     m_state->id = stored.id;
     m_state->typed.clear();
@@ -656,7 +657,8 @@ QCoro::Task<void> CustomerPage::remove()
         co_return;
     }
     showResultToast(this,
-                    Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}.str() + QString::number(customer.id));
+                    Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}.str()
+                        + toLocalDigits(currentProfile(), QString::number(customer.id)));
     if (!DialogRoute::closeWith(this, QVariant()))
         handleBack();
 }

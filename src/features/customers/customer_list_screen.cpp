@@ -7,6 +7,7 @@
 #include "features/customers/customer_selection.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
+#include "features/session_data.h"
 #include "widgets/async_value_view.h"
 #include "widgets/icons.h"
 
@@ -301,6 +302,11 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
         const ActionType kind = r.actionType;
         if (kind == ActionType::ADD || kind == ActionType::EDIT || kind == ActionType::DEL
             || kind == ActionType::UPDATE)
+            reload(false);
+    });
+    // The local copy that Both mode lists from has new rows.
+    connect(&customerCacheStored(), &NotifierBase::changed, this, [this] {
+        if (m_customers && m_customers->filter().contain.isEmpty())
             reload(false);
     });
     setFocusProxy(m_search);
