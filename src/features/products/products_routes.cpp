@@ -1,6 +1,8 @@
 #include "features/products/products_routes.h"
 
 #include "api/access_rights.h"
+#include "features/products/barcode_labels_page.h"
+#include "features/products/product_detail_page.h"
 #include "features/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -42,6 +44,9 @@ RouteDeclarations productRoutes()
                     return opens(u"CatalogPage"_s,
                                  {{u"products"_s, QVariant::fromValue(products)}});
                 },
+            .page = [](const PageContext &c, const QList<Product> &products) -> QWidget * {
+                return new CatalogPage(c, products);
+            },
         }),
         declareRoute<QList<Product>>({
             .route = routes::barcode,
@@ -55,6 +60,10 @@ RouteDeclarations productRoutes()
                     return opens(u"BarcodeLabelsPage"_s,
                                  {{u"products"_s, QVariant::fromValue(products)}});
                 },
+            // The page keeps its own copy of the list.
+            .page = [](const PageContext &c, const QList<Product> &products) -> QWidget * {
+                return new BarcodeLabelsPage(c, products);
+            },
         }),
         declareRoute<Product>({
             .route = routes::productDetail,
@@ -64,6 +73,9 @@ RouteDeclarations productRoutes()
                 },
             .expected = u"Product"_s,
             .screen = [](const Product &product, bool) { return productDetail(product); },
+            .page = [](const PageContext &c, const Product &product) -> QWidget * {
+                return new ProductDetailPage(c, product);
+            },
         }),
         // Without the right to edit products the route shows the product's details, and then it
         // needs the product.
@@ -84,6 +96,11 @@ RouteDeclarations productRoutes()
                     // The desktop's form; the compact one is the phone's.
                     return opens(u"ProductEditPageAlt"_s, arguments);
                 },
+            .page = [](const PageContext &c, const std::optional<Product> &product) -> QWidget * {
+                if (!hasAccess(TransType::Product, Act::FULL))
+                    return product ? new ProductDetailPage(c, *product) : nullptr;
+                return nullptr;
+            },
         }),
         declareRoute<std::optional<WastageRecord>>({
             .route = routes::wastage,
