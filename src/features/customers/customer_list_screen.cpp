@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "features/customers/customer_data.h"
+#include "features/customers/customer_grid.h"
 #include "features/customers/customer_rules.h"
 #include "features/customers/customer_selection.h"
 #include "features/route_declaration.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -196,7 +198,13 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
     const UserAccess access = currentUserAccess(scope);
     const bool administrator = isAdministrator(access.role);
 
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(this);
+    outer->addWidget(m_views);
+    m_cards = new QWidget(m_views);
+    m_views->addWidget(m_cards);
+    auto *layout = new QVBoxLayout(m_cards);
     auto *header = new QHBoxLayout;
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"customerSearch"_s);
@@ -310,7 +318,30 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
             reload(false);
     });
     setFocusProxy(m_search);
+    showView();
     reload(false);
+}
+
+void CustomerListScreen::showView()
+{
+    if (m_view != ListViewMode::TABLE || m_selection) {
+        m_views->setCurrentWidget(m_cards);
+        setFocusProxy(m_search);
+        return;
+    }
+    if (!m_grid) {
+        CustomerGridOptions options;
+        options.onSwitchView = [this] { switchView(); };
+        options.openFilters = [this]() -> QCoro::Task<bool> {
+            QPointer<CustomerListScreen> self(this);
+            const bool applied = co_await showCustomerFilterDialog(m_context, &m_panel, this);
+            co_return self && applied;
+        };
+        m_grid = new CustomerGridScreen(m_context, std::move(options), m_views);
+        m_views->addWidget(m_grid);
+    }
+    m_views->setCurrentWidget(m_grid);
+    setFocusProxy(m_grid);
 }
 
 QPushButton *CustomerListScreen::button(const QString &key) const
@@ -398,6 +429,12 @@ void CustomerListScreen::switchView()
         settings->setCustomerListView(int(m_view));
     else
         settingValues().customerListView = int(m_view);
+    const bool toCards = m_views->currentWidget() != m_cards && m_view != ListViewMode::TABLE;
+    showView();
+    if (toCards) {
+        reload(false);
+        m_search->setFocus();
+    }
 }
 
 QCoro::Task<void> CustomerListScreen::openFilters()

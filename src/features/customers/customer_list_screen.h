@@ -18,12 +18,14 @@
 class QLabel;
 class QLineEdit;
 class QListView;
+class QStackedWidget;
 class QPushButton;
 class QTimer;
 
 namespace kv {
 
 class CustomerSelectorNotifier;
+class CustomerGridScreen;
 class LoadErrorPanel;
 
 // The view after `mode`: ITEM, TILE2, TILE1, TABLE, then ITEM again (TILE is never chosen).
@@ -82,6 +84,8 @@ public:
     ListViewMode viewMode() const { return m_view; }
     CustomerFilterPanelState &filterPanel() { return m_panel; }
     CustomerSelectorNotifier *customers() const { return m_customers; }
+    // The table view's grid; made when the table is first shown.
+    CustomerGridScreen *gridScreen() const { return m_grid; }
 
     // Search typed: the list again from its first page (the loaded rows may answer).
     void searchChanged(const QString &text);
@@ -96,6 +100,7 @@ public:
 private:
     void showState();
     void fetchNext();
+    void showView();
 
     PageContext m_context;
     bool m_selection;
@@ -109,6 +114,9 @@ private:
     LoadErrorPanel *m_error = nullptr;
     QHash<QString, QPushButton *> m_buttons;
     QTimer *m_retry = nullptr;
+    QStackedWidget *m_views = nullptr;
+    QWidget *m_cards = nullptr;
+    CustomerGridScreen *m_grid = nullptr;
     int m_retries = 0;
     bool m_fetching = false;
 };
