@@ -9,6 +9,9 @@
 #include "features/customers/customer_account_panel.h"
 #include "features/customers/customer_filter_panel.h"
 #include "features/customers/customer_form.h"
+#include "features/customers/customer_grid.h"
+#include "features/command_menu.h"
+#include "widgets/button_row.h"
 #include "features/customers/customer_list_screen.h"
 #include "journey.h"
 #include "test_paths.h"
@@ -17,6 +20,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QListWidget>
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -104,19 +108,55 @@ private Q_SLOTS:
         dinar.name = u"دینار"_s;
         setCurrencyTable({dinar});
 
-        // The accounts pane by its rail button: the server's customers.
+        // The accounts pane by its rail button: it opens in the table of the server's
+        // customers.
         QVERIFY(j.click(u"destination_account"_s));
         const int onServer = int(j.serverRows(u"customers"_s).size());
-        const bool listed = QTest::qWaitFor(
-            [&] { return shownList(j) && shownList(j)->list()->model()->rowCount() == onServer; },
-            20000);
-        if (!listed)
-            qWarning("list %p rows %d of %d, error \"%s\", page %s", (void *)shownList(j),
-                     shownList(j) ? shownList(j)->list()->model()->rowCount() : -1, onServer,
-                     shownList(j) ? qPrintable(shownList(j)->customers()->state().error) : "",
-                     j.page()->metaObject()->className());
-        QVERIFY(listed);
+        const auto gridRows = [&j]() -> int {
+            CustomerListScreen *s = shownList(j);
+            return s && s->gridScreen() && s->gridScreen()->isVisible()
+                ? s->gridScreen()->grid()->model()->displayedCount()
+                : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(gridRows(), onServer, 20000);
         CustomerListScreen *list = shownList(j);
+        CustomerGridScreen *grid = list->gridScreen();
+        grabUnderBothProfiles(j, u"journey_customer_grid"_s);
+        list = shownList(j);
+        grid = list->gridScreen();
+
+        // "Edit" unlocks the cells; a changed cell is saved when the row is left.
+        QTest::mouseClick(grid->menu()->commands()->buttons().at(grid->commandNames().indexOf(u"Edit"_s)),
+                          Qt::LeftButton);
+        QVERIFY(!grid->isLocked());
+        QTableView *table = grid->grid()->view();
+        int shirin = -1;
+        for (int r = 0; r < grid->grid()->model()->displayedCount(); ++r)
+            if (grid->grid()->model()->displayedRow(r).value(u"name"_s).toString() == u"Shirin Bakery"_s)
+                shirin = r;
+        QVERIFY(shirin >= 0);
+        const qint64 shirinId
+            = qint64(gridCellNumber(grid->grid()->model()->displayedRow(shirin).value(u"id"_s)));
+        table->setFocus();
+        QVERIFY(grid->grid()->editCell(shirin, u"description"_s));
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(grid->grid()->cellEditor())) && editor->isVisible());
+        editor->selectAll();
+        typeText(editor, u"Bread at six"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // Another row made current: the left row is saved.
+        QVERIFY(grid->grid()->editCell(shirin == 0 ? 1 : 0, u"name"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            serverCustomer(j, [shirinId](const QJsonObject &c) { return c[u"id"_s].toInteger() == shirinId; })
+                [u"description"_s]
+                    .toString(),
+            u"Bread at six"_s, 10000);
+
+        // "View" leaves the table for the cards, which list the same customers.
+        QTest::mouseClick(grid->menu()->commands()->buttons().at(grid->commandNames().indexOf(u"View"_s)),
+                          Qt::LeftButton);
+        QTRY_VERIFY(list->list()->isVisible());
+        QTRY_COMPARE(list->list()->model()->rowCount(), onServer);
         grabUnderBothProfiles(j, u"journey_customer_list"_s);
         list = shownList(j);
 

@@ -9,6 +9,7 @@
 #include "features/customers/customer_form.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
+#include "features/session_data.h"
 #include "widgets/button_row.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/grid_columns.h"
@@ -16,6 +17,7 @@
 #include "widgets/messages.h"
 #include "widgets/search_app_bar.h"
 
+#include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
@@ -27,11 +29,12 @@ namespace kv {
 
 namespace {
 
-GridColumn textColumn(const QString &field, const Tr &title)
+GridColumn textColumn(const QString &field, const Tr &title, double width = 200)
 {
     GridColumn c;
     c.field = field;
     c.title = title;
+    c.width = width;
     c.formatter = [](const QVariant &v) { return toLocalDigits(currentProfile(), v.toString()); };
     return c;
 }
@@ -39,6 +42,7 @@ GridColumn textColumn(const QString &field, const Tr &title)
 GridColumn balanceColumn(const QString &field, const Tr &title)
 {
     GridColumn c = buildNumberGridColumn(field, title, false);
+    c.width = 120;
     c.numberPattern = currentProfile().numberPattern;
     c.editable = false;
     c.formatter = [](const QVariant &v) {
@@ -112,24 +116,24 @@ QList<GridColumn> customerGridColumns()
     id.width = 70;
     id.editable = false;
     out << id;
-    GridColumn name = textColumn(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s});
+    GridColumn name = textColumn(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, 180);
     name.frozen = true;
     out << name;
-    out << textColumn(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s});
+    out << textColumn(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, 100);
     GridColumn national
-        = textColumn(u"nationalCode"_s, Tr {u"کۆدی تایبهت"_s, u"کد ملی"_s, u"National Code"_s});
+        = textColumn(u"nationalCode"_s, Tr {u"کۆدی تایبهت"_s, u"کد ملی"_s, u"National Code"_s}, 120);
     national.hidden = true;
     out << national;
-    out << textColumn(u"mobile"_s, Tr {u"تەلەفۆن"_s, u"تلفن"_s, u"Phone"_s});
-    GridColumn type = textColumn(u"type"_s, Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s});
+    out << textColumn(u"mobile"_s, Tr {u"تەلەفۆن"_s, u"تلفن"_s, u"Phone"_s}, 130);
+    GridColumn type = textColumn(u"type"_s, Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s}, 110);
     type.editable = false;
     out << type;
-    GridColumn group = textColumn(u"group"_s, Tr {u"گروپ"_s, u"گروه"_s, u"Group"_s});
+    GridColumn group = textColumn(u"group"_s, Tr {u"گروپ"_s, u"گروه"_s, u"Group"_s}, 110);
     group.editable = false;
     out << group;
     out << balanceColumn(u"creditor"_s, Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s});
     out << balanceColumn(u"debtor"_s, Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s});
-    GridColumn address = textColumn(u"address"_s, Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s});
+    GridColumn address = textColumn(u"address"_s, Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s}, 160);
     address.editable = false;
     out << address;
     out << textColumn(u"description"_s, Tr {u"تێبینی"_s, u"توضیح"_s, u"Description"_s});
@@ -206,8 +210,12 @@ CustomerGridScreen::CustomerGridScreen(const PageContext &context, CustomerGridO
     });
     connect(m_screen, &GridScreenController::loaded, this, [this] {
         m_watermark = CustomersLocalService().getsLastUpdate();
-        if (width() < 700)
-            m_grid->view()->resizeColumnsToContents();
+        // A narrow window fits the columns to their cells, once the rows are laid out in a
+        // shown table (a hidden one would measure the headers only).
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && m_grid->view()->viewport()->height() > 0 && width() < 700)
+                fitColumns();
+        });
     });
     connect(m_screen, &GridScreenController::loadFailed, this, [](const QString &reason) {
         // Once; "Refresh" tries again.
@@ -236,6 +244,8 @@ CustomerGridScreen::CustomerGridScreen(const PageContext &context, CustomerGridO
                                 else if (kind == ActionType::UPDATE && result.data())
                                     setBalanceCells(*result.data());
                             });
+    // New rows in the local copy that Both mode reads.
+    connect(&customerCacheStored(), &NotifierBase::changed, this, [this] { reloadAfterSaving(); });
     setLocked(true);
     m_screen->reload();
 }
@@ -273,7 +283,7 @@ void CustomerGridScreen::buildMenu()
         add(u"Edit"_s, Tr {u"گۆڕین"_s, u"ویرایش"_s, u"Edit"_s}, u"document-edit"_s,
             [this] { setLocked(!m_locked); });
     add(u"Best Fit"_s, Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s},
-        u"zoom-fit-best"_s, [this] { m_grid->view()->resizeColumnsToContents(); });
+        u"zoom-fit-best"_s, [this] { fitColumns(); });
     add(u"View"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-icons"_s, [this] {
         if (m_options.onSwitchView)
             m_options.onSwitchView();
@@ -462,3 +472,14 @@ bool CustomerGridScreen::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace kv
+
+void kv::CustomerGridScreen::fitColumns()
+{
+    // Each column to its cells, never below its own least width (the row column holds the
+    // row's buttons).
+    m_grid->view()->resizeColumnsToContents();
+    const int count = m_grid->model()->columnCount();
+    for (int i = 0; i < count; ++i)
+        if (!m_grid->isHidden(i) && m_grid->view()->columnWidth(i) < m_grid->column(i).minWidth)
+            m_grid->resizeColumn(i, m_grid->column(i).minWidth);
+}

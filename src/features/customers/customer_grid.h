@@ -72,6 +72,7 @@ protected:
 private:
     void buildMenu();
     void setLocked(bool locked);
+    void fitColumns();
     QCoro::Task<void> reloadAfterSaving();
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
     void onRowAction(GridRowAction action, const GridCellContext &cell);

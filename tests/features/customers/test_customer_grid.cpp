@@ -197,6 +197,7 @@ private Q_SLOTS:
         f.show(grid);
         QTRY_VERIFY(!grid->screen()->isLoading() && grid->grid()->model()->displayedCount() > 0);
         const int description = grid->grid()->columnOf(u"description"_s);
+        QTest::qWait(50);
         QCOMPARE(grid->grid()->view()->columnWidth(description) != 200, fitted);
     }
 
