@@ -17,6 +17,7 @@
 #include "widgets/error_message_dialog.h"
 #include "widgets/widget_style.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,51 @@ private Q_SLOTS:
         QCOMPARE(page->title(), u"Newcomer"_s);
         QCOMPARE(page->findChild<QLabel *>(u"customerId"_s)->text(),
                  toLocalDigits(currentProfile(), QString::number(id)));
+    }
+
+    // The new-customer action of other screens: the customer page with no id; the saved
+    // customer comes back, a page backed out of gives nothing.
+    void onTheSpot_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("backed out") << false;
+    }
+    void onTheSpot()
+    {
+        QFETCH(bool, save);
+        test::FeatureFixture f;
+        f.window->show();
+        bool done = false;
+        std::optional<Customer> answer;
+        QCoro::connect(createCustomerOnTheSpot(f.context(), f.window.get()), this,
+                       [&](std::optional<Customer> c) {
+                           answer = std::move(c);
+                           done = true;
+                       });
+        CustomerPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&page] {
+                for (QWidget *w : QApplication::allWidgets())
+                    if (auto *p = qobject_cast<CustomerPage *>(w); p && p->field(u"name"_s))
+                        page = p;
+                return page != nullptr;
+            }(),
+            10000);
+        QVERIFY(!page->state().customer || page->state().customer->id == 0);
+        if (save) {
+            typeText(page->field(u"name"_s), u"At the desk"_s);
+            QTest::keyClick(page->field(u"name"_s), Qt::Key_Return);
+        } else {
+            QTest::keyClick(page->field(u"name"_s), Qt::Key_Escape);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QCOMPARE(answer.has_value(), save);
+        if (save) {
+            QVERIFY(answer->id > 0);
+            QCOMPARE(answer->name, u"At the desk"_s);
+            QCOMPARE(serverCustomer(m_server, answer->id)[u"name"_s].toString(), u"At the desk"_s);
+        }
     }
 
     void editMobile()
