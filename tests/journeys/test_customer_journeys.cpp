@@ -2,8 +2,12 @@
 // lists the server's customers, a search narrows them, a customer opens and its changed mobile
 // number reaches the server, "Add" refuses a blank name and creates a named customer, the
 // filter panel narrows the list and keeps the search, an opening balance is saved into the
-// customer's own document, and with the server gone a refused save keeps what was typed.
+// customer's own document, a customer added in Offline mode reaches the server once back in
+// Both mode, and with the server gone a refused save keeps what was typed.
 
+#include "api/repository_rule.h"
+#include "core/app_settings.h"
+#include "localdb/stores/customers_local_service.h"
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/customers/customer_account_panel.h"
@@ -18,6 +22,7 @@
 #include "widgets/error_message_dialog.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QListView>
 #include <QListWidget>
 #include <QTableView>
@@ -210,6 +215,36 @@ private Q_SLOTS:
         QVERIFY2(told.join(u'|').contains(QString::number(newId)), qPrintable(told.join(u'|')));
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
+
+        // In Offline mode a new customer is kept on this device, marked Added, and nothing is
+        // sent; back in Both mode, after the next synchronisation, the server holds it once.
+        list = shownList(j);
+        QTest::mouseClick(list->button(u"add"_s), Qt::LeftButton);
+        page = shownCustomerPage(j);
+        QVERIFY(page);
+        settingValues().workMode = int(WorkMode::Offline);
+        auto backToBoth = qScopeGuard([] { settingValues().workMode = int(WorkMode::Both); });
+        const int createsBefore = j.peer.requestCount(u"CustomerCreate"_s);
+        typeText(page->field(u"name"_s), u"Kept Offline"_s);
+        QTest::keyClick(page->field(u"name"_s), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(page->state().customer && page->state().customer->id != 0, 10000);
+        const qint64 keptId = page->state().customer->id;
+        QVERIFY(isLocalId(keptId));
+        const std::optional<Customer> kept = CustomersLocalService().getbyid(keptId);
+        QVERIFY(kept && kept->syncFlag == SyncFlag::Added);
+        QCOMPARE(j.peer.requestCount(u"CustomerCreate"_s), createsBefore);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        // The network goes and comes back in Both mode: what was kept is sent, once.
+        j.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"drop"_s}, {u"count"_s, -1}}}});
+        settingValues().workMode = int(WorkMode::Both);
+        QTRY_VERIFY_WITH_TIMEOUT(!connectionState().serverReachable.value(), 30000);
+        j.peer.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(test::serverCount(j.peer, u"customers"_s, u"name"_s, u"Kept Offline"_s), 1,
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value(), 10000);
+        QTest::qWait(3500); // one more check of the connection sends nothing again
+        QCOMPARE(test::serverCount(j.peer, u"customers"_s, u"name"_s, u"Kept Offline"_s), 1);
 
         // The filter panel narrows the list to the debtors and keeps the search text.
         list = shownList(j);
