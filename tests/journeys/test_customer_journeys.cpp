@@ -1,9 +1,11 @@
 // A manager keeps the shop's customers with the program as main starts it: the accounts pane
-// lists the server's customers, a search narrows them, a customer opens and its changed mobile
-// number reaches the server, "Add" refuses a blank name and creates a named customer, the
-// filter panel narrows the list and keeps the search, an opening balance is saved into the
-// customer's own document, a customer added in Offline mode reaches the server once back in
-// Both mode, and with the server gone a refused save keeps what was typed.
+// opens in the table of the server's customers and a cell changed there is saved when its row
+// is left; the cards list the same customers, a search narrows them, a customer opens and its
+// changed mobile number reaches the server; "Add" refuses a blank name and creates a named
+// customer; a customer added in Offline mode reaches the server once back in Both mode; the
+// history filter's "Customer" tile picks a customer; the filter panel narrows the list and
+// keeps the search; an opening balance is saved into the customer's own document; and with the
+// server gone a refused save keeps what was typed.
 
 #include "api/repository_rule.h"
 #include "core/app_settings.h"
@@ -17,6 +19,8 @@
 #include "features/command_menu.h"
 #include "widgets/button_row.h"
 #include "features/customers/customer_list_screen.h"
+#include "features/customers/customer_picker.h"
+#include "widgets/menu_tile.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/error_message_dialog.h"
@@ -245,6 +249,35 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value(), 10000);
         QTest::qWait(3500); // one more check of the connection sends nothing again
         QCOMPARE(test::serverCount(j.peer, u"customers"_s, u"name"_s, u"Kept Offline"_s), 1);
+
+        // The history filter's "Customer" tile opens the customer picker; the picked customer
+        // shows on the tile.
+        QVERIFY(j.click(u"destination_history"_s));
+        MenuTile *tile = nullptr;
+        const auto findTile = [&j, &tile] {
+            for (MenuTile *t : j.window()->findChildren<MenuTile *>(u"customer"_s))
+                if (t->isVisible())
+                    tile = t;
+            return tile != nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findTile(), 15000);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        CustomerPicker *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(),
+                                 10000);
+        typeText(picker->searchField(), u"Cab"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(!j.window()->findChild<CustomerPicker *>());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&j] {
+                for (MenuTile *t : j.window()->findChildren<MenuTile *>(u"customer"_s))
+                    if (t->isVisible() && t->options().value == u"Cab Traders"_s)
+                        return true;
+                return false;
+            }(),
+            5000);
+        QVERIFY(j.click(u"destination_account"_s));
 
         // The filter panel narrows the list to the debtors and keeps the search text.
         list = shownList(j);
