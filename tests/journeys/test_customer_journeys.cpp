@@ -166,8 +166,22 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(list->list()->isVisible());
         QTRY_COMPARE(list->list()->model()->rowCount(), onServer);
-        grabUnderBothProfiles(j, u"journey_customer_list"_s);
+        // Each card view, looked at; "View" from the last card view goes back to the table,
+        // and once more to the first card view.
+        for (const char *view : {"ITEM", "TILE2", "TILE1"}) {
+            list = shownList(j);
+            QCOMPARE(enumName(list->viewMode()), QString::fromLatin1(view));
+            grabUnderBothProfiles(j, u"journey_customer_list_"_s + QString::fromLatin1(view));
+            list = shownList(j);
+            QTest::mouseClick(list->button(u"view"_s), Qt::LeftButton);
+        }
+        QTRY_VERIFY(shownList(j)->gridScreen() && shownList(j)->gridScreen()->isVisible());
+        grid = shownList(j)->gridScreen();
+        QTest::mouseClick(grid->menu()->commands()->buttons().at(grid->commandNames().indexOf(u"View"_s)),
+                          Qt::LeftButton);
         list = shownList(j);
+        QTRY_VERIFY(list->list()->isVisible());
+        QCOMPARE(list->viewMode(), ListViewMode::ITEM);
 
         // A search narrows it; Enter on the customer opens its page.
         list->searchField()->setFocus();
