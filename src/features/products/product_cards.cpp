@@ -156,10 +156,9 @@ void ProductItemDelegate::paintRecord(QPainter *painter, const QStyleOptionViewI
                                                                     l.image.height() / 3,
                                                                     -l.image.width() / 3,
                                                                     -l.image.height() / 3));
-    const bool rtl = (option.widget ? option.widget->layoutDirection() : option.direction)
-        == Qt::RightToLeft;
-    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
-    const Qt::Alignment end = rtl ? Qt::AlignLeft : Qt::AlignRight;
+    // The painter of a right-to-left view mirrors these itself.
+    const Qt::Alignment start = Qt::AlignLeft;
+    const Qt::Alignment end = Qt::AlignRight;
     QFont bold = option.font;
     bold.setBold(true);
     painter->setPen(pal.color(QPalette::Text));

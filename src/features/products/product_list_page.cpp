@@ -75,6 +75,16 @@ void applyProductSearch(ProductListFilter &filter, const QString &text, bool sub
         filter.refreshFromServer = true;
 }
 
+void applyCategoryChoice(ProductListFilter &filter, const CategoryChoice &choice)
+{
+    filter.typeFlag = 0;
+    filter.groupName = choice.name; // the label of the menu's first entry
+    filter.groupId = choice.group ? choice.id : 0;
+    filter.categoryId = choice.group ? 0 : choice.id;
+    filter.page = 1;
+    filter.refreshFromServer = true;
+}
+
 namespace {
 
 bool isManager(ProviderContainer &scope)
@@ -188,6 +198,15 @@ ProductListPage::ProductListPage(const PageContext &context, Options options, QW
         f.typeFlag = 0;
         f.refreshFromServer = true;
         refreshList();
+    });
+
+    // A product written elsewhere shows at once; a new unsaved one, or a load, changes nothing.
+    auto *results = m_context.scope->notifier(productResultProvider);
+    connect(results, &NotifierBase::changed, this, [this, results] {
+        const ActionType action = results->state().actionType;
+        if (action == ActionType::ADD || action == ActionType::UPDATE || action == ActionType::DEL
+            || action == ActionType::REFRESH || action == ActionType::EDIT)
+            refreshList();
     });
 
     m_retry.setSingleShot(true);

@@ -35,6 +35,16 @@ void storeProductSort(ProviderContainer &scope, SortFieldName sort);
 // stay), then the typed text as the search; a submitted search also asks the server.
 void applyProductSearch(ProductListFilter &filter, const QString &text, bool submitted);
 
+// A product group or a category chosen in the filter: the one clears the other, and the
+// list starts again from its first page on the server.
+struct CategoryChoice
+{
+    bool group = false;
+    qint64 id = 0;
+    QString name;
+};
+void applyCategoryChoice(ProductListFilter &filter, const CategoryChoice &choice);
+
 class ProductListPage : public QWidget
 {
     Q_OBJECT

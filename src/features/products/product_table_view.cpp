@@ -107,6 +107,10 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
     columns[0].rowActions = GridRowAction::View;
     if (mayUseTools(*m_context.scope))
         columns[0].rowActions |= GridRowAction::Edit;
+    // The few columns of the picker are as wide as their titles.
+    if (m_options.embedded)
+        for (GridColumn &c : columns)
+            c.width = qMax(c.width, double(fontMetrics().horizontalAdvance(c.title) + 32));
     m_grid->setColumns(columns);
     layout->addWidget(m_grid, 1);
 
@@ -119,7 +123,16 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
     m_screen->setPageLoader([this](int page) { return fetchPage(page); });
     m_screen->setRefresh([this] { refreshValues(); });
     connect(m_screen, &GridScreenController::loadStarted, this, [this] { m_products.clear(); });
-    connect(m_screen, &GridScreenController::loaded, this, [this] {
+    m_emptyRetry.setSingleShot(true);
+    m_emptyRetry.setInterval(qMax(1, m_options.refreshMs));
+    connect(&m_emptyRetry, &QTimer::timeout, this, [this] { m_screen->reload(); });
+    connect(m_screen, &GridScreenController::loaded, this, [this](int rows) {
+        // The local catalogue may still be filling after sign-in: asked again a few times.
+        if (rows == 0 && m_context.scope->read(productFilterProvider)->value.isEmpty()
+            && m_emptyRetries < 3) {
+            ++m_emptyRetries;
+            m_emptyRetry.start();
+        }
         const QList<Product> all = m_context.scope->read(productRepositoryProvider).catalog().all();
         m_watermark.reset();
         for (const Product &p : all)
@@ -146,6 +159,9 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
             addCurrentToInvoice();
     });
     m_grid->view()->installEventFilter(this);
+    auto *results = m_context.scope->notifier(productResultProvider);
+    connect(results, &NotifierBase::changed, this,
+            [this, results] { onProductResult(results->state()); });
     setLocked(true);
     m_screen->reload();
 }
@@ -434,6 +450,31 @@ void ProductTableView::onRowAction(GridRowAction action, const GridCellContext &
                                                  : std::nullopt;
         holder->notifyListeners();
         pushRoute(*m_context.router, routes::reportCardex);
+    }
+}
+
+void ProductTableView::onProductResult(const ApiResult<Product> &result)
+{
+    const ActionType action = result.actionType;
+    if (action == ActionType::FOCUSE) {
+        m_menu->searchBar()->field()->setFocus();
+        m_menu->searchBar()->field()->selectAll();
+        return;
+    }
+    if (!apiResultHasNoError(result))
+        return;
+    if (action == ActionType::ADD || action == ActionType::DEL || action == ActionType::REFRESH) {
+        m_screen->reload();
+        return;
+    }
+    if (action == ActionType::UPDATE && result.data()) {
+        GridModel *model = m_grid->model();
+        for (int r = 0; r < model->displayedCount(); ++r)
+            if (qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s))) == result.data()->id) {
+                if (gridCellNumber(model->displayedRow(r).value(u"value"_s)) != result.data()->value)
+                    model->setCell(r, u"value"_s, result.data()->value, false);
+                break;
+            }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "features/grid_screen.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace kv {
@@ -82,6 +83,9 @@ private:
     void openPriceTool();
     void onRowAction(GridRowAction action, const GridCellContext &cell);
     void addCurrentToInvoice();
+    // A product added, removed or refreshed elsewhere reloads the rows; one updated gets its
+    // stock; FOCUSE puts the focus in the search.
+    void onProductResult(const ApiResult<Product> &result);
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
 
     PageContext m_context;
@@ -94,6 +98,8 @@ private:
     QList<std::function<void()>> m_commandActions;
     std::optional<DateTime> m_watermark;
     std::optional<int> m_editedRow;
+    QTimer m_emptyRetry;
+    int m_emptyRetries = 0;
     bool m_locked = true;
     bool m_enterMovesRight = true;
 };

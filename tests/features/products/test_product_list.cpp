@@ -307,6 +307,60 @@ private Q_SLOTS:
         QCOMPARE(filter.saleinapp, 2);
     }
 
+    void categoryChoice_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<qint64>("groupId");
+        QTest::addColumn<qint64>("categoryId");
+        QTest::newRow("a group clears the category") << true << qint64(7) << qint64(0);
+        QTest::newRow("a category clears the group") << false << qint64(0) << qint64(7);
+    }
+    void categoryChoice()
+    {
+        QFETCH(bool, group);
+        QFETCH(qint64, groupId);
+        QFETCH(qint64, categoryId);
+        ProductListFilter filter;
+        filter.groupId = 3;
+        filter.categoryId = 4;
+        filter.page = 5;
+        filter.typeFlag = 2;
+        filter.contain = u"چای"_s;
+        applyCategoryChoice(filter, {group, 7, u"نوشیدنی"_s});
+        QCOMPARE(filter.groupId, groupId);
+        QCOMPARE(filter.categoryId, categoryId);
+        QCOMPARE(filter.groupName, u"نوشیدنی"_s);
+        QCOMPARE(filter.page, 1);
+        QCOMPARE(filter.typeFlag, 0);
+        QCOMPARE(filter.contain, u"چای"_s); // the search stays
+        QVERIFY(filter.refreshFromServer);
+    }
+
+    // A product written elsewhere refreshes the list; a new one not yet saved does not.
+    void resultsRefreshTheList_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("NEW") << int(ActionType::NEW) << false;
+        QTest::newRow("GET") << int(ActionType::GET) << false;
+        QTest::newRow("ADD") << int(ActionType::ADD) << true;
+        QTest::newRow("DEL") << int(ActionType::DEL) << true;
+    }
+    void resultsRefreshTheList()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, refreshes);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        settingValues().productListView = int(ListViewMode::ITEM);
+        ProductListPage *page = fixture.show(new ProductListPage(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(page->model()->recordCount() > 0, 10000);
+        QSignalSpy asked(page->model(), &PagedListModelBase::pageRequested);
+        fixture.scope->notifier(productResultProvider)
+            ->publish(ApiResultData<Product>(product(1, 1), ActionType(action)));
+        QTest::qWait(100);
+        QCOMPARE(!asked.isEmpty(), refreshes);
+    }
+
     void entriesByRole_data()
     {
         QTest::addColumn<bool>("isManager");
@@ -412,6 +466,24 @@ private Q_SLOTS:
                  qint64(gridCellNumber(table->grid()->model()->displayedRow(0).value(u"id"_s))));
         QTest::keyClick(view, Qt::Key_Up);
         QTRY_VERIFY(table->menu()->searchBar()->field()->hasFocus());
+    }
+
+    // A product updated elsewhere shows its stock in its row; one added reloads the rows.
+    void tableFollowsResults()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductTableView table(fixture.context(), {});
+        QTRY_VERIFY_WITH_TIMEOUT(!table.screen()->isLoading()
+                                     && table.grid()->model()->passingCount() > 0, 10000);
+        GridModel *model = table.grid()->model();
+        Product changed = product(qint64(gridCellNumber(model->displayedRow(0).value(u"id"_s))), 1);
+        changed.value = 4242;
+        auto *results = fixture.scope->notifier(productResultProvider);
+        results->publish(ApiResultData<Product>(changed, ActionType::UPDATE));
+        QCOMPARE(gridCellNumber(model->displayedRow(0).value(u"value"_s)), 4242.0);
+        QSignalSpy started(table.screen(), &GridScreenController::loadStarted);
+        results->publish(ApiResultData<Product>(changed, ActionType::ADD));
+        QCOMPARE(started.size(), 1);
     }
 
     // A row edited and left stores its price on the server; a name emptied is refused.
@@ -564,6 +636,18 @@ private Q_SLOTS:
         const QString name = u"product_list_%1_%2"_s.arg(enumName(ListViewMode(mode)), profile);
         QVERIFY(fixture.window->grab().save(test::screenshotPath(name)));
         KV_VERIFY_LOOK(fixture.window.get());
+        if (mode == int(ListViewMode::TABLE)) {
+            // The compact grid of the picker beside an invoice.
+            delete tab;
+            auto *embedded = fixture.show(new ProductTableView(fixture.context(), {true}));
+            QTRY_VERIFY_WITH_TIMEOUT(!embedded->screen()->isLoading()
+                                         && embedded->grid()->model()->passingCount() > 0,
+                                     10000);
+            QTest::qWait(50);
+            QVERIFY(fixture.window->grab().save(
+                test::screenshotPath(u"product_table_embedded_"_s + profile)));
+            KV_VERIFY_LOOK(fixture.window.get());
+        }
         test::useProfile(u"fa"_s);
     }
 };
