@@ -305,6 +305,23 @@ Order orderWithReceived(const Order &o, double amount, const InvoiceRules &rules
     return recalcOrderTotals(orderCopyWith(o, c), rules);
 }
 
+Order orderWithCustomer(const Order &o, const Customer &customer, const InvoiceRules &rules)
+{
+    OrderChanges c;
+    c.customer = customer;
+    c.customerRef = customer.id;
+    c.change = true;
+    if (rules.visitorByCustomer && customer.visitorRef > 0) {
+        const QString name = customer.visitorName.isEmpty()
+            ? u"Visitor %1"_s.arg(customer.visitorRef)
+            : customer.visitorName;
+        c.Visitor = createCustomer({.id = customer.visitorRef, .name = name});
+        c.visitorPercent = customer.visitorPercent;
+        c.visitorAmount = (o.sumPrice - o.discount) * customer.visitorPercent / 100;
+    }
+    return orderCopyWith(o, c);
+}
+
 bool isUsableRatioPair(double m, double d)
 {
     return m > 0 && d > 0 && std::isfinite(m) && std::isfinite(d) && std::isfinite(m / d);

@@ -18,6 +18,8 @@ struct InvoiceRules
     VisitorCommissionMode commissionMode = VisitorCommissionMode::non;
     // More than one currency in use: new lines are priced in the invoice's currency.
     bool multiCurrency = false;
+    // Server setting factorVisitorByCustomerVisitor: an invoice takes its customer's visitor.
+    bool visitorByCustomer = false;
 };
 
 // ---- A line's quantity block ----
@@ -84,6 +86,9 @@ Order orderWithTax(const Order &o, double amount, double percent, const InvoiceR
 // The same rule over the invoice discount.
 Order orderWithDiscount(const Order &o, double amount, double percent, const InvoiceRules &rules);
 Order orderWithReceived(const Order &o, double amount, const InvoiceRules &rules);
+// The invoice for another customer; with visitorByCustomer, the customer's own visitor and
+// percent come with it, the amount over the invoice's sum and discount as they stand.
+Order orderWithCustomer(const Order &o, const Customer &customer, const InvoiceRules &rules);
 
 // A ratio pair converts an amount of its currency into the default one by × M ÷ D; both
 // must be above 0 and finite.

@@ -483,6 +483,48 @@ private Q_SLOTS:
         QCOMPARE(r.remainAmount, 1000.0);
     }
 
+    void customerChange_data()
+    {
+        QTest::addColumn<bool>("visitorByCustomer");
+        QTest::addColumn<qint64>("customerVisitor");
+        QTest::addColumn<QString>("visitorName");
+        QTest::addColumn<qint64>("visitorRef");
+        QTest::addColumn<QString>("expectedName");
+        QTest::addColumn<double>("visitorAmount");
+
+        QTest::newRow("setting off keeps the invoice's visitor")
+            << false << qint64(9) << u"Sara"_s << qint64(8) << u"Own"_s << 12.0;
+        QTest::newRow("customer without visitor keeps it")
+            << true << qint64(0) << u"Sara"_s << qint64(8) << u"Own"_s << 12.0;
+        QTest::newRow("customer's visitor")
+            << true << qint64(9) << u"Sara"_s << qint64(9) << u"Sara"_s << 45.0;
+        QTest::newRow("unnamed visitor")
+            << true << qint64(9) << QString() << qint64(9) << u"Visitor 9"_s << 45.0;
+    }
+    void customerChange()
+    {
+        Order o = invoiceSumming(1000);
+        o.discount = 100;
+        o.visitorRef = 8;
+        o.Visitor = createCustomer({.id = 8, .name = u"Own"_s});
+        o.visitorAmount = 12;
+        o = recalcOrderTotals(o, {});
+        o.change = false;
+        Customer customer = createCustomer({.id = 21, .name = u"Ali"_s});
+        customer.visitorRef = col<qint64>("customerVisitor");
+        customer.visitorName = col<QString>("visitorName");
+        customer.visitorPercent = 5;
+        const Order r
+            = orderWithCustomer(o, customer, {.visitorByCustomer = col<bool>("visitorByCustomer")});
+        QCOMPARE(r.customerRef, 21);
+        QCOMPARE(r.customer.name, u"Ali"_s);
+        QVERIFY(r.change);
+        QCOMPARE(r.visitorRef, col<qint64>("visitorRef"));
+        QCOMPARE(r.Visitor.id, col<qint64>("visitorRef"));
+        QCOMPARE(r.Visitor.name, col<QString>("expectedName"));
+        QCOMPARE(r.visitorAmount, col<double>("visitorAmount"));
+    }
+
     void currencyChange_data()
     {
         QTest::addColumn<double>("discountPercent");
