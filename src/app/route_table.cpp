@@ -26,6 +26,7 @@
 #include "features/products/products_routes.h"
 #include "features/reports/reports_routes.h"
 #include "features/settings/settings_routes.h"
+#include "features/sheets/sheets_routes.h"
 #include "features/signin/signin_routes.h"
 #include "features/visits/visits_routes.h"
 #include "platform/window/window_manager.h"
@@ -126,6 +127,7 @@ const RouteDeclarations &appRoutes()
                  reportRoutes(),
                  visitRoutes(),
                  eventRoutes(),
+                 sheetRoutes(),
              })
             all += feature;
         return all;
