@@ -204,7 +204,8 @@ QCoro::Task<QString> recordOpeningBalance(std::shared_ptr<const DocRepository> d
         const ApiResult<Doc> stored = co_await documents->update(doc);
         co_return failed(stored) ? errorMessageOf(stored) : QString();
     }
-    Doc doc = initDoc({.type = TransType::CustomerAccountFirstBalance, .items = QList<Trans> {line}});
+    // A customer's own document, the kind whose lines travel as they are.
+    Doc doc = initDoc({.type = TransType::Customer, .items = QList<Trans> {line}});
     doc.refID = customer.id;
     const ApiResult<Doc> made = co_await documents->create(doc);
     co_return failed(made) ? errorMessageOf(made) : QString();

@@ -171,7 +171,7 @@ Product newProduct(const RowValues &v, qint64 categoryId)
     return p;
 }
 
-// The row over a stored product; false when the product has no unit to rewrite.
+// The row over a stored product.
 bool applyToProduct(Product &p, const RowValues &v, qint64 categoryId)
 {
     const auto text = [](const QString &value, QString &field) {
@@ -206,8 +206,9 @@ bool applyToProduct(Product &p, const RowValues &v, qint64 categoryId)
         p.categoryId = categoryId;
         p.category = categoryRef(categoryId);
     }
+    // A stored product without a unit gets its base unit, rather than failing the row.
     if (p.units.isEmpty())
-        return false;
+        p.units.append(initProductUnit({.name = p.unitName.isEmpty() ? baseUnitText() : p.unitName}));
     const double ratio = v.unitRatio.value_or(1);
     ProductUnit &base = p.units[0];
     base.ratio = 1;
