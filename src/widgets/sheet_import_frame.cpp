@@ -1,9 +1,11 @@
 #include "widgets/sheet_import_frame.h"
 
 #include "core/texts.h"
+#include "widgets/amount_line_edit.h"
 #include "widgets/data_grid.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,7 +25,6 @@ QAbstractButton *commandButton(const SheetCommand &command, QWidget *parent)
     button->setObjectName(command.tag);
     button->setToolTip(command.label);
     button->setAccessibleName(command.label);
-    button->setIcon(command.icon);
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(kButtonSize, kButtonSize);
     button->setAutoRaise(false);
@@ -31,6 +32,14 @@ QAbstractButton *commandButton(const SheetCommand &command, QWidget *parent)
     const QColor fill = command.colour.isValid() ? command.colour
                                                  : parent->palette().color(QPalette::Highlight);
     const QColor text = fill.lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
+    // The symbol in the button's text colour, so it reads on the coloured circle.
+    QPixmap glyph = command.icon.pixmap(QSize(24, 24), parent->devicePixelRatioF());
+    {
+        QPainter painter(&glyph);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(glyph.rect(), text);
+    }
+    button->setIcon(QIcon(glyph));
     button->setStyleSheet(u"QToolButton { background: %1; color: %2; border: none; border-radius: %3px; }"
                           u"QToolButton:focus { border: 3px solid palette(text); }"
                           u"QToolButton:disabled { background: palette(mid); }"_s.arg(
@@ -105,6 +114,8 @@ void SheetImportFrame::showTable(const SheetTable &table,
         column.title = shown.isEmpty() ? header : shown;
         column.width = 140;
         column.editable = false;
+        // Shown in the profile's digits; the table keeps the sheet's own text.
+        column.formatter = [](const QVariant &value) { return profileDigits(value.toString()); };
         columns.append(column);
     }
     QList<GridRowData> rows;

@@ -44,10 +44,11 @@ public:
     SheetImportFrame *frame() const { return m_frame; }
     // The tag of a command on this page ("load", "addEdit", ...), as its button's object name.
     QString tag(const QString &command) const;
+    // Shows the table as it is now (the commands call it after every change).
+    void showTable();
 
 private:
     void runCommand(const QString &tag);
-    void showTable();
     void setRunning(bool running);
     void runBatch(QCoro::Task<SheetRunOutcome> task, int summaryMs);
 
