@@ -98,10 +98,8 @@ FeatureServices appFeatureServices(bool contactServer)
     services.pickCustomer = [](QWidget *context) { return showCustomerPicker(context); };
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
-    services.userAccess = [] {
-        return UserAccess {currentProfile().editionCode, currentUser().appRole,
-                           [](TransType part, Act act) { return hasAccess(part, act); }};
-    };
+    // The session's user with the rights table: the route check and the menus read it.
+    services.userAccess = &sessionUserAccess;
     return services;
 }
 
