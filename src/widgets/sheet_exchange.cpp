@@ -24,15 +24,16 @@ void showSheetMessage(const QWidget *context, const QString &text, bool failure)
     if (!context)
         return;
     if (Messenger *messenger = Messenger::of(context))
-        messenger->showSnackBar(messageIcon(failure ? MessageIcon::Error : MessageIcon::CheckCircle),
-                                text, 4000, true);
+        messenger->showSnackBar(
+            messageIcon(failure ? MessageIcon::Error : MessageIcon::CheckCircle), text, 4000, true);
 }
 
 // A busy indicator over the window while work runs elsewhere; it shows only when the work
 // lasts, and the interface stays live meanwhile.
 QProgressDialog *startProgress(QWidget *context, const QString &label)
 {
-    auto *progress = new QProgressDialog(label, QString(), 0, 0, context ? context->window() : nullptr);
+    auto *progress
+        = new QProgressDialog(label, QString(), 0, 0, context ? context->window() : nullptr);
     progress->setObjectName(u"sheetProgress"_s);
     progress->setCancelButton(nullptr);
     progress->setMinimumDuration(400);
@@ -174,8 +175,8 @@ QCoro::Task<bool> loadSheetFile(QPointer<QWidget> context, SheetTable *table, Sh
     if (!path || !context)
         co_return false;
     QProgressDialog *progress = startProgress(context, QFileInfo(*path).fileName());
-    QFuture<std::variant<SheetTable, QString>> reading =
-        QtConcurrent::run([file = *path, columns] { return readSheetTable(file, columns); });
+    QFuture<std::variant<SheetTable, QString>> reading
+        = QtConcurrent::run([file = *path, columns] { return readSheetTable(file, columns); });
     std::variant<SheetTable, QString> read = co_await reading;
     delete progress;
     if (!context)
@@ -214,8 +215,8 @@ QString writeRowsToWorkbook(const QString &path, const QStringList &headers,
     return writeXlsxTextSheet(path, sheet);
 }
 
-QCoro::Task<std::optional<QString>> saveRowsToWorkbook(QPointer<QWidget> context, QStringList headers,
-                                                       QList<QStringList> rows)
+QCoro::Task<std::optional<QString>> saveRowsToWorkbook(QPointer<QWidget> context,
+                                                       QStringList headers, QList<QStringList> rows)
 {
     if (rows.isEmpty()) {
         showSheetMessage(context, loadDataFirstText(), true);
@@ -251,7 +252,8 @@ GridSheet gridSheet(const DataGrid &grid)
     QList<int> columns;
     for (const int logical : grid.columnOrder()) {
         const GridColumn &column = grid.column(logical);
-        if (grid.isHidden(logical) || column.rowActions || column.rowCheckBox || column.rowDragHandle)
+        if (grid.isHidden(logical) || column.rowActions || column.rowCheckBox
+            || column.rowDragHandle)
             continue;
         columns.append(logical);
         sheet.headers.append(column.title);
@@ -287,7 +289,8 @@ QCoro::Task<std::optional<QString>> exportGridToExcel(QPointer<DataGrid> grid)
     if (!grid)
         co_return std::nullopt;
     GridSheet sheet = gridSheet(*grid);
-    co_return co_await saveRowsToWorkbook(grid.data(), std::move(sheet.headers), std::move(sheet.rows));
+    co_return co_await saveRowsToWorkbook(grid.data(), std::move(sheet.headers),
+                                          std::move(sheet.rows));
 }
 
 } // namespace kv

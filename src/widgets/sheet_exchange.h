@@ -85,8 +85,8 @@ QString writeRowsToWorkbook(const QString &path, const QStringList &headers,
 // The save command: "Please load data first" (no dialog) without rows; else asks for the
 // path, writes off the interface thread, and says "File saved successfully" or "Error saving
 // Excel file: " + the reason. The chosen path, or none when nothing was written.
-QCoro::Task<std::optional<QString>> saveRowsToWorkbook(QPointer<QWidget> context, QStringList headers,
-                                                       QList<QStringList> rows);
+QCoro::Task<std::optional<QString>>
+saveRowsToWorkbook(QPointer<QWidget> context, QStringList headers, QList<QStringList> rows);
 
 // What an export of the grid writes: the titles of its visible data columns in display order,
 // and for every row it shows (through its filter, every page, in their order) the text of each

@@ -29,8 +29,8 @@ QAbstractButton *commandButton(const SheetCommand &command, QWidget *parent)
     button->setFixedSize(kButtonSize, kButtonSize);
     button->setAutoRaise(false);
     button->setFocusPolicy(Qt::StrongFocus);
-    const QColor fill = command.colour.isValid() ? command.colour
-                                                 : parent->palette().color(QPalette::Highlight);
+    const QColor fill
+        = command.colour.isValid() ? command.colour : parent->palette().color(QPalette::Highlight);
     const QColor text = fill.lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
     // The symbol in the button's text colour, so it reads on the coloured circle.
     QPixmap glyph = command.icon.pixmap(QSize(24, 24), parent->devicePixelRatioF());
@@ -40,10 +40,11 @@ QAbstractButton *commandButton(const SheetCommand &command, QWidget *parent)
         painter.fillRect(glyph.rect(), text);
     }
     button->setIcon(QIcon(glyph));
-    button->setStyleSheet(u"QToolButton { background: %1; color: %2; border: none; border-radius: %3px; }"
-                          u"QToolButton:focus { border: 3px solid palette(text); }"
-                          u"QToolButton:disabled { background: palette(mid); }"_s.arg(
-                              fill.name(), text.name(), QString::number(kButtonSize / 2)));
+    button->setStyleSheet(
+        u"QToolButton { background: %1; color: %2; border: none; border-radius: %3px; }"
+        u"QToolButton:focus { border: 3px solid palette(text); }"
+        u"QToolButton:disabled { background: palette(mid); }"_s.arg(
+            fill.name(), text.name(), QString::number(kButtonSize / 2)));
     return button;
 }
 
@@ -60,11 +61,12 @@ SheetImportFrame::SheetImportFrame(const QList<SheetCommand> &commands, QWidget 
     left->setSpacing(8);
     auto *stackHolder = new QWidget(this);
     m_stack = new QStackedLayout(stackHolder);
-    m_empty = new QLabel(Tr {u"هیچ داتایەک بارنەکراوە. کلیکی لە دوگمەی بارکردن بکە بۆ دەستپێکردن."_s,
-                             u"دادهای بارگذاری نشده. برای شروع دکمه بارگذاری را بزنید."_s,
-                             u"No data loaded. Click the load button to begin."_s,
-                             u"لم يتم تحميل بيانات. انقر على زر التحميل للبدء."_s},
-                         stackHolder);
+    m_empty
+        = new QLabel(Tr {u"هیچ داتایەک بارنەکراوە. کلیکی لە دوگمەی بارکردن بکە بۆ دەستپێکردن."_s,
+                         u"دادهای بارگذاری نشده. برای شروع دکمه بارگذاری را بزنید."_s,
+                         u"No data loaded. Click the load button to begin."_s,
+                         u"لم يتم تحميل بيانات. انقر على زر التحميل للبدء."_s},
+                     stackHolder);
     m_empty->setObjectName(u"sheetEmptyText"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);

@@ -97,7 +97,8 @@ private Q_SLOTS:
         const int count = 1000;
         QList<QStringList> rows;
         for (int i = 0; i < count; ++i)
-            rows.append({u"S-%1"_s.arg(i), u"Sheet customer %1"_s.arg(i), u"0912%1"_s.arg(i, 6, 10, QChar(u'0'))});
+            rows.append({u"S-%1"_s.arg(i), u"Sheet customer %1"_s.arg(i),
+                         u"0912%1"_s.arg(i, 6, 10, QChar(u'0'))});
         const QString sheet = dir.filePath(u"customers.xlsx"_s);
         QCOMPARE(writeRowsToWorkbook(sheet, {u"code"_s, u"name"_s, u"mobile"_s}, rows), QString());
 
@@ -122,8 +123,9 @@ private Q_SLOTS:
             const QString expected = run == 0 ? addSuccessText() : updateSuccessText();
             QCOMPARE(sheetText(*page->state().table, 0, u"status"_s), expected);
             QCOMPARE(sheetText(*page->state().table, count - 1, u"status"_s), expected);
-            QCOMPARE(j.snackBarText(), run == 0 ? addUpdateSummaryText(count, 0, 0)
-                                                : addUpdateSummaryText(0, count, 0));
+            QCOMPARE(j.snackBarText(),
+                     run == 0 ? addUpdateSummaryText(count, 0, 0)
+                              : addUpdateSummaryText(0, count, 0));
         }
 
         // The table saved reads back as it is, statuses and extra columns included.
@@ -149,7 +151,8 @@ private Q_SLOTS:
         QVERIFY(j.click(u"caddedit"_s));
         QVERIFY(confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 60000);
-        QVERIFY2(j.snackBarText().startsWith(serverNeededText(QString()).left(12)), qPrintable(j.snackBarText()));
+        QVERIFY2(j.snackBarText().startsWith(serverNeededText(QString()).left(12)),
+                 qPrintable(j.snackBarText()));
         QCOMPARE(page->state().table->rows, before);
         QVERIFY(j.bringServerBack());
 

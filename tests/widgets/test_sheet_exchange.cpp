@@ -82,12 +82,16 @@ private Q_SLOTS:
         QTest::newRow("csv LF") << u"lf.csv"_s << csvHeaders << twoRows << QString();
         QTest::newRow("csv quoted")
             << u"quoted.csv"_s << QStringList {u"code"_s, u"name"_s, u"description"_s, s, id}
-            << QList<QStringList> {{u"007"_s, u"Hassan, Jr."_s, u"said \"hi\"\r\nthen left"_s, {}, {}},
+            << QList<QStringList> {{u"007"_s,
+                                    u"Hassan, Jr."_s,
+                                    u"said \"hi\"\r\nthen left"_s,
+                                    {},
+                                    {}},
                                    {u"0912"_s, u"نام"_s, {}, {}, {}}}
             << QString();
-        QTest::newRow("csv header only") << u"header_only.csv"_s
-                                         << QStringList {u"code"_s, u"name"_s, s, id}
-                                         << QList<QStringList> {} << QString();
+        QTest::newRow("csv header only")
+            << u"header_only.csv"_s << QStringList {u"code"_s, u"name"_s, s, id}
+            << QList<QStringList> {} << QString();
         QTest::newRow("empty first sheet") << u"empty_first_sheet.xlsx"_s << QStringList {}
                                            << QList<QStringList> {} << u"first sheet is empty"_s;
         QTest::newRow("older xls") << u"old_format.xls"_s << QStringList {} << QList<QStringList> {}
@@ -110,8 +114,9 @@ private Q_SLOTS:
             QVERIFY2(std::get<QString>(read).contains(error), qPrintable(std::get<QString>(read)));
             return;
         }
-        QVERIFY2(std::holds_alternative<SheetTable>(read),
-                 qPrintable(std::get_if<QString>(&read) ? *std::get_if<QString>(&read) : QString()));
+        QVERIFY2(
+            std::holds_alternative<SheetTable>(read),
+            qPrintable(std::get_if<QString>(&read) ? *std::get_if<QString>(&read) : QString()));
         const SheetTable &table = std::get<SheetTable>(read);
         QCOMPARE(table.headers, headers);
         QCOMPARE(table.rows, rows);
@@ -126,7 +131,8 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<SheetReadError>(read));
         SheetReadLimits tiny;
         tiny.maxFileBytes = 10;
-        QVERIFY(std::holds_alternative<SheetReadError>(readSheetFile(fixture(u"crlf.csv"_s), tiny)));
+        QVERIFY(
+            std::holds_alternative<SheetReadError>(readSheetFile(fixture(u"crlf.csv"_s), tiny)));
     }
 
     void findsColumnsInAnyCase_data()
@@ -152,7 +158,8 @@ private Q_SLOTS:
     {
         SheetTable table = sheetTableFromRows({{u"Status"_s, u"code"_s}, {u"x"_s}},
                                               {{u"status"_s, u"idproduct"_s}, Qt::CaseSensitive});
-        QCOMPARE(table.headers, (QStringList {u"Status"_s, u"code"_s, u"status"_s, u"idproduct"_s}));
+        QCOMPARE(table.headers,
+                 (QStringList {u"Status"_s, u"code"_s, u"status"_s, u"idproduct"_s}));
         QCOMPARE(table.rows.constFirst().size(), 4);
         table = sheetTableFromRows({{u"Status"_s, u"code"_s}}, customerColumns);
         QCOMPARE(table.headers, (QStringList {u"Status"_s, u"code"_s, u"idcustomer"_s}));
@@ -195,8 +202,8 @@ private Q_SLOTS:
         const QByteArray before = file.readAll();
         file.close();
         // A cell past the longest text a sheet cell holds fails the write after it began.
-        const QString failure =
-            writeRowsToWorkbook(path, {u"b"_s}, {{u"2"_s}, {QString(40000, u'x')}});
+        const QString failure
+            = writeRowsToWorkbook(path, {u"b"_s}, {{u"2"_s}, {QString(40000, u'x')}});
         QVERIFY(!failure.isEmpty());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
@@ -220,17 +227,20 @@ private Q_SLOTS:
         grid.setColumns(columns);
         QList<GridRowData> rows;
         for (int i = 0; i < 5; ++i)
-            rows.append({{u"name"_s, u"n%1"_s.arg(i)}, {u"secret"_s, u"s"_s}, {u"amount"_s, i * 1.5}});
+            rows.append(
+                {{u"name"_s, u"n%1"_s.arg(i)}, {u"secret"_s, u"s"_s}, {u"amount"_s, i * 1.5}});
         grid.model()->setRows(rows);
-        grid.model()->setFilter([](const GridRowData &row) { return row.value(u"name"_s) != u"n2"_s; });
+        grid.model()->setFilter(
+            [](const GridRowData &row) { return row.value(u"name"_s) != u"n2"_s; });
         grid.model()->setPageSize(2);
         grid.model()->setPage(1);
         const GridSheet sheet = gridSheet(grid);
         QCOMPARE(sheet.headers, (QStringList {u"#"_s, u"Name"_s, u"Amount"_s}));
-        QCOMPARE(sheet.rows, (QList<QStringList> {{u"1"_s, u"n0"_s, u"0"_s},
-                                                  {u"2"_s, u"n1"_s, u"1.5"_s},
-                                                  {u"3"_s, u"n3"_s, u"4.5"_s},
-                                                  {u"4"_s, u"n4"_s, u"6"_s}}));
+        QCOMPARE(sheet.rows,
+                 (QList<QStringList> {{u"1"_s, u"n0"_s, u"0"_s},
+                                      {u"2"_s, u"n1"_s, u"1.5"_s},
+                                      {u"3"_s, u"n3"_s, u"4.5"_s},
+                                      {u"4"_s, u"n4"_s, u"6"_s}}));
         QCOMPARE(grid.model()->page(), 1);
 
         // Through the save dialog, to a file that reads back as the sheet.
@@ -255,8 +265,8 @@ private Q_SLOTS:
     {
         QWidget window;
         window.show();
-        const std::optional<QString> saved =
-            QCoro::waitFor(saveRowsToWorkbook(&window, {u"code"_s}, {}));
+        const std::optional<QString> saved
+            = QCoro::waitFor(saveRowsToWorkbook(&window, {u"code"_s}, {}));
         QCOMPARE(saved, std::nullopt);
         QCOMPARE(shownMessage(&window), loadDataFirstText());
         for (QWidget *w : QApplication::topLevelWidgets())

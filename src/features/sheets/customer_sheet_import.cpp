@@ -293,7 +293,8 @@ Account accountFromSheetRow(const SheetTable &table, int row)
     return account;
 }
 
-std::optional<Account> updateAccountFromSheetRow(const Account &current, const SheetTable &table, int row)
+std::optional<Account> updateAccountFromSheetRow(const Account &current, const SheetTable &table,
+                                                 int row)
 {
     Account account = current;
     if (const auto remain = sheetNumber(sheetText(table, row, u"remain"_s))) {
@@ -339,7 +340,8 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
         outcome.message = fileMustContainCodeText();
         co_return outcome;
     }
-    if (!hasAccess(TransType::Customer, Act::Create) || !hasAccess(TransType::Customer, Act::Update)) {
+    if (!hasAccess(TransType::Customer, Act::Create)
+        || !hasAccess(TransType::Customer, Act::Update)) {
         outcome.message = noRightText();
         co_return outcome;
     }
@@ -350,7 +352,8 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
     }
     QList<Customer> known = *listed.data();
     QList<Itemgroup> types = co_await lookupEntries(services.groups, ItemgroupPart::CustomersType);
-    QList<Itemgroup> groups = co_await lookupEntries(services.groups, ItemgroupPart::CustomersGroup);
+    QList<Itemgroup> groups
+        = co_await lookupEntries(services.groups, ItemgroupPart::CustomersGroup);
     const int status = statusColumnOf(*table);
     outcome.ran = true;
     const int total = int(table->rows.size());
@@ -368,12 +371,15 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
             continue; // a code alone says too little to make a customer
         qsizetype match = -1;
         if (const auto id = sheetInteger(sheetText(*table, r, u"idcustomer"_s)); id && *id >= 1)
-            match = std::find_if(known.cbegin(), known.cend(), [&](const Customer &c) { return c.id == *id; })
+            match = std::find_if(known.cbegin(), known.cend(),
+                                 [&](const Customer &c) { return c.id == *id; })
                 - known.cbegin();
         if (match < 0 || match >= known.size()) {
             // A row with a code is that code's customer; the name is tried only without one,
             // so that a new code never takes over a namesake.
-            const auto same = [&](const Customer &c) { return code.isEmpty() ? c.name == name : c.code == code; };
+            const auto same = [&](const Customer &c) {
+                return code.isEmpty() ? c.name == name : c.code == code;
+            };
             match = std::find_if(known.cbegin(), known.cend(), same) - known.cbegin();
         }
         const bool found = match >= 0 && match < known.size();
@@ -383,13 +389,16 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
             type = entryById(types, *typeId);
         const QString typeName = sheetText(*table, r, u"typename"_s);
         if (!type && !typeName.isEmpty())
-            type = co_await entryFoundOrMade(services.groups, &types, ItemgroupPart::CustomersType, typeName);
+            type = co_await entryFoundOrMade(services.groups, &types, ItemgroupPart::CustomersType,
+                                             typeName);
 
         std::optional<qint64> groupId = positiveId(*table, r, {u"catref"_s, u"groupid"_s});
         std::optional<Itemgroup> group;
-        const QString groupName = firstColumnText(*table, r, {u"group"_s, u"catname"_s}).value_or(QString());
+        const QString groupName
+            = firstColumnText(*table, r, {u"group"_s, u"catname"_s}).value_or(QString());
         if (!groupId && !groupName.isEmpty()) {
-            group = co_await entryFoundOrMade(services.groups, &groups, ItemgroupPart::CustomersGroup, groupName);
+            group = co_await entryFoundOrMade(services.groups, &groups,
+                                              ItemgroupPart::CustomersGroup, groupName);
             if (group)
                 groupId = group->id;
         }
@@ -413,7 +422,8 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
         if (found) {
             if (const auto account = updateAccountFromSheetRow(customer.account, *table, r))
                 customer.account = *account;
-            const ApiResult<Customer> saved = co_await services.customers.repoUpdateCustomer(customer);
+            const ApiResult<Customer> saved
+                = co_await services.customers.repoUpdateCustomer(customer);
             if (failed(saved)) {
                 writeStatus(*table, r, status, errorStatusText(errorMessageOf(saved)));
                 ++outcome.errors;
@@ -440,7 +450,8 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
             created.account.debtor = customer.account.debtor;
             balance = co_await recordOpeningBalance(services.documents, created);
         }
-        writeStatus(*table, r, status, balance.isEmpty() ? addSuccessText() : errorStatusText(balance));
+        writeStatus(*table, r, status,
+                    balance.isEmpty() ? addSuccessText() : errorStatusText(balance));
     }
     if (progress)
         progress(total, total);
@@ -479,13 +490,15 @@ QCoro::Task<SheetRunOutcome> loadCustomerInfoFromSheet(std::shared_ptr<SheetTabl
             ++outcome.errors;
             continue;
         }
-        const auto same = [&](const Customer &c) { return code.isEmpty() ? c.name == name : c.code == code; };
+        const auto same
+            = [&](const Customer &c) { return code.isEmpty() ? c.name == name : c.code == code; };
         const auto it = std::find_if(listed.data()->cbegin(), listed.data()->cend(), same);
         if (it == listed.data()->cend()) {
             setCell(*table, r, idColumn, QString());
             setCell(*table, r, oldColumn, QString());
-            writeStatus(*table, r, status, Tr {u"کڕیار نەدۆزرایەوە"_s, u"مشتری یافت نشد"_s,
-                                               u"Customer not found"_s, u"العميل غير موجود"_s});
+            writeStatus(*table, r, status,
+                        Tr {u"کڕیار نەدۆزرایەوە"_s, u"مشتری یافت نشد"_s, u"Customer not found"_s,
+                            u"العميل غير موجود"_s});
             ++outcome.errors;
             continue;
         }
@@ -537,7 +550,8 @@ QCoro::Task<SheetRunOutcome> applyVisitorPercentFromSheet(std::shared_ptr<SheetT
         const QString text = sheetText(*table, r, u"visitorpercent"_s).trimmed();
         QString result;
         bool success = false;
-        const auto same = [&](const Customer &c) { return code.isEmpty() ? c.name == name : c.code == code; };
+        const auto same
+            = [&](const Customer &c) { return code.isEmpty() ? c.name == name : c.code == code; };
         const auto it = std::find_if(known.cbegin(), known.cend(), same);
         const std::optional<double> percent = sheetNumber(text);
         if (code.isEmpty() && name.isEmpty()) {
@@ -556,14 +570,15 @@ QCoro::Task<SheetRunOutcome> applyVisitorPercentFromSheet(std::shared_ptr<SheetT
         } else {
             Customer changed = *it;
             changed.visitorPercent = *percent;
-            const ApiResult<Customer> saved = co_await services.customers.repoUpdateCustomer(changed);
+            const ApiResult<Customer> saved
+                = co_await services.customers.repoUpdateCustomer(changed);
             success = !failed(saved);
-            result = success ? Tr {u"ڕێژەی سەردانکەر بە سەرکەوتوویی نوێکرایەوە"_s,
-                                   u"درصد ویزیتور با موفقیت بهروز شد"_s,
-                                   u"Visitor percent updated successfully"_s,
-                                   u"تم تحديث نسبة الزائر بنجاح"_s}
-                                   .str()
-                             : errorStatusText(errorMessageOf(saved));
+            result = success
+                ? Tr {u"ڕێژەی سەردانکەر بە سەرکەوتوویی نوێکرایەوە"_s,
+                      u"درصد ویزیتور با موفقیت بهروز شد"_s,
+                      u"Visitor percent updated successfully"_s, u"تم تحديث نسبة الزائر بنجاح"_s}
+                      .str()
+                : errorStatusText(errorMessageOf(saved));
         }
         writeStatus(*table, r, status, result);
         ++(success ? outcome.succeeded : outcome.errors);

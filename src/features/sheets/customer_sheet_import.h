@@ -31,7 +31,8 @@ struct CustomerSheetServices
 Account accountFromSheetRow(const SheetTable &table, int row);
 // The same over the customer's account, keeping what the row says nothing about; none when
 // the row says nothing about the balance.
-std::optional<Account> updateAccountFromSheetRow(const Account &current, const SheetTable &table, int row);
+std::optional<Account> updateAccountFromSheetRow(const Account &current, const SheetTable &table,
+                                                 int row);
 
 QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<SheetTable> table,
                                                            CustomerSheetServices services,

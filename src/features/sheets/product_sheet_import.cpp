@@ -16,8 +16,7 @@ template<typename T> bool failed(const ApiResult<T> &result)
 }
 
 // Every record of a server list that pages by a product filter, a thousand at a time.
-template<typename R, typename Source>
-QCoro::Task<ApiResult<QList<R>>> serverRecords(Source source)
+template<typename R, typename Source> QCoro::Task<ApiResult<QList<R>>> serverRecords(Source source)
 {
     QList<R> all;
     for (int page = 1;; ++page) {
@@ -61,7 +60,8 @@ QCoro::Task<qint64> groupFoundOrMade(ProductGroupRepository repository, QList<Pr
 }
 
 QCoro::Task<qint64> categoryFoundOrMade(CategoryItemRepository repository,
-                                        QList<CategoryItem> *categories, QString name, qint64 parent)
+                                        QList<CategoryItem> *categories, QString name,
+                                        qint64 parent)
 {
     if (const auto found = byName(*categories, name))
         co_return found->id;
@@ -164,9 +164,10 @@ Product newProduct(const RowValues &v, qint64 categoryId)
     p.unitRatio = 1;
     p.units = {initProductUnit({.name = p.unitName, .ratio = 1.0, .salePrice = p.price})};
     if (ratio > 1) {
-        const QString second = v.unitName.isEmpty() || v.unitName == baseUnitText() ? secondUnitText()
-                                                                                    : v.unitName;
-        p.units.append(initProductUnit({.name = second, .ratio = ratio, .salePrice = p.price * ratio}));
+        const QString second
+            = v.unitName.isEmpty() || v.unitName == baseUnitText() ? secondUnitText() : v.unitName;
+        p.units.append(
+            initProductUnit({.name = second, .ratio = ratio, .salePrice = p.price * ratio}));
     }
     return p;
 }
@@ -208,7 +209,8 @@ bool applyToProduct(Product &p, const RowValues &v, qint64 categoryId)
     }
     // A stored product without a unit gets its base unit, rather than failing the row.
     if (p.units.isEmpty())
-        p.units.append(initProductUnit({.name = p.unitName.isEmpty() ? baseUnitText() : p.unitName}));
+        p.units.append(
+            initProductUnit({.name = p.unitName.isEmpty() ? baseUnitText() : p.unitName}));
     const double ratio = v.unitRatio.value_or(1);
     ProductUnit &base = p.units[0];
     base.ratio = 1;
@@ -321,7 +323,8 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
         outcome.message = fileMustContainCodeText();
         co_return outcome;
     }
-    if (!hasAccess(TransType::Product, Act::Create) || !hasAccess(TransType::Product, Act::Update)) {
+    if (!hasAccess(TransType::Product, Act::Create)
+        || !hasAccess(TransType::Product, Act::Update)) {
         outcome.message = noRightText();
         co_return outcome;
     }
@@ -331,11 +334,13 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
         co_return outcome;
     }
     QList<Product> known = *listed.data();
-    QList<ProductGroup> groups =
-        (co_await serverRecords<ProductGroup>(services.remoteGroups)).data().value_or(QList<ProductGroup>());
-    QList<CategoryItem> categories = (co_await serverRecords<CategoryItem>(services.remoteCategories))
-                                         .data()
-                                         .value_or(QList<CategoryItem>());
+    QList<ProductGroup> groups = (co_await serverRecords<ProductGroup>(services.remoteGroups))
+                                     .data()
+                                     .value_or(QList<ProductGroup>());
+    QList<CategoryItem> categories
+        = (co_await serverRecords<CategoryItem>(services.remoteCategories))
+              .data()
+              .value_or(QList<CategoryItem>());
     const int status = statusColumnOf(*table);
     outcome.ran = true;
     const int total = int(table->rows.size());
@@ -350,22 +355,24 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
         }
         if (v.name.isEmpty())
             continue;
-        const qsizetype match =
-            matchOf(known, sheetInteger(sheetText(*table, r, u"idproduct"_s)), v.code, v.name);
+        const qsizetype match
+            = matchOf(known, sheetInteger(sheetText(*table, r, u"idproduct"_s)), v.code, v.name);
 
         qint64 groupId = sheetInteger(sheetText(*table, r, u"groupid"_s)).value_or(0);
         const QString groupName = sheetText(*table, r, u"group"_s);
         if (groupId < 1 && !groupName.isEmpty())
             groupId = co_await groupFoundOrMade(services.groups, &groups, groupName);
         qint64 categoryId = sheetInteger(sheetText(*table, r, u"categoryid"_s)).value_or(0);
-        const QString categoryName =
-            findColumnIndex(*table, u"categoryname"_s) >= 0 ? sheetText(*table, r, u"categoryname"_s)
-                                                            : sheetText(*table, r, u"category"_s);
+        const QString categoryName = findColumnIndex(*table, u"categoryname"_s) >= 0
+            ? sheetText(*table, r, u"categoryname"_s)
+            : sheetText(*table, r, u"category"_s);
         if (categoryId < 1 && !categoryName.isEmpty())
-            categoryId = co_await categoryFoundOrMade(services.categories, &categories, categoryName, groupId);
+            categoryId = co_await categoryFoundOrMade(services.categories, &categories,
+                                                      categoryName, groupId);
 
         if (match < 0) {
-            const ApiResult<Product> made = co_await services.products.repoCreateProduct(newProduct(v, categoryId));
+            const ApiResult<Product> made
+                = co_await services.products.repoCreateProduct(newProduct(v, categoryId));
             if (failed(made)) {
                 setCell(*table, r, status, errorStatusText(errorMessageOf(made)));
                 ++outcome.errors;
@@ -452,7 +459,8 @@ QCoro::Task<SheetRunOutcome> loadProductInfoFromSheet(std::shared_ptr<SheetTable
 }
 
 QCoro::Task<SheetRunOutcome> applyPriceFromSheet(std::shared_ptr<SheetTable> table,
-                                                 ProductSheetServices services, SheetProgress progress)
+                                                 ProductSheetServices services,
+                                                 SheetProgress progress)
 {
     SheetRunOutcome outcome;
     if (!table->loaded) {
@@ -509,10 +517,11 @@ QCoro::Task<SheetRunOutcome> applyPriceFromSheet(std::shared_ptr<SheetTable> tab
             success = !failed(saved);
             if (success)
                 known[match] = *saved.data();
-            result = success ? Tr {u"نرخ بە سەرکەوتوویی نوێکرایەوە"_s, u"تغییر قیمت با موفقیت انجام شد"_s,
-                                   u"Price updated successfully"_s, u"تم تحديث السعر بنجاح"_s}
-                                   .str()
-                             : errorStatusText(errorMessageOf(saved));
+            result = success
+                ? Tr {u"نرخ بە سەرکەوتوویی نوێکرایەوە"_s, u"تغییر قیمت با موفقیت انجام شد"_s,
+                      u"Price updated successfully"_s, u"تم تحديث السعر بنجاح"_s}
+                      .str()
+                : errorStatusText(errorMessageOf(saved));
         }
         setCell(*table, r, status, result);
         ++(success ? outcome.succeeded : outcome.errors);

@@ -21,31 +21,39 @@ namespace {
 void showOutcome(const QWidget *page, const QString &text, bool failure, int durationMs)
 {
     if (Messenger *messenger = Messenger::of(page))
-        messenger->showSnackBar(messageIcon(failure ? MessageIcon::Error : MessageIcon::CheckCircle),
-                                text, durationMs, true, Messenger::Placement::ReplaceCurrent);
+        messenger->showSnackBar(
+            messageIcon(failure ? MessageIcon::Error : MessageIcon::CheckCircle), text, durationMs,
+            true, Messenger::Placement::ReplaceCurrent);
 }
 
 } // namespace
 
-SheetImportPage::SheetImportPage(const PageContext &context, SheetImportFamily family, QWidget *parent)
+SheetImportPage::SheetImportPage(const PageContext &context, SheetImportFamily family,
+                                 QWidget *parent)
     : FeaturePage(context, family.pageName, family.title, parent)
     , m_family(std::move(family))
 {
     m_state = &pageState<SheetImportState>(m_family.pageName, context, this,
                                            [] { return std::make_unique<SheetImportState>(); });
     const QList<SheetCommand> commands {
-        {tag(u"load"_s), Tr {u"بارکردنی ئێکسڵ/CSV"_s, u"بارگذاری اکسل/CSV"_s, u"Load Excel/CSV"_s,
-                             u"تحميل Excel/CSV"_s},
-         namedIcon(u"document-open"_s), {}},
-        {tag(u"save"_s), Tr {u"پاشەکەوتکردن لە ئێکسڵ"_s, u"ذخیره در اکسل"_s, u"Save to Excel"_s,
-                             u"حفظ في Excel"_s},
-         namedIcon(u"document-save"_s), {}},
+        {tag(u"load"_s),
+         Tr {u"بارکردنی ئێکسڵ/CSV"_s, u"بارگذاری اکسل/CSV"_s, u"Load Excel/CSV"_s,
+             u"تحميل Excel/CSV"_s},
+         namedIcon(u"document-open"_s),
+         {}},
+        {tag(u"save"_s),
+         Tr {u"پاشەکەوتکردن لە ئێکسڵ"_s, u"ذخیره در اکسل"_s, u"Save to Excel"_s, u"حفظ في Excel"_s},
+         namedIcon(u"document-save"_s),
+         {}},
         {tag(u"apply"_s), m_family.applyLabel, namedIcon(m_family.applyIcon), QColor(0x2E7D32)},
-        {tag(u"loadInfo"_s), m_family.infoLabel, namedIcon(u"dialog-information"_s), QColor(0x1565C0)},
-        {tag(u"addEdit"_s), m_family.addEditLabel, namedIcon(m_family.addEditIcon), QColor(0xE65100)},
-        {tag(u"clear"_s), Tr {u"پاککردنەوەی داتا"_s, u"پاک کردن داده"_s, u"Clear data"_s,
-                              u"مسح البيانات"_s},
-         namedIcon(u"edit-clear"_s), {}},
+        {tag(u"loadInfo"_s), m_family.infoLabel, namedIcon(u"dialog-information"_s),
+         QColor(0x1565C0)},
+        {tag(u"addEdit"_s), m_family.addEditLabel, namedIcon(m_family.addEditIcon),
+         QColor(0xE65100)},
+        {tag(u"clear"_s),
+         Tr {u"پاککردنەوەی داتا"_s, u"پاک کردن داده"_s, u"Clear data"_s, u"مسح البيانات"_s},
+         namedIcon(u"edit-clear"_s),
+         {}},
         {tag(u"close"_s), Tr {u"close"_s, u"بستن"_s, u"close"_s}, namedIcon(u"window-close"_s),
          QColor(0xAD1457)},
     };
@@ -128,16 +136,17 @@ void SheetImportPage::runCommand(const QString &command)
         options.yesNo = true;
         options.yesText = Tr {u"دڵنیاکردنەوە"_s, u"تأیید"_s, u"confirm"_s}.str();
         options.noText = Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}.str();
-        QCoro::connect(showChoiceDialog(this, m_family.addEditLabel, m_family.addEditQuestion, options),
-                       this, [self, table, progress](std::optional<int> answer) {
-                           if (!self)
-                               return;
-                           self->setRunning(false);
-                           if (answer != ChoiceDialog::Yes)
-                               return;
-                           self->runBatch(self->m_family.addEdit(table, self->context(), progress),
-                                          self->m_family.addEditSummaryMs);
-                       });
+        QCoro::connect(
+            showChoiceDialog(this, m_family.addEditLabel, m_family.addEditQuestion, options), this,
+            [self, table, progress](std::optional<int> answer) {
+                if (!self)
+                    return;
+                self->setRunning(false);
+                if (answer != ChoiceDialog::Yes)
+                    return;
+                self->runBatch(self->m_family.addEdit(table, self->context(), progress),
+                               self->m_family.addEditSummaryMs);
+            });
     } else if (command == tag(u"clear"_s)) {
         clearLoadedTable(*table);
         showTable();
@@ -158,12 +167,14 @@ SheetImportFamily customerFamily()
 {
     SheetImportFamily f;
     f.pageName = u"customerExcelImportPage"_s;
-    f.title = Tr {u"ئامرازەکانی ئێکسڵی کڕیار"_s, u"ابزارهای اکسل مشتری"_s, u"Customer Excel tools"_s};
+    f.title
+        = Tr {u"ئامرازەکانی ئێکسڵی کڕیار"_s, u"ابزارهای اکسل مشتری"_s, u"Customer Excel tools"_s};
     f.tagPrefix = u"c"_s;
     f.columns = customerSheetColumns();
     f.columnTitle = customerColumnTitle;
-    f.applyLabel = Tr {u"جێبەجێکردنی ڕێژەی سەردانکەر بۆ کڕیاران"_s, u"اعمال درصد ویزیتور به مشتریان"_s,
-                       u"Apply visitor percent to customers"_s, u"تطبيق نسبة الزائر على العملاء"_s};
+    f.applyLabel
+        = Tr {u"جێبەجێکردنی ڕێژەی سەردانکەر بۆ کڕیاران"_s, u"اعمال درصد ویزیتور به مشتریان"_s,
+              u"Apply visitor percent to customers"_s, u"تطبيق نسبة الزائر على العملاء"_s};
     f.infoLabel = Tr {u"بارکردنی زانیاری کڕیار لە فایل"_s, u"بارگذاری اطلاعات مشتری از فایل"_s,
                       u"Load customer info from sheet"_s, u"تحميل بيانات العميل من الملف"_s};
     f.addEditLabel = customerAddEditLabel();
@@ -192,8 +203,8 @@ SheetImportFamily productFamily()
     f.columnTitle = productColumnTitle;
     f.applyLabel = Tr {u"جێبەجێکردنی نرخ بۆ بەرهەمەکان"_s, u"اعمال قیمت به کالاها"_s,
                        u"Apply price to products"_s, u"تطبيق السعر على المنتجات"_s};
-    f.infoLabel = Tr {u"بارکردنی زانیاری بەرهەم"_s, u"بارگذاری اطلاعات کالا"_s, u"Load product info"_s,
-                      u"تحميل معلومات المنتج"_s};
+    f.infoLabel = Tr {u"بارکردنی زانیاری بەرهەم"_s, u"بارگذاری اطلاعات کالا"_s,
+                      u"Load product info"_s, u"تحميل معلومات المنتج"_s};
     f.addEditLabel = productAddEditLabel();
     f.addEditQuestion = productAddEditQuestion();
     f.applyIcon = u"view-currency-list"_s;

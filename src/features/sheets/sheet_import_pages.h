@@ -28,9 +28,11 @@ struct SheetImportFamily
     QString applyLabel, infoLabel, addEditLabel, addEditQuestion;
     QString applyIcon, addEditIcon;
     int addEditSummaryMs = 60000;
-    std::function<QCoro::Task<SheetRunOutcome>(std::shared_ptr<SheetTable>, const PageContext &, SheetProgress)>
+    std::function<QCoro::Task<SheetRunOutcome>(std::shared_ptr<SheetTable>, const PageContext &,
+                                               SheetProgress)>
         addEdit, apply;
-    std::function<QCoro::Task<SheetRunOutcome>(std::shared_ptr<SheetTable>, const PageContext &)> info;
+    std::function<QCoro::Task<SheetRunOutcome>(std::shared_ptr<SheetTable>, const PageContext &)>
+        info;
 };
 
 class SheetImportPage : public FeaturePage
@@ -38,7 +40,8 @@ class SheetImportPage : public FeaturePage
     Q_OBJECT
 
 public:
-    SheetImportPage(const PageContext &context, SheetImportFamily family, QWidget *parent = nullptr);
+    SheetImportPage(const PageContext &context, SheetImportFamily family,
+                    QWidget *parent = nullptr);
 
     SheetImportState &state() const { return *m_state; }
     SheetImportFrame *frame() const { return m_frame; }

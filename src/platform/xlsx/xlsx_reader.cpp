@@ -34,8 +34,8 @@ SheetResult<SheetRows> readXlsxFirstSheet(const QString &path, const SheetReadLi
                                u"save it as .xlsx and load that"_s};
     if (!magic.startsWith("PK"))
         return SheetReadError {u"the file is not an xlsx workbook"_s};
-    const auto read = reinterpret_cast<XlsxReadEntry>(
-        moduleEntry("kv_xlsx_reader", "kvReadXlsxFirstSheet"));
+    const auto read
+        = reinterpret_cast<XlsxReadEntry>(moduleEntry("kv_xlsx_reader", "kvReadXlsxFirstSheet"));
     if (!read)
         return SheetReadError {u"the xlsx reader module could not be loaded"_s};
     XlsxReadCall call {path, limits, {}, {}};

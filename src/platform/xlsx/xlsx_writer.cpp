@@ -22,7 +22,8 @@ QString writeXlsxTextSheet(const QString &path, const QList<QStringList> &rows)
     if (!work.isValid())
         return work.errorString();
     const QString scratch = work.filePath(u"sheet.xlsx"_s);
-    const auto write = reinterpret_cast<XlsxWriteEntry>(moduleEntry("kv_xlsx_writer", "kvWriteXlsxSheet"));
+    const auto write
+        = reinterpret_cast<XlsxWriteEntry>(moduleEntry("kv_xlsx_writer", "kvWriteXlsxSheet"));
     if (!write)
         return u"the xlsx writer module could not be loaded"_s;
     XlsxWriteCall call {scratch, &rows, {}};

@@ -68,7 +68,8 @@ private Q_SLOTS:
         QTest::mouseClick(page->frame()->button(u"cload"_s), Qt::LeftButton);
         QTRY_VERIFY(Messenger::of(page)->currentSnackBar());
         QTRY_VERIFY(page->frame()->button(u"cload"_s)->isEnabled());
-        QVERIFY(Messenger::of(page)->currentSnackBar()->text().startsWith(sheetLoadErrorText(QString())));
+        QVERIFY(Messenger::of(page)->currentSnackBar()->text().startsWith(
+            sheetLoadErrorText(QString())));
         QCOMPARE(page->state().table->rows, before.rows);
         QCOMPARE(page->state().table->headers, before.headers);
 
@@ -103,7 +104,8 @@ private Q_SLOTS:
         const QPoint corner = close->mapTo(page, QPoint(0, 0));
         QVERIFY(corner.x() < page->width() / 4);
         QVERIFY(corner.y() > page->height() / 2);
-        QVERIFY(f.window->grab().save(test::screenshotPath(u"customer_excel_import_empty_"_s + profile)));
+        QVERIFY(f.window->grab().save(
+            test::screenshotPath(u"customer_excel_import_empty_"_s + profile)));
         KV_VERIFY_LOOK(f.window.get());
 
         // A loaded sheet with its statuses, as a batch leaves it.
@@ -125,7 +127,8 @@ private Q_SLOTS:
             const QStringList persian = test::persianTextsShown(page);
             QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u", "_s)));
         }
-        QVERIFY(f.window->grab().save(test::screenshotPath(u"customer_excel_import_loaded_"_s + profile)));
+        QVERIFY(f.window->grab().save(
+            test::screenshotPath(u"customer_excel_import_loaded_"_s + profile)));
         KV_VERIFY_LOOK(f.window.get());
         test::useProfile(u"fa"_s);
     }

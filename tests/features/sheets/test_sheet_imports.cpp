@@ -45,7 +45,8 @@ int serverCustomersWithCode(const test::PeerServer &peer, const QString &code)
     return n;
 }
 
-QList<QJsonObject> serverProducts(const test::PeerServer &peer, const QString &key, const QString &value)
+QList<QJsonObject> serverProducts(const test::PeerServer &peer, const QString &key,
+                                  const QString &value)
 {
     QList<QJsonObject> found;
     for (const QJsonValue &v : test::serverRows(peer, u"products"_s)) {
@@ -125,10 +126,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("debtor");
         QTest::addColumn<QString>("creditor");
         QTest::addColumn<QList<double>>("expected"); // debtor, creditor, remain
-        QTest::newRow("remain -250") << u"-250"_s << QString() << QString() << QList<double> {250, 0, -250};
+        QTest::newRow("remain -250")
+            << u"-250"_s << QString() << QString() << QList<double> {250, 0, -250};
         QTest::newRow("remain 40") << u"40"_s << u"9"_s << QString() << QList<double> {0, 40, 40};
         QTest::newRow("remain 0") << u"0"_s << QString() << QString() << QList<double> {0, 0, 0};
-        QTest::newRow("debtor 100") << QString() << u"100"_s << QString() << QList<double> {100, 0, -100};
+        QTest::newRow("debtor 100")
+            << QString() << u"100"_s << QString() << QList<double> {100, 0, -100};
         QTest::newRow("nothing") << QString() << QString() << QString() << QList<double> {0, 0, 0};
     }
     void accountsFromRows()
@@ -150,17 +153,19 @@ private Q_SLOTS:
     void customerAddEdit()
     {
         const SheetRows rows {
-            {u"code"_s, u"name"_s, u"idcustomer"_s, u"active"_s, u"remain"_s, u"debtor"_s, u"group"_s, u"mobile"_s},
-            {u""_s, u""_s, {}, {}, {}, {}, {}, {}},                       // 0 Code is empty
-            {u"K1"_s, u""_s, {}, {}, {}, {}, {}, {}},                     // 1 skipped
+            {u"code"_s, u"name"_s, u"idcustomer"_s, u"active"_s, u"remain"_s, u"debtor"_s,
+             u"group"_s, u"mobile"_s},
+            {u""_s, u""_s, {}, {}, {}, {}, {}, {}}, // 0 Code is empty
+            {u"K1"_s, u""_s, {}, {}, {}, {}, {}, {}}, // 1 skipped
             {u"N1"_s, u"New one"_s, {}, u"No"_s, u"-250"_s, {}, {}, u"0912345678"_s}, // 2
-            {u"N2"_s, u"Two"_s, {}, u"TRUE"_s, {}, u"100"_s, u"Bulk buyers"_s, {}},  // 3
-            {u"N3"_s, u"Three"_s, {}, u"maybe"_s, {}, {}, u"BULK BUYERS"_s, {}},     // 4
-            {u"N2"_s, u"Two again"_s, {}, {}, {}, {}, {}, {}},            // 5 updates row 3's
-            {u"ZZZ"_s, u"Renamed shop"_s, u"4"_s, {}, {}, {}, {}, {}},   // 6 id 4 whatever its code
+            {u"N2"_s, u"Two"_s, {}, u"TRUE"_s, {}, u"100"_s, u"Bulk buyers"_s, {}}, // 3
+            {u"N3"_s, u"Three"_s, {}, u"maybe"_s, {}, {}, u"BULK BUYERS"_s, {}}, // 4
+            {u"N2"_s, u"Two again"_s, {}, {}, {}, {}, {}, {}}, // 5 updates row 3's
+            {u"ZZZ"_s, u"Renamed shop"_s, u"4"_s, {}, {}, {}, {}, {}}, // 6 id 4 whatever its code
         };
         auto table = tableOf(rows, customerSheetColumns());
-        const SheetRunOutcome first = QCoro::waitFor(addOrUpdateCustomersFromSheet(table, customerServices()));
+        const SheetRunOutcome first
+            = QCoro::waitFor(addOrUpdateCustomersFromSheet(table, customerServices()));
         QVERIFY2(first.ran, qPrintable(first.message));
         QCOMPARE(status(*table, 0), codeIsEmptyText());
         QCOMPARE(status(*table, 1), QString());
@@ -176,10 +181,12 @@ private Q_SLOTS:
         const QJsonObject n1 = serverCustomer(m_fixture.peer, u"N1"_s);
         QCOMPARE(n1.value(u"active"_s).toBool(true), false);
         QCOMPARE(n1.value(u"mobile"_s).toString(), u"0912345678"_s);
-        QCOMPARE(serverCustomer(m_fixture.peer, u"N2"_s).value(u"name"_s).toString(), u"Two again"_s);
+        QCOMPARE(serverCustomer(m_fixture.peer, u"N2"_s).value(u"name"_s).toString(),
+                 u"Two again"_s);
         QCOMPARE(serverCustomer(m_fixture.peer, u"N3"_s).value(u"active"_s).toBool(false), true);
         QCOMPARE(serverCustomer(m_fixture.peer, u"ZZZ"_s).value(u"id"_s).toInt(), 4);
-        QCOMPARE(serverCustomer(m_fixture.peer, u"ZZZ"_s).value(u"name"_s).toString(), u"Renamed shop"_s);
+        QCOMPARE(serverCustomer(m_fixture.peer, u"ZZZ"_s).value(u"name"_s).toString(),
+                 u"Renamed shop"_s);
         // One group for both spellings, and both customers in it.
         int groups = 0;
         qint64 groupId = 0;
@@ -211,7 +218,8 @@ private Q_SLOTS:
 
         // Again: every named row updates, nothing is made twice.
         table = tableOf(rows, customerSheetColumns());
-        const SheetRunOutcome second = QCoro::waitFor(addOrUpdateCustomersFromSheet(table, customerServices()));
+        const SheetRunOutcome second
+            = QCoro::waitFor(addOrUpdateCustomersFromSheet(table, customerServices()));
         QCOMPARE(second.added, 0);
         QCOMPARE(second.updated, 5);
         for (const QString &code : {u"N1"_s, u"N2"_s, u"N3"_s})
@@ -221,11 +229,14 @@ private Q_SLOTS:
     // Without the server nothing runs, and the summary says why.
     void customerAddEditNeedsServer()
     {
-        auto table = tableOf({{u"code"_s, u"name"_s}, {u"Q1"_s, u"Quiet"_s}}, customerSheetColumns());
+        auto table
+            = tableOf({{u"code"_s, u"name"_s}, {u"Q1"_s, u"Quiet"_s}}, customerSheetColumns());
         m_fixture.peer.control(
-            {{u"fault"_s, QJsonObject {{u"kind"_s, u"status"_s}, {u"status"_s, 503}, {u"count"_s, -1}}}});
+            {{u"fault"_s,
+              QJsonObject {{u"kind"_s, u"status"_s}, {u"status"_s, 503}, {u"count"_s, -1}}}});
         m_fixture.setRoad(WorkMode::Both, false);
-        const SheetRunOutcome outcome = QCoro::waitFor(addOrUpdateCustomersFromSheet(table, customerServices()));
+        const SheetRunOutcome outcome
+            = QCoro::waitFor(addOrUpdateCustomersFromSheet(table, customerServices()));
         m_fixture.peer.reset();
         m_fixture.setRoad(WorkMode::Both, true);
         QVERIFY(!outcome.ran);
@@ -243,13 +254,16 @@ private Q_SLOTS:
         QTest::newRow("comma") << u"12,5"_s << invalidPriceText() << false;
         QTest::newRow("empty") << u""_s << codeOrPriceEmptyText() << false;
         QTest::newRow("current") << u"0"_s
-                                 << Tr {u"ڕێژەی سەردانکەر بەبێ گۆڕان"_s, u"درصد ویزیتور بدون تغییر"_s,
-                                        u"Visitor percent unchanged"_s}.str()
+                                 << Tr {u"ڕێژەی سەردانکەر بەبێ گۆڕان"_s,
+                                        u"درصد ویزیتور بدون تغییر"_s,
+                                        u"Visitor percent unchanged"_s}
+                                        .str()
                                  << true;
         QTest::newRow("new") << u"7"_s
                              << Tr {u"ڕێژەی سەردانکەر بە سەرکەوتوویی نوێکرایەوە"_s,
                                     u"درصد ویزیتور با موفقیت بهروز شد"_s,
-                                    u"Visitor percent updated successfully"_s}.str()
+                                    u"Visitor percent updated successfully"_s}
+                                    .str()
                              << true;
     }
     void applyVisitorPercent()
@@ -257,8 +271,10 @@ private Q_SLOTS:
         QFETCH(QString, percent);
         QFETCH(QString, expected);
         QFETCH(bool, success);
-        auto table = tableOf({{u"code"_s, u"visitorpercent"_s}, {u"C-2"_s, percent}}, customerSheetColumns());
-        const SheetRunOutcome outcome = QCoro::waitFor(applyVisitorPercentFromSheet(table, customerServices()));
+        auto table = tableOf({{u"code"_s, u"visitorpercent"_s}, {u"C-2"_s, percent}},
+                             customerSheetColumns());
+        const SheetRunOutcome outcome
+            = QCoro::waitFor(applyVisitorPercentFromSheet(table, customerServices()));
         QVERIFY(outcome.ran);
         QCOMPARE(status(*table, 0), expected);
         QCOMPARE(outcome.succeeded, success ? 1 : 0);
@@ -270,15 +286,17 @@ private Q_SLOTS:
     void productAddEdit()
     {
         const SheetRows rows {
-            {u"code"_s, u"name"_s, u"price"_s, u"unitratio"_s, u"unitname"_s, u"group"_s, u"category"_s},
-            {u"P1"_s, u"Boxed tea"_s, u"10"_s, u"12"_s, u""_s, {}, {}},     // 0 two units
-            {u"P2"_s, u"Loose tea"_s, u"-4"_s, u"1"_s, u"Box"_s, {}, {}},   // 1 one unit Box, price 0
+            {u"code"_s, u"name"_s, u"price"_s, u"unitratio"_s, u"unitname"_s, u"group"_s,
+             u"category"_s},
+            {u"P1"_s, u"Boxed tea"_s, u"10"_s, u"12"_s, u""_s, {}, {}}, // 0 two units
+            {u"P2"_s, u"Loose tea"_s, u"-4"_s, u"1"_s, u"Box"_s, {}, {}}, // 1 one unit Box, price 0
             {u"P3"_s, u"Filters"_s, u"5"_s, {}, {}, u"Paper goods"_s, u"Coffee filters"_s}, // 2
-            {u"A200"_s, u"Coffee"_s, u"-1"_s, {}, {}, {}, {}},               // 3 stored: price kept
-            {u"P4"_s, u"Coffee"_s, u"9"_s, {}, {}, {}, {}},                  // 4 a namesake, new code
+            {u"A200"_s, u"Coffee"_s, u"-1"_s, {}, {}, {}, {}}, // 3 stored: price kept
+            {u"P4"_s, u"Coffee"_s, u"9"_s, {}, {}, {}, {}}, // 4 a namesake, new code
         };
         auto table = tableOf(rows, productSheetColumns());
-        const SheetRunOutcome outcome = QCoro::waitFor(addOrUpdateProductsFromSheet(table, ProductSheetServices()));
+        const SheetRunOutcome outcome
+            = QCoro::waitFor(addOrUpdateProductsFromSheet(table, ProductSheetServices()));
         QVERIFY2(outcome.ran, qPrintable(outcome.message));
         QCOMPARE(outcome.added, 4);
         QCOMPARE(outcome.updated, 1);
@@ -319,7 +337,10 @@ private Q_SLOTS:
                 QCOMPARE(c[u"parentId"_s].toInteger(), groupId);
             }
         QVERIFY(categoryId > 0);
-        QCOMPARE(serverProducts(m_fixture.peer, u"code"_s, u"P3"_s).value(0).value(u"categoryId"_s).toInteger(),
+        QCOMPARE(serverProducts(m_fixture.peer, u"code"_s, u"P3"_s)
+                     .value(0)
+                     .value(u"categoryId"_s)
+                     .toInteger(),
                  categoryId);
     }
 
@@ -339,12 +360,17 @@ private Q_SLOTS:
         QFETCH(bool, success);
         QFETCH(double, stored);
         auto table = tableOf({{u"code"_s, u"price"_s}, {u"A100"_s, price}}, productSheetColumns());
-        const SheetRunOutcome outcome = QCoro::waitFor(applyPriceFromSheet(table, ProductSheetServices()));
+        const SheetRunOutcome outcome
+            = QCoro::waitFor(applyPriceFromSheet(table, ProductSheetServices()));
         QVERIFY(outcome.ran);
         QCOMPARE(outcome.succeeded, success ? 1 : 0);
         if (!success)
             QCOMPARE(status(*table, 0), invalidPriceText());
-        QCOMPARE(serverProducts(m_fixture.peer, u"code"_s, u"A100"_s).value(0).value(u"price"_s).toDouble(), stored);
+        QCOMPARE(serverProducts(m_fixture.peer, u"code"_s, u"A100"_s)
+                     .value(0)
+                     .value(u"price"_s)
+                     .toDouble(),
+                 stored);
     }
 };
 

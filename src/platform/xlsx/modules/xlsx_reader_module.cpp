@@ -229,8 +229,8 @@ extern "C" Q_DECL_EXPORT void kvReadXlsxFirstSheet(kv::XlsxReadCall *call)
     }
     try {
         const QString part = firstSheetPart(zip, call->limits);
-        const QStringList shared =
-            readSharedStrings(readEntry(zip, u"xl/sharedStrings.xml"_s, call->limits, false));
+        const QStringList shared
+            = readSharedStrings(readEntry(zip, u"xl/sharedStrings.xml"_s, call->limits, false));
         call->rows = readSheetRows(readEntry(zip, part, call->limits), shared, part);
         if (call->rows.isEmpty())
             call->error = u"the first sheet is empty"_s;
