@@ -245,6 +245,41 @@ private Q_SLOTS:
         QCOMPARE(serverCustomersWithCode(m_fixture.peer, u"Q1"_s), 0);
     }
 
+    // The server goes midway: every row says what happened to it, and a second run finishes
+    // the rest without making any customer twice.
+    void customerRunCutOff()
+    {
+        const SheetRows rows {{u"code"_s, u"name"_s},
+                              {u"M1"_s, u"One"_s},
+                              {u"M2"_s, u"Two"_s},
+                              {u"M3"_s, u"Three"_s},
+                              {u"M4"_s, u"Four"_s}};
+        auto table = tableOf(rows, customerSheetColumns());
+        m_fixture.peer.control({{u"fault"_s,
+                                 QJsonObject {{u"kind"_s, u"status"_s},
+                                              {u"status"_s, 503},
+                                              {u"operation"_s, u"CustomerCreate"_s},
+                                              {u"after"_s, 2},
+                                              {u"count"_s, -1}}}});
+        const SheetRunOutcome cut
+            = QCoro::waitFor(addOrUpdateCustomersFromSheet(table, customerServices()));
+        m_fixture.peer.control({{u"reset"_s, true}});
+        QCOMPARE(cut.added, 2);
+        QCOMPARE(cut.errors, 2);
+        QCOMPARE(status(*table, 0), addSuccessText());
+        for (int r : {2, 3})
+            QVERIFY2(status(*table, r).startsWith(errorStatusText(QString())),
+                     qPrintable(status(*table, r)));
+
+        m_fixture.setRoad(WorkMode::Both, true);
+        const SheetRunOutcome rest
+            = QCoro::waitFor(addOrUpdateCustomersFromSheet(table, customerServices()));
+        QCOMPARE(rest.added, 2);
+        QCOMPARE(rest.updated, 2);
+        for (const QString &code : {u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s})
+            QCOMPARE(serverCustomersWithCode(m_fixture.peer, code), 1);
+    }
+
     void applyVisitorPercent_data()
     {
         QTest::addColumn<QString>("percent");
