@@ -24,6 +24,7 @@
 #include "features/more/more_routes.h"
 #include "features/notification/notification_routes.h"
 #include "features/products/category_picker.h"
+#include "features/products/product_list_page.h"
 #include "features/products/products_routes.h"
 #include "features/reports/reports_routes.h"
 #include "features/settings/settings_routes.h"
@@ -146,7 +147,7 @@ QList<RouteDef> appRouteTable()
 HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
-    return {homePanesOf({historyPanes()}), &morePane};
+    return {homePanesOf({historyPanes(), productPanes()}), &morePane};
 }
 
 QHash<QString, PageBuilder> appPages()
