@@ -1,17 +1,23 @@
 #include "journey.h"
 
+#include "features/command_menu.h"
+#include "features/products/product_list_page.h"
+#include "features/products/product_table_view.h"
 #include "features/routes.h"
 #include "features/sheets/customer_sheet_import.h"
 #include "features/sheets/sheet_import_pages.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/item_list_sheet.h"
 #include "widgets/sheet_import_frame.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <qcoro/qcorotask.h>
 
@@ -78,6 +84,26 @@ SheetRows asSaved(const SheetTable &table)
         rows.append(row);
     }
     return rows;
+}
+
+// Presses the command of a command bar by its English name.
+bool press(CommandMenu *menu, const QStringList &names, const QString &name)
+{
+    const qsizetype at = names.indexOf(name);
+    if (!menu || at < 0 || at >= menu->commands()->buttons().size())
+        return false;
+    QToolButton *b = menu->commands()->buttons().at(at);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return true;
+}
+
+ProductTableView *shownTable(const test::Journey &j)
+{
+    for (ProductsTab *tab : j.page()->findChildren<ProductsTab *>())
+        if (tab->isVisible() && tab->table() && !tab->table()->screen()->isLoading()
+            && tab->table()->grid()->model()->passingCount() > 0)
+            return tab->table();
+    return nullptr;
 }
 
 } // namespace
@@ -173,7 +199,29 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("code,name,price\nA100,Green tea,130\nNEW-1,Sheet product,\"12\"\n");
         file.close();
-        pushRoute(*j.window()->router(), routes::productExcelImport);
+        // From the products pane's table: its grid exported, then Tools → "Excel".
+        QVERIFY(j.click(u"destination_products"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownTable(j), 20000);
+        ProductTableView *table = shownTable(j);
+        const QString exported = dir.filePath(u"products.xlsx"_s);
+        answerFileDialog(u"sheetSaveDialog"_s, exported);
+        QVERIFY(press(table->menu(), table->commandNames(), u"Excel"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported), 20000);
+        const GridSheet shown = gridSheet(*table->grid());
+        SheetRows expected {shown.headers};
+        for (QStringList row : shown.rows) {
+            while (!row.isEmpty() && row.constLast().isEmpty())
+                row.removeLast();
+            expected.append(row);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(readBack(exported), expected, 10000);
+        QCOMPARE(readBack(exported).size(), table->grid()->model()->passingCount() + 1);
+
+        QVERIFY(press(table->menu(), table->commandNames(), u"Tools"_s));
+        QTRY_VERIFY(ItemListSheet::current());
+        auto *excel = ItemListSheet::current()->findChild<IconTextTile *>(u"toolExcel"_s);
+        QVERIFY(excel);
+        QTest::mouseClick(excel, Qt::LeftButton, {}, excel->rect().center());
         QTRY_VERIFY(j.pageAs<ProductExcelImportPage>());
         auto *page = j.pageAs<ProductExcelImportPage>();
         answerFileDialog(u"sheetOpenDialog"_s, sheet);
@@ -194,6 +242,7 @@ private Q_SLOTS:
         QCOMPARE(tea, 1);
         QVERIFY(j.click(u"Close"_s));
         QTRY_VERIFY(!j.pageAs<ProductExcelImportPage>());
+        QTRY_VERIFY(shownTable(j));
     }
 };
 
