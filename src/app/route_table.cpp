@@ -14,6 +14,7 @@
 #include "features/accounts/accounts_routes.h"
 #include "features/cheques/cheques_routes.h"
 #include "features/customers/customer_picker.h"
+#include "features/customers/customer_list_screen.h"
 #include "features/customers/customers_routes.h"
 #include "features/events/events_routes.h"
 #include "features/finance/finance_routes.h"
@@ -147,7 +148,7 @@ QList<RouteDef> appRouteTable()
 HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
-    return {homePanesOf({historyPanes(), productPanes()}), &morePane};
+    return {homePanesOf({historyPanes(), productPanes(), customerPanes()}), &morePane};
 }
 
 QHash<QString, PageBuilder> appPages()
