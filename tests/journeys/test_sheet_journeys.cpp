@@ -1,6 +1,8 @@
 #include "journey.h"
 
 #include "features/command_menu.h"
+#include "features/customers/customer_grid.h"
+#include "features/customers/customer_list_screen.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
 #include "features/routes.h"
@@ -106,6 +108,15 @@ ProductTableView *shownTable(const test::Journey &j)
     return nullptr;
 }
 
+CustomerGridScreen *shownCustomerGrid(const test::Journey &j)
+{
+    for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
+        if (s->isVisible() && s->gridScreen() && s->gridScreen()->isVisible()
+            && s->gridScreen()->grid()->model()->displayedCount() > 0)
+            return s->gridScreen();
+    return nullptr;
+}
+
 } // namespace
 
 class TestSheetJourneys : public QObject
@@ -128,8 +139,20 @@ private Q_SLOTS:
         const QString sheet = dir.filePath(u"customers.xlsx"_s);
         QCOMPARE(writeRowsToWorkbook(sheet, {u"code"_s, u"name"_s, u"mobile"_s}, rows), QString());
 
+        // The accounts pane's grid: exported as it shows, then its "Customer Excel tools".
+        QVERIFY(j.click(u"destination_account"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownCustomerGrid(j), 20000);
+        CustomerGridScreen *customers = shownCustomerGrid(j);
+        const QString gridFile = dir.filePath(u"customers-grid.xlsx"_s);
+        answerFileDialog(u"sheetSaveDialog"_s, gridFile);
+        QVERIFY(press(customers->menu(), customers->commandNames(), u"Excel"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(gridFile), 20000);
+        const GridSheet shownCustomers = gridSheet(*customers->grid());
+        QTRY_COMPARE_WITH_TIMEOUT(readBack(gridFile).size(), shownCustomers.rows.size() + 1, 10000);
+        QCOMPARE(readBack(gridFile).constFirst(), shownCustomers.headers);
+
         const qsizetype depth = j.window()->router()->stack().size();
-        pushRoute(*j.window()->router(), routes::customerExcelImport);
+        QVERIFY(press(customers->menu(), customers->commandNames(), u"Customer Excel tools"_s));
         QTRY_VERIFY(j.pageAs<CustomerExcelImportPage>());
         auto *page = j.pageAs<CustomerExcelImportPage>();
         SheetImportFrame *frame = page->frame();
@@ -185,6 +208,7 @@ private Q_SLOTS:
         // Escape returns to the page below.
         QTest::keyClick(page, Qt::Key_Escape);
         QTRY_COMPARE(j.window()->router()->stack().size(), depth);
+        QTRY_VERIFY_WITH_TIMEOUT(shownCustomerGrid(j), 20000);
     }
 
     // A product the server knows is updated from the sheet; a new one is made.
