@@ -29,6 +29,7 @@
 #include "features/products/products_routes.h"
 #include "features/reports/reports_routes.h"
 #include "features/settings/settings_routes.h"
+#include "features/sheets/sheets_routes.h"
 #include "features/signin/signin_routes.h"
 #include "features/visits/visits_routes.h"
 #include "platform/window/window_manager.h"
@@ -128,6 +129,7 @@ const RouteDeclarations &appRoutes()
                  reportRoutes(),
                  visitRoutes(),
                  eventRoutes(),
+                 sheetRoutes(),
              })
             all += feature;
         return all;

@@ -88,6 +88,8 @@ inline constexpr Route<std::optional<Customer>> customerForm {u"customerForm"};
 inline constexpr Route<Order> orderDetail {u"orderDetail"};
 inline constexpr Route<NoValue> calendar {u"calendar"};
 inline constexpr Route<ReceivedAction> notificationPage {u"notificationPage"};
+inline constexpr Route<NoValue> customerExcelImport {u"customerExcelImport"};
+inline constexpr Route<NoValue> productExcelImport {u"productExcelImport"};
 
 } // namespace routes
 

@@ -178,7 +178,7 @@ private Q_SLOTS:
     void table()
     {
         const auto routes = appRouteTable();
-        QCOMPARE(routes.size(), 62);
+        QCOMPARE(routes.size(), 64);
         QCOMPARE(routes.first().name, u"root"_s);
         QCOMPARE(routes.first().path, u"/"_s);
         QSet<QString> names;
@@ -187,7 +187,7 @@ private Q_SLOTS:
             names.insert(r.name);
             paths.insert(r.name, r.path);
         }
-        QCOMPARE(names.size(), 62);
+        QCOMPARE(names.size(), 64);
         QCOMPARE(paths.value(u"notificationPage"_s), u"/notification-page"_s);
         QCOMPARE(paths.value(u"about"_s), u"/about"_s);
     }
@@ -371,8 +371,10 @@ private Q_SLOTS:
             {"orderDetail", QVariant::fromValue(orderOf(TransType::Sell)), managers},
             {"calendar", {}, managers},
             {"notificationPage", QVariant::fromValue(ReceivedAction {}), all},
+            {"customerExcelImport", {}, visitors},
+            {"productExcelImport", {}, stock},
         };
-        QCOMPARE(std::size(rows), std::size_t(62));
+        QCOMPARE(std::size(rows), std::size_t(64));
         for (const auto &row : rows)
             QTest::newRow(row.route) << QString::fromLatin1(row.route) << row.extra << row.allowed;
     }

@@ -16,6 +16,7 @@
 #include "widgets/icons.h"
 #include "widgets/messages.h"
 #include "widgets/search_app_bar.h"
+#include "widgets/sheet_exchange.h"
 
 #include <QTimer>
 #include <QHeaderView>
@@ -295,6 +296,15 @@ void CustomerGridScreen::buildMenu()
             shared->value.refreshFromServer = true;
             reloadAfterSaving();
         });
+    add(u"Excel"_s, Tr {u"ئێکسڵ"_s, u"اکسل"_s, u"Excel"_s}, u"document-export"_s,
+        [this] { QCoro::connect(exportGridToExcel(m_grid), this, [](const auto &) {}); });
+    if (mayDo(*m_context.scope, Act::Create))
+        add(u"Customer Excel tools"_s,
+            Tr {u"ئامرازەکانی ئێکسڵی کڕیار"_s, u"ابزارهای اکسل مشتری"_s, u"Customer Excel tools"_s},
+            u"document-import"_s, [this] {
+                if (m_context.router)
+                    pushRoute(*m_context.router, routes::customerExcelImport);
+            });
 
     CommandMenu::Options options;
     options.commands = entries;

@@ -17,6 +17,7 @@
 #include "widgets/icons.h"
 #include "widgets/item_list_sheet.h"
 #include "widgets/messages.h"
+#include "widgets/sheet_exchange.h"
 #include "widgets/text_entry_dialog.h"
 
 #include <QHeaderView>
@@ -218,6 +219,8 @@ void ProductTableView::buildMenu()
     if (!embedded && mayUseTools(*m_context.scope))
         add(u"Tools"_s, Tr {u"Tools"_s, u"ابزار"_s, u"Tools"_s}, u"configure"_s,
             [this] { openTools(); });
+    add(u"Excel"_s, Tr {u"ئێکسڵ"_s, u"اکسل"_s, u"Excel"_s}, u"document-export"_s,
+        [this] { QCoro::connect(exportGridToExcel(m_grid), this, [](const auto &) {}); });
 
     CommandMenu::Options options;
     options.commands = entries;
@@ -362,8 +365,15 @@ void ProductTableView::openTools()
     auto *price = new IconTextTile(namedIcon(u"view-currency-list"_s),
                                    Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s});
     price->setObjectName(u"toolPrice"_s);
-    ItemListSheet *sheet = showItemListSheet(this, {visitor, price});
+    auto *excel = new IconTextTile(namedIcon(u"document-import"_s), Tr {u"ئێکسڵ"_s, u"اکسل"_s, u"Excel"_s});
+    excel->setObjectName(u"toolExcel"_s);
+    ItemListSheet *sheet = showItemListSheet(this, {visitor, price, excel});
     QPointer<ItemListSheet> open(sheet);
+    connect(excel, &IconTextTile::tapped, this, [this, open] {
+        if (open)
+            open->close();
+        pushRoute(*m_context.router, routes::productExcelImport);
+    });
     connect(visitor, &IconTextTile::tapped, this, [this, open] {
         if (open)
             open->close();

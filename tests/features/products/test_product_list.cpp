@@ -379,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(table.commandNames().contains(u"Edit"_s), isManager);
         QCOMPARE(table.commandNames().contains(u"Tools"_s), isManager);
         QCOMPARE(table.grid()->columnOf(u"lastPurchasePrice"_s) >= 0, isManager);
-        QVERIFY(!table.commandNames().contains(u"Excel"_s));
+        QVERIFY(table.commandNames().contains(u"Excel"_s));
         QVERIFY(!table.commandNames().contains(u"Print"_s));
     }
 

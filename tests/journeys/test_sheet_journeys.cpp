@@ -1,0 +1,274 @@
+#include "journey.h"
+
+#include "features/command_menu.h"
+#include "features/customers/customer_grid.h"
+#include "features/customers/customer_list_screen.h"
+#include "features/products/product_list_page.h"
+#include "features/products/product_table_view.h"
+#include "features/routes.h"
+#include "features/sheets/customer_sheet_import.h"
+#include "features/sheets/sheet_import_pages.h"
+#include "platform/xlsx/xlsx_reader.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/data_grid.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/item_list_sheet.h"
+#include "widgets/sheet_import_frame.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+// Answers the next file dialog of the name with the path.
+void answerFileDialog(const QString &name, const QString &path)
+{
+    QTimer::singleShot(0, [name, path] {
+        QFileDialog *dialog = nullptr;
+        QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == name && w->isVisible())
+                    dialog = qobject_cast<QFileDialog *>(w);
+            return dialog != nullptr;
+        });
+        if (!dialog)
+            return;
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// Presses "confirm" in the question the command asks.
+bool confirm()
+{
+    ChoiceDialog *dialog = nullptr;
+    QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<ChoiceDialog *>(w); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    });
+    if (!dialog || !dialog->button(ChoiceDialog::Yes))
+        return false;
+    QTest::mouseClick(dialog->button(ChoiceDialog::Yes), Qt::LeftButton);
+    return true;
+}
+
+int serverCustomersCoded(const test::PeerServer &peer, const QString &prefix)
+{
+    int n = 0;
+    for (const QJsonValue &v : test::serverRows(peer, u"customers"_s))
+        n += v.toObject().value(u"code"_s).toString().startsWith(prefix);
+    return n;
+}
+
+SheetRows readBack(const QString &path)
+{
+    const auto read = readXlsxFirstSheet(path);
+    return std::holds_alternative<SheetRows>(read) ? std::get<SheetRows>(read) : SheetRows();
+}
+
+// The table as the reader gives it back: trailing empty cells are not kept.
+SheetRows asSaved(const SheetTable &table)
+{
+    SheetRows rows {table.headers};
+    for (QStringList row : table.rows) {
+        while (!row.isEmpty() && row.constLast().isEmpty())
+            row.removeLast();
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Presses the command of a command bar by its English name.
+bool press(CommandMenu *menu, const QStringList &names, const QString &name)
+{
+    const qsizetype at = names.indexOf(name);
+    if (!menu || at < 0 || at >= menu->commands()->buttons().size())
+        return false;
+    QToolButton *b = menu->commands()->buttons().at(at);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return true;
+}
+
+ProductTableView *shownTable(const test::Journey &j)
+{
+    for (ProductsTab *tab : j.page()->findChildren<ProductsTab *>())
+        if (tab->isVisible() && tab->table() && !tab->table()->screen()->isLoading()
+            && tab->table()->grid()->model()->passingCount() > 0)
+            return tab->table();
+    return nullptr;
+}
+
+CustomerGridScreen *shownCustomerGrid(const test::Journey &j)
+{
+    for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
+        if (s->isVisible() && s->gridScreen() && s->gridScreen()->isVisible()
+            && s->gridScreen()->grid()->model()->displayedCount() > 0)
+            return s->gridScreen();
+    return nullptr;
+}
+
+} // namespace
+
+class TestSheetJourneys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void customerSheet()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
+        QTemporaryDir dir;
+        // A thousand customers, written by the program's own xlsx writer.
+        const int count = 1000;
+        QList<QStringList> rows;
+        for (int i = 0; i < count; ++i)
+            rows.append({u"S-%1"_s.arg(i), u"Sheet customer %1"_s.arg(i),
+                         u"0912%1"_s.arg(i, 6, 10, QChar(u'0'))});
+        const QString sheet = dir.filePath(u"customers.xlsx"_s);
+        QCOMPARE(writeRowsToWorkbook(sheet, {u"code"_s, u"name"_s, u"mobile"_s}, rows), QString());
+
+        // The accounts pane's grid: exported as it shows, then its "Customer Excel tools".
+        QVERIFY(j.click(u"destination_account"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownCustomerGrid(j), 20000);
+        CustomerGridScreen *customers = shownCustomerGrid(j);
+        const QString gridFile = dir.filePath(u"customers-grid.xlsx"_s);
+        answerFileDialog(u"sheetSaveDialog"_s, gridFile);
+        QVERIFY(press(customers->menu(), customers->commandNames(), u"Excel"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(gridFile), 20000);
+        const GridSheet shownCustomers = gridSheet(*customers->grid());
+        QTRY_COMPARE_WITH_TIMEOUT(readBack(gridFile).size(), shownCustomers.rows.size() + 1, 10000);
+        QCOMPARE(readBack(gridFile).constFirst(), shownCustomers.headers);
+
+        const qsizetype depth = j.window()->router()->stack().size();
+        QVERIFY(press(customers->menu(), customers->commandNames(), u"Customer Excel tools"_s));
+        QTRY_VERIFY(j.pageAs<CustomerExcelImportPage>());
+        auto *page = j.pageAs<CustomerExcelImportPage>();
+        SheetImportFrame *frame = page->frame();
+
+        answerFileDialog(u"sheetOpenDialog"_s, sheet);
+        QVERIFY(j.click(u"cload"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(page->state().table->loaded, 20000);
+        QCOMPARE(page->state().table->rows.size(), count);
+        QCOMPARE(page->state().table->rows.constFirst().at(2), u"0912000000"_s);
+
+        // Twice: the second run updates every row and makes no customer again.
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(j.click(u"caddedit"_s));
+            QVERIFY(confirm());
+            QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 300000);
+            QCOMPARE(serverCustomersCoded(j.peer, u"S-"_s), count);
+            const QString expected = run == 0 ? addSuccessText() : updateSuccessText();
+            QCOMPARE(sheetText(*page->state().table, 0, u"status"_s), expected);
+            QCOMPARE(sheetText(*page->state().table, count - 1, u"status"_s), expected);
+            QCOMPARE(j.snackBarText(),
+                     run == 0 ? addUpdateSummaryText(count, 0, 0)
+                              : addUpdateSummaryText(0, count, 0));
+        }
+
+        // The table saved reads back as it is, statuses and extra columns included.
+        const QString saved = dir.filePath(u"saved"_s);
+        answerFileDialog(u"sheetSaveDialog"_s, saved);
+        QVERIFY(j.click(u"csave"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(readBack(saved), asSaved(*page->state().table), 20000);
+
+        // The grid exported: its titles, then its rows.
+        const QString exported = dir.filePath(u"grid.xlsx"_s);
+        answerFileDialog(u"sheetSaveDialog"_s, exported);
+        const std::optional<QString> written = QCoro::waitFor(exportGridToExcel(frame->grid()));
+        QCOMPARE(written, exported);
+        const SheetRows grid = readBack(exported);
+        QCOMPARE(grid.size(), count + 1);
+        QCOMPARE(grid.constFirst().constFirst(), customerColumnTitle(u"code"_s));
+        QCOMPARE(grid.at(1).constFirst(), u"S-0"_s);
+
+        // Without the server the command refuses, says why, and changes no status.
+        const QList<QStringList> before = page->state().table->rows;
+        QVERIFY(j.loseServer());
+        QVERIFY(j.click(u"caddedit"_s));
+        QVERIFY(confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 60000);
+        QVERIFY2(j.snackBarText().startsWith(serverNeededText(QString()).left(12)),
+                 qPrintable(j.snackBarText()));
+        QCOMPARE(page->state().table->rows, before);
+        QVERIFY(j.bringServerBack());
+
+        // Escape returns to the page below.
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_COMPARE(j.window()->router()->stack().size(), depth);
+        QTRY_VERIFY_WITH_TIMEOUT(shownCustomerGrid(j), 20000);
+    }
+
+    // A product the server knows is updated from the sheet; a new one is made.
+    void productSheet()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
+        QTemporaryDir dir;
+        const QString sheet = dir.filePath(u"products.csv"_s);
+        QFile file(sheet);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("code,name,price\nA100,Green tea,130\nNEW-1,Sheet product,\"12\"\n");
+        file.close();
+        // From the products pane's table: its grid exported, then Tools → "Excel".
+        QVERIFY(j.click(u"destination_products"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownTable(j), 20000);
+        ProductTableView *table = shownTable(j);
+        const QString exported = dir.filePath(u"products.xlsx"_s);
+        answerFileDialog(u"sheetSaveDialog"_s, exported);
+        QVERIFY(press(table->menu(), table->commandNames(), u"Excel"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported), 20000);
+        const GridSheet shown = gridSheet(*table->grid());
+        SheetRows expected {shown.headers};
+        for (QStringList row : shown.rows) {
+            while (!row.isEmpty() && row.constLast().isEmpty())
+                row.removeLast();
+            expected.append(row);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(readBack(exported), expected, 10000);
+        QCOMPARE(readBack(exported).size(), table->grid()->model()->passingCount() + 1);
+
+        QVERIFY(press(table->menu(), table->commandNames(), u"Tools"_s));
+        QTRY_VERIFY(ItemListSheet::current());
+        auto *excel = ItemListSheet::current()->findChild<IconTextTile *>(u"toolExcel"_s);
+        QVERIFY(excel);
+        QTest::mouseClick(excel, Qt::LeftButton, {}, excel->rect().center());
+        QTRY_VERIFY(j.pageAs<ProductExcelImportPage>());
+        auto *page = j.pageAs<ProductExcelImportPage>();
+        answerFileDialog(u"sheetOpenDialog"_s, sheet);
+        QVERIFY(j.click(u"load"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(page->state().table->loaded, 20000);
+        QVERIFY(j.click(u"addEdit"_s));
+        QVERIFY(confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 60000);
+        QCOMPARE(sheetText(*page->state().table, 0, u"status"_s), updateSuccessText());
+        QCOMPARE(sheetText(*page->state().table, 1, u"status"_s), addSuccessText());
+        int tea = 0;
+        for (const QJsonValue &v : test::serverRows(j.peer, u"products"_s)) {
+            if (v[u"code"_s].toString() == u"A100") {
+                ++tea;
+                QCOMPARE(v[u"price"_s].toDouble(), 130.0);
+            }
+        }
+        QCOMPARE(tea, 1);
+        QVERIFY(j.click(u"Close"_s));
+        QTRY_VERIFY(!j.pageAs<ProductExcelImportPage>());
+        QTRY_VERIFY(shownTable(j));
+    }
+};
+
+QTEST_MAIN(TestSheetJourneys)
+#include "test_sheet_journeys.moc"
