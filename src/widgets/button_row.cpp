@@ -55,6 +55,7 @@ void ButtonRow::rebuild()
         auto *icon = new QToolButton(this);
         icon->setIcon(entry.icon);
         icon->setAutoRaise(true);
+        icon->setToolTip(entry.label);
         m_row->addWidget(icon);
         connect(icon, &QToolButton::clicked, this, [this, i] {
             select(i);
@@ -88,7 +89,20 @@ void ButtonRow::select(int entry)
 
 bool ButtonRow::labelShown(int entry, int windowWidth) const
 {
-    return (windowWidth > 700 && m_options.labelsOnWide) || m_entries.at(entry).showLabel;
+    return (windowWidth > 700 && m_options.labelsOnWide && labelsFit(windowWidth))
+        || m_entries.at(entry).showLabel;
+}
+
+bool ButtonRow::labelsFit(int windowWidth) const
+{
+    // The row shares its bar with the search field; labels that would push the page wider
+    // than its window show as the buttons' tooltips instead (long Kurdish labels at 1000 px).
+    constexpr int searchRoom = 320;
+    int needed = m_row->contentsMargins().left() + m_row->contentsMargins().right();
+    for (int i = 0; i < m_buttons.size(); ++i)
+        needed += m_buttons.at(i)->sizeHint().width() + 4 + m_labels.at(i)->sizeHint().width()
+            + m_row->spacing() * 2;
+    return needed + searchRoom <= windowWidth;
 }
 
 bool ButtonRow::event(QEvent *event)

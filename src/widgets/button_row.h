@@ -28,7 +28,7 @@ class ButtonRow : public QWidget
 public:
     struct Options
     {
-        bool labelsOnWide = false; // every label shows in windows wider than 700
+        bool labelsOnWide = false; // every label shows in windows wider than 700, when they fit
         bool padded = false;
         bool endSpace = false; // room at the end for a floating button
     };
@@ -42,6 +42,8 @@ public:
 
     // Whether the label of an entry shows in a window of the given width.
     bool labelShown(int entry, int windowWidth) const;
+    // Whether every label fits beside the search field in a window of that width.
+    bool labelsFit(int windowWidth) const;
     QList<QLabel *> labels() const { return m_labels; }
     QList<QToolButton *> buttons() const { return m_buttons; }
 

@@ -259,7 +259,8 @@ void CustomerGridScreen::buildMenu()
         MenuEntry entry;
         entry.icon = namedIcon(icon);
         entry.label = label;
-        entry.showLabel = true;
+        // Labels show in wide windows where they fit, else as tooltips.
+        entry.showLabel = false;
         entries.append(entry);
         m_commandNames.append(english);
         m_commandActions.append(std::move(action));

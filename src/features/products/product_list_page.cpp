@@ -225,7 +225,8 @@ void ProductListPage::buildMenu()
         MenuEntry entry;
         entry.icon = namedIcon(icon);
         entry.label = label;
-        entry.showLabel = true;
+        // Labels show in wide windows where they fit, else as tooltips.
+        entry.showLabel = false;
         entry.selected = selected;
         entries.append(entry);
         m_commandNames.append(english);
