@@ -1,5 +1,6 @@
 #include "features/events/events_routes.h"
 
+#include "features/events/markets/market_pages.h"
 #include "features/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,16 @@ RouteDeclarations eventRoutes()
                 [](NoValue, bool) {
                     return opens(u"CalendarRoutePage"_s, {{u"view"_s, u"month"_s}});
                 },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::marketList,
+            .path = u"/marketform"_s,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen = [](NoValue, bool) { return opens(u"MarketListPage"_s); },
+            .page = [](const PageContext &c, NoValue) { return new MarketListPage(c); },
         }),
     };
 }

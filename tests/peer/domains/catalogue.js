@@ -190,7 +190,7 @@ function command(cmd, store) {
   if (!c) return null;
   if (c.reset) resetCatalogue(store);
   // The shop's currencies replaced as a whole; {"currencyCount": N} makes N of them.
-  if (c.currencies) store.currencies = copyAll(c.currencies);
+  if (c.currencies) store.currencies = copyAll(c.currencies).map((r) => ({ golobalName: '', ...r }));
   if (c.currencyCount) {
     store.currencies = [];
     for (let id = 1; id <= c.currencyCount; id += 1) {
