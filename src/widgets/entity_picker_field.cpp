@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -176,7 +177,10 @@ void EntityPickerField::placePanel()
     QWidget *w = window();
     const QPoint under = mapTo(w, QPoint(0, height()));
     const int width = qMin(500, qMax(this->width(), 280));
-    const int height = qMin(600, int(w->height() * 0.6));
+    // As high as its rows need, within the limits.
+    const int rows = qMax(1, m_model->rowCount());
+    const int row = qMax(m_list->sizeHintForRow(0), fontMetrics().height() + 8);
+    const int height = std::min({600, int(w->height() * 0.6), rows * row + 16});
     int x = layoutDirection() == Qt::RightToLeft ? under.x() + this->width() - width : under.x();
     x = qBound(0, x, qMax(0, w->width() - width));
     const int y = qMin(under.y(), qMax(0, w->height() - height));
@@ -206,6 +210,8 @@ void EntityPickerField::showEntries()
         item->setFlags(Qt::ItemIsEnabled);
         m_model->appendRow(item);
     }
+    if (isPanelOpen())
+        placePanel();
 }
 
 void EntityPickerField::choose(int row)

@@ -1,6 +1,7 @@
 #include "features/events/events_routes.h"
 
 #include "features/events/markets/market_pages.h"
+#include "features/events/wastage/wastage_page.h"
 #include "features/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -35,6 +36,25 @@ RouteDeclarations eventRoutes()
                 },
             .screen = [](NoValue, bool) { return opens(u"MarketListPage"_s); },
             .page = [](const PageContext &c, NoValue) { return new MarketListPage(c); },
+        }),
+        declareRoute<std::optional<WastageRecord>>({
+            .route = routes::wastage,
+            .access =
+                [](const std::optional<WastageRecord> &) {
+                    return rights({{TransType::Wastages, Act::Create}});
+                },
+            .expected = u"WastageRecord"_s,
+            .screen =
+                [](const std::optional<WastageRecord> &record, bool) {
+                    return opens(
+                        u"WastagePage"_s,
+                        {{u"record"_s, QVariant::fromValue(record.value_or(WastageRecord {}))},
+                         {u"pickProduct"_s, true}});
+                },
+            .page =
+                [](const PageContext &c, const std::optional<WastageRecord> &record) {
+                    return new WastagePage(c, record);
+                },
         }),
     };
 }
