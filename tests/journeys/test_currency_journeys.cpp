@@ -1,8 +1,12 @@
 // Money in several currencies with the program as main starts it: the manager signs in
 // against a shop with three currencies, opens the market screen from the home page's menu,
-// adds a rate by keys, and a rate typed wrong is refused on screen.
+// adds a rate by keys, a rate typed wrong is refused on screen, and a stock correction is
+// booked on the wastage screen.
 
 #include "features/events/markets/market_pages.h"
+#include "features/events/wastage/wastage_page.h"
+#include "features/routes.h"
+#include "widgets/entity_picker_field.h"
 #include "journey.h"
 #include "models/market.h"
 #include "core/number_format.h"
@@ -10,6 +14,8 @@
 #include "widgets/selector_list_view.h"
 
 #include <QJsonArray>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QListView>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +25,17 @@ namespace {
 QJsonObject currencyRow(qint64 id, const QString &name)
 {
     return {{u"id"_s, id}, {u"name"_s, name}, {u"golobalName"_s, u"C%1"_s.arg(id)}};
+}
+
+// Typed as a keyboard of that script would: one key event per letter.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 SelectorPickerDialog *openPicker()
@@ -109,6 +126,45 @@ private Q_SLOTS:
         // Closed with Escape, the list shows the new rate.
         QTest::keyClick(form, Qt::Key_Escape);
         QTRY_VERIFY(market->ratioField(added.value(u"id"_s).toInteger(), false));
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+
+        // The wastage screen from the home page: 2 cartons (12 each) of the green tea, picked
+        // by typing, booked as a surplus.
+        pushRoute(*j.app->router, routes::wastage, std::nullopt);
+        QTRY_VERIFY(j.pageAs<WastagePage>());
+        auto *wastage = j.pageAs<WastagePage>();
+        QLineEdit *bar = wastage->productField()->bar();
+        bar->setFocus();
+        typeText(bar, u"چای"_s);
+        QTRY_VERIFY(wastage->productField()->panelList()->model()->rowCount() > 0);
+        QTRY_COMPARE(wastage->productField()->panelList()->model()->index(0, 0).data().toString(),
+                     u"چای سبز"_s);
+        QTest::keyClick(bar, Qt::Key_Down);
+        QTest::keyClick(wastage->productField()->panelList(), Qt::Key_Return);
+        QTRY_COMPARE(wastage->state()->product.id, 1);
+        const double stock = wastage->state()->stockNow();
+        QTest::keyClick(bar, Qt::Key_Tab); // Tab leaves the product field
+        QComboBox *unit = wastage->unitChoice();
+        unit->setFocus();
+        QTest::keyClick(unit, Qt::Key_Down);
+        QTRY_COMPARE(wastage->state()->unitName, u"کارتن"_s);
+        wastage->quantityField()->setFocus();
+        QTest::keyClicks(wastage->quantityField(), u"2"_s);
+        QComboBox *kind = wastage->kindChoice();
+        kind->setFocus();
+        QTest::keyClick(kind, Qt::Key_Down);
+        QTest::keyClick(kind, Qt::Key_Down);
+        QTRY_COMPARE(wastage->state()->type, std::optional<qint64>(21));
+        QCOMPARE(wastage->state()->stockAfter(), stock + 24);
+        QTest::mouseClick(wastage->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(j.serverRows(u"wastages"_s).size(), 1);
+        const QJsonObject booked = j.serverRows(u"wastages"_s).first().toObject();
+        QCOMPARE(booked.value(u"productRef"_s).toInt(), 1);
+        QCOMPARE(booked.value(u"value"_s).toDouble(), 2.0);
+        QCOMPARE(booked.value(u"unitRatio"_s).toInt(), 12);
+        QCOMPARE(booked.value(u"type"_s).toInt(), 21);
+        QCOMPARE(booked.value(u"currencyRef"_s).toInt(), 3);
     }
 };
 
