@@ -83,6 +83,7 @@ function makeRoot(store, control, domains = []) {
         type: mediaData.type || 'image', path: stored.path, mimetype: file.mimetype,
         size: file.size, entityRef: mediaData.entityRef ?? 1, idRef: mediaData.idRef ?? 0,
         index: mediaData.index ?? 0, owner: '0', uploadedName: file.filename,
+        sentFilename: mediaData.filename, // what the client named it, for the tests
       };
       // The firm's logo and invoice header are read at fixed addresses as well.
       const fixed = field === 'uploadAvatar' && mediaData.fieldname === 'profile' ? 'avatar/profile/0.webp'
