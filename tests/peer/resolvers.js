@@ -92,6 +92,8 @@ function makeRoot(store, control, domains = []) {
       if (fixed) {
         store.publicFiles.set(fixed, { buffer: file.buffer, mimetype: file.mimetype });
         record.fixedPath = fixed;
+        // The firm's header is known by its name, so a later run finds its record.
+        if (mediaData.filename === 'invoiceheader') record.filename = 'invoiceheader';
       }
       store.files.push(record);
       return record;
