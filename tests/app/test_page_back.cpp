@@ -68,7 +68,8 @@ private Q_SLOTS:
         QVERIFY(back);
         QVERIFY(back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
-        QCOMPARE(router->current().name, u"root"_s);
+        // The print settings leave once their save has the server's answer.
+        QTRY_COMPARE(router->current().name, u"root"_s);
         QCOMPARE(router->stack().size(), 1);
     }
 };

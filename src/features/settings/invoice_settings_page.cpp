@@ -17,6 +17,7 @@
 #include "widgets/setting_tiles.h"
 #include "widgets/icons.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/floating_message.h"
 #include "widgets/item_list_sheet.h"
 
 #include <QApplication>
@@ -212,8 +213,13 @@ void InvoiceSettingsPage::save()
         self->m_saving = false;
         self->showError(error);
         Q_EMIT self->saveFinished(error);
-        // A local copy that was not written keeps the screen open, so the user sees why.
-        if (error.isEmpty() && self->m_context.router)
+        // A local copy that was not written keeps the screen open, so the user sees why; a
+        // server that did not take the copy is told over the window as the screen leaves.
+        if (!error.isEmpty())
+            return;
+        if (const QString note = self->m_state.serverNote(); !note.isEmpty())
+            showFloatingMessage(self->window(), note);
+        if (self->m_context.router)
             self->m_context.router->pop();
     });
 }

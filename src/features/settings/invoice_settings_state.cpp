@@ -171,10 +171,11 @@ QCoro::Task<QString> InvoiceSettingsState::save()
     options.writer = m_writer;
     QCoro::Task<PrintSettingsSaved> save = savePrintSettings(*m_settings, current(), options);
     const PrintSettingsSaved saved = co_await save;
+    m_serverNote.clear();
     if (!saved.local)
         co_return preferenceNotSavedText();
     if (!saved.serverError.isEmpty())
-        co_return Tr {u"ڕێکخستنەکان لەم ئامێرە هەڵگیران، ڕاژەکار وەریانەگرت: %1"_s,
+        m_serverNote = Tr {u"ڕێکخستنەکان لەم ئامێرە هەڵگیران، ڕاژەکار وەریانەگرت: %1"_s,
                       u"تنظیمات روی این دستگاه ذخیره شد، سرور آن را نپذیرفت: %1"_s,
                       u"The settings were kept on this device; the server did not take them: %1"_s}
             .str()

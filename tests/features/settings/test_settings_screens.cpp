@@ -463,6 +463,29 @@ private Q_SLOTS:
         }
     }
 
+    // A server that does not take the firm's copy leaves the local one saved and is told
+    // apart, so the screen still leaves.
+    void printTemplateRefusedByTheServer()
+    {
+        QTemporaryDir dir;
+        InvoiceSettingsState state(settingsIn(dir), AppRoles::MANAGER);
+        QCOMPARE(state.setRemoteOn(true), QString());
+        m_fixture.peer.control({{u"fault"_s,
+                                 QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                              {u"operation"_s, u"SettingUpdate"_s},
+                                              {u"message"_s, u"refused"_s}}}});
+        state.current().rowheight = 31;
+        QCOMPARE(QCoro::waitFor(state.save()), QString());
+        QVERIFY(state.serverNote().contains(u"refused"_s));
+        const AppSettings stored = reread(dir);
+        const QString pending = printSettingsPendingKey(state.current().templateKey);
+        QVERIFY(stored.readBool(pending, false));
+        m_fixture.peer.reset();
+        QCOMPARE(QCoro::waitFor(state.save()), QString());
+        QCOMPARE(state.serverNote(), QString());
+        QVERIFY(!reread(dir).readBool(pending, false));
+    }
+
     void printSettingsPage()
     {
         signInAs(AppRoles::SELLER);
