@@ -1,5 +1,6 @@
 #include "features/events/events_routes.h"
 
+#include "features/events/files/gallery_maker_page.h"
 #include "features/events/markets/market_pages.h"
 #include "features/events/wastage/wastage_page.h"
 #include "features/routes.h"
@@ -36,6 +37,18 @@ RouteDeclarations eventRoutes()
                 },
             .screen = [](NoValue, bool) { return opens(u"MarketListPage"_s); },
             .page = [](const PageContext &c, NoValue) { return new MarketListPage(c); },
+        }),
+        declareRoute<UploadRequest>({
+            .route = routes::imagePicker,
+            .expected = u"UploadRequest"_s,
+            .screen =
+                [](const UploadRequest &request, bool) {
+                    return opens(u"GalleryMakerPage"_s,
+                                 {{u"request"_s, QVariant::fromValue(request)}, {u"flag"_s, true}});
+                },
+            .page = [](const PageContext &c, const UploadRequest &request) {
+                return new GalleryMakerPage(c, request);
+            },
         }),
         declareRoute<std::optional<WastageRecord>>({
             .route = routes::wastage,

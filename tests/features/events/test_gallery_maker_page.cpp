@@ -1,0 +1,132 @@
+// The gallery maker on screen against the development server: picks shown at once, the camera
+// never offered, a picked tile removed by its control, and an upload that makes the picked
+// tile a server one.
+
+#include "../../api/repository_fixture.h"
+#include "../../support/feature_fixture.h"
+#include "../../support/screen_look.h"
+
+#include "features/events/files/gallery_maker_page.h"
+#include "models/user.h"
+#include "widgets/widget_style.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+UploadRequest productGallery()
+{
+    UploadRequest r;
+    r.kind = MediaFieldname::productgallery;
+    r.ownerId = 12;
+    r.flag = true;
+    return r;
+}
+} // namespace
+
+class TestGalleryMakerPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    test::RepositoryFixture m_server;
+    QTemporaryDir m_dir;
+    QStringList m_images;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText()));
+        for (const QColor &colour : {QColor(Qt::darkGreen), QColor(Qt::darkBlue), QColor(Qt::darkRed)}) {
+            const QString path = m_dir.filePath(colour.name().mid(1) + u".png"_s);
+            QImage image(64, 64, QImage::Format_RGB32);
+            image.fill(colour);
+            QVERIFY(image.save(path));
+            m_images << path;
+        }
+    }
+    void init()
+    {
+        m_server.freshDatabase();
+        setCurrentUser(profileCopyWith(guestProfile(), {.appRole = AppRoles::MANAGER}));
+        test::useProfile(u"en"_s);
+    }
+
+    void picksAndRemoval()
+    {
+        test::FeatureFixture f;
+        auto *page = f.show(new GalleryMakerPage(f.context(), productGallery()));
+        QVERIFY(page->findChild<QLabel *>(u"galleryEmpty"_s));
+        QVERIFY(!page->findChild<QPushButton *>(u"camera"_s));
+        QVERIFY(page->pickSeveralButton()->isVisible());
+        page->setChooser([this](bool several) {
+            return GalleryMakerPage::Chosen {several ? m_images : QStringList {m_images.first()}, {}};
+        });
+        QTest::mouseClick(page->pickSeveralButton(), Qt::LeftButton);
+        QCOMPARE(page->state().images().size(), 3);
+        QTRY_VERIFY(page->deleteButton(2));
+        QTest::mouseClick(page->deleteButton(1), Qt::LeftButton);
+        QTRY_COMPARE(page->state().images().size(), 2);
+        QCOMPARE(page->state().images().at(1).localAddress, m_images.at(2));
+        QCOMPARE(m_server.peer.requestCount(u"fileRemove"_s), 0);
+        QTRY_VERIFY(!page->deleteButton(2));
+
+        // A failed dialog is shown in place of the empty list.
+        test::FeatureFixture g;
+        GalleryMakerPage *other = g.show(new GalleryMakerPage(g.context(), [] {
+            UploadRequest r = productGallery();
+            r.flag = false;
+            return r;
+        }()));
+        QVERIFY(!other->pickSeveralButton()->isVisible());
+        other->setChooser([](bool) { return GalleryMakerPage::Chosen {{}, u"denied"_s}; });
+        QTest::mouseClick(other->pickOneButton(), Qt::LeftButton);
+        QLabel *empty = other->findChild<QLabel *>(u"galleryEmpty"_s);
+        QVERIFY(empty);
+        QVERIFY(empty->text().endsWith(u" denied"_s));
+    }
+
+    void upload()
+    {
+        test::FeatureFixture f;
+        auto *page = f.show(new GalleryMakerPage(f.context(), productGallery()));
+        page->setChooser([this](bool) { return GalleryMakerPage::Chosen {{m_images.first()}, {}}; });
+        QTest::mouseClick(page->pickOneButton(), Qt::LeftButton);
+        QTest::mouseClick(page->uploadButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->state().images().first().isLocal);
+        QCOMPARE(m_server.peer.requestCount(u"uploadGallery"_s), 1);
+        QTRY_VERIFY(page->uploadButton()->isEnabled());
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("persian") << u"fa"_s;
+        QTest::newRow("kurdish") << u"en"_s;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, profile);
+        test::useProfile(profile);
+        test::applyApplicationLook();
+        test::FeatureFixture f({}, 1200);
+        applyProfileLook(f.window.get());
+        auto *page = f.show(new GalleryMakerPage(f.context(), productGallery()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        page->setChooser([this](bool) { return GalleryMakerPage::Chosen {m_images, {}}; });
+        QTest::mouseClick(page->pickSeveralButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->deleteButton(2));
+        QVERIFY(f.window->grab().save(test::screenshotPath(u"gallery_maker_"_s + profile)));
+        KV_VERIFY_LOOK(f.window.get());
+    }
+};
+
+QTEST_MAIN(TestGalleryMakerPage)
+#include "test_gallery_maker_page.moc"
