@@ -127,9 +127,71 @@ private Q_SLOTS:
         QCOMPARE(files(MediaFieldname::customer).size(), before - 1);
     }
 
+    // Three uploaded images: a drop past the end moves the first last, a drop on the first
+    // swaps them, and the server's files read the new order back.
+    void reorder()
+    {
+        GalleryMakerState state(request(MediaFieldname::productgallery, 12, true));
+        state.pickSeveral({m_image, m_image, m_image});
+        QCOMPARE(QCoro::waitFor(state.upload()).successes.size(), 3);
+        QList<qint64> ids;
+        for (const Imagex &i : state.images())
+            ids << i.id;
+        // Only this test's files: others of the kind may be on the server.
+        const auto serverOrder = [this, &ids] {
+            QList<MediaFile> stored = files(MediaFieldname::productgallery);
+            stored.removeIf([&ids](const MediaFile &f) { return !ids.contains(f.id); });
+            std::sort(stored.begin(), stored.end(),
+                      [](const MediaFile &a, const MediaFile &b) { return a.index < b.index; });
+            QList<qint64> order;
+            for (const MediaFile &f : stored)
+                order << f.id;
+            return order;
+        };
+        QVERIFY(QCoro::waitFor(state.move(0, 3)).errors.isEmpty());
+        QList<qint64> expected {ids.at(1), ids.at(2), ids.at(0)};
+        QCOMPARE(serverOrder(), expected);
+        QVERIFY(QCoro::waitFor(state.move(2, 0)).errors.isEmpty());
+        expected = {ids.at(0), ids.at(2), ids.at(1)};
+        QCOMPARE(serverOrder(), expected);
+
+        // A refused update is told and the list shows the server's order again.
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"fileUpdate"_s},
+                                             {u"message"_s, u"refused"_s}}}});
+        QCOMPARE(QCoro::waitFor(state.move(0, 1)).errors.size(), 1);
+        QList<qint64> shown;
+        for (const Imagex &i : state.images())
+            shown << i.id;
+        QCOMPARE(shown, expected);
+        QCOMPARE(serverOrder(), expected);
+    }
+
+    void addresses()
+    {
+        QVERIFY(galleryAddressOpens(u"https://example.com/a"_s));
+        QVERIFY(galleryAddressOpens(u"http://example.com"_s));
+        QVERIFY(!galleryAddressOpens(u"file:///etc/passwd"_s));
+        QVERIFY(!galleryAddressOpens(u"javascript:alert(1)"_s));
+        QVERIFY(!galleryAddressOpens(u"example.com"_s));
+
+        GalleryMakerState state(request(MediaFieldname::banner, 0, true));
+        state.pickOne(m_image);
+        QVERIFY(QCoro::waitFor(state.setAddress(0, u"https://shop.example/a"_s)).errors.isEmpty());
+        QCOMPARE(m_server.peer.requestCount(u"fileUpdate"_s), 0);
+        QVERIFY(QCoro::waitFor(state.upload()).errors.isEmpty());
+        QVERIFY(QCoro::waitFor(state.setAddress(0, u"https://shop.example/b"_s)).errors.isEmpty());
+        QCOMPARE(m_server.peer.requestCount(u"fileUpdate"_s), 1);
+        QCOMPARE(state.images().first().address, u"https://shop.example/b"_s);
+        const QList<MediaFile> stored = files(MediaFieldname::banner);
+        QCOMPARE(stored.last().path, u"https://shop.example/b"_s);
+    }
+
     // The first upload refused: one error, the second uploaded and shown as a server image.
     void uploadsGoOnPastARefusal()
     {
+        const qsizetype before = files(MediaFieldname::productgallery).size();
         GalleryMakerState state(request(MediaFieldname::productgallery, 12, true));
         state.pickSeveral({m_image, m_image});
         m_server.peer.control({{u"fault"_s,
@@ -143,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(!state.images().at(1).isLocal);
         QVERIFY(state.images().at(1).id > 0);
         QCOMPARE(m_server.peer.requestCount(u"uploadGallery"_s), 2);
-        QCOMPARE(files(MediaFieldname::productgallery).size(), 1);
+        QCOMPARE(files(MediaFieldname::productgallery).size(), before + 1);
         // Nothing picked: nothing sent.
         GalleryMakerState server(request(MediaFieldname::productgallery, 12, true));
         QVERIFY(QCoro::waitFor(server.upload()).successes.isEmpty());

@@ -7,7 +7,11 @@
 #include "../../support/screen_look.h"
 
 #include "features/events/files/gallery_maker_page.h"
+#include "api/error_decoding.h"
+#include "api/media_repository.h"
+#include "features/events/files/gallery_media.h"
 #include "models/user.h"
+#include "widgets/floating_message.h"
 #include "widgets/widget_style.h"
 
 #include <QImage>
@@ -103,6 +107,57 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->state().images().first().isLocal);
         QCOMPARE(m_server.peer.requestCount(u"uploadGallery"_s), 1);
         QTRY_VERIFY(page->uploadButton()->isEnabled());
+    }
+
+    // A cancelled address dialog sends nothing; a "file:" address is not opened, a web one
+    // is, once confirmed.
+    void addresses()
+    {
+        UploadRequest banners;
+        banners.kind = MediaFieldname::banner;
+        banners.flag = true;
+        Imagex stored = initImagex(0, QString(), u"b.webp"_s);
+        {
+            const auto up = QCoro::waitFor(MediaRepository().upload(
+                buildGalleryMediaFile(banners, 0, Imagex {}, 70, false), m_images.first()));
+            QVERIFY(apiResultHasNoError(up));
+            stored = imagexFromMediaFile(*up.data());
+        }
+        banners.images = {stored};
+        test::FeatureFixture f;
+        auto *page = f.show(new GalleryMakerPage(f.context(), banners));
+        QList<QUrl> opened;
+        page->setOpener([&opened](const QUrl &url) { opened << url; });
+        page->setOpenConfirmer([](const QString &) { return true; });
+        QString offered;
+        page->setAddressAsker([&offered](const QString &current) -> std::optional<QString> {
+            offered = current;
+            return std::nullopt;
+        });
+        QTest::mouseClick(page->editButton(0), Qt::LeftButton);
+        QCOMPARE(offered, stored.address);
+        QCOMPARE(m_server.peer.requestCount(u"fileUpdate"_s), 0);
+
+        page->setAddressAsker([](const QString &) -> std::optional<QString> {
+            return u"file:///etc/passwd"_s;
+        });
+        QTest::mouseClick(page->editButton(0), Qt::LeftButton);
+        QTRY_COMPARE(m_server.peer.requestCount(u"fileUpdate"_s), 1);
+        QTRY_VERIFY(page->addressButton(0));
+        QTRY_COMPARE(page->state().images().first().address, u"file:///etc/passwd"_s);
+        QTRY_VERIFY(page->addressButton(0) && page->addressButton(0)->isEnabled());
+        QTest::mouseClick(page->addressButton(0), Qt::LeftButton);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(FloatingMessage::shownOver(page->window()));
+
+        page->setAddressAsker([](const QString &) -> std::optional<QString> {
+            return u"https://shop.example/sale"_s;
+        });
+        QTest::mouseClick(page->editButton(0), Qt::LeftButton);
+        QTRY_COMPARE(page->state().images().first().address, u"https://shop.example/sale"_s);
+        QTRY_VERIFY(page->editButton(0) && page->editButton(0)->isEnabled());
+        QTest::mouseClick(page->addressButton(0), Qt::LeftButton);
+        QCOMPARE(opened, (QList<QUrl> {QUrl(u"https://shop.example/sale"_s)}));
     }
 
     void screenshots_data()

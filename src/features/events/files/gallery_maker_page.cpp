@@ -7,7 +7,10 @@
 #include "widgets/network_image.h"
 
 #include <QBoxLayout>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -54,6 +57,24 @@ GalleryMakerPage::GalleryMakerPage(const PageContext &context, const UploadReque
                 && r.flag == request.flag && r.images == request.images;
         });
     m_chooser = [this](bool several) { return systemChooser(this, several); };
+    m_askAddress = [this](const QString &current) -> std::optional<QString> {
+        const QString title = Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s}.str();
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(title);
+        dialog.setTextValue(current);
+        dialog.setOkButtonText(Tr {u"باشە"_s, u"تایید"_s, u"OK"_s}.str());
+        dialog.setCancelButtonText(Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}.str());
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    };
+    m_confirmOpen = [this](const QString &address) {
+        return QMessageBox::question(this, Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s}, address,
+                                     QMessageBox::Ok | QMessageBox::Cancel)
+            == QMessageBox::Ok;
+    };
+    m_open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
@@ -97,6 +118,16 @@ GalleryMakerPage::GalleryMakerPage(const PageContext &context, const UploadReque
 QToolButton *GalleryMakerPage::deleteButton(int position) const
 {
     return findChild<QToolButton *>(u"delete"_s + QString::number(position));
+}
+
+QToolButton *GalleryMakerPage::editButton(int position) const
+{
+    return findChild<QToolButton *>(u"edit"_s + QString::number(position));
+}
+
+QPushButton *GalleryMakerPage::addressButton(int position) const
+{
+    return findChild<QPushButton *>(u"address"_s + QString::number(position));
 }
 
 void GalleryMakerPage::refresh()
@@ -177,11 +208,29 @@ QWidget *GalleryMakerPage::buildTiles()
             picture->setImage(shown);
             tileLayout->addWidget(picture, 1, Qt::AlignCenter);
         }
-        auto *address = new QLabel(image.isLocal ? image.localAddress : image.address);
+        auto *bottom = new QHBoxLayout;
+        auto *edit = new QToolButton;
+        edit->setObjectName(u"edit"_s + QString::number(i));
+        edit->setText(u"✎"_s);
+        edit->setToolTip(Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s});
+        edit->setEnabled(!m_state->busy());
+        connect(edit, &QToolButton::clicked, this, [this, i] { pressEdit(i); });
+        bottom->addWidget(edit);
+        // The address, cut to what fits; pressing it opens a web address once confirmed.
+        const QString shownAddress = image.isLocal && image.address == u"assets/placeholder.png"_s
+            ? image.localAddress
+            : image.address;
+        auto *address = new QPushButton;
         address->setObjectName(u"address"_s + QString::number(i));
-        address->setWordWrap(true);
-        address->setMaximumHeight(address->fontMetrics().lineSpacing() * 2 + 4);
-        tileLayout->addWidget(address);
+        address->setFlat(true);
+        address->setToolTip(shownAddress);
+        // An address reads left to right in either profile.
+        address->setText(u"\u2066"_s
+                         + address->fontMetrics().elidedText(shownAddress, Qt::ElideMiddle, side)
+                         + u"\u2069"_s);
+        connect(address, &QPushButton::clicked, this, [this, i] { pressAddress(i); });
+        bottom->addWidget(address, 1);
+        tileLayout->addLayout(bottom);
         tile->setMinimumSize(side + 20, side + 20);
         grid->addWidget(tile, i / columns, i % columns);
     }
@@ -240,6 +289,40 @@ QCoro::Task<void> GalleryMakerPage::pressDelete(int position)
         co_return;
     refresh();
     tell(outcome);
+}
+
+QCoro::Task<void> GalleryMakerPage::pressEdit(int position)
+{
+    if (m_state->busy() || position >= m_state->images().size())
+        co_return;
+    const std::optional<QString> entered = m_askAddress(m_state->images().at(position).address);
+    if (!entered)
+        co_return; // cancelled: nothing is sent
+    const QPointer<GalleryMakerPage> self(this);
+    QCoro::Task<GalleryOutcome> sent = m_state->setAddress(position, *entered);
+    refresh();
+    const GalleryOutcome outcome = co_await sent;
+    if (!self)
+        co_return;
+    refresh();
+    tell(outcome);
+}
+
+void GalleryMakerPage::pressAddress(int position)
+{
+    if (position >= m_state->images().size())
+        return;
+    const QString address = m_state->images().at(position).address;
+    if (!galleryAddressOpens(address)) {
+        showFloatingMessage(this, Tr {u"تەنها ناونیشانی وێب دەکرێتەوە: %1"_s,
+                                      u"فقط آدرس وب باز می شود: %1"_s,
+                                      u"Only a web address is opened: %1"_s}
+                                      .str()
+                                      .arg(address));
+        return;
+    }
+    if (m_confirmOpen(address))
+        m_open(QUrl(address.trimmed()));
 }
 
 } // namespace kv

@@ -6,7 +6,10 @@
 #include "features/events/files/gallery_maker_state.h"
 #include "features/feature_page.h"
 
+#include <QUrl>
+
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -32,12 +35,24 @@ public:
     };
     using Chooser = std::function<Chosen(bool several)>;
     void setChooser(Chooser chooser) { m_chooser = std::move(chooser); }
+    // The address dialog (it opens with the current address; none when cancelled) and the
+    // confirmation before an address is opened; tests put their own in place.
+    using AddressAsker = std::function<std::optional<QString>(const QString &current)>;
+    void setAddressAsker(AddressAsker asker) { m_askAddress = std::move(asker); }
+    using OpenConfirmer = std::function<bool(const QString &address)>;
+    void setOpenConfirmer(OpenConfirmer confirm) { m_confirmOpen = std::move(confirm); }
+    // Where a confirmed address goes (the system's handler unless replaced).
+    using Opener = std::function<void(const QUrl &url)>;
+    void setOpener(Opener opener) { m_open = std::move(opener); }
 
     QPushButton *pickOneButton() const { return m_pickOne; }
     QPushButton *pickSeveralButton() const { return m_pickSeveral; }
     QPushButton *uploadButton() const { return m_upload; }
-    // The delete control of the tile at a position, null when none.
+    // The controls of the tile at a position (delete, edit the address, open the address),
+    // null when none.
     QToolButton *deleteButton(int position) const;
+    QToolButton *editButton(int position) const;
+    QPushButton *addressButton(int position) const;
 
     void refresh() override;
 
@@ -45,11 +60,16 @@ private:
     void pick(bool several);
     QCoro::Task<void> pressUpload();
     QCoro::Task<void> pressDelete(int position);
+    QCoro::Task<void> pressEdit(int position);
+    void pressAddress(int position);
     void tell(const GalleryOutcome &outcome);
     QWidget *buildTiles();
 
     GalleryMakerState *m_state = nullptr;
     Chooser m_chooser;
+    AddressAsker m_askAddress;
+    OpenConfirmer m_confirmOpen;
+    Opener m_open;
     QPushButton *m_pickOne = nullptr;
     QPushButton *m_pickSeveral = nullptr;
     QPushButton *m_upload = nullptr;

@@ -7,6 +7,11 @@
 #include "models/enum_names.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QUrl>
+
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -143,6 +148,93 @@ QCoro::Task<GalleryOutcome> GalleryMakerState::remove(int position)
     m_images.removeAt(position);
     outcome.successes << Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}.str() + u' ' + image.filename
             + u' ' + successText();
+    co_return outcome;
+}
+
+bool galleryAddressOpens(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
+}
+
+QCoro::Task<GalleryOutcome> GalleryMakerState::move(int from, int to)
+{
+    GalleryOutcome outcome;
+    if (m_busy || from < 0 || from >= m_images.size() || to < 0 || from == to)
+        co_return outcome;
+    BusyMark mark(m_busy);
+    if (to >= m_images.size())
+        m_images.move(from, m_images.size() - 1);
+    else
+        m_images.swapItemsAt(from, to);
+    // Sent one after the other, so the server's positions end as the list shows them.
+    for (int i = 0; i < m_images.size(); ++i) {
+        const Imagex image = m_images.at(i);
+        if (image.isLocal)
+            continue;
+        QCoro::Task<ApiResult<MediaFile>> sent
+            = MediaRepository().update(buildGalleryMediaFile(m_request, i, image, 0, true));
+        const ApiResult<MediaFile> result = co_await sent;
+        if (!apiResultHasNoError(result)) {
+            outcome.errors << errorMessageOf(result);
+            QCoro::Task<void> back = readServerOrder();
+            co_await back;
+            co_return outcome;
+        }
+    }
+    co_return outcome;
+}
+
+QCoro::Task<void> GalleryMakerState::readServerOrder()
+{
+    const MediaQueryKey key {mediaEntityRef(m_request.kind), enumName(m_request.kind)};
+    QCoro::Task<ApiResult<QList<MediaFile>>> listed = MediaRepository().list(key);
+    const ApiResult<QList<MediaFile>> files = co_await listed;
+    if (!apiResultHasNoError(files))
+        co_return;
+    QHash<qint64, int> positions;
+    for (const MediaFile &f : files.data().value_or(QList<MediaFile>()))
+        positions.insert(f.id, f.index);
+    // The server images take their stored order among the places they hold; picked ones stay.
+    QList<int> places;
+    QList<Imagex> stored;
+    for (int i = 0; i < m_images.size(); ++i) {
+        if (!m_images.at(i).isLocal) {
+            places << i;
+            stored << m_images.at(i);
+        }
+    }
+    const int last = std::numeric_limits<int>::max();
+    std::stable_sort(stored.begin(), stored.end(), [&](const Imagex &a, const Imagex &b) {
+        return positions.value(a.id, last) < positions.value(b.id, last);
+    });
+    for (int k = 0; k < places.size(); ++k)
+        m_images[places.at(k)] = stored.at(k);
+}
+
+QCoro::Task<GalleryOutcome> GalleryMakerState::setAddress(int position, QString address)
+{
+    GalleryOutcome outcome;
+    if (m_busy || position < 0 || position >= m_images.size())
+        co_return outcome;
+    Imagex image = m_images.at(position);
+    if (image.isLocal) {
+        image.address = address;
+        m_images[position] = image;
+        co_return outcome;
+    }
+    BusyMark mark(m_busy);
+    Imagex changed = image;
+    changed.address = address;
+    QCoro::Task<ApiResult<MediaFile>> sent = MediaRepository().update(
+        buildGalleryMediaFile(m_request, position, changed, 0, true));
+    const ApiResult<MediaFile> result = co_await sent;
+    if (!apiResultHasNoError(result)) {
+        outcome.errors << errorMessageOf(result); // the address stays as it was
+        co_return outcome;
+    }
+    m_images[position] = changed;
     co_return outcome;
 }
 

@@ -21,6 +21,9 @@ struct GalleryOutcome
     QStringList errors;
 };
 
+// Only a web address is opened, and only after the user confirmed it.
+bool galleryAddressOpens(const QString &address);
+
 class GalleryMakerState
 {
 public:
@@ -52,7 +55,17 @@ public:
     // told and nothing is removed), and only that image leaves the list.
     QCoro::Task<GalleryOutcome> remove(int position);
 
+    // Moves the image at a position onto another: past the end it goes last, else the two
+    // swap. Every server image's record is then sent with its new position, one after the
+    // other; on a failure the server's order is read back and shown, and the failure told.
+    QCoro::Task<GalleryOutcome> move(int from, int to);
+    // The link address of a server image, sent with its record; a picked image's address is
+    // kept here until it is uploaded.
+    QCoro::Task<GalleryOutcome> setAddress(int position, QString address);
+
 private:
+    QCoro::Task<void> readServerOrder();
+
     UploadRequest m_request;
     QList<Imagex> m_images;
     QString m_pickError;
