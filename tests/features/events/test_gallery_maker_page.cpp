@@ -14,7 +14,11 @@
 #include "widgets/floating_message.h"
 #include "widgets/widget_style.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
+#include <QScrollArea>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -107,6 +111,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->state().images().first().isLocal);
         QCOMPARE(m_server.peer.requestCount(u"uploadGallery"_s), 1);
         QTRY_VERIFY(page->uploadButton()->isEnabled());
+    }
+
+    // A tile dropped past the end goes last; one dropped on the first swaps with it.
+    void drops()
+    {
+        test::FeatureFixture f;
+        auto *page = f.show(new GalleryMakerPage(f.context(), productGallery()));
+        page->setChooser([this](bool) { return GalleryMakerPage::Chosen {m_images, {}}; });
+        QTest::mouseClick(page->pickSeveralButton(), Qt::LeftButton);
+        QCoro::waitFor(page->dropTile(0, 3));
+        QCOMPARE(page->state().images().last().localAddress, m_images.first());
+        QCoro::waitFor(page->dropTile(2, 0));
+        QCOMPARE(page->state().images().first().localAddress, m_images.first());
+        QCOMPARE(page->state().images().last().localAddress, m_images.at(1));
+        QVERIFY(page->deleteButton(2));
+
+        // The drop itself: the last tile dropped on the first one's place.
+        auto *box = page->findChild<QScrollArea *>(u"galleryTiles"_s)->widget();
+        QWidget *first = box->findChild<QWidget *>(u"tile0"_s);
+        QVERIFY(first);
+        QMimeData data;
+        data.setData(u"application/x-kelvoran-gallery-tile"_s, QByteArray("2"));
+        QDropEvent drop(QPointF(first->geometry().center()), Qt::MoveAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        // Given to the box itself: the application hands drops only to a running drag's target.
+        static_cast<QObject *>(box)->event(&drop);
+        QTRY_COMPARE(page->state().images().first().localAddress, m_images.at(1));
+        QCOMPARE(page->state().images().last().localAddress, m_images.first());
     }
 
     // A cancelled address dialog sends nothing; a "file:" address is not opened, a web one

@@ -7,7 +7,13 @@
 #include "widgets/network_image.h"
 
 #include <QBoxLayout>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -40,6 +46,89 @@ GalleryMakerPage::Chosen systemChooser(QWidget *parent, bool several)
         chosen.paths = {path};
     return chosen;
 }
+const QString tileMime = u"application/x-kelvoran-gallery-tile"_s;
+
+// A tile that is dragged by its picture onto another place of the gallery.
+class GalleryTile : public QFrame
+{
+public:
+    GalleryTile(int position, bool draggable)
+        : m_position(position)
+        , m_draggable(draggable)
+    {
+    }
+    int position() const { return m_position; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressedAt = event->position().toPoint();
+        QFrame::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_draggable || !(event->buttons() & Qt::LeftButton)
+            || (event->position().toPoint() - m_pressedAt).manhattanLength()
+                < QApplication::startDragDistance()) {
+            QFrame::mouseMoveEvent(event);
+            return;
+        }
+        auto *drag = new QDrag(this);
+        auto *data = new QMimeData;
+        data->setData(tileMime, QByteArray::number(m_position));
+        drag->setMimeData(data);
+        drag->setPixmap(grab().scaledToWidth(120, Qt::SmoothTransformation));
+        drag->exec(Qt::MoveAction);
+    }
+
+private:
+    int m_position = 0;
+    bool m_draggable = false;
+    QPoint m_pressedAt;
+};
+
+// The tiles' box: a tile dropped on another takes its place, one dropped elsewhere goes last.
+class GalleryTileBox : public QWidget
+{
+public:
+    explicit GalleryTileBox(std::function<void(int from, int to)> dropped)
+        : m_dropped(std::move(dropped))
+    {
+        setAcceptDrops(true);
+    }
+    int count = 0;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (event->mimeData()->hasFormat(tileMime))
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        if (event->mimeData()->hasFormat(tileMime))
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        if (!event->mimeData()->hasFormat(tileMime))
+            return;
+        const int from = event->mimeData()->data(tileMime).toInt();
+        int to = count; // past the last tile
+        for (QWidget *w = childAt(event->position().toPoint()); w && w != this;
+             w = w->parentWidget()) {
+            if (auto *tile = dynamic_cast<GalleryTile *>(w)) {
+                to = tile->position();
+                break;
+            }
+        }
+        event->acceptProposedAction();
+        m_dropped(from, to);
+    }
+
+private:
+    std::function<void(int, int)> m_dropped;
+};
 } // namespace
 
 GalleryMakerPage::GalleryMakerPage(const PageContext &context, const UploadRequest &request,
@@ -148,8 +237,13 @@ void GalleryMakerPage::refresh()
 
 QWidget *GalleryMakerPage::buildTiles()
 {
-    auto *box = new QWidget;
     const QList<Imagex> &images = m_state->images();
+    auto *box = new GalleryTileBox([page = QPointer<GalleryMakerPage>(this)](int from, int to) {
+        // After the drag has ended: the tiles are built again.
+        QMetaObject::invokeMethod(
+            page, [page, from, to] { if (page) page->dropTile(from, to); }, Qt::QueuedConnection);
+    });
+    box->count = int(images.size());
     if (images.isEmpty()) {
         auto *layout = new QVBoxLayout(box);
         QString text = Tr {u"هیچ وێنەیەکت هەڵنەبژاردوە"_s, u"شما عکسی هیچ عکسی انتخاب نکرده اید."_s,
@@ -174,7 +268,7 @@ QWidget *GalleryMakerPage::buildTiles()
     const int side = 220;
     for (int i = 0; i < images.size(); ++i) {
         const Imagex &image = images.at(i);
-        auto *tile = new QFrame;
+        auto *tile = new GalleryTile(i, !m_state->busy());
         tile->setObjectName(u"tile"_s + QString::number(i));
         tile->setFrameShape(QFrame::StyledPanel);
         auto *tileLayout = new QVBoxLayout(tile);
@@ -323,6 +417,20 @@ void GalleryMakerPage::pressAddress(int position)
     }
     if (m_confirmOpen(address))
         m_open(QUrl(address.trimmed()));
+}
+
+QCoro::Task<void> GalleryMakerPage::dropTile(int from, int to)
+{
+    if (m_state->busy())
+        co_return;
+    const QPointer<GalleryMakerPage> self(this);
+    QCoro::Task<GalleryOutcome> moved = m_state->move(from, to);
+    refresh();
+    const GalleryOutcome outcome = co_await moved;
+    if (!self)
+        co_return;
+    refresh();
+    tell(outcome);
 }
 
 } // namespace kv

@@ -55,6 +55,8 @@ public:
     QPushButton *addressButton(int position) const;
 
     void refresh() override;
+    // A tile dropped at a position (a tile's, or past the last one for the end).
+    QCoro::Task<void> dropTile(int from, int to);
 
 private:
     void pick(bool several);
