@@ -129,7 +129,9 @@ QWidget *MainWindow::currentPage() const
 QString MainWindow::missingPageReason(const RouterState &state) const
 {
     // A route that refused its extra object says what it needs, in the user's language.
-    const RouteScreen screen = routeScreen(state, isWideLayout(this));
+    const RouteScreen screen = m_scope
+        ? routeScreen(appRoutes(), state, isWideLayout(this), currentUserAccess(*m_scope))
+        : routeScreen(state, isWideLayout(this));
     if (screen.outcome == RouteScreen::Outcome::Failed && !screen.error.isEmpty())
         return screen.error;
     // The location is isolated so that right-to-left text keeps its slashes in place.
@@ -143,15 +145,16 @@ QWidget *MainWindow::buildPage(const RouterState &state)
 {
     QWidget *page = nullptr;
     QString error = state.error;
+    const PageContext context {m_scope, m_router, state, this, m_stack};
     if (error.isEmpty()) {
         const auto builder = m_builders.constFind(state.name);
         if (builder != m_builders.constEnd() && m_scope)
-            page = (*builder)(PageContext {m_scope, m_router, state, this, m_stack});
+            page = (*builder)(context);
         if (!page)
             error = missingPageReason(state);
     }
     if (!page) {
-        auto *errorPage = new RouteErrorPage(error);
+        auto *errorPage = new RouteErrorPage(context, error);
         connect(errorPage, &RouteErrorPage::homeRequested, m_router,
                 [router = m_router] { router->go(u"/"_s); });
         page = errorPage;

@@ -10,20 +10,14 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-RouteErrorPage::RouteErrorPage(const QString &error, QWidget *parent)
-    : QWidget(parent)
+RouteErrorPage::RouteErrorPage(const PageContext &context, const QString &error, QWidget *parent)
+    : FeaturePage(context, u"routeErrorPage"_s,
+                  Tr {u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s, u"No items Found!"_s},
+                  parent)
 {
-    setObjectName(u"routeErrorPage"_s);
-    auto *layout = new QVBoxLayout(this);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
     layout->addStretch();
-    auto *title = new QLabel(
-        Tr {u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s, u"No items Found!"_s}.str());
-    title->setObjectName(u"title"_s);
-    QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
     auto *text = new QLabel(error);
     text->setTextFormat(Qt::PlainText);
     text->setObjectName(u"error"_s);
@@ -33,10 +27,10 @@ RouteErrorPage::RouteErrorPage(const QString &error, QWidget *parent)
     home->setObjectName(u"home"_s);
     home->setProperty("kvRole", u"raised"_s);
     connect(home, &QPushButton::clicked, this, &RouteErrorPage::homeRequested);
-    layout->addWidget(title);
     layout->addWidget(text);
     layout->addWidget(home, 0, Qt::AlignCenter);
     layout->addStretch();
+    setBody(body);
 }
 
 } // namespace kv

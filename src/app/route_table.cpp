@@ -23,6 +23,7 @@
 #include "features/media/media_routes.h"
 #include "features/more/more_routes.h"
 #include "features/notification/notification_routes.h"
+#include "features/products/category_picker.h"
 #include "features/products/products_routes.h"
 #include "features/routes.h"
 #include "features/reports/reports_routes.h"
@@ -96,12 +97,11 @@ FeatureServices appFeatureServices(bool contactServer)
     services.settlements
         = std::make_shared<SettlementRepository>(std::make_shared<LocalSettleStore>());
     services.pickCustomer = [](QWidget *context) { return showCustomerPicker(context); };
+    services.pickProduct = [](QWidget *context) { return pickProductFromList(context); };
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
-    services.userAccess = [] {
-        return UserAccess {currentProfile().editionCode, currentUser().appRole,
-                           [](TransType part, Act act) { return hasAccess(part, act); }};
-    };
+    // The session's user with the rights table: the route check and the menus read it.
+    services.userAccess = &sessionUserAccess;
     return services;
 }
 

@@ -1,6 +1,5 @@
 #include "features/access_refused_page.h"
 
-#include "core/language_profile.h"
 #include "core/texts.h"
 #include "platform/router/router.h"
 
@@ -13,12 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-AccessRefusedPage::AccessRefusedPage(Router *router, QWidget *parent)
-    : QWidget(parent)
+AccessRefusedPage::AccessRefusedPage(const PageContext &context, QWidget *parent)
+    : FeaturePage(context, u"accessRefused"_s, QString(), parent)
 {
-    setObjectName(u"accessRefused"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *layout = new QVBoxLayout(this);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
     auto *text = new QLabel(Tr {u"ڕێگەت پێنەدراوە ئەم پەڕەیە بکەیتەوە"_s,
                                 u"اجازهٔ باز کردن این صفحه را ندارید"_s,
                                 u"You may not open this page"_s});
@@ -28,7 +26,7 @@ AccessRefusedPage::AccessRefusedPage(Router *router, QWidget *parent)
     auto *home = new QPushButton(Tr {u"سەرەکی"_s, u"داشبورد"_s, u"Home"_s});
     home->setObjectName(u"home"_s);
     home->setProperty("kvRole", u"raised"_s);
-    const QPointer<Router> target(router);
+    const QPointer<Router> target(context.router);
     connect(home, &QPushButton::clicked, this, [target] {
         if (target)
             target->go(u"/"_s);
@@ -37,6 +35,7 @@ AccessRefusedPage::AccessRefusedPage(Router *router, QWidget *parent)
     layout->addWidget(text);
     layout->addWidget(home, 0, Qt::AlignCenter);
     layout->addStretch();
+    setBody(body);
 }
 
 } // namespace kv

@@ -1,19 +1,17 @@
 #pragma once
 
-#include <QWidget>
+#include "features/feature_page.h"
 
 namespace kv {
 
-class Router;
-
 // What a route shows to a user whose role or rights do not let it open the screen: a line
-// that says so and a way back to the home page.
-class AccessRefusedPage : public QWidget
+// that says so, the way back and a way to the home page.
+class AccessRefusedPage : public FeaturePage
 {
     Q_OBJECT
 
 public:
-    explicit AccessRefusedPage(Router *router, QWidget *parent = nullptr);
+    explicit AccessRefusedPage(const PageContext &context, QWidget *parent = nullptr);
 };
 
 } // namespace kv

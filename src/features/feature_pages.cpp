@@ -10,14 +10,24 @@ namespace kv {
 const Provider<FeatureServices> featureServicesProvider(u"featureServicesProvider"_s,
                                                         [](Ref) { return FeatureServices {}; });
 
+bool UserAccess::holds(TransType part, Act act, bool onlyAdmin) const
+{
+    if (onlyAdmin)
+        return role == AppRoles::ADMIN || (adminOnly && adminOnly(part, act));
+    return isManagerRole(role) || (hasAccess && hasAccess(part, act));
+}
+
+UserAccess sessionUserAccess()
+{
+    return {currentProfile().editionCode, currentUser().appRole,
+            [](TransType part, Act act) { return hasAccess(part, act); },
+            [](TransType part, Act act) { return hasAccess(part, act, true); }};
+}
+
 UserAccess currentUserAccess(ProviderContainer &scope)
 {
     const FeatureServices services = scope.read(featureServicesProvider);
-    if (services.userAccess)
-        return services.userAccess();
-    // The session's user and the rights table, as the route check reads them.
-    return {currentProfile().editionCode, currentUser().appRole,
-            [](TransType part, Act act) { return hasAccess(part, act); }};
+    return services.userAccess ? services.userAccess() : sessionUserAccess();
 }
 
 } // namespace kv

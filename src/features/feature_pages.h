@@ -26,56 +26,67 @@
 //    through homePanesProvider (home_panes.h), which the app fills from those features.
 // 3. A state object holds what the screen shows and does, with no widget in it, so tests
 //    drive it alone (MoreMenuState, ProfileFormState, SettingsState). It lives in the page's
-//    provider scope: pageState (page_state.h) keeps it under the route's page key while the
-//    page lives, and gives a page built again for the same key (a language switch rebuilds
-//    every open page) the same state, what the user typed and has not yet saved included
-//    (ProfileFormState::keepTyped, SettingsState::keepTyped). Two pages of one route on the
-//    stack have a state each. A state the whole run shares is a provider of its feature
-//    (signInStateProvider, historyFilterProvider). MoreMenuState and HistoryPageState are
-//    still members of their pages, made again at each build. Record data comes from repositories
+//    provider scope: pageState (page_state.h) keeps it under the route's page key while a
+//    page or pane listens, and gives a page built again for the same key (a language switch
+//    rebuilds every open page, the home page's drawer builds its "more" menu each time it
+//    opens) the same state: what the user typed and has not yet saved
+//    (ProfileFormState::keepTyped, SettingsState::keepTyped), the action that runs
+//    (MoreMenuState::runAlone), the history's pages of lines (one per section, keyed by the
+//    section as well). Two pages of one route on the stack have a state each. What the state
+//    shows of the moment (the role, the connection) the page hands it at each build
+//    (MoreMenuState::setAccess). A state the whole run shares is a provider of its feature
+//    (signInStateProvider, historyFilterProvider). Record data comes from repositories
 //    (src/api); a record reader takes what it needs (price type, reserved mode) as arguments.
-// 4. The page is a FeaturePage (feature_page.h; AboutPage is the smallest) built in code over
-//    that state: the base gives the title bar with the way back, the actions beside the title,
-//    the body, the busy state (setBusy) and the load error with "Retry" (showError, which calls
-//    the page's refresh), and whether the page stands in the wide or the narrow layout. It watches and listens with
-//    itself as context (`scope->watch(provider, this, ...)`), so its subscriptions end, and
-//    an AutoDispose provider with them, when the page goes. Texts are `Tr {ku, fa, en}`
-//    read while building; never keep a translated text in a static. Lay out with layouts in
-//    the profile's direction, labels of a form in one column (QFormLayout); Tab follows the
-//    reading order, Enter confirms, Escape backs out (a page that must decide itself
-//    implements BackHandler). A page's title bar is routePageTitle (page_title.h), whose back
-//    control does with the mouse what Escape does (through the page's BackHandler, else to
-//    the page below); a part that decides itself where back leads (the profile form, shown in
-//    two pages) uses pageTitleBar with that action. A change updates the controls it
-//    concerns rather than building the page again, so the keyboard focus stays (the history
-//    filter dialog: HistoryFilterView::showSubKinds, showCustomer); the print settings, where a
-//    template chosen changes every value, still build again and give the focus back to the
-//    control in use.
-//    Loading: what a page loads is an AsyncValue shown by an AsyncValueView
-//    (async_value_view.h): progress while it loads, the builder's widget for the data, and
-//    for an error the LoadErrorPanel, its reason and "Retry", when the view has setRetry
-//    (the page's refresh); a view without a retry, as in a dialog, reports the error in a
-//    snack bar and leaves. A page that keeps its data on screen while a further part fails
-//    (the history's next page) lays a LoadErrorPanel over that data. The account page
-//    (SignUpInfoPage) is the model; while it loads or shows an error it keeps a title bar
-//    with the way back. Settings and the "more" menu read in-memory values and the local
-//    database synchronously, and have no loading state.
+// 4. Every routed page is a FeaturePage (feature_page.h): AboutPage is the smallest,
+//    SettingsPage the model of a page of many tiles, SignUpInfoPage of a page that loads.
+//    The refusal, pending and error pages are FeaturePages too (AccessRefusedPage,
+//    PendingPage, RouteErrorPage), and a screen of src/widgets that a route shows (the code
+//    scanner, the image uploader) is the body of one (media_routes.cpp). Only the home page
+//    and the sign-in page, which have nothing behind them, are not. The base gives the title
+//    bar with the way back (the back control and Escape both call handleBack: the page below,
+//    else home; a page that must decide first overrides it: the print settings save, the
+//    access editor steps back, the account pages lead home or to the sign-in page), the
+//    actions beside the title (addTitleAction), the body (setBody), the busy state (setBusy:
+//    a save that runs), the load error with "Retry" (showError, which calls refresh), and
+//    whether the page stands in the wide or the narrow layout. A part shown inside pages (the
+//    profile form) has no title bar of its own: the page sets its title (setTitle). A page
+//    watches and listens with itself as context (`scope->watch(provider, this, ...)`), so its
+//    subscriptions end, and an AutoDispose provider with them, when the page goes. Texts are
+//    `Tr {ku, fa, en}` read while building; never keep a translated text in a static. Lay
+//    out with layouts in the profile's direction, labels of a form in one column
+//    (QFormLayout); Tab follows the reading order, Enter confirms, Escape backs out. A change
+//    updates the controls it concerns rather than building the page again, so the keyboard
+//    focus stays: the settings (SettingsPage::refresh shows the values in force in the same
+//    tiles), the history filter dialog (HistoryFilterView::showSubKinds, showCustomer), the
+//    print settings (a template or size chosen: each control's refresher shows the new
+//    value; only a template with other blocks or columns builds the page again, and gives
+//    the focus back to the control in use).
+//    Loading: what a page loads is an AsyncValue shown by the page's loadView<T>, an
+//    AsyncValueView (async_value_view.h): progress while it loads, the builder's widget for
+//    the data, and for an error the LoadErrorPanel, its reason and "Retry", which calls the
+//    page's refresh; the title bar with the way back stays all along. SignUpInfoPage is the
+//    model. A view without a retry, as in a dialog, reports the error in a snack bar and
+//    leaves. A page that keeps its data on screen while a further part fails (the history's
+//    next page) lays a LoadErrorPanel over that data. Settings and the "more" menu read
+//    in-memory values and the local database synchronously, and have no loading state.
 //    What a screen needs from the layers above the features (the sign-in, the access
 //    rights) is a function of FeatureServices, which the app fills once.
 // 5. Tests go in tests/features/<feature>/test_*.cpp: the state first, then the page under
 //    QT_QPA_PLATFORM=offscreen driven by keys, and a screenshot under both profiles. A
-//    route's declaration is checked through routeScreen (tests/app/test_route_table.cpp).
+//    route's declaration is checked through routeScreen (tests/app/test_route_table.cpp);
+//    tests/app/test_page_back.cpp opens every declared route and checks its FeaturePage.
 //
 // Process-wide objects are reached one way each: the settings through appSettingsProvider
 // of the scope, the language profile through currentProfile(), the GraphQL client through
 // currentGraphQLClient(), the local database through the local stores, the logger through
-// the log functions. The signed-in user is still read two ways: currentUser() with the
-// global hasAccess (the route check, the settings, the print settings) and
-// currentUserAccess(scope) (the menus, the account pages, the history). The second gives
-// the services' userAccess where a test or the app sets it, else the first, so a test that
-// only signs a user in sees one user everywhere. The route check stays on the first
-// because UserAccess::hasAccess has no "adminOnly" question (a right only ADMIN holds),
-// which some routes ask.
+// the log functions. The signed-in user's role and rights are read one way:
+// currentUserAccess(scope), a UserAccess (the role, the rights, the rights only ADMIN holds
+// by role: UserAccess::holds). The route check (mayOpen, with the page's scope), the menus,
+// the settings, the print settings, the account pages, the access editor and the history all
+// read it. It gives the services' userAccess, which the app fills with sessionUserAccess()
+// (currentUser() with the rights table) and a test with its own (test::accessOf); a scope
+// without it reads sessionUserAccess() too, so a test that only signs a user in sees that
+// user everywhere. The signed-in user's own record (its name, its customer) is currentUser().
 
 #include "models/api_result.h"
 #include "models/enums.h"
@@ -126,12 +137,20 @@ using SignInAction = std::function<QCoro::Task<ApiResult<Token>>(Credential)>;
 // Whether the signed-in user may do an act on a kind of document.
 using AccessPredicate = std::function<bool(TransType, Act)>;
 
-// The role and rights that the menus and kind lists are built from.
+// The role and rights that the route check, the menus and the kind lists are built from.
 struct UserAccess
 {
     QString editionCode;
     AppRoles role = AppRoles::GUEST;
+    // The rights table's answer for the role (a manager's role grants every right besides).
     AccessPredicate hasAccess;
+    // Whether the user holds a right that a manager's role does not give: ADMIN holds it, any
+    // other role where the rights table grants it. Empty: ADMIN only.
+    AccessPredicate adminOnly;
+
+    // Whether the user may do the act on the part: ADMIN and MANAGER by their role, anyone
+    // whose rights grant it; with onlyAdmin, ADMIN and whom adminOnly grants it.
+    bool holds(TransType part, Act act, bool onlyAdmin = false) const;
 };
 
 // What the screens need of the layers above them. The app fills it once, as the override of
@@ -172,8 +191,12 @@ struct FeatureServices
 
 extern const Provider<FeatureServices> featureServicesProvider;
 
-// The access of a scope: the services' userAccess, else the signed-in user (currentUser())
-// with the rights table (hasAccess).
+// The signed-in user of the session (currentUser()) with the rights table (hasAccess): what
+// the app's services answer, and what a scope without them reads.
+UserAccess sessionUserAccess();
+
+// The access of a scope: the services' userAccess, else sessionUserAccess(). Every check of
+// the user's role and rights in the screens (the route check included) reads this one.
 UserAccess currentUserAccess(ProviderContainer &scope);
 
 } // namespace kv

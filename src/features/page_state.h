@@ -47,6 +47,17 @@ S &pageState(const QString &name, const PageContext &context, QObject *page, Mak
     return *slot->state;
 }
 
+// The state of one part of the page (a pane that stands more than once on a page: the
+// history's pages of lines), kept under the page key and the part's name.
+template<typename S, typename Make, typename Fits>
+S &pageState(const QString &name, const QString &part, const PageContext &context, QObject *page,
+             Make &&make, Fits &&fits)
+{
+    PageContext keyed = context;
+    keyed.state.pageKey += u'#' + part;
+    return pageState<S>(name, keyed, page, std::forward<Make>(make), std::forward<Fits>(fits));
+}
+
 template<typename S, typename Make>
 S &pageState(const QString &name, const PageContext &context, QObject *page, Make &&make)
 {

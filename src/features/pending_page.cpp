@@ -1,6 +1,5 @@
 #include "features/pending_page.h"
 
-#include "core/language_profile.h"
 #include "core/texts.h"
 
 #include <QLabel>
@@ -10,16 +9,28 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-PendingPage::PendingPage(const QString &title, QWidget *parent)
-    : QWidget(parent)
-    , m_title(title)
+PendingPage::PendingPage(const PageContext &context, const QString &title, QWidget *parent)
+    : FeaturePage(context, u"pendingPage"_s, QString(), parent)
 {
-    setObjectName(u"pendingPage"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *layout = new QVBoxLayout(this);
+    build(title);
+}
+
+PendingPage::PendingPage(const QString &title, QWidget *parent)
+    : FeaturePage(PageContext {}, u"pendingPage"_s, QString(), parent)
+{
+    titleBar()->hide();
+    build(title);
+}
+
+void PendingPage::build(const QString &title)
+{
+    // The name stands over the note, in the middle: a route's name reads left to right
+    // whatever the profile's direction.
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
     auto *heading = new QLabel(title);
     heading->setTextFormat(Qt::PlainText);
-    heading->setObjectName(u"title"_s);
+    heading->setObjectName(u"heading"_s);
     QFont big = heading->font();
     big.setPointSizeF(big.pointSizeF() * 1.4);
     big.setBold(true);
@@ -35,6 +46,7 @@ PendingPage::PendingPage(const QString &title, QWidget *parent)
     layout->addWidget(heading);
     layout->addWidget(note);
     layout->addStretch();
+    setBody(body);
 }
 
 } // namespace kv

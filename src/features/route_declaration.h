@@ -250,9 +250,12 @@ const RouteDeclaration *findRoute(const RouteDeclarations &routes, const QString
 RouteAccess routeAccess(const RouteDeclarations &routes, const QString &route,
                         const QVariant &extra = {});
 
-// What a route opens for a location: the access first, then the value. wide decides a
-// screen that has a wide and a narrow form at the time of the build. Unknown: Failed with
-// the name.
+// What a route opens for a location: the access first (against the user's access), then the
+// value. wide decides a screen that has a wide and a narrow form at the time of the build.
+// Unknown: Failed with the name.
+RouteScreen routeScreen(const RouteDeclarations &routes, const RouterState &state, bool wide,
+                        const UserAccess &user);
+// The same for the session's user (sessionUserAccess()).
 RouteScreen routeScreen(const RouteDeclarations &routes, const RouterState &state, bool wide);
 
 // The page of a declared route: the refusal page, nullptr for a refused value (the router's

@@ -3,15 +3,11 @@
 #include "api/access_rights.h"
 #include "core/texts.h"
 #include "features/access_refused_page.h"
-#include "features/page_title.h"
 #include "features/pending_page.h"
 #include "features/route_declaration.h"
 #include "features/screen_states.h"
 #include "models/user.h"
 #include "widgets/wide_layout.h"
-
-#include <QBoxLayout>
-#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -19,14 +15,20 @@ namespace kv {
 
 using T = TransType;
 
-bool mayOpen(const RouteAccess &access)
+bool mayOpen(const RouteAccess &access, const UserAccess &user)
 {
     if (access.isOpen())
         return true;
-    if (access.roles.contains(currentUser().appRole))
+    if (access.roles.contains(user.role))
         return true;
-    return std::any_of(access.rights.begin(), access.rights.end(),
-                       [](const RouteRight &r) { return hasAccess(r.part, r.act, r.adminOnly); });
+    return std::any_of(access.rights.begin(), access.rights.end(), [&user](const RouteRight &r) {
+        return user.holds(r.part, r.act, r.adminOnly);
+    });
+}
+
+bool mayOpen(const RouteAccess &access)
+{
+    return mayOpen(access, sessionUserAccess());
 }
 
 RouteAccess rights(std::initializer_list<RouteRight> list)
@@ -105,28 +107,36 @@ RouteAccess routeAccess(const RouteDeclarations &routes, const QString &route,
 
 namespace {
 
-RouteScreen screenOf(const RouteDeclaration &route, const RouterState &state, bool wide)
+RouteScreen screenOf(const RouteDeclaration &route, const RouterState &state, bool wide,
+                     const UserAccess &user)
 {
-    if (route.access && !mayOpen(route.access(state.extra)))
+    if (route.access && !mayOpen(route.access(state.extra), user))
         return {RouteScreen::Outcome::Refused, {}, {}, {}};
     return route.screen(state, wide);
 }
 
 } // namespace
 
-RouteScreen routeScreen(const RouteDeclarations &routes, const RouterState &state, bool wide)
+RouteScreen routeScreen(const RouteDeclarations &routes, const RouterState &state, bool wide,
+                        const UserAccess &user)
 {
     if (const RouteDeclaration *route = findRoute(routes, state.name))
-        return screenOf(*route, state, wide);
+        return screenOf(*route, state, wide, user);
     return {RouteScreen::Outcome::Failed, {}, {}, state.name};
+}
+
+RouteScreen routeScreen(const RouteDeclarations &routes, const RouterState &state, bool wide)
+{
+    return routeScreen(routes, state, wide, sessionUserAccess());
 }
 
 QWidget *buildRoutePage(const RouteDeclaration &route, const PageContext &c)
 {
-    const RouteScreen screen = screenOf(route, c.state, isWideLayout(c.window));
+    const UserAccess user = c.scope ? currentUserAccess(*c.scope) : sessionUserAccess();
+    const RouteScreen screen = screenOf(route, c.state, isWideLayout(c.window), user);
     switch (screen.outcome) {
     case RouteScreen::Outcome::Refused:
-        return new AccessRefusedPage(c.router);
+        return new AccessRefusedPage(c);
     case RouteScreen::Outcome::Failed:
         return nullptr;
     case RouteScreen::Outcome::Screen:
@@ -134,11 +144,7 @@ QWidget *buildRoutePage(const RouteDeclaration &route, const PageContext &c)
     }
     QWidget *page = route.page ? route.page(c) : nullptr;
     if (!page) {
-        auto *pending = new PendingPage(c.state.name);
-        // The way back, over the page's own heading.
-        QWidget *bar = routePageTitle(c, QString(), pending);
-        delete bar->findChild<QLabel *>(u"title"_s);
-        static_cast<QBoxLayout *>(pending->layout())->insertWidget(0, bar);
+        auto *pending = new PendingPage(c, c.state.name);
         pending->setProperty("kvScreen", screen.screen);
         pending->setProperty("kvArguments", screen.arguments);
         page = pending;

@@ -3,6 +3,7 @@
 // What a route asks of the signed-in user and what it opens: the parts of a route's
 // declaration (route_declaration.h) that tests read without building a page.
 
+#include "features/feature_pages.h"
 #include "models/account_doc.h"
 #include "models/api_result.h"
 #include "models/enums.h"
@@ -35,7 +36,9 @@ struct RouteAccess
     bool isOpen() const { return roles.isEmpty() && rights.isEmpty(); }
 };
 
-// The rule against the current user: the role of currentUser() and hasAccess.
+// The rule against a user's access (currentUserAccess of the page's scope).
+bool mayOpen(const RouteAccess &access, const UserAccess &user);
+// The same against the session's user (sessionUserAccess()), for callers without a scope.
 bool mayOpen(const RouteAccess &access);
 
 // The rules the declarations are written with.

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
@@ -24,14 +26,60 @@ QPushButton *pageButton(const QString &text, QWidget *parent)
 
 } // namespace
 
+int QrScanOverlay::scanWindowFor(const QSize &screen)
+{
+    return screen.width() >= 400 && screen.height() >= 400 ? 300 : 150;
+}
+
+QrScanOverlay::QrScanOverlay(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"scanOverlay"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+int QrScanOverlay::scanWindow() const
+{
+    // The screen is the page's window (the scanner fills it).
+    const QWidget *screen = window();
+    return scanWindowFor(screen ? screen->size() : size());
+}
+
+void QrScanOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int side = qMin(scanWindow(), qMin(width(), height()));
+    const QRect square(width() / 2 - side / 2, height() / 2 - side / 2, side, side);
+    painter.setPen(QPen(colourRoles().negative, borderWidth, Qt::SolidLine, Qt::SquareCap));
+    const int c = cornerLength;
+    const QPoint tl = square.topLeft(), tr = square.topRight(), bl = square.bottomLeft(),
+                 br = square.bottomRight();
+    painter.drawLine(tl, tl + QPoint(c, 0));
+    painter.drawLine(tl, tl + QPoint(0, c));
+    painter.drawLine(tr, tr - QPoint(c, 0));
+    painter.drawLine(tr, tr + QPoint(0, c));
+    painter.drawLine(bl, bl + QPoint(c, 0));
+    painter.drawLine(bl, bl - QPoint(0, c));
+    painter.drawLine(br, br - QPoint(c, 0));
+    painter.drawLine(br, br - QPoint(0, c));
+}
+
 QrScanPage::QrScanPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"QR"_s);
     auto *card = new QVBoxLayout(this);
-    auto *viewBox = new QWidget(this);
+    // The camera picture (four fifths of the height) with the scan window over it.
+    auto *viewArea = new QWidget(this);
+    auto *stack = new QStackedLayout(viewArea);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto *viewBox = new QWidget(viewArea);
     auto *viewLayout = new QVBoxLayout(viewBox);
     viewLayout->setContentsMargins(0, 0, 0, 0);
+    m_overlay = new QrScanOverlay(viewArea);
+    stack->addWidget(m_overlay);
+    stack->addWidget(viewBox);
     m_camera = openCameraFeed(viewBox);
     if (m_camera) {
         m_camera->frameReceived = [this](const QImage &frame) {
@@ -53,7 +101,7 @@ QrScanPage::QrScanPage(QWidget *parent)
         viewLayout->addWidget(open, 0, Qt::AlignCenter);
         viewLayout->addStretch();
     }
-    card->addWidget(viewBox, 4);
+    card->addWidget(viewArea, 4);
 
     auto *controls = new QWidget(this);
     auto *column = new QVBoxLayout(controls);

@@ -14,6 +14,25 @@ class QPushButton;
 
 namespace kv {
 
+// The frame over the camera picture: a centred square scan window with corner marks in the
+// theme's error colour.
+class QrScanOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int cornerLength = 30;
+    static constexpr int borderWidth = 10;
+    // 300 when the screen is at least 400 wide and 400 high, else 150.
+    static int scanWindowFor(const QSize &screen);
+
+    explicit QrScanOverlay(QWidget *parent = nullptr);
+    // The square drawn, for the page's current screen.
+    int scanWindow() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // The full-screen scanner: the camera picture (when the machine has a camera) over a row of
 // flash and camera buttons and the pause, resume and close buttons. The first code read
 // closes the page with its text; "close" closes it without one.
@@ -35,6 +54,7 @@ public:
     QPushButton *pauseButton() const { return m_pause; }
     QPushButton *resumeButton() const { return m_resume; }
     QPushButton *closeButton() const { return m_close; }
+    QrScanOverlay *overlay() const { return m_overlay; }
 
 Q_SIGNALS:
     void codeScanned(const QString &text);
@@ -45,6 +65,7 @@ private:
     void refreshButtons();
 
     std::unique_ptr<CameraFeed> m_camera;
+    QrScanOverlay *m_overlay = nullptr;
     QPushButton *m_flash = nullptr;
     QPushButton *m_cameraButton = nullptr;
     QPushButton *m_pause = nullptr;

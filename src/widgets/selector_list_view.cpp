@@ -336,7 +336,8 @@ SelectorListView::SelectorListView(PickerNotifierCore *notifier, SelectorListOpt
     buttons->addStretch(1);
     buttons->addWidget(m_new);
     m_cancel->setVisible(m_options.showCancelButton);
-    m_new->setVisible(m_options.showNewButton);
+    // New makes an entry: for the same users as Edit.
+    m_new->setVisible(m_options.showNewButton && isManagerRole(currentUser().appRole));
     layout->addLayout(buttons);
     setTabOrder(m_search, m_list);
 

@@ -10,6 +10,7 @@
 #include "features/app_state.h"
 #include "features/history/history_filters.h"
 #include "features/history/history_tab.h"
+#include "features/more/more_menu.h"
 #include "features/navigation.h"
 #include "features/routes.h"
 #include "features/settings/settings_page.h"
@@ -19,6 +20,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -26,6 +28,10 @@ using namespace kv;
 class TestLanguageRebuild : public QObject
 {
     Q_OBJECT
+
+Q_SIGNALS:
+    // Lets a waiting action of the "more" menu end.
+    void gateOpened();
 
 private Q_SLOTS:
     void init()
@@ -113,6 +119,72 @@ private Q_SLOTS:
             = historyAfter->linesPage(TabTransList::ALL)->state().filter();
         QCOMPARE(filter.typerefs, QList<TransType> {TransType::Income});
         QVERIFY(filter.localOnly);
+    }
+
+    // The history's pages of lines keep their states in the scope: the pages built after the
+    // switch page on with the same ones, the receipts-and-payments filter as it was set.
+    void historyPagesKeepTheirState()
+    {
+        test::FeatureFixture f;
+        std::unique_ptr<Router> router(buildAppRouter());
+        MainWindow window(router.get(), f.scope.get(), appPages());
+        setCurrentPage(*f.scope, u"history"_s);
+        auto *history = window.currentPage()->findChild<HistoryTab *>();
+        QVERIFY(history);
+        HistoryPageState *allState = &history->linesPage(TabTransList::ALL)->state();
+        HistoryPageState *recPayState = &history->linesPage(TabTransList::RECPAY)->state();
+        QVERIFY(allState != recPayState);
+        recPayState->filter().localOnly = true;
+        recPayState->filter().take = 20;
+
+        QVERIFY(switchLanguage(*f.scope, QLocale(u"en_US"_s)));
+        QCoreApplication::processEvents();
+
+        auto *historyAfter = window.currentPage()->findChild<HistoryTab *>();
+        QVERIFY(historyAfter && historyAfter != history);
+        QCOMPARE(&historyAfter->linesPage(TabTransList::ALL)->state(), allState);
+        HistoryPageState &recPayAfter = historyAfter->linesPage(TabTransList::RECPAY)->state();
+        QCOMPARE(&recPayAfter, recPayState);
+        QVERIFY(recPayAfter.filter().localOnly);
+        QCOMPARE(recPayAfter.filter().take, 20);
+    }
+
+    // The "more" menu's state is the scope's: the menu built after the switch has the same
+    // one, with the action that runs, and starts no second action until it ends.
+    void moreMenuKeepsTheActionThatRuns()
+    {
+        test::FeatureFixture f;
+        std::unique_ptr<Router> router(buildAppRouter());
+        MainWindow window(router.get(), f.scope.get(), appPages());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MoreMenuPage *more = nullptr;
+        QTRY_VERIFY((more = window.currentPage()->findChild<MoreMenuPage *>()));
+        MoreMenuState *menuState = &more->state();
+        // An action that runs until the gate opens.
+        QCoro::Task<MoreActionOutcome> running
+            = menuState->runAlone([](TestLanguageRebuild *test) -> QCoro::Task<MoreActionOutcome> {
+                  co_await qCoro(test, &TestLanguageRebuild::gateOpened);
+                  co_return MoreActionOutcome {true, u"done"_s, {}};
+              }(this));
+        QVERIFY(menuState->running());
+
+        QVERIFY(switchLanguage(*f.scope, QLocale(u"en_US"_s)));
+        MoreMenuPage *moreAfter = nullptr;
+        QTRY_VERIFY((moreAfter = window.currentPage()->findChild<MoreMenuPage *>())
+                    && moreAfter != more);
+        QCOMPARE(&moreAfter->state(), menuState);
+        // A tap on the rebuilt menu starts nothing while the action runs.
+        QVERIFY(moreAfter->state().running());
+        moreAfter->activate(MoreEntry::update);
+        QVERIFY(moreAfter->lastMessage().isEmpty());
+        Q_EMIT gateOpened();
+        const MoreActionOutcome outcome = QCoro::waitFor(running);
+        QCOMPARE(outcome.message, u"done"_s);
+        QVERIFY(!moreAfter->state().running());
+        // Once it has ended the menu acts again (here: no updater beside the test).
+        moreAfter->activate(MoreEntry::update);
+        QVERIFY(!moreAfter->lastMessage().isEmpty());
     }
 
     // The access editor stays on the step, role and part the administrator had reached.

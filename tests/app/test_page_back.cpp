@@ -4,8 +4,14 @@
 #include "api/access_rights.h"
 #include "api/session.h"
 #include "app/main_window.h"
+#include "app/route_error_page.h"
 #include "app/route_table.h"
+#include "features/access_refused_page.h"
+#include "features/feature_page.h"
+#include "features/pending_page.h"
+#include "features/route_extras.h"
 #include "models/user.h"
+#include "platform/notify/received_action.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -71,6 +77,61 @@ private Q_SLOTS:
         // The print settings leave once their save has the server's answer.
         QTRY_COMPARE(router->current().name, u"root"_s);
         QCOMPARE(router->stack().size(), 1);
+    }
+
+    // Every declared route, opened through the router, shows a FeaturePage with its back
+    // control: for the owner a route that builds a page of its own shows that page, not the
+    // pending or the error page; for a seller the refusals too. The home page and the
+    // sign-in page have nothing behind them.
+    void everyRoutedPageIsAFeaturePage_data()
+    {
+        QTest::addColumn<AppRoles>("role");
+        QTest::newRow("owner") << AppRoles::ADMIN;
+        QTest::newRow("seller") << AppRoles::SELLER;
+    }
+    void everyRoutedPageIsAFeaturePage()
+    {
+        QFETCH(AppRoles, role);
+        FeatureServices services;
+        services.userAccess = [role] { return test::accessOf(u"fa"_s, role); };
+        test::FeatureFixture f(services);
+        std::unique_ptr<Router> router(buildAppRouter());
+        MainWindow window(router.get(), f.scope.get(), appPages());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QHash<QString, QVariant> extras = {
+            {u"notificationPage"_s, QVariant::fromValue(ReceivedAction {})},
+            {u"imagePicker"_s, QVariant::fromValue(UploadRequest {})},
+        };
+        int built = 0;
+        int refused = 0;
+        for (const RouteDeclaration &route : appRoutes()) {
+            if (route.name == u"root"_s || route.name == u"home"_s || route.name == u"login"_s)
+                continue;
+            router->go(u"/"_s);
+            router->pushNamed(route.name, {}, extras.value(route.name));
+            QCOMPARE(router->current().name, route.name);
+            QWidget *shown = window.currentPage();
+            auto *page = qobject_cast<FeaturePage *>(shown);
+            QVERIFY2(page, qPrintable(route.name));
+            auto *back = page->titleBar()->findChild<QToolButton *>(u"back"_s);
+            QVERIFY2(back && back->isVisible(), qPrintable(route.name));
+            if (qobject_cast<AccessRefusedPage *>(page)) {
+                ++refused;
+            } else if (route.page) {
+                QVERIFY2(!qobject_cast<RouteErrorPage *>(page), qPrintable(route.name));
+                QVERIFY2(!qobject_cast<PendingPage *>(page), qPrintable(route.name));
+                ++built;
+            }
+        }
+        if (role == AppRoles::ADMIN) {
+            QCOMPARE(refused, 0);
+            // Settings, print settings, the two account pages, the access editor, About, the
+            // notification, the scanner and the uploader at least.
+            QVERIFY(built >= 9);
+        } else {
+            QVERIFY(refused > 0);
+        }
     }
 };
 

@@ -200,7 +200,7 @@ private Q_SLOTS:
         QLineEdit *name = signUp->form()->field(u"full_name"_s);
         name->setFocus();
         QTest::keyClicks(name, u"Sara K"_s);
-        auto *title = signUp->form()->findChild<QLabel *>(u"title"_s);
+        auto *title = signUp->findChild<QLabel *>(u"title"_s);
         const double before = QApplication::font().pointSizeF();
         QCOMPARE(before, interfacePointSize(kDefaultScale));
         QVERIFY(qAbs(title->font().pointSizeF() - before * 1.3) < 0.01);

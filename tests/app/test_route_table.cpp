@@ -3,8 +3,10 @@
 #include "app/main_window.h"
 #include "features/routes.h"
 
+#include "../support/feature_fixture.h"
 #include "api/access_rights.h"
 #include "features/access_refused_page.h"
+#include "features/more/more_menu.h"
 #include "features/pending_page.h"
 #include "features/route_extras.h"
 #include "features/route_screens.h"
@@ -14,7 +16,6 @@
 #include "models/production.h"
 #include "models/settle.h"
 #include "platform/notify/received_action.h"
-#include "../support/feature_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -114,6 +115,64 @@ private Q_SLOTS:
                 QCOMPARE(access.hasAccess(part, act), hasAccess(part, act));
         }
         signInAs(AppRoles::GUEST);
+    }
+
+    // The route check reads the user of the page's scope, as the menus do: a scope whose
+    // services say SELLER is refused what only ADMIN opens, whoever currentUser() is, and
+    // its "more" menu offers no access editor; a right only ADMIN holds is refused to a
+    // manager unless its rights grant it.
+    void routeCheckReadsTheScopesUser_data()
+    {
+        QTest::addColumn<AppRoles>("scopeRole");
+        QTest::addColumn<bool>("granted"); // the rights give the admin-only right
+        QTest::addColumn<AppRoles>("sessionRole");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("seller, the owner's route")
+            << AppRoles::SELLER << false << AppRoles::ADMIN << u"roles"_s << false;
+        QTest::newRow("seller, an admin-only right")
+            << AppRoles::SELLER << false << AppRoles::ADMIN << u"reportHistory"_s << false;
+        QTest::newRow("manager, an admin-only right")
+            << AppRoles::MANAGER << false << AppRoles::ADMIN << u"reportHistory"_s << false;
+        QTest::newRow("seller granted the admin-only right")
+            << AppRoles::SELLER << true << AppRoles::GUEST << u"reportHistory"_s << true;
+        QTest::newRow("owner, the owner's route")
+            << AppRoles::ADMIN << false << AppRoles::SELLER << u"roles"_s << true;
+        QTest::newRow("owner, an admin-only right")
+            << AppRoles::ADMIN << false << AppRoles::SELLER << u"reportHistory"_s << true;
+    }
+    void routeCheckReadsTheScopesUser()
+    {
+        QFETCH(AppRoles, scopeRole);
+        QFETCH(bool, granted);
+        QFETCH(AppRoles, sessionRole);
+        QFETCH(QString, route);
+        QFETCH(bool, opens);
+        initDefaultAccessMap();
+        signInAs(sessionRole);
+        setAuthenticated();
+        FeatureServices services;
+        services.userAccess = [scopeRole, granted] {
+            return test::accessOf(u"fa"_s, scopeRole,
+                                  granted ? QList {std::pair {TransType::Flags, Act::Read}}
+                                          : QList<std::pair<TransType, Act>> {});
+        };
+        test::FeatureFixture f(services);
+        std::unique_ptr<Router> router(buildAppRouter());
+        MainWindow window(router.get(), f.scope.get(), appPages());
+        router->pushNamed(route);
+        QCOMPARE(router->current().name, route);
+        QCOMPARE(!qobject_cast<AccessRefusedPage *>(window.currentPage()), opens);
+        QCOMPARE(
+            routeScreen(appRoutes(), router->current(), true, currentUserAccess(*f.scope)).outcome
+                == RouteScreen::Outcome::Refused,
+            !opens);
+        // The menu of the same scope: the access editor is offered to the owner only.
+        if (route == u"roles"_s) {
+            MoreMenuPage menu(f.context(), true);
+            QCOMPARE(menu.tile(MoreEntry::access) != nullptr, opens);
+        }
+        setCurrentUser(guestProfile());
     }
 
     void table()

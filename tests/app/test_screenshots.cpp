@@ -367,16 +367,23 @@ private Q_SLOTS:
                 = tag == u"fa"_s ? u"تهران، خیابان ولیعصر ۱۲"_s : u"هەولێر، شەقامی ٦٠ مەتری"_s;
             const PageContext context {app->scope.get(), app->router, app->router->current(),
                                        window};
-            ProfileForm form(context, account, customer);
-            form.resize(700, 760);
-            form.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
-            shoot(&form, u"profile_form_%1.png"_s.arg(tag));
-            verifyNothingClipped(&form);
+            // In the account page that shows it, under its title bar.
+            const AccountLoader loader
+                = [account, customer](qint64) -> QCoro::Task<ApiResult<AccountOfCustomer>> {
+                co_return ApiResultData<AccountOfCustomer>(AccountOfCustomer {account, customer});
+            };
+            SignUpInfoPage page(context, 0, loader);
+            page.resize(700, 760);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QTRY_VERIFY(page.form());
+            ProfileForm &form = *page.form();
+            shoot(&page, u"profile_form_%1.png"_s.arg(tag));
+            verifyNothingClipped(&page);
             verifyLabelsAligned(&form);
             form.field(u"user_name"_s)->setText(u"bad name"_s);
             form.submit();
-            shoot(&form, u"profile_form_errors_%1.png"_s.arg(tag));
+            shoot(&page, u"profile_form_errors_%1.png"_s.arg(tag));
             verifyLabelsAligned(&form);
 
             ProfileListCalls calls;
@@ -510,11 +517,11 @@ private Q_SLOTS:
             app->router->pop();
         }
         app->router->pushNamed(u"imageUploader"_s);
-        QVERIFY(qobject_cast<ImageUploaderPage *>(window->currentPage()));
+        QVERIFY(window->currentPage()->findChild<ImageUploaderPage *>());
         shoot(window, u"image_uploader_%1.png"_s.arg(tag));
         app->router->pop();
         app->router->pushNamed(u"QRReader"_s);
-        QVERIFY(qobject_cast<QrScanPage *>(window->currentPage()));
+        QVERIFY(window->currentPage()->findChild<QrScanPage *>());
         shoot(window, u"code_scanner_%1.png"_s.arg(tag));
         app->router->pop();
         app->router->pushNamed(u"reportVisit"_s);
@@ -603,9 +610,9 @@ private Q_SLOTS:
         // The page shows the account as it now is; its back button leads back to the owner's
         // account and from there home.
         QTRY_VERIFY_WITH_TIMEOUT(fresh->form() && !fresh->form()->state()->isNew(), 10000);
-        QTest::mouseClick(fresh->form()->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QTest::mouseClick(fresh->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QCOMPARE(window->currentPage(), account);
-        QTest::mouseClick(account->form()->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QTest::mouseClick(account->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QVERIFY(qobject_cast<HomePage *>(window->currentPage()));
     }
 

@@ -104,12 +104,13 @@ struct FeatureFixture
     }
 };
 
+// A user of the role holding the rights, the admin-only ones as well (as the rights table
+// grants both).
 inline UserAccess accessOf(const QString &edition, AppRoles role,
                            QList<std::pair<TransType, Act>> rights = {})
 {
-    return {edition, role, [rights](TransType t, Act a) {
-                return rights.contains(std::pair {t, a});
-            }};
+    const auto granted = [rights](TransType t, Act a) { return rights.contains(std::pair {t, a}); };
+    return {edition, role, granted, granted};
 }
 
 } // namespace kv::test

@@ -4,10 +4,10 @@
 #include "api/auth_operations.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/access_refused_page.h"
 #include "features/page_state.h"
 #include "features/role_names.h"
 #include "features/tile_button.h"
-#include "features/page_title.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
@@ -166,29 +166,23 @@ QCoro::Task<ApiResult<Access>> AccessEditorState::setChecked(Act act, bool check
 }
 
 AccessEditorPage::AccessEditorPage(const PageContext &context, AccessStore store, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
+    // The back control, as Escape, leaves the page on the first step and steps back on the
+    // others (handleBack).
+    : FeaturePage(context, u"accessEditorPage"_s, titleText(), parent)
     , m_state(&pageState<AccessEditorState>(u"accessEditorState"_s, context, this, [&] {
         return std::make_unique<AccessEditorState>(std::move(store));
     }))
 {
-    setObjectName(u"accessEditorPage"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *outer = new QVBoxLayout(this);
-
-    // On the first step it leaves the page, as Escape does; on the others it steps back.
-    QWidget *bar = routePageTitle(context, titleText(), this);
-    m_back = bar->findChild<QToolButton *>(u"back"_s);
-    outer->addWidget(bar);
-
-    auto *centre = new QHBoxLayout;
+    auto *page = new QWidget;
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
     auto *body = new QWidget;
     body->setObjectName(u"stepper"_s);
     body->setMaximumWidth(400);
     centre->addStretch();
     centre->addWidget(body, 1);
     centre->addStretch();
-    outer->addLayout(centre, 1);
+    setBody(page);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -344,20 +338,14 @@ void AccessEditorPage::handleBack()
         m_state->back();
         return;
     }
-    if (m_context.router)
-        m_context.router->pop();
+    FeaturePage::handleBack();
 }
 
 QWidget *buildAccessEditorRoute(const PageContext &context)
 {
     if (currentUserAccess(*context.scope).role == AppRoles::ADMIN)
         return new AccessEditorPage(context);
-    auto *refusal = new QLabel(Tr {u"ئەم بەشە تەنها بۆ خاوەنە"_s, u"این بخش فقط برای مالک است"_s,
-                                   u"Only the owner may open this page"_s});
-    refusal->setObjectName(u"accessRefused"_s);
-    refusal->setAlignment(Qt::AlignCenter);
-    refusal->setLayoutDirection(currentProfile().textDirection);
-    return refusal;
+    return new AccessRefusedPage(context);
 }
 
 } // namespace kv

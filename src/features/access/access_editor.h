@@ -4,7 +4,7 @@
 // on one document part, in three steps (role, part, flags). Each change goes into the rights
 // table at once and is stored on the server; a refused store puts the old value back.
 
-#include "features/feature_pages.h"
+#include "features/feature_page.h"
 #include "models/api_result.h"
 #include "models/user.h"
 
@@ -72,7 +72,7 @@ private:
     int m_pending = 0;
 };
 
-class AccessEditorPage : public QWidget, public BackHandler
+class AccessEditorPage : public FeaturePage
 {
     Q_OBJECT
 
@@ -92,7 +92,6 @@ private:
     void buildFlags();
     void toggle(Act act, bool checked);
 
-    PageContext m_context;
     AccessEditorState *m_state;
     QList<QAbstractButton *> m_headers;
     QStackedWidget *m_steps = nullptr;
@@ -101,10 +100,10 @@ private:
     QWidget *m_flagStep = nullptr;
     QLabel *m_flagHeader = nullptr;
     QList<std::pair<Act, QCheckBox *>> m_boxes;
-    QAbstractButton *m_back = nullptr;
 };
 
-// The page of the "roles" route: the editor for the owner, a refusal for everyone else.
+// The page of the "roles" route: the editor for the owner, the refusal page for everyone
+// else.
 QWidget *buildAccessEditorRoute(const PageContext &context);
 
 } // namespace kv

@@ -6,16 +6,15 @@
 #include "api/session.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "features/page_state.h"
-#include "features/page_title.h"
-#include "features/role_names.h"
-#include "features/routes.h"
-#include "widgets/form_fields.h"
-#include "features/preference_sheets.h"
 #include "features/navigation.h"
+#include "features/page_state.h"
+#include "features/preference_sheets.h"
+#include "features/role_names.h"
 #include "features/route_extras.h"
+#include "features/routes.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/image_with_action_button.h"
 #include "widgets/messages.h"
@@ -72,16 +71,10 @@ ProfileForm::ProfileForm(const PageContext &context, const Profile &profile,
     setLayoutDirection(lang.textDirection);
     const bool admin = m_state->administrator();
 
+    // The page that shows the form gives it its title bar (state()->title()) and says where
+    // back leads.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    // The form stands in more than one page: each says where back leads.
-    const QPointer<ProfileForm> self(this);
-    QWidget *bar = pageTitleBar(m_state->title(), [self] {
-        if (self)
-            Q_EMIT self->backRequested();
-    });
-    bar->layout()->setContentsMargins(8, 8, 12, 8);
-    outer->addWidget(bar);
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

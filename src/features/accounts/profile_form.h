@@ -60,8 +60,6 @@ Q_SIGNALS:
     // A registration for a signed-in user went through: the page shows the account anew.
     void registered();
     void removed();
-    // The title bar's back button; the page that shows the form decides where it leads.
-    void backRequested();
 
 private:
     void showErrors(const QHash<QString, QString> &errors);

@@ -2,15 +2,13 @@
 
 #include "api/auth_operations.h"
 #include "api/customer_repository.h"
-#include "core/language_profile.h"
+#include "core/texts.h"
 #include "features/accounts/profile_form.h"
 #include "features/navigation.h"
-#include "features/page_title.h"
 #include "features/routes.h"
 #include "widgets/async_value_view.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -76,54 +74,38 @@ QCoro::Task<ApiResult<AccountOfCustomer>> loadAccountOfCustomer(qint64 customerI
 }
 
 SignUpPage::SignUpPage(const PageContext &context, ProfileOperations operations, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
+    : FeaturePage(context, u"signUpPage"_s, QString(), parent)
 {
-    setObjectName(u"signUpPage"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_form = new ProfileForm(context, registrationProfile(), Customer(), std::move(operations));
-    connect(m_form, &ProfileForm::backRequested, this, &SignUpPage::handleBack);
-    layout->addWidget(m_form);
+    setTitle(m_form->state()->title());
+    setBody(m_form);
 }
 
 void SignUpPage::handleBack()
 {
-    if (m_context.router && !m_context.router->pop())
-        goRoute(*m_context.router, routes::login);
+    if (router() && !router()->pop())
+        goRoute(*router(), routes::login);
 }
 
 SignUpInfoPage::SignUpInfoPage(const PageContext &context, qint64 customerId, AccountLoader loader,
                                ProfileOperations operations, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
+    : FeaturePage(context, u"signUpInfoPage"_s, Tr {u"بهكارهێنهر"_s, u"کاربر"_s, u"Profile"_s},
+                  parent)
     , m_customerId(customerId)
     , m_loader(loader ? std::move(loader) : AccountLoader(&loadAccountOfCustomer))
     , m_operations(std::move(operations))
 {
-    setObjectName(u"signUpInfoPage"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // The form has a title bar of its own; until it stands (loading, an error) this one
-    // gives the way back.
-    m_waitingBar = routePageTitle(context, Tr {u"بهكارهێنهر"_s, u"کاربر"_s, u"Profile"_s}, this);
-    layout->addWidget(m_waitingBar);
-    auto *view = new AsyncValueView<AccountOfCustomer>([this](const AccountOfCustomer &account,
-                                                              QWidget *parent) -> QWidget * {
-        auto *form
-            = new ProfileForm(m_context, account.profile, account.customer, m_operations, parent);
-        connect(form, &ProfileForm::registered, this, &SignUpInfoPage::refresh,
-                Qt::QueuedConnection);
-        connect(form, &ProfileForm::backRequested, this, &SignUpInfoPage::handleBack);
-        return form;
-    });
-    m_view = view;
-    view->setRetry([this] { refresh(); });
-    connect(view, &AsyncValueViewBase::stateShown, this,
-            [this] { m_waitingBar->setVisible(!form()); });
-    layout->addWidget(view, 1);
+    // Loading and a failure keep the title bar, with the way back; the form takes its title.
+    m_view = loadView<AccountOfCustomer>(
+        [this](const AccountOfCustomer &account, QWidget *parent) -> QWidget * {
+            auto *form = new ProfileForm(this->context(), account.profile, account.customer,
+                                         m_operations, parent);
+            connect(form, &ProfileForm::registered, this, &SignUpInfoPage::refresh,
+                    Qt::QueuedConnection);
+            setTitle(form->state()->title());
+            return form;
+        });
+    setBody(m_view);
     refresh();
 }
 
@@ -134,26 +116,24 @@ ProfileForm *SignUpInfoPage::form() const
 
 void SignUpInfoPage::refresh()
 {
-    auto *view = static_cast<AsyncValueView<AccountOfCustomer> *>(m_view);
-    view->setValue(AsyncValue<AccountOfCustomer>::loading());
+    m_view->setValue(AsyncValue<AccountOfCustomer>::loading());
     QPointer<SignUpInfoPage> self(this);
     [](QPointer<SignUpInfoPage> page, AccountLoader loader, qint64 id) -> QCoro::Task<void> {
         QCoro::Task<ApiResult<AccountOfCustomer>> load = loader(id);
         const ApiResult<AccountOfCustomer> answer = co_await load;
         if (!page)
             co_return;
-        auto *v = static_cast<AsyncValueView<AccountOfCustomer> *>(page->m_view);
         if (apiResultHasNoError(answer) && answer.data())
-            v->setValue(AsyncValue<AccountOfCustomer>::data(*answer.data()));
+            page->m_view->setValue(AsyncValue<AccountOfCustomer>::data(*answer.data()));
         else
-            v->setValue(AsyncValue<AccountOfCustomer>::error(errorMessageOf(answer)));
+            page->m_view->setValue(AsyncValue<AccountOfCustomer>::error(errorMessageOf(answer)));
     }(self, m_loader, m_customerId);
 }
 
 void SignUpInfoPage::handleBack()
 {
-    if (m_context.router && !m_context.router->pop())
-        setCurrentPage(*m_context.scope, u"dashboard"_s);
+    if (router() && !router()->pop())
+        setCurrentPage(scope(), u"dashboard"_s);
 }
 
 } // namespace kv

@@ -3,14 +3,13 @@
 // The two routes of the profile form: "signUp", where a visitor registers before signing in,
 // and "signUpInfo", the account of a customer (or, without one, of the signed-in user).
 
-#include "features/feature_pages.h"
 #include "features/accounts/profile_form_state.h"
+#include "features/feature_page.h"
 
 #include <QWidget>
 
 namespace kv {
 
-class AsyncValueViewBase;
 class ProfileForm;
 
 // The profile a visitor registers with: the guest user name, role CUSTOMER, nothing else.
@@ -30,7 +29,7 @@ AccountOfCustomer accountForCustomer(qint64 customerId, const std::optional<Prof
 using AccountLoader = std::function<QCoro::Task<ApiResult<AccountOfCustomer>>(qint64 customerId)>;
 QCoro::Task<ApiResult<AccountOfCustomer>> loadAccountOfCustomer(qint64 customerId);
 
-class SignUpPage : public QWidget, public BackHandler
+class SignUpPage : public FeaturePage
 {
     Q_OBJECT
 
@@ -38,14 +37,14 @@ public:
     explicit SignUpPage(const PageContext &context, ProfileOperations operations = {},
                         QWidget *parent = nullptr);
     ProfileForm *form() const { return m_form; }
+    // Back leads to the page below, else to the sign-in page.
     void handleBack() override;
 
 private:
-    PageContext m_context;
     ProfileForm *m_form;
 };
 
-class SignUpInfoPage : public QWidget, public BackHandler
+class SignUpInfoPage : public FeaturePage
 {
     Q_OBJECT
 
@@ -55,17 +54,16 @@ public:
     qint64 customerId() const { return m_customerId; }
     // The form once the account has loaded.
     ProfileForm *form() const;
-    // Loads the account again and shows it in a new form.
-    void refresh();
+    // Loads the account again and shows it in a new form (Retry does it too).
+    void refresh() override;
+    // Back leads to the page below, else to the home page's dashboard.
     void handleBack() override;
 
 private:
-    PageContext m_context;
     qint64 m_customerId;
     AccountLoader m_loader;
     ProfileOperations m_operations;
-    AsyncValueViewBase *m_view = nullptr;
-    QWidget *m_waitingBar = nullptr;
+    AsyncValueView<AccountOfCustomer> *m_view = nullptr;
 };
 
 } // namespace kv

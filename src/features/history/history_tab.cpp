@@ -3,23 +3,24 @@
 #include "api/error_decoding.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
-#include "features/history/history_filters.h"
-#include "features/history/history_list.h"
-#include "widgets/async_value_view.h"
-#include "widgets/choice_dialog.h"
-#include "widgets/grid_columns.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "features/history/history_filters.h"
+#include "features/history/history_list.h"
 #include "features/navigation.h"
+#include "features/page_state.h"
 #include "features/pending_page.h"
 #include "features/tile_button.h"
 #include "models/market.h"
+#include "widgets/async_value_view.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/grid_columns.h"
+#include "widgets/icons.h"
 #include "widgets/messages.h"
 #include "widgets/wide_layout.h"
-#include "widgets/icons.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -85,14 +86,24 @@ QList<GridRowData> gridRowsOf(const QList<Trans> &lines)
     return rows;
 }
 
+// The receipts-and-payments page's filter, held in the page scope as the "All" page's is
+// held for the run.
+struct RecPayFilter
+{
+    TransListFilter filter = recPayHistoryFilter();
+};
+
 } // namespace
 
 TransListPage::TransListPage(const PageContext &context, TransListFilter *filter,
-                             QWidget *sectionBar, HistoryPageState::Lister lister,
-                             QWidget *parent)
+                             QWidget *sectionBar, HistoryPageState::Lister lister, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_state(filter, std::move(lister))
+    // In the page scope, one per section of the page, so a rebuilt page pages on with it.
+    , m_state(pageState<HistoryPageState>(
+          u"historyPageState"_s, enumName(filter->tab.value_or(TabTransList::ALL)), context, this,
+          [&] { return std::make_unique<HistoryPageState>(filter, std::move(lister)); },
+          [filter](const HistoryPageState &held) { return &held.filter() == filter; }))
     , m_screen(watchScreenState(*context.scope, historyScreenStateName(), this))
 {
     setObjectName(u"transListPage"_s);
@@ -411,7 +422,9 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
     , m_context(context)
     , m_screen(watchScreenState(*context.scope, historyScreenStateName(), this))
     , m_sections(historySections(currentUserAccess(*context.scope).editionCode))
-    , m_recPayFilter(std::make_unique<TransListFilter>(recPayHistoryFilter()))
+    , m_recPayFilter(&pageState<RecPayFilter>(u"recPayFilter"_s, context, this, [] {
+                          return std::make_unique<RecPayFilter>();
+                      }).filter)
 {
     setObjectName(u"historyTab"_s);
     setLayoutDirection(currentProfile().textDirection);
@@ -425,7 +438,7 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
         if (section == TabTransList::ALL)
             page = new TransListPage(context, &historyFilter(*context.scope), buildSectionBar());
         else if (section == TabTransList::RECPAY)
-            page = new TransListPage(context, m_recPayFilter.get(), buildSectionBar());
+            page = new TransListPage(context, m_recPayFilter, buildSectionBar());
         else {
             // The invoice, cheque and income lists come with their own domains.
             page = new QWidget;

@@ -79,7 +79,8 @@ private:
     void showView();
 
     PageContext m_context;
-    HistoryPageState m_state;
+    // The page scope's, kept across a rebuild of the page.
+    HistoryPageState &m_state;
     QPointer<ScreenState> m_screen;
     bool m_table = true;
     QStackedWidget *m_views = nullptr;
@@ -119,7 +120,8 @@ private:
     QPointer<ScreenState> m_screen;
     QList<HistorySection> m_sections;
     TabTransList m_section = TabTransList::ALL;
-    std::unique_ptr<TransListFilter> m_recPayFilter;
+    // The page scope's, kept across a rebuild of the page.
+    TransListFilter *m_recPayFilter = nullptr;
     QStackedWidget *m_pages = nullptr;
     QList<QButtonGroup *> m_chipGroups;
 };

@@ -3,12 +3,13 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/page_state.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
 #include "platform/log/log_viewer.h"
+#include "widgets/icons.h"
 #include "widgets/menu_tile.h"
 #include "widgets/messages.h"
-#include "widgets/icons.h"
 #include "widgets/widget_style.h"
 
 #include <QDialog>
@@ -76,10 +77,17 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     : QWidget(parent)
     , m_context(context)
     , m_wide(wide)
-    , m_state(context.scope->read(appSettingsProvider), currentUserAccess(*context.scope),
-              connectionState().serverReachable.value(),
-              context.scope->read(featureServicesProvider), std::move(hooks))
+    // In the page scope: a menu built again (a drawer opened again, a language switch) finds
+    // the action that runs.
+    , m_state(pageState<MoreMenuState>(u"moreMenuState"_s, context, this, [&] {
+        return std::make_unique<MoreMenuState>(
+            context.scope->read(appSettingsProvider), currentUserAccess(*context.scope),
+            connectionState().serverReachable.value(), context.scope->read(featureServicesProvider),
+            std::move(hooks));
+    }))
 {
+    // The entries follow the role and connection of the moment.
+    m_state.setAccess(currentUserAccess(*context.scope), connectionState().serverReachable.value());
     setObjectName(u"moreMenu"_s);
     setLayoutDirection(currentProfile().textDirection);
     auto *outer = new QVBoxLayout(this);
@@ -144,15 +152,19 @@ void MoreMenuPage::report(MoreEntry entry, const MoreActionOutcome &outcome)
 
 void MoreMenuPage::run(MoreEntry entry, QCoro::Task<MoreActionOutcome> task)
 {
-    // One action at a time: a second tap while one runs does nothing.
-    m_busy = true;
+    // One action at a time: a second tap while one runs does nothing. The state stays in the
+    // scope until the action ends, even when every menu has gone meanwhile (a drawer closed,
+    // a language switch): the action goes on with it, and a menu built again finds it.
+    auto *keeper = new QObject;
+    pageState<MoreMenuState>(u"moreMenuState"_s, m_context, keeper,
+                             [] { return std::unique_ptr<MoreMenuState>(); });
     const QPointer<MoreMenuPage> self(this);
-    QCoro::connect(std::move(task), this, [self, entry](const MoreActionOutcome &outcome) {
-        if (!self)
-            return;
-        self->m_busy = false;
-        self->report(entry, outcome);
-    });
+    QCoro::connect(m_state.runAlone(std::move(task)), keeper,
+                   [self, entry, keeper](const MoreActionOutcome &outcome) {
+                       keeper->deleteLater();
+                       if (self)
+                           self->report(entry, outcome);
+                   });
 }
 
 void MoreMenuPage::showLog()
@@ -177,7 +189,7 @@ void MoreMenuPage::showLog()
 
 void MoreMenuPage::activate(MoreEntry entry)
 {
-    if (m_busy)
+    if (m_state.running())
         return;
     switch (entry) {
     case MoreEntry::settings:

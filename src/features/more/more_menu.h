@@ -21,6 +21,8 @@ class MoreMenuPage : public QWidget
     Q_OBJECT
 
 public:
+    // The menu over the page scope's MoreMenuState; the hooks go to that state when this menu
+    // makes it (the first menu of the page).
     MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks hooks = {},
                  QWidget *parent = nullptr);
 
@@ -56,11 +58,11 @@ private:
     PageContext m_context;
     QVBoxLayout *m_column = nullptr;
     bool m_wide;
-    MoreMenuState m_state;
+    // The page scope's, kept across a rebuild of the menu.
+    MoreMenuState &m_state;
     QList<MenuTile *> m_tiles;
     QList<MoreEntry> m_entries;
     QString m_lastMessage;
-    bool m_busy = false;
 };
 
 } // namespace kv

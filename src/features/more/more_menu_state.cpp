@@ -170,6 +170,20 @@ QList<MoreEntry> MoreMenuState::entries() const
     return shown;
 }
 
+void MoreMenuState::setAccess(UserAccess access, bool reachable)
+{
+    m_access = std::move(access);
+    m_reachable = reachable;
+}
+
+QCoro::Task<MoreActionOutcome> MoreMenuState::runAlone(QCoro::Task<MoreActionOutcome> task)
+{
+    m_running = true;
+    const MoreActionOutcome outcome = co_await task;
+    m_running = false;
+    co_return outcome;
+}
+
 qint64 MoreMenuState::documentsWaiting() const
 {
     if (m_services.documentsWaiting)

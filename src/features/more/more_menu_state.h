@@ -89,6 +89,14 @@ public:
 
     qint64 documentsWaiting() const;
 
+    // The role, edition and connection of the moment, which the entries follow: a menu built
+    // again (a drawer opened again, a language switch) gives them.
+    void setAccess(UserAccess access, bool reachable);
+    // One action at a time, across every menu built while it runs (a drawer opened again, a
+    // language switch): running() from the start of the task given to runAlone to its end.
+    bool running() const { return m_running; }
+    QCoro::Task<MoreActionOutcome> runAlone(QCoro::Task<MoreActionOutcome> task);
+
 private:
     // Asks, refuses while documents wait, backs up, clears the database; with `preferences`
     // also every preference once the database is cleared.
@@ -100,6 +108,7 @@ private:
     bool m_reachable;
     FeatureServices m_services;
     MoreMenuHooks m_hooks;
+    bool m_running = false;
 };
 
 } // namespace kv

@@ -1,13 +1,8 @@
 #include "features/notification/notification_page.h"
 
-#include "core/language_profile.h"
 #include "core/texts.h"
-#include "features/page_title.h"
-#include "widgets/icons.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -16,19 +11,14 @@ namespace kv {
 
 NotificationPage::NotificationPage(const PageContext &context, const QString &title,
                                    const QString &body, const QString &payload, QWidget *parent)
-    : QWidget(parent)
+    : FeaturePage(context, u"notificationPage"_s,
+                  Tr {u"ئاگادارکردنەوە"_s, u"اعلان"_s, u"Notification"_s}, parent)
 {
-    setObjectName(u"notificationPage"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *layout = new QVBoxLayout(this);
-    Router *router = context.router;
-    QWidget *bar = pageTitleBar(Tr {u"ئاگادارکردنەوە"_s, u"اعلان"_s, u"Notification"_s}, [router] {
-        if (router)
-            router->pop();
-    });
     // "title" names the notice's own title below.
-    bar->findChild<QLabel *>(u"title"_s)->setObjectName(u"heading"_s);
-    layout->addWidget(bar);
+    titleBar()->findChild<QLabel *>(u"title"_s)->setObjectName(u"heading"_s);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     const auto text = [layout](const QString &name, const QString &value, bool bold) {
         auto *label = new QLabel(value);
@@ -48,6 +38,7 @@ NotificationPage::NotificationPage(const PageContext &context, const QString &ti
     text(u"body"_s, body, false);
     text(u"payload"_s, payload, false);
     layout->addStretch();
+    setBody(content);
 }
 
 } // namespace kv

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "features/feature_pages.h"
-
-#include <QWidget>
+#include "features/feature_page.h"
 
 namespace kv {
 
 // The notification the user acted on: its title, its text and what it carries.
-class NotificationPage : public QWidget
+class NotificationPage : public FeaturePage
 {
     Q_OBJECT
 

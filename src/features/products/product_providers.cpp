@@ -159,6 +159,17 @@ QCoro::Task<ApiResult<Product>> loadNewProduct(ProviderContainer *scope)
     co_return ApiResultData<Product>(product);
 }
 
+QCoro::Task<ApiResult<Product>> saveProduct(ProviderContainer *scope, Product product)
+{
+    const Write kind = product.id != 0 ? Write::Update : Write::Create;
+    return writeProduct(scope, std::move(product), kind);
+}
+
+QCoro::Task<ApiResult<Product>> removeProduct(ProviderContainer *scope, Product product)
+{
+    return writeProduct(scope, std::move(product), Write::Remove);
+}
+
 const Family<ProductFuture, qint64> productByIdProvider(
     u"productByIdProvider"_s,
     [](Ref ref, qint64 id) { return loadProductById(ref.container(), id); });

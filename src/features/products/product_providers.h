@@ -62,6 +62,9 @@ extern const Family<ProductFuture, StockAdjustment> adjustProductStockProvider;
 // scope's notifiers exactly as its provider does.
 QCoro::Task<ApiResult<Product>> loadProductById(ProviderContainer *scope, qint64 id);
 QCoro::Task<ApiResult<Product>> loadNewProduct(ProviderContainer *scope);
+// A create (id 0) or an update, and a removal, as the write families do them.
+QCoro::Task<ApiResult<Product>> saveProduct(ProviderContainer *scope, Product product);
+QCoro::Task<ApiResult<Product>> removeProduct(ProviderContainer *scope, Product product);
 
 // The stock-ledger grid's row loader: the next page after the rows the grid holds (with
 // loadAll the page size becomes 1000), its rows appended to the grid's, and whether it was

@@ -1,6 +1,9 @@
 #include "features/products/products_routes.h"
 
 #include "api/access_rights.h"
+#include "features/products/category_picker.h"
+#include "features/products/product_compact_form.h"
+#include "features/products/product_form.h"
 #include "features/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -29,6 +32,7 @@ RouteDeclarations productRoutes()
                         u"SelectorListView"_s,
                         {{u"picker"_s, u"CategoryItemPickerNotifier"_s}, {u"newButton"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new CategoryListPage(c); },
         }),
         declareRoute<QList<Product>>({
             .route = routes::catalog,
@@ -82,8 +86,21 @@ RouteDeclarations productRoutes()
                     if (product)
                         arguments.insert(u"productId"_s, product->id);
                     // The desktop's form; the compact one is the phone's.
-                    return opens(u"ProductEditPageAlt"_s, arguments);
+                    return opens(compactProductFormBuild ? u"ProductEditPage"_s
+                                                         : u"ProductEditPageAlt"_s,
+                                 arguments);
                 },
+            .page = [](const PageContext &c, const std::optional<Product> &product) -> QWidget * {
+                // Without the right to edit, the product's details (their page is still to
+                // come: the pending page stands for it).
+                if (!hasAccess(TransType::Product, Act::FULL))
+                    return nullptr;
+                const std::optional<qint64> id
+                    = product ? std::optional<qint64>(product->id) : std::nullopt;
+                if constexpr (compactProductFormBuild)
+                    return new ProductEditPage(c, id);
+                return new ProductEditPageAlt(c, id);
+            },
         }),
         declareRoute<std::optional<WastageRecord>>({
             .route = routes::wastage,

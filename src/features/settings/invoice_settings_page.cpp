@@ -6,19 +6,18 @@
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "models/model_context.h"
-#include "features/page_title.h"
-#include "widgets/image_with_action_button.h"
-#include "widgets/network_image.h"
 #include "features/tile_button.h"
+#include "models/model_context.h"
 #include "widgets/choice_dialog.h"
-#include "widgets/menu_tile.h"
-#include "widgets/messages.h"
-#include "widgets/setting_tiles.h"
-#include "widgets/icons.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/floating_message.h"
+#include "widgets/icons.h"
+#include "widgets/image_with_action_button.h"
 #include "widgets/item_list_sheet.h"
+#include "widgets/menu_tile.h"
+#include "widgets/messages.h"
+#include "widgets/network_image.h"
+#include "widgets/setting_tiles.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -73,35 +72,89 @@ NumberSettingTile *numberTile(const QString &key, double minimum, double maximum
     return box;
 }
 
-// A number tile of a field of the template being edited: each value it reports is the
-// field's at once.
-NumberSettingTile *fieldNumber(InvoiceSettingsState *state, const QString &key, double minimum,
-                               double maximum, double InvoicePrintSettings::*field)
+using Refreshers = QList<std::function<void()>>;
+
+// Shows the value in the tile, reporting nothing: what the template holds is already there.
+void showSwitch(SwitchSettingTile *tile, bool on)
 {
-    return numberTile(key, minimum, maximum, state->current().*field,
-                      [state, field](double v) { state->current().*field = v; });
+    const QSignalBlocker quiet(tile);
+    if (tile->value() != on)
+        tile->setValue(on);
 }
 
-SwitchSettingTile *fieldSwitch(InvoiceSettingsState *state, const QString &key,
-                               const QString &title, bool InvoicePrintSettings::*field)
+void showNumber(NumberSettingTile *tile, double value)
 {
-    return switchTile(key, title, state->current().*field,
-                      [state, field](bool on) { state->current().*field = on; });
+    const QSignalBlocker quiet(tile);
+    if (tile->value() != value)
+        tile->setValue(value);
+}
+
+void showChoice(ChoiceSettingTile *tile, const QString &value)
+{
+    const QSignalBlocker quiet(tile);
+    if (tile->value() != value)
+        tile->setValue(value);
+}
+
+// A number tile of a field of the template being edited: each value it reports is the
+// field's at once; the refresher shows the field of the template in force.
+NumberSettingTile *fieldNumber(InvoiceSettingsState *state, Refreshers &refreshers,
+                               const QString &key, double minimum, double maximum,
+                               double InvoicePrintSettings::*field)
+{
+    NumberSettingTile *tile = numberTile(key, minimum, maximum, state->current().*field,
+                                         [state, field](double v) { state->current().*field = v; });
+    refreshers.append([tile, state, field] { showNumber(tile, state->current().*field); });
+    return tile;
+}
+
+SwitchSettingTile *fieldSwitch(InvoiceSettingsState *state, Refreshers &refreshers,
+                               const QString &key, const QString &title,
+                               bool InvoicePrintSettings::*field)
+{
+    SwitchSettingTile *tile = switchTile(key, title, state->current().*field,
+                                         [state, field](bool on) { state->current().*field = on; });
+    refreshers.append([tile, state, field] { showSwitch(tile, state->current().*field); });
+    return tile;
 }
 
 // One switch per entry of a list of the template (header blocks, columns, footer blocks),
 // titled by its key, turning the entry's "show".
 template<typename Entry, typename Title>
-void addEntrySwitches(QFormLayout *form, InvoiceSettingsState *state, const QString &prefix,
-                      QList<Entry> InvoicePrintSettings::*list, Title title)
+void addEntrySwitches(QFormLayout *form, InvoiceSettingsState *state, Refreshers &refreshers,
+                      const QString &prefix, QList<Entry> InvoicePrintSettings::*list, Title title)
 {
     const QList<Entry> &entries = state->current().*list;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry &entry = entries.at(i);
-        form->addRow(
-            switchTile(prefix + enumName(entry.key), title(entry.key), entry.show,
-                       [state, list, i](bool on) { (state->current().*list)[i].show = on; }));
+        SwitchSettingTile *tile
+            = switchTile(prefix + enumName(entry.key), title(entry.key), entry.show,
+                         [state, list, i](bool on) { (state->current().*list)[i].show = on; });
+        refreshers.append([tile, state, list, i] {
+            const QList<Entry> &now = state->current().*list;
+            if (i < now.size())
+                showSwitch(tile, now.at(i).show);
+        });
+        form->addRow(tile);
     }
+}
+
+// The keys of a list of the template, in their order: the tiles the page has for it.
+template<typename Entry>
+QStringList entryKeys(const InvoicePrintSettings &t, QList<Entry> InvoicePrintSettings::*list)
+{
+    QStringList keys;
+    for (const Entry &entry : t.*list)
+        keys.append(enumName(entry.key));
+    return keys;
+}
+
+// What the page builds a tile for: a template with other list entries needs other tiles.
+QStringList shapeOf(const InvoicePrintSettings &t)
+{
+    return entryKeys(t, &InvoicePrintSettings::printInfosHeader) + QStringList {u"|"_s}
+    + entryKeys(t, &InvoicePrintSettings::printColumns) + QStringList {u"|"_s}
+    + entryKeys(t, &InvoicePrintSettings::printInfosDetails);
 }
 
 QPlainTextEdit *textBox(const QString &name, const QString &text,
@@ -116,27 +169,40 @@ QPlainTextEdit *textBox(const QString &name, const QString &text,
     return box;
 }
 
+// A text box of a field of the template; the refresher shows the field in force.
+QPlainTextEdit *fieldText(InvoiceSettingsState *state, Refreshers &refreshers, const QString &name,
+                          QString InvoicePrintSettings::*field)
+{
+    QPlainTextEdit *box = textBox(name, state->current().*field, [state, field](const QString &v) {
+        state->current().*field = v;
+    });
+    refreshers.append([box, state, field] {
+        const QString &now = state->current().*field;
+        if (box->toPlainText() == now)
+            return;
+        const QSignalBlocker quiet(box);
+        box->setPlainText(now);
+    });
+    return box;
+}
+
 } // namespace
 
 InvoiceSettingsPage::InvoiceSettingsPage(const PageContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
+    // Back saves, as Escape does (handleBack), and the save leaves.
+    : FeaturePage(context, u"invoiceSettingsPage"_s,
+                  Tr {u"ڕێکخستنی فاکتورە"_s, u"تنظیم فاکتور"_s, u"inviceSetiing"_s}, parent)
     , m_state(pageState<InvoiceSettingsState>(u"invoiceSettingsState"_s, context, this, [&] {
         return std::make_unique<InvoiceSettingsState>(context.scope->read(appSettingsProvider),
-                                                      currentUser().appRole);
+                                                      currentUserAccess(*context.scope).role);
     }))
 {
-    setObjectName(u"invoiceSettingsPage"_s);
     // The printed invoice reads right to left, and so does the screen that shapes it.
     setLayoutDirection(Qt::RightToLeft);
-    auto *layout = new QVBoxLayout(this);
-    // Back saves, as Escape does, and the save leaves.
-    layout->addWidget(routePageTitle(
-        context, Tr {u"ڕێکخستنی فاکتورە"_s, u"تنظیم فاکتور"_s, u"inviceSetiing"_s}, this));
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(m_scroll, 1);
+    setBody(m_scroll);
     m_headerChooser = [this]() -> std::optional<QString> {
         const QString path = QFileDialog::getOpenFileName(
             this, QString(), QString(), u"Images (*.png *.jpg *.jpeg *.webp *.bmp)"_s);
@@ -154,9 +220,15 @@ QWidget *InvoiceSettingsPage::control(const QString &name) const
 
 void InvoiceSettingsPage::refresh()
 {
-    // A template or size chosen changes every value of the page, so it is built again; the
-    // control in use (the nearest named one around the focus) takes the focus back, and the
-    // keyboard stays where it was.
+    // A template or size chosen changes every value of the page: the same controls show the
+    // new values, so the keyboard stays where it was.
+    if (shapeOf(m_state.current()) == m_shape) {
+        for (const auto &refresher : std::as_const(m_refreshers))
+            refresher();
+        return;
+    }
+    // A template with other blocks or columns needs other tiles: the page is built again, and
+    // the control in use (the nearest named one around the focus) takes the focus back.
     QString focused;
     int focusedPart = -1;
     if (QWidget *now = QApplication::focusWidget(); now && isAncestorOf(now)) {
@@ -177,7 +249,7 @@ void InvoiceSettingsPage::refresh()
     }
 }
 
-void InvoiceSettingsPage::showError(const QString &error)
+void InvoiceSettingsPage::reportError(const QString &error)
 {
     m_lastError = error;
     if (!error.isEmpty())
@@ -206,12 +278,14 @@ void InvoiceSettingsPage::save()
     if (m_saving)
         return;
     m_saving = true;
+    setBusy(true);
     const QPointer<InvoiceSettingsPage> self(this);
     QCoro::connect(m_state.save(), this, [self](const QString &error) {
         if (!self)
             return;
         self->m_saving = false;
-        self->showError(error);
+        self->setBusy(false);
+        self->reportError(error);
         Q_EMIT self->saveFinished(error);
         // A local copy that was not written keeps the screen open, so the user sees why; a
         // server that did not take the copy is told over the window as the screen leaves.
@@ -219,8 +293,8 @@ void InvoiceSettingsPage::save()
             return;
         if (const QString note = self->m_state.serverNote(); !note.isEmpty())
             showFloatingMessage(self->window(), note);
-        if (self->m_context.router)
-            self->m_context.router->pop();
+        if (self->context().router)
+            self->context().router->pop();
     });
 }
 
@@ -246,6 +320,7 @@ QWidget *InvoiceSettingsPage::buildHeaderImage()
             image.scaled(QSize(660, 196), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     };
     showImage(invoiceHeaderImage());
+    m_refreshers.append([showImage] { showImage(invoiceHeaderImage()); });
     if (!invoiceHeaderLookedUp() && !modelContext().serverAddress.isEmpty()) {
         // Not loaded after sign-in yet: look for the server's header once this run.
         invoiceHeaderLookedUp() = true;
@@ -299,14 +374,21 @@ QWidget *InvoiceSettingsPage::buildHeaderImage()
                 self->finishHeaderImage(error, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s});
         });
     });
+    m_refreshers.append([this, select, remove] {
+        select->setEnabled(!m_headerBusy);
+        remove->setEnabled(!m_headerBusy);
+    });
     row->addWidget(select);
     row->addWidget(remove);
     // The switch's title would otherwise sit against the buttons and read as one of them.
     row->addSpacing(32);
-    row->addWidget(switchTile(u"imageHeaderActive"_s, Tr {u"ئەکتیڤ"_s, u"فعال"_s, u"Active"_s},
-                              m_state.current().imageHeaderActive,
-                              [this](bool on) { m_state.current().imageHeaderActive = on; }),
-                   1);
+    SwitchSettingTile *active
+        = switchTile(u"imageHeaderActive"_s, Tr {u"ئەکتیڤ"_s, u"فعال"_s, u"Active"_s},
+                     m_state.current().imageHeaderActive,
+                     [this](bool on) { m_state.current().imageHeaderActive = on; });
+    m_refreshers.append(
+        [this, active] { showSwitch(active, m_state.current().imageHeaderActive); });
+    row->addWidget(active, 1);
     column->addLayout(row);
     return box;
 }
@@ -356,6 +438,9 @@ void InvoiceSettingsPage::finishHeaderImage(const QString &error, const QString 
 
 void InvoiceSettingsPage::build()
 {
+    m_refreshers.clear();
+    m_shape = shapeOf(m_state.current());
+    Refreshers &refreshers = m_refreshers;
     auto *body = new QWidget;
     auto *centre = new QHBoxLayout(body);
     auto *list = new QWidget;
@@ -366,7 +451,8 @@ void InvoiceSettingsPage::build()
     InvoicePrintSettings &t = m_state.current();
     const bool manager = m_state.isManager();
     const QPointer<InvoiceSettingsPage> self(this);
-    const auto rebuildLater = [self] {
+    // After a choice that changes the template's values: the controls show them.
+    const auto refreshLater = [self] {
         QTimer::singleShot(0, self, [self] {
             if (self)
                 self->refresh();
@@ -382,6 +468,11 @@ void InvoiceSettingsPage::build()
         auto *edit = new QLineEdit(SettingsState::rowText(name));
         edit->setObjectName(name);
         edit->setEnabled(m_state.rows().mayEdit(SettingsState::rowEditor(name)));
+        // The firm's rows in force, unless an edit is under way.
+        refreshers.append([edit, name] {
+            if (!edit->isModified() && edit->text() != SettingsState::rowText(name))
+                edit->setText(SettingsState::rowText(name));
+        });
         connect(edit, &QLineEdit::editingFinished, this, [self, edit, name] {
             if (!edit->isModified())
                 return;
@@ -390,7 +481,7 @@ void InvoiceSettingsPage::build()
                            [self, edit, name](const QString &error) {
                                if (!error.isEmpty())
                                    edit->setText(SettingsState::rowText(name));
-                               self->showError(error);
+                               self->reportError(error);
                                Q_EMIT self->firmRowFinished(name, error);
                            });
         });
@@ -398,16 +489,18 @@ void InvoiceSettingsPage::build()
     }
     {
         // The firm's logo, edited as on the settings screen.
-        QWidget *logoTile = firmLogoTile(m_context, manager);
+        QWidget *logoTile = firmLogoTile(context(), manager);
         common->addRow(Tr {u"لوگو"_s, u"لوگو"_s, u"Logo"_s}, logoTile);
     }
     auto *defaultTile = new ChoiceSettingTile;
     defaultTile->setObjectName(u"printDefault"_s);
     defaultTile->setItems(InvoiceSettingsState::templateNames());
     defaultTile->setValue(m_state.editedTemplateName());
-    connect(defaultTile, &ChoiceSettingTile::picked, this, [this, rebuildLater](const QString &n) {
+    refreshers.append(
+        [this, defaultTile] { showChoice(defaultTile, m_state.editedTemplateName()); });
+    connect(defaultTile, &ChoiceSettingTile::picked, this, [this, refreshLater](const QString &n) {
         m_state.chooseTemplate(n);
-        rebuildLater();
+        refreshLater();
     });
     // The title in the form's label column, so the list lines up with the fields.
     common->addRow(twoWords(printWord, Tr {u"default"_s, u"پیش فرض"_s, u"default"_s}), defaultTile);
@@ -417,58 +510,100 @@ void InvoiceSettingsPage::build()
     label->setEnabled(manager);
     connect(label, &QLineEdit::editingFinished, this,
             [this, label] { m_state.setPrinterLabel(label->text()); });
+    refreshers.append([this, label] {
+        if (label->text() != m_state.current().printerlable)
+            label->setText(m_state.current().printerlable);
+    });
     common->addRow(twoWords(nameWord, printerWord), label);
 
     auto *size = new ChoiceSettingTile;
     size->setObjectName(u"pageSize"_s);
     size->setItems(InvoiceSettingsState::pageSizeNames());
     size->setValue(enumName(t.pageSize));
-    connect(size, &ChoiceSettingTile::picked, this, [this, rebuildLater](const QString &n) {
+    refreshers.append([this, size] { showChoice(size, enumName(m_state.current().pageSize)); });
+    connect(size, &ChoiceSettingTile::picked, this, [this, refreshLater](const QString &n) {
         m_state.choosePageSize(n);
-        rebuildLater();
+        refreshLater();
     });
     // The title in the form's label column, so the list lines up with the fields.
     common->addRow(twoWords(Tr {u"قەبارە"_s, u"اندازه"_s, u"size"_s}, printWord), size);
 
-    MenuTile::Options printerOptions;
-    printerOptions.title = printerWord;
-    printerOptions.value = t.printername;
-    printerOptions.icon = namedIcon(u"printer"_s);
-    printerOptions.clearable = manager && !t.printername.isEmpty();
-    printerOptions.disabled = !manager;
-    printerOptions.direction = Qt::RightToLeft;
-    auto *printer = new MenuTile(printerOptions);
-    printer->setObjectName(u"printername"_s);
-    connect(printer, &MenuTile::tapped, this, [this, rebuildLater] {
-        if (!m_state.isManager())
+    // The printer's tile shows its value in its options: a printer chosen puts a new tile in
+    // the same place.
+    auto *printerHolder = new QWidget;
+    auto *printerRow = new QVBoxLayout(printerHolder);
+    printerRow->setContentsMargins(0, 0, 0, 0);
+    const auto printerTile = [this, refreshLater] {
+        const InvoicePrintSettings &now = m_state.current();
+        const bool mayChoose = m_state.isManager();
+        MenuTile::Options printerOptions;
+        printerOptions.title = printerWord;
+        printerOptions.value = now.printername;
+        printerOptions.icon = namedIcon(u"printer"_s);
+        printerOptions.clearable = mayChoose && !now.printername.isEmpty();
+        printerOptions.disabled = !mayChoose;
+        printerOptions.direction = Qt::RightToLeft;
+        auto *printer = new MenuTile(printerOptions);
+        printer->setObjectName(u"printername"_s);
+        connect(printer, &MenuTile::tapped, this, [this, refreshLater] {
+            if (!m_state.isManager())
+                return;
+            if (!m_chooser) {
+                choosePrinter();
+                return;
+            }
+            if (const auto name = m_chooser(InvoiceSettingsState::printerNames())) {
+                m_state.setPrinter(*name);
+                refreshLater();
+            }
+        });
+        connect(printer, &MenuTile::cleared, this, [this, refreshLater] {
+            m_state.setPrinter(QString());
+            refreshLater();
+        });
+        return printer;
+    };
+    printerRow->addWidget(printerTile());
+    refreshers.append([this, printerRow, printerTile] {
+        auto *shown = static_cast<MenuTile *>(printerRow->itemAt(0)->widget());
+        if (shown->options().value == m_state.current().printername)
             return;
-        if (!m_chooser) {
-            choosePrinter();
-            return;
-        }
-        if (const auto name = m_chooser(InvoiceSettingsState::printerNames())) {
-            m_state.setPrinter(*name);
-            rebuildLater();
-        }
+        const bool focused = shown->hasFocus();
+        MenuTile *next = printerTile();
+        delete printerRow->replaceWidget(shown, next);
+        shown->deleteLater();
+        shown->hide();
+        if (focused)
+            next->setFocus();
     });
-    connect(printer, &MenuTile::cleared, this, [this, rebuildLater] {
-        m_state.setPrinter(QString());
-        rebuildLater();
-    });
-    common->addRow(printer);
+    common->addRow(printerHolder);
 
-    common->addRow(switchTile(u"printDirect"_s, u"Direct Print"_s, t.printDirect == 1,
-                              [this](bool on) { m_state.current().printDirect = on ? 1 : 0; }));
-    common->addRow(switchTile(u"show"_s, u"Show"_s, t.show == 1,
-                              [this](bool on) { m_state.current().show = on ? 1 : 0; }));
-    common->addRow(switchTile(
-        u"invoiceRemoteSettingOnOff"_s,
-        twoWords(settingsWord, m_state.remoteOn() ? Tr {u"Online"_s, u"آنلاین"_s, u"Online"_s}
-                                                  : Tr {u"Offline"_s, u"آفلاین"_s, u"Offline"_s}),
-        m_state.remoteOn(), [this, rebuildLater](bool on) {
-            showError(m_state.setRemoteOn(on));
-            rebuildLater();
-        }));
+    SwitchSettingTile *direct
+        = switchTile(u"printDirect"_s, u"Direct Print"_s, t.printDirect == 1,
+                     [this](bool on) { m_state.current().printDirect = on ? 1 : 0; });
+    common->addRow(direct);
+    SwitchSettingTile *show = switchTile(u"show"_s, u"Show"_s, t.show == 1,
+                                         [this](bool on) { m_state.current().show = on ? 1 : 0; });
+    common->addRow(show);
+    refreshers.append([this, direct, show] {
+        showSwitch(direct, m_state.current().printDirect == 1);
+        showSwitch(show, m_state.current().show == 1);
+    });
+    const auto remoteTitle = [this] {
+        return twoWords(settingsWord,
+                        m_state.remoteOn() ? Tr {u"Online"_s, u"آنلاین"_s, u"Online"_s}
+                                           : Tr {u"Offline"_s, u"آفلاین"_s, u"Offline"_s});
+    };
+    SwitchSettingTile *remote = switchTile(u"invoiceRemoteSettingOnOff"_s, remoteTitle(),
+                                           m_state.remoteOn(), [this, refreshLater](bool on) {
+                                               reportError(m_state.setRemoteOn(on));
+                                               refreshLater();
+                                           });
+    refreshers.append([this, remote, remoteTitle] {
+        showSwitch(remote, m_state.remoteOn());
+        remote->setLabel(remoteTitle());
+    });
+    common->addRow(remote);
     InvoiceSettingsState *state = &m_state;
     using P = InvoicePrintSettings;
     // The number tiles of the section: key and title, limits, field.
@@ -486,8 +621,9 @@ void InvoiceSettingsPage::build()
         {u"inviceMarginLeft"_s, u"inviceMarginLeft"_s, 1, 100, &P::inviceMarginL},
     };
     for (const auto &n : commonNumbers)
-        common->addRow(n.title, fieldNumber(state, n.key, n.minimum, n.maximum, n.field));
-    common->addRow(fieldSwitch(state, u"printInstalmentOnOff"_s,
+        common->addRow(n.title,
+                       fieldNumber(state, refreshers, n.key, n.minimum, n.maximum, n.field));
+    common->addRow(fieldSwitch(state, refreshers, u"printInstalmentOnOff"_s,
                                twoWords(printWord, Tr {u"قیست"_s, u"قسط"_s, u"Instalment"_s}),
                                &P::printInstalmentOnOff));
 
@@ -500,26 +636,27 @@ void InvoiceSettingsPage::build()
     headerLayout->setValue(t.headerTemplate);
     connect(headerLayout, &ChoiceSettingTile::picked, this,
             [this](const QString &n) { m_state.current().headerTemplate = n; });
+    refreshers.append(
+        [this, headerLayout] { showChoice(headerLayout, m_state.current().headerTemplate); });
     // The title in the form's label column, so the list lines up with the fields.
     header->addRow(templateWord, headerLayout);
     header->addRow(buildHeaderImage());
-    header->addRow(Tr {u"قەبارەی نوسینی سەرپەڕەی فاکتۆر"_s, u"فونت سرصفحه جدول"_s,
-                       u"headerfontsize"_s},
-                   fieldNumber(state, u"headerfontSize"_s, 1, 100, &P::headerfontSize));
-    header->addRow(fieldSwitch(state, u"showTimeinDate"_s, u"Show Time"_s, &P::showTimeinDate));
+    header->addRow(
+        Tr {u"قەبارەی نوسینی سەرپەڕەی فاکتۆر"_s, u"فونت سرصفحه جدول"_s, u"headerfontsize"_s},
+        fieldNumber(state, refreshers, u"headerfontSize"_s, 1, 100, &P::headerfontSize));
+    header->addRow(
+        fieldSwitch(state, refreshers, u"showTimeinDate"_s, u"Show Time"_s, &P::showTimeinDate));
     const auto infoTitle = [](InfoPrintNames key) { return printInfoLabel(key).trimmed(); };
-    addEntrySwitches(header, state, u"header_"_s, &P::printInfosHeader, infoTitle);
-    header->addRow(textBox(u"headerText"_s, t.headerText,
-                           [this](const QString &v) { m_state.current().headerText = v; }));
+    addEntrySwitches(header, state, refreshers, u"header_"_s, &P::printInfosHeader, infoTitle);
+    header->addRow(fieldText(state, refreshers, u"headerText"_s, &P::headerText));
 
     QFormLayout *columns = section(column, Tr {u"وردەکاری ستوونی"_s, u"جزئیات ستون"_s,
                                                u"column details"_s});
     columns->addRow(Tr {u"قەبارەی نوسینی خانەکە"_s, u"فونت درون جدول"_s, u"cellFontSize"_s},
-                    fieldNumber(state, u"cellfontSize"_s, 1, 100, &P::cellfontSize));
-    addEntrySwitches(columns, state, u"column_"_s, &P::printColumns,
+                    fieldNumber(state, refreshers, u"cellfontSize"_s, 1, 100, &P::cellfontSize));
+    addEntrySwitches(columns, state, refreshers, u"column_"_s, &P::printColumns,
                      [](ColumnsPrintNames key) { return printColumnTitle(key); });
-    columns->addRow(textBox(u"bodyText"_s, t.bodyText,
-                            [this](const QString &v) { m_state.current().bodyText = v; }));
+    columns->addRow(fieldText(state, refreshers, u"bodyText"_s, &P::bodyText));
 
     QFormLayout *footer = section(column, Tr {u"وردەکارییەکانی ژێرەوە"_s, u"جزئیات پاورقی"_s,
                                               u"footer details"_s});
@@ -529,15 +666,16 @@ void InvoiceSettingsPage::build()
     footerLayout->setValue(t.footerTemplate);
     connect(footerLayout, &ChoiceSettingTile::picked, this,
             [this](const QString &n) { m_state.current().footerTemplate = n; });
+    refreshers.append(
+        [this, footerLayout] { showChoice(footerLayout, m_state.current().footerTemplate); });
     // The title in the form's label column, so the list lines up with the fields.
     footer->addRow(templateWord, footerLayout);
-    footer->addRow(u"footer font Size,"_s,
-                   fieldNumber(state, u"footerfontSize,"_s, 1, 100, &P::footerfontSize));
-    addEntrySwitches(footer, state, u"details_"_s, &P::printInfosDetails, infoTitle);
-    footer->addRow(textBox(u"signtureText"_s, t.signtureText,
-                           [this](const QString &v) { m_state.current().signtureText = v; }));
-    footer->addRow(textBox(u"footerText"_s, t.footerText,
-                           [this](const QString &v) { m_state.current().footerText = v; }));
+    footer->addRow(
+        u"footer font Size,"_s,
+        fieldNumber(state, refreshers, u"footerfontSize,"_s, 1, 100, &P::footerfontSize));
+    addEntrySwitches(footer, state, refreshers, u"details_"_s, &P::printInfosDetails, infoTitle);
+    footer->addRow(fieldText(state, refreshers, u"signtureText"_s, &P::signtureText));
+    footer->addRow(fieldText(state, refreshers, u"footerText"_s, &P::footerText));
 
     auto *saveButton
         = new QPushButton(namedIcon(u"dialog-ok-apply"_s), Tr {u"هەڵگرتن"_s, u"ذخیره"_s, u"Save"_s});

@@ -4,7 +4,7 @@
 // columns printed and the free texts of the current print template, with the firm's name and
 // phone. "Save" and the back arrow store the template and close the screen.
 
-#include "features/feature_pages.h"
+#include "features/feature_page.h"
 #include "features/settings/invoice_settings_state.h"
 
 #include <QWidget>
@@ -18,7 +18,7 @@ namespace kv {
 
 class ItemListSheet;
 
-class InvoiceSettingsPage : public QWidget, public BackHandler
+class InvoiceSettingsPage : public FeaturePage
 {
     Q_OBJECT
 
@@ -27,8 +27,8 @@ public:
 
     InvoiceSettingsState &state() { return m_state; }
     QWidget *control(const QString &name) const;
-    // Shows the current template again (after choosing another one).
-    void refresh();
+    // Shows the current template again (after choosing another one) in the same controls.
+    void refresh() override;
     // Stores the template, then closes the screen when it was stored.
     void save();
     void handleBack() override { save(); }
@@ -55,12 +55,12 @@ Q_SIGNALS:
 
 private:
     void build();
-    void showError(const QString &error);
+    // A failed store in a snack bar, kept as lastError.
+    void reportError(const QString &error);
     QFormLayout *section(QVBoxLayout *column, const QString &title);
     QWidget *buildHeaderImage();
     void finishHeaderImage(const QString &error, const QString &success);
 
-    PageContext m_context;
     // The page scope's, kept across a rebuild of the page.
     InvoiceSettingsState &m_state;
     QScrollArea *m_scroll = nullptr;
@@ -69,6 +69,11 @@ private:
     std::function<std::optional<QString>(QStringList)> m_chooser;
     std::function<std::optional<QString>()> m_headerChooser;
     bool m_headerBusy = false;
+    // What refresh() runs: each control shows the value in force of the template.
+    QList<std::function<void()>> m_refreshers;
+    // The template's blocks and columns the tiles were built for (a template with others is
+    // built again).
+    QStringList m_shape;
 };
 
 } // namespace kv

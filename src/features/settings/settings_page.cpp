@@ -7,7 +7,6 @@
 #include "core/texts.h"
 #include "features/app_state.h"
 #include "features/page_state.h"
-#include "features/page_title.h"
 #include "features/route_extras.h"
 #include "features/routes.h"
 #include "features/tile_button.h"
@@ -95,23 +94,18 @@ QWidget *firmLogoTile(const PageContext &context, bool manager)
 }
 
 SettingsPage::SettingsPage(const PageContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
+    : FeaturePage(context, u"settingsPage"_s, Tr {u"ڕێکخستنەکان"_s, u"تنظیمات"_s, u"Settings"_s},
+                  parent)
     , m_state(pageState<SettingsState>(u"settingsState"_s, context, this, [&] {
         return std::make_unique<SettingsState>(context.scope->read(appSettingsProvider),
-                                               currentUser().appRole);
+                                               currentUserAccess(*context.scope).role);
     }))
 {
-    setObjectName(u"settingsPage"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(
-        routePageTitle(context, Tr {u"ڕێکخستنەکان"_s, u"تنظیمات"_s, u"Settings"_s}, this));
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(u"settingsList"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(m_scroll, 1);
+    setBody(m_scroll);
     build();
 }
 
@@ -327,7 +321,7 @@ void SettingsPage::addChoice(QFormLayout *form, const QString &key, const QStrin
 void SettingsPage::addLogo(QFormLayout *form)
 {
     form->addRow(Tr {u"لوگو"_s, u"لوگو"_s, u"Logo"_s},
-                 firmLogoTile(m_context, m_state.isManager()));
+                 firmLogoTile(context(), m_state.isManager()));
 }
 
 void SettingsPage::addBanner(QFormLayout *form)
@@ -351,7 +345,7 @@ void SettingsPage::addDarkMode(QFormLayout *form)
     dark->setObjectName(u"darkMode"_s);
     dark->setLabel(u"Dark"_s);
     connect(dark, &SwitchSettingTile::toggled, this, [this](bool on) {
-        setDarkMode(*m_context.scope, on);
+        setDarkMode(*context().scope, on);
         finish(u"darkMode"_s, QString());
     });
     m_refreshers.append([this, dark] { dark->setValue(m_state.readBool(u"darkMode"_s, false)); });
@@ -392,7 +386,8 @@ void SettingsPage::addScale(QFormLayout *form)
                 // The theme is applied again, at the stored scale: every open page takes
                 // the new size at once and keeps what it holds.
                 if (error.isEmpty())
-                    m_context.scope->notifier(themeSettingsProvider)
+                    context()
+                        .scope->notifier(themeSettingsProvider)
                         ->update([](ThemeChoice &choice) { ++choice.revision; });
             },
             Qt::QueuedConnection);
@@ -603,20 +598,20 @@ void SettingsPage::openBanner()
     const QPointer<SettingsPage> self(this);
     QCoro::connect(MediaRepository().list({8, u"banner"_s}), this,
                    [self](const ApiResult<QList<MediaFile>> &result) {
-                       if (!self || !apiResultHasNoError(result) || !self->m_context.router)
+                       if (!self || !apiResultHasNoError(result) || !self->context().router)
                            return;
                        UploadRequest upload;
                        upload.kind = MediaFieldname::banner;
                        upload.folder = modelContext().serverAddress + u"/public/media/banner/"_s;
                        for (const MediaFile &file : result.data().value_or(QList<MediaFile>()))
                            upload.images.append(initImagex(0, upload.folder, file.filename));
-                       pushRoute(*self->m_context.router, routes::imagePicker, upload);
+                       pushRoute(*self->context().router, routes::imagePicker, upload);
                    });
 }
 
 void SettingsPage::pickDefaultCustomer()
 {
-    const FeatureServices services = m_context.scope->read(featureServicesProvider);
+    const FeatureServices services = context().scope->read(featureServicesProvider);
     if (!services.pickCustomer)
         return;
     const QPointer<SettingsPage> self(this);

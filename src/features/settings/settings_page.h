@@ -4,7 +4,7 @@
 // each applied the moment it changes.
 
 #include "api/server_settings.h"
-#include "features/feature_pages.h"
+#include "features/feature_page.h"
 #include "features/settings/settings_state.h"
 
 #include <QWidget>
@@ -21,7 +21,7 @@ namespace kv {
 // on the settings and the print settings screens.
 QWidget *firmLogoTile(const PageContext &context, bool manager);
 
-class SettingsPage : public QWidget
+class SettingsPage : public FeaturePage
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ public:
     // The control of a setting by its row or preference key (the object name of the tile).
     QWidget *tile(const QString &key) const;
     // Shows the values in force in every control again.
-    void refresh();
+    void refresh() override;
     QString lastError() const { return m_lastError; }
 
 Q_SIGNALS:
@@ -75,7 +75,6 @@ private:
     void openBanner();
     void pickDefaultCustomer();
 
-    PageContext m_context;
     // The page scope's, kept across a rebuild of the page.
     SettingsState &m_state;
     QScrollArea *m_scroll = nullptr;

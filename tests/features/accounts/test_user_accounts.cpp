@@ -597,7 +597,7 @@ private Q_SLOTS:
         f.router->go(u"/doc"_s);
         auto *page = f.show(new SignUpPage(f.context()));
         ProfileForm *form = page->form();
-        QCOMPARE(form->findChild<QLabel *>(u"title"_s)->text(), u"ثبت نام"_s);
+        QCOMPARE(page->title(), u"ثبت نام"_s);
         form->field(u"full_name"_s)->setText(u"Rahim"_s);
         form->field(u"user_name"_s)->setText(u"09121112233"_s);
         form->field(u"password"_s)->setText(u"rahim-pass"_s);
@@ -682,7 +682,7 @@ private Q_SLOTS:
     }
 
     // A failed load stays on the page with its reason, a way back and "Retry", which loads
-    // again; the form then stands and the waiting bar goes.
+    // again; the form then stands under the same title bar, which takes the form's title.
     void signUpInfoFailedLoadRetries()
     {
         test::FeatureFixture f(servicesFor(AppRoles::ADMIN));
@@ -705,7 +705,9 @@ private Q_SLOTS:
         QTRY_VERIFY(page->form());
         QCOMPARE(calls, 2);
         QVERIFY(!view->isShowingError());
-        QVERIFY(!back->isVisible());
+        QCOMPARE(page->findChildren<QToolButton *>(u"back"_s), QList<QToolButton *> {back});
+        QVERIFY(back->isVisible());
+        QCOMPARE(page->title(), page->form()->state()->title());
     }
 
     void profileListPages()

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -323,6 +324,48 @@ private Q_SLOTS:
         QCOMPARE(f.router->current().name, u"login"_s);
         connectionState().serverReachable.setValue(true);
     }
+
+    // An action goes on when its menu goes (a drawer closed while it asks): the state stays
+    // in the scope until the action ends, and a menu built meanwhile finds it running.
+    void actionOutlivesItsMenu()
+    {
+        connectionState().serverReachable.setValue(false);
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::MANAGER); };
+        services.documentsWaiting = [] { return qint64(0); };
+        test::FeatureFixture f(services, 900);
+        MoreMenuHooks hooks;
+        // The user cancels, once asked.
+        hooks.confirm = [this](QString) -> QCoro::Task<bool> {
+            co_await qCoro(this, &TestMoreMenu::answered);
+            co_return false;
+        };
+        auto *first = f.show(new MoreMenuPage(f.context(), false, hooks));
+        MoreMenuState *state = &first->state();
+        first->activate(MoreEntry::cleanListState);
+        QVERIFY(state->running());
+        delete first;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+
+        auto *again = f.show(new MoreMenuPage(f.context(), false));
+        QCOMPARE(&again->state(), state);
+        QVERIFY(again->state().running());
+        Q_EMIT answered();
+        QTRY_VERIFY(!again->state().running());
+        // The menu acts again, with the hooks the state was made with.
+        QSignalSpy finished(again, &MoreMenuPage::actionFinished);
+        again->activate(MoreEntry::cleanListState);
+        QVERIFY(again->state().running());
+        Q_EMIT answered();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(again->lastMessage().isEmpty());
+        connectionState().serverReachable.setValue(true);
+    }
+
+Q_SIGNALS:
+    // The user's answer to the question an action asks.
+    void answered();
 
 private:
     static AppSettings reread(const QTemporaryDir &dir) { return loadPreferencesSafely(dir.path()); }

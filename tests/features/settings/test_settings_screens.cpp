@@ -501,12 +501,17 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<MenuTile *>(page->control(u"printername"_s))->options().disabled);
         QVERIFY(!page->state().setPrinter(u"x"_s));
 
-        const QPointer<QWidget> shownBefore(chosen);
+        // The same controls show the other template's values.
+        auto *rowHeight = qobject_cast<NumberSettingTile *>(page->control(u"rowheight"_s));
+        auto *headerBox = qobject_cast<QPlainTextEdit *>(page->control(u"headerText"_s));
+        headerBox->setPlainText(u"only in the first"_s);
         pick(chosen, u"Template 2"_s);
-        QTRY_VERIFY(!shownBefore); // the page shows the other template's values
-        QTRY_COMPARE(qobject_cast<ChoiceSettingTile *>(page->control(u"printDefault"_s))->value(),
-                     u"Template 2"_s);
-        QCOMPARE(currentPrintTemplateIndex(), 1);
+        QTRY_COMPARE(currentPrintTemplateIndex(), 1);
+        QTRY_COMPARE(headerBox->toPlainText(), currentPrintTemplate().headerText);
+        QCOMPARE(page->control(u"printDefault"_s), chosen);
+        QCOMPARE(chosen->value(), u"Template 2"_s);
+        QCOMPARE(page->control(u"rowheight"_s), rowHeight);
+        QCOMPARE(rowHeight->value(), currentPrintTemplate().rowheight);
         // Edits change the record in memory at once.
         auto *header = qobject_cast<QPlainTextEdit *>(page->control(u"headerText"_s));
         header->setFocus();
@@ -520,9 +525,12 @@ private Q_SLOTS:
         pick(size, u"roll57"_s);
         QCOMPARE(currentPrintTemplate().pageSize, PrintPageSize::roll57);
         QCOMPARE(currentPrintTemplate().pageFormat, pageFormatOf(PrintPageSize::roll57));
-        // The page shows the new size's values; the keyboard stays on the size list.
-        QTRY_VERIFY(!sizeShown);
-        QVERIFY(qobject_cast<ChoiceSettingTile *>(page->control(u"pageSize"_s))->list()->hasFocus());
+        // The page shows the new size's values in the same controls; the keyboard stays on
+        // the size list.
+        QCoreApplication::processEvents();
+        QCOMPARE(page->control(u"pageSize"_s), sizeShown.data());
+        QVERIFY(size->list()->hasFocus());
+        QCOMPARE(size->value(), u"roll57"_s);
 
         QSignalSpy saved(page, &InvoiceSettingsPage::saveFinished);
         page->handleBack();

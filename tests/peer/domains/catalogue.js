@@ -10,6 +10,7 @@
 //   C.touch: N                    give N products (the lowest ids) a new, distinct updateDate
 //   C.updateDates: {id: iso}      set the updateDate of the products named
 //   C.remove: [ids]               drop products without a trace (the completeness check)
+//   C.put: [products]             store the products as given (replacing those of their ids)
 //   C.groups: N                   add generated product groups until there are N
 
 const { GraphQLError } = require('graphql');
@@ -224,6 +225,13 @@ function command(cmd, store) {
       id += 1;
       store.productGroups.push({ id, name: `Group ${id}`, itemsCount: 0, info: { color: 4294967295 } });
     }
+  }
+  for (const given of c.put || []) {
+    const p = { ...given };
+    const previous = store.products.findIndex((r) => r.id === p.id);
+    if (previous >= 0) store.products[previous] = p;
+    else store.products.push(p);
+    store.productIndex.set(p.id, p);
   }
   for (const id of c.remove || []) {
     store.products = store.products.filter((p) => p.id !== id);
