@@ -14,6 +14,7 @@
 #include "features/accounts/accounts_routes.h"
 #include "features/cheques/cheques_routes.h"
 #include "features/customers/customer_picker.h"
+#include "features/customers/customer_list_screen.h"
 #include "features/customers/customers_routes.h"
 #include "features/events/events_routes.h"
 #include "features/finance/finance_routes.h"
@@ -24,6 +25,7 @@
 #include "features/more/more_routes.h"
 #include "features/notification/notification_routes.h"
 #include "features/products/category_picker.h"
+#include "features/products/product_list_page.h"
 #include "features/products/products_routes.h"
 #include "features/routes.h"
 #include "features/reports/reports_routes.h"
@@ -155,7 +157,7 @@ QList<RouteDef> appRouteTable()
 HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
-    return {homePanesOf({historyPanes()}), &morePane};
+    return {homePanesOf({historyPanes(), productPanes(), customerPanes()}), &morePane};
 }
 
 QHash<QString, PageBuilder> appPages()

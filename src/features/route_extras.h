@@ -22,7 +22,7 @@ namespace kv {
 struct PrintRequest
 {
     PrintPageSize pageSize = defaultPrintPageSize;
-    TransType kind = TransType::NON;
+    TransTypePrint kind = TransTypePrint::order; // the printable kind the preview offers
     std::function<void(QPagedPaintDevice *device)> paint;
 };
 

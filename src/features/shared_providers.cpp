@@ -48,6 +48,8 @@ const ChangeNotifierProvider<FilterHolder<CustomerListFilter>> customerFilterPro
     u"customerFilterProvider"_s);
 const ChangeNotifierProvider<FilterHolder<TrackingFilter>> trackingFilterProvider(
     u"trackingFilterProvider"_s);
+const ChangeNotifierProvider<FilterHolder<CardexFilter>> cardexFilterProvider(
+    u"cardexFilterProvider"_s);
 
 const ChangeNotifierProvider<SmsSettingsHolder> smsSettingsProvider(u"smsSettingsProvider"_s);
 

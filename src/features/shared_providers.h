@@ -15,6 +15,7 @@
 #include "models/chat.h"
 #include "models/cheque.h"
 #include "models/inout.h"
+#include "models/field_filters.h"
 #include "models/list_filters.h"
 #include "models/person_account.h"
 #include "platform/state/future_provider.h"
@@ -55,6 +56,8 @@ extern const ChangeNotifierProvider<FilterHolder<ProductListFilter>> productFilt
 extern const ChangeNotifierProvider<FilterHolder<CustomerListFilter>> customerFilterProvider;
 // The person whose tracks the tracking map shows; the screen that opens the map sets it.
 extern const ChangeNotifierProvider<FilterHolder<TrackingFilter>> trackingFilterProvider;
+// The product whose stock history the stock-history report shows; the product grid sets it.
+extern const ChangeNotifierProvider<FilterHolder<CardexFilter>> cardexFilterProvider;
 
 // What the bulk message screen sends and how, with the counts of the run in progress.
 using SmsSettingsHolder = FilterHolder<SmsSettings>;

@@ -75,6 +75,10 @@ struct CustomerListFilter
     int counting = 0;
     QMap<qint64, Customer> selected;
     bool selectionMode = false;
+    // The shared customer list shows exactly `selected` instead of asking the repository.
+    bool showChosenOnly = false;
+    // The rows the shared customer list showed after its last page that came back.
+    int loadedCount = 0;
     int page = 1;
     qint64 take = 1000;
     bool refreshFromServer = false;

@@ -107,7 +107,9 @@ void ButtonRow::refresh()
         label->setVisible(labelShown(i, width));
         const bool selected = m_entries.at(i).selected;
         label->setFont(fontOfSize(15, selected ? 700 : 400));
-        label->setStyleSheet(selected ? u"color:palette(highlight);"_s : u"color:palette(dark);"_s);
+        // The muted "dark" role reads at 2.5:1 on the window; the text role keeps 4.5:1.
+        label->setStyleSheet(selected ? u"color:palette(highlight);"_s
+                                      : u"color:palette(window-text);"_s);
     }
 }
 

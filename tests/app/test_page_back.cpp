@@ -99,9 +99,14 @@ private Q_SLOTS:
         MainWindow window(router.get(), f.scope.get(), appPages());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The routes whose page needs the value it is opened with.
         const QHash<QString, QVariant> extras = {
             {u"notificationPage"_s, QVariant::fromValue(ReceivedAction {})},
             {u"imagePicker"_s, QVariant::fromValue(UploadRequest {})},
+            {u"catalog"_s, QVariant::fromValue(QList<Product> {})},
+            {u"barcode"_s, QVariant::fromValue(QList<Product> {})},
+            {u"productDetail"_s, QVariant::fromValue(Product {})},
+            {u"productForm"_s, QVariant::fromValue(Product {})},
         };
         int built = 0;
         int refused = 0;

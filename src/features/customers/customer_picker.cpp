@@ -42,6 +42,13 @@ CustomerListNotifier::CustomerListNotifier(CustomerListFilter filter, CustomerRe
     this->filter() = std::move(filter);
 }
 
+CustomerListNotifier::CustomerListNotifier(CustomerListFilter *shared,
+                                           CustomerRepository repository, QObject *parent)
+    : PickerNotifierBase(customerCalls(std::move(repository)), shared)
+{
+    setParent(parent);
+}
+
 bool CustomerListNotifier::searchesLoaded() const
 {
     return currentWorkMode() == WorkMode::Online;

@@ -20,6 +20,9 @@ public:
     explicit CustomerListNotifier(CustomerListFilter filter = CustomerListFilter(),
                                   CustomerRepository repository = CustomerRepository(),
                                   QObject *parent = nullptr);
+    // Over a filter that another owner keeps; it must outlive the notifier.
+    CustomerListNotifier(CustomerListFilter *shared, CustomerRepository repository,
+                         QObject *parent = nullptr);
 
 protected:
     // Only in Online mode: in the other modes the repository searches the local copy itself.

@@ -1,5 +1,6 @@
 #include "features/customers/customers_routes.h"
 
+#include "features/customers/customer_form.h"
 #include "features/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -15,6 +16,12 @@ RouteScreen customerPage(const std::optional<Customer> &customer)
     if (customer)
         arguments.insert(u"customerId"_s, customer->id);
     return opens(u"CustomerPage"_s, arguments);
+}
+
+QWidget *customerPageOf(const PageContext &context, const std::optional<Customer> &customer)
+{
+    return new CustomerPage(context, customer ? std::optional(customer->id) : std::nullopt, false,
+                            context.parent);
 }
 
 } // namespace
@@ -35,6 +42,7 @@ RouteDeclarations customerRoutes()
             .expected = u"Customer"_s,
             .screen
             = [](const std::optional<Customer> &customer, bool) { return customerPage(customer); },
+            .page = &customerPageOf,
         }),
         declareRoute<std::optional<Customer>>({
             .route = routes::customerForm,
@@ -45,6 +53,7 @@ RouteDeclarations customerRoutes()
             .expected = u"Customer"_s,
             .screen
             = [](const std::optional<Customer> &customer, bool) { return customerPage(customer); },
+            .page = &customerPageOf,
         }),
         declareRoute<QList<Customer>>({
             .route = routes::sms,

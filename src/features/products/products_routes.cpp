@@ -4,6 +4,8 @@
 #include "features/products/category_picker.h"
 #include "features/products/product_compact_form.h"
 #include "features/products/product_form.h"
+#include "features/products/barcode_labels_page.h"
+#include "features/products/product_detail_page.h"
 #include "features/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -46,6 +48,9 @@ RouteDeclarations productRoutes()
                     return opens(u"CatalogPage"_s,
                                  {{u"products"_s, QVariant::fromValue(products)}});
                 },
+            .page = [](const PageContext &c, const QList<Product> &products) -> QWidget * {
+                return new CatalogPage(c, products);
+            },
         }),
         declareRoute<QList<Product>>({
             .route = routes::barcode,
@@ -59,6 +64,10 @@ RouteDeclarations productRoutes()
                     return opens(u"BarcodeLabelsPage"_s,
                                  {{u"products"_s, QVariant::fromValue(products)}});
                 },
+            // The page keeps its own copy of the list.
+            .page = [](const PageContext &c, const QList<Product> &products) -> QWidget * {
+                return new BarcodeLabelsPage(c, products);
+            },
         }),
         declareRoute<Product>({
             .route = routes::productDetail,
@@ -68,6 +77,9 @@ RouteDeclarations productRoutes()
                 },
             .expected = u"Product"_s,
             .screen = [](const Product &product, bool) { return productDetail(product); },
+            .page = [](const PageContext &c, const Product &product) -> QWidget * {
+                return new ProductDetailPage(c, product);
+            },
         }),
         // Without the right to edit products the route shows the product's details, and then it
         // needs the product.
@@ -91,10 +103,9 @@ RouteDeclarations productRoutes()
                                  arguments);
                 },
             .page = [](const PageContext &c, const std::optional<Product> &product) -> QWidget * {
-                // Without the right to edit, the product's details (their page is still to
-                // come: the pending page stands for it).
-                if (!hasAccess(TransType::Product, Act::FULL))
-                    return nullptr;
+                // Without the right to edit, the product's details.
+                if (!currentUserAccess(*c.scope).holds(TransType::Product, Act::FULL))
+                    return product ? new ProductDetailPage(c, *product) : nullptr;
                 const std::optional<qint64> id
                     = product ? std::optional<qint64>(product->id) : std::nullopt;
                 if constexpr (compactProductFormBuild)

@@ -80,6 +80,8 @@ const typeDefs = /* GraphQL */ `
     visitorPercent: Float, taxPercent: Float, visitorGroupRef: Int, models: [String!],
     link: String, pin: Boolean, specs: JSON, units: [ProductUnitInput!]
   }
+  input ProductUpdateToolsDto { action: Int!, value: Float!, data: Float!, items: [Int!]! }
+  type ProductUpdateToolsResult { res: Boolean }
   input UpdateProductDto {
     id: Int!, name: String!, subTitle: String, price: Float, priceBack: Float,
     priceWholesale: Float, orderPointFlag: Boolean, expireDate: DateTime2, rank: Int,
@@ -131,6 +133,7 @@ const typeDefs = /* GraphQL */ `
     ProductCreate(newProductData: CreateProductDto!): Product
     ProductUpdate(updateProductData: UpdateProductDto!): Product
     ProductRemove(id: Int!): Product
+    ProductUpdateTools(productUpdate: ProductUpdateToolsDto!): ProductUpdateToolsResult
     ProductGroupCreate(newProductGroupData: ProductGroupDto!): ProductGroup
     ProductGroupUpdate(updateProductGroupData: ProductGroupDto!): ProductGroup
     ProductGroupRemove(id: Int!): ProductGroup
@@ -365,6 +368,25 @@ function resolvers(store) {
       store.products[store.products.indexOf(previous)] = p;
       store.productIndex.set(p.id, p);
       return withUnits(p);
+    },
+    // Many products at once: action 1 sets the visitors' share, action 2 raises the sale price
+    // (and the first unit's) by `value` percent, rounded to a multiple of `data` when above 0.
+    ProductUpdateTools: ({ productUpdate }) => {
+      const { action, value, data, items } = productUpdate;
+      if (!items.length || (action !== 1 && action !== 2)) throw new GraphQLError('Data Required');
+      const round = (n) => (data > 0 ? Math.round(n / data) * data : n);
+      for (const id of items) {
+        const previous = byId(store.products, id, 'product');
+        const change = action === 1
+          ? { visitorPercent: value }
+          : { price: round(previous.price * (1 + value / 100)) };
+        if (action === 2 && previous.units && previous.units.length)
+          change.units = previous.units.map((u, i) => (i === 0 ? { ...u, salePrice: change.price } : u));
+        const p = storedProduct(change, previous.id, previous);
+        store.products[store.products.indexOf(previous)] = p;
+        store.productIndex.set(p.id, p);
+      }
+      return { res: true };
     },
     ProductRemove: ({ id }) => {
       const p = removeFrom('products', id, 'product');

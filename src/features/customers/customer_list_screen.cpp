@@ -1,0 +1,480 @@
+#include "features/customers/customer_list_screen.h"
+
+#include "core/app_settings.h"
+#include "core/app_settings_providers.h"
+#include "features/customers/customer_data.h"
+#include "features/customers/customer_grid.h"
+#include "features/customers/customer_rules.h"
+#include "features/customers/customer_selection.h"
+#include "features/route_declaration.h"
+#include "features/routes.h"
+#include "features/session_data.h"
+#include "widgets/async_value_view.h"
+#include "widgets/icons.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+ListViewMode nextCustomerListView(ListViewMode mode)
+{
+    switch (mode) {
+    case ListViewMode::ITEM:
+    case ListViewMode::TILE:
+        return ListViewMode::TILE2;
+    case ListViewMode::TILE2:
+        return ListViewMode::TILE1;
+    case ListViewMode::TILE1:
+        return ListViewMode::TABLE;
+    case ListViewMode::TABLE:
+        break;
+    }
+    return ListViewMode::ITEM;
+}
+
+CustomerCardModel::CustomerCardModel(CustomerSelectorNotifier *list, bool selectionMode,
+                                     bool administrator, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_list(list)
+    , m_selection(selectionMode)
+    , m_administrator(administrator)
+{
+    const auto update = [this] {
+        beginResetModel();
+        m_rows = m_list ? m_list->state().items : QList<Customer>();
+        endResetModel();
+    };
+    connect(list, &NotifierBase::changed, this, update);
+    update();
+}
+
+int CustomerCardModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+Customer CustomerCardModel::customerAt(int row) const
+{
+    return m_rows.value(row);
+}
+
+QVariant CustomerCardModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Customer &c = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return c.name;
+    case CustomerRole:
+        return QVariant::fromValue(c);
+    case RemainRole:
+        return c.account.remain;
+    case DayRole: {
+        const CustomerListFilter *filter = m_list ? &m_list->filter() : nullptr;
+        return customerDayText(c, m_selection, filter && filter->lastVisit,
+                               DateTime::currentDateTime());
+    }
+    case Qt::CheckStateRole:
+        if (!m_selection || !m_list)
+            return {};
+        return customerCardTicked(c, m_administrator, m_list->filter().selected) ? Qt::Checked
+                                                                                 : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags CustomerCardModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractListModel::flags(index);
+    if (m_selection)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool CustomerCardModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !m_selection || !index.isValid())
+        return false;
+    Q_EMIT choiceChanged(m_rows.at(index.row()), value.toInt() == Qt::Checked);
+    return true;
+}
+
+void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString name = opt.text;
+    opt.text.clear();
+    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+    const double remain = index.data(CustomerCardModel::RemainRole).toDouble();
+    const BalanceClass kind = balanceClassOf(remain);
+    const QPalette &pal = opt.palette;
+    const QColor tone = kind == BalanceClass::debtor ? QColor(0xB3, 0x26, 0x1E)
+        : kind == BalanceClass::creditor             ? pal.color(QPalette::Link)
+                                                     : pal.color(QPalette::PlaceholderText);
+    const bool selected = opt.state & QStyle::State_Selected;
+    const QColor text = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+    QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget)
+                  .adjusted(8, 6, -8, -6);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool rtl = opt.direction == Qt::RightToLeft;
+    // The dot in the balance colour, then the name in bold.
+    const int dot = 8;
+    const QRect dotRect(rtl ? r.right() - dot : r.left(), r.top() + 6, dot, dot);
+    painter->setBrush(tone);
+    painter->setPen(Qt::NoPen);
+    painter->drawEllipse(dotRect);
+    QFont bold = opt.font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->setPen(text);
+    const QRect nameRect = r.adjusted(rtl ? 0 : dot + 6, 0, rtl ? -(dot + 6) : 0, -r.height() / 2);
+    painter->drawText(nameRect, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                      QFontMetrics(bold).elidedText(name, Qt::ElideRight, nameRect.width()));
+    // The amount on the leading side, the class chip on the trailing side.
+    painter->setFont(opt.font);
+    const QRect lower = r.adjusted(0, r.height() / 2, 0, 0);
+    painter->setPen(selected ? text : tone);
+    painter->drawText(lower, Qt::AlignLeading | Qt::AlignVCenter, balanceAmountText(remain));
+    const QString chip = balanceClassText(kind);
+    const QString day = index.data(CustomerCardModel::DayRole).toString();
+    const QString trailing = day.isEmpty() ? chip : chip + u"   "_s + day;
+    painter->drawText(lower, Qt::AlignTrailing | Qt::AlignVCenter, trailing);
+    // A thin line between two cards.
+    painter->setPen(pal.color(QPalette::Mid));
+    painter->drawLine(opt.rect.bottomLeft() + QPoint(8, 0), opt.rect.bottomRight() - QPoint(8, 0));
+    painter->restore();
+}
+
+QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 300,
+                 option.fontMetrics.height() * 2 + 28);
+}
+
+namespace {
+
+bool isAdministrator(AppRoles role)
+{
+    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
+}
+
+constexpr int pageSize = 20;
+constexpr int maxRetries = 3;
+
+} // namespace
+
+CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectionMode,
+                                       QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_selection(selectionMode)
+{
+    setObjectName(u"customerListScreen"_s);
+    ProviderContainer &scope = *context.scope;
+    m_customers = scope.notifier(customerSelectorProvider);
+    const std::shared_ptr<AppSettings> settings = scope.read(appSettingsProvider);
+    m_view = ListViewMode(qBound(0, settingValues().customerListView, 4));
+    const UserAccess access = currentUserAccess(scope);
+    const bool administrator = isAdministrator(access.role);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(this);
+    outer->addWidget(m_views);
+    m_cards = new QWidget(m_views);
+    m_views->addWidget(m_cards);
+    auto *layout = new QVBoxLayout(m_cards);
+    auto *header = new QHBoxLayout;
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(u"customerSearch"_s);
+    m_search->setPlaceholderText(Tr {u"گەڕان"_s, u"جستجو"_s, u"Search"_s});
+    m_search->setClearButtonEnabled(true);
+    m_search->setText(m_customers->filter().contain);
+    connect(m_search, &QLineEdit::textEdited, this, &CustomerListScreen::searchChanged);
+    connect(m_search, &QLineEdit::returnPressed, this, &CustomerListScreen::searchSubmitted);
+    header->addWidget(m_search, 1);
+    const auto addButton = [&](const QString &key, const QString &text, const QString &icon) {
+        auto *b = new QPushButton(namedIcon(icon), text, this);
+        b->setObjectName(u"customerList_"_s + key);
+        header->addWidget(b);
+        m_buttons.insert(key, b);
+        return b;
+    };
+    connect(addButton(u"filters"_s, Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s},
+                      u"view-filter"_s),
+            &QPushButton::clicked, this, [this] { openFilters(); });
+    if (!m_selection)
+        connect(addButton(u"add"_s, Tr {u"زیادکردن"_s, u"اضافه"_s, u"Add"_s}, u"list-add"_s),
+                &QPushButton::clicked, this, &CustomerListScreen::addCustomer);
+    if (m_selection) {
+        auto *count = addButton(u"count"_s, QString::number(m_customers->filter().selected.size()),
+                                u"checkmark"_s);
+        connect(count, &QPushButton::clicked, this, [this] {
+            toggleShowChosenOnly(m_customers->filter());
+            reload(false);
+        });
+        if (administrator) {
+            connect(addButton(u"selectAll"_s, Tr {u"هەڵبژاردن"_s, u"انتخاب"_s, u"Select"_s},
+                              u"checkmark"_s),
+                    &QPushButton::clicked, this, [this] {
+                        chooseAllLoadedCustomers(m_customers->filter(), m_customers->state().items);
+                        reload(false);
+                    });
+            connect(addButton(u"clearAll"_s, Tr {u"هەڵبژاردن"_s, u"انتخاب"_s, u"Select"_s},
+                              u"edit-clear"_s),
+                    &QPushButton::clicked, this, [this] {
+                        clearChosenCustomers(m_customers->filter());
+                        reload(false);
+                    });
+        }
+    } else {
+        connect(addButton(u"view"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-details"_s),
+                &QPushButton::clicked, this, &CustomerListScreen::switchView);
+    }
+    layout->addLayout(header);
+
+    m_list = new QListView(this);
+    m_list->setObjectName(u"customerCards"_s);
+    m_list->setUniformItemSizes(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_model = new CustomerCardModel(m_customers, m_selection, administrator, m_list);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new CustomerCardDelegate(m_list));
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
+        openCustomer(m_model->customerAt(index.row()));
+    });
+    connect(m_model, &CustomerCardModel::choiceChanged, this,
+            [this, administrator](const Customer &customer, bool chosen) {
+                CustomerChoiceSteps steps;
+                steps.administrator = administrator;
+                steps.rebuild = [list = QPointer<QListView>(m_list)] {
+                    if (list)
+                        list->viewport()->update();
+                };
+                steps.reload = [self = QPointer<CustomerListScreen>(this)] {
+                    if (self)
+                        self->reload(false);
+                };
+                toggleCustomerChoice(m_customers->filter(), customer, chosen, steps);
+                if (QPushButton *count = m_buttons.value(u"count"_s))
+                    count->setText(QString::number(m_customers->filter().selected.size()));
+            });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_list->verticalScrollBar()->maximum() - 4)
+            fetchNext();
+    });
+    layout->addWidget(m_list, 1);
+    m_end = new QLabel(Tr {u"هیچ شتێکیتر نەدۆزرایەوە!"_s, u"موارد بیشتر وجود ندارد!"_s,
+                           u"No More Items Found!"_s},
+                       this);
+    m_end->setObjectName(u"customerListEnd"_s);
+    m_end->setAlignment(Qt::AlignCenter);
+    m_end->hide();
+    layout->addWidget(m_end);
+    m_error = new LoadErrorPanel(this);
+    m_error->setObjectName(u"customerListError"_s);
+    connect(m_error, &LoadErrorPanel::retryRequested, this, [this] {
+        m_retries = 0;
+        reload();
+    });
+    layout->addWidget(m_error);
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(4000);
+    connect(m_retry, &QTimer::timeout, this, [this] { reload(); });
+    connect(m_customers, &NotifierBase::changed, this, &CustomerListScreen::showState);
+
+    // A customer saved or removed anywhere shows here.
+    scope.listen(customerResultProvider, this, [this](const auto &, const ApiResult<Customer> &r) {
+        const ActionType kind = r.actionType;
+        if (kind == ActionType::ADD || kind == ActionType::EDIT || kind == ActionType::DEL
+            || kind == ActionType::UPDATE)
+            reload(false);
+    });
+    // The local copy that Both mode lists from has new rows.
+    connect(&customerCacheStored(), &NotifierBase::changed, this, [this] {
+        if (m_customers && m_customers->filter().contain.isEmpty())
+            reload(false);
+    });
+    setFocusProxy(m_search);
+    showView();
+    reload(false);
+}
+
+void CustomerListScreen::showView()
+{
+    if (m_view != ListViewMode::TABLE || m_selection) {
+        m_views->setCurrentWidget(m_cards);
+        setFocusProxy(m_search);
+        return;
+    }
+    if (!m_grid) {
+        CustomerGridOptions options;
+        options.onSwitchView = [this] { switchView(); };
+        options.openFilters = [this]() -> QCoro::Task<bool> {
+            QPointer<CustomerListScreen> self(this);
+            const bool applied = co_await showCustomerFilterDialog(m_context, &m_panel, this);
+            co_return self && applied;
+        };
+        m_grid = new CustomerGridScreen(m_context, std::move(options), m_views);
+        m_views->addWidget(m_grid);
+    }
+    m_views->setCurrentWidget(m_grid);
+    setFocusProxy(m_grid);
+}
+
+QPushButton *CustomerListScreen::button(const QString &key) const
+{
+    return m_buttons.value(key);
+}
+
+void CustomerListScreen::searchChanged(const QString &text)
+{
+    CustomerListFilter &f = m_customers->filter();
+    if (!m_selection)
+        resetCustomerListFilter(f);
+    f.categoryId = 0;
+    f.contain = text;
+    f.page = 1;
+    reload(false);
+}
+
+void CustomerListScreen::searchSubmitted()
+{
+    CustomerListFilter &f = m_customers->filter();
+    if (!m_selection)
+        resetCustomerListFilter(f);
+    f.contain = m_search->text();
+    f.page = 1;
+    reload(true);
+}
+
+void CustomerListScreen::reload(bool askServer)
+{
+    if (!m_customers)
+        return;
+    m_retry->stop();
+    if (askServer)
+        m_customers->filter().refreshFromServer = true;
+    m_fetching = true;
+    QPointer<CustomerListScreen> self(this);
+    QCoro::connect(m_customers->fetchPage(1, pageSize), this, [self] {
+        if (self) {
+            self->m_fetching = false;
+            self->showState();
+        }
+    });
+}
+
+void CustomerListScreen::fetchNext()
+{
+    if (m_fetching || !m_customers || !m_customers->state().nextPageKey
+        || !m_customers->state().error.isEmpty())
+        return;
+    m_fetching = true;
+    QPointer<CustomerListScreen> self(this);
+    QCoro::connect(m_customers->fetchPage(*m_customers->state().nextPageKey, pageSize), this,
+                   [self] {
+                       if (self) {
+                           self->m_fetching = false;
+                           self->showState();
+                       }
+                   });
+}
+
+void CustomerListScreen::showState()
+{
+    if (!m_customers)
+        return;
+    const auto &s = m_customers->state();
+    m_error->setError(s.error);
+    const bool ended = !s.nextPageKey && s.error.isEmpty();
+    m_end->setVisible(ended && !m_fetching);
+    if (QPushButton *count = m_buttons.value(u"count"_s))
+        count->setText(QString::number(m_customers->filter().selected.size()));
+    // After an error only, and a few times: an empty or ended list is an answer.
+    if (!s.error.isEmpty() && !m_fetching && m_retries < maxRetries && !m_retry->isActive()) {
+        ++m_retries;
+        m_retry->start();
+    } else if (s.error.isEmpty() && !m_fetching) {
+        m_retries = 0;
+    }
+}
+
+void CustomerListScreen::switchView()
+{
+    m_view = nextCustomerListView(m_view);
+    if (const std::shared_ptr<AppSettings> settings = m_context.scope->read(appSettingsProvider))
+        settings->setCustomerListView(int(m_view));
+    else
+        settingValues().customerListView = int(m_view);
+    const bool toCards = m_views->currentWidget() != m_cards && m_view != ListViewMode::TABLE;
+    showView();
+    if (toCards) {
+        reload(false);
+        m_search->setFocus();
+    }
+}
+
+QCoro::Task<void> CustomerListScreen::openFilters()
+{
+    QPointer<CustomerListScreen> self(this);
+    const bool applied = co_await showCustomerFilterDialog(m_context, &m_panel, this);
+    if (!self || !applied)
+        co_return;
+    reload(true);
+}
+
+void CustomerListScreen::addCustomer()
+{
+    const UserAccess access = currentUserAccess(*m_context.scope);
+    if (!isAdministrator(access.role)
+        && !(access.hasAccess && access.hasAccess(TransType::Customer, Act::Create)))
+        return;
+    if (m_context.router)
+        pushRoute(*m_context.router, routes::customerForm, std::optional<Customer>());
+}
+
+void CustomerListScreen::openCustomer(const Customer &customer)
+{
+    if (customer.id == 0 || !m_context.router)
+        return;
+    pushRoute(*m_context.router, routes::customerDetail, std::optional(customer));
+}
+
+namespace {
+
+QWidget *customerPane(const PageContext &context)
+{
+    return new CustomerListScreen(context, false, context.parent);
+}
+
+} // namespace
+
+HomePaneDeclarations customerPanes()
+{
+    return {{u"account"_s, &customerPane}};
+}
+
+} // namespace kv

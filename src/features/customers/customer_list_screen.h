@@ -1,0 +1,126 @@
+#pragma once
+
+// The customer list of the home page's accounts pane (and, in selection mode, of the bulk
+// message and visitor assignment screens): a search field and commands over the shared
+// customer list as cards, page by page.
+
+#include "features/customers/customer_data.h"
+#include "features/customers/customer_filter_panel.h"
+#include "features/feature_pages.h"
+#include "features/home_panes.h"
+#include "models/enums.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QPushButton;
+class QTimer;
+
+namespace kv {
+
+class CustomerSelectorNotifier;
+class CustomerGridScreen;
+class LoadErrorPanel;
+
+// The view after `mode`: ITEM, TILE2, TILE1, TABLE, then ITEM again (TILE is never chosen).
+ListViewMode nextCustomerListView(ListViewMode mode);
+
+// The cards of the shared customer list.
+class CustomerCardModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Roles { CustomerRole = Qt::UserRole, RemainRole, DayRole };
+
+    CustomerCardModel(CustomerSelectorNotifier *list, bool selectionMode, bool administrator,
+                      QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Customer customerAt(int row) const;
+
+Q_SIGNALS:
+    void choiceChanged(const kv::Customer &customer, bool chosen);
+
+private:
+    QPointer<CustomerSelectorNotifier> m_list;
+    QList<Customer> m_rows;
+    bool m_selection;
+    bool m_administrator;
+};
+
+// A card: the name, the balance amount and its class chip; in selection mode the day chip.
+class CustomerCardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+class CustomerListScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CustomerListScreen(const PageContext &context, bool selectionMode, QWidget *parent = nullptr);
+
+    QLineEdit *searchField() const { return m_search; }
+    QListView *list() const { return m_list; }
+    QPushButton *button(const QString &key) const;
+    QLabel *endLabel() const { return m_end; }
+    LoadErrorPanel *errorPanel() const { return m_error; }
+    ListViewMode viewMode() const { return m_view; }
+    CustomerFilterPanelState &filterPanel() { return m_panel; }
+    CustomerSelectorNotifier *customers() const { return m_customers; }
+    // The table view's grid; made when the table is first shown.
+    CustomerGridScreen *gridScreen() const { return m_grid; }
+
+    // Search typed: the list again from its first page (the loaded rows may answer).
+    void searchChanged(const QString &text);
+    // Search submitted: the same, asking the repository again.
+    void searchSubmitted();
+    void reload(bool askServer = true);
+    void switchView();
+    QCoro::Task<void> openFilters();
+    void addCustomer();
+    void openCustomer(const Customer &customer);
+
+private:
+    void showState();
+    void fetchNext();
+    void showView();
+
+    PageContext m_context;
+    bool m_selection;
+    ListViewMode m_view = ListViewMode::TABLE;
+    CustomerFilterPanelState m_panel;
+    QPointer<CustomerSelectorNotifier> m_customers;
+    QLineEdit *m_search = nullptr;
+    QListView *m_list = nullptr;
+    CustomerCardModel *m_model = nullptr;
+    QLabel *m_end = nullptr;
+    LoadErrorPanel *m_error = nullptr;
+    QHash<QString, QPushButton *> m_buttons;
+    QTimer *m_retry = nullptr;
+    QStackedWidget *m_views = nullptr;
+    QWidget *m_cards = nullptr;
+    CustomerGridScreen *m_grid = nullptr;
+    int m_retries = 0;
+    bool m_fetching = false;
+};
+
+HomePaneDeclarations customerPanes();
+
+} // namespace kv

@@ -1,0 +1,101 @@
+#include "features/grid_screen.h"
+
+#include "api/error_decoding.h"
+#include "core/app_settings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+GridStateStore settingsGridStore(std::shared_ptr<AppSettings> settings)
+{
+    GridStateStore store;
+    store.read = [settings](const QString &key) -> std::optional<QJsonObject> {
+        if (!settings)
+            return QJsonObject();
+        return settings->readJsonSetting(key);
+    };
+    store.write = [settings](const QString &key, const QJsonObject &value) {
+        if (settings)
+            settings->writeJsonSetting(key, value);
+    };
+    return store;
+}
+
+GridScreenController::GridScreenController(DataGrid *grid, GridScreenOptions options,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_grid(grid)
+    , m_options(std::move(options))
+{
+    if (m_grid && !m_options.layoutKey.isEmpty() && m_options.store.read) {
+        restoreGridColumnState(*m_grid, m_options.store, m_options.layoutKey);
+        m_saver = new GridLayoutSaver(m_grid, m_options.store, m_options.layoutKey,
+                                      m_options.layoutSaveMs);
+        m_saver->setParent(this);
+    }
+    m_refresh.setInterval(qMax(1, m_options.refreshMs));
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        if (m_refreshCall && !m_loading && m_grid)
+            m_refreshCall();
+    });
+    connect(&m_commands, &NotifierBase::changed, this, &GridScreenController::onCommand);
+}
+
+GridScreenController::~GridScreenController()
+{
+    // Nothing fires into a screen that is going.
+    m_refresh.stop();
+    if (m_saver)
+        const_cast<QTimer &>(m_saver->timer()).stop();
+}
+
+void GridScreenController::setRefresh(std::function<void()> refresh)
+{
+    m_refreshCall = std::move(refresh);
+    if (m_refreshCall && m_options.refreshMs > 0)
+        m_refresh.start();
+    else
+        m_refresh.stop();
+}
+
+void GridScreenController::onCommand()
+{
+    if (m_commands.state().command != gridcmd::reload || m_loading || !m_loader)
+        return;
+    loadAll();
+}
+
+QCoro::Task<void> GridScreenController::loadAll()
+{
+    QPointer<GridScreenController> self(this);
+    m_loading = true;
+    m_error.clear();
+    m_requested.clear();
+    if (m_grid)
+        m_grid->model()->setRows({});
+    Q_EMIT loadStarted();
+    const PageLoader loader = m_loader;
+    for (int page = 1;; ++page) {
+        m_requested.append(page);
+        const ApiResult<QList<GridRowData>> result = co_await loader(page);
+        if (!self || !m_grid)
+            co_return;
+        if (!apiResultHasNoError(result) || !result.data()) {
+            m_loading = false;
+            m_error = errorMessageOf(result);
+            if (m_error.isEmpty())
+                m_error = u"?"_s;
+            Q_EMIT loadFailed(m_error);
+            co_return;
+        }
+        const QList<GridRowData> &rows = *result.data();
+        m_grid->model()->appendRows(rows);
+        if (rows.size() < m_options.pageSize)
+            break;
+    }
+    m_loading = false;
+    Q_EMIT loaded(m_grid->model()->passingCount());
+}
+
+} // namespace kv

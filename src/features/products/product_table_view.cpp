@@ -1,0 +1,520 @@
+#include "features/products/product_table_view.h"
+
+#include "api/access_rights.h"
+#include "api/error_decoding.h"
+#include "api/server_settings.h"
+#include "core/app_settings_providers.h"
+#include "core/number_format.h"
+#include "core/texts.h"
+#include "features/command_menu.h"
+#include "features/products/product_grid_rows.h"
+#include "features/products/product_providers.h"
+#include "features/routes.h"
+#include "localdb/stores/product_catalog.h"
+#include "widgets/amount_line_edit.h"
+#include "widgets/error_message_dialog.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/icons.h"
+#include "widgets/item_list_sheet.h"
+#include "widgets/messages.h"
+#include "widgets/text_entry_dialog.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+QString dataRequiredText()
+{
+    return u"Data Required"_s;
+}
+
+QString noRowCheckedText()
+{
+    return Tr {u"هیچ ڕیزێک هەڵنەبژێردراوە"_s, u"هیچ ردیفی انتخاب نشده"_s, u"No row is checked"_s};
+}
+
+bool mayUpdate(ProviderContainer &scope)
+{
+    const UserAccess access = currentUserAccess(scope);
+    return access.hasAccess && access.hasAccess(TransType::Product, Act::Update);
+}
+
+bool mayUseTools(ProviderContainer &scope)
+{
+    const UserAccess access = currentUserAccess(scope);
+    return access.hasAccess && access.hasAccess(TransType::Product, Act::FULL);
+}
+
+} // namespace
+
+QList<qint64> checkedProductIds(const GridModel &model)
+{
+    QList<qint64> ids;
+    for (const GridRowData &row : model.checkedRows()) {
+        const qint64 id = qint64(gridCellNumber(row.value(u"id"_s)));
+        if (id != 0)
+            ids.append(id);
+    }
+    return ids;
+}
+
+BulkToolRequest visitorAmountRequest(const QString &typed, const QList<qint64> &items)
+{
+    const std::optional<double> value = parseDecimalText(typed.trimmed());
+    if (!value)
+        return {std::nullopt, notANumberText(Tr {u"نرخی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Price"_s})};
+    if (items.isEmpty())
+        return {std::nullopt, noRowCheckedText()};
+    return {ProductBulkUpdate {1, *value, 0, items}, {}};
+}
+
+BulkToolRequest priceChangeRequest(const QString &percent, const QString &round,
+                                   const QList<qint64> &items)
+{
+    const std::optional<double> value = parseDecimalText(percent.trimmed());
+    if (!value)
+        return {std::nullopt, notANumberText(Tr {u"Percent"_s, u"درصد"_s, u"Percent"_s})};
+    if (items.isEmpty())
+        return {std::nullopt, noRowCheckedText()};
+    return {ProductBulkUpdate {2, *value, parseDecimalText(round.trimmed()).value_or(0), items}, {}};
+}
+
+ProductTableView::ProductTableView(const PageContext &context, ProductTableOptions options,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_options(std::move(options))
+{
+    setObjectName(u"productTable"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    buildMenu();
+    layout->addWidget(m_menu);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(u"productGrid"_s);
+    const AppRoles role = currentUserAccess(*m_context.scope).role;
+    QList<GridColumn> columns = productGridColumns(m_options.embedded, role);
+    // The row's edit button only for those who may edit products; the stock history always.
+    columns[0].rowActions = GridRowAction::View;
+    if (mayUseTools(*m_context.scope))
+        columns[0].rowActions |= GridRowAction::Edit;
+    // The few columns of the picker are as wide as their titles.
+    if (m_options.embedded)
+        for (GridColumn &c : columns)
+            c.width = qMax(c.width, double(fontMetrics().horizontalAdvance(c.title) + 32));
+    m_grid->setColumns(columns);
+    layout->addWidget(m_grid, 1);
+
+    GridScreenOptions screen;
+    screen.layoutKey = gridKey();
+    screen.store = settingsGridStore(m_context.scope->read(appSettingsProvider));
+    screen.refreshMs = m_options.refreshMs;
+    screen.layoutSaveMs = m_options.layoutSaveMs;
+    m_screen = new GridScreenController(m_grid, screen, this);
+    m_screen->setPageLoader([this](int page) { return fetchPage(page); });
+    m_screen->setRefresh([this] { refreshValues(); });
+    connect(m_screen, &GridScreenController::loadStarted, this, [this] { m_products.clear(); });
+    m_emptyRetry.setSingleShot(true);
+    m_emptyRetry.setInterval(qMax(1, m_options.refreshMs));
+    connect(&m_emptyRetry, &QTimer::timeout, this, [this] { m_screen->reload(); });
+    connect(m_screen, &GridScreenController::loaded, this, [this](int rows) {
+        // The local catalogue may still be filling after sign-in: asked again a few times.
+        if (rows == 0 && m_context.scope->read(productFilterProvider)->value.isEmpty()
+            && m_emptyRetries < 3) {
+            ++m_emptyRetries;
+            m_emptyRetry.start();
+        }
+        const QList<Product> all = m_context.scope->read(productRepositoryProvider).catalog().all();
+        m_watermark.reset();
+        for (const Product &p : all)
+            if (!m_watermark || p.updateDate > *m_watermark)
+                m_watermark = p.updateDate;
+        if (width() < 700)
+            m_grid->view()->resizeColumnsToContents();
+    });
+    connect(m_screen, &GridScreenController::loadFailed, this, [this](const QString &reason) {
+        // Once; Refresh tries again.
+        showLongSnackBar(reason);
+    });
+
+    connect(m_grid, &DataGrid::rowActionTriggered, this, &ProductTableView::onRowAction);
+    connect(m_grid, &DataGrid::cellChanged, this,
+            [this](const GridCellChange &change) { m_editedRow = change.rowIndex; });
+    connect(m_grid->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &) {
+                if (m_editedRow && current.row() != *m_editedRow)
+                    saveRow(*m_editedRow);
+            });
+    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_options.embedded)
+            addCurrentToInvoice();
+    });
+    m_grid->view()->installEventFilter(this);
+    auto *results = m_context.scope->notifier(productResultProvider);
+    connect(results, &NotifierBase::changed, this,
+            [this, results] { onProductResult(results->state()); });
+    setLocked(true);
+    m_screen->reload();
+}
+
+QString ProductTableView::gridKey() const
+{
+    return m_options.embedded ? u"productList"_s : u"productListBerif"_s;
+}
+
+void ProductTableView::buildMenu()
+{
+    QList<MenuEntry> entries;
+    const auto add = [&](const QString &english, const Tr &label, const QString &icon,
+                         std::function<void()> action) {
+        MenuEntry entry;
+        entry.icon = namedIcon(icon);
+        entry.label = label;
+        entry.showLabel = true;
+        entries.append(entry);
+        m_commandNames.append(english);
+        m_commandActions.append(std::move(action));
+    };
+    const bool embedded = m_options.embedded;
+    add(u"Filters"_s, Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}, u"view-filter"_s, [] {});
+    if (!embedded)
+        add(u"direction"_s, Tr {u"direction"_s, u"جهت"_s, u"direction"_s}, u"go-next"_s,
+            [this] { m_enterMovesRight = !m_enterMovesRight; });
+    if (mayUseTools(*m_context.scope))
+        add(u"Add"_s, Tr {u"زیادکردن"_s, u"اضافه"_s, u"Add"_s}, u"list-add"_s, [this] {
+            if (mayUseTools(*m_context.scope))
+                pushRoute(*m_context.router, routes::productForm, std::nullopt);
+        });
+    if (!embedded)
+        add(u"Barcode"_s, Tr {u"بارکۆد"_s, u"بارکد"_s, u"Barcode"_s}, u"view-barcode-qr"_s, [this] {
+            // The sheet gets its own copy: nothing it does reaches this list.
+            pushRoute(*m_context.router, routes::barcode, QList<Product>(m_products));
+        });
+    add(u"Best Fit"_s, Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s},
+        u"zoom-fit-best"_s, [this] { m_grid->view()->resizeColumnsToContents(); });
+    add(u"View"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-icons"_s, [this] {
+        if (m_options.onSwitchView)
+            m_options.onSwitchView();
+    });
+    if (!embedded && mayUpdate(*m_context.scope))
+        add(u"Edit"_s, Tr {u"گۆڕین"_s, u"ویرایش"_s, u"Edit"_s}, u"document-edit"_s,
+            [this] { setLocked(!m_locked); });
+    add(u"Refresh"_s, Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s}, u"view-refresh"_s,
+        [this] {
+            if (m_screen->isLoading())
+                return;
+            m_context.scope->read(productFilterProvider)->value.typeFlag = 0;
+            m_screen->reload();
+        });
+    if (!embedded && mayUseTools(*m_context.scope))
+        add(u"Tools"_s, Tr {u"Tools"_s, u"ابزار"_s, u"Tools"_s}, u"configure"_s,
+            [this] { openTools(); });
+
+    CommandMenu::Options options;
+    options.commands = entries;
+    options.expanded = true;
+    options.wideLabels = true;
+    options.onChanged = [this](const QString &text) {
+        const QString needle = text.trimmed();
+        const QStringList words = needle.split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty()) {
+            m_grid->model()->setFilter({});
+            return;
+        }
+        m_grid->model()->setFilter([words](const GridRowData &row) {
+            const QString hay = row.value(u"name"_s).toString() + u' '
+                + row.value(u"code"_s).toString() + u' ' + row.value(u"barcode"_s).toString();
+            for (const QString &w : words)
+                if (!hay.contains(w, Qt::CaseInsensitive))
+                    return false;
+            return true;
+        });
+    };
+    options.onSearch = options.onChanged;
+    m_menu = new CommandMenu(m_context.scope, options, this);
+    m_menu->searchBar()->setVisible(embedded);
+    connect(m_menu->commands(), &ButtonRow::tapped, this, [this](int entry) {
+        if (entry >= 0 && entry < m_commandActions.size())
+            m_commandActions[entry]();
+    });
+    if (embedded)
+        m_menu->searchBar()->field()->installEventFilter(this);
+}
+
+void ProductTableView::triggerCommand(const QString &englishName)
+{
+    const qsizetype at = m_commandNames.indexOf(englishName);
+    if (at >= 0)
+        m_commandActions[at]();
+}
+
+void ProductTableView::setLocked(bool locked)
+{
+    // Saving rows needs the right to change products, asked again at each unlock.
+    m_locked = locked || m_options.embedded || !mayUpdate(*m_context.scope);
+    m_grid->setCellEditing(!m_locked);
+}
+
+QCoro::Task<ApiResult<QList<GridRowData>>> ProductTableView::fetchPage(int page)
+{
+    QPointer<ProductTableView> self(this);
+    ProductListFilter filter = m_context.scope->read(productFilterProvider)->value;
+    filter.take = 1000;
+    filter.page = page;
+    filter.activeOnly = m_options.embedded;
+    const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
+    QCoro::Task<ApiResult<QList<Product>>> task = repository.repoListProducts(filter);
+    const ApiResult<QList<Product>> result = co_await task;
+    if (!self || !apiResultHasNoError(result) || !result.data())
+        co_return ApiResult<QList<GridRowData>>(std::nullopt, result.exception(),
+                                                result.errorText().value_or(
+                                                    result.exception() ? QString() : u"?"_s));
+    QList<GridRowData> rows;
+    rows.reserve(result.data()->size());
+    const double tax = serverSettings().priceTax;
+    for (const Product &p : *result.data()) {
+        m_products.append(p);
+        rows.append(productToGridRow(p, tax));
+    }
+    co_return initApiResultData(rows);
+}
+
+void ProductTableView::refreshValues()
+{
+    if (!m_watermark)
+        return;
+    QList<Product> changed;
+    for (const Product &p : m_context.scope->read(productRepositoryProvider).catalog().all())
+        if (p.updateDate > *m_watermark)
+            changed.append(p);
+    std::sort(changed.begin(), changed.end(),
+              [](const Product &a, const Product &b) { return a.updateDate < b.updateDate; });
+    GridModel *model = m_grid->model();
+    for (const Product &p : changed) {
+        for (int r = 0; r < model->displayedCount(); ++r) {
+            if (qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s))) != p.id)
+                continue;
+            if (gridCellNumber(model->displayedRow(r).value(u"value"_s)) != p.value)
+                model->setCell(r, u"value"_s, p.value, false);
+            if (gridCellNumber(model->displayedRow(r).value(u"price"_s)) != p.price)
+                model->setCell(r, u"price"_s, p.price, false);
+            break;
+        }
+        for (Product &loaded : m_products)
+            if (loaded.id == p.id)
+                loaded = p;
+        m_watermark = p.updateDate;
+    }
+}
+
+QCoro::Task<bool> ProductTableView::saveRow(int displayRow)
+{
+    QPointer<ProductTableView> self(this);
+    m_editedRow.reset();
+    if (m_locked || displayRow < 0 || displayRow >= m_grid->model()->displayedCount())
+        co_return false;
+    if (!mayUpdate(*m_context.scope)) {
+        showLongSnackBar(noItemsFoundText());
+        co_return false;
+    }
+    const GridRowData row = m_grid->model()->displayedRow(displayRow);
+    const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
+    const GridRowProduct made = gridRowToProduct(row, m_products, &repository.catalog(), false);
+    if (!made.product) {
+        showLongSnackBar(made.message);
+        co_return false;
+    }
+    QCoro::Task<ApiResult<Product>> task = made.product->id != 0
+        ? repository.repoUpdateProduct(*made.product)
+        : repository.repoCreateProduct(*made.product);
+    const ApiResult<Product> result = co_await task;
+    if (!self)
+        co_return false;
+    if (!apiResultHasNoError(result)) {
+        showResultErrorDialog(this, result);
+        co_return false;
+    }
+    if (result.data())
+        for (Product &loaded : m_products)
+            if (loaded.id == result.data()->id)
+                loaded = *result.data();
+    showResultToast(this, Tr {u"نوێکردنەوە"_s, u"بروزرسانی"_s, u"Update"_s});
+    Q_EMIT rowSaved(made.product->id);
+    co_return true;
+}
+
+void ProductTableView::openTools()
+{
+    if (!mayUseTools(*m_context.scope))
+        return;
+    auto *visitor = new IconTextTile(namedIcon(u"user-identity"_s),
+                                     Tr {u"بيی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Amount"_s});
+    visitor->setObjectName(u"toolVisitor"_s);
+    auto *price = new IconTextTile(namedIcon(u"view-currency-list"_s),
+                                   Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s});
+    price->setObjectName(u"toolPrice"_s);
+    ItemListSheet *sheet = showItemListSheet(this, {visitor, price});
+    QPointer<ItemListSheet> open(sheet);
+    connect(visitor, &IconTextTile::tapped, this, [this, open] {
+        if (open)
+            open->close();
+        openVisitorTool();
+    });
+    connect(price, &IconTextTile::tapped, this, [this, open] {
+        if (open)
+            open->close();
+        openPriceTool();
+    });
+}
+
+void ProductTableView::openVisitorTool()
+{
+    QPointer<ProductTableView> self(this);
+    QCoro::connect(showTextInputDialog(this, Tr {u"نرخی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Price"_s},
+                                       QString(Tr {u"باشە"_s, u"تایید"_s, u"OK"_s})),
+                   this, [self](const std::optional<QString> &typed) {
+                       if (!self || !typed)
+                           return;
+                       self->sendBulkTool(
+                           visitorAmountRequest(*typed, checkedProductIds(*self->m_grid->model())));
+                   });
+}
+
+void ProductTableView::openPriceTool()
+{
+    QPointer<ProductTableView> self(this);
+    QCoro::connect(showTwoNumberDialog(this, Tr {u"Percent"_s, u"درصد"_s, u"Percent"_s},
+                                       Tr {u"باشە"_s, u"تایید"_s, u"OK"_s},
+                                       Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s},
+                                       Tr {u"Round"_s, u"گرد کردن"_s, u"Round"_s}),
+                   this, [self](const std::optional<QPair<QString, QString>> &typed) {
+                       if (!self || !typed)
+                           return;
+                       self->sendBulkTool(priceChangeRequest(
+                           typed->first, typed->second, checkedProductIds(*self->m_grid->model())));
+                   });
+}
+
+QCoro::Task<bool> ProductTableView::sendBulkTool(BulkToolRequest tool)
+{
+    QPointer<ProductTableView> self(this);
+    if (!tool.request) {
+        showLongSnackBar(tool.message);
+        Q_EMIT bulkToolDone(false);
+        co_return false;
+    }
+    // The right may have changed since the sheet was offered.
+    if (!mayUseTools(*m_context.scope)) {
+        Q_EMIT bulkToolDone(false);
+        co_return false;
+    }
+    QCoro::Task<ApiResult<bool>> task = runProductBulkUpdate(*tool.request);
+    const ApiResult<bool> result = co_await task;
+    if (!self)
+        co_return false;
+    const bool ok = apiResultHasNoError(result) && result.data().value_or(false);
+    if (ok) {
+        showResultToast(this, QString());
+    } else if (!apiResultHasNoError(result)) {
+        showResultErrorDialog(this, result);
+    }
+    Q_EMIT bulkToolDone(ok);
+    co_return ok;
+}
+
+void ProductTableView::onRowAction(GridRowAction action, const GridCellContext &cell)
+{
+    const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
+    const GridRowProduct found = gridRowToProduct(cell.row, m_products, &repository.catalog(), true);
+    if (action == GridRowAction::Edit) {
+        if (!found.product) {
+            showLongSnackBar(found.message);
+            return;
+        }
+        if (mayUseTools(*m_context.scope))
+            pushRoute(*m_context.router, routes::productForm, *found.product);
+        return;
+    }
+    if (action == GridRowAction::View) {
+        auto holder = m_context.scope->read(cardexFilterProvider);
+        holder->value.productRef = found.product ? std::optional<qint64>(found.product->id)
+                                                 : std::nullopt;
+        holder->notifyListeners();
+        pushRoute(*m_context.router, routes::reportCardex);
+    }
+}
+
+void ProductTableView::onProductResult(const ApiResult<Product> &result)
+{
+    const ActionType action = result.actionType;
+    if (action == ActionType::FOCUSE) {
+        m_menu->searchBar()->field()->setFocus();
+        m_menu->searchBar()->field()->selectAll();
+        return;
+    }
+    if (!apiResultHasNoError(result))
+        return;
+    if (action == ActionType::ADD || action == ActionType::DEL || action == ActionType::REFRESH) {
+        m_screen->reload();
+        return;
+    }
+    if (action == ActionType::UPDATE && result.data()) {
+        GridModel *model = m_grid->model();
+        for (int r = 0; r < model->displayedCount(); ++r)
+            if (qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s))) == result.data()->id) {
+                if (gridCellNumber(model->displayedRow(r).value(u"value"_s)) != result.data()->value)
+                    model->setCell(r, u"value"_s, result.data()->value, false);
+                break;
+            }
+    }
+}
+
+void ProductTableView::addCurrentToInvoice()
+{
+    const QModelIndex current = m_grid->view()->currentIndex();
+    if (!current.isValid() || !m_options.addToInvoice)
+        return;
+    const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
+    const GridRowProduct found = gridRowToProduct(m_grid->model()->displayedRow(current.row()),
+                                                  m_products, &repository.catalog(), true);
+    if (found.product)
+        m_options.addToInvoice(*found.product);
+    else
+        showLongSnackBar(found.message);
+}
+
+bool ProductTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == m_grid->view()) {
+            if (enter && m_options.embedded) {
+                addCurrentToInvoice();
+                return true;
+            }
+            if (key->key() == Qt::Key_Up && m_options.embedded
+                && m_grid->view()->currentIndex().row() <= 0) {
+                m_menu->searchBar()->field()->setFocus();
+                return true;
+            }
+        } else if (m_options.embedded && watched == m_menu->searchBar()->field()
+                   && key->key() == Qt::Key_Down) {
+            m_grid->view()->setFocus();
+            m_grid->view()->setCurrentIndex(m_grid->model()->index(0, m_grid->columnOf(u"name"_s)));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kv

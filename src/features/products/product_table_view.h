@@ -1,0 +1,107 @@
+#pragma once
+
+// The products as a table: on the home page a maintenance tool (cells edited in place once
+// unlocked, bulk price and visitor changes, barcode labels), embedded beside an invoice a
+// picker (read-only; Enter or a double click adds the product).
+
+#include "api/product_tools.h"
+#include "features/feature_pages.h"
+#include "features/grid_screen.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace kv {
+
+class CommandMenu;
+
+struct ProductTableOptions
+{
+    bool embedded = false;
+    std::function<void()> onSwitchView;
+    // Adds the product to the open invoice (embedded); empty: nothing to add to.
+    std::function<void(const Product &)> addToInvoice;
+    int refreshMs = 5000;
+    int layoutSaveMs = 5000;
+};
+
+// The ids of the checked rows, in the order of the grid.
+QList<qint64> checkedProductIds(const GridModel &model);
+// The request of a bulk tool from what the user typed; none (with the reason) when there is
+// nothing to send: no checked row, or a first field that is not a number. A second field that
+// is not a number rounds to 0.
+struct BulkToolRequest
+{
+    std::optional<ProductBulkUpdate> request;
+    QString message;
+};
+BulkToolRequest visitorAmountRequest(const QString &typed, const QList<qint64> &items);
+BulkToolRequest priceChangeRequest(const QString &percent, const QString &round,
+                                   const QList<qint64> &items);
+
+class ProductTableView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ProductTableView(const PageContext &context, ProductTableOptions options,
+                     QWidget *parent = nullptr);
+
+    DataGrid *grid() const { return m_grid; }
+    CommandMenu *menu() const { return m_menu; }
+    GridScreenController *screen() const { return m_screen; }
+    bool isLocked() const { return m_locked; }
+    const QList<Product> &loadedProducts() const { return m_products; }
+    // The layout key: "productList" embedded, "productListBerif" on the home page.
+    QString gridKey() const;
+    // The command entries by their English names, for the tests and the journeys.
+    QStringList commandNames() const { return m_commandNames; }
+    void triggerCommand(const QString &englishName);
+    // Saves the row now (what leaving it does); false when nothing was sent.
+    QCoro::Task<bool> saveRow(int displayRow);
+    // The bulk tools with their answers given (the dialogs ask for them otherwise).
+    QCoro::Task<bool> sendBulkTool(BulkToolRequest tool);
+
+    // The latest update seen in the catalogue; none before the first load.
+    const std::optional<DateTime> &watermark() const { return m_watermark; }
+    // Copies stock and price of products changed since the watermark into their rows.
+    void refreshValues();
+
+Q_SIGNALS:
+    void rowSaved(qint64 id);
+    void bulkToolDone(bool ok);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenu();
+    void setLocked(bool locked);
+    void openTools();
+    void openVisitorTool();
+    void openPriceTool();
+    void onRowAction(GridRowAction action, const GridCellContext &cell);
+    void addCurrentToInvoice();
+    // A product added, removed or refreshed elsewhere reloads the rows; one updated gets its
+    // stock; FOCUSE puts the focus in the search.
+    void onProductResult(const ApiResult<Product> &result);
+    QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
+
+    PageContext m_context;
+    ProductTableOptions m_options;
+    CommandMenu *m_menu = nullptr;
+    DataGrid *m_grid = nullptr;
+    GridScreenController *m_screen = nullptr;
+    QList<Product> m_products;
+    QStringList m_commandNames;
+    QList<std::function<void()>> m_commandActions;
+    std::optional<DateTime> m_watermark;
+    std::optional<int> m_editedRow;
+    QTimer m_emptyRetry;
+    int m_emptyRetries = 0;
+    bool m_locked = true;
+    bool m_enterMovesRight = true;
+};
+
+} // namespace kv

@@ -1,0 +1,497 @@
+// The customer screens against the development server and the real local database: the
+// shared customer list and its pages, the customer page creating, editing and refusing by
+// keys, the opening balance saved into the customer's own document, the filter panel, the
+// accounts pane's list, and their look under the Persian and the Kurdish profile.
+
+#include "../../api/repository_fixture.h"
+#include "../../support/feature_fixture.h"
+#include "../../support/screen_look.h"
+#include "features/customers/customer_account_panel.h"
+#include "features/customers/customer_data.h"
+#include "features/customers/customer_filter_panel.h"
+#include "features/customers/customer_form.h"
+#include "features/customers/customer_list_screen.h"
+#include "features/customers/customer_rules.h"
+#include "models/market.h"
+#include "widgets/async_value_view.h"
+#include "widgets/error_message_dialog.h"
+#include "widgets/widget_style.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+Profile userOf(AppRoles role)
+{
+    Profile user = guestProfile();
+    user.username = u"someone"_s;
+    user.appRole = role;
+    return user;
+}
+
+void typeText(QWidget *field, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void retype(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    typeText(field, text);
+}
+
+// The page once its customer is shown.
+CustomerPage *openPage(test::FeatureFixture &f, std::optional<qint64> id)
+{
+    auto *page = f.show(new CustomerPage(f.context(), id, false));
+    if (!QTest::qWaitFor([page] { return page->field(u"name"_s) != nullptr; }, 10000))
+        return nullptr;
+    return page;
+}
+
+QJsonObject serverCustomer(const test::RepositoryFixture &server, qint64 id)
+{
+    for (const QJsonValue &row : test::serverRows(server.peer, u"customers"_s)) {
+        if (row[u"id"_s].toInteger() == id)
+            return row.toObject();
+    }
+    return {};
+}
+
+// Closes the error dialog a refusal opened, and gives its text.
+QString closeErrorDialog(QWidget *window)
+{
+    ErrorMessageDialog *dialog = nullptr;
+    if (!QTest::qWaitFor([&] { return (dialog = window->findChild<ErrorMessageDialog *>()); }, 5000))
+        return {};
+    QString text;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        text += label->text() + u'\n';
+    dialog->reject();
+    return text;
+}
+
+} // namespace
+
+class TestCustomerScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    test::RepositoryFixture m_server;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText()));
+        test::useProfile(u"fa"_s);
+        Currency dinar, dollar;
+        dinar.id = 1;
+        dinar.name = u"دینار"_s;
+        dollar.id = 2;
+        dollar.name = u"دولار"_s;
+        setCurrencyTable({dinar, dollar});
+    }
+
+    void init()
+    {
+        m_server.freshDatabase();
+        m_server.setRoad(WorkMode::Online, true);
+        setCurrentUser(userOf(AppRoles::ADMIN));
+    }
+
+    // In Online mode a short search looks through the loaded customers, a forced one asks the
+    // server; "NONE" then "All" on the first page only, named in the profile's language.
+    void listPages()
+    {
+        CustomerListNotifier list;
+        const int before = m_server.peer.requestCount(u"Customers"_s);
+        QCoro::waitFor(list.fetchPage(1, 50));
+        QCOMPARE(list.state().items.size(), 5);
+        QCOMPARE(m_server.peer.requestCount(u"Customers"_s), before + 1);
+        list.setSearchText(u"Ca"_s);
+        QCoro::waitFor(list.fetchPage(1, 50));
+        QCOMPARE(list.state().items.size(), 1);
+        list.setSearchText(u"Zq"_s);
+        QCoro::waitFor(list.fetchPage(1, 50));
+        QVERIFY(list.state().items.isEmpty());
+        QCOMPARE(m_server.peer.requestCount(u"Customers"_s), before + 1);
+        list.filter().refreshFromServer = true;
+        QCoro::waitFor(list.fetchPage(1, 50));
+        QCOMPARE(m_server.peer.requestCount(u"Customers"_s), before + 2);
+        QVERIFY(!list.filter().refreshFromServer);
+
+        CustomerListNotifier named;
+        named.showAll = named.showNone = true;
+        named.filter().take = 2;
+        QCoro::waitFor(named.fetchPage(1, 50));
+        QCOMPARE(named.state().items.size(), 4);
+        QCOMPARE(named.state().items.at(0).id, -1);
+        QCOMPARE(named.state().items.at(0).name, u"هیچکدام"_s);
+        QCOMPARE(named.state().items.at(1).id, 0);
+        QCOMPARE(named.state().items.at(1).name, u"همه"_s);
+        // A full page asks the next; the short last one ends; no synthetic rows after page 1.
+        QCOMPARE(named.state().nextPageKey, std::optional(2));
+        QCoro::waitFor(named.fetchPage(2, 50));
+        QCoro::waitFor(named.fetchPage(3, 50));
+        QCOMPARE(named.state().nextPageKey, std::nullopt);
+        QCOMPARE(named.state().items.size(), 7);
+        named.setSearchText(u"Cab"_s);
+        named.filter().refreshFromServer = true;
+        QCoro::waitFor(named.fetchPage(1, 50));
+        QCOMPARE(named.state().items.size(), 1);
+        QVERIFY(named.state().items.first().id > 0);
+    }
+
+    void chosenOnly()
+    {
+        test::FeatureFixture f;
+        CustomerSelectorNotifier *shared = f.scope->notifier(customerSelectorProvider);
+        QCoro::waitFor(shared->fetchPage(1, 20));
+        QCOMPARE(shared->filter().loadedCount, 5);
+        const Customer two = shared->state().items.at(1);
+        shared->filter().selected.insert(two.id, two);
+        shared->filter().showChosenOnly = true;
+        shared->filter().contain = u"nothing matches this"_s;
+        const int before = m_server.peer.requestCount(u"Customers"_s);
+        QCoro::waitFor(shared->fetchPage(1, 20));
+        QCOMPARE(shared->state().items.size(), 1);
+        QCOMPARE(shared->state().items.first().id, two.id);
+        QCOMPARE(shared->filter().loadedCount, 5);
+        QCOMPARE(m_server.peer.requestCount(u"Customers"_s), before);
+    }
+
+    // A blank name is refused on the page and nothing is sent; with a name the server holds
+    // the new customer and the page shows its id.
+    void createByKeys()
+    {
+        test::FeatureFixture f;
+        CustomerPage *page = openPage(f, std::nullopt);
+        QVERIFY(page);
+        QCOMPARE(page->title(), u"مشتری جدید"_s);
+        const int creates = m_server.peer.requestCount(u"CustomerCreate"_s);
+        QTest::keyClick(page->field(u"name"_s), Qt::Key_Return);
+        QVERIFY(page->nameMessage()->isVisible());
+        QCOMPARE(page->nameMessage()->text(), u"لطفا نام را تعیین کنید"_s);
+        QCOMPARE(m_server.peer.requestCount(u"CustomerCreate"_s), creates);
+
+        typeText(page->field(u"name"_s), u"Newcomer"_s);
+        typeText(page->field(u"mobile"_s), u"0770111"_s);
+        QTest::keyClick(page->field(u"mobile"_s), Qt::Key_Return);
+        QTRY_COMPARE(m_server.peer.requestCount(u"CustomerCreate"_s), creates + 1);
+        QTRY_VERIFY(page->state().customer && page->state().customer->id > 0);
+        const qint64 id = page->state().customer->id;
+        QCOMPARE(serverCustomer(m_server, id)[u"name"_s].toString(), u"Newcomer"_s);
+        QCOMPARE(serverCustomer(m_server, id)[u"mobile"_s].toString(), u"0770111"_s);
+        QCOMPARE(page->title(), u"Newcomer"_s);
+        QCOMPARE(page->findChild<QLabel *>(u"customerId"_s)->text(),
+                 toLocalDigits(currentProfile(), QString::number(id)));
+    }
+
+    // The new-customer action of other screens: the customer page with no id; the saved
+    // customer comes back, a page backed out of gives nothing.
+    void onTheSpot_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("backed out") << false;
+    }
+    void onTheSpot()
+    {
+        QFETCH(bool, save);
+        test::FeatureFixture f;
+        f.window->show();
+        bool done = false;
+        std::optional<Customer> answer;
+        QCoro::connect(createCustomerOnTheSpot(f.context(), f.window.get()), this,
+                       [&](std::optional<Customer> c) {
+                           answer = std::move(c);
+                           done = true;
+                       });
+        CustomerPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&page] {
+                for (QWidget *w : QApplication::allWidgets())
+                    if (auto *p = qobject_cast<CustomerPage *>(w); p && p->field(u"name"_s))
+                        page = p;
+                return page != nullptr;
+            }(),
+            10000);
+        QVERIFY(!page->state().customer || page->state().customer->id == 0);
+        if (save) {
+            typeText(page->field(u"name"_s), u"At the desk"_s);
+            QTest::keyClick(page->field(u"name"_s), Qt::Key_Return);
+        } else {
+            QTest::keyClick(page->field(u"name"_s), Qt::Key_Escape);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QCOMPARE(answer.has_value(), save);
+        if (save) {
+            QVERIFY(answer->id > 0);
+            QCOMPARE(answer->name, u"At the desk"_s);
+            QCOMPARE(serverCustomer(m_server, answer->id)[u"name"_s].toString(), u"At the desk"_s);
+        }
+    }
+
+    void editMobile()
+    {
+        test::FeatureFixture f;
+        CustomerPage *page = openPage(f, 4);
+        QVERIFY(page);
+        QCOMPARE(page->field(u"name"_s)->text(), u"Cab Traders"_s);
+        retype(page->field(u"mobile"_s), u"0912000111"_s);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(serverCustomer(m_server, 4)[u"mobile"_s].toString(), u"0912000111"_s);
+        QTRY_COMPARE(page->field(u"mobile"_s)->text(), u"0912000111"_s);
+    }
+
+    // Without a connection in Both mode the repository refuses: the message shows, nothing
+    // reaches the server and every typed value stays, also after a rebuild of the page.
+    void refusalKeepsTyped()
+    {
+        const auto all = QCoro::waitFor(CustomerRemoteSource().list(CustomerListFilter()));
+        CustomersLocalService().save(*all.data());
+        m_server.setRoad(WorkMode::Both, false);
+        test::FeatureFixture f;
+        CustomerPage *page = openPage(f, 4);
+        QVERIFY(page);
+        retype(page->field(u"name"_s), u"Cab Traders Two"_s);
+        retype(page->field(u"mobile"_s), u"0999"_s);
+        const int updates = m_server.peer.requestCount(u"CustomerUpdate"_s);
+        QSignalSpy refused(page, &CustomerPage::refused);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().first().toString(), u"ارتباط اینترنت را چک کنید!"_s);
+        closeErrorDialog(f.window.get());
+        QCOMPARE(m_server.peer.requestCount(u"CustomerUpdate"_s), updates);
+        QCOMPARE(page->field(u"name"_s)->text(), u"Cab Traders Two"_s);
+        QCOMPARE(page->field(u"mobile"_s)->text(), u"0999"_s);
+        for (const Customer &c : *all.data()) {
+            if (c.id == 4)
+                QCOMPARE(CustomersLocalService().getbyid(4)->mobile, c.mobile);
+        }
+        // A page built again for the same key finds what was typed.
+        auto *again = f.show(new CustomerPage(f.context(), 4, false));
+        delete page;
+        QTRY_VERIFY(again->field(u"mobile"_s));
+        QCOMPARE(again->field(u"mobile"_s)->text(), u"0999"_s);
+    }
+
+    // A result of a save the page did not start leaves it as it is.
+    void ownResultsOnly()
+    {
+        test::FeatureFixture f;
+        CustomerPage *page = openPage(f, std::nullopt);
+        QVERIFY(page);
+        typeText(page->field(u"name"_s), u"Half typed"_s);
+        Customer other = createCustomer({.id = 77, .name = u"Elsewhere"_s});
+        ApiResult<Customer> added = ApiResultData<Customer>(other);
+        added.actionType = ActionType::ADD;
+        f.scope->notifier(customerResultProvider)->setState(added);
+        QTest::qWait(50);
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->state().customer->id, 0);
+        QCOMPARE(page->field(u"name"_s)->text(), u"Half typed"_s);
+    }
+
+    // A user without full access to customers sees no Type, Group or Visitor, and a save keeps
+    // the stored ones; a longitude of 0 hides "Show location".
+    void limitedAccess()
+    {
+        FeatureServices services;
+        services.userAccess = [] {
+            return test::accessOf(u"fa"_s, AppRoles::SELLER,
+                                  {{TransType::Customer, Act::Update}, {TransType::Customer, Act::Read}});
+        };
+        test::FeatureFixture f(services, 900);
+        f.settings.writeBool(u"customertminiform"_s, false);
+        CustomerPage *page = openPage(f, 2);
+        QVERIFY(page);
+        QCOMPARE(page->layoutShown(), CustomerFormLayout::tabbed);
+        QVERIFY(!page->tile(u"type"_s));
+        QVERIFY(!page->tile(u"group"_s));
+        QVERIFY(!page->tile(u"visitor"_s));
+        QVERIFY(page->tile(u"city"_s));
+        QVERIFY(!page->showLocationButton()->isVisibleTo(page));
+        retype(page->field(u"code"_s), u"C-22"_s);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(serverCustomer(m_server, 2)[u"code"_s].toString(), u"C-22"_s);
+        QCOMPARE(serverCustomer(m_server, 2)[u"typeRef"_s].toInt(), 502);
+        QCOMPARE(serverCustomer(m_server, 2)[u"visitorRef"_s].toInt(), 7);
+        // "Save" is hidden on the Visit and Account tabs; "New" shows on the first only.
+        page->tabs()->setCurrentIndex(2);
+        QVERIFY(!page->saveButton()->isVisibleTo(page));
+        QVERIFY(!page->newButton()->isVisibleTo(page));
+        page->tabs()->setCurrentIndex(3);
+        QVERIFY(page->saveButton()->isVisibleTo(page));
+        QVERIFY(!page->newButton()->isVisibleTo(page));
+    }
+
+    // The opening balance goes into the customer's own document on the server; without the
+    // server the failure shows and the edits stay.
+    void firstBalance()
+    {
+        test::FeatureFixture f;
+        CustomerPage *page = openPage(f, 2);
+        QVERIFY(page);
+        FirstBalanceForm *form = nullptr;
+        QTRY_VERIFY((form = page->findChild<FirstBalanceForm *>()) && form->documentLoaded());
+        QCOMPARE(form->document().id, 900);
+        QComboBox *side = form->sideChooser(0);
+        QLineEdit *amount = form->amountField(0);
+        QVERIFY(!amount->isEnabled());
+        side->setCurrentIndex(1);
+        Q_EMIT side->activated(1);
+        QVERIFY(amount->isEnabled());
+        amount->setFocus();
+        typeText(amount, u"12x"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QVERIFY(!form->messageText().isEmpty());
+        QCOMPARE(amount->text(), u"12x"_s);
+        QCOMPARE(form->status(), SaveStatus::idle);
+        retype(amount, u"150"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->status(), SaveStatus::success);
+        QJsonObject line;
+        for (const QJsonValue &row : test::serverRows(m_server.peer, u"accounting.lines"_s)) {
+            if (row[u"docRef"_s].toInteger() == 900 && row[u"currencyRef"_s].toInteger() == 1)
+                line = row.toObject();
+
+        }
+        QCOMPARE(line[u"accountRef"_s].toInteger(), qint64(1103000021));
+        QCOMPARE(line[u"creditor"_s].toDouble(), 150.0);
+        QCOMPARE(line[u"codingRef"_s].toInteger(), qint64(310105));
+        QTRY_COMPARE_WITH_TIMEOUT(form->status(), SaveStatus::idle, 4000);
+
+        m_server.setRoad(WorkMode::Both, false);
+        form->sideChooser(1)->setCurrentIndex(2);
+        Q_EMIT form->sideChooser(1)->activated(2);
+        retype(form->amountField(1), u"40"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->status(), SaveStatus::fail);
+        QVERIFY(!form->messageText().isEmpty());
+        QCOMPARE(firstBalanceSideOf(form->document(), 2), std::make_pair(BalanceSide::debtor, 40.0));
+    }
+
+    void statusPanel()
+    {
+        test::FeatureFixture f;
+        Account other;
+        other.id = 110399999;
+        other.currencyRef = 1;
+        Account own;
+        own.id = 110300004;
+        own.currencyRef = 9;
+        Account before;
+        before.id = 110300000;
+        before.currencyRef = 2;
+        f.scope->notifier(accountListNotifierProvider)
+            ->setState(ApiResultData<QList<Account>>(QList<Account> {own, other, before}));
+        CustomerStatusPanel panel(f.context());
+        QCOMPARE(panel.cardCurrencies(), (QStringList {u"دینار"_s, u"دولار"_s, u"Unknown"_s}));
+        QCOMPARE(panel.cards().last()->objectName(), u"customerOwnAccount"_s);
+    }
+
+    // Applying the panel narrows the shared filter and keeps its search text.
+    void filterPanelKeepsSearch()
+    {
+        test::FeatureFixture f;
+        FilterHolder<CustomerListFilter> *shared = f.scope->read(customerFilterProvider);
+        shared->value.contain = u"Cab"_s;
+        CustomerFilterPanelState state;
+        CustomerFilterPanel panel(f.context(), &state);
+        panel.statesList()->item(1)->setCheckState(Qt::Checked);
+        QCOMPARE(state.filter.states, QList<CustomerStateType> {CustomerStateType::DEBTOR});
+        for (int i : {0, 2, 3})
+            panel.statesList()->item(i)->setCheckState(Qt::Checked);
+        QVERIFY(!panel.statesMessage().isEmpty());
+        QTest::mouseClick(panel.applyButton(), Qt::LeftButton);
+        QCOMPARE(shared->value.contain, u"Cab"_s);
+        QCOMPARE(shared->value.states.size(), 4);
+    }
+
+    // The accounts pane's list: the server's customers, narrowed as the user types; "View"
+    // steps through the views and stores each.
+    void listScreen()
+    {
+        test::FeatureFixture f;
+        auto *screen = f.show(new CustomerListScreen(f.context(), false));
+        // The server's customers (the earlier cases added some).
+        const int onServer = int(test::serverRows(m_server.peer, u"customers"_s).size());
+        QTRY_COMPARE(screen->list()->model()->rowCount(), onServer);
+        screen->searchField()->setFocus();
+        typeText(screen->searchField(), u"Cab"_s);
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+        QTest::keyClick(screen->searchField(), Qt::Key_Down);
+        settingValues().customerListView = int(ListViewMode::TABLE);
+        QList<qint64> stored;
+        for (int i = 0; i < 4; ++i) {
+            QTest::mouseClick(screen->button(u"view"_s), Qt::LeftButton);
+            stored << f.settings.readInt(u"customerListView"_s, -1);
+        }
+        QCOMPARE(stored, (QList<qint64> {0, 2, 3, 4}));
+        QVERIFY(!screen->button(u"count"_s));
+        auto *choosing = f.show(new CustomerListScreen(f.context(), true));
+        QVERIFY(!choosing->button(u"add"_s) && !choosing->button(u"view"_s));
+        QVERIFY(choosing->button(u"count"_s) && choosing->button(u"selectAll"_s));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("width");
+        QTest::newRow("persian, side by side") << u"fa"_s << 1280;
+        QTest::newRow("persian, tabbed") << u"fa"_s << 900;
+        QTest::newRow("kurdish, side by side") << u"en"_s << 1280;
+        QTest::newRow("kurdish, tabbed") << u"en"_s << 900;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, width);
+        test::useProfile(profile);
+        test::applyApplicationLook();
+        test::FeatureFixture f({}, width);
+        applyProfileLook(f.window.get());
+        f.settings.writeBool(u"customertminiform"_s, false);
+        CustomerPage *page = openPage(f, 2);
+        QVERIFY(page);
+        QTRY_VERIFY(page->findChild<FirstBalanceForm *>()
+                    && page->findChild<FirstBalanceForm *>()->documentLoaded());
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
+        const QString name = u"customer_form_"_s + profile + u'_' + QString::number(width);
+        QVERIFY(f.window->grab().save(test::screenshotPath(name)));
+        KV_VERIFY_LOOK(page, {.dataTexts = {u"0750000000"_s, u"abdul@example.org"_s, u"C-22"_s}});
+        if (width == 900) {
+            page->tabs()->setCurrentIndex(2);
+            QVERIFY(f.window->grab().save(test::screenshotPath(u"customer_account_"_s + profile)));
+        }
+        delete page;
+        auto *list = f.show(new CustomerListScreen(f.context(), false));
+        QTRY_VERIFY(list->list()->model()->rowCount() >= 5);
+        QVERIFY(f.window->grab().save(test::screenshotPath(u"customer_list_"_s + profile + u'_'
+                                                           + QString::number(width))));
+        KV_VERIFY_LOOK(list);
+        test::useProfile(u"fa"_s);
+    }
+};
+
+QTEST_MAIN(TestCustomerScreens)
+#include "test_customer_screens.moc"

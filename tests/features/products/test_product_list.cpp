@@ -1,0 +1,658 @@
+// The products pane against the development server: the view modes, the list page's sort,
+// sale-in-app switch, roles and indicators, the grid's rows and columns, the table view with
+// its pages, embedded keys and bulk tools, and the cards' figures.
+
+#include "../../api/repository_fixture.h"
+#include "../../support/feature_fixture.h"
+#include "../../support/screen_look.h"
+#include "api/list_variables.h"
+#include "api/server_settings.h"
+#include "features/command_menu.h"
+#include "features/products/product_grid_rows.h"
+#include "features/products/product_list_page.h"
+#include "features/products/product_providers.h"
+#include "features/products/product_table_view.h"
+#include "features/shared_providers.h"
+#include "localdb/stores/product_catalog.h"
+#include "models/market.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+Product product(qint64 id, double price, qint64 currency = 0)
+{
+    Product p = createProductWith(id, u"کالا %1"_s.arg(id));
+    p.price = price;
+    p.sellCurrencyRef = currency;
+    p.priceBack = 7;
+    p.priceWholesale = 8;
+    p.value = 4;
+    p.firstValue = 2;
+    p.code = u"C%1"_s.arg(id);
+    p.barcode = u"62%1"_s.arg(id);
+    p.description = u"شرح"_s;
+    p.property2 = u"info"_s;
+    p.discount = 3;
+    ProductUnit unit;
+    unit.name = u"عدد"_s;
+    unit.salePrice = price;
+    p.units = {unit, unit};
+    return p;
+}
+
+// The dollar at 1 500 of the default currency.
+void useDollarRate()
+{
+    setCurrencyTable({{1, u"ریال"_s, u"IRR"_s, u"﷼"_s}, {2, u"دلار"_s, u"USD"_s, u"$"_s}});
+    setDefaultCurrencyById(1);
+    Market rate;
+    rate.currencyFromRef = 2;
+    rate.currencyToRef = 1;
+    rate.currencyRatioM = 1500;
+    setMarketRates({rate});
+}
+
+UserAccess seller()
+{
+    return test::accessOf({}, AppRoles::SELLER, {{TransType::Product, Act::Read}});
+}
+UserAccess manager()
+{
+    QList<std::pair<TransType, Act>> rights;
+    for (Act a : {Act::Read, Act::Update, Act::FULL, Act::Create})
+        rights.append({TransType::Product, a});
+    return test::accessOf({}, AppRoles::MANAGER, rights);
+}
+
+FeatureServices servicesFor(const UserAccess &access)
+{
+    FeatureServices s;
+    s.userAccess = [access] { return access; };
+    return s;
+}
+
+} // namespace
+
+class TestProductList : public QObject
+{
+    Q_OBJECT
+
+    test::RepositoryFixture m_server;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText()));
+        test::useProfile(u"fa"_s);
+    }
+    void init()
+    {
+        m_server.freshDatabase();
+        m_server.setRoad(WorkMode::Online, true);
+        settingValues().productListView = int(ListViewMode::TABLE);
+        settingValues().productListSort = 0;
+        serverSettings().priceTax = 0;
+        setMarketRates({});
+    }
+
+    // ---- the grid's rows ----
+
+    void purchaseColumnsByRole_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("sees");
+        QTest::newRow("ADMIN") << int(AppRoles::ADMIN) << true;
+        QTest::newRow("MANAGER") << int(AppRoles::MANAGER) << true;
+        QTest::newRow("SELLER") << int(AppRoles::SELLER) << false;
+        QTest::newRow("VISITOR") << int(AppRoles::VISITOR) << false;
+    }
+    void purchaseColumnsByRole()
+    {
+        QFETCH(int, role);
+        QFETCH(bool, sees);
+        QStringList fields, sums;
+        for (const GridColumn &c : productGridColumns(false, AppRoles(role))) {
+            fields << c.field;
+            if (c.footer == GridFooterKind::Sum)
+                sums << c.field;
+        }
+        for (const QString &purchase : {u"lastPurchasePrice"_s, u"firstPurchasePrice"_s,
+                                        u"stockpurchasePrice"_s, u"firstPurchasePricestock"_s,
+                                        u"curPrice"_s})
+            QCOMPARE(fields.contains(purchase), sees);
+        QCOMPARE(sums.contains(u"stockpurchasePrice"_s), sees);
+        QVERIFY(sums.contains(u"stock"_s));
+    }
+
+    void compactShows_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("manager") << int(AppRoles::MANAGER)
+                                 << QStringList {u"name"_s, u"value"_s, u"price"_s, u"curPrice"_s};
+        QTest::newRow("seller") << int(AppRoles::SELLER)
+                                << QStringList {u"name"_s, u"value"_s, u"price"_s};
+    }
+    void compactShows()
+    {
+        QFETCH(int, role);
+        QFETCH(QStringList, shown);
+        QStringList visible;
+        for (const GridColumn &c : productGridColumns(true, AppRoles(role))) {
+            if (!c.hidden)
+                visible << c.field;
+            QVERIFY(!c.editable);
+        }
+        QCOMPARE(visible, shown);
+    }
+
+    void convertedCells_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<qint64>("currency");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<double>("taxPrice");
+        QTest::addColumn<double>("stock");
+        QTest::newRow("tax 9 on 100") << 100.0 << qint64(0) << 9.0 << 109.0 << 400.0;
+        QTest::newRow("dollar converted") << 2.0 << qint64(2) << 0.0 << 3000.0 << 12000.0;
+    }
+    void convertedCells()
+    {
+        QFETCH(double, price);
+        QFETCH(qint64, currency);
+        QFETCH(double, tax);
+        QFETCH(double, taxPrice);
+        QFETCH(double, stock);
+        useDollarRate();
+        const GridRowData row = productToGridRow(product(5, price, currency), tax);
+        QCOMPARE(row.value(u"price"_s).toDouble(), price); // the product's own
+        QCOMPARE(row.value(u"taxPrice"_s).toDouble(), taxPrice);
+        QCOMPARE(row.value(u"stock"_s).toDouble(), stock);
+    }
+
+    // A row back: what it does not show is kept; the first unit sells at the row's prices; a
+    // dollar product edited keeps a dollar price.
+    void rowBackToProduct()
+    {
+        useDollarRate();
+        const Product stored = product(5, 2, 2);
+        GridRowData row = productToGridRow(stored, 0);
+        row.insert(u"price"_s, 3.0);
+        row.insert(u"name"_s, u"  تازه "_s);
+        const GridRowProduct back = gridRowToProduct(row, {stored}, nullptr, false);
+        QVERIFY(back.product);
+        Product expected = stored;
+        expected.price = 3;
+        expected.name = u"تازه"_s;
+        expected.units[0].salePrice = 3;
+        expected.units[0].salePrice2 = 7;
+        expected.units[0].salePrice3 = 8;
+        QCOMPARE(*back.product, expected);
+        QCOMPARE(back.product->sellCurrencyRef, 2);
+        QCOMPARE(back.product->discount, 3.0);
+        QCOMPARE(back.product->property2, u"info"_s);
+        QCOMPARE(back.product->units[1].salePrice, 2.0);
+    }
+
+    void rowRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("cell");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty name") << u"name"_s << QVariant(u"  "_s) << enterNameText();
+        QTest::newRow("letters in price") << u"price"_s << QVariant(u"abc"_s) << QString();
+        QTest::newRow("1.5.2 in price") << u"price"_s << gridCellFromText(GridColumnType::Number, u"1.5.2"_s) << QString();
+        QTest::newRow("unknown id") << u"id"_s << QVariant(99) << noItemsFoundText();
+    }
+    void rowRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, cell);
+        QFETCH(QString, message);
+        const Product stored = product(5, 10);
+        GridRowData row = productToGridRow(stored, 0);
+        row.insert(field, cell);
+        ProductCatalog catalog;
+        catalog.clear();
+        const GridRowProduct back = gridRowToProduct(row, {stored}, &catalog, false);
+        QVERIFY(!back.product);
+        QVERIFY(!back.message.isEmpty());
+        if (!message.isEmpty())
+            QCOMPARE(back.message, message);
+    }
+
+    // ---- the cards ----
+
+    void cardFigures_data()
+    {
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("-3") << -3.0 << u"۰"_s;
+        QTest::newRow("0") << 0.0 << u"۰"_s;
+        QTest::newRow("7.6") << 7.6 << u"۷"_s;
+    }
+    void cardFigures()
+    {
+        QFETCH(double, stock);
+        QFETCH(QString, shown);
+        QCOMPARE(formatStockCount(stock), shown);
+    }
+    void badgesAndStars()
+    {
+        const QString badge = discountBadgeText(12.5);
+        QVERIFY2(badge.startsWith(u"۱۲"_s) && badge.endsWith(u"۵%"_s), qPrintable(badge));
+        QCOMPARE(discountBadgeText(0), QString());
+        Product p = product(1, 100);
+        p.priceBack = 100;
+        QVERIFY(!consumerPriceShown(p));
+        p.priceBack = 120;
+        QVERIFY(consumerPriceShown(p));
+        QCOMPARE(filledStars(3.5), 4);
+        QCOMPARE(filledStars(0), 0);
+    }
+
+    // ---- the view modes, sort and the list page ----
+
+    void viewModesCycle()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        fixture.router = std::make_unique<Router>(test::fixtureRoutes());
+        auto *tab = fixture.show(new ProductsTab(fixture.context()));
+        QCOMPARE(tab->mode(), ListViewMode::TABLE);
+        QVERIFY(tab->table());
+        tab->table()->triggerCommand(u"View"_s);
+        for (ListViewMode next : {ListViewMode::ITEM, ListViewMode::TILE, ListViewMode::TILE2,
+                                  ListViewMode::TILE1}) {
+            QTRY_VERIFY(tab->listPage() && tab->listPage()->mode() == next);
+            QCOMPARE(fixture.settings.readInt(u"productListView"_s, -1), qint64(next));
+            tab->listPage()->triggerCommand(u"View"_s);
+        }
+        QTRY_VERIFY(tab->table());
+        QCOMPARE(tab->mode(), ListViewMode::TABLE);
+        QCOMPARE(fixture.settings.readInt(u"productListView"_s, -1), qint64(ListViewMode::TABLE));
+    }
+
+    void sortByName()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        settingValues().productListView = int(ListViewMode::ITEM);
+        ProductListPage page(fixture.context(), {});
+        page.sortBy(SortFieldName::name);
+        QCOMPARE(fixture.settings.readInt(u"productListSort"_s, -1), 2);
+        const JsonMap sent = productListVariables(
+            fixture.scope->read(productFilterProvider)->value,
+            enumFromIndex<SortFieldName>(settingValues().productListSort, SortFieldName::updateDate),
+            true);
+        QCOMPARE(sent.toObject().value(u"orderbyField"_s).toString(), u"name"_s);
+        QCOMPARE(sent.toObject().value(u"orderbyType"_s).toString(), u"ASC"_s);
+    }
+
+    void saleInAppSwitch()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductListPage page(fixture.context(), {});
+        ProductListFilter &filter = fixture.scope->read(productFilterProvider)->value;
+        page.toggleSaleInApp();
+        QCOMPARE(filter.saleinapp, 1);
+        QCOMPARE(productListVariables(filter, SortFieldName::id, true).toObject().value(u"saleinapp"_s).toInt(), 1);
+        page.toggleSaleInApp();
+        QCOMPARE(filter.saleinapp, 2);
+    }
+
+    void categoryChoice_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<qint64>("groupId");
+        QTest::addColumn<qint64>("categoryId");
+        QTest::newRow("a group clears the category") << true << qint64(7) << qint64(0);
+        QTest::newRow("a category clears the group") << false << qint64(0) << qint64(7);
+    }
+    void categoryChoice()
+    {
+        QFETCH(bool, group);
+        QFETCH(qint64, groupId);
+        QFETCH(qint64, categoryId);
+        ProductListFilter filter;
+        filter.groupId = 3;
+        filter.categoryId = 4;
+        filter.page = 5;
+        filter.typeFlag = 2;
+        filter.contain = u"چای"_s;
+        applyCategoryChoice(filter, {group, 7, u"نوشیدنی"_s});
+        QCOMPARE(filter.groupId, groupId);
+        QCOMPARE(filter.categoryId, categoryId);
+        QCOMPARE(filter.groupName, u"نوشیدنی"_s);
+        QCOMPARE(filter.page, 1);
+        QCOMPARE(filter.typeFlag, 0);
+        QCOMPARE(filter.contain, u"چای"_s); // the search stays
+        QVERIFY(filter.refreshFromServer);
+    }
+
+    // A product written elsewhere refreshes the list; a new one not yet saved does not.
+    void resultsRefreshTheList_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("NEW") << int(ActionType::NEW) << false;
+        QTest::newRow("GET") << int(ActionType::GET) << false;
+        QTest::newRow("ADD") << int(ActionType::ADD) << true;
+        QTest::newRow("DEL") << int(ActionType::DEL) << true;
+    }
+    void resultsRefreshTheList()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, refreshes);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        settingValues().productListView = int(ListViewMode::ITEM);
+        ProductListPage *page = fixture.show(new ProductListPage(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(page->model()->recordCount() > 0, 10000);
+        QSignalSpy asked(page->model(), &PagedListModelBase::pageRequested);
+        fixture.scope->notifier(productResultProvider)
+            ->publish(ApiResultData<Product>(product(1, 1), ActionType(action)));
+        QTest::qWait(100);
+        QCOMPARE(!asked.isEmpty(), refreshes);
+    }
+
+    void entriesByRole_data()
+    {
+        QTest::addColumn<bool>("isManager");
+        QTest::newRow("seller") << false;
+        QTest::newRow("manager") << true;
+    }
+    void entriesByRole()
+    {
+        QFETCH(bool, isManager);
+        test::FeatureFixture fixture(servicesFor(isManager ? manager() : seller()));
+        ProductListPage page(fixture.context(), {});
+        QCOMPARE(page.commandNames().contains(u"saleInApp"_s), isManager);
+        QCOMPARE(page.commandNames().contains(u"Add"_s), isManager);
+        QCOMPARE(page.statistics() != nullptr, isManager);
+        ProductTableView table(fixture.context(), {});
+        QCOMPARE(table.commandNames().contains(u"Edit"_s), isManager);
+        QCOMPARE(table.commandNames().contains(u"Tools"_s), isManager);
+        QCOMPARE(table.grid()->columnOf(u"lastPurchasePrice"_s) >= 0, isManager);
+        QVERIFY(!table.commandNames().contains(u"Excel"_s));
+        QVERIFY(!table.commandNames().contains(u"Print"_s));
+    }
+
+    // A search that finds nothing ends the list with its message; an empty catalogue is asked
+    // again a few times and then shows the same end.
+    void searchFindsNothing()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        settingValues().productListView = int(ListViewMode::ITEM);
+        ProductListPage *page = fixture.show(new ProductListPage(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(page->model()->recordCount() > 0, 10000);
+        QLineEdit *search = page->menu()->searchBar()->field();
+        search->setFocus();
+        QTest::keyClicks(search, u"zzzqqqxx"_s);
+        QTest::keyClick(search, Qt::Key_Return);
+        const auto endShown = [page] {
+            const int last = page->model()->rowCount() - 1;
+            return page->model()->recordCount() == 0 && last >= 0
+                && page->model()->rowKind(last) == PagedListModelBase::RowKind::End;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(endShown(), 10000);
+        QCOMPARE(page->model()->index(page->model()->rowCount() - 1).data().toString(),
+                 noMoreItemsText());
+    }
+    void emptyCatalogueRetriesAFewTimes()
+    {
+        m_server.setRoad(WorkMode::Offline, true);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductListPage page(fixture.context(), {false, {}, 20, 3});
+        page.model()->refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(page.emptyRetriesMade(), 3, 5000);
+        QTest::qWait(200);
+        QCOMPARE(page.emptyRetriesMade(), 3);
+    }
+
+    // ---- the table ----
+
+    void tablePages_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::newRow("999") << 999 << QList<int> {1};
+        QTest::newRow("1000") << 1000 << QList<int> {1, 2};
+        QTest::newRow("2500") << 2500 << QList<int> {1, 2, 3};
+    }
+    void tablePages()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, pages);
+        m_server.peer.control({{u"catalogue"_s, QJsonObject {{u"reset"_s, true}}}});
+        m_server.peer.control({{u"catalogue"_s, QJsonObject {{u"grow"_s, count}}}});
+        const int stored = int(test::serverRows(m_server.peer, u"products"_s).size());
+        QVERIFY(stored >= count);
+        if (stored != count)
+            QSKIP("the seed holds more products than the case");
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductTableView table(fixture.context(), {});
+        QSignalSpy loaded(table.screen(), &GridScreenController::loaded);
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(table.screen()->requestedPages(), pages);
+        QCOMPARE(table.grid()->model()->passingCount(), count);
+    }
+
+    // Embedded: a read-only picker whose Enter adds the current product and whose Arrow Up
+    // on the first row goes back to the search field.
+    void embeddedKeys()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        QList<Product> added;
+        ProductTableView *table = fixture.show(new ProductTableView(
+            fixture.context(), {true, {}, [&added](const Product &p) { added.append(p); }}));
+        for (const QString &absent : {u"direction"_s, u"Barcode"_s, u"Tools"_s, u"Edit"_s})
+            QVERIFY(!table->commandNames().contains(absent));
+        QCOMPARE(table->gridKey(), u"productList"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && table->grid()->model()->passingCount() > 0, 10000);
+        QVERIFY(!table->grid()->isCellEditing());
+        QTableView *view = table->grid()->view();
+        view->setFocus();
+        view->setCurrentIndex(table->grid()->model()->index(0, table->grid()->columnOf(u"name"_s)));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first().id,
+                 qint64(gridCellNumber(table->grid()->model()->displayedRow(0).value(u"id"_s))));
+        QTest::keyClick(view, Qt::Key_Up);
+        QTRY_VERIFY(table->menu()->searchBar()->field()->hasFocus());
+    }
+
+    // A product updated elsewhere shows its stock in its row; one added reloads the rows.
+    void tableFollowsResults()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductTableView table(fixture.context(), {});
+        QTRY_VERIFY_WITH_TIMEOUT(!table.screen()->isLoading()
+                                     && table.grid()->model()->passingCount() > 0, 10000);
+        GridModel *model = table.grid()->model();
+        Product changed = product(qint64(gridCellNumber(model->displayedRow(0).value(u"id"_s))), 1);
+        changed.value = 4242;
+        auto *results = fixture.scope->notifier(productResultProvider);
+        results->publish(ApiResultData<Product>(changed, ActionType::UPDATE));
+        QCOMPARE(gridCellNumber(model->displayedRow(0).value(u"value"_s)), 4242.0);
+        QSignalSpy started(table.screen(), &GridScreenController::loadStarted);
+        results->publish(ApiResultData<Product>(changed, ActionType::ADD));
+        QCOMPARE(started.size(), 1);
+    }
+
+    // A row edited and left stores its price on the server; a name emptied is refused.
+    void rowSavedOnServer()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && table->grid()->model()->passingCount() > 0, 10000);
+        QVERIFY(!table->grid()->isCellEditing());
+        table->triggerCommand(u"Edit"_s);
+        QVERIFY(table->grid()->isCellEditing());
+        GridModel *model = table->grid()->model();
+        const qint64 id = qint64(gridCellNumber(model->displayedRow(0).value(u"id"_s)));
+        model->setCell(0, u"name"_s, u""_s, true);
+        QCOMPARE(QCoro::waitFor(table->saveRow(0)), false);
+        model->setCell(0, u"name"_s, u"نام تازه"_s, true);
+        model->setCell(0, u"price"_s, 4321.0, true);
+        QCOMPARE(QCoro::waitFor(table->saveRow(0)), true);
+        for (const QJsonValue &row : test::serverRows(m_server.peer, u"products"_s))
+            if (row[u"id"_s].toInteger() == id) {
+                QCOMPARE(row[u"price"_s].toDouble(), 4321.0);
+                QCOMPARE(row[u"name"_s].toString(), u"نام تازه"_s);
+            }
+    }
+
+    void bulkRequests_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QList<qint64>>("items");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<double>("data");
+        QTest::newRow("price") << 2 << u"10"_s << u"100"_s << QList<qint64> {1, 2} << true << 100.0;
+        QTest::newRow("price, round not a number") << 2 << u"10"_s << u"x"_s << QList<qint64> {1} << true << 0.0;
+        QTest::newRow("price, no row") << 2 << u"10"_s << u"1"_s << QList<qint64> {} << false << 0.0;
+        QTest::newRow("price, percent letters") << 2 << u"ab"_s << u"1"_s << QList<qint64> {1} << false << 0.0;
+        QTest::newRow("visitor") << 1 << u"۵"_s << QString() << QList<qint64> {3} << true << 0.0;
+        QTest::newRow("visitor, nothing typed") << 1 << QString() << QString() << QList<qint64> {3} << false << 0.0;
+    }
+    void bulkRequests()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QList<qint64>, items);
+        QFETCH(bool, sent);
+        QFETCH(double, data);
+        const BulkToolRequest tool = action == 1 ? visitorAmountRequest(first, items)
+                                                 : priceChangeRequest(first, second, items);
+        QCOMPARE(bool(tool.request), sent);
+        QCOMPARE(tool.message.isEmpty(), sent);
+        if (!sent)
+            return;
+        QCOMPARE(tool.request->action, action);
+        QCOMPARE(tool.request->data, data);
+        const JsonMap json = productBulkUpdateToJson(*tool.request);
+        QCOMPARE(json.keys(), (QStringList {u"action"_s, u"value"_s, u"data"_s, u"items"_s}));
+        QCOMPARE(json.toObject().value(u"items"_s).toArray().size(), items.size());
+    }
+
+    void bulkAnswer()
+    {
+        QVERIFY(readBulkUpdateResult({}));
+        QVERIFY(!readBulkUpdateResult({{u"res"_s, false}}));
+    }
+
+    // On the server both checked products change; offline nothing is sent and it fails.
+    void bulkPriceOnServer()
+    {
+        const QJsonArray before = test::serverRows(m_server.peer, u"products"_s);
+        QVERIFY(before.size() >= 2);
+        const qint64 a = before[0][u"id"_s].toInteger(), b = before[1][u"id"_s].toInteger();
+        const double pa = before[0][u"price"_s].toDouble(), pb = before[1][u"price"_s].toDouble();
+        const ApiResult<bool> done = QCoro::waitFor(runProductBulkUpdate({2, 10, 0, {a, b}}));
+        QVERIFY2(apiResultHasNoError(done), qPrintable(done.errorText().value_or(QString())));
+        QCOMPARE(done.data().value_or(false), true);
+        const QJsonArray after = test::serverRows(m_server.peer, u"products"_s);
+        for (const QJsonValue &row : after) {
+            if (row[u"id"_s].toInteger() == a)
+                QCOMPARE(row[u"price"_s].toDouble(), pa * 1.1);
+            if (row[u"id"_s].toInteger() == b)
+                QCOMPARE(row[u"price"_s].toDouble(), pb * 1.1);
+        }
+        const int asked = m_server.peer.requestCount(u"ProductUpdateTools"_s);
+        m_server.setRoad(WorkMode::Offline, true);
+        const ApiResult<bool> offline = QCoro::waitFor(runProductBulkUpdate({2, 10, 0, {a}}));
+        QCOMPARE(offline.errorText().value_or(QString()), test::RepositoryFixture::refusalFa());
+        m_server.setRoad(WorkMode::Online, true);
+        const ApiResult<bool> empty = QCoro::waitFor(runProductBulkUpdate({2, 10, 0, {}}));
+        QCOMPARE(empty.errorText().value_or(QString()), u"Data Required"_s);
+        QCOMPARE(m_server.peer.requestCount(u"ProductUpdateTools"_s), asked);
+    }
+
+    // A table closed while its refresh and layout timers run: nothing calls into it after.
+    void closedTableIsLeftAlone()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        QPointer<ProductTableView> table
+            = new ProductTableView(fixture.context(), {false, {}, {}, 10, 10});
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading(), 10000);
+        QVERIFY(table->screen()->refreshTimer().isActive());
+        table->grid()->resizeColumn(2, 250);
+        delete table.data();
+        QTest::qWait(200); // the sanitizer reports any call into the deleted table
+        QVERIFY(!table);
+    }
+
+    // The stock-history button names the row's product to the report.
+    void stockHistoryNamesProduct()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        fixture.router = std::make_unique<Router>(
+            test::fixtureRoutes() + QList<RouteDef> {{u"reportCardex"_s, u"/reportCardex"_s}});
+        ProductTableView table(fixture.context(), {});
+        QTRY_VERIFY_WITH_TIMEOUT(!table.screen()->isLoading()
+                                     && table.grid()->model()->passingCount() > 0, 10000);
+        QVERIFY(table.grid()->triggerRowAction(GridRowAction::View, 0));
+        const qint64 id = qint64(gridCellNumber(table.grid()->model()->displayedRow(0).value(u"id"_s)));
+        QCOMPARE(fixture.scope->read(cardexFilterProvider)->value.productRef, std::optional<qint64>(id));
+        QCOMPARE(fixture.router->current().name, u"reportCardex"_s);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("mode");
+        for (const char *p : {"fa", "en"})
+            for (int mode = 0; mode <= 4; ++mode)
+                QTest::addRow("%s %d", p, mode) << QString::fromLatin1(p) << mode;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, mode);
+        test::useProfile(profile);
+        test::applyApplicationLook();
+        settingValues().productListView = mode;
+        test::FeatureFixture fixture(servicesFor(manager()));
+        auto *tab = fixture.show(new ProductsTab(fixture.context()));
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+        if (tab->table())
+            QTRY_VERIFY_WITH_TIMEOUT(!tab->table()->screen()->isLoading()
+                                         && tab->table()->grid()->model()->passingCount() > 0,
+                                     10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(tab->listPage()->model()->recordCount() > 0, 10000);
+        QTest::qWait(50);
+        const QString name = u"product_list_%1_%2"_s.arg(enumName(ListViewMode(mode)), profile);
+        QVERIFY(fixture.window->grab().save(test::screenshotPath(name)));
+        KV_VERIFY_LOOK(fixture.window.get());
+        if (mode == int(ListViewMode::TABLE)) {
+            // The compact grid of the picker beside an invoice.
+            delete tab;
+            auto *embedded = fixture.show(new ProductTableView(fixture.context(), {true}));
+            QTRY_VERIFY_WITH_TIMEOUT(!embedded->screen()->isLoading()
+                                         && embedded->grid()->model()->passingCount() > 0,
+                                     10000);
+            QTest::qWait(50);
+            QVERIFY(fixture.window->grab().save(
+                test::screenshotPath(u"product_table_embedded_"_s + profile)));
+            KV_VERIFY_LOOK(fixture.window.get());
+        }
+        test::useProfile(u"fa"_s);
+    }
+};
+
+} // namespace kv
+
+QTEST_MAIN(kv::TestProductList)
+#include "test_product_list.moc"

@@ -1,0 +1,218 @@
+// The product's detail page (loaded by its id from the development server) and the catalogue
+// page with its buttons and swipes.
+
+#include "../../api/repository_fixture.h"
+#include "../../support/feature_fixture.h"
+#include "../../support/screen_look.h"
+#include "features/products/product_detail_page.h"
+#include "models/market.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/swipe_detector.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+FeatureServices servicesWith(AppRoles role, QList<std::pair<TransType, Act>> rights)
+{
+    FeatureServices s;
+    const UserAccess access = test::accessOf({}, role, rights);
+    s.userAccess = [access] { return access; };
+    return s;
+}
+
+Product shown(qint64 id, const QString &name)
+{
+    Product p = createProductWith(id, name);
+    p.price = 20;
+    p.lastPurchasePrice = 11;
+    p.rating = 3.5;
+    p.images = {Imagex {}, Imagex {}};
+    return p;
+}
+
+QList<Product> three()
+{
+    return {shown(1, u"یک"_s), shown(2, u"دو"_s), shown(3, u"سه"_s)};
+}
+
+} // namespace
+
+class TestProductPages : public QObject
+{
+    Q_OBJECT
+
+    test::RepositoryFixture m_server;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText()));
+        test::useProfile(u"fa"_s);
+    }
+    void init()
+    {
+        m_server.freshDatabase();
+        m_server.setRoad(WorkMode::Online, true);
+    }
+
+    void ratingStars_data()
+    {
+        QTest::addColumn<double>("rating");
+        QTest::addColumn<QString>("stars");
+        QTest::newRow("3.5") << 3.5 << u"★★★★☆ (5)"_s;
+        QTest::newRow("0") << 0.0 << u"☆☆☆☆☆ (5)"_s;
+        QTest::newRow("5") << 5.0 << u"★★★★★ (5)"_s;
+    }
+    void ratingStars()
+    {
+        QFETCH(double, rating);
+        QFETCH(QString, stars);
+        QCOMPARE(ratingStarsText(rating), stars);
+    }
+
+    // The page shows what the opener had at once, then the stored product of that id.
+    void loadsTheStoredProduct()
+    {
+        const QJsonArray rows = test::serverRows(m_server.peer, u"products"_s);
+        QVERIFY(!rows.isEmpty());
+        const qint64 id = rows[0][u"id"_s].toInteger();
+        const QString name = rows[0][u"name"_s].toString();
+        test::FeatureFixture fixture(servicesWith(AppRoles::SELLER, {{TransType::Product, Act::Read}}));
+        auto *page = fixture.show(new ProductDetailPage(fixture.context(), shown(id, u"قدیم"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(page->findChild<QLabel *>(u"productName"_s)->text(), name, 10000);
+        // No full access: the purchase price is not shown.
+        QVERIFY(!page->findChild<QLabel *>(u"purchasePrice"_s));
+        QCOMPARE(page->findChild<QLabel *>(u"relatedCount"_s)->text(), u"۰آیتمها"_s);
+    }
+
+    void detailTexts()
+    {
+        setCurrencyTable({{1, u"ریال"_s, u"IRR"_s, u"﷼"_s}, {2, u"دلار"_s, u"USD"_s, u"$"_s}});
+        setDefaultCurrencyById(1);
+        Market rate;
+        rate.currencyFromRef = 2;
+        rate.currencyToRef = 1;
+        rate.currencyRatioM = 1000;
+        setMarketRates({rate});
+        test::FeatureFixture fixture(servicesWith(
+            AppRoles::MANAGER, {{TransType::Product, Act::Read}, {TransType::Product, Act::FULL}}));
+        Product dollar = shown(987654, u"دلاری"_s);
+        dollar.sellCurrencyRef = 2;
+        auto *page = fixture.show(new ProductDetailPage(fixture.context(), dollar));
+        QVERIFY(page->findChild<QLabel *>(u"purchasePrice"_s));
+        QVERIFY(page->findChild<QLabel *>(u"salePrice"_s)->text().contains(u"۲۰,۰۰۰"_s));
+        // Each title opens its own line: shipping over shipping, support over support.
+        auto *shipping = page->findChild<QLabel *>(u"shippingDetail"_s);
+        auto *support = page->findChild<QLabel *>(u"supportDetail"_s);
+        QVERIFY(!shipping->isVisible() && !support->isVisible());
+        QTest::mouseClick(page->findChild<QToolButton *>(u"shippingTitle"_s), Qt::LeftButton);
+        QVERIFY(shipping->isVisible());
+        QCOMPARE(shipping->text(), u"اطلاعات تحویل"_s);
+        QCOMPARE(support->text(), u"اطلاعات پشتیبانی"_s);
+        setMarketRates({});
+    }
+
+    // "ADD TO CART" opens the order sheet; "Order" closes it.
+    void addToCartSheet()
+    {
+        test::FeatureFixture fixture(servicesWith(AppRoles::SELLER, {{TransType::Product, Act::Read}}));
+        auto *page = fixture.show(new ProductDetailPage(fixture.context(), shown(987655, u"x"_s)));
+        auto *cart = page->findChild<IconTextTile *>(u"addToCart"_s);
+        QVERIFY(cart);
+        Q_EMIT cart->tapped();
+        QDialog *sheet = page->findChild<QDialog *>(u"productOrderSheet"_s);
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(sheet->layoutDirection(), Qt::RightToLeft);
+        QTest::mouseClick(sheet->findChild<QPushButton *>(u"orderSheetOrder"_s), Qt::LeftButton);
+        QTRY_VERIFY(!page->findChild<QDialog *>(u"productOrderSheet"_s));
+    }
+
+    // The buttons stop at both ends; with no product the page shows an empty one.
+    void catalogueEnds()
+    {
+        test::FeatureFixture fixture;
+        auto *page = fixture.show(new CatalogPage(fixture.context(), three()));
+        QTest::mouseClick(page->button(4), Qt::LeftButton);
+        QCOMPARE(page->state().index, 0);
+        QTest::mouseClick(page->button(5), Qt::LeftButton);
+        QTest::mouseClick(page->button(5), Qt::LeftButton);
+        QTest::mouseClick(page->button(5), Qt::LeftButton);
+        QCOMPARE(page->state().index, 2);
+        Q_EMIT page->swipes()->swipedUp();
+        QCOMPARE(page->state().index, 2);
+        Q_EMIT page->swipes()->swipedDown();
+        QCOMPARE(page->state().index, 1);
+        test::FeatureFixture other;
+        auto *empty = other.show(new CatalogPage(other.context(), {}));
+        QTest::mouseClick(empty->button(5), Qt::LeftButton);
+        QCOMPARE(empty->state().index, 0);
+        QCOMPARE(empty->shownProduct().id, 0);
+    }
+
+    void swipes_data()
+    {
+        QTest::addColumn<QPointF>("travel");
+        QTest::addColumn<int>("swipe");
+        QTest::newRow("350 sideways, 80 up") << QPointF(350, -80) << int(SwipeTracker::Swipe::None);
+        QTest::newRow("40 up") << QPointF(0, -40) << int(SwipeTracker::Swipe::None);
+        QTest::newRow("80 up") << QPointF(10, -80) << int(SwipeTracker::Swipe::Up);
+        QTest::newRow("80 down") << QPointF(-10, 80) << int(SwipeTracker::Swipe::Down);
+    }
+    void swipes()
+    {
+        QFETCH(QPointF, travel);
+        QFETCH(int, swipe);
+        SwipeTracker tracker;
+        tracker.press({100, 300}, 0);
+        tracker.move(QPointF(100, 300) + travel / 2, 40);
+        tracker.move(QPointF(100, 300) + travel, 80);
+        QCOMPARE(int(tracker.release(100)), swipe);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("persian") << u"fa"_s;
+        QTest::newRow("kurdish") << u"en"_s;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, profile);
+        test::useProfile(profile);
+        test::applyApplicationLook();
+        {
+            test::FeatureFixture fixture(servicesWith(
+                AppRoles::MANAGER, {{TransType::Product, Act::Read}, {TransType::Product, Act::FULL}}));
+            Product p = shown(987656, u"چای سبز"_s);
+            p.description = u"چای سبز ایرانی"_s;
+            auto *page = fixture.show(new ProductDetailPage(fixture.context(), p));
+            QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+            QTest::qWait(300);
+            QVERIFY(fixture.window->grab().save(test::screenshotPath(u"product_detail_"_s + profile)));
+            KV_VERIFY_LOOK(fixture.window.get());
+            Q_UNUSED(page);
+        }
+        {
+            test::FeatureFixture fixture;
+            fixture.show(new CatalogPage(fixture.context(), three()));
+            QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+            QVERIFY(fixture.window->grab().save(test::screenshotPath(u"product_catalog_"_s + profile)));
+            KV_VERIFY_LOOK(fixture.window.get());
+        }
+        test::useProfile(u"fa"_s);
+    }
+};
+
+} // namespace kv
+
+QTEST_MAIN(kv::TestProductPages)
+#include "test_product_pages.moc"

@@ -1,0 +1,365 @@
+// A manager keeps the shop's customers with the program as main starts it: the accounts pane
+// opens in the table of the server's customers and a cell changed there is saved when its row
+// is left; the cards list the same customers, a search narrows them, a customer opens and its
+// changed mobile number reaches the server; "Add" refuses a blank name and creates a named
+// customer; a customer added in Offline mode reaches the server once back in Both mode; the
+// history filter's "Customer" tile picks a customer; the filter panel narrows the list and
+// keeps the search; an opening balance is saved into the customer's own document; and with the
+// server gone a refused save keeps what was typed.
+
+#include "api/repository_rule.h"
+#include "core/app_settings.h"
+#include "localdb/stores/customers_local_service.h"
+#include "core/language_profile.h"
+#include "features/app_state.h"
+#include "features/customers/customer_account_panel.h"
+#include "features/customers/customer_filter_panel.h"
+#include "features/customers/customer_form.h"
+#include "features/customers/customer_grid.h"
+#include "features/command_menu.h"
+#include "widgets/button_row.h"
+#include "features/customers/customer_list_screen.h"
+#include "features/customers/customer_picker.h"
+#include "widgets/menu_tile.h"
+#include "journey.h"
+#include "test_paths.h"
+#include "widgets/error_message_dialog.h"
+
+#include <QComboBox>
+#include <QScopeGuard>
+#include <QListView>
+#include <QListWidget>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+void typeText(QWidget *field, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void retype(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    typeText(field, text);
+}
+
+QJsonObject serverCustomer(const test::Journey &j, const std::function<bool(const QJsonObject &)> &is)
+{
+    for (const QJsonValue &row : j.serverRows(u"customers"_s)) {
+        if (is(row.toObject()))
+            return row.toObject();
+    }
+    return {};
+}
+
+CustomerListScreen *shownList(const test::Journey &j)
+{
+    for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>()) {
+        if (s->isVisible())
+            return s;
+    }
+    return nullptr;
+}
+
+// The customer page on top, once its customer is shown.
+CustomerPage *shownCustomerPage(const test::Journey &j)
+{
+    CustomerPage *page = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            page = j.pageAs<CustomerPage>();
+            return page && page->field(u"name"_s);
+        },
+        15000);
+    return page;
+}
+
+// The window in Persian and in Kurdish into the screenshots folder; the run's profile after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name)
+{
+    const QString dir = test::binaryDir() + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    const QString before = currentProfile().localeCode;
+    for (const QString &code : {u"fa"_s, u"en"_s}) {
+        switchLanguage(*j.window()->scope(), localeOf(code));
+        QTest::qWait(300);
+        const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
+        QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
+    }
+    switchLanguage(*j.window()->scope(), localeOf(before));
+    QTest::qWait(300);
+}
+
+} // namespace
+
+class TestCustomerJourneys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void managerKeepsCustomers()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
+        QCOMPARE(settingValues().workMode, int(WorkMode::Both));
+        // The currency table is loaded at sign-in by its own screens; until then the journey
+        // gives the opening balance its currencies.
+        Currency dinar;
+        dinar.id = 1;
+        dinar.name = u"دینار"_s;
+        setCurrencyTable({dinar});
+
+        // The accounts pane by its rail button: it opens in the table of the server's
+        // customers.
+        QVERIFY(j.click(u"destination_account"_s));
+        const int onServer = int(j.serverRows(u"customers"_s).size());
+        const auto gridRows = [&j]() -> int {
+            CustomerListScreen *s = shownList(j);
+            return s && s->gridScreen() && s->gridScreen()->isVisible()
+                ? s->gridScreen()->grid()->model()->displayedCount()
+                : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(gridRows(), onServer, 20000);
+        CustomerListScreen *list = shownList(j);
+        CustomerGridScreen *grid = list->gridScreen();
+        grabUnderBothProfiles(j, u"journey_customer_grid"_s);
+        list = shownList(j);
+        grid = list->gridScreen();
+
+        // "Edit" unlocks the cells; a changed cell is saved when the row is left.
+        QTest::mouseClick(grid->menu()->commands()->buttons().at(grid->commandNames().indexOf(u"Edit"_s)),
+                          Qt::LeftButton);
+        QVERIFY(!grid->isLocked());
+        QTableView *table = grid->grid()->view();
+        int shirin = -1;
+        for (int r = 0; r < grid->grid()->model()->displayedCount(); ++r)
+            if (grid->grid()->model()->displayedRow(r).value(u"name"_s).toString() == u"Shirin Bakery"_s)
+                shirin = r;
+        QVERIFY(shirin >= 0);
+        const qint64 shirinId
+            = qint64(gridCellNumber(grid->grid()->model()->displayedRow(shirin).value(u"id"_s)));
+        table->setFocus();
+        QVERIFY(grid->grid()->editCell(shirin, u"description"_s));
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(grid->grid()->cellEditor())) && editor->isVisible());
+        editor->selectAll();
+        typeText(editor, u"Bread at six"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // Another row made current: the left row is saved.
+        QVERIFY(grid->grid()->editCell(shirin == 0 ? 1 : 0, u"name"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            serverCustomer(j, [shirinId](const QJsonObject &c) { return c[u"id"_s].toInteger() == shirinId; })
+                [u"description"_s]
+                    .toString(),
+            u"Bread at six"_s, 10000);
+
+        // "View" leaves the table for the cards, which list the same customers.
+        QTest::mouseClick(grid->menu()->commands()->buttons().at(grid->commandNames().indexOf(u"View"_s)),
+                          Qt::LeftButton);
+        QTRY_VERIFY(list->list()->isVisible());
+        QTRY_COMPARE(list->list()->model()->rowCount(), onServer);
+        // Each card view, looked at; "View" from the last card view goes back to the table,
+        // and once more to the first card view.
+        for (const char *view : {"ITEM", "TILE2", "TILE1"}) {
+            list = shownList(j);
+            QCOMPARE(enumName(list->viewMode()), QString::fromLatin1(view));
+            grabUnderBothProfiles(j, u"journey_customer_list_"_s + QString::fromLatin1(view));
+            list = shownList(j);
+            QTest::mouseClick(list->button(u"view"_s), Qt::LeftButton);
+        }
+        QTRY_VERIFY(shownList(j)->gridScreen() && shownList(j)->gridScreen()->isVisible());
+        grid = shownList(j)->gridScreen();
+        QTest::mouseClick(grid->menu()->commands()->buttons().at(grid->commandNames().indexOf(u"View"_s)),
+                          Qt::LeftButton);
+        list = shownList(j);
+        QTRY_VERIFY(list->list()->isVisible());
+        QCOMPARE(list->viewMode(), ListViewMode::ITEM);
+
+        // A search narrows it; Enter on the customer opens its page.
+        list->searchField()->setFocus();
+        typeText(list->searchField(), u"Cab"_s);
+        QTRY_COMPARE(list->list()->model()->rowCount(), 1);
+        list->list()->setFocus();
+        list->list()->setCurrentIndex(list->list()->model()->index(0, 0));
+        QTest::keyClick(list->list(), Qt::Key_Return);
+        CustomerPage *page = shownCustomerPage(j);
+        QVERIFY(page);
+        QCOMPARE(page->field(u"name"_s)->text(), u"Cab Traders"_s);
+        const qint64 cabId = page->state().customer->id;
+
+        // A changed mobile number, saved, is on the server.
+        retype(page->field(u"mobile"_s), u"0912777000"_s);
+        QTest::keyClick(page->field(u"mobile"_s), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            serverCustomer(j, [cabId](const QJsonObject &c) { return c[u"id"_s].toInteger() == cabId; })
+                [u"mobile"_s]
+                    .toString(),
+            u"0912777000"_s, 10000);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+
+        // "Add": a blank name is refused, a name creates the customer on the server.
+        list = shownList(j);
+        QVERIFY(list);
+        QTest::mouseClick(list->button(u"add"_s), Qt::LeftButton);
+        page = shownCustomerPage(j);
+        QVERIFY(page);
+        const int creates = j.peer.requestCount(u"CustomerCreate"_s);
+        QTest::keyClick(page->field(u"name"_s), Qt::Key_Return);
+        QVERIFY(page->nameMessage()->isVisible());
+        QCOMPARE(j.peer.requestCount(u"CustomerCreate"_s), creates);
+        typeText(page->field(u"name"_s), u"Journey Customer"_s);
+        QTest::keyClick(page->field(u"name"_s), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(page->state().customer && page->state().customer->id > 0, 10000);
+        const qint64 newId = page->state().customer->id;
+        QCOMPARE(serverCustomer(j, [newId](const QJsonObject &c) { return c[u"id"_s].toInteger() == newId; })
+                     [u"name"_s]
+                         .toString(),
+                 u"Journey Customer"_s);
+        // "ID" and the id, in a toast on the wide window.
+        QStringList told {j.snackBarText()};
+        for (Toast *toast : ToastHost::of(j.window())->toasts()) {
+            for (QLabel *label : toast->findChildren<QLabel *>())
+                told << toLatinDigits(currentProfile(), label->text());
+        }
+        QVERIFY2(told.join(u'|').contains(QString::number(newId)), qPrintable(told.join(u'|')));
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+
+        // In Offline mode a new customer is kept on this device, marked Added, and nothing is
+        // sent; back in Both mode, after the next synchronisation, the server holds it once.
+        list = shownList(j);
+        QTest::mouseClick(list->button(u"add"_s), Qt::LeftButton);
+        page = shownCustomerPage(j);
+        QVERIFY(page);
+        settingValues().workMode = int(WorkMode::Offline);
+        auto backToBoth = qScopeGuard([] { settingValues().workMode = int(WorkMode::Both); });
+        const int createsBefore = j.peer.requestCount(u"CustomerCreate"_s);
+        typeText(page->field(u"name"_s), u"Kept Offline"_s);
+        QTest::keyClick(page->field(u"name"_s), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(page->state().customer && page->state().customer->id != 0, 10000);
+        const qint64 keptId = page->state().customer->id;
+        QVERIFY(isLocalId(keptId));
+        const std::optional<Customer> kept = CustomersLocalService().getbyid(keptId);
+        QVERIFY(kept && kept->syncFlag == SyncFlag::Added);
+        QCOMPARE(j.peer.requestCount(u"CustomerCreate"_s), createsBefore);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        // The network goes and comes back in Both mode: what was kept is sent, once.
+        j.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"drop"_s}, {u"count"_s, -1}}}});
+        settingValues().workMode = int(WorkMode::Both);
+        QTRY_VERIFY_WITH_TIMEOUT(!connectionState().serverReachable.value(), 30000);
+        j.peer.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(test::serverCount(j.peer, u"customers"_s, u"name"_s, u"Kept Offline"_s), 1,
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value(), 10000);
+        QTest::qWait(3500); // one more check of the connection sends nothing again
+        QCOMPARE(test::serverCount(j.peer, u"customers"_s, u"name"_s, u"Kept Offline"_s), 1);
+
+        // The history filter's "Customer" tile opens the customer picker; the picked customer
+        // shows on the tile.
+        QVERIFY(j.click(u"destination_history"_s));
+        MenuTile *tile = nullptr;
+        const auto findTile = [&j, &tile] {
+            for (MenuTile *t : j.window()->findChildren<MenuTile *>(u"customer"_s))
+                if (t->isVisible())
+                    tile = t;
+            return tile != nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findTile(), 15000);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        CustomerPicker *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(),
+                                 10000);
+        typeText(picker->searchField(), u"Cab"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(!j.window()->findChild<CustomerPicker *>());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&j] {
+                for (MenuTile *t : j.window()->findChildren<MenuTile *>(u"customer"_s))
+                    if (t->isVisible() && t->options().value == u"Cab Traders"_s)
+                        return true;
+                return false;
+            }(),
+            5000);
+        QVERIFY(j.click(u"destination_account"_s));
+
+        // The filter panel narrows the list to the debtors and keeps the search text.
+        list = shownList(j);
+        retype(list->searchField(), u"C-"_s);
+        QTRY_VERIFY(list->list()->model()->rowCount() >= 2);
+        const int searched = list->list()->model()->rowCount();
+        QTest::mouseClick(list->button(u"filters"_s), Qt::LeftButton);
+        CustomerFilterPanel *panel = nullptr;
+        QTRY_VERIFY((panel = j.window()->findChild<CustomerFilterPanel *>()) && panel->isVisible());
+        panel->statesList()->item(1)->setCheckState(Qt::Checked);
+        QTest::mouseClick(panel->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY(!j.window()->findChild<CustomerFilterPanel *>());
+        QTRY_VERIFY(list->list()->model()->rowCount() < searched);
+        QCOMPARE(list->searchField()->text(), u"C-"_s);
+        for (int row = 0; row < list->list()->model()->rowCount(); ++row)
+            QVERIFY(list->list()->model()->index(row, 0).data(CustomerCardModel::RemainRole).toDouble()
+                    < 0);
+
+        // An opening balance saved into the customer's own document on the server.
+        list->list()->setFocus();
+        int kaveh = -1;
+        for (int row = 0; row < list->list()->model()->rowCount(); ++row) {
+            if (list->list()->model()->index(row, 0).data().toString() == u"کاوە ئەحمەد"_s)
+                kaveh = row;
+        }
+        QVERIFY(kaveh >= 0);
+        list->list()->setCurrentIndex(list->list()->model()->index(kaveh, 0));
+        QTest::keyClick(list->list(), Qt::Key_Return);
+        page = shownCustomerPage(j);
+        QVERIFY(page);
+        FirstBalanceForm *balance = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((balance = page->findChild<FirstBalanceForm *>())
+                                     && balance->documentLoaded(),
+                                 10000);
+        QComboBox *side = balance->sideChooser(0);
+        side->setFocus();
+        QTest::keyClick(side, Qt::Key_Down); // "Creditor"
+        QTRY_VERIFY(balance->amountField(0)->isEnabled());
+        retype(balance->amountField(0), u"150"_s);
+        QTest::mouseClick(balance->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(balance->status(), SaveStatus::success, 10000);
+        bool onServerLine = false;
+        for (const QJsonValue &row : j.serverRows(u"accounting.lines"_s)) {
+            onServerLine |= row[u"docRef"_s].toInteger() == 900
+                && row[u"accountRef"_s].toInteger() == 1103000021
+                && row[u"creditor"_s].toDouble() == 150.0;
+        }
+        QVERIFY(onServerLine);
+        grabUnderBothProfiles(j, u"journey_customer_form"_s);
+
+        // The server goes: in Both mode the save is refused and what was typed stays.
+        page = shownCustomerPage(j);
+        QVERIFY(j.loseServer());
+        retype(page->field(u"mobile"_s), u"0750999888"_s);
+        retype(page->field(u"code"_s), u"C-2-offline"_s);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        ErrorMessageDialog *refusal = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((refusal = j.window()->findChild<ErrorMessageDialog *>()), 10000);
+        refusal->reject();
+        QCOMPARE(page->field(u"mobile"_s)->text(), u"0750999888"_s);
+        QCOMPARE(page->field(u"code"_s)->text(), u"C-2-offline"_s);
+        QVERIFY(page->isVisible());
+
+        // Every pushed page backs out with Escape.
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+    }
+};
+
+QTEST_MAIN(TestCustomerJourneys)
+#include "test_customer_journeys.moc"

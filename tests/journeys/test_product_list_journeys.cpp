@@ -1,0 +1,284 @@
+// The products pane as a shop uses it, the program as main starts it against the development
+// server: the manager's table with its edits, bulk price and label sheet, the list's view
+// modes across a restart, the search, the catalogue and a card's details; the seller's
+// narrower table.
+
+#include "../support/screen_look.h"
+#include "features/command_menu.h"
+#include "features/pending_page.h"
+#include "features/products/barcode_labels_page.h"
+#include "features/products/product_detail_page.h"
+#include "features/products/product_list_page.h"
+#include "features/products/product_table_view.h"
+#include "journey.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/item_list_sheet.h"
+#include "widgets/paged_list.h"
+#include "widgets/text_entry_dialog.h"
+
+#include <QBuffer>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QRegularExpression>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+ProductsTab *shownTab(const test::Journey &j)
+{
+    for (ProductsTab *tab : j.page()->findChildren<ProductsTab *>())
+        if (tab->isVisible())
+            return tab;
+    return nullptr;
+}
+
+// Presses the command of a command bar by its English name.
+bool press(CommandMenu *menu, const QStringList &names, const QString &name)
+{
+    const qsizetype at = names.indexOf(name);
+    if (!menu || at < 0 || at >= menu->commands()->buttons().size())
+        return false;
+    QToolButton *b = menu->commands()->buttons().at(at);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return true;
+}
+
+double serverPrice(const test::Journey &j, qint64 id)
+{
+    for (const QJsonValue &row : j.serverRows(u"products"_s))
+        if (row[u"id"_s].toInteger() == id)
+            return row[u"price"_s].toDouble();
+    return -1;
+}
+
+// The products pane, selected by its rail button when another pane shows.
+ProductsTab *openPane(const test::Journey &j)
+{
+    if (!shownTab(j))
+        j.click(u"destination_products"_s);
+    return QTest::qWaitFor([&j] { return shownTab(j) != nullptr; }, 10000) ? shownTab(j) : nullptr;
+}
+
+bool tableLoaded(ProductsTab *tab)
+{
+    return tab && tab->table() && !tab->table()->screen()->isLoading()
+        && tab->table()->grid()->model()->passingCount() > 0;
+}
+
+} // namespace
+
+class TestProductListJourneys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void managersDay()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
+        const int products = int(j.serverRows(u"products"_s).size());
+        QVERIFY(products >= 2);
+
+        // The pane by its shortcut, then by its rail button.
+        auto *home = j.pageAs<HomePage>();
+        int index = -1;
+        for (int i = 0; i < home->state()->destinations().size(); ++i)
+            if (home->state()->destinations()[i].key == u"products"_s)
+                index = i;
+        QVERIFY(index >= 0 && index < 9);
+        j.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(j.window()));
+        QTest::keyClick(j.window(), Qt::Key(Qt::Key_1 + index), Qt::ControlModifier);
+        QTRY_VERIFY(shownTab(j));
+        QVERIFY(j.click(u"destination_home"_s));
+        QTRY_VERIFY(!shownTab(j));
+        QVERIFY(j.click(u"destination_products"_s));
+        QTRY_VERIFY(shownTab(j));
+        ProductsTab *tab = shownTab(j);
+
+        // No view saved: the table, with the server's products.
+        QTRY_VERIFY_WITH_TIMEOUT(tableLoaded(tab), 20000);
+        ProductTableView *table = tab->table();
+        QCOMPARE(table->grid()->model()->passingCount(), products);
+        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_table"_s)));
+        KV_VERIFY_LOOK(j.window());
+
+        // Edit, a new price, and leaving the row store it on the server.
+        QVERIFY(press(table->menu(), table->commandNames(), u"Edit"_s));
+        QVERIFY(table->grid()->isCellEditing());
+        GridModel *model = table->grid()->model();
+        const qint64 first = qint64(gridCellNumber(model->displayedRow(0).value(u"id"_s)));
+        QVERIFY(table->grid()->editCell(0, u"price"_s));
+        QWidget *editor = table->grid()->cellEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, u"777"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(table->grid()->view(), Qt::Key_Escape);
+        table->grid()->view()->setCurrentIndex(model->index(1, table->grid()->columnOf(u"name"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(serverPrice(j, first), 777.0, 10000);
+
+        // Tools → "Price" on two checked rows raises both on the server.
+        const qint64 second = qint64(gridCellNumber(model->displayedRow(1).value(u"id"_s)));
+        const double before1 = serverPrice(j, first), before2 = serverPrice(j, second);
+        model->setChecked(0, true);
+        model->setChecked(1, true);
+        QVERIFY(press(table->menu(), table->commandNames(), u"Tools"_s));
+        QTRY_VERIFY(ItemListSheet::current());
+        auto *priceTool = ItemListSheet::current()->findChild<IconTextTile *>(u"toolPrice"_s);
+        QVERIFY(priceTool);
+        QTest::mouseClick(priceTool, Qt::LeftButton, {}, priceTool->rect().center());
+        TwoNumberDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = j.window()->findChild<TwoNumberDialog *>()) && dialog->isVisible());
+        test::Journey::retype(dialog->secondField(), u"0"_s);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(serverPrice(j, first) != before1, 10000);
+        QCOMPARE(serverPrice(j, first), before1 * 1.1);
+        QCOMPARE(serverPrice(j, second), before2 * 1.1);
+
+        // Add and a row's Edit open the product form's route.
+        QVERIFY(press(table->menu(), table->commandNames(), u"Add"_s));
+        QTRY_VERIFY(!j.pageAs<HomePage>());
+        QVERIFY(j.page()->property("kvScreen").toString() == u"ProductEditPageAlt"_s
+                || !j.pageAs<PendingPage>());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        tab = openPane(j);
+        QTRY_VERIFY_WITH_TIMEOUT(tableLoaded(tab), 20000);
+        table = tab->table();
+        QVERIFY(table->grid()->triggerRowAction(GridRowAction::Edit, 0));
+        QTRY_VERIFY(!j.pageAs<HomePage>());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        tab = openPane(j);
+        QTRY_VERIFY_WITH_TIMEOUT(tableLoaded(tab), 20000);
+        table = tab->table();
+
+        // "Barcode": the sheet with the loaded products; its PDF reads back.
+        QVERIFY(press(table->menu(), table->commandNames(), u"Barcode"_s));
+        QTRY_VERIFY(j.pageAs<BarcodeLabelsPage>());
+        auto *sheet = j.pageAs<BarcodeLabelsPage>();
+        QTRY_VERIFY(sheet->picker());
+        QCOMPARE(sheet->picker()->model()->passingCount(), products);
+        sheet->picker()->model()->setChecked(0, true);
+        QTRY_COMPARE(sheet->state().labels.size(), 1);
+        // The toasts of the saves have gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!ToastHost::of(j.window()) || ToastHost::of(j.window())->toasts().isEmpty(), 10000);
+        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_label_sheet"_s)));
+        KV_VERIFY_LOOK(j.window());
+        {
+            const QByteArray pdf = buildBarcodeLabelPdf(sheet->state().labels, sheet->state().settings);
+            QBuffer buffer;
+            buffer.setData(pdf);
+            buffer.open(QIODevice::ReadOnly);
+            QPdfDocument document;
+            document.load(&buffer);
+            QCOMPARE(document.pageCount(), 1);
+            QVERIFY(qAbs(document.pagePointSize(0).width() - 1260) < 0.5);
+            QCOMPARE(document.metaData(QPdfDocument::MetaDataField::Title).toString(), u"Barcode"_s);
+            const QString barcode = sheet->state().labels.first().barcode;
+            QVERIFY(document.getAllText(0).text().remove(QRegularExpression(u"\\s"_s)).contains(barcode));
+        }
+        QVERIFY(j.click(u"printLabels"_s));
+        QTRY_VERIFY(j.pageAs<PendingPage>());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<BarcodeLabelsPage>());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        tab = openPane(j);
+        QVERIFY(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(tableLoaded(tab), 20000);
+        table = tab->table();
+
+        // View: the list as cards, then tiles; the choice survives a restart.
+        QVERIFY(press(table->menu(), table->commandNames(), u"View"_s));
+        QTRY_VERIFY(tab->listPage() && tab->listPage()->isVisible());
+        ProductListPage *list = tab->listPage();
+        QCOMPARE(list->mode(), ListViewMode::ITEM);
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->recordCount() == products, 15000);
+
+        // A search narrows the list.
+        // By its code, typed in Latin letters.
+        const QString wanted = list->model()->record(0).code;
+        QVERIFY(!wanted.isEmpty());
+        QLineEdit *search = list->menu()->searchBar()->field();
+        search->setFocus();
+        QTest::keyClicks(search, wanted);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->recordCount() >= 1
+                                     && list->model()->recordCount() < products,
+                                 15000);
+        test::Journey::retype(search, QString());
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->recordCount() == products, 15000);
+        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_cards"_s)));
+        KV_VERIFY_LOOK(j.window());
+
+        // A card opens the product's details; Escape comes back.
+        const QRect card = list->list()->visualRect(list->model()->index(0));
+        QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, card.center());
+        QTRY_VERIFY(j.pageAs<ProductDetailPage>());
+        QVERIFY(j.pageAs<ProductDetailPage>()->titleBar()->isVisible());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        tab = openPane(j);
+        QTRY_VERIFY(tab->listPage());
+        list = tab->listPage();
+
+        // "Gallery": the catalogue of every product.
+        QVERIFY(press(list->menu(), list->commandNames(), u"Gallery"_s));
+        QTRY_VERIFY(j.pageAs<CatalogPage>());
+        QCOMPARE(j.pageAs<CatalogPage>()->state().products.size(), products);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        tab = openPane(j);
+        QTRY_VERIFY(tab->listPage());
+        list = tab->listPage();
+
+        QVERIFY(press(list->menu(), list->commandNames(), u"View"_s));
+        QTRY_VERIFY(tab->listPage() && tab->listPage()->mode() == ListViewMode::TILE);
+        QVERIFY2(j.restart(&error), qPrintable(error));
+        QVERIFY(j.signInThroughPage({}, u"manager-pass-26"_s));
+        QVERIFY(j.click(u"destination_products"_s));
+        QTRY_VERIFY(shownTab(j));
+        QCOMPARE(shownTab(j)->mode(), ListViewMode::TILE);
+    }
+
+    // The seller: no Edit, Tools or purchase prices; a card's details all the same.
+    void sellersTable()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"seller"_s, u"seller-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_products"_s));
+        QTRY_VERIFY(shownTab(j));
+        ProductsTab *tab = shownTab(j);
+        QTRY_VERIFY_WITH_TIMEOUT(tableLoaded(tab), 20000);
+        ProductTableView *table = tab->table();
+        QVERIFY(!table->commandNames().contains(u"Edit"_s));
+        QVERIFY(!table->commandNames().contains(u"Tools"_s));
+        QCOMPARE(table->grid()->columnOf(u"lastPurchasePrice"_s), -1);
+        QCOMPARE(table->grid()->columnOf(u"curPrice"_s), -1);
+        QVERIFY(press(table->menu(), table->commandNames(), u"View"_s));
+        QTRY_VERIFY2(tab->listPage() && tab->listPage()->isVisible(),
+                     qPrintable(u"mode %1 home %2 tab shown %3"_s.arg(int(tab->mode())).arg(bool(j.pageAs<HomePage>())).arg(tab->isVisible())));
+        ProductListPage *list = tab->listPage();
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->recordCount() > 0, 15000);
+        QVERIFY(!list->commandNames().contains(u"saleInApp"_s));
+        QVERIFY(!list->statistics());
+        const QRect card = list->list()->visualRect(list->model()->index(0));
+        QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, card.center());
+        QTRY_VERIFY(j.pageAs<ProductDetailPage>());
+        QVERIFY(!j.page()->findChild<QLabel *>(u"purchasePrice"_s));
+        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_detail"_s)));
+        KV_VERIFY_LOOK(j.window());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+    }
+};
+
+QTEST_MAIN(TestProductListJourneys)
+#include "test_product_list_journeys.moc"
