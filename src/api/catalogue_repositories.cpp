@@ -397,7 +397,7 @@ QCoro::Task<void> publishMarket(MarketRepository repository, QCoro::Task<ApiResu
 {
     const ApiResult<Market> outcome = co_await task;
     if (published)
-        published->setState(copyApiResultWithActionType(outcome, action));
+        published->publish(copyApiResultWithActionType(outcome, action)); // every outcome is told
     if (apiResultHasNoError(outcome)) {
         QCoro::Task<bool> reload = loadMarketRates(repository);
         co_await reload;

@@ -143,17 +143,35 @@ ApiResult<Token> failure(const QString &text)
     return ApiResultFailure<Token>(text);
 }
 
-// Waits for the loads started together; a failure of the rights is the sign-in's.
+// The default currency's id, once the server settings that carry it are read.
+QCoro::Task<qint64> defaultCurrencyIdAfter(QCoro::Task<void> settings)
+{
+    co_await settings;
+    co_return serverSettings().currencyDefaultId;
+}
+
+// Waits for the loads started together; a failure of the rights or of the currencies is the
+// sign-in's.
 QCoro::Task<ApiResult<QString>> loadSessionData()
 {
     SignInServices &services = signInServices();
     QCoro::Task<ApiResult<Profile>> profile = loadCurrentProfile();
     QCoro::Task<void> settings = loadServerSettings(services.settingRows);
     QCoro::Task<ApiResult<QString>> rights = loadAccessRights();
+    // The currency list is asked beside the others; the table waits for the settings.
+    std::optional<QCoro::Task<ApiResult<QString>>> currencies;
+    if (services.loadCurrencies)
+        currencies.emplace(services.loadCurrencies(defaultCurrencyIdAfter(std::move(settings))));
     co_await profile;
-    co_await settings;
+    ApiResult<QString> currencyResult = emptySuccessResult();
+    if (currencies)
+        currencyResult = co_await *currencies;
+    else
+        co_await settings;
     ApiResult<QString> rightsResult = co_await rights;
-    co_return rightsResult;
+    if (!apiResultHasNoError(rightsResult))
+        co_return rightsResult;
+    co_return currencyResult;
 }
 
 void applyServerSettingsToRecords()

@@ -35,6 +35,10 @@ struct SignInServices
     // The preferences (login keys); set by start-up.
     AppSettings *settings = nullptr;
     SettingSource settingRows;
+    // The currency values of the session (loadCurrencyTable), given the default currency's
+    // id once the server settings have it; a failure is the sign-in's. Set by start-up.
+    std::function<QCoro::Task<ApiResult<QString>>(QCoro::Task<qint64> defaultCurrencyId)>
+        loadCurrencies;
     // A visitor with tracking on: the device location must be on; false stops the sign-in.
     std::function<QCoro::Task<bool>()> ensureGpsForTracking;
     // Started without waiting once the user is signed in.

@@ -27,6 +27,7 @@
 #include "features/products/category_picker.h"
 #include "features/products/product_list_page.h"
 #include "features/products/products_routes.h"
+#include "features/routes.h"
 #include "features/reports/reports_routes.h"
 #include "features/settings/settings_routes.h"
 #include "features/sheets/sheets_routes.h"
@@ -132,6 +133,16 @@ const RouteDeclarations &appRoutes()
                  sheetRoutes(),
              })
             all += feature;
+        // The wastage screen is the events feature's; the products feature's older
+        // declaration of the same route gives way to it.
+        const auto wastage = std::find_if(all.cbegin(), all.cend(), [](const RouteDeclaration &r) {
+            return r.name == routes::wastage.routeName() && !r.page;
+        });
+        if (wastage != all.cend()
+            && std::count_if(all.cbegin(), all.cend(), [](const RouteDeclaration &r) {
+                   return r.name == routes::wastage.routeName();
+               }) > 1)
+            all.erase(wastage);
         return all;
     }();
     return routes;

@@ -33,6 +33,7 @@ QStringList unsetServiceSlots(const ServiceSlots &wired)
         need(s->settings != nullptr, u"SignInServices.settings"_s);
         need(bool(s->ensureGpsForTracking), u"SignInServices.ensureGpsForTracking"_s);
         need(bool(s->preloadAfterLogin), u"SignInServices.preloadAfterLogin"_s);
+        need(bool(s->loadCurrencies), u"SignInServices.loadCurrencies"_s);
         need(bool(s->deviceId), u"SignInServices.deviceId"_s);
         need(bool(s->clearLocalDatabase), u"SignInServices.clearLocalDatabase"_s);
     } else {

@@ -2,6 +2,7 @@
 
 #include "api/change_notices.h"
 #include "api/connection_health.h"
+#include "api/currency_table.h"
 #include "api/graphql_clients.h"
 #include "api/offline_sync.h"
 #include "api/session.h"
@@ -125,6 +126,10 @@ void installSignIn(AppSettings &settings, const QString &backupFolder)
     SignInServices &services = signInServices();
     services.settings = &settings;
     services.deviceId = [] { return QString::fromLatin1(QSysInfo::machineUniqueId()); };
+    // Every sign-in, the silent one when the server comes back included, loads the currencies.
+    services.loadCurrencies = [](QCoro::Task<qint64> defaultCurrencyId) {
+        return loadCurrencyTable(std::move(defaultCurrencyId));
+    };
     services.clearLocalDatabase = [&settings, backupFolder](const QString &server) {
         // Rows that wait to be sent were refused before; should one appear meanwhile, it stays.
         const auto keepWaiting = [](qint64) { return false; };

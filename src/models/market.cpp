@@ -254,39 +254,40 @@ Market findExchangeRate(std::optional<qint64> sourceRef, std::optional<qint64> t
     const qint64 def = defaultCurrency().id;
     const qint64 source = sourceRef.value_or(def);
     const qint64 target = targetRef.value_or(def);
-    const auto one = [] {
-        Market m = initMarket(1.0, 1.0);
-        m.id = 0;
-        return m;
-    };
+    // A fresh one-to-one rate for every answer that needs one.
+    const auto neutral = [] { return initMarket(1.0, 1.0); };
     if (sourceRef == targetRef || source == target)
-        return one();
-    const auto find = [](qint64 from, qint64 to) -> const Market * {
+        return neutral();
+    // The first row in this one direction; it counts only when it is a stored row (a row the
+    // other way round is never inverted).
+    const auto stored = [](qint64 from, qint64 to) -> const Market * {
         for (const Market &m : marketRates()) {
             if (m.currencyFromRef == from && m.currencyToRef == to)
-                return &m;
+                return m.id > 0 ? &m : nullptr;
         }
         return nullptr;
     };
-    if (const Market *direct = find(source, target))
+    if (const Market *direct = stored(source, target))
         return *direct;
     const auto isDefault
         = [def](const std::optional<qint64> &ref) { return !ref || *ref == 0 || *ref == def; };
     if (isDefault(sourceRef) || isDefault(targetRef))
-        return one();
-    const Market *s = find(source, def);
-    const Market *t = find(target, def);
+        return neutral();
+    // Through the default currency: both legs must be stored rows.
+    const Market *s = stored(source, def);
+    const Market *t = stored(target, def);
     if (!s || !t)
-        return one();
-    Market cross = initMarket(1.0, 1.0);
-    if (s->currencyRatioM > t->currencyRatioM || s->currencyRatioD < t->currencyRatioD) {
-        cross.currencyRatioM
-            = t->currencyRatioD * s->currencyRatioM / (s->currencyRatioD * t->currencyRatioM);
+        return neutral();
+    const double mf = s->currencyRatioM, df = s->currencyRatioD;
+    const double mt = t->currencyRatioM, dt = t->currencyRatioD;
+    Market cross = neutral();
+    // The test only chooses how the quotient is written; a comparison with NaN is false.
+    if (mf > mt || df < dt) {
+        cross.currencyRatioM = (mf * dt) / (df * mt);
         cross.currencyRatioD = 1.0;
     } else {
         cross.currencyRatioM = 1.0;
-        cross.currencyRatioD
-            = s->currencyRatioD * t->currencyRatioM / (t->currencyRatioD * s->currencyRatioM);
+        cross.currencyRatioD = (df * mt) / (mf * dt);
     }
     return cross;
 }

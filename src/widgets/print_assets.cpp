@@ -117,16 +117,19 @@ void keepServerText(ServerSettingKeys key, const QString &text)
             serverSettings().invoicePrintTemplates[i] = text;
 }
 
-QCoro::Task<void> sendServerRow(PrintSettingsSave options, Setting row, ServerSettingKeys key)
+QCoro::Task<QString> sendServerRow(PrintSettingsSave options, Setting row, ServerSettingKeys key)
 {
+    if (!options.writer)
+        options.writer = [](Setting r) { return SettingRepository().repoUpdateSetting(r); };
     QCoro::Task<ApiResult<Setting>> task = options.writer(row);
     const ApiResult<Setting> result = co_await task;
     if (!apiResultHasNoError(result)) {
-        logError(u"Print template %1 was not saved on the server: %2"_s.arg(row.name,
-                                                                           errorMessageOf(result)));
-        co_return;
+        const QString reason = errorMessageOf(result);
+        logError(u"Print template %1 was not saved on the server: %2"_s.arg(row.name, reason));
+        co_return reason.isEmpty() ? u"not saved on the server"_s : reason;
     }
     keepServerText(key, row.value);
+    co_return QString();
 }
 
 } // namespace
@@ -165,7 +168,9 @@ void loadPrintSettings(InvoicePrintSettings &set, bool remoteOn, const QString &
 {
     const QString key = enumName(set.templateKey);
     QJsonObject json;
-    if (remoteOn && !serverText.isEmpty()) {
+    // A local copy the server has not taken yet is newer than the server's text.
+    const bool pending = settings.readBool(printSettingsPendingKey(set.templateKey), false);
+    if (remoteOn && !serverText.isEmpty() && !pending) {
         const QJsonDocument doc = QJsonDocument::fromJson(serverText.toUtf8());
         if (!doc.isObject()) {
             // A damaged row leaves this set as it is; the others load.
@@ -207,30 +212,61 @@ QCoro::Task<void> loadPrintFontsAndLogo(AppSettings &settings)
     const QString server = modelContext().serverAddress;
     QCoro::Task<void> logo = loadLogo(server);
     QCoro::Task<void> header = loadHeader(server);
+    QCoro::Task<void> pending = sendPendingPrintSettings(settings);
     co_await logo;
     co_await header;
+    co_await pending;
 }
 
-bool savePrintSettings(AppSettings &settings, const InvoicePrintSettings &set,
-                       PrintSettingsSave options)
+QString printSettingsPendingKey(ServerSettingKeys templateKey)
 {
+    return enumName(templateKey) + u"NotOnServer"_s;
+}
+
+QCoro::Task<PrintSettingsSaved> savePrintSettings(AppSettings &settings,
+                                                  InvoicePrintSettings set,
+                                                  PrintSettingsSave options)
+{
+    PrintSettingsSaved saved;
     const QString key = enumName(set.templateKey);
     const QJsonObject json = writePrintSettings(set);
-    if (options.serverCopy && settings.readBool(remoteKey, true)) {
-        if (!options.writer)
-            options.writer = [](Setting row) { return SettingRepository().repoUpdateSetting(row); };
-        Setting row;
-        row.name = key;
-        row.value = jsonText(json);
-        row.syncFlag = SyncFlag::NON;
-        // Not waited for: the local copy below is written whatever the server says.
-        [[maybe_unused]] QCoro::Task<void> send = sendServerRow(options, row, set.templateKey);
-    }
-    if (!settings.writeJsonSetting(key, json)) {
+    saved.local = settings.writeJsonSetting(key, json);
+    if (!saved.local)
         logError(u"Print template %1 was not saved on this device"_s.arg(key));
-        return false;
+    if (!options.serverCopy || !settings.readBool(remoteKey, true))
+        co_return saved;
+    Setting row;
+    row.name = key;
+    row.value = jsonText(json);
+    row.syncFlag = SyncFlag::NON;
+    const QString pendingKey = printSettingsPendingKey(set.templateKey);
+    if (saved.local)
+        settings.writeBool(pendingKey, true);
+    QCoro::Task<QString> send = sendServerRow(options, row, set.templateKey);
+    saved.serverError = co_await send;
+    if (saved.serverError.isEmpty() && saved.local)
+        settings.writeBool(pendingKey, false);
+    co_return saved;
+}
+
+QCoro::Task<void> sendPendingPrintSettings(AppSettings &settings, PrintSettingsSave options)
+{
+    if (!settings.readBool(remoteKey, true))
+        co_return;
+    // Copied: the sets may be loaded again while a row is on its way.
+    const std::vector<InvoicePrintSettings> sets = invoicePrintTemplates();
+    for (const InvoicePrintSettings &set : sets) {
+        const QString pendingKey = printSettingsPendingKey(set.templateKey);
+        if (!settings.readBool(pendingKey, false))
+            continue;
+        Setting row;
+        row.name = enumName(set.templateKey);
+        row.value = jsonText(writePrintSettings(set));
+        row.syncFlag = SyncFlag::NON;
+        QCoro::Task<QString> send = sendServerRow(options, row, set.templateKey);
+        if ((co_await send).isEmpty())
+            settings.writeBool(pendingKey, false);
     }
-    return true;
 }
 
 } // namespace kv

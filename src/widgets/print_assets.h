@@ -50,7 +50,8 @@ QImage printImageOf(const QImage &image);
 void setInvoiceHeader(const QImage &image);
 
 // Fills one set: from the server's text when remote print settings are on and the text is
-// not empty, else from the local preference under the set's template name; keys that are
+// not empty and the local copy is not one the server has yet to take, else from the local
+// preference under the set's template name; keys that are
 // missing keep their values. What was applied is written to the local preference, so the
 // local copy follows the server. A server text that is not a JSON object leaves the set as
 // it is and is logged.
@@ -74,10 +75,26 @@ struct PrintSettingsSave
     std::function<QCoro::Task<ApiResult<Setting>>(Setting)> writer;
 };
 
-// Stores one set: its JSON text as the server row of its template name (sync flag NON) when
-// "invoiceRemoteSettingOnOff" is on, without waiting for the answer (a refusal is logged), and
-// always as the local preference of that name. False when the local copy was not written.
-bool savePrintSettings(AppSettings &settings, const InvoicePrintSettings &set,
-                       PrintSettingsSave options = PrintSettingsSave());
+// What a save of a set came to: whether the local copy was written, and why the server's
+// copy was not (empty when it was, or when none was to be sent).
+struct PrintSettingsSaved
+{
+    bool local = false;
+    QString serverError;
+};
+
+// Stores one set: always as the local preference of its template name, then, when
+// "invoiceRemoteSettingOnOff" is on and a server copy is allowed, as the server row of that
+// name (sync flag NON), waiting for the answer. Until the server has taken it the local copy
+// is marked as not yet on the server (printSettingsPendingKey): the next sign-in keeps it
+// over the server's older text and sends it again.
+QCoro::Task<PrintSettingsSaved> savePrintSettings(AppSettings &settings,
+                                                  InvoicePrintSettings set,
+                                                  PrintSettingsSave options = PrintSettingsSave());
+// The preference that marks a set's local copy as not yet on the server.
+QString printSettingsPendingKey(ServerSettingKeys templateKey);
+// Sends every set whose local copy the server does not have yet; the mark goes when it took it.
+QCoro::Task<void> sendPendingPrintSettings(AppSettings &settings,
+                                           PrintSettingsSave options = PrintSettingsSave());
 
 } // namespace kv

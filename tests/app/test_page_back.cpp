@@ -9,6 +9,7 @@
 #include "features/access_refused_page.h"
 #include "features/feature_page.h"
 #include "features/pending_page.h"
+#include "features/route_extras.h"
 #include "models/user.h"
 #include "platform/notify/received_action.h"
 
@@ -73,7 +74,8 @@ private Q_SLOTS:
         QVERIFY(back);
         QVERIFY(back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
-        QCOMPARE(router->current().name, u"root"_s);
+        // The print settings leave once their save has the server's answer.
+        QTRY_COMPARE(router->current().name, u"root"_s);
         QCOMPARE(router->stack().size(), 1);
     }
 
@@ -100,6 +102,7 @@ private Q_SLOTS:
         // The routes whose page needs the value it is opened with.
         const QHash<QString, QVariant> extras = {
             {u"notificationPage"_s, QVariant::fromValue(ReceivedAction {})},
+            {u"imagePicker"_s, QVariant::fromValue(UploadRequest {})},
             {u"catalog"_s, QVariant::fromValue(QList<Product> {})},
             {u"barcode"_s, QVariant::fromValue(QList<Product> {})},
             {u"productDetail"_s, QVariant::fromValue(Product {})},

@@ -768,9 +768,11 @@ private Q_SLOTS:
     void exchangeRates()
     {
         Market dollar = initMarket(1, 1300); // 2 -> 1
+        dollar.id = 1;
         dollar.currencyFromRef = 2;
         dollar.currencyToRef = 1;
         Market euro = initMarket(1, 1500); // 3 -> 1
+        euro.id = 2;
         euro.currencyFromRef = 3;
         euro.currencyToRef = 1;
         setMarketRates({dollar, euro});

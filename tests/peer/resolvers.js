@@ -83,6 +83,7 @@ function makeRoot(store, control, domains = []) {
         type: mediaData.type || 'image', path: stored.path, mimetype: file.mimetype,
         size: file.size, entityRef: mediaData.entityRef ?? 1, idRef: mediaData.idRef ?? 0,
         index: mediaData.index ?? 0, owner: '0', uploadedName: file.filename,
+        sentFilename: mediaData.filename, // what the client named it, for the tests
       };
       // The firm's logo and invoice header are read at fixed addresses as well.
       const fixed = field === 'uploadAvatar' && mediaData.fieldname === 'profile' ? 'avatar/profile/0.webp'
@@ -91,6 +92,8 @@ function makeRoot(store, control, domains = []) {
       if (fixed) {
         store.publicFiles.set(fixed, { buffer: file.buffer, mimetype: file.mimetype });
         record.fixedPath = fixed;
+        // The firm's header is known by its name, so a later run finds its record.
+        if (mediaData.filename === 'invoiceheader') record.filename = 'invoiceheader';
       }
       store.files.push(record);
       return record;

@@ -179,8 +179,10 @@ private Q_SLOTS:
         set.printername = u"Office"_s;
         PrintSettingsSave options;
         options.serverCopy = serverCopy;
-        QVERIFY(savePrintSettings(settings, set, options));
-        // The local copy is there at once, whatever the server does.
+        const PrintSettingsSaved saved = QCoro::waitFor(savePrintSettings(settings, set, options));
+        QVERIFY(saved.local);
+        QCOMPARE(saved.serverError, QString());
+        // The local copy is there, whatever the server does.
         const QJsonObject local = *loadPreferencesSafely(prefs.path())
                                        .readJsonSetting(u"invoicePrintTemplate_2"_s);
         QCOMPARE(local, writePrintSettings(set));
@@ -196,21 +198,43 @@ private Q_SLOTS:
         }
     }
 
-    // A refused server copy is logged; the local copy stands.
+    // A refused server copy is reported and the local copy stands; it is marked as not yet on
+    // the server, so the next sign-in keeps it over the server's older text and sends it again.
     void refusedServerCopyKeepsTheLocalOne()
     {
+        writeServerRow(u"invoicePrintTemplate_2"_s, rowHeight(5));
+        const int updates = m_fixture.peer.requestCount(u"SettingUpdate"_s);
         m_fixture.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
                                                           {u"operation"_s, u"SettingUpdate"_s},
                                                           {u"message"_s, u"Forbidden"_s}}}});
         QTemporaryDir prefs;
         AppSettings settings = loadPreferencesSafely(prefs.path());
-        InvoicePrintSettings set = invoicePrintTemplates()[0];
+        InvoicePrintSettings set = invoicePrintTemplates()[1];
+        setPrintPageSize(set, PrintPageSize::a4);
         set.rowheight = 31;
-        QVERIFY(savePrintSettings(settings, set));
-        QTRY_COMPARE(m_fixture.peer.requestCount(u"SettingUpdate"_s), 1);
-        QCOMPARE(settings.readJsonSetting(u"invoicePrintTemplate_1"_s)->value(u"rowheight"_s).toDouble(),
+        const PrintSettingsSaved saved = QCoro::waitFor(savePrintSettings(settings, set));
+        QVERIFY(saved.local);
+        QCOMPARE(saved.serverError, u"Forbidden"_s);
+        QCOMPARE(m_fixture.peer.requestCount(u"SettingUpdate"_s), updates + 1);
+        QCOMPARE(settings.readJsonSetting(u"invoicePrintTemplate_2"_s)->value(u"rowheight"_s).toDouble(),
                  31.0);
-        QVERIFY(serverSettings().invoicePrintTemplates[0].isEmpty());
+        QVERIFY(settings.readBool(printSettingsPendingKey(ServerSettingKeys::invoicePrintTemplate_2), false));
+
+        // The next sign-in: the server still has the older text, the local copy wins.
+        InvoicePrintSettings next = invoicePrintTemplates()[1];
+        next.rowheight = 1;
+        loadPrintSettings(next, true, rowHeight(5), settings);
+        QCOMPARE(next.rowheight, 31.0);
+        QCOMPARE(next.pageSize, PrintPageSize::a4);
+        // And it goes to the server again, which now takes it.
+        invoicePrintTemplates()[1] = next;
+        QCoro::waitFor(sendPendingPrintSettings(settings));
+        QCOMPARE(QJsonDocument::fromJson(serverValue(u"invoicePrintTemplate_2"_s).toUtf8())
+                     .object().value(u"rowheight"_s).toDouble(),
+                 31.0);
+        QVERIFY(!settings.readBool(printSettingsPendingKey(ServerSettingKeys::invoicePrintTemplate_2), true));
+        loadPrintSettings(next, true, rowHeight(7), settings);
+        QCOMPARE(next.rowheight, 7.0); // the server's text counts again
     }
 
     // Without a logo or header on the server the asset logo prints and there is no header;

@@ -1,5 +1,8 @@
 #include "features/events/events_routes.h"
 
+#include "features/events/files/gallery_maker_page.h"
+#include "features/events/markets/market_pages.h"
+#include "features/events/wastage/wastage_page.h"
 #include "features/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -23,6 +26,47 @@ RouteDeclarations eventRoutes()
             .screen =
                 [](NoValue, bool) {
                     return opens(u"CalendarRoutePage"_s, {{u"view"_s, u"month"_s}});
+                },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::marketList,
+            .path = u"/marketform"_s,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen = [](NoValue, bool) { return opens(u"MarketListPage"_s); },
+            .page = [](const PageContext &c, NoValue) { return new MarketListPage(c); },
+        }),
+        declareRoute<UploadRequest>({
+            .route = routes::imagePicker,
+            .expected = u"UploadRequest"_s,
+            .screen =
+                [](const UploadRequest &request, bool) {
+                    return opens(u"GalleryMakerPage"_s,
+                                 {{u"request"_s, QVariant::fromValue(request)}, {u"flag"_s, true}});
+                },
+            .page = [](const PageContext &c, const UploadRequest &request) {
+                return new GalleryMakerPage(c, request);
+            },
+        }),
+        declareRoute<std::optional<WastageRecord>>({
+            .route = routes::wastage,
+            .access =
+                [](const std::optional<WastageRecord> &) {
+                    return rights({{TransType::Wastages, Act::Create}});
+                },
+            .expected = u"WastageRecord"_s,
+            .screen =
+                [](const std::optional<WastageRecord> &record, bool) {
+                    return opens(
+                        u"WastagePage"_s,
+                        {{u"record"_s, QVariant::fromValue(record.value_or(WastageRecord {}))},
+                         {u"pickProduct"_s, true}});
+                },
+            .page =
+                [](const PageContext &c, const std::optional<WastageRecord> &record) {
+                    return new WastagePage(c, record);
                 },
         }),
     };

@@ -1,6 +1,6 @@
 #pragma once
 
-// The routes of the conversations and the calendar.
+// The routes of the conversations, the calendar and the exchange rates.
 
 #include "features/route_declaration.h"
 

@@ -50,15 +50,6 @@ RouteDeclarations mediaRoutes()
                                  {{u"request"_s, QVariant::fromValue(request)}});
                 },
         }),
-        declareRoute<UploadRequest>({
-            .route = routes::imagePicker,
-            .expected = u"UploadRequest"_s,
-            .screen =
-                [](const UploadRequest &request, bool) {
-                    return opens(u"GalleryMakerPage"_s,
-                                 {{u"request"_s, QVariant::fromValue(request)}, {u"flag"_s, true}});
-                },
-        }),
         declareRoute<NoValue>({
             .route = routes::imageUploader,
             .screen = [](NoValue, bool) { return opens(u"ImageUploaderPage"_s); },

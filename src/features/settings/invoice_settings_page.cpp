@@ -10,6 +10,7 @@
 #include "models/model_context.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/floating_message.h"
 #include "widgets/icons.h"
 #include "widgets/image_with_action_button.h"
 #include "widgets/item_list_sheet.h"
@@ -286,8 +287,13 @@ void InvoiceSettingsPage::save()
         self->setBusy(false);
         self->reportError(error);
         Q_EMIT self->saveFinished(error);
-        // A local copy that was not written keeps the screen open, so the user sees why.
-        if (error.isEmpty() && self->context().router)
+        // A local copy that was not written keeps the screen open, so the user sees why; a
+        // server that did not take the copy is told over the window as the screen leaves.
+        if (!error.isEmpty())
+            return;
+        if (const QString note = self->m_state.serverNote(); !note.isEmpty())
+            showFloatingMessage(self->window(), note);
+        if (self->context().router)
             self->context().router->pop();
     });
 }

@@ -40,29 +40,55 @@ QCoro::Task<QString> InvoiceSettingsState::uploadHeader(QString path)
     if (picked.isNull())
         co_return Tr {u"وێنەکە ناخوێندرێتەوە"_s, u"تصویر خوانده نشد"_s, u"The image cannot be read"_s}
             .str();
-    // Shown and printed at once, even before the server has it.
-    setInvoiceHeader(picked);
-    invoiceHeaderLookedUp() = true;
     MediaFile file = invoiceHeaderFile();
     file.fieldname = MediaFieldname::media;
     file.size = QFileInfo(path).size();
-    const ApiResult<MediaFile> result = co_await MediaRepository().upload(file, path);
+    QCoro::Task<ApiResult<MediaFile>> upload = MediaRepository().upload(file, path);
+    const ApiResult<MediaFile> result = co_await upload;
+    if (!apiResultHasNoError(result))
+        co_return errorMessageOf(result); // the header shown and printed stays as it was
+    // The header changes once the server holds it.
     if (result.data())
         invoiceHeaderFileId() = result.data()->id;
-    co_return apiResultHasNoError(result) ? QString() : errorMessageOf(result);
+    setInvoiceHeader(picked);
+    invoiceHeaderLookedUp() = true;
+    co_return QString();
 }
 
 QCoro::Task<QString> InvoiceSettingsState::removeHeader()
 {
+    qint64 id = invoiceHeaderFileId();
+    if (id <= 0) {
+        // Uploaded in an earlier run: its own record, found by its name among the firm's
+        // media files; no other record is touched.
+        QCoro::Task<ApiResult<QList<MediaFile>>> list
+            = MediaRepository().list(MediaQueryKey {0, u"media"_s});
+        const ApiResult<QList<MediaFile>> files = co_await list;
+        if (!apiResultHasNoError(files))
+            co_return errorMessageOf(files);
+        for (const MediaFile &f : files.data().value_or(QList<MediaFile>())) {
+            if (f.filename == u"invoiceheader"_s) {
+                id = f.id;
+                break;
+            }
+        }
+        if (id <= 0)
+            co_return Tr {u"هیچ سەردێڕێکی پسوڵە لە ڕاژەکار نییە"_s,
+                          u"سربرگ فاکتوری روی سرور نیست"_s,
+                          u"There is no invoice header on the server"_s}
+                .str();
+    }
     MediaFile file = invoiceHeaderFile();
-    file.fieldname = MediaFieldname::photo;
-    file.id = invoiceHeaderFileId();
-    const ApiResult<MediaFile> result = co_await MediaRepository().remove(file);
-    if (apiResultHasNoError(result))
-        invoiceHeaderFileId() = 0;
+    file.fieldname = MediaFieldname::media;
+    file.id = id;
+    QCoro::Task<ApiResult<MediaFile>> remove = MediaRepository().remove(file);
+    const ApiResult<MediaFile> result = co_await remove;
+    if (!apiResultHasNoError(result))
+        co_return errorMessageOf(result); // the header stays in the preview and in prints
+    invoiceHeaderFileId() = 0;
     setInvoiceHeader(QImage());
     invoiceHeaderLookedUp() = true;
-    co_return apiResultHasNoError(result) ? QString() : errorMessageOf(result);
+    co_return QString();
 }
 
 InvoiceSettingsState::InvoiceSettingsState(std::shared_ptr<AppSettings> settings, AppRoles role,
@@ -143,8 +169,17 @@ QCoro::Task<QString> InvoiceSettingsState::save()
     PrintSettingsSave options;
     options.serverCopy = isManager();
     options.writer = m_writer;
-    if (!savePrintSettings(*m_settings, current(), options))
+    QCoro::Task<PrintSettingsSaved> save = savePrintSettings(*m_settings, current(), options);
+    const PrintSettingsSaved saved = co_await save;
+    m_serverNote.clear();
+    if (!saved.local)
         co_return preferenceNotSavedText();
+    if (!saved.serverError.isEmpty())
+        m_serverNote = Tr {u"ڕێکخستنەکان لەم ئامێرە هەڵگیران، ڕاژەکار وەریانەگرت: %1"_s,
+                      u"تنظیمات روی این دستگاه ذخیره شد، سرور آن را نپذیرفت: %1"_s,
+                      u"The settings were kept on this device; the server did not take them: %1"_s}
+            .str()
+            .arg(saved.serverError);
     co_return QString();
 }
 

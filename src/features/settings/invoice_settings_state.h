@@ -54,20 +54,26 @@ public:
 
     // Stores the current template through savePrintSettings: the local preference of its key
     // always, the server row of that name when remote print settings are on and the user is a
-    // manager, without waiting for the server. The empty text when the local copy was
-    // written, else the message to show.
+    // manager, waiting for the server's answer. The empty text when the local copy was
+    // written, else the message to show; a server that did not take the copy leaves its
+    // message in serverNote (the copy stays marked to be sent again).
     QCoro::Task<QString> save();
+    // The message of the last save's server refusal, empty when none.
+    QString serverNote() const { return m_serverNote; }
 
-    // Makes the picked picture the header at once, then stores it on the server as the
-    // firm's "invoiceheader" media file. The empty text on success, else the message.
+    // Stores the picked picture on the server as the firm's "invoiceheader" media file and
+    // makes it the header once the server holds it. The empty text on success, else the
+    // message (the header stays as it was).
     QCoro::Task<QString> uploadHeader(QString path);
-    // Removes the server's header file; the header is cleared whatever the answer.
+    // Removes the server's header file (this run's record, else the one of that name found
+    // among the firm's media files); the header is cleared only when the server removed it.
     QCoro::Task<QString> removeHeader();
 
 private:
     std::shared_ptr<AppSettings> m_settings;
     SettingsState m_rows;
     SettingsState::RowWriter m_writer;
+    QString m_serverNote;
 };
 
 } // namespace kv

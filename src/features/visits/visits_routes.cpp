@@ -52,15 +52,6 @@ RouteDeclarations visitRoutes()
             .access = asking<NoValue>(rights({{T::Distribution, Act::FULL}})),
             .screen = [](NoValue, bool) { return opens(u"DistributionListPage"_s); },
         }),
-        declareRoute<NoValue>({
-            .route = routes::marketList,
-            .path = u"/marketform"_s,
-            .access =
-                [](NoValue) {
-                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
-                },
-            .screen = [](NoValue, bool) { return opens(u"MarketListPage"_s); },
-        }),
     };
 }
 

@@ -8,6 +8,7 @@
 #include "api/server_settings.h"
 #include "api/session_token.h"
 #include "api/setting_repository.h"
+#include "api/media_repository.h"
 #include "features/settings/invoice_settings_page.h"
 #include "features/settings/settings_page.h"
 #include "core/number_format.h"
@@ -462,6 +463,29 @@ private Q_SLOTS:
         }
     }
 
+    // A server that does not take the firm's copy leaves the local one saved and is told
+    // apart, so the screen still leaves.
+    void printTemplateRefusedByTheServer()
+    {
+        QTemporaryDir dir;
+        InvoiceSettingsState state(settingsIn(dir), AppRoles::MANAGER);
+        QCOMPARE(state.setRemoteOn(true), QString());
+        m_fixture.peer.control({{u"fault"_s,
+                                 QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                              {u"operation"_s, u"SettingUpdate"_s},
+                                              {u"message"_s, u"refused"_s}}}});
+        state.current().rowheight = 31;
+        QCOMPARE(QCoro::waitFor(state.save()), QString());
+        QVERIFY(state.serverNote().contains(u"refused"_s));
+        const AppSettings stored = reread(dir);
+        const QString pending = printSettingsPendingKey(state.current().templateKey);
+        QVERIFY(stored.readBool(pending, false));
+        m_fixture.peer.reset();
+        QCOMPARE(QCoro::waitFor(state.save()), QString());
+        QCOMPARE(state.serverNote(), QString());
+        QVERIFY(!reread(dir).readBool(pending, false));
+    }
+
     void printSettingsPage()
     {
         signInAs(AppRoles::SELLER);
@@ -593,7 +617,8 @@ private Q_SLOTS:
         QCOMPARE(currentPrintTemplate().printColumns.constLast().show, !last.show);
     }
 
-    // A picked header shows at once and goes to the server; removing it clears it.
+    // A picked header goes to the server and shows once the server holds it; removing it
+    // clears it.
     void headerImage()
     {
         signInAs(AppRoles::MANAGER);
@@ -607,10 +632,10 @@ private Q_SLOTS:
         page->setHeaderImageChooser([path]() -> std::optional<QString> { return path; });
         QSignalSpy finished(page, &InvoiceSettingsPage::headerImageFinished);
         qobject_cast<QPushButton *>(page->control(u"selectHeader"_s))->click();
-        QVERIFY(!invoiceHeaderImage().isNull());
-        QVERIFY(!printAssets().headerPrint.isNull());
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toString(), QString());
+        QVERIFY(!invoiceHeaderImage().isNull());
+        QVERIFY(!printAssets().headerPrint.isNull());
         QCOMPARE(m_fixture.peer.requestCount(u"uploadPhoto"_s), 1);
         QVERIFY(!qobject_cast<QLabel *>(page->control(u"headerImage"_s))->pixmap().isNull());
         // The outcome, over the wide window: "Upload".
@@ -638,9 +663,9 @@ private Q_SLOTS:
         QCOMPARE(currentPrintTemplate().imageHeaderActive, !before);
     }
 
-    // A header the server refuses stays shown and printed; the refusal shows in the error
-    // dialog.
-    void refusedHeaderStays()
+    // A header the server refuses is neither shown nor printed; the refusal shows in the
+    // error dialog.
+    void refusedHeaderIsNotTaken()
     {
         signInAs(AppRoles::MANAGER);
         setInvoiceHeader(QImage());
@@ -663,9 +688,55 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = f.window->findChild<ErrorMessageDialog *>()));
         QVERIFY(dialog->message().contains(u"too large"_s));
         dialog->okButton()->click();
-        QCOMPARE(printAssets().header.size(), picture.size());
-        QCOMPARE(printAssets().headerPrint.pixelColor(1, 1), QColor(Qt::darkMagenta));
-        QVERIFY(!qobject_cast<QLabel *>(page->control(u"headerImage"_s))->pixmap().isNull());
+        QVERIFY(printAssets().header.isNull());
+        QVERIFY(printAssets().headerPrint.isNull());
+        QVERIFY(invoiceHeaderImage().isNull());
+    }
+
+    // A header uploaded in an earlier run is removed by its own record and no other; with
+    // none on the server the user is told and nothing is removed.
+    void headerOfAnEarlierRun()
+    {
+        signInAs(AppRoles::MANAGER);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"header.png"_s);
+        QImage picture(300, 90, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(path));
+        MediaFile other;
+        other.fieldname = MediaFieldname::media;
+        other.filename = u"brochure"_s;
+        other.type = MediaFileType::image;
+        other.mimetype = MimeType::image_jpeg;
+        other.entityRef = 0;
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(MediaRepository().upload(other, path))));
+        MediaFile earlier = other;
+        earlier.filename = u"invoiceheader"_s;
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(MediaRepository().upload(earlier, path))));
+        const auto mediaFiles = [] {
+            QStringList names;
+            const auto listed = QCoro::waitFor(MediaRepository().list(MediaQueryKey {0, u"media"_s}));
+            for (const MediaFile &f : listed.data().value_or(QList<MediaFile>()))
+                names << f.filename;
+            return names;
+        };
+        QVERIFY(mediaFiles().contains(u"invoiceheader"_s));
+        setInvoiceHeader(picture);
+
+        InvoiceSettingsState state(std::make_shared<AppSettings>(loadPreferencesSafely(dir.path())),
+                                   AppRoles::MANAGER);
+        QCOMPARE(QCoro::waitFor(state.removeHeader()), QString());
+        const QStringList left = mediaFiles();
+        QVERIFY(!left.contains(u"invoiceheader"_s));
+        QCOMPARE(left.count(), 1); // the brochure stays
+        QVERIFY(invoiceHeaderImage().isNull());
+
+        setInvoiceHeader(picture);
+        const int removals = m_fixture.peer.requestCount(u"fileRemove"_s);
+        QVERIFY(!QCoro::waitFor(state.removeHeader()).isEmpty());
+        QCOMPARE(m_fixture.peer.requestCount(u"fileRemove"_s), removals);
+        QVERIFY(!invoiceHeaderImage().isNull()); // nothing removed, nothing cleared
+        setInvoiceHeader(QImage());
     }
 
     // Without a chooser of its own the printer tile opens the sheet of the system's printers:

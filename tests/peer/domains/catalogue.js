@@ -193,6 +193,14 @@ function command(cmd, store) {
   const c = cmd.catalogue;
   if (!c) return null;
   if (c.reset) resetCatalogue(store);
+  // The shop's currencies replaced as a whole; {"currencyCount": N} makes N of them.
+  if (c.currencies) store.currencies = copyAll(c.currencies).map((r) => ({ golobalName: '', ...r }));
+  if (c.currencyCount) {
+    store.currencies = [];
+    for (let id = 1; id <= c.currencyCount; id += 1) {
+      store.currencies.push({ id, name: `currency ${id}`, golobalName: `C${id}` });
+    }
+  }
   if (c.grow) {
     const base = Date.parse('2024-01-01T00:00:00.000Z');
     let id = store.products.reduce((m, p) => Math.max(m, p.id), 0);
@@ -291,6 +299,16 @@ function byId(rows, id, what) {
 function resolvers(store) {
   const currency = (id) => store.currencies.find((c) => c.id === id) || { id, name: '' };
   const marketRow = (m) => ({ ...m, CurrencyFrom: currency(m.currencyFromRef), CurrencyTo: currency(m.currencyToRef) });
+  // Currencies and rates drive every conversion: only the shop's managers change them (the
+  // service token of the fixtures stands for the shop's own administrator).
+  const managersOnly = (resolve) => (args, ctx) => {
+    const username = store.sessions && store.sessions.get(ctx && ctx.token);
+    const user = username && (store.users || []).find((u) => u.username === username);
+    if (username && (!user || !['ADMIN', 'MANAGER'].includes(user.role))) {
+      throw new GraphQLError('Forbidden', { extensions: { code: 'FORBIDDEN' } });
+    }
+    return resolve(args, ctx);
+  };
   const withUnits = (p) => ({ ...p, units: (p.units || []).map((u) => ({ ...u, ProductRef: p.id })) });
 
   function storedProduct(data, id, previous = {}) {
@@ -429,34 +447,34 @@ function resolvers(store) {
 
     Currencys: () => store.currencies,
     Currency: ({ id }) => byId(store.currencies, id, 'currency'),
-    CurrencyCreate: ({ newCurrencyData }) => {
+    CurrencyCreate: managersOnly(({ newCurrencyData }) => {
       const row = { golobalName: '', ...newCurrencyData, id: store.newId() };
       store.currencies.push(row);
       return row;
-    },
-    CurrencyUpdate: ({ updateCurrencyData }) => {
+    }),
+    CurrencyUpdate: managersOnly(({ updateCurrencyData }) => {
       const row = byId(store.currencies, updateCurrencyData.id, 'currency');
       Object.assign(row, updateCurrencyData);
       return row;
-    },
-    CurrencyRemove: ({ id }) => removeFrom('currencies', id, 'currency'),
+    }),
+    CurrencyRemove: managersOnly(({ id }) => removeFrom('currencies', id, 'currency')),
 
     Markets: () => store.markets.map(marketRow),
     Market: ({ id }) => marketRow(byId(store.markets, id, 'market')),
-    MarketCreate: ({ newMarketData }) => {
+    MarketCreate: managersOnly(({ newMarketData }) => {
       byId(store.currencies, newMarketData.currencyFromRef, 'currency');
       byId(store.currencies, newMarketData.currencyToRef, 'currency');
       const row = { currencyRatioM: 1, currencyRatioD: 1, ...newMarketData, id: store.newId(),
                     datetime: new Date().toISOString(), visable: true };
       store.markets.push(row);
       return marketRow(row);
-    },
-    MarketUpdate: ({ updateMarketData }) => {
+    }),
+    MarketUpdate: managersOnly(({ updateMarketData }) => {
       const row = byId(store.markets, updateMarketData.id, 'market');
       Object.assign(row, updateMarketData, { datetime: new Date().toISOString() });
       return marketRow(row);
-    },
-    MarketRemove: ({ id }) => marketRow(removeFrom('markets', id, 'market')),
+    }),
+    MarketRemove: managersOnly(({ id }) => marketRow(removeFrom('markets', id, 'market'))),
   };
 }
 

@@ -22,12 +22,24 @@ const typeDefs = /* GraphQL */ `
 `;
 
 function init(store, seed) {
-  store.wastages = (seed.wastages || []).map((r) => ({ ...r }));
+  store.wastageSeed = seed.wastages || [];
+  store.wastages = store.wastageSeed.map((r) => ({ ...r }));
+}
+
+// Every test function starts from the seed's entries.
+function command(cmd, store) {
+  if (cmd.reset) store.wastages = store.wastageSeed.map((r) => ({ ...r }));
+  return null;
 }
 
 function resolvers(store, control, helpers) {
   const { rows } = helpers;
-  const out = (w) => w && { ...w, Project: w.projectRef ? { id: w.projectRef, name: '' } : null, Product: null };
+  // The entry's product as the query selects it: no units.
+  const productOf = (w) => {
+    const p = (store.products || []).find((x) => x.id === w.productRef);
+    return p ? { id: p.id, name: p.name, unitName: p.unitName, price: p.price, value: p.value } : null;
+  };
+  const out = (w) => w && { ...w, Project: w.projectRef ? { id: w.projectRef, name: '' } : null, Product: productOf(w) };
   return {
     wastage: ({ id }) => out(rows.find(store.wastages, id)),
     wastageCreate: ({ createWastageInput }) => {
@@ -44,4 +56,4 @@ function resolvers(store, control, helpers) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers };
+module.exports = { typeDefs, init, resolvers, command };
