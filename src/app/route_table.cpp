@@ -133,16 +133,6 @@ const RouteDeclarations &appRoutes()
                  sheetRoutes(),
              })
             all += feature;
-        // The wastage screen is the events feature's; the products feature's older
-        // declaration of the same route gives way to it.
-        const auto wastage = std::find_if(all.cbegin(), all.cend(), [](const RouteDeclaration &r) {
-            return r.name == routes::wastage.routeName() && !r.page;
-        });
-        if (wastage != all.cend()
-            && std::count_if(all.cbegin(), all.cend(), [](const RouteDeclaration &r) {
-                   return r.name == routes::wastage.routeName();
-               }) > 1)
-            all.erase(wastage);
         return all;
     }();
     return routes;

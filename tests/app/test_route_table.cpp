@@ -94,6 +94,16 @@ class TestRouteTable : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A route declared by two features would open whichever comes first.
+    void eachRouteDeclaredOnce()
+    {
+        QSet<QString> names;
+        for (const RouteDeclaration &route : appRoutes()) {
+            QVERIFY2(!names.contains(route.name), qPrintable(route.name));
+            names.insert(route.name);
+        }
+    }
+
     void cleanup()
     {
         AuthStatusNotifier::instance().setStatus(AuthenticateStatus::unauthenticated);

@@ -113,21 +113,6 @@ RouteDeclarations productRoutes()
                 return new ProductEditPageAlt(c, id);
             },
         }),
-        declareRoute<std::optional<WastageRecord>>({
-            .route = routes::wastage,
-            .access =
-                [](const std::optional<WastageRecord> &) {
-                    return rights({{T::Wastages, Act::Create}});
-                },
-            .expected = u"WastageRecord"_s,
-            .screen =
-                [](const std::optional<WastageRecord> &record, bool) {
-                    return opens(
-                        u"WastagePage"_s,
-                        {{u"record"_s, QVariant::fromValue(record.value_or(WastageRecord {}))},
-                         {u"pickProduct"_s, true}});
-                },
-        }),
     };
 }
 
