@@ -332,19 +332,10 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
                                                            SheetProgress progress)
 {
     SheetRunOutcome outcome;
-    if (!table->loaded) {
-        outcome.message = loadDataFirstText();
+    outcome.message
+        = sheetCommandRefusal(*table, {TransType::Customer, {Act::Create, Act::Update}});
+    if (!outcome.message.isEmpty())
         co_return outcome;
-    }
-    if (findColumnIndex(*table, u"code"_s) < 0 && findColumnIndex(*table, u"name"_s) < 0) {
-        outcome.message = fileMustContainCodeText();
-        co_return outcome;
-    }
-    if (!hasAccess(TransType::Customer, Act::Create)
-        || !hasAccess(TransType::Customer, Act::Update)) {
-        outcome.message = noRightText();
-        co_return outcome;
-    }
     ApiResult<QList<Customer>> listed = co_await serverCustomers(services.remote);
     if (listed.exception()) {
         outcome.message = serverNeededText(errorMessageOf(listed));
@@ -464,14 +455,9 @@ QCoro::Task<SheetRunOutcome> loadCustomerInfoFromSheet(std::shared_ptr<SheetTabl
                                                        CustomerSheetServices services)
 {
     SheetRunOutcome outcome;
-    if (!table->loaded) {
-        outcome.message = loadDataFirstText();
+    outcome.message = sheetCommandRefusal(*table, {});
+    if (!outcome.message.isEmpty())
         co_return outcome;
-    }
-    if (findColumnIndex(*table, u"code"_s) < 0 && findColumnIndex(*table, u"name"_s) < 0) {
-        outcome.message = fileMustContainCodeText();
-        co_return outcome;
-    }
     ApiResult<QList<Customer>> listed = co_await serverCustomers(services.remote);
     if (listed.exception()) {
         outcome.message = serverNeededText(errorMessageOf(listed));
@@ -517,22 +503,17 @@ QCoro::Task<SheetRunOutcome> applyVisitorPercentFromSheet(std::shared_ptr<SheetT
                                                           SheetProgress progress)
 {
     SheetRunOutcome outcome;
-    if (!table->loaded) {
-        outcome.message = loadDataFirstText();
+    outcome.message
+        = sheetCommandRefusal(*table,
+                              {TransType::Customer,
+                               {Act::Update},
+                               u"visitorpercent"_s,
+                               Tr {u"فایل دەبێت ستوونی code و visitorpercent لەخۆبگرێت"_s,
+                                   u"فایل باید شامل ستونهای code و visitorpercent باشد"_s,
+                                   u"File must contain code and visitorpercent columns"_s,
+                                   u"يجب أن يحتوي الملف على أعمدة code و visitorpercent"_s}});
+    if (!outcome.message.isEmpty())
         co_return outcome;
-    }
-    if (findColumnIndex(*table, u"visitorpercent"_s) < 0
-        || (findColumnIndex(*table, u"code"_s) < 0 && findColumnIndex(*table, u"name"_s) < 0)) {
-        outcome.message = Tr {u"فایل دەبێت ستوونی code و visitorpercent لەخۆبگرێت"_s,
-                              u"فایل باید شامل ستونهای code و visitorpercent باشد"_s,
-                              u"File must contain code and visitorpercent columns"_s,
-                              u"يجب أن يحتوي الملف على أعمدة code و visitorpercent"_s};
-        co_return outcome;
-    }
-    if (!hasAccess(TransType::Customer, Act::Update)) {
-        outcome.message = noRightText();
-        co_return outcome;
-    }
     ApiResult<QList<Customer>> listed = co_await serverCustomers(services.remote);
     if (listed.exception()) {
         outcome.message = serverNeededText(errorMessageOf(listed));

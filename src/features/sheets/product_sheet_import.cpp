@@ -315,19 +315,9 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
                                                           SheetProgress progress)
 {
     SheetRunOutcome outcome;
-    if (!table->loaded) {
-        outcome.message = loadDataFirstText();
+    outcome.message = sheetCommandRefusal(*table, {TransType::Product, {Act::Create, Act::Update}});
+    if (!outcome.message.isEmpty())
         co_return outcome;
-    }
-    if (findColumnIndex(*table, u"code"_s) < 0 && findColumnIndex(*table, u"name"_s) < 0) {
-        outcome.message = fileMustContainCodeText();
-        co_return outcome;
-    }
-    if (!hasAccess(TransType::Product, Act::Create)
-        || !hasAccess(TransType::Product, Act::Update)) {
-        outcome.message = noRightText();
-        co_return outcome;
-    }
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
     if (listed.exception()) {
         outcome.message = serverNeededText(errorMessageOf(listed));
@@ -410,14 +400,9 @@ QCoro::Task<SheetRunOutcome> loadProductInfoFromSheet(std::shared_ptr<SheetTable
                                                       ProductSheetServices services)
 {
     SheetRunOutcome outcome;
-    if (!table->loaded) {
-        outcome.message = loadDataFirstText();
+    outcome.message = sheetCommandRefusal(*table, {});
+    if (!outcome.message.isEmpty())
         co_return outcome;
-    }
-    if (findColumnIndex(*table, u"code"_s) < 0 && findColumnIndex(*table, u"name"_s) < 0) {
-        outcome.message = fileMustContainCodeText();
-        co_return outcome;
-    }
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
     if (listed.exception()) {
         outcome.message = serverNeededText(errorMessageOf(listed));
@@ -463,22 +448,16 @@ QCoro::Task<SheetRunOutcome> applyPriceFromSheet(std::shared_ptr<SheetTable> tab
                                                  SheetProgress progress)
 {
     SheetRunOutcome outcome;
-    if (!table->loaded) {
-        outcome.message = loadDataFirstText();
+    outcome.message = sheetCommandRefusal(*table,
+                                          {TransType::Product,
+                                           {Act::Update},
+                                           u"price"_s,
+                                           Tr {u"فایل دەبێت ستوونی code و price لەخۆبگرێت"_s,
+                                               u"فایل باید شامل ستونهای code و price باشد"_s,
+                                               u"File must contain code and price columns"_s,
+                                               u"يجب أن يحتوي الملف على أعمدة code و price"_s}});
+    if (!outcome.message.isEmpty())
         co_return outcome;
-    }
-    if (findColumnIndex(*table, u"price"_s) < 0
-        || (findColumnIndex(*table, u"code"_s) < 0 && findColumnIndex(*table, u"name"_s) < 0)) {
-        outcome.message = Tr {u"فایل دەبێت ستوونی code و price لەخۆبگرێت"_s,
-                              u"فایل باید شامل ستونهای code و price باشد"_s,
-                              u"File must contain code and price columns"_s,
-                              u"يجب أن يحتوي الملف على أعمدة code و price"_s};
-        co_return outcome;
-    }
-    if (!hasAccess(TransType::Product, Act::Update)) {
-        outcome.message = noRightText();
-        co_return outcome;
-    }
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
     if (listed.exception()) {
         outcome.message = serverNeededText(errorMessageOf(listed));

@@ -1,5 +1,6 @@
 #include "features/sheets/sheet_commands.h"
 
+#include "api/access_rights.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/amount_line_edit.h"
@@ -129,6 +130,22 @@ int ensureStatusColumn(SheetTable &table)
     if (findExactColumn(table, u"status"_s) < 0)
         ensureExtraColumns(table, {u"status"_s}, Qt::CaseSensitive);
     return findExactColumn(table, u"status"_s);
+}
+
+QString sheetCommandRefusal(const SheetTable &table, const SheetCommandNeeds &needs)
+{
+    if (!table.loaded)
+        return loadDataFirstText();
+    const bool keyed
+        = findColumnIndex(table, u"code"_s) >= 0 || findColumnIndex(table, u"name"_s) >= 0;
+    if (!needs.column.isEmpty() && (!keyed || findColumnIndex(table, needs.column) < 0))
+        return needs.columnMissing;
+    if (!keyed)
+        return fileMustContainCodeText();
+    for (Act act : needs.acts)
+        if (!hasAccess(needs.kind, act))
+            return noRightText();
+    return {};
 }
 
 } // namespace kv

@@ -3,6 +3,8 @@
 // What the batch commands of both import pages share: how a run reports its progress and
 // ends, the statuses every family writes, and numbers read from sheet texts.
 
+#include "models/enums.h"
+#include "models/trans_type.h"
 #include "widgets/sheet_exchange.h"
 
 #include <QString>
@@ -41,6 +43,19 @@ QString invalidPriceText();
 QString noRightText();
 // The add/edit commands match rows against the server's records; without it they do not run.
 QString serverNeededText(const QString &reason);
+
+// What a command needs of the table and the user before it runs: the kind and acts the user
+// must hold, and a further column beside "code" or "name" with the text that names both.
+struct SheetCommandNeeds
+{
+    TransType kind = TransType::NON;
+    QList<Act> acts;
+    QString column;
+    QString columnMissing;
+};
+// Why the command cannot run (no data loaded, no code or name column, the further column
+// missing, a right the user lacks); empty when it can.
+QString sheetCommandRefusal(const SheetTable &table, const SheetCommandNeeds &needs);
 
 // A number of a sheet cell, trimmed: none for an empty text, and none for a text that holds
 // anything but one number ("12,5", "1.5.2", "12 kg"), which must not be read as another
