@@ -32,11 +32,6 @@ namespace kv {
 
 namespace {
 
-QString dataRequiredText()
-{
-    return u"Data Required"_s;
-}
-
 QString noRowCheckedText()
 {
     return Tr {u"هیچ ڕیزێک هەڵنەبژێردراوە"_s, u"هیچ ردیفی انتخاب نشده"_s, u"No row is checked"_s};
@@ -71,7 +66,8 @@ BulkToolRequest visitorAmountRequest(const QString &typed, const QList<qint64> &
 {
     const std::optional<double> value = parseDecimalText(typed.trimmed());
     if (!value)
-        return {std::nullopt, notANumberText(Tr {u"نرخی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Price"_s})};
+        return {std::nullopt,
+                notANumberText(Tr {u"نرخی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Price"_s})};
     if (items.isEmpty())
         return {std::nullopt, noRowCheckedText()};
     return {ProductBulkUpdate {1, *value, 0, items}, {}};
@@ -85,7 +81,8 @@ BulkToolRequest priceChangeRequest(const QString &percent, const QString &round,
         return {std::nullopt, notANumberText(Tr {u"Percent"_s, u"درصد"_s, u"Percent"_s})};
     if (items.isEmpty())
         return {std::nullopt, noRowCheckedText()};
-    return {ProductBulkUpdate {2, *value, parseDecimalText(round.trimmed()).value_or(0), items}, {}};
+    return {ProductBulkUpdate {2, *value, parseDecimalText(round.trimmed()).value_or(0), items},
+            {}};
 }
 
 ProductTableView::ProductTableView(const PageContext &context, ProductTableOptions options,
@@ -142,7 +139,7 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
         if (width() < 700)
             m_grid->view()->resizeColumnsToContents();
     });
-    connect(m_screen, &GridScreenController::loadFailed, this, [this](const QString &reason) {
+    connect(m_screen, &GridScreenController::loadFailed, this, [](const QString &reason) {
         // Once; Refresh tries again.
         showLongSnackBar(reason);
     });
@@ -279,9 +276,9 @@ QCoro::Task<ApiResult<QList<GridRowData>>> ProductTableView::fetchPage(int page)
     QCoro::Task<ApiResult<QList<Product>>> task = repository.repoListProducts(filter);
     const ApiResult<QList<Product>> result = co_await task;
     if (!self || !apiResultHasNoError(result) || !result.data())
-        co_return ApiResult<QList<GridRowData>>(std::nullopt, result.exception(),
-                                                result.errorText().value_or(
-                                                    result.exception() ? QString() : u"?"_s));
+        co_return ApiResult<QList<GridRowData>>(
+            std::nullopt, result.exception(),
+            result.errorText().value_or(result.exception() ? QString() : u"?"_s));
     QList<GridRowData> rows;
     rows.reserve(result.data()->size());
     const double tax = serverSettings().priceTax;
@@ -366,7 +363,8 @@ void ProductTableView::openTools()
     auto *price = new IconTextTile(namedIcon(u"view-currency-list"_s),
                                    Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s});
     price->setObjectName(u"toolPrice"_s);
-    auto *excel = new IconTextTile(namedIcon(u"document-import"_s), Tr {u"ئێکسڵ"_s, u"اکسل"_s, u"Excel"_s});
+    auto *excel
+        = new IconTextTile(namedIcon(u"document-import"_s), Tr {u"ئێکسڵ"_s, u"اکسل"_s, u"Excel"_s});
     excel->setObjectName(u"toolExcel"_s);
     ItemListSheet *sheet = showItemListSheet(this, {visitor, price, excel});
     QPointer<ItemListSheet> open(sheet);
@@ -390,7 +388,8 @@ void ProductTableView::openTools()
 void ProductTableView::openVisitorTool()
 {
     QPointer<ProductTableView> self(this);
-    QCoro::connect(showTextInputDialog(this, Tr {u"نرخی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Price"_s},
+    QCoro::connect(showTextInputDialog(this,
+                                       Tr {u"نرخی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Price"_s},
                                        QString(Tr {u"باشە"_s, u"تایید"_s, u"OK"_s})),
                    this, [self](const std::optional<QString> &typed) {
                        if (!self || !typed)
@@ -445,7 +444,8 @@ QCoro::Task<bool> ProductTableView::sendBulkTool(BulkToolRequest tool)
 void ProductTableView::onRowAction(GridRowAction action, const GridCellContext &cell)
 {
     const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
-    const GridRowProduct found = gridRowToProduct(cell.row, m_products, &repository.catalog(), true);
+    const GridRowProduct found
+        = gridRowToProduct(cell.row, m_products, &repository.catalog(), true);
     if (action == GridRowAction::Edit) {
         if (!found.product) {
             showLongSnackBar(found.message);
@@ -457,8 +457,8 @@ void ProductTableView::onRowAction(GridRowAction action, const GridCellContext &
     }
     if (action == GridRowAction::View) {
         auto holder = m_context.scope->read(cardexFilterProvider);
-        holder->value.productRef = found.product ? std::optional<qint64>(found.product->id)
-                                                 : std::nullopt;
+        holder->value.productRef
+            = found.product ? std::optional<qint64>(found.product->id) : std::nullopt;
         holder->notifyListeners();
         pushRoute(*m_context.router, routes::reportCardex);
     }
@@ -481,8 +481,10 @@ void ProductTableView::onProductResult(const ApiResult<Product> &result)
     if (action == ActionType::UPDATE && result.data()) {
         GridModel *model = m_grid->model();
         for (int r = 0; r < model->displayedCount(); ++r)
-            if (qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s))) == result.data()->id) {
-                if (gridCellNumber(model->displayedRow(r).value(u"value"_s)) != result.data()->value)
+            if (qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s)))
+                == result.data()->id) {
+                if (gridCellNumber(model->displayedRow(r).value(u"value"_s))
+                    != result.data()->value)
                     model->setCell(r, u"value"_s, result.data()->value, false);
                 break;
             }

@@ -332,8 +332,8 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
                                                            SheetProgress progress)
 {
     SheetRunOutcome outcome;
-    outcome.message
-        = sheetCommandRefusal(*table, {TransType::Customer, {Act::Create, Act::Update}});
+    outcome.message = sheetCommandRefusal(
+        *table, {.kind = TransType::Customer, .acts = {Act::Create, Act::Update}});
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Customer>> listed = co_await serverCustomers(services.remote);
@@ -455,7 +455,7 @@ QCoro::Task<SheetRunOutcome> loadCustomerInfoFromSheet(std::shared_ptr<SheetTabl
                                                        CustomerSheetServices services)
 {
     SheetRunOutcome outcome;
-    outcome.message = sheetCommandRefusal(*table, {});
+    outcome.message = sheetCommandRefusal(*table, SheetCommandNeeds {});
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Customer>> listed = co_await serverCustomers(services.remote);

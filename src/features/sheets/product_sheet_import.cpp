@@ -315,7 +315,8 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
                                                           SheetProgress progress)
 {
     SheetRunOutcome outcome;
-    outcome.message = sheetCommandRefusal(*table, {TransType::Product, {Act::Create, Act::Update}});
+    outcome.message = sheetCommandRefusal(
+        *table, {.kind = TransType::Product, .acts = {Act::Create, Act::Update}});
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
@@ -400,7 +401,7 @@ QCoro::Task<SheetRunOutcome> loadProductInfoFromSheet(std::shared_ptr<SheetTable
                                                       ProductSheetServices services)
 {
     SheetRunOutcome outcome;
-    outcome.message = sheetCommandRefusal(*table, {});
+    outcome.message = sheetCommandRefusal(*table, SheetCommandNeeds {});
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
