@@ -10,6 +10,7 @@
 #include "features/app_state.h"
 #include "features/history/history_filters.h"
 #include "features/history/history_tab.h"
+#include "features/home/home_page.h"
 #include "features/more/more_menu.h"
 #include "features/navigation.h"
 #include "features/routes.h"
@@ -123,6 +124,23 @@ private Q_SLOTS:
 
     // The history's pages of lines keep their states in the scope: the pages built after the
     // switch page on with the same ones, the receipts-and-payments filter as it was set.
+    // The home page's state outlives the switch; its pane names are read in the new language.
+    void homePaneNamesFollowTheLanguage()
+    {
+        test::FeatureFixture f;
+        std::unique_ptr<Router> router(buildAppRouter());
+        MainWindow window(router.get(), f.scope.get(), appPages());
+        auto *home = qobject_cast<HomePage *>(window.currentPage());
+        QVERIFY(home);
+        const QString before = home->state()->destinations().at(1).label;
+        QVERIFY(switchLanguage(*f.scope, QLocale(u"en_US"_s)));
+        QCoreApplication::processEvents();
+        auto *after = qobject_cast<HomePage *>(window.currentPage());
+        QVERIFY(after && after != home);
+        QCOMPARE(after->state(), home->state());
+        QVERIFY(after->state()->destinations().at(1).label != before);
+    }
+
     void historyPagesKeepTheirState()
     {
         test::FeatureFixture f;

@@ -79,15 +79,18 @@ HomePageState::HomePageState(ProviderContainer *scope, bool wideSetUp, QObject *
 {
     const QList<HomeDestination> all = allDestinations();
     const int count = wideSetUp ? int(all.size()) : 5;
-    for (int i = 0; i < count; ++i) {
-        m_destinations.append(all[i]);
+    for (int i = 0; i < count; ++i)
         m_paneKeys.append(all[i].key);
-    }
     NavigationStackNotifier *nav = scope->notifier(navigationStackProvider);
     connect(nav, &NavigationStackNotifier::keyChanged, this, &HomePageState::onKey);
     // A key chosen before this page existed (the "home" route's tab) is shown at once.
     if (indexOfKey(nav->state()))
         onKey(nav->state());
+}
+
+QList<HomeDestination> HomePageState::destinations() const
+{
+    return allDestinations().mid(0, m_paneKeys.size());
 }
 
 std::optional<int> HomePageState::indexOfKey(const QString &key) const
@@ -176,7 +179,7 @@ QWidget *HomePage::appWindow() const
 
 QWidget *HomePage::buildPane(int index, const QString &key)
 {
-    const HomeDestination &destination = m_state->destinations()[index];
+    const HomeDestination destination = m_state->destinations().at(index);
     if (key == u"home"_s)
         return new HomeDashboardTab(m_context);
     if (const PageBuilder pane = m_context.scope->read(homePanesProvider).panes.value(key))
@@ -233,7 +236,7 @@ void HomePage::buildNavigation()
     auto *group = new QButtonGroup(m_navigation);
     group->setExclusive(true);
 
-    const QList<HomeDestination> &all = m_state->destinations();
+    const QList<HomeDestination> all = m_state->destinations();
     // The rail shows the first five and the further panes of a wide set-up, then the live
     // connection item; the bar shows the whole list.
     QList<int> shown;

@@ -36,7 +36,9 @@ public:
     bool wideSetUp() const { return m_wide; }
     // The pane keys by index, "connection" last in the wide set-up.
     const QStringList &paneKeys() const { return m_paneKeys; }
-    const QList<HomeDestination> &destinations() const { return m_destinations; }
+    // Read anew each time, so that the labels follow a language switch: the state outlives the
+    // page, which is built again in the new language.
+    QList<HomeDestination> destinations() const;
     std::optional<int> indexOfKey(const QString &key) const;
     int selectedIndex() const { return m_selected; }
     QString tabName() const { return m_tabName; }
@@ -57,7 +59,6 @@ private:
     ProviderContainer *m_scope;
     bool m_wide;
     QStringList m_paneKeys;
-    QList<HomeDestination> m_destinations;
     int m_selected = 0;
     QString m_tabName = QStringLiteral("home");
 };
