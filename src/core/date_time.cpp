@@ -1,5 +1,6 @@
 #include "core/date_time.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -11,7 +12,32 @@ namespace kv {
 
 namespace {
 constexpr qint64 usecPerDay = 86'400'000'000LL;
+constexpr qint64 msecPerDay = 86'400'000LL;
+constexpr qint64 julianDayOfEpoch = 2'440'588;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
+
+// The local zone's offset from UTC at an instant, in seconds. Asking the C library reads the
+// zone file's status every time, and a store reads thousands of dates a page; zones change
+// their offset only at whole quarter hours, so the offset is remembered per quarter hour.
+int localOffsetAt(qint64 msecs)
+{
+    constexpr qint64 quarterHour = 15 * 60 * 1000;
+    const qint64 quarter = floorDiv(msecs, quarterHour);
+    thread_local QHash<qint64, int> offsets;
+    if (const auto it = offsets.constFind(quarter); it != offsets.constEnd())
+        return *it;
+    if (offsets.size() >= 4096)
+        offsets.clear();
+    const int offset = QDateTime::fromMSecsSinceEpoch(quarter * quarterHour).offsetFromUtc();
+    offsets.insert(quarter, offset);
+    return offset;
+}
+
+} // namespace
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
                    int microsecond)
@@ -47,13 +73,16 @@ DateTime DateTime::currentDateTime()
 
 DateTime DateTime::fromMSecsSinceEpoch(qint64 msecs)
 {
-    return fromQDateTime(QDateTime::fromMSecsSinceEpoch(msecs));
+    return fromUSecsSinceEpoch(msecs * 1000);
 }
 
 DateTime DateTime::fromUSecsSinceEpoch(qint64 usecs)
 {
-    const qint64 ms = usecs >= 0 ? usecs / 1000 : -((-usecs + 999) / 1000);
-    return fromQDateTime(QDateTime::fromMSecsSinceEpoch(ms), int(usecs - ms * 1000));
+    const qint64 ms = floorDiv(usecs, 1000);
+    const qint64 local = ms + qint64(localOffsetAt(ms)) * 1000;
+    const qint64 day = floorDiv(local, msecPerDay);
+    return DateTime(QDate::fromJulianDay(julianDayOfEpoch + day),
+                    (local - day * msecPerDay) * 1000 + (usecs - ms * 1000));
 }
 
 std::optional<DateTime> DateTime::fromIso(QStringView text)

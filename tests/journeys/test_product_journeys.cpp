@@ -42,7 +42,7 @@ QString fa(qint64 n)
 ProductEditPageAlt *formPage(test::Journey &j)
 {
     ProductEditPageAlt *page = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         page = j.pageAs<ProductEditPageAlt>();
         return page && page->form();
     }, 15000);
@@ -55,7 +55,7 @@ QString savedBy(ProductEditPageAlt *page, QWidget *saveKeyTarget)
     // By the keyboard: the button has the focus, Space presses it.
     saveKeyTarget->setFocus();
     QTest::keyClick(saveKeyTarget, Qt::Key_Space);
-    QTest::qWaitFor([&] { return !page->isBusy() && page->lastMessage() != before; }, 15000);
+    (void)QTest::qWaitFor([&] { return !page->isBusy() && page->lastMessage() != before; }, 15000);
     return page->lastMessage();
 }
 

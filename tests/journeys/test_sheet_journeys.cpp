@@ -33,7 +33,7 @@ void answerFileDialog(const QString &name, const QString &path)
 {
     QTimer::singleShot(0, [name, path] {
         QFileDialog *dialog = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == name && w->isVisible())
                     dialog = qobject_cast<QFileDialog *>(w);
@@ -50,7 +50,7 @@ void answerFileDialog(const QString &name, const QString &path)
 bool confirm()
 {
     ChoiceDialog *dialog = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<ChoiceDialog *>(w); d && d->isVisible())
                 dialog = d;

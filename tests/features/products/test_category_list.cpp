@@ -39,7 +39,7 @@ void typeText(QWidget *field, const QString &text)
 template<typename W> W *waitForModal()
 {
     W *found = nullptr;
-    QTest::qWaitFor([&found] { return (found = qobject_cast<W *>(QApplication::activeModalWidget())); },
+    (void)QTest::qWaitFor([&found] { return (found = qobject_cast<W *>(QApplication::activeModalWidget())); },
                     5000);
     return found;
 }

@@ -56,7 +56,7 @@ struct FormRun
     {
         const QString before = page->lastMessage();
         page->form()->saveButton()->click();
-        QTest::qWaitFor([this, before] { return !page->isBusy() && page->lastMessage() != before; },
+        (void)QTest::qWaitFor([this, before] { return !page->isBusy() && page->lastMessage() != before; },
                         10000);
         return page->lastMessage();
     }

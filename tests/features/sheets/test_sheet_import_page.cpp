@@ -26,7 +26,7 @@ void answerOpenDialog(const QString &path)
 {
     QTimer::singleShot(0, [path] {
         QFileDialog *dialog = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == u"sheetOpenDialog" && w->isVisible())
                     dialog = qobject_cast<QFileDialog *>(w);

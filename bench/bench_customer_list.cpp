@@ -1,0 +1,248 @@
+// The customer list over 100 000 stored customers.
+//   search   the first page of a three-letter search in the Both work mode through the
+//            customer list notifier (the picker's and the list's road), beside a raw SQLite
+//            query of the same condition on the same file, every column read out
+//   grid     the customer table loading every customer of the local copy by pages of 1 000,
+//            at 1 000, 10 000 and 100 000 customers; "per_row" stays flat when the load is
+//            linear
+// The report ends with the ratio of the medians of the search pair (run with
+// --benchmark_repetitions=5 on a shared machine).
+
+#include "median_ratios.h"
+
+#include "api/api_environment.h"
+#include "core/app_settings_file.h"
+#include "core/app_settings_providers.h"
+#include "features/customers/customer_grid.h"
+#include "features/customers/customer_picker.h"
+#include "localdb/local_database.h"
+#include "localdb/stores/customers_local_service.h"
+#include "models/connection_state.h"
+#include "platform/state/provider_container.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+using namespace kv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int largest = 100'000;
+const QString threeLetters = u"سیب"_s;
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Names of two to four words, each word in about a sixth of them; a code and a mobile.
+Customer sampleCustomer(qint64 id)
+{
+    static const QStringList words = {u"سیبویه"_s, u"کریمی"_s, u"احمدی"_s,   u"فروشگاه"_s,
+                                      u"رضایی"_s,  u"بازار"_s, u"عطاری"_s,   u"محمدی"_s,
+                                      u"نوری"_s,   u"حسینی"_s, u"پخش"_s,     u"تهرانی"_s};
+    QRandomGenerator random {quint32(id)};
+    QStringList name;
+    for (int w = 0, n = 2 + int(random.bounded(3)); w < n; ++w)
+        name << words[int(random.bounded(qsizetype(words.size())))];
+    Customer c = createCustomer({.id = id, .name = name.join(u' ')});
+    c.accountRef = 110300000 + id;
+    c.code = u"K"_s + QString::number(id);
+    c.mobile = u"0912%1"_s.arg(id, 7, 10, QChar(u'0'));
+    return c;
+}
+
+int g_stored = 0;
+
+// Turns the event loop until the test holds; false after the time ran out.
+bool waitFor(const std::function<bool()> &test, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!test()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The local copy holding exactly `count` customers.
+void storeCustomers(int count)
+{
+    if (g_stored == count)
+        return;
+    LocalDatabase &db = openDatabaseInstance(folder().path(), localCollectionSchemas());
+    db.clearAll();
+    QList<Customer> rows;
+    rows.reserve(count);
+    for (int id = 1; id <= count; ++id)
+        rows << sampleCustomer(id);
+    CustomersLocalService().save(rows);
+    g_stored = count;
+}
+
+void useLocalRoad()
+{
+    apiEnvironment().workMode = [] { return WorkMode::Both; };
+    connectionState().serverReachable.setValue(false);
+}
+
+void searchOurs(benchmark::State &state)
+{
+    useLocalRoad();
+    storeCustomers(largest);
+    CustomerListFilter filter;
+    filter.contain = threeLetters;
+    CustomerListNotifier list(filter);
+    for (auto _ : state) {
+        QCoro::waitFor(list.fetchPage(1, 20));
+        benchmark::DoNotOptimize(list.state().items.size());
+    }
+    if (list.state().items.size() != int(filter.take))
+        state.SkipWithError("not a full page");
+}
+
+void searchStore(benchmark::State &state)
+{
+    useLocalRoad();
+    storeCustomers(largest);
+    CustomerListFilter filter;
+    filter.contain = threeLetters;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CustomersLocalService().gets(filter));
+}
+
+// The store's condition written by hand: listed ids, not removed, the text in the name, the
+// code, the mobile or the telephone, letter case folded; the first 1 000 in id order.
+void searchRaw(benchmark::State &state)
+{
+    useLocalRoad();
+    storeCustomers(largest);
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(localDatabase().filePath()).constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *s = nullptr;
+    const char *sql = "SELECT * FROM \"Customers\" WHERE \"id\" > 0 AND \"syncFlag\" IS NOT ?2 AND "
+                           "(instr(lower(\"name\"), lower(?1)) > 0 OR instr(lower(\"code\"), "
+                           "lower(?1)) > 0 OR instr(lower(\"mobile\"), lower(?1)) > 0 OR "
+                           "instr(lower(\"tel\"), lower(?1)) > 0) ORDER BY \"id\" LIMIT 1000";
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    const QByteArray text = threeLetters.toUtf8();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        sqlite3_bind_text(s, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 2, qint64(enumIndex(SyncFlag::Deleted)));
+        QList<QVariantList> rows;
+        const int columns = sqlite3_column_count(s);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER:
+                    row << qint64(sqlite3_column_int64(s, c));
+                    break;
+                case SQLITE_FLOAT:
+                    row << sqlite3_column_double(s, c);
+                    break;
+                case SQLITE_TEXT:
+                    row << QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
+                        sqlite3_column_bytes(s, c));
+                    break;
+                default:
+                    row << QVariant();
+                }
+            }
+            rows << std::move(row);
+        }
+        sqlite3_reset(s);
+        found = rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    if (found != 1000)
+        state.SkipWithError("not a full page");
+}
+
+// The customer table of a page scope, shown in a window, loading everything stored.
+void gridLoad(benchmark::State &state)
+{
+    useLocalRoad();
+    const int count = int(state.range(0));
+    storeCustomers(count);
+    QTemporaryDir prefs;
+    AppSettings settings = loadPreferencesSafely(prefs.path());
+    ProviderContainer scope;
+    scope.overrideWith(preferencesStoreProvider,
+                       [store = settings.storePtr()](Ref) { return store; });
+    FeatureServices services;
+    services.contactServer = false;
+    scope.overrideWithValue(featureServicesProvider, services);
+    QWidget window;
+    window.resize(1280, 760);
+    new QVBoxLayout(&window);
+    window.show();
+    CustomerGridOptions options;
+    options.refreshMs = 0;
+    for (auto _ : state) {
+        auto *grid = new CustomerGridScreen({&scope, nullptr, {}, &window}, options);
+        window.layout()->addWidget(grid);
+        if (!waitFor([grid] { return !grid->screen()->isLoading(); }, 600'000)
+            || grid->grid()->model()->displayedCount() != count) {
+            state.SkipWithError("the table did not load every customer");
+            delete grid;
+            break;
+        }
+        state.PauseTiming();
+        delete grid;
+        state.ResumeTiming();
+    }
+    state.counters["per_row"]
+        = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate
+                                                | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(searchOurs)->Name("search3/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(searchStore)->Name("search3/store")->Unit(benchmark::kMillisecond);
+BENCHMARK(searchRaw)->Name("search3/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(gridLoad)
+    ->Name("grid/load")
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    kv::bench::MedianRatios reporter({{"ours", "raw"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    closeLocalDatabase();
+    return 0;
+}
