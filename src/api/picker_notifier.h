@@ -181,25 +181,31 @@ public:
         // A later first page (a new search) replaces this one.
         if (!self || self->m_generation != generation)
             co_return;
-        State s = self->m_state;
         if (!apiResultHasNoError(answer)) {
+            State s = self->m_state;
             s.error = errorMessageOf(answer);
             self->setState(s);
             co_return;
         }
         const QList<T> received = answer.data().value_or(QList<T>());
+        // Taken out, not copied: the page is appended in place, so the last page of a long
+        // list costs what the first did.
+        State s = std::move(self->m_state);
         s.error.clear();
         s.nextPageKey = received.size() < size ? std::nullopt : std::optional(pageKey + 1);
         self->m_loaded.append(received);
         const QList<T> page = self->prepareEntries(received, pageKey == 1);
-        s.items = pageKey == 1 ? page : s.items + page;
+        if (pageKey == 1)
+            s.items = page;
+        else
+            s.items.append(page);
         // Every key since page 1, the last page's too, so a page asked again is answered from
         // what is loaded and never appended a second time.
         if (pageKey == 1)
             s.requestedKeys = {pageKey};
         else if (!s.requestedKeys.contains(pageKey))
             s.requestedKeys.append(pageKey);
-        self->setState(s);
+        self->setState(std::move(s));
     }
 
     // Appended to the shown entries on success.

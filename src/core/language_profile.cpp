@@ -325,24 +325,52 @@ QString replaceDigits(QString text, const QStringList &from, const QStringList &
     return text;
 }
 
-QString toLatinDigits(const LanguageProfile &profile, const QString &text)
+namespace {
+
+// Every profile's digits are one character each; the digits of a text are then swapped in one
+// scan. This runs for every number of every cell a grid shows.
+bool oneCharacterEach(const QStringList &digits)
+{
+    return digits.size() == 10
+           && std::all_of(digits.cbegin(), digits.cend(), [](const QString &d) { return d.size() == 1; });
+}
+
+QString swapDigits(const QString &text, const QStringList &from, const QStringList &to)
 {
     if (text.isEmpty())
         return text;
-    if (!text.contains(QRegularExpression(profile.digitPattern)))
-        return text;
-    const EnglishProfile english;
-    return replaceDigits(text, profile.digits, english.digits);
+    if (!oneCharacterEach(from) || !oneCharacterEach(to))
+        return replaceDigits(text, from, to);
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        for (int d = 0; d < 10; ++d) {
+            if (text[i] == from[d][0]) {
+                if (out.isNull())
+                    out = text;
+                out[i] = to[d][0];
+                break;
+            }
+        }
+    }
+    return out.isNull() ? text : out;
+}
+
+const QStringList &latinDigits()
+{
+    static const QStringList digits = EnglishProfile().digits;
+    return digits;
+}
+
+} // namespace
+
+QString toLatinDigits(const LanguageProfile &profile, const QString &text)
+{
+    return swapDigits(text, profile.digits, latinDigits());
 }
 
 QString toLocalDigits(const LanguageProfile &profile, const QString &text)
 {
-    if (text.isEmpty())
-        return text;
-    const EnglishProfile english;
-    if (!text.contains(QRegularExpression(english.digitPattern)))
-        return text;
-    return replaceDigits(text, english.digits, profile.digits);
+    return swapDigits(text, latinDigits(), profile.digits);
 }
 
 QString toLatinNumberText(const QString &text)

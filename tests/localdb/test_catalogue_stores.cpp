@@ -272,6 +272,41 @@ private Q_SLOTS:
         QCOMPARE(got.size(), page == 1 ? 20 : ids.size());
     }
 
+    // The next page of a list is cut from what the previous page sorted; any change to the
+    // catalogue, another sort or another filter sorts again.
+    void cataloguePagesFollowChanges()
+    {
+        const ProductCatalog catalog(m_db.get());
+        QList<Product> rows;
+        for (qint64 id = 1; id <= 30; ++id)
+            rows << catalogueProduct(id, u"p%1"_s.arg(id, 2, 10, QChar(u'0')));
+        catalog.save(rows);
+        ProductListFilter f;
+        f.take = 10;
+        const auto page = [&](int n, SortFieldName sort = SortFieldName::name) {
+            f.page = n;
+            return idsOf(*catalog.list(f, sort, true).data());
+        };
+        QCOMPARE(page(1), (QList<qint64> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        catalog.put(catalogueProduct(30, u"a first"_s));
+        QCOMPARE(page(2), (QList<qint64> {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+        QCOMPARE(page(1).first(), 30);
+        catalog.remove(1);
+        QCOMPARE(page(1), (QList<qint64> {30, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        QCOMPARE(page(3, SortFieldName::id), (QList<qint64> {22, 23, 24, 25, 26, 27, 28, 29, 30}));
+        f.contain = u"p2"_s;
+        QCOMPARE(page(1), (QList<qint64> {20, 21, 22, 23, 24, 25, 26, 27, 28, 29}));
+        f.contain.clear();
+        Product inGroup = catalogueProduct(2, u"p02"_s);
+        inGroup.categoryId = 51;
+        catalog.put(inGroup);
+        f.groupId = 5;
+        QCOMPARE(page(1), QList<qint64> {});
+        // The group's categories stored after that list, the catalogue untouched.
+        CategoryItemsLocalService(m_db.get()).saveAll({initCategoryItem(51, u"sub"_s, 5)});
+        QCOMPARE(page(1), QList<qint64> {2});
+    }
+
     void catalogueFilters()
     {
         const ProductCatalog catalog(m_db.get());

@@ -231,8 +231,10 @@ void paintLabel(QPainter &painter, const QRectF &cell, const Product &product,
     if (!bars.bars.isEmpty() && bars.size.width() > 0) {
         painter.save();
         painter.scale(codeW / bars.size.width(), codeH / bars.size.height());
-        for (const QRectF &bar : bars.bars)
-            painter.fillRect(bar, Qt::black);
+        // One call for all bars: one fill operation in the page, not one per bar.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRects(bars.bars.constData(), int(bars.bars.size()));
         painter.restore();
     }
     painter.setPen(Qt::black);

@@ -131,19 +131,25 @@ QCoro::Task<void> ProductPagedNotifier::fetchProductPage(int page, int limit)
     const ApiResult<QList<Product>> answer = co_await repository.repoListProducts(asked);
     if (stale())
         co_return;
-    State s = self->m_state;
     if (!apiResultHasNoError(answer) || !answer.data()) {
+        State s = self->m_state;
         s.error = apiResultHasNoError(answer) ? u"no list"_s : errorMessageOf(answer);
         self->setState(std::move(s));
         co_return;
     }
     const QList<Product> &received = *answer.data();
+    // Taken out, not copied: a page is appended in place, so scrolling to the end of a large
+    // catalogue costs the same per page at its end as at its start.
+    State s = std::move(self->m_state);
     s.error.clear();
     s.nextPageKey = received.size() < limit ? std::nullopt : std::optional(page + 1);
     self->m_loaded.append(received);
     // The two entries head the list, not every page of it.
     const QList<Product> shown = page == 1 ? self->productPickerItems(asked, received) : received;
-    s.records = page == 1 ? shown : s.records + shown;
+    if (page == 1)
+        s.records = shown;
+    else
+        s.records.append(shown);
     if (!s.nextPageKey || page == 1)
         s.previousPageKeys = {page};
     else if (!s.previousPageKeys.contains(page))

@@ -22,6 +22,22 @@ struct CatalogueState
     // Trimmed, lower-case barcode -> id of its first product; rebuilt after a change.
     QHash<QString, qint64> byBarcode;
     bool barcodesStale = true;
+    // Grows with every change: what was derived from the products before is void after it.
+    quint64 generation = 0;
+
+    // The last list's filtered and sorted products. A list is read page by page (a scroll to
+    // the end of 100 000 products by pages of 20 asks 5 000 times), so the next page of the
+    // same filter is cut from it instead of filtering and sorting everything again.
+    struct Listing
+    {
+        quint64 generation = 0;
+        ProductListFilter filter; // page and take left out
+        SortFieldName sort = SortFieldName::id;
+        bool showNegative = false;
+        QList<qint64> groupCategories;
+        QList<const Product *> rows;
+    };
+    std::optional<Listing> listing;
 
     CatalogueState()
     {
@@ -40,7 +56,14 @@ struct CatalogueState
         positionOf.reserve(products.size());
         for (qsizetype i = 0; i < products.size(); ++i)
             positionOf.insert(products.at(i).id, i);
+        changed();
+    }
+
+    void changed()
+    {
         barcodesStale = true;
+        ++generation;
+        listing.reset();
     }
 
     void putOne(const Product &p)
@@ -52,7 +75,7 @@ struct CatalogueState
             positionOf.insert(p.id, products.size());
             products.append(p);
         }
-        barcodesStale = true;
+        changed();
     }
 
     bool removeOne(qint64 id)
@@ -174,6 +197,7 @@ void ProductCatalog::reserve(qsizetype products) const
         return;
     s.products.reserve(products);
     s.positionOf.reserve(products);
+    s.changed(); // the products moved
 }
 
 qint64 ProductCatalog::count() const
@@ -228,13 +252,16 @@ QList<Product> ProductCatalog::filter(const ProductListFilter &f, bool showNegat
 QList<const Product *> ProductCatalog::matching(const ProductListFilter &f,
                                                 bool showNegative) const
 {
+    return matching(f, showNegative, f.groupId > 0 ? categoryIdsOfGroup(f.groupId) : QList<qint64>());
+}
+
+QList<const Product *> ProductCatalog::matching(const ProductListFilter &f, bool showNegative,
+                                                const QList<qint64> &groupCategories) const
+{
     const double limit = showNegative ? double(std::numeric_limits<qint64>::min()) : 0.0;
     QStringList words;
     for (const QString &w : f.contain.split(u' ', Qt::SkipEmptyParts))
         words.append(w);
-    QList<qint64> groupCategories;
-    if (f.groupId > 0)
-        groupCategories = categoryIdsOfGroup(f.groupId);
 
     QList<const Product *> kept;
     for (const Product &p : std::as_const(state().products)) {
@@ -276,8 +303,33 @@ QList<const Product *> ProductCatalog::matching(const ProductListFilter &f,
 ApiResult<QList<Product>> ProductCatalog::list(const ProductListFilter &f, SortFieldName sort,
                                                bool showNegative) const
 {
-    // Sorted and cut as pointers: only the page's products are copied.
-    QList<const Product *> rows = matching(f, showNegative);
+    CatalogueState &s = state();
+    ProductListFilter key = f;
+    key.page = 1;
+    key.take = 0;
+    const QList<qint64> groupCategories = f.groupId > 0 ? categoryIdsOfGroup(f.groupId)
+                                                        : QList<qint64>();
+    if (!s.listing || s.listing->generation != s.generation || s.listing->filter != key
+        || s.listing->sort != sort || s.listing->showNegative != showNegative
+        || s.listing->groupCategories != groupCategories)
+        s.listing = CatalogueState::Listing {s.generation, key, sort, showNegative, groupCategories,
+                                             sortedMatching(f, sort, showNegative, groupCategories)};
+    const QList<const Product *> &rows = s.listing->rows;
+    const qint64 take = std::max<qint64>(f.take, 0);
+    const qint64 start = qint64(std::max(f.page, 1) - 1) * take;
+    QList<Product> page;
+    page.reserve(qBound<qint64>(0, rows.size() - start, take));
+    for (qint64 i = start; i < rows.size() && i < start + take; ++i)
+        page.append(*rows.at(i));
+    return ApiResultData<QList<Product>>(page);
+}
+
+QList<const Product *> ProductCatalog::sortedMatching(const ProductListFilter &f,
+                                                      SortFieldName sort, bool showNegative,
+                                                      const QList<qint64> &groupCategories) const
+{
+    // Sorted as pointers: only the page's products are copied.
+    QList<const Product *> rows = matching(f, showNegative, groupCategories);
     const auto less = [sort](const Product *a, const Product *b) {
         switch (sort) {
         case SortFieldName::id:
@@ -291,12 +343,7 @@ ApiResult<QList<Product>> ProductCatalog::list(const ProductListFilter &f, SortF
     };
     if (!std::is_sorted(rows.cbegin(), rows.cend(), less))
         std::stable_sort(rows.begin(), rows.end(), less);
-    const qint64 take = std::max<qint64>(f.take, 0);
-    const qint64 start = qint64(std::max(f.page, 1) - 1) * take;
-    QList<Product> page;
-    for (qint64 i = start; i < rows.size() && i < start + take; ++i)
-        page.append(*rows.at(i));
-    return ApiResultData<QList<Product>>(page);
+    return rows;
 }
 
 ApiResult<Product> ProductCatalog::findByBarcode(const QString &barcode) const

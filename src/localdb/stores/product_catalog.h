@@ -61,6 +61,12 @@ private:
     // The catalogue's products that the filter keeps, in catalogue order; valid until the
     // catalogue next changes.
     QList<const Product *> matching(const ProductListFilter &filter, bool showNegative) const;
+    QList<const Product *> matching(const ProductListFilter &filter, bool showNegative,
+                                    const QList<qint64> &groupCategories) const;
+    // The same, sorted ascending by the sort field.
+    QList<const Product *> sortedMatching(const ProductListFilter &filter, SortFieldName sort,
+                                          bool showNegative,
+                                          const QList<qint64> &groupCategories) const;
 
     LocalDatabase *m_db;
 };

@@ -1,0 +1,248 @@
+// The product list over a catalogue of 1 000, 10 000 and 100 000 products in the Both work
+// mode without the server, and the label sheet:
+//   scroll   the list scrolled to its end by pages of 20, as the product list asks them
+//   table    the product table loading every product by pages of 1 000
+//            (for both, "per_row" stays flat from 1 000 to 100 000 when the work is linear)
+//   labels   the PDF of 1 000 labels, beside a bare loop that draws the same codes with zint
+//            into a QPdfWriter, a row of labels a page
+// The first page of a search is measured by bench_product_search. The report ends with the
+// ratio of the medians of the label pair (run with --benchmark_repetitions=5).
+
+#include "median_ratios.h"
+
+#include "api/api_environment.h"
+#include "core/app_settings_file.h"
+#include "core/app_settings_providers.h"
+#include "features/products/barcode_labels.h"
+#include "features/products/product_paged_notifier.h"
+#include "features/products/product_table_view.h"
+#include "localdb/local_database.h"
+#include "localdb/stores/product_catalog.h"
+#include "models/connection_state.h"
+#include "platform/state/provider_container.h"
+
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+using namespace kv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int labelCount = 1000;
+
+Product sampleProduct(qint64 id)
+{
+    static const QStringList words = {u"سیب"_s,   u"قرمز"_s,   u"درشت"_s,  u"زرد"_s,     u"پرتقال"_s,
+                                      u"شیرین"_s, u"ایرانی"_s, u"بسته"_s,  u"کیلویی"_s,  u"تازه"_s,
+                                      u"خرما"_s,  u"انار"_s,   u"ممتاز"_s, u"صادراتی"_s, u"Apple"_s};
+    QRandomGenerator random {quint32(id)};
+    QStringList name;
+    for (int w = 0, n = 2 + int(random.bounded(4)); w < n; ++w)
+        name << words[int(random.bounded(qsizetype(words.size())))];
+    Product p = createProductWith(id, name.join(u' '));
+    p.code = u"C"_s + QString::number(id);
+    p.barcode = u"62%1"_s.arg(id, 10, 10, QChar(u'0'));
+    p.price = 1000 + double(id);
+    p.value = double(id % 40) + 1;
+    p.units = {createProductUnit({.id = id * 2, .name = u"عدد"_s, .ratio = 1, .salePrice = 1000})};
+    return p;
+}
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+int g_stored = 0;
+
+void storeProducts(int count)
+{
+    apiEnvironment().workMode = [] { return WorkMode::Both; };
+    connectionState().serverReachable.setValue(false);
+    settingValues().showNegativeProduct = true;
+    if (g_stored == count)
+        return;
+    openDatabaseInstance(folder().path(), localCollectionSchemas());
+    ProductCatalog catalog;
+    catalog.clear();
+    QList<Product> rows;
+    rows.reserve(count);
+    for (int id = 1; id <= count; ++id)
+        rows << sampleProduct(id);
+    catalog.save(rows);
+    g_stored = count;
+}
+
+bool waitFor(const std::function<bool()> &test, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!test()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void perRow(benchmark::State &state, int rows)
+{
+    state.counters["per_row"] = benchmark::Counter(
+        double(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void scroll(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    storeProducts(count);
+    for (auto _ : state) {
+        FilterHolder<ProductListFilter> filter;
+        ProductPagedNotifier list(&filter);
+        int page = 1;
+        while (list.state().nextPageKey) {
+            QCoro::waitFor(list.fetchProductPage(page++, 20));
+            if (!list.state().error.isEmpty())
+                break;
+        }
+        if (list.state().records.size() != count) {
+            state.SkipWithError("the list did not reach its end");
+            break;
+        }
+    }
+    perRow(state, count);
+}
+
+void table(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    storeProducts(count);
+    QTemporaryDir prefs;
+    AppSettings settings = loadPreferencesSafely(prefs.path());
+    ProviderContainer scope;
+    scope.overrideWith(preferencesStoreProvider,
+                       [store = settings.storePtr()](Ref) { return store; });
+    FeatureServices services;
+    services.contactServer = false;
+    scope.overrideWithValue(featureServicesProvider, services);
+    QWidget window;
+    window.resize(1280, 760);
+    new QVBoxLayout(&window);
+    window.show();
+    ProductTableOptions options;
+    options.refreshMs = 0;
+    for (auto _ : state) {
+        auto *view = new ProductTableView({&scope, nullptr, {}, &window}, options);
+        window.layout()->addWidget(view);
+        if (!waitFor([view] { return !view->screen()->isLoading(); }, 600'000)
+            || view->grid()->model()->displayedCount() != count) {
+            state.SkipWithError("the table did not load every product");
+            delete view;
+            break;
+        }
+        state.PauseTiming();
+        delete view;
+        state.ResumeTiming();
+    }
+    perRow(state, count);
+}
+
+QList<Product> labelProducts()
+{
+    QList<Product> out;
+    for (int id = 1; id <= labelCount; ++id)
+        out << sampleProduct(id);
+    return out;
+}
+
+void labelsOurs(benchmark::State &state)
+{
+    const QList<Product> labels = labelProducts();
+    BarcodeLabelSettings settings;
+    settings.itemCount = labelCount;
+    qsizetype size = 0;
+    for (auto _ : state)
+        size = buildBarcodeLabelPdf(labels, settings).size();
+    if (size == 0)
+        state.SkipWithError("no PDF");
+}
+
+// The same codes, pages and cells: zint's bars and the code's text, nothing else.
+void labelsBare(benchmark::State &state)
+{
+    const QList<Product> labels = labelProducts();
+    const BarcodeLabelSettings s;
+    const QSizeF page = labelPageSize(s);
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setResolution(72);
+            writer.setPageSize(QPageSize(page, QPageSize::Point));
+            QPainter painter(&writer);
+            const double cellW = page.width() / s.columnCount;
+            for (int i = 0; i < labels.size(); ++i) {
+                if (i > 0 && i % s.columnCount == 0)
+                    writer.newPage();
+                zint_symbol *symbol = ZBarcode_Create();
+                symbol->symbology = BARCODE_CODE128;
+                symbol->show_hrt = 0;
+                const QByteArray data = labels[i].barcode.toUtf8();
+                ZBarcode_Encode_and_Buffer_Vector(
+                    symbol, reinterpret_cast<const unsigned char *>(data.constData()),
+                    int(data.size()), 0);
+                const double x = (i % s.columnCount) * cellW;
+                const double sx = cellW / symbol->vector->width;
+                const double sy = s.heightItem / 2 / symbol->vector->height;
+                for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next)
+                    painter.fillRect(QRectF(x + r->x * sx, r->y * sy, r->width * sx, r->height * sy),
+                                     Qt::black);
+                painter.drawText(QRectF(x, s.heightItem / 2, cellW, 20), Qt::AlignCenter,
+                                 labels[i].barcode);
+                ZBarcode_Delete(symbol);
+            }
+        }
+        benchmark::DoNotOptimize(bytes.size());
+    }
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
+} // namespace
+
+BENCHMARK(scroll)->Name("scroll20")->Apply(sizes);
+BENCHMARK(table)->Name("table1000")->Apply(sizes);
+BENCHMARK(labelsOurs)->Name("labels1000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(labelsBare)->Name("labels1000/bare")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    kv::bench::MedianRatios reporter({{"ours", "bare"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    closeLocalDatabase();
+    return 0;
+}
