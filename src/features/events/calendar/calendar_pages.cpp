@@ -206,13 +206,13 @@ TimeGrid::TimeGrid(CalendarEventController *controller, CalendarClock *clock, Op
     , m_o(std::move(options))
 {
     setObjectName(u"timeGrid"_s);
-    setFixedHeight(int(1440 * m_o.pixelsPerMinute));
+    setFixedHeight(qRound(1440 * m_o.pixelsPerMinute));
     connect(m_clock, &CalendarClock::minuteChanged, this, qOverload<>(&QWidget::update));
 }
 
 QSize TimeGrid::sizeHint() const
 {
-    return QSize(400, int(1440 * m_o.pixelsPerMinute));
+    return QSize(400, qRound(1440 * m_o.pixelsPerMinute));
 }
 
 QRectF TimeGrid::columnRect(int column) const

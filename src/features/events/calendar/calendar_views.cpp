@@ -81,7 +81,12 @@ CalendarPager::CalendarPager(int pageCount, int page, Builder build, QWidget *pa
 
 void CalendarPager::rebuild()
 {
-    delete m_widget;
+    // A swipe turns the page from inside the old page's own events: it goes once they end.
+    if (m_widget) {
+        m_widget->hide();
+        m_widget->setParent(nullptr);
+        m_widget->deleteLater();
+    }
     m_widget = m_build(m_page);
     if (!m_widget)
         return;
@@ -236,9 +241,8 @@ QWidget *MonthCalendarView::buildPage(int page)
     QWidget *out = column(this, &box);
     const QDate pageDate = monthPageDate(page);
     const double w = std::max(width(), 70);
-    box->addWidget(new WeekdayTitleRow(QList<QDate>(weekDatesOf(pageDate).begin(),
-                                                    weekDatesOf(pageDate).end()),
-                                       0, w / 7, false, out));
+    const std::array<QDate, 7> week = weekDatesOf(pageDate);
+    box->addWidget(new WeekdayTitleRow(QList<QDate>(week.begin(), week.end()), 0, w / 7, false, out));
     auto *grid = new MonthGrid(controller(), pageDate, w, out);
     grid->setCellTap(entryTap());
     grid->setEntryTap([tap = entryTap()](const CalendarEntry &e, QDate d) { tap({e}, d, 0); });
