@@ -2,6 +2,8 @@
 // numbers and titles, the sizes a width gives, what a tap reports, the current-time line on
 // today's page only, the clock that redraws once a minute, and jumps in and outside the span.
 
+#include "../../support/screen_look.h"
+
 #include "core/date_format.h"
 #include "features/events/calendar/calendar_conversion.h"
 #include "features/events/calendar/calendar_dates.h"
@@ -236,6 +238,26 @@ private Q_SLOTS:
         QCOMPARE(view->currentPage(), 0);
         QVERIFY(FloatingMessage::shownOver(view));
         QCOMPARE(FloatingMessage::shownOver(view)->text(), u"Invalid date selected."_s);
+    }
+
+    // Left to right under a right-to-left profile too: "9 pm", never "pm 9".
+    void leftToRight()
+    {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        CalendarEventController c;
+        auto *holder = new QWidget;
+        holder->setLayoutDirection(Qt::RightToLeft);
+        auto *view = new DayCalendarView(&c, QDate(2024, 10, 5), 0, holder);
+        holder->resize(1000, 800);
+        view->resize(1000, 800);
+        holder->show();
+        QVERIFY(QTest::qWaitForWindowExposed(holder));
+        holder->setLayoutDirection(Qt::RightToLeft);
+        QCOMPARE(view->grid()->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(view->header()->layoutDirection(), Qt::LeftToRight);
+        view->grab().save(test::screenshotPath(u"calendar_left_to_right"_s));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        delete holder;
     }
 
     void storeChangesRedraw()

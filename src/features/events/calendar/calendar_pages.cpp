@@ -145,12 +145,14 @@ CalendarPageHeader::CalendarPageHeader(QWidget *parent)
 
 void CalendarPageHeader::setTitle(const QString &title)
 {
-    m_title->setText(title);
+    m_titleText = title;
+    // Embedded left to right, so "5 - 10 - 2024" keeps its order in a right-to-left profile.
+    m_title->setText(QChar(0x202A) + title + QChar(0x202C));
 }
 
 QString CalendarPageHeader::title() const
 {
-    return m_title->text();
+    return m_titleText;
 }
 
 FullDayEventRow::FullDayEventRow(const QList<CalendarEntry> &entries, QDate date,
@@ -175,6 +177,7 @@ QSize FullDayEventRow::sizeHint() const
 void FullDayEventRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.setLayoutDirection(Qt::LeftToRight); // the painter starts in the application's direction
     p.setRenderHint(QPainter::Antialiasing);
     const bool pale = beforeNow(m_date, 24);
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
@@ -238,6 +241,7 @@ double TimeGrid::nowLineY() const
 void TimeGrid::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.setLayoutDirection(Qt::LeftToRight); // the painter starts in the application's direction
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), Qt::white);
     const double ppm = m_o.pixelsPerMinute;
@@ -341,6 +345,7 @@ QSize MonthGrid::sizeHint() const
 void MonthGrid::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.setLayoutDirection(Qt::LeftToRight); // the painter starts in the application's direction
     p.setRenderHint(QPainter::Antialiasing);
     const QDate today = QDate::currentDate();
     for (int i = 0; i < m_dates.size(); ++i) {
@@ -425,6 +430,7 @@ QSize WeekdayTitleRow::sizeHint() const
 void WeekdayTitleRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.setLayoutDirection(Qt::LeftToRight); // the painter starts in the application's direction
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), Qt::white);
     const double start = width() - m_cell * double(m_days.size());

@@ -66,6 +66,7 @@ Q_SIGNALS:
 
 private:
     QToolButton *m_previous;
+    QString m_titleText;
     QPushButton *m_title;
     QToolButton *m_next;
 };

@@ -44,12 +44,14 @@ QScrollArea *scrollingGrid(QWidget *grid, int offset, int *store, QWidget *paren
         *placed = true;
         bar->setValue(std::min(offset, max));
     });
-    if (store)
-        QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, parent,
-                         [store, placed](int v) {
-                             if (*placed)
-                                 *store = v;
-                         });
+    // Once the bar has its range, what the user scrolls to is kept for the next page.
+    QObject::connect(bar, &QScrollBar::valueChanged, parent, [bar, store, placed](int v) {
+        if (bar->maximum() <= 0)
+            return;
+        *placed = true;
+        if (store)
+            *store = v;
+    });
     return area;
 }
 
@@ -202,6 +204,15 @@ void CalendarViewBase::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void CalendarViewBase::changeEvent(QEvent *event)
+{
+    // The views read left to right in every profile, whatever a page's direction asks of
+    // its children.
+    if (event->type() == QEvent::LayoutDirectionChange && layoutDirection() != Qt::LeftToRight)
+        setLayoutDirection(Qt::LeftToRight);
+    QWidget::changeEvent(event);
 }
 
 EntryTap CalendarViewBase::entryTap()

@@ -87,6 +87,7 @@ protected:
     virtual QDate headerDate() const = 0;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
     CalendarClock *clock() const { return m_clock; }
     EntryTap entryTap();
     SlotTap slotTap();
