@@ -10,6 +10,7 @@
 #include "features/events/calendar/calendar_dates.h"
 
 #include <QJsonDocument>
+#include <ctime>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -219,6 +220,7 @@ private Q_SLOTS:
     {
         const QByteArray zone = qgetenv("TZ");
         qputenv("TZ", "Europe/Berlin");
+        tzset();
         CalendarEventController c;
         c.addEntry(repeating(QDate(2024, 3, 29), RepeatFrequency::daily, 2));
         const bool before = c.entriesOnDay(QDate(2024, 3, 29)).size() == 1;
@@ -226,6 +228,7 @@ private Q_SLOTS:
         const bool after = c.entriesOnDay(QDate(2024, 4, 2)).size() == 1;
         const bool between = c.entriesOnDay(QDate(2024, 4, 1)).isEmpty();
         qputenv("TZ", zone);
+        tzset();
         QVERIFY(before && onChange && after && between);
     }
 

@@ -247,6 +247,7 @@ private Q_SLOTS:
         CalendarEventController c;
         auto *holder = new QWidget;
         holder->setLayoutDirection(Qt::RightToLeft);
+        setJalaliCalendarFlag(true);
         auto *view = new DayCalendarView(&c, QDate(2024, 10, 5), 0, holder);
         holder->resize(1000, 800);
         view->resize(1000, 800);

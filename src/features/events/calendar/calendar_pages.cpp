@@ -146,8 +146,13 @@ CalendarPageHeader::CalendarPageHeader(QWidget *parent)
 void CalendarPageHeader::setTitle(const QString &title)
 {
     m_titleText = title;
-    // Embedded left to right, so "5 - 10 - 2024" keeps its order in a right-to-left profile.
-    m_title->setText(QChar(0x202A) + title + QChar(0x202C));
+    // Embedded left to right, so "5 - 10 - 2024" keeps its order in a right-to-left profile;
+    // a mark after each separator keeps a year that follows a Persian month name in its place.
+    QString shown = title;
+    const QString mark(QChar(0x200E));
+    for (const QString &separator : {u" - "_s, u" / "_s})
+        shown.replace(separator, separator + mark);
+    m_title->setText(QChar(0x202A) + shown + QChar(0x202C));
 }
 
 QString CalendarPageHeader::title() const
