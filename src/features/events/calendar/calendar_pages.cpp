@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
+#include <QTextOption>
 #include <QStyle>
 #include <QToolButton>
 
@@ -106,6 +106,33 @@ void CalendarClock::tick()
     Q_EMIT minuteChanged();
 }
 
+HeaderTitleButton::HeaderTitleButton(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize HeaderTitleButton::sizeHint() const
+{
+    const QFontMetrics m(font());
+    return QSize(m.horizontalAdvance(text()) + 20, m.height() + 12);
+}
+
+void HeaderTitleButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setLayoutDirection(Qt::LeftToRight);
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+    QTextOption option(Qt::AlignCenter);
+    option.setTextDirection(Qt::LeftToRight);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(rect()), text(), option);
+}
+
 CalendarPageHeader::CalendarPageHeader(QWidget *parent)
     : QWidget(parent)
 {
@@ -131,28 +158,22 @@ CalendarPageHeader::CalendarPageHeader(QWidget *parent)
     m_previous->setToolTip(Tr {u"پێشوو"_s, u"قبلی"_s, u"Previous"_s}.str());
     m_next = arrow(u"nextPage"_s, QStyle::SP_ArrowRight);
     m_next->setToolTip(Tr {u"دواتر"_s, u"بعدی"_s, u"Next"_s}.str());
-    m_title = new QPushButton(this);
+    m_title = new HeaderTitleButton(this);
     m_title->setObjectName(u"headerTitle"_s);
-    m_title->setFlat(true);
     m_title->setFont(pixelFont(font(), 18, true));
     row->addWidget(m_previous);
     row->addWidget(m_title, 1);
     row->addWidget(m_next);
     connect(m_previous, &QToolButton::clicked, this, &CalendarPageHeader::previousRequested);
     connect(m_next, &QToolButton::clicked, this, &CalendarPageHeader::nextRequested);
-    connect(m_title, &QPushButton::clicked, this, &CalendarPageHeader::titleRequested);
+    connect(m_title, &QAbstractButton::clicked, this, &CalendarPageHeader::titleRequested);
 }
 
 void CalendarPageHeader::setTitle(const QString &title)
 {
     m_titleText = title;
-    // Embedded left to right, so "5 - 10 - 2024" keeps its order in a right-to-left profile;
-    // a mark after each separator keeps a year that follows a Persian month name in its place.
-    QString shown = title;
-    const QString mark(QChar(0x200E));
-    for (const QString &separator : {u" - "_s, u" / "_s})
-        shown.replace(separator, separator + mark);
-    m_title->setText(QChar(0x202A) + shown + QChar(0x202C));
+    // Embedded left to right, so "5 - 10 - 2024" keeps its order in a right-to-left profile.
+    m_title->setText(QChar(0x202A) + title + QChar(0x202C));
 }
 
 QString CalendarPageHeader::title() const

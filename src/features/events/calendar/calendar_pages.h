@@ -12,7 +12,8 @@
 #include <functional>
 
 class QLabel;
-class QPushButton;
+#include <QAbstractButton>
+
 class QScrollArea;
 class QToolButton;
 
@@ -45,6 +46,20 @@ private:
     int m_minute = 0;
 };
 
+// The header's title: a flat button whose text is drawn left to right in every profile, so a
+// date keeps its order.
+class HeaderTitleButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit HeaderTitleButton(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
 // The bar above every view: back arrow, title (a tap picks a date), forward arrow; laid out
 // left to right in every profile.
 class CalendarPageHeader : public QWidget
@@ -57,7 +72,7 @@ public:
     QString title() const;
     QToolButton *previousButton() const { return m_previous; }
     QToolButton *nextButton() const { return m_next; }
-    QPushButton *titleButton() const { return m_title; }
+    QAbstractButton *titleButton() const { return m_title; }
 
 Q_SIGNALS:
     void previousRequested();
@@ -67,7 +82,7 @@ Q_SIGNALS:
 private:
     QToolButton *m_previous;
     QString m_titleText;
-    QPushButton *m_title;
+    HeaderTitleButton *m_title;
     QToolButton *m_next;
 };
 
