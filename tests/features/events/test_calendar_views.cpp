@@ -146,7 +146,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->scrollArea()->verticalScrollBar()->value() > 0);
         swipeLeft(grid);
         QTRY_COMPARE(view->currentDate(), QDate(2024, 10, 6));
-        QCOMPARE(view->scrollArea()->verticalScrollBar()->value(), 0);
+        QTRY_COMPARE(view->scrollArea()->verticalScrollBar()->value(), 0);
     }
 
     void weekView_data()

@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPropertyAnimation>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -38,11 +40,12 @@ QScrollArea *scrollingGrid(QWidget *grid, int offset, int *store, QWidget *paren
     // The offset is put back once the grid's height gives the bar its range.
     QScrollBar *bar = area->verticalScrollBar();
     auto placed = std::make_shared<bool>(offset == 0);
-    QObject::connect(bar, &QScrollBar::rangeChanged, area, [bar, offset, placed](int, int max) {
+    QObject::connect(bar, &QScrollBar::rangeChanged, area, [bar, offset, store, placed](int, int max) {
         if (*placed || max <= 0)
             return;
         *placed = true;
-        bar->setValue(std::min(offset, max));
+        // The view's offset of the moment: a day page turned since it was built asks for 0.
+        bar->setValue(std::min(store ? *store : offset, max));
     });
     // Once the bar has its range, what the user scrolls to is kept for the next page.
     QObject::connect(bar, &QScrollBar::valueChanged, parent, [bar, store, placed](int v) {
@@ -96,13 +99,33 @@ void CalendarPager::rebuild()
     watchDrags(m_widget);
 }
 
-void CalendarPager::setCurrentPage(int page)
+void CalendarPager::setCurrentPage(int page, bool animated)
 {
     page = std::clamp(page, 0, m_count - 1);
     if (page == m_page && m_widget)
         return;
+    const int direction = page > m_page ? -1 : 1;
+    QLabel *leaving = nullptr;
+    if (animated && m_widget && isVisible()) {
+        leaving = new QLabel(this);
+        leaving->setPixmap(m_widget->grab());
+        leaving->setGeometry(m_widget->geometry());
+    }
     m_page = page;
     rebuild();
+    if (leaving) {
+        leaving->show();
+        leaving->raise();
+        auto *slide = new QPropertyAnimation(leaving, "pos", leaving);
+        slide->setDuration(300);
+        QEasingCurve ease(QEasingCurve::BezierSpline);
+        ease.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1, 1));
+        slide->setEasingCurve(ease);
+        slide->setStartValue(leaving->pos());
+        slide->setEndValue(leaving->pos() + QPoint(direction * width(), 0));
+        connect(slide, &QPropertyAnimation::finished, leaving, &QObject::deleteLater);
+        slide->start();
+    }
     Q_EMIT pageChanged(m_page);
 }
 
@@ -122,7 +145,7 @@ bool CalendarPager::eventFilter(QObject *watched, QEvent *event)
         m_pressAt.reset();
         if (std::abs(d.x()) >= swipeDistance && std::abs(d.x()) > 2 * std::abs(d.y())) {
             // Dragged to the left brings the following page, as a page turned by hand.
-            setCurrentPage(m_page + (d.x() < 0 ? 1 : -1));
+            setCurrentPage(m_page + (d.x() < 0 ? 1 : -1), true);
             return true;
         }
     }
@@ -340,9 +363,17 @@ QDate DayCalendarView::movedTo(int page)
 {
     m_current = firstDate().addDays(page);
     // A new day starts at midnight.
+    if (QScrollArea *area = scrollArea()) {
+        // The new page opens where the old one stood and runs back to midnight.
+        QScrollBar *bar = area->verticalScrollBar();
+        bar->setValue(m_scroll);
+        auto *back = new QPropertyAnimation(bar, "value", bar);
+        back->setDuration(200);
+        back->setStartValue(m_scroll);
+        back->setEndValue(0);
+        back->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     m_scroll = 0;
-    if (QScrollArea *area = scrollArea())
-        area->verticalScrollBar()->setValue(0);
     return m_current;
 }
 

@@ -26,8 +26,10 @@ public:
     int pageCount() const { return m_count; }
     int currentPage() const { return m_page; }
     QWidget *pageWidget() const { return m_widget; }
-    // Moves to the page (clamped to the span) and announces it.
-    void setCurrentPage(int page);
+    // Moves to the page (clamped to the span) and announces it; an animated move slides the
+    // page it leaves out of sight (300 ms, easing in and out) over the new one, which is in
+    // place at once.
+    void setCurrentPage(int page, bool animated = false);
     // Builds the page shown again.
     void rebuild();
 
@@ -59,8 +61,8 @@ public:
     int currentPage() const { return m_pager->currentPage(); }
     bool isJalali() const { return m_jalali; }
 
-    void showNextPage() { m_pager->setCurrentPage(currentPage() + 1); }
-    void showPreviousPage() { m_pager->setCurrentPage(currentPage() - 1); }
+    void showNextPage() { m_pager->setCurrentPage(currentPage() + 1, true); }
+    void showPreviousPage() { m_pager->setCurrentPage(currentPage() - 1, true); }
     // Moves at once to the page of the date; a date outside the view's span is refused with
     // "Invalid date selected." and the view stays on its page.
     bool jumpToDate(QDate date);
