@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -198,6 +199,35 @@ private Q_SLOTS:
         QCOMPARE(pages.last().at(1).toInt(), 652);
     }
 
+    // A busy day's cell scrolls its own list, so every entry can be reached and tapped.
+    void busyCell()
+    {
+        CalendarEventController c;
+        const QDate d(2024, 3, 13);
+        for (int i = 0; i < 30; ++i)
+            c.addEntry(timed(d, i % 24, 0, i % 24, 30, u"e%1"_s.arg(i)));
+        auto *view = shown(new MonthCalendarView(&c, d), 1400);
+        MonthGrid *grid = view->grid();
+        const int cell = int(grid->dates().indexOf(d));
+        const QPointF centre((cell % 7 + 0.5) * grid->cellSize().width(),
+                             (cell / 7 + 0.5) * grid->cellSize().height());
+        QVERIFY(grid->linesPerCell() < 30);
+        QSignalSpy taps(view, &CalendarViewBase::entriesTapped);
+        for (int i = 0; i < 40; ++i) {
+            QWheelEvent wheel(centre, grid->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid, &wheel);
+        }
+        QCOMPARE(grid->firstLine(cell), 30 - grid->linesPerCell());
+        // The last line of the cell is the last entry of the day.
+        const double lastLineY = (cell / 7) * grid->cellSize().height() + 32
+            + (grid->linesPerCell() - 1) * 18 + 8;
+        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(int(centre.x()), int(lastLineY)));
+        QCOMPARE(taps.size(), 1);
+        const QList<CalendarEntry> tapped = taps.first().first().value<QList<CalendarEntry>>();
+        QCOMPARE(tapped.first().title, c.entriesOnDay(d).last().title);
+    }
+
     // The page reports the first day of the Jalali month its grid shows.
     void jalaliMonthView()
     {
@@ -277,6 +307,7 @@ private Q_SLOTS:
 };
 
 Q_DECLARE_METATYPE(kv::DateTime)
+Q_DECLARE_METATYPE(QList<kv::CalendarEntry>)
 
 QTEST_MAIN(TestCalendarViews)
 #include "test_calendar_views.moc"

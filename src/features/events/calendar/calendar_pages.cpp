@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
+#include <QWheelEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -399,8 +400,10 @@ void MonthGrid::paintEvent(QPaintEvent *)
         const QList<CalendarEntry> entries = m_controller->entriesOnDay(d);
         const bool pale = beforeNow(d, 24);
         p.setFont(pixelFont(font(), 12));
-        for (int k = 0; k < entries.size(); ++k) {
-            const QRectF line(cell.left() + 3, cell.top() + monthListTop + k * (monthLineHeight + monthLineGap),
+        const int first = firstLine(i);
+        for (int k = first; k < entries.size(); ++k) {
+            const QRectF line(cell.left() + 3,
+                              cell.top() + monthListTop + (k - first) * (monthLineHeight + monthLineGap),
                               cell.width() - 6, monthLineHeight);
             if (line.bottom() > cell.bottom() - 2)
                 break;
@@ -415,18 +418,53 @@ void MonthGrid::paintEvent(QPaintEvent *)
     }
 }
 
-void MonthGrid::mouseReleaseEvent(QMouseEvent *event)
+int MonthGrid::cellAt(const QPointF &at) const
 {
-    const QPointF at = event->position();
     const int col = int(at.x() / m_cell.width());
     const int row = int(at.y() / m_cell.height());
     const int i = row * 7 + col;
-    if (col < 0 || col > 6 || i < 0 || i >= m_dates.size())
+    if (at.x() < 0 || at.y() < 0 || col > 6 || i >= m_dates.size())
+        return -1;
+    return i;
+}
+
+int MonthGrid::linesPerCell() const
+{
+    return std::max(1, int((m_cell.height() - monthListTop - 2 + monthLineGap)
+                           / (monthLineHeight + monthLineGap)));
+}
+
+void MonthGrid::wheelEvent(QWheelEvent *event)
+{
+    const int i = cellAt(event->position());
+    const int steps = event->angleDelta().y() / 120;
+    if (i < 0 || steps == 0) {
+        event->ignore();
         return;
+    }
+    const int count = int(m_controller->entriesOnDay(m_dates[i]).size());
+    const int last = std::max(0, count - linesPerCell());
+    const int first = std::clamp(firstLine(i) - steps, 0, last);
+    if (first == firstLine(i)) {
+        event->ignore(); // nothing more in the cell: the page scrolls
+        return;
+    }
+    m_firstLine.insert(i, first);
+    update();
+    event->accept();
+}
+
+void MonthGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPointF at = event->position();
+    const int i = cellAt(at);
+    if (i < 0)
+        return;
+    const int row = i / 7;
     const QDate d = m_dates[i];
     const QList<CalendarEntry> entries = m_controller->entriesOnDay(d);
     const double inCell = at.y() - row * m_cell.height() - monthListTop;
-    const int line = inCell >= 0 ? int(inCell / (monthLineHeight + monthLineGap)) : -1;
+    const int line = inCell >= 0 ? firstLine(i) + int(inCell / (monthLineHeight + monthLineGap)) : -1;
     if (line >= 0 && line < entries.size() && m_entryTap) {
         m_entryTap(entries[line], d);
         return;

@@ -168,13 +168,21 @@ public:
         m_entryTap = std::move(tap);
     }
     QSize sizeHint() const override;
+    // How many entry lines a cell shows at once, and the first one a cell shows.
+    int linesPerCell() const;
+    int firstLine(int cell) const { return m_firstLine.value(cell); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Over a cell with more entries than it holds, the wheel scrolls that cell's list.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    int cellAt(const QPointF &at) const;
+
     CalendarEventController *m_controller;
+    QHash<int, int> m_firstLine;
     QDate m_pageDate;
     bool m_jalali;
     QList<QDate> m_dates;
