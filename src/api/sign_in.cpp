@@ -13,6 +13,7 @@
 #include "api/session_token.h"
 #include "core/app_settings.h"
 #include "core/app_settings_auth.h"
+#include "core/date_format.h"
 #include "core/language_profile.h"
 #include "core/shared_ops.h"
 #include "core/texts.h"
@@ -409,6 +410,9 @@ void applySignInSession(const QString &accessToken, const QString &localeCode)
         if (AuthPreferences *preferences = authPreferences())
             preferences->setJalali(true);
     }
+    // The calendar's titles, month pages and repeating entries follow the preference from now on.
+    if (AuthPreferences *preferences = authPreferences())
+        setJalaliCalendarFlag(preferences->jalali());
     if (auto texts = lookupAppLocalizations(localeCode))
         setSignInTexts(*texts);
     if (AuthPreferences *preferences = authPreferences())

@@ -16,6 +16,7 @@
 #include "features/customers/customer_picker.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customers_routes.h"
+#include "features/events/calendar/calendar_route_page.h"
 #include "features/events/events_routes.h"
 #include "features/finance/finance_routes.h"
 #include "features/history/history_routes.h"
@@ -149,7 +150,9 @@ QList<RouteDef> appRouteTable()
 HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
-    return {homePanesOf({historyPanes(), productPanes(), customerPanes()}), &morePane};
+    return {homePanesOf({historyPanes(), productPanes(), customerPanes(),
+                         calendarPanes()}),
+            &morePane};
 }
 
 QHash<QString, PageBuilder> appPages()

@@ -18,6 +18,7 @@
 #include "core/app_settings_auth.h"
 #include "core/app_settings_file.h"
 #include "core/app_settings_providers.h"
+#include "core/date_format.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/feature_pages.h"
@@ -303,6 +304,8 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     installNotificationActions(app->window.get(), app->router);
 
     storeAuthPreferences(app->settings->storePtr());
+    // The calendar's titles, month pages and repeating entries follow the saved preference.
+    setJalaliCalendarFlag(authPreferences()->jalali());
     installSignIn(*app->settings, options.backupFolder);
     app->session = std::make_unique<SessionData>(*app->settings);
     showServerNotices(app->window.get());

@@ -139,6 +139,13 @@ std::optional<QTime> pickTimeOfDay(QWidget *parent, QTime initial)
     return dialog.selectedTime();
 }
 
+namespace {
+YearMonthDay jalaliOf(QDate d)
+{
+    return gregorianToJalali(d.year(), d.month(), d.day());
+}
+} // namespace
+
 std::optional<DateTime> pickCalendarHeaderDate(QWidget *parent, CalendarHeaderView view,
                                                const DateTime &viewDate, QDate firstDate,
                                                QDate lastDate, bool jalaliCalendar)
@@ -158,8 +165,8 @@ std::optional<DateTime> pickCalendarHeaderDate(QWidget *parent, CalendarHeaderVi
         initial = gregorianToJalali(today.year(), today.month(), today.day());
     const auto picked = pickJalaliDate(parent,
                                        {.initial = initial,
-                                        .first = {1385, 8, 1},
-                                        .last = {1450, 9, 1},
+                                        .first = jalaliOf(firstDate),
+                                        .last = jalaliOf(lastDate),
                                         .entryMode = JalaliEntryMode::calendarOnly});
     if (!picked)
         return std::nullopt;

@@ -57,8 +57,8 @@ std::optional<QDate> pickGregorianDate(QWidget *parent, QDate initial, QDate fir
 std::optional<QTime> pickTimeOfDay(QWidget *parent, QTime initial);
 
 // The date picker behind the header of the calendar's day, week and month views. With the
-// Jalali calendar setting on: the Jalali picker, calendar only, from 1/8/1385 to 1/9/1450,
-// opening on the view's date (the month view: today when the view shows today, else day 1 of
+// Jalali calendar setting on: the Jalali picker, calendar only, bounded to the view's first
+// and last dates, so it offers nothing the view would refuse, opening on the view's date (the month view: today when the view shows today, else day 1 of
 // the view's Jalali month). Otherwise the standard picker between the view's own first and
 // last dates. The picked date comes back as a Gregorian date at midnight; moving the view
 // (and refusing a date outside it) is the view's.

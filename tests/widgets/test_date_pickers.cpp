@@ -185,6 +185,9 @@ private Q_SLOTS:
             auto *picker = qobject_cast<JalaliPickerDialog *>(dialog);
             QVERIFY(picker);
             QCOMPARE(picker->grid()->selected(), (YearMonthDay {1402, 7, 1}));
+            // Bounded to the view's span: nothing beyond it is offered.
+            QCOMPARE(picker->options().first, (YearMonthDay {1378, 10, 11}));
+            QCOMPARE(picker->options().last, (YearMonthDay {1428, 10, 12}));
             QVERIFY(!picker->findChild<QToolButton *>(u"entryMode"_s)->isVisible());
             QTest::mouseClick(picker->grid()->dayButton(3), Qt::LeftButton);
             picker->accept();

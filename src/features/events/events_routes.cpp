@@ -1,5 +1,6 @@
 #include "features/events/events_routes.h"
 
+#include "features/events/calendar/calendar_route_page.h"
 #include "features/events/files/gallery_maker_page.h"
 #include "features/events/markets/market_pages.h"
 #include "features/events/wastage/wastage_page.h"
@@ -27,6 +28,7 @@ RouteDeclarations eventRoutes()
                 [](NoValue, bool) {
                     return opens(u"CalendarRoutePage"_s, {{u"view"_s, u"month"_s}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new CalendarRoutePage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::marketList,

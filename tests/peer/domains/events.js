@@ -29,8 +29,36 @@ const typeDefs = /* GraphQL */ `
   }
 `;
 
+// A seeded event may name a day of the month the server starts in ("monthDay", or "today")
+// in place of its dates, so the calendar of a new run has this month's events to show.
+function placed(row, now) {
+  const { monthDay, today, ...rest } = row;
+  if (monthDay === undefined && !today) return { ...rest };
+  const d = today ? now : new Date(now.getFullYear(), now.getMonth(), monthDay);
+  const pad = (n) => String(n).padStart(2, '0');
+  const day = `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+  const start = rest.startTime || '00:00:00';
+  return { ...rest, date: `${day}T${start}`, startDate: `${day}T${start}`,
+           endDate: `${day}T${rest.endTime || start}` };
+}
+
 function init(store, seed) {
-  store.events = (seed.events || []).map((r) => ({ ...r }));
+  const now = new Date();
+  store.eventSeed = (seed.events || []).map((r) => placed(r, now));
+  store.events = store.eventSeed.map((r) => ({ ...r }));
+}
+
+// {"reset": true} brings back the seeded events; {"addEvents": [rows]} adds rows (ids given
+// by the server) and answers their ids.
+function command(cmd, store) {
+  if (cmd.reset) store.events = store.eventSeed.map((r) => ({ ...r }));
+  if (!cmd.addEvents) return null;
+  const ids = cmd.addEvents.map((r) => {
+    const e = { ...placed(r, new Date()), id: store.newId() };
+    store.events.push(e);
+    return e.id;
+  });
+  return { addedEvents: ids };
 }
 
 function resolvers(store, control, helpers) {
@@ -61,4 +89,4 @@ function resolvers(store, control, helpers) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers };
+module.exports = { typeDefs, init, resolvers, command };
