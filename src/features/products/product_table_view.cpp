@@ -1,7 +1,5 @@
 #include "features/products/product_table_view.h"
 
-#include <QTimer>
-
 #include "api/access_rights.h"
 #include "api/error_decoding.h"
 #include "api/server_settings.h"
@@ -138,13 +136,8 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
         for (const Product &p : all)
             if (!m_watermark || p.updateDate > *m_watermark)
                 m_watermark = p.updateDate;
-        // A narrow window fits the columns to their cells, once the rows are laid out in a
-        // shown table: before that the view has no width of its own yet and every window
-        // would read as narrow.
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && m_grid->view()->viewport()->height() > 0 && width() < 700)
-                m_grid->view()->resizeColumnsToContents();
-        });
+        if (width() < 700)
+            m_grid->view()->resizeColumnsToContents();
     });
     connect(m_screen, &GridScreenController::loadFailed, this, [](const QString &reason) {
         // Once; Refresh tries again.

@@ -202,11 +202,6 @@ QString weekHeaderTitle(QDate start, std::optional<QDate> end, bool jalali)
     return form(start) + arrow + (end ? form(*end) : QString());
 }
 
-DateTime computeEndOfDay(QDate d)
-{
-    return DateTime(d, 86'400'000'000LL - 1);
-}
-
 std::pair<DateTime, DateTime> monthRangeOf(QDate selected, bool jalali)
 {
     if (jalali) {

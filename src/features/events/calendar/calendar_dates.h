@@ -4,6 +4,7 @@
 // through, weeks from Saturday, page numbers, the 42 days of a month page, the header titles
 // in the Jalali or the Gregorian calendar, and the range of a month's load.
 
+#include "core/date_range.h"
 #include "core/date_time.h"
 
 #include <QDate>
@@ -62,8 +63,6 @@ QString dayHeaderTitle(QDate d, bool jalali);
 QString monthHeaderTitle(QDate d, bool jalali);
 QString weekHeaderTitle(QDate start, std::optional<QDate> end, bool jalali);
 
-// The last instant of a day.
-DateTime computeEndOfDay(QDate d);
 // The month of the selected day as the server's range (which includes its end): from the
 // first day at 00:00:00 to the last instant of its last day; the Jalali month with the
 // Jalali calendar.
