@@ -234,10 +234,10 @@ QCoro::Task<ApiResult<Bank>> BankRepository::remove(Bank bank) const
 QCoro::Task<ApiResult<QList<Bank>>> BankRepository::list(ListQueryArgs filter) const
 {
     const BanksLocalService local = m_local;
+    // The search text is not sent: the picker matches the banks it fetched, in any case.
     JsonMap variables;
     variables.insert(u"page"_s, filter.page);
     variables.insert(u"take"_s, filter.take);
-    variables.insert(u"contain"_s, filter.contain);
     const QJsonObject sent = variables.toObject();
     return ruleRead<QList<Bank>>(
         {}, [=] { return local.gets(filter); },
