@@ -268,8 +268,9 @@ private Q_SLOTS:
     {
         std::unique_ptr<test::FeatureFixture> f(makeFixture());
         auto *page = openPage<CashboxPage>(*f, 987654);
-        QTRY_VERIFY(!page->errorText().isEmpty() || page->findChild<LoadErrorPanel *>());
-        QTRY_VERIFY(page->findChild<LoadErrorPanel *>() && page->findChild<LoadErrorPanel *>()->isVisible());
+        auto *view = page->findChild<AsyncValueViewBase *>();
+        QTRY_VERIFY(view && view->isShowingError());
+        QVERIFY(!view->errorText().isEmpty());
         QVERIFY(!page->saveButton());
     }
 
@@ -301,8 +302,14 @@ private Q_SLOTS:
     // notice, the sheet and the form close, the server no longer holds it.
     void removalWithAndWithoutTheServer()
     {
+        CashBox made = newCashBoxRecord();
+        made.name = u"To remove"_s;
+        const ApiResult<CashBox> stored = QCoro::waitFor(CashBoxRepository().create(made));
+        QVERIFY(stored.data());
+        const qint64 id = stored.data()->id;
+        CashBoxesLocalService().delByID(id);
         std::unique_ptr<test::FeatureFixture> f(makeFixture());
-        auto *page = openPage<CashboxPage>(*f, 2);
+        auto *page = openPage<CashboxPage>(*f, id);
         QTRY_VERIFY(page->nameField());
         page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return true; });
         const QString key = f->router->current().pageKey;
@@ -318,15 +325,17 @@ private Q_SLOTS:
         QVERIFY(page->itemSheet() && page->itemSheet()->isVisible());
         QCOMPARE(f->router->current().pageKey, key);
         QVERIFY(notices(f->window.get()).isEmpty());
-        QVERIFY(!serverRow(m_server.peer, u"accounting.cashboxes"_s, 2).isEmpty());
-        QVERIFY(CashBoxesLocalService().gets().data()->isEmpty());
+        QVERIFY(!serverRow(m_server.peer, u"accounting.cashboxes"_s, id).isEmpty());
+        // Nothing marked or dropped locally: the mirrored copy of the load stays as it was.
+        const ApiResult<CashBox> local = CashBoxesLocalService().get(id);
+        QVERIFY(!local.data() || local.data()->syncFlag == SyncFlag::NON);
         closeErrorDialogs();
 
         m_server.setRoad(WorkMode::Both, true);
         page->remove();
-        QTRY_COMPARE(notices(f->window.get()), QStringList {u"حذف"_s + digits(2)});
+        QTRY_COMPARE(notices(f->window.get()), QStringList {u"حذف"_s + digits(id)});
         QTRY_COMPARE(f->router->stack().size(), depth - 1);
-        QVERIFY(serverRow(m_server.peer, u"accounting.cashboxes"_s, 2).isEmpty());
+        QVERIFY(serverRow(m_server.peer, u"accounting.cashboxes"_s, id).isEmpty());
         QVERIFY(!waitDialogOpen());
     }
 
@@ -442,7 +451,8 @@ private Q_SLOTS:
         serverSettings().cashBoxDefaultId = setting;
         QVERIFY(QCoro::waitFor(loadCashBoxes()));
         QCOMPARE(defaultCashBox().id, expected);
-        QCOMPARE(knownCashBoxes().size(), 2);
+        QCOMPARE(knownCashBoxes().size(),
+                 test::serverRows(m_server.peer, u"accounting.cashboxes"_s).size());
     }
 
     // The first loaded bank account is the default, and a card receipt's bank side is its

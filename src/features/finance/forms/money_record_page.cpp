@@ -196,7 +196,8 @@ void MoneyRecordPage::openItemSheet()
                                       Tr {u"دۆخی حیساب"_s, u"گردش حساب"_s, u"Account Turnover"_s});
     turnover->setObjectName(u"itemTurnover"_s);
     tiles.append(turnover);
-    m_sheet = showItemListSheet(this, tiles);
+    // Kept open under the confirmation and the wait dialog: only its own result closes it.
+    m_sheet = showItemListSheet(this, tiles, ItemListSheet::Closing::Kept);
     if (del)
         connect(del, &IconTextTile::tapped, this, [this] { remove(); });
     // The sheet stays open beneath the report.
