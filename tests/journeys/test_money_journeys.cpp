@@ -239,11 +239,17 @@ private Q_SLOTS:
         QCOMPARE(j.peer.requestCount(u"BankaccountCreate"_s), 0);
         picker->view()->searchField()->setFocus();
         typeText(picker->view()->searchField(), u"mel"_s);
-        QTRY_COMPARE(picker->view()->list()->model()->rowCount(), 1);
+        // Melli and Mellat.
+        QTRY_COMPARE(picker->view()->list()->model()->rowCount(), 2);
         QVERIFY(picker->grab().save(test::binaryDir() + u"/screenshots/journey_bank_picker.png"_s));
         QListView *rows = picker->view()->list();
+        int melli = -1;
+        for (int r = 0; r < rows->model()->rowCount(); ++r)
+            if (rows->model()->index(r, 0).data().toString() == u"Melli"_s)
+                melli = r;
+        QVERIFY(melli >= 0);
         rows->setFocus();
-        rows->setCurrentIndex(rows->model()->index(0, 0));
+        rows->setCurrentIndex(rows->model()->index(melli, 0));
         QTest::keyClick(rows, Qt::Key_Return);
         QTRY_VERIFY(!modal<SelectorPickerDialog>());
         QTRY_COMPARE(bank->bankButton()->text(), u"Melli"_s);
