@@ -60,6 +60,8 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name, QWidget *dialo
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     const QString before = currentProfile().localeCode;
+    for (Toast *t : ToastHost::of(j.window())->toasts())
+        delete t;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
         QTest::qWait(300);
@@ -69,6 +71,35 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name, QWidget *dialo
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(300);
+}
+
+// A dialog in Persian and in Kurdish: opened anew under each profile (its texts are read when it
+// is built), grabbed and closed; the run's profile after.
+void grabDialogUnderBothProfiles(test::Journey &j, const QString &name,
+                                 const std::function<QWidget *()> &open)
+{
+    const QString dir = test::binaryDir() + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    const QString before = currentProfile().localeCode;
+    for (const QString &code : {u"fa"_s, u"en"_s}) {
+        switchLanguage(*j.window()->scope(), localeOf(code));
+        QTest::qWait(300);
+        QWidget *dialog = open();
+        QVERIFY(dialog);
+        QTest::qWait(200);
+        const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
+        QVERIFY(dialog->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
+        dialog->close();
+        QTest::qWait(100);
+    }
+    switchLanguage(*j.window()->scope(), localeOf(before));
+    QTest::qWait(300);
+}
+
+void clearToasts(const test::Journey &j)
+{
+    for (Toast *t : ToastHost::of(j.window())->toasts())
+        delete t;
 }
 
 QString latestToast(const test::Journey &j)
@@ -203,21 +234,23 @@ private Q_SLOTS:
         j.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"delay"_s}, {u"operation"_s, u"CashboxUpdate"_s}, {u"ms"_s, 1500}}}});
         QTest::mouseClick(box->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(waitDialogOpen());
-        QVERIFY(j.window()->grab().save(test::binaryDir() + u"/screenshots/journey_cashbox_wait.png"_s));
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == u"waitDialog"_s && w->isVisible())
+                QVERIFY(w->grab().save(test::binaryDir() + u"/screenshots/journey_cashbox_wait_fa.png"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!waitDialogOpen(), 10000);
         QTRY_COMPARE(latestToast(j), savedNoticeText(boxId));
         QCOMPARE(j.peer.requestCount(u"CashboxCreate"_s), 1);
         QCOMPARE(j.peer.requestCount(u"CashboxUpdate"_s), 1);
 
         // "Item" → "Delete" → "Yes": "Delete" and the id, the form closes, the server has none.
+        grabDialogUnderBothProfiles(j, u"journey_cashbox_item"_s, [&j]() -> QWidget * {
+            CashboxPage *p = j.pageAs<CashboxPage>();
+            p->openItemSheet();
+            return p->itemSheet();
+        });
+        box = j.pageAs<CashboxPage>();
         QTest::mouseClick(box->itemButton(), Qt::LeftButton);
         QTRY_VERIFY(box->itemSheet() && box->itemSheet()->isVisible());
-        grabUnderBothProfiles(j, u"journey_cashbox_item"_s, box->itemSheet());
-        box = j.pageAs<CashboxPage>();
-        if (!box->itemSheet()) {
-            QTest::mouseClick(box->itemButton(), Qt::LeftButton);
-            QTRY_VERIFY(box->itemSheet());
-        }
         QTest::mouseClick(box->itemSheet()->findChild<QWidget *>(u"itemDelete"_s), Qt::LeftButton);
         ChoiceDialog *ask = nullptr;
         QTRY_VERIFY((ask = modal<ChoiceDialog>()) != nullptr);
@@ -232,6 +265,16 @@ private Q_SLOTS:
         QVERIFY(choose(Tr {u"ژماره حیساب "_s, u"حساب بانکی"_s, u"Bank Accounts"_s}));
         BankAccountFormPage *bank = nullptr;
         QTRY_VERIFY((bank = j.pageAs<BankAccountFormPage>()) && bank->nameField());
+        grabUnderBothProfiles(j, u"journey_bank_account_new"_s);
+        grabDialogUnderBothProfiles(j, u"journey_bank_picker_all"_s, [&j]() -> QWidget * {
+            j.pageAs<BankAccountFormPage>()->chooseBank();
+            SelectorPickerDialog *p = nullptr;
+            (void)QTest::qWaitFor([&p] { return (p = modal<SelectorPickerDialog>()) != nullptr; }, 5000);
+            if (p)
+                (void)QTest::qWaitFor([p] { return p->view()->list()->model()->rowCount() > 0; }, 5000);
+            return p;
+        });
+        bank = j.pageAs<BankAccountFormPage>();
         retype(bank->nameField(), u"Journey account"_s);
         QTest::mouseClick(bank->saveButton(), Qt::LeftButton);
         SelectorPickerDialog *picker = nullptr;
@@ -241,7 +284,7 @@ private Q_SLOTS:
         typeText(picker->view()->searchField(), u"mel"_s);
         // Melli and Mellat.
         QTRY_COMPARE(picker->view()->list()->model()->rowCount(), 2);
-        QVERIFY(picker->grab().save(test::binaryDir() + u"/screenshots/journey_bank_picker.png"_s));
+        QVERIFY(picker->grab().save(test::binaryDir() + u"/screenshots/journey_bank_picker_mel_fa.png"_s));
         QListView *rows = picker->view()->list();
         int melli = -1;
         for (int r = 0; r < rows->model()->rowCount(); ++r)
@@ -274,7 +317,7 @@ private Q_SLOTS:
         QVERIFY(bank->itemSheet() && bank->itemSheet()->isVisible());
         QCOMPARE(j.pageAs<BankAccountFormPage>(), bank);
         QVERIFY(latestToast(j) != deletedNoticeText(accountId));
-        QVERIFY(refusal->grab().save(test::binaryDir() + u"/screenshots/journey_bank_refused.png"_s));
+        QVERIFY(refusal->grab().save(test::binaryDir() + u"/screenshots/journey_bank_refused_fa.png"_s));
         const ApiResult<BankAccount> kept = BankAccountsLocalService().get(accountId);
         QVERIFY(kept.data());
         QCOMPARE(kept.data()->syncFlag, SyncFlag::NON);

@@ -69,7 +69,12 @@ BankAccountFormPage::BankAccountFormPage(const PageContext &context, std::option
 {
     m_pickBank = [scope = context.scope](QWidget *over) -> QCoro::Task<std::optional<Bank>> {
         BankSelectorNotifier *banks = scope->notifier(bankSelectorProvider);
-        QCoro::Task<std::optional<Bank>> pick = openSelectorPicker(over, banks);
+        // A bank account needs a real bank: no "All" entry, and nothing here edits banks.
+        SelectorListOptions options;
+        options.showAll = false;
+        options.showEditButton = false;
+        options.title = Tr {u"bank"_s, u"بانک"_s, u"Bank"_s};
+        QCoro::Task<std::optional<Bank>> pick = openSelectorPicker(over, banks, options);
         co_return co_await pick;
     };
     auto *view = loadView<BankAccount>([this](const BankAccount &, QWidget *parent) {
@@ -108,7 +113,11 @@ QWidget *BankAccountFormPage::buildBody(const BankAccount &account, QWidget *par
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     // The Kurdish edition writes the caption in lower case.
-    column->addWidget(plainLabel(Tr {u"bank"_s, u"بانک"_s, u"Bank"_s}, row));
+    QLabel *caption = plainLabel(Tr {u"bank"_s, u"بانک"_s, u"Bank"_s}, row);
+    // At the start of the line in either direction, whatever the script of the word.
+    caption->setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+                          | Qt::AlignAbsolute | Qt::AlignVCenter);
+    column->addWidget(caption);
     m_bank = new QPushButton(row);
     m_bank->setObjectName(u"bankSelector"_s);
     connect(m_bank, &QPushButton::clicked, this, [this] { chooseBank(); });
@@ -142,7 +151,7 @@ QCoro::Task<void> BankAccountFormPage::chooseBank()
     QPointer<BankAccountFormPage> self(this);
     QCoro::Task<std::optional<Bank>> pick = m_pickBank(this);
     const std::optional<Bank> bank = co_await pick;
-    if (!self || !bank)
+    if (!self || !bank || bank->id <= 0)
         co_return;
     m_state->setBank(*bank);
     showBank();

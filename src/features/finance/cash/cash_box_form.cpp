@@ -100,6 +100,7 @@ QWidget *CashboxPage::buildBody(const CashBox &box, QWidget *parent)
     auto *row = new QWidget;
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(plainLabel(Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s}, row));
     m_currency = new CurrencyAmountField(row);
     m_currency->setObjectName(u"currency"_s);
     m_currency->setLabel(Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s});

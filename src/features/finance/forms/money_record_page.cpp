@@ -41,7 +41,8 @@ QLineEdit *MoneyRecordPage::textField(QWidget *parent, const QString &name, cons
 {
     auto *field = new QLineEdit(value, parent);
     field->setObjectName(name);
-    field->setPlaceholderText(u"Enter "_s + label);
+    field->setPlaceholderText(
+        Tr {label + u" بنووسە"_s, label + u" را وارد کنید"_s, u"Enter "_s + label});
     connect(field, &QLineEdit::textEdited, this,
             [this, name](const QString &text) { keepTyped(name, text); });
     return field;
