@@ -21,6 +21,7 @@
 #include "models/market.h"
 #include "platform/router/router.h"
 #include "widgets/account_state_field.h"
+#include "widgets/calculator_sheet.h"
 #include "widgets/currency_fields.h"
 #include "widgets/date_field.h"
 #include "widgets/error_message_dialog.h"
@@ -96,6 +97,13 @@ void enterFirstBalance(AccountStateAmountField *field, double amount, AccountSta
 {
     field->setValues(amount, AccountStateType::UNTOLD);
     Q_EMIT field->stateList()->activated(int(side));
+}
+
+// Typed as a keyboard of that script would: one key event per character.
+void typeChars(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 void typeName(QLineEdit *field, const QString &text)
@@ -261,6 +269,38 @@ private Q_SLOTS:
         QCOMPARE(page->state().box->id, 0);
         QCOMPARE(m_server.peer.requestCount(u"CashboxCreate"_s), 0);
         QVERIFY(CashBoxesLocalService().gets().data()->isEmpty());
+    }
+
+    // Typed into the first balance: a letter and a second decimal sign are refused where they
+    // can be seen, the Persian decimal sign keys the point, and the amount is what was kept.
+    void firstBalanceRefusesWhatIsNotANumber()
+    {
+        std::unique_ptr<test::FeatureFixture> f(makeFixture());
+        auto *page = openPage<CashboxPage>(*f, std::nullopt);
+        QTRY_VERIFY(page->firstBalanceField());
+        AccountStateAmountField *first = page->firstBalanceField();
+        Q_EMIT first->stateList()->activated(int(AccountStateType::DEBTOR));
+        QTest::mouseClick(first->amountButton(), Qt::LeftButton);
+        CalculatorSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = qobject_cast<CalculatorSheet *>(QApplication::activePopupWidget()
+                                                                 ? QApplication::activePopupWidget()
+                                                                 : QApplication::activeModalWidget()))
+                    != nullptr);
+        CalculatorKeypad *keys = sheet->keypad();
+        auto *refusal = keys->findChild<QLabel *>(u"calculatorRefusal"_s);
+        typeChars(keys, u"12"_s);
+        typeChars(keys, u"x"_s);
+        QVERIFY(refusal->isVisible());
+        QVERIFY(!keys->refusalText().isEmpty());
+        typeChars(keys, u"٫"_s);
+        QVERIFY(!refusal->isVisible());
+        typeChars(keys, u"."_s);
+        QVERIFY(refusal->isVisible());
+        typeChars(keys, u"۵"_s);
+        QCOMPARE(keys->displayText(), u"12.5"_s);
+        sheet->accept();
+        QTRY_COMPARE(page->state().box->firstTransaction.debtor, 12.5);
+        QCOMPARE(page->state().box->firstTransaction.creditor, 0.0);
     }
 
     // A box the server does not have: the load's error with its retry, no form to save.
