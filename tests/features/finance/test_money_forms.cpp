@@ -197,6 +197,25 @@ private Q_SLOTS:
         QCOMPARE(page->firstBalanceField()->amount(), 0.0);
         QCOMPARE(page->lastSituationField()->state(), AccountStateType::UNTOLD);
         QVERIFY(page->lastSituationField()->isReadOnly());
+        // Nothing stored to delete: "Item" offers the turnover alone.
+        page->openItemSheet();
+        QTRY_VERIFY(page->itemSheet());
+        QVERIFY(!page->itemSheet()->findChild<QWidget *>(u"itemDelete"_s));
+        QVERIFY(page->itemSheet()->findChild<QWidget *>(u"itemTurnover"_s));
+        page->itemSheet()->close();
+    }
+
+    // A box in a currency that is not loaded still opens, showing the currency's id.
+    void boxOfAnUnloadedCurrency()
+    {
+        setCurrencyTable({{1, u"dinar"_s}});
+        std::unique_ptr<test::FeatureFixture> f(makeFixture());
+        auto *page = openPage<CashboxPage>(*f, 2);
+        QTRY_VERIFY(page->nameField());
+        QCOMPARE(page->state().box->currencyRef, 2);
+        QVERIFY(page->currencyCaption()->isVisible());
+        QCOMPARE(page->currencyCaption()->text(), u"#"_s + digits(2));
+        setCurrencyTable({{1, u"dinar"_s}, {2, u"dollar"_s}});
     }
 
     // Create once, then the same form updates that id; an unchanged Save runs again; the
