@@ -5,6 +5,7 @@
 
 #include "../../api/repository_fixture.h"
 
+#include "features/finance/accounts/account_picker.h"
 #include "features/selectors.h"
 
 #include <QCoroTask>
@@ -118,6 +119,43 @@ private Q_SLOTS:
         fetch(picker, 1);
         QCOMPARE(server.calls, 1 + calls);
         QCOMPARE(picker.state().items.size(), 1);
+    }
+
+    // The cash-box accounts of the development server with a row of the form's own: the row
+    // takes part in the search; removing or replacing an account not shown changes nothing and
+    // still succeeds; adding appends.
+    void accountListWithRowsOfItsOwn()
+    {
+        AccountListFilter filter;
+        filter.refTable = {TransType::CashBox};
+        AccountPickerNotifier accounts(&filter);
+        Account desk = createAccount(-5, u"Cash desk"_s);
+        accounts.extraRows = {desk};
+        fetch(accounts, 1);
+        const int onServer = int(accounts.state().items.size()) - 1;
+        QVERIFY(onServer >= 2);
+        QCOMPARE(accounts.state().items.last().id, -5);
+        filter.contain = u"desk"_s;
+        fetch(accounts, 1);
+        QCOMPARE(accounts.state().items.size(), 1);
+        QCOMPARE(accounts.state().items.first().name, u"Cash desk"_s);
+
+        filter.contain.clear();
+        filter.refreshFromServer = true;
+        fetch(accounts, 1);
+        const auto before = accounts.state().items;
+        Account stranger = createAccount(424242, u"Nobody"_s);
+        QVERIFY(apiResultHasNoError(accounts.removeAccount(stranger)));
+        QVERIFY(apiResultHasNoError(accounts.replaceAccount(stranger)));
+        QCOMPARE(accounts.state().items.size(), before.size());
+        Account renamed = before.first();
+        renamed.name = u"Renamed"_s;
+        QCOMPARE(accounts.replaceAccount(renamed).data()->name, u"Renamed"_s);
+        QCOMPARE(accounts.state().items.first().name, u"Renamed"_s);
+        accounts.removeAccount(renamed);
+        QCOMPARE(accounts.state().items.size(), before.size() - 1);
+        accounts.addAccount(stranger);
+        QCOMPARE(accounts.state().items.last().id, 424242);
     }
 
     // The development server's banks: "MEL" finds Melli and Mellat; the server is asked once
