@@ -67,7 +67,7 @@ QCoro::Task<ApiResult<Account>> AccountRepository::get(qint64 id) const
             return runGraphQLOperation(u"Account"_s, gql::account(), idVariables(id),
                                        &accountFromJson);
         },
-        [=](const Account &answer) { local.update(answer); });
+        [=](const Account &answer) { local.update(answer, false); });
 }
 
 QCoro::Task<ApiResult<QList<Account>>> AccountRepository::list(AccountListFilter &filter) const
@@ -95,7 +95,7 @@ QCoro::Task<ApiResult<Coding>> CodingRepository::get(qint64 id) const
             return runGraphQLOperation(u"Codings"_s, gql::coding(), idVariables(id),
                                        &codingFromJson);
         },
-        [=](const Coding &answer) { local.update(answer); });
+        [=](const Coding &answer) { local.update(answer, false); });
 }
 
 QCoro::Task<ApiResult<Coding>> CodingRepository::update(Coding coding) const
@@ -189,7 +189,7 @@ QCoro::Task<ApiResult<Bank>> BankRepository::get(qint64 id) const
     return ruleRead<Bank>(
         {.id = id}, [=] { return local.get(id); },
         [=] { return runGraphQLOperation(u"Bank"_s, gql::bank(), idVariables(id), &bankFromJson); },
-        [=](const Bank &answer) { local.update(answer); });
+        [=](const Bank &answer) { local.update(answer, false); });
 }
 
 QCoro::Task<ApiResult<Bank>> BankRepository::update(Bank bank) const
@@ -234,10 +234,10 @@ QCoro::Task<ApiResult<Bank>> BankRepository::remove(Bank bank) const
 QCoro::Task<ApiResult<QList<Bank>>> BankRepository::list(ListQueryArgs filter) const
 {
     const BanksLocalService local = m_local;
+    // The search text is not sent: the picker matches the banks it fetched, in any case.
     JsonMap variables;
     variables.insert(u"page"_s, filter.page);
     variables.insert(u"take"_s, filter.take);
-    variables.insert(u"contain"_s, filter.contain);
     const QJsonObject sent = variables.toObject();
     return ruleRead<QList<Bank>>(
         {}, [=] { return local.gets(filter); },
@@ -258,7 +258,7 @@ QCoro::Task<ApiResult<BankAccount>> BankAccountRepository::get(qint64 id) const
             return runGraphQLOperation(u"Bankaccount"_s, gql::bankAccount(), idVariables(id),
                                        &bankAccountFromJson);
         },
-        [=](const BankAccount &answer) { local.update(answer); });
+        [=](const BankAccount &answer) { local.update(answer, false); });
 }
 
 QCoro::Task<ApiResult<BankAccount>> BankAccountRepository::update(BankAccount account) const
@@ -326,7 +326,7 @@ QCoro::Task<ApiResult<CashBox>> CashBoxRepository::get(qint64 id) const
             return runGraphQLOperation(u"Cashbox"_s, gql::cashBox(), idVariables(id),
                                        &cashBoxFromJson);
         },
-        [=](const CashBox &answer) { local.update(answer); });
+        [=](const CashBox &answer) { local.update(answer, false); });
 }
 
 QCoro::Task<ApiResult<CashBox>> CashBoxRepository::update(CashBox box) const

@@ -117,7 +117,8 @@ public:
     }
 
     // The entries to show: on a first page "All" then "NONE" put on top (so with both the
-    // list starts "NONE", "All"), then, with a search text, those that match it.
+    // list starts "NONE", "All") and the extra entries after the rows, then, with a search
+    // text, those that match it.
     QList<T> prepareEntries(QList<T> records, bool firstPage) const
     {
         if (firstPage) {
@@ -125,6 +126,7 @@ public:
                 records.prepend(specialEntry(0, pickerAllName().str()));
             if (showNone)
                 records.prepend(specialEntry(-1, pickerNoneName().str()));
+            records += extraEntries();
         }
         if (!narrows())
             return records;
@@ -301,6 +303,8 @@ protected:
     }
     // The page size sent for the one the view asks.
     virtual int pageSizeFor(int asked) const { return asked; }
+    // Entries no repository holds, after the rows of the first page and searched like them.
+    virtual QList<T> extraEntries() const { return {}; }
 
 private:
     static QCoro::Task<ApiResult<T>> call(const std::function<QCoro::Task<ApiResult<T>>(T)> &f,

@@ -34,11 +34,6 @@ GridScreenController::GridScreenController(DataGrid *grid, GridScreenOptions opt
                                       m_options.layoutSaveMs);
         m_saver->setParent(this);
     }
-    m_refresh.setInterval(qMax(1, m_options.refreshMs));
-    connect(&m_refresh, &QTimer::timeout, this, [this] {
-        if (m_refreshCall && !m_loading && m_grid)
-            m_refreshCall();
-    });
     connect(&m_commands, &NotifierBase::changed, this, &GridScreenController::onCommand);
 }
 
@@ -54,7 +49,11 @@ void GridScreenController::setRefresh(std::function<void()> refresh)
 {
     m_refreshCall = std::move(refresh);
     if (m_refreshCall && m_options.refreshMs > 0)
-        m_refresh.start();
+        runPeriodicWithFirstRun(m_refresh, std::chrono::milliseconds(m_options.refreshMs),
+                                [this](PeriodicTicker &) {
+                                    if (m_refreshCall && !m_loading && m_grid)
+                                        m_refreshCall();
+                                });
     else
         m_refresh.stop();
 }

@@ -8,6 +8,7 @@
 
 #include "features/screen_states.h"
 #include "models/api_result.h"
+#include "platform/timing/periodic.h"
 #include "widgets/grid_columns.h"
 
 #include <QCoroTask>
@@ -59,7 +60,7 @@ public:
     const QString &lastError() const { return m_error; }
     // The pages asked for by the last load, for the screens' tests.
     const QList<int> &requestedPages() const { return m_requested; }
-    const QTimer &refreshTimer() const { return m_refresh; }
+    const QTimer &refreshTimer() const { return m_refresh.timer(); }
     GridLayoutSaver *layoutSaver() const { return m_saver; }
 
 Q_SIGNALS:
@@ -79,7 +80,7 @@ private:
     GridCommandNotifier m_commands;
     PageLoader m_loader;
     std::function<void()> m_refreshCall;
-    QTimer m_refresh;
+    TimerTicker m_refresh;
     GridLayoutSaver *m_saver = nullptr;
     bool m_loading = false;
     QString m_error;

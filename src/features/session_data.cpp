@@ -32,12 +32,6 @@ QList<BankAccount> &bankAccountList()
     return accounts;
 }
 
-BankAccount &defaultBankAccount()
-{
-    static BankAccount account = createBankAccount();
-    return account;
-}
-
 Customer &defaultCustomer()
 {
     static Customer customer = createCustomer();

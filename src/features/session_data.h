@@ -28,9 +28,8 @@ struct SessionCache;
 
 // The process-wide values the preload fills; they keep their values until the next preload.
 // The cash boxes by id are knownCashBoxes() and the default one defaultCashBox(), the rates
-// marketRates() (models).
+// marketRates() (models); the default bank account is defaultBankAccount() (models).
 QList<BankAccount> &bankAccountList();
-BankAccount &defaultBankAccount();
 Customer &defaultCustomer();
 
 // The open invoice: the new order the preload prepares with the default customer.

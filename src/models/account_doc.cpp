@@ -524,7 +524,7 @@ Doc docWithPaymentAccount(const Doc &d, std::optional<qint64> currencyRef)
     const qint64 c = currencyRef.value_or(defaultCurrency().id);
     const bool bankKind = d.type == TransType::CardPayDoc || d.type == TransType::CardRecDoc
         || d.type == TransType::FishPayDoc || d.type == TransType::FishRecDoc;
-    const Account money = bankKind ? selectedBankAccount().account : findCashboxById(c).account;
+    const Account money = bankKind ? defaultBankAccount().account : findCashboxById(c).account;
     const bool paying = isPayingDocKind(d.type);
     const bool receiving = isReceivingDocKind(d.type);
 

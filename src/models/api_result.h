@@ -87,6 +87,23 @@ ApiResult<T> ApiResultFailure(QString errorText, ActionType actionType = ActionT
                         ApiResult<T>::Variant::Failure);
 }
 
+// The outcome of an action that one screen asks for and another shows: its record, the action
+// and the asking screen's source.
+template<typename T>
+ApiResult<T> ApiResultAction(std::optional<T> data, ActionType actionType,
+                             SourceType sourceType = SourceType::NON)
+{
+    return ApiResultData<T>(std::move(data), actionType, sourceType);
+}
+
+// An action that failed or is not supported, with the message to show (logged when built).
+template<typename T>
+ApiResult<T> ApiResultActionError(QString errorText, ActionType actionType,
+                                  SourceType sourceType = SourceType::NON)
+{
+    return ApiResultFailure<T>(std::move(errorText), actionType, std::nullopt, sourceType);
+}
+
 template<typename T> ApiResult<T> initApiResultData(T data, ActionType actionType = ActionType::NON)
 {
     return ApiResultData<T>(std::move(data), actionType);

@@ -296,7 +296,7 @@ CashBox &defaultCashBox()
     return box;
 }
 
-BankAccount &selectedBankAccount()
+BankAccount &defaultBankAccount()
 {
     static BankAccount account = createBankAccount();
     return account;

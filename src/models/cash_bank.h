@@ -150,8 +150,9 @@ Cash cashCopyWith(const Cash &c, const CashChanges &changes = {});
 QMap<qint64, CashBox> &knownCashBoxes();
 // The default cash box: a new empty cash box until one is chosen.
 CashBox &defaultCashBox();
-// The bank account selected for card and deposit-voucher documents: a new empty one until chosen.
-BankAccount &selectedBankAccount();
+// The bank account of card and deposit-voucher documents: the first one the preload after the
+// sign-in loads (loadBankAccounts), a new empty one until then.
+BankAccount &defaultBankAccount();
 // The first known cash box of the currency (in id order), else the default cash box.
 CashBox findCashboxById(qint64 currencyRef);
 

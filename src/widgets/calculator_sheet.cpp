@@ -1,5 +1,7 @@
 #include "widgets/calculator_sheet.h"
 
+#include "core/texts.h"
+
 #include "widgets/widget_style.h"
 
 #include <QApplication>
@@ -63,6 +65,13 @@ CalculatorKeypad::CalculatorKeypad(QWidget *parent)
     m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(m_expressionLine);
     column->addWidget(m_display, 2);
+    m_refusal = plainLabel(this);
+    m_refusal->setObjectName(u"calculatorRefusal"_s);
+    m_refusal->setAlignment(Qt::AlignCenter);
+    m_refusal->setWordWrap(true);
+    m_refusal->setStyleSheet(u"background:palette(base);color:#B3261E;padding:4px 8px;"_s);
+    m_refusal->hide();
+    column->addWidget(m_refusal);
 
     auto *grid = new QGridLayout;
     grid->setSpacing(0);
@@ -171,13 +180,19 @@ void CalculatorKeypad::applyPending()
 void CalculatorKeypad::press(const QString &key)
 {
     if (key.size() == 1 && (key.at(0).isDigit() || key == u"."_s)) {
-        if (key == u"."_s && m_entry.contains(u'.'))
+        if (key == u"."_s && m_entry.contains(u'.')) {
+            refuse(Tr {u"ژمارەکە یەک نیشانەی دەیی هەیە"_s, u"عدد فقط یک ممیز دارد"_s,
+                       u"The number already has its decimal sign"_s});
             return;
+        }
         int digits = 0;
         for (QChar ch : std::as_const(m_entry))
             digits += ch.isDigit() ? 1 : 0;
-        if (key != u"."_s && digits >= m_maxDigits)
+        if (key != u"."_s && digits >= m_maxDigits) {
+            refuse(Tr {u"ژمارەکە زۆر درێژە"_s, u"عدد بیش از حد طولانی است"_s,
+                       u"The number has as many digits as it may"_s});
             return;
+        }
         if (m_entry == u"0"_s && key != u"."_s)
             m_entry.clear();
         if (m_entry.isEmpty() && key == u"."_s)
@@ -216,8 +231,22 @@ void CalculatorKeypad::press(const QString &key)
     } else {
         return;
     }
+    m_refusal->hide();
+    m_refusal->clear();
     refresh();
     Q_EMIT valueChanged(value());
+}
+
+void CalculatorKeypad::refuse(const QString &reason)
+{
+    m_refusal->setText(reason);
+    m_refusal->show();
+    Q_EMIT refused(reason);
+}
+
+QString CalculatorKeypad::refusalText() const
+{
+    return m_refusal->isVisible() || !m_refusal->text().isEmpty() ? m_refusal->text() : QString();
 }
 
 void CalculatorKeypad::refresh()
@@ -249,11 +278,21 @@ void CalculatorKeypad::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
+    // The Persian decimal sign and the comma key the point.
+    if (text == u"٫"_s || text == u","_s) {
+        press(u"."_s);
+        return;
+    }
     if (text.size() == 1
         && (text.at(0).isDigit() || text == u"."_s || text == u"+"_s || text == u"-"_s)) {
         // Digits of other scripts key their Latin value.
         const int digit = text.at(0).digitValue();
         press(digit >= 0 ? QString::number(digit) : text);
+        return;
+    }
+    // A letter or a sign the keypad does not have is refused where it can be seen.
+    if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace()) {
+        refuse(Tr {u"تەنها ژمارە دەنوسرێت"_s, u"فقط عدد وارد کنید"_s, u"Only digits can be typed here"_s});
         return;
     }
     QWidget::keyPressEvent(event);

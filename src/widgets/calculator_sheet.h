@@ -53,6 +53,9 @@ public:
     void setTheme(const CalculatorTheme &theme);
     QString displayText() const;
     QString expressionText() const;
+    // Why the last key was refused (a letter, a second decimal sign, a digit past the limit),
+    // shown under the display until an accepted key; empty when none was.
+    QString refusalText() const;
 
     // Keys by their face: "0"-"9", ".", "+", "-", "×", "÷", "=", "AC", "⌫".
     void press(const QString &key);
@@ -60,6 +63,7 @@ public:
 
 Q_SIGNALS:
     void valueChanged(double value);
+    void refused(const QString &reason);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -68,6 +72,7 @@ private:
     void refresh();
     double entryValue() const;
     void applyPending();
+    void refuse(const QString &reason);
 
     QString m_entry; // the number being keyed, empty when none
     double m_accumulator = 0;
@@ -77,6 +82,7 @@ private:
     CalculatorTheme m_theme;
     QLabel *m_display = nullptr;
     QLabel *m_expressionLine = nullptr;
+    QLabel *m_refusal = nullptr;
     QHash<QString, QPushButton *> m_keys;
 };
 
@@ -96,6 +102,7 @@ public:
 
 Q_SIGNALS:
     void valueChanged(double value);
+    void refused(const QString &reason);
 
 protected:
     void showEvent(QShowEvent *event) override;

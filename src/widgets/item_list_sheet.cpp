@@ -12,8 +12,9 @@ namespace {
 QPointer<ItemListSheet> g_current;
 } // namespace
 
-ItemListSheet::ItemListSheet(const QList<QWidget *> &tiles, QWidget *context)
-    : QDialog(context ? context->window() : nullptr, Qt::Popup | Qt::FramelessWindowHint)
+ItemListSheet::ItemListSheet(const QList<QWidget *> &tiles, QWidget *context, Closing closing)
+    : QDialog(context ? context->window() : nullptr,
+              (closing == Closing::Popup ? Qt::Popup : Qt::Dialog) | Qt::FramelessWindowHint)
     , m_tiles(tiles)
 {
     setObjectName(u"itemListSheet"_s);
@@ -60,9 +61,10 @@ void ItemListSheet::showEvent(QShowEvent *event)
         m_tiles.constFirst()->setFocus();
 }
 
-ItemListSheet *showItemListSheet(QWidget *context, const QList<QWidget *> &tiles)
+ItemListSheet *showItemListSheet(QWidget *context, const QList<QWidget *> &tiles,
+                                 ItemListSheet::Closing closing)
 {
-    auto *sheet = new ItemListSheet(tiles, context);
+    auto *sheet = new ItemListSheet(tiles, context, closing);
     sheet->open();
     return sheet;
 }

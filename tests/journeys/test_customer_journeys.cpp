@@ -20,6 +20,7 @@
 #include "widgets/button_row.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customer_picker.h"
+#include "widgets/icon_choice_strip.h"
 #include "widgets/menu_tile.h"
 #include "journey.h"
 #include "test_paths.h"
@@ -95,6 +96,17 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(300);
+}
+
+// A manager's "Add" asks what to add (a customer, a cash box, a bank account): the customer.
+void chooseToAddCustomer()
+{
+    QDialog *chooser = nullptr;
+    QTRY_VERIFY((chooser = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                && chooser->objectName() == u"customerAddChooser"_s);
+    auto *strip = chooser->findChild<IconChoiceStrip *>();
+    QVERIFY(strip && !strip->cells().isEmpty());
+    QTest::mouseClick(strip->cells().at(0), Qt::LeftButton);
 }
 
 } // namespace
@@ -210,6 +222,7 @@ private Q_SLOTS:
         list = shownList(j);
         QVERIFY(list);
         QTest::mouseClick(list->button(u"add"_s), Qt::LeftButton);
+        chooseToAddCustomer();
         page = shownCustomerPage(j);
         QVERIFY(page);
         const int creates = j.peer.requestCount(u"CustomerCreate"_s);
@@ -238,6 +251,7 @@ private Q_SLOTS:
         // sent; back in Both mode, after the next synchronisation, the server holds it once.
         list = shownList(j);
         QTest::mouseClick(list->button(u"add"_s), Qt::LeftButton);
+        chooseToAddCustomer();
         page = shownCustomerPage(j);
         QVERIFY(page);
         settingValues().workMode = int(WorkMode::Offline);

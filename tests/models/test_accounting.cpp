@@ -57,7 +57,7 @@ private Q_SLOTS:
         setMarketRates({});
         knownCashBoxes().clear();
         defaultCashBox() = createCashBox();
-        selectedBankAccount() = createBankAccount();
+        defaultBankAccount() = createBankAccount();
         setCurrentUser(guestProfile());
         setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Ar)); // the English column
     }
@@ -544,7 +544,7 @@ private Q_SLOTS:
         dollarBox.currencyRef = 2;
         dollarBox.account = account(902, u"Dollar box"_s, 6);
         knownCashBoxes().insert(2, dollarBox);
-        selectedBankAccount().account = account(800, u"Bank"_s, 7);
+        defaultBankAccount().account = account(800, u"Bank"_s, 7);
         Profile user = guestProfile();
         user.customer.accountRef = 55;
         setCurrentUser(user);

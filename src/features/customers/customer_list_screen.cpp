@@ -10,9 +10,11 @@
 #include "features/routes.h"
 #include "features/session_data.h"
 #include "widgets/async_value_view.h"
+#include "widgets/icon_choice_strip.h"
 #include "widgets/icons.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -449,11 +451,49 @@ QCoro::Task<void> CustomerListScreen::openFilters()
 void CustomerListScreen::addCustomer()
 {
     const UserAccess access = currentUserAccess(*m_context.scope);
-    if (!isAdministrator(access.role)
-        && !(access.hasAccess && access.hasAccess(TransType::Customer, Act::Create)))
+    const bool mayCreateCustomer = isAdministrator(access.role)
+        || (access.hasAccess && access.hasAccess(TransType::Customer, Act::Create));
+    if (!m_context.router)
         return;
-    if (m_context.router)
+    // A manager adds cash boxes and bank accounts from here too.
+    if (isManagerRole(access.role)) {
+        openAddChooser(mayCreateCustomer);
+        return;
+    }
+    if (mayCreateCustomer)
         pushRoute(*m_context.router, routes::customerForm, std::optional<Customer>());
+}
+
+void CustomerListScreen::openAddChooser(bool withCustomer)
+{
+    enum { customer = 1, cashbox, bankAccounts };
+    QList<MenuEntry> entries;
+    if (withCustomer)
+        entries.append({namedIcon(u"list-add-user"_s),
+                        Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s}, customer});
+    entries.append({namedIcon(u"wallet-open"_s), Tr {u"سندوق"_s, u"صندوق"_s, u"Cashbox"_s}, cashbox});
+    entries.append({namedIcon(u"view-bank"_s),
+                    Tr {u"ژماره حیساب "_s, u"حساب بانکی"_s, u"Bank Accounts"_s}, bankAccounts});
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(u"customerAddChooser"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *strip = new IconChoiceStrip(dialog);
+    strip->setCloseOnChoice(true);
+    strip->setEntries(entries);
+    (new QVBoxLayout(dialog))->addWidget(strip);
+    if (QWidget *w = window())
+        dialog->resize(qMax(300, w->width() - 40), qMax(200, w->height() / 2));
+    connect(dialog, &QDialog::finished, this, [router = QPointer<Router>(m_context.router)](int chosen) {
+        if (!router)
+            return;
+        if (chosen == customer)
+            pushRoute(*router, routes::customerForm, std::optional<Customer>());
+        else if (chosen == cashbox)
+            pushRoute(*router, routes::cashbox, std::nullopt);
+        else if (chosen == bankAccounts)
+            pushRoute(*router, routes::bankAccounts, std::nullopt);
+    });
+    dialog->open();
 }
 
 void CustomerListScreen::openCustomer(const Customer &customer)

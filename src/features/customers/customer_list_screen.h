@@ -95,6 +95,7 @@ public:
     void switchView();
     QCoro::Task<void> openFilters();
     void addCustomer();
+    void openAddChooser(bool withCustomer);
     void openCustomer(const Customer &customer);
 
 private:

@@ -1,5 +1,7 @@
 #include "features/finance/finance_routes.h"
 
+#include "features/finance/bank/bank_account_form.h"
+#include "features/finance/cash/cash_box_form.h"
 #include "features/routes.h"
 #include "models/settle.h"
 
@@ -97,12 +99,18 @@ RouteDeclarations financeRoutes()
             .access = asking<RecordId>(rights({{T::BankAccounts, Act::Read}})),
             .expected = u"id"_s,
             .screen = opensWithId(u"BankAccountsRoutePage"_s, u"bankAccountId"_s),
+            .page = [](const PageContext &context, const RecordId &id) -> QWidget * {
+                return new BankAccountFormPage(context, id, context.parent);
+            },
         }),
         declareRoute<RecordId>({
             .route = routes::cashbox,
             .access = asking<RecordId>(rights({{T::CashBox, Act::Read}})),
             .expected = u"id"_s,
             .screen = opensWithId(u"CashboxPage"_s, u"cashBoxId"_s),
+            .page = [](const PageContext &context, const RecordId &id) -> QWidget * {
+                return new CashboxPage(context, id, context.parent);
+            },
         }),
         // The document history hands over the plan's number: it is the same id as text.
         declareRoute<PlanId>({
