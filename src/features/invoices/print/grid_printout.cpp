@@ -180,11 +180,15 @@ PrintRequest gridPrintRequest(DataGrid *grid, const QString &title, bool portrai
     request.pageSize = PrintPageSize::a4;
     request.kind = TransTypePrint::order;
     QPointer<DataGrid> held(grid);
+    // The rows as last read: what prints when the grid has gone (a language switch builds
+    // the pages under the preview again).
+    auto last = std::make_shared<GridPdfDocument>(
+        grid ? gridPdfDocument(*grid, title, portrait, fontSize) : GridPdfDocument {});
     // The paper asked for does not change the printout: A4 in the orientation chosen here.
-    request.build = [held, title, portrait, fontSize](const PageFormat &) {
-        if (!held)
-            return QByteArray();
-        return renderGridPdfDocument(gridPdfDocument(*held, title, portrait, fontSize));
+    request.build = [held, last, title, portrait, fontSize](const PageFormat &) {
+        if (held)
+            *last = gridPdfDocument(*held, title, portrait, fontSize);
+        return renderGridPdfDocument(*last);
     };
     return request;
 }

@@ -71,6 +71,9 @@ struct Layout
     double bodyHeight = 0; // of one page; the whole body on a roll
     double pageHeight = 0;
     int pages = 1;
+    // A body wider than the page (a grid of many columns) is laid out as wide as it needs
+    // and drawn smaller, so that nothing is cut off at the edge.
+    double scale = 1;
 };
 
 Layout layOut(const PagedPrint &print)
@@ -82,8 +85,14 @@ Layout layOut(const PagedPrint &print)
     if (print.footer)
         l.footerHeight = heightOf(*laidOut(print.footer(1, 1), print));
     l.body = laidOut(print.body, print);
+    const double width = contentWidth(t);
+    const double ideal = std::ceil(l.body->idealWidth());
+    if (ideal > width + 0.5) {
+        l.body->setTextWidth(ideal);
+        l.scale = width / ideal;
+    }
     if (unbounded(t)) {
-        l.bodyHeight = heightOf(*l.body);
+        l.bodyHeight = heightOf(*l.body) * l.scale;
         l.pageHeight = qMin(kTallestPage, t.marginTop + l.headerHeight + l.bodyHeight
                                               + l.footerHeight + t.marginBottom);
         return l;
@@ -91,7 +100,7 @@ Layout layOut(const PagedPrint &print)
     l.pageHeight = t.format.height;
     l.bodyHeight = qMax(40.0, t.format.height - t.marginTop - t.marginBottom - l.headerHeight
                                   - l.footerHeight);
-    l.body->setPageSize(QSizeF(contentWidth(t), l.bodyHeight));
+    l.body->setPageSize(QSizeF(l.body->textWidth(), l.bodyHeight / l.scale));
     l.pages = qMax(1, l.body->pageCount());
     return l;
 }
@@ -143,7 +152,6 @@ bool paintPagedPrint(QPagedPaintDevice *device, const PagedPrint &print)
     // The layout is in points; the device may have more dots to the inch.
     const double scale = device->logicalDpiX() / 72.0;
     painter.scale(scale, scale);
-    const double width = contentWidth(t);
     for (int page = 0; page < l.pages; ++page) {
         if (page > 0)
             device->newPage();
@@ -154,8 +162,11 @@ bool paintPagedPrint(QPagedPaintDevice *device, const PagedPrint &print)
         }
         y += l.headerHeight;
         painter.save();
-        painter.translate(t.marginLeft, y - page * l.bodyHeight);
-        l.body->drawContents(&painter, QRectF(0, page * l.bodyHeight, width, l.bodyHeight));
+        painter.translate(t.marginLeft, y);
+        painter.scale(l.scale, l.scale);
+        const double pageBody = l.bodyHeight / l.scale; // in the body's own units
+        painter.translate(0, -page * pageBody);
+        l.body->drawContents(&painter, QRectF(0, page * pageBody, l.body->textWidth(), pageBody));
         painter.restore();
         y += l.bodyHeight;
         if (print.footer) {
