@@ -99,6 +99,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 595.2756) < 0.05);
         QTest::qWait(800);
         QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_grid_printout"_s)));
+        KV_VERIFY_LOOK(j.window());
 
         // Saved into the documents folder and read back.
         QStringList opened;

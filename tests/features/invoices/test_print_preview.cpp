@@ -3,7 +3,9 @@
 
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
+#include "features/customers/customer_grid.h"
 #include "features/invoices/print/grid_printout.h"
+#include "features/products/product_table_view.h"
 #include "features/invoices/print/invoice_document.h"
 #include "features/invoices/print/invoice_print.h"
 #include "features/invoices/print/print_viewer_page.h"
@@ -286,6 +288,34 @@ private Q_SLOTS:
         QVERIFY2(foot.contains(u"#2/3"_s) || foot.contains(u"2/3#"_s), qPrintable(foot.right(80)));
         QCOMPARE(pdf.document.metaData(QPdfDocument::MetaDataField::Creator).toString(), u"KelvoranApp"_s);
         QVERIFY(pdf.squeezed(2).contains(u"نام"_s)); // the titles again on every page
+    }
+
+    // The customer grid's and the product table's "Print" hand their grid to the printout,
+    // titled "Customers" and by the report's words; without the service there is no Print.
+    void gridsOfferPrint()
+    {
+        QStringList titles;
+        QList<DataGrid *> grids;
+        FeatureServices services;
+        services.printGrid = [&](DataGrid *grid, PageContext, QString title, bool portrait) -> QCoro::Task<void> {
+            grids.append(grid);
+            titles.append(title + (portrait ? QString() : u" landscape"_s));
+            co_return;
+        };
+        test::FeatureFixture fixture(services);
+        CustomerGridScreen customers(fixture.context(), {});
+        QVERIFY(customers.commandNames().contains(u"Print"_s));
+        customers.triggerCommand(u"Print"_s);
+        ProductTableView products(fixture.context(), {});
+        QVERIFY(products.commandNames().contains(u"Print"_s));
+        products.triggerCommand(u"Print"_s);
+        QTRY_COMPARE(titles.size(), 2);
+        QCOMPARE(titles[0], u"مشتریان"_s);
+        QVERIFY(titles[1].endsWith(u"گزارش موجودی کالاها"_s));
+        QCOMPARE(grids[0], customers.grid());
+        QCOMPARE(grids[1], products.grid());
+        test::FeatureFixture bare;
+        QVERIFY(!CustomerGridScreen(bare.context(), {}).commandNames().contains(u"Print"_s));
     }
 
     // The printout's preview offers no settings and keeps A4 whatever paper is chosen.
