@@ -22,6 +22,8 @@
 #include "features/history/history_routes.h"
 #include "features/home/home_routes.h"
 #include "features/invoices/invoices_routes.h"
+#include "features/invoices/print/grid_printout.h"
+#include "features/invoices/print/print_routes.h"
 #include "features/media/media_routes.h"
 #include "features/more/more_routes.h"
 #include "features/notification/notification_routes.h"
@@ -102,6 +104,9 @@ FeatureServices appFeatureServices(bool contactServer)
         = std::make_shared<SettlementRepository>(std::make_shared<LocalSettleStore>());
     services.pickCustomer = [](QWidget *context) { return showCustomerPicker(context); };
     services.pickProduct = [](QWidget *context) { return pickProductFromList(context); };
+    services.printGrid = [](DataGrid *grid, PageContext context, QString title, bool portrait) {
+        return printGridReportPdf(grid, std::move(context), std::move(title), portrait);
+    };
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
     // The session's user with the rights table: the route check and the menus read it.
@@ -126,6 +131,7 @@ const RouteDeclarations &appRoutes()
                  productRoutes(),
                  customerRoutes(),
                  invoiceRoutes(),
+                 invoicePrintRoutes(),
                  financeRoutes(),
                  chequeRoutes(),
                  reportRoutes(),

@@ -105,6 +105,7 @@ class QWidget;
 
 namespace kv {
 
+class DataGrid;
 class DocRepository;
 class SettlementRepository;
 
@@ -176,6 +177,11 @@ struct FeatureServices
     std::function<QCoro::Task<std::optional<Customer>>(QWidget *context)> pickCustomer;
     // Lets the user choose a product (the products feature's picker); nullopt when dismissed.
     std::function<QCoro::Task<std::optional<Product>>(QWidget *context)> pickProduct;
+    // Prints a grid's rows as a table through the print preview (the invoices feature's grid
+    // printout), completing when the preview closes; unset: the grids offer no Print.
+    std::function<QCoro::Task<void>(DataGrid *grid, PageContext context, QString title,
+                                    bool portrait)>
+        printGrid;
     // Starts the separate updater beside the executable; false when it is not there.
     std::function<bool()> startUpdater;
     // How many documents made on this device still wait to be sent (invoices, journal

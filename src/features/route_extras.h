@@ -5,6 +5,7 @@
 // the gallery maker.
 
 #include "models/imagex.h"
+#include "models/invoice_print_settings.h"
 #include "models/media_enums.h"
 #include "models/print_enums.h"
 #include "models/trans_type.h"
@@ -24,6 +25,12 @@ struct PrintRequest
     PrintPageSize pageSize = defaultPrintPageSize;
     TransTypePrint kind = TransTypePrint::order; // the printable kind the preview offers
     std::function<void(QPagedPaintDevice *device)> paint;
+    // The PDF for the page format the preview asks for; when set, it is what the preview
+    // shows, saves and prints (else what `paint` draws).
+    std::function<QByteArray(const PageFormat &format)> build;
+    // Whether the paper is the current invoice template's, so that the print settings may
+    // change it (invoices); other printouts keep their own paper.
+    bool templatePaper = false;
 };
 
 // One media upload: what the images belong to and where they go.

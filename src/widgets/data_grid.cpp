@@ -403,6 +403,17 @@ QList<GridRowData> GridModel::checkedRows() const
     return rows;
 }
 
+QList<GridRowData> GridModel::passingRows() const
+{
+    if (!m_filter)
+        return m_rows;
+    QList<GridRowData> rows;
+    rows.reserve(m_passing.size());
+    for (int source : m_passing)
+        rows.append(m_rows.at(source));
+    return rows;
+}
+
 void GridModel::setChecked(int displayRow, bool checked)
 {
     if (displayRow < 0 || displayRow >= m_shown || isChecked(displayRow) == checked)

@@ -123,6 +123,8 @@ public:
     // The sum of a column over the rows on display.
     double sum(int column) const;
     QList<GridRowData> checkedRows() const;
+    // Every row that passes the filter (all rows without one), on every page, in grid order.
+    QList<GridRowData> passingRows() const;
     void setChecked(int displayRow, bool checked);
     bool isChecked(int displayRow) const;
 

@@ -107,6 +107,7 @@ private Q_SLOTS:
             {u"barcode"_s, QVariant::fromValue(QList<Product> {})},
             {u"productDetail"_s, QVariant::fromValue(Product {})},
             {u"productForm"_s, QVariant::fromValue(Product {})},
+            {u"printViewer"_s, QVariant::fromValue(PrintRequest {})},
         };
         int built = 0;
         int refused = 0;

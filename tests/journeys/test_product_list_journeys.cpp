@@ -5,6 +5,7 @@
 
 #include "../support/screen_look.h"
 #include "features/command_menu.h"
+#include "features/invoices/print/print_viewer_page.h"
 #include "features/pending_page.h"
 #include "features/products/barcode_labels_page.h"
 #include "features/products/product_detail_page.h"
@@ -183,7 +184,8 @@ private Q_SLOTS:
             QVERIFY(document.getAllText(0).text().remove(QRegularExpression(u"\\s"_s)).contains(barcode));
         }
         QVERIFY(j.click(u"printLabels"_s));
-        QTRY_VERIFY(j.pageAs<PendingPage>());
+        QTRY_VERIFY(j.pageAs<PrintViewerPage>());
+        QTRY_VERIFY(j.pageAs<PrintViewerPage>()->document()->pageCount() == 1);
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<BarcodeLabelsPage>());
         QTest::keyClick(j.window(), Qt::Key_Escape);

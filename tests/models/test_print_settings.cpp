@@ -46,6 +46,8 @@ private Q_SLOTS:
                             << 56.69291338582677;
         QTest::newRow("roll 57") << QJsonObject {{u"pageSize"_s, 3}} << 161.5748031496063 << true
                                  << 14.173228346456694;
+        QTest::newRow("out of range is a5") << QJsonObject {{u"pageSize"_s, 9}} << 419.5275590551181
+                                            << false << 56.69291338582677;
     }
     void pageSizes()
     {

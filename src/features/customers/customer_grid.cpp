@@ -284,6 +284,12 @@ void CustomerGridScreen::buildMenu()
     if (mayDo(*m_context.scope, Act::Update))
         add(u"Edit"_s, Tr {u"گۆڕین"_s, u"ویرایش"_s, u"Edit"_s}, u"document-edit"_s,
             [this] { setLocked(!m_locked); });
+    if (m_context.scope->read(featureServicesProvider).printGrid)
+        add(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"document-print"_s, [this] {
+            const auto print = m_context.scope->read(featureServicesProvider).printGrid;
+            QCoro::connect(print(m_grid, m_context, Tr {u"کڕیاران"_s, u"مشتریان"_s, u"Customers"_s}, true),
+                           this, [] {});
+        });
     add(u"Best Fit"_s, Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s},
         u"zoom-fit-best"_s, [this] { fitColumns(); });
     add(u"View"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-icons"_s, [this] {

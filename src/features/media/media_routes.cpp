@@ -41,15 +41,6 @@ RouteDeclarations mediaRoutes()
             .screen = [](NoValue, bool) { return opens(u"QrScanPage"_s); },
             .page = [](const PageContext &c, NoValue) { return scannerPage(c); },
         }),
-        declareRoute<PrintRequest>({
-            .route = routes::printViewer,
-            .expected = u"PrintRequest"_s,
-            .screen =
-                [](const PrintRequest &request, bool) {
-                    return opens(u"PrintViewerPage"_s,
-                                 {{u"request"_s, QVariant::fromValue(request)}});
-                },
-        }),
         declareRoute<NoValue>({
             .route = routes::imageUploader,
             .screen = [](NoValue, bool) { return opens(u"ImageUploaderPage"_s); },

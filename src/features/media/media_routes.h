@@ -1,6 +1,6 @@
 #pragma once
 
-// The routes of the camera, the images and the print preview.
+// The routes of the camera and the images.
 
 #include "features/route_declaration.h"
 

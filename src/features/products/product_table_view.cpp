@@ -193,6 +193,15 @@ void ProductTableView::buildMenu()
             if (mayUseTools(*m_context.scope))
                 pushRoute(*m_context.router, routes::productForm, std::nullopt);
         });
+    if (m_context.scope->read(featureServicesProvider).printGrid)
+        add(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"document-print"_s, [this] {
+            const auto print = m_context.scope->read(featureServicesProvider).printGrid;
+            const QString title = serverSettings().titelReport + u" \r\n "_s
+                + Tr {u"ڕاپۆرت"_s, u"گزارش"_s, u"Report"_s}.str() + u' '
+                + Tr {u"کۆگا"_s, u"موجودی"_s, u"Stock"_s}.str() + u' '
+                + Tr {u"بەرهەمەکان"_s, u"کالاها"_s, u"Products"_s}.str();
+            QCoro::connect(print(m_grid, m_context, title, true), this, [] {});
+        });
     if (!embedded)
         add(u"Barcode"_s, Tr {u"بارکۆد"_s, u"بارکد"_s, u"Barcode"_s}, u"view-barcode-qr"_s, [this] {
             // The sheet gets its own copy: nothing it does reaches this list.

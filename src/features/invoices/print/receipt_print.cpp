@@ -1,0 +1,282 @@
+#include "features/invoices/print/receipt_print.h"
+
+#include "api/accounting_repositories.h"
+#include "api/error_decoding.h"
+#include "api/order_repository.h"
+#include "api/server_settings.h"
+#include "core/date_format.h"
+#include "core/texts.h"
+#include "features/document_kinds.h"
+#include "features/invoices/print/invoice_print.h"
+#include "features/invoices/print/print_values.h"
+#include "features/invoices/print/print_viewer_page.h"
+#include "features/routes.h"
+#include "models/trans_type.h"
+#include "widgets/error_message_dialog.h"
+#include "widgets/wait_dialog.h"
+
+#include <QCoroSignal>
+#include <QDialog>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+QString esc(const QString &text)
+{
+    return printEscaped(text);
+}
+
+QString sized(const QString &html, double size, const QString &align = u"right"_s)
+{
+    return u"<p align=\"%1\" style=\"margin:0; font-size:%2px;\">%3</p>"_s.arg(
+        align, QString::number(size), html);
+}
+
+// One receipt row: the label at the start, the value at the end, boxed or not.
+QString rowHtml(const LabelValueRow &row)
+{
+    return u"<table width=\"100%\" border=\"%1\" cellspacing=\"0\" cellpadding=\"5\" "
+           "style=\"margin-top:5px; border-color:#000000; border-style:solid;\"><tr>"
+           "<td align=\"left\" style=\"font-size:10px\">%2</td>"
+           "<td align=\"right\" style=\"font-size:10px\">%3</td></tr></table>"_s
+        .arg(row.boxed ? u"1"_s : u"0"_s, esc(row.value), esc(row.label));
+}
+
+QString boxHtml(const QString &inner, double padding, double border = 1)
+{
+    return u"<table width=\"100%\" border=\"%1\" cellspacing=\"0\" cellpadding=\"%2\" "
+           "style=\"margin-top:5px; border-color:#000000; border-style:solid;\"><tr><td>%3</td></tr></table>"_s
+        .arg(QString::number(border), QString::number(padding), inner);
+}
+
+// The head of a receipt: the firm, the kind and number of what is printed, and its date.
+QString receiptHeader(const QString &kind, qint64 id, const DateTime &date, double size)
+{
+    const QString company = serverSettings().companyName;
+    return sized(u"<b>"_s + esc(company) + u"</b>"_s, size + 2, u"center"_s)
+        + sized(esc(kind + u"  "_s + Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}.str() + u": "_s
+                    + QString::number(id)),
+                size, u"center"_s)
+        + sized(esc(formatDateTime(date)), size, u"center"_s);
+}
+
+bool isReceiptLine(TransType type)
+{
+    using T = TransType;
+    switch (type) {
+    case T::CashPay:
+    case T::CashRec:
+    case T::CashPayDoc:
+    case T::CashRecDoc:
+    case T::CardPay:
+    case T::CardRec:
+    case T::CardPayDoc:
+    case T::CardRecDoc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isCashOrCardLine(TransType type)
+{
+    using T = TransType;
+    return type == T::CashPay || type == T::CashRec || type == T::CardPay || type == T::CardRec;
+}
+
+QString notImplemented()
+{
+    return u" not impelement "_s;
+}
+
+} // namespace
+
+RollPrintBody receiptPrintJob(const Trans &line)
+{
+    RollPrintBody body;
+    body.kind = RollPrintBody::Kind::ReceiptPrintJob;
+    body.pageHeight = 500;
+    body.fontSize = 15;
+    body.line = line;
+    return body;
+}
+
+RollPrintBody documentReceiptPrint(const Doc &doc)
+{
+    RollPrintBody body;
+    body.kind = RollPrintBody::Kind::DocumentReceiptPrint;
+    body.pageHeight = 380;
+    body.fontSize = 10;
+    body.doc = doc;
+    return body;
+}
+
+PagedPrint rollReceiptPagedPrint(const RollPrintBody &body)
+{
+    PageFormat format = pageFormatOf(PrintPageSize::roll8cm);
+    format.height = body.pageHeight;
+    PagedPrint print;
+    print.theme.format = format;
+    print.theme.marginLeft = format.marginLeft;
+    print.theme.marginTop = format.marginTop;
+    print.theme.marginRight = format.marginRight;
+    print.theme.marginBottom = format.marginBottom;
+    print.theme.regularFont = printRegularFont();
+    print.theme.boldFont = printBoldFont();
+    print.creator = u"KelvoranApp"_s;
+    const double size = body.fontSize;
+    if (body.kind == RollPrintBody::Kind::DocumentReceiptPrint) {
+        const Doc &doc = body.doc;
+        print.title = transTypeName(doc.type);
+        print.header = [doc, size](int, int) {
+            return receiptHeader(transTypeChoice(doc.type).isEmpty() ? transTypeName(doc.type)
+                                                                     : transTypeChoice(doc.type),
+                                 doc.id, doc.date, size);
+        };
+        const DocumentReceiptBody content = buildDocumentReceiptBody(doc);
+        QString html;
+        for (const LabelValueRow &row : content.rows)
+            html += rowHtml(row);
+        html += boxHtml(sized(esc(content.description), 8, u"center"_s), 5);
+        print.body = html;
+    } else {
+        const Trans &line = body.line;
+        print.title = transTypeName(line.type);
+        print.header = [line, size](int, int) {
+            return receiptHeader(transTypeName(line.type), line.id, line.date, size);
+        };
+        const TransactionReceiptBody content = buildTransactionReceiptBody(line);
+        const QString inner = sized(esc(Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}.str() + u": "_s + content.id), 15)
+            + sized(esc(Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s}.str() + u": "_s + content.amount), 15)
+            + sized(esc(Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s}.str() + u": "_s
+                        + content.customer),
+                    15)
+            + sized(esc(content.description), 15);
+        print.body = boxHtml(inner, 20)
+            + boxHtml(sized(esc(Tr {u"دۆخی کەس"_s, u"صورت حساب"_s, u"Customer Status"_s}.str()
+                                + u": "_s + content.status),
+                            15),
+                      10, 0);
+    }
+    return print;
+}
+
+QByteArray buildRollPrintPdf(const RollPrintBody &body)
+{
+    return renderPagedPrintPdf(rollReceiptPagedPrint(body));
+}
+
+PrintRequest rollReceiptRequest(const RollPrintBody &body)
+{
+    PrintRequest request;
+    request.pageSize = PrintPageSize::roll8cm;
+    request.kind = TransTypePrint::report8cm;
+    // The receipt keeps its own paper whatever the preview asks.
+    request.build = [body](const PageFormat &) { return buildRollPrintPdf(body); };
+    return request;
+}
+
+QCoro::Task<void> showPrintSettingsDialog(RollPrintBody body, QWidget *context, PageContext page)
+{
+    auto *dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(u"receiptPrintDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->resize(460, 640);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The dialog's page has a key of its own, so that its state is not a routed page's.
+    page.state.pageKey = u"receiptPrintDialog"_s;
+    PrintViewerOptions options;
+    QPointer<QDialog> held(dialog);
+    options.onBack = [held] {
+        if (held)
+            held->close();
+    };
+    layout->addWidget(new PrintViewerPage(page, rollReceiptRequest(body), options));
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+}
+
+TransactionSources repositorySources(ProviderContainer &scope)
+{
+    const std::shared_ptr<const DocRepository> documents = scope.read(featureServicesProvider).documents;
+    TransactionSources sources;
+    sources.order = [](qint64 id) { return OrderRepository().get(id); };
+    sources.doc = [documents](qint64 id) -> QCoro::Task<ApiResult<Doc>> {
+        if (!documents)
+            co_return ApiResultFailure<Doc>(u"No journal documents"_s, ActionType::GET);
+        co_return co_await documents->get(id);
+    };
+    return sources;
+}
+
+QCoro::Task<TransactionPrint> transactionPrint(Trans line, TransactionSources sources)
+{
+    TransactionPrint print;
+    print.error = notImplemented();
+    if (isTradeKind(line.type) && sources.order) {
+        const ApiResult<Order> order = co_await sources.order(line.idRef);
+        if (!apiResultHasNoError(order) || !order.data()) {
+            print.error = errorMessageOf(order);
+            co_return print;
+        }
+        print.kind = TransactionPrint::Kind::Invoice;
+        print.request = co_await prepareInvoicePrint(*order.data());
+        co_return print;
+    }
+    if ((isCashDocument(line.type) || isReceiptLine(line.type)) && sources.doc) {
+        if (isCashOrCardLine(line.type)) {
+            // The line itself is printed; its document is only checked to exist.
+            print.kind = TransactionPrint::Kind::Receipt;
+            print.receipt = receiptPrintJob(line);
+            const ApiResult<Doc> doc = co_await sources.doc(line.docRef);
+            if (!apiResultHasNoError(doc)) {
+                print.kind = TransactionPrint::Kind::Error;
+                print.receipt.reset();
+                print.error = errorMessageOf(doc);
+            }
+            co_return print;
+        }
+        const ApiResult<Doc> doc = co_await sources.doc(line.docRef);
+        if (!apiResultHasNoError(doc) || !doc.data()) {
+            print.error = errorMessageOf(doc);
+            co_return print;
+        }
+        print.kind = TransactionPrint::Kind::Receipt;
+        print.receipt = documentReceiptPrint(*doc.data());
+    }
+    co_return print;
+}
+
+QCoro::Task<TransactionPrint> printTransactionSource(QWidget *context, PageContext page, Trans line,
+                                                     std::optional<TransactionSources> sources)
+{
+    QPointer<QWidget> guard(context);
+    WaitDialogHandle wait = showWaitDialog(context);
+    const TransactionPrint print = co_await transactionPrint(
+        std::move(line), sources ? *sources : repositorySources(*page.scope));
+    wait.close();
+    if (!guard)
+        co_return print;
+    switch (print.kind) {
+    case TransactionPrint::Kind::Invoice:
+        if (page.router)
+            pushRoute(*page.router, routes::printViewer, *print.request);
+        break;
+    case TransactionPrint::Kind::Receipt:
+        QCoro::connect(showPrintSettingsDialog(*print.receipt, guard, page), guard.data(), [] {});
+        break;
+    case TransactionPrint::Kind::Error:
+        openErrorMessageDialog(guard, print.error);
+        break;
+    }
+    co_return print;
+}
+
+} // namespace kv

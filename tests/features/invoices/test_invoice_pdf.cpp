@@ -1,0 +1,321 @@
+// The invoice printout written as a PDF and read back with the PDF module: its pages, their
+// size in points, the text on each, and the Arabic-script text drawn with its letters joined.
+
+#include "../../support/feature_fixture.h"
+#include "../../support/screen_look.h"
+#include "features/invoices/print/invoice_document.h"
+#include "features/invoices/print/print_pdf.h"
+#include "features/invoices/print/receipt_print.h"
+#include "widgets/print_assets.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSearchModel>
+#include <QPdfSelection>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+struct ReadPdf
+{
+    QByteArray bytes;
+    QBuffer buffer {&bytes};
+    QPdfDocument document;
+    explicit ReadPdf(QByteArray pdf)
+        : bytes(std::move(pdf))
+    {
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+    }
+    QString text(int page) { return document.getAllText(page).text(); }
+    // Without the breaks and spaces the reader puts between runs.
+    QString squeezed(int page) { return text(page).remove(QRegularExpression(u"\\s"_s)); }
+};
+
+QString squeeze(QString s)
+{
+    return s.remove(QRegularExpression(u"\\s"_s));
+}
+
+const QString kCustomer = u"فروشگاه مهرگان"_s; // with a space between the words
+const QString kProduct = u"چای‌ سبز"_s; // a zero-width non-joiner kept
+
+Order sampleOrder(int lines)
+{
+    Order o;
+    o.id = 4321;
+    o.type = TransType::Sell;
+    o.date = DateTime::currentDateTime();
+    o.customer.name = kCustomer;
+    o.customer.mobile = u"07501234567"_s;
+    o.sumPrice = 1000 * lines;
+    o.realsum = 1000 * lines;
+    for (int i = 0; i < lines; ++i) {
+        OrderItem item;
+        item.row = i + 1;
+        item.product.name = i == 0 ? kProduct : u"کالای %1"_s.arg(i + 1);
+        item.product.code = u"C%1"_s.arg(i + 1);
+        item.productQuantity.quantity = 2;
+        item.productQuantity.unitRatio = 1;
+        item.productQuantity.per = 500;
+        item.productQuantity.sum = 1000;
+        item.productQuantity.unitName = u"عدد"_s;
+        o.items.append(item);
+    }
+    return o;
+}
+
+void useTemplate(PrintPageSize size, const QString &header = u"Template 1"_s)
+{
+    setCurrentPrintTemplate(0);
+    currentPrintTemplate() = defaultPrintSettings(ServerSettingKeys::invoicePrintTemplate_1);
+    currentPrintTemplate().headerTemplate = header;
+    setPrintPageSize(currentPrintTemplate(), size);
+}
+
+// The text drawn by Qt as one shaped run, right to left, in the print font at that size.
+QImage shapedRun(const QString &text, const QFont &font, double dpi, bool joined)
+{
+    QFont f = font;
+    f.setPixelSize(qRound(9 * dpi / 72));
+    const QFontMetricsF metrics(f);
+    QImage image(QSize(int(metrics.horizontalAdvance(text) * 2) + 20, int(metrics.height()) + 10),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(f);
+    painter.setPen(Qt::black);
+    painter.setLayoutDirection(Qt::RightToLeft);
+    if (joined) {
+        painter.drawText(QRectF(image.rect()), Qt::AlignCenter, text);
+    } else {
+        // Each letter on its own: the unjoined forms.
+        double x = image.width() - 10;
+        for (const QChar c : text) {
+            x -= metrics.horizontalAdvance(c);
+            painter.drawText(QPointF(x, metrics.ascent() + 5), QString(c));
+        }
+    }
+    return image;
+}
+
+// How wide the ink of an image is: from its first to its last dark column. Joined letters
+// stand closer than the same letters drawn alone.
+double inkOf(const QImage &image)
+{
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+    return last < first ? 0.0 : double(last - first + 1);
+}
+
+} // namespace
+
+class TestInvoicePdf : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { test::useProfile(u"fa"_s); }
+
+    // Two A4 pages: the header block and "Page n/2" on each, the table's titles again on top
+    // of page 2.
+    void twoPageA4()
+    {
+        useTemplate(PrintPageSize::a4);
+        // The fewest lines that take a second page.
+        int lines = 10;
+        while (lines < 200 && pagedPrintPageCount(invoicePagedPrint(sampleOrder(lines), InvoiceLayoutKind::A4)) < 2)
+            ++lines;
+        // Then as many more as carry the table itself onto page 2.
+        for (int more = lines; more < lines + 40; ++more) {
+            ReadPdf probe(renderInvoiceDocument(sampleOrder(more), InvoiceLayoutKind::A4));
+            if (probe.document.pageCount() == 2 && probe.squeezed(1).contains(u"C%1"_s.arg(more))) {
+                lines = more;
+                break;
+            }
+        }
+        ReadPdf pdf(renderInvoiceDocument(sampleOrder(lines), InvoiceLayoutKind::A4));
+        QCOMPARE(pdf.document.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(pdf.document.pageCount(), 2);
+        QVERIFY(qAbs(pdf.document.pagePointSize(0).width() - 595.2756) < 0.05);
+        QVERIFY(qAbs(pdf.document.pagePointSize(0).height() - 841.8898) < 0.05);
+        const QString nameTitle = squeeze(u"نام"_s);
+        for (int page = 0; page < 2; ++page) {
+            const QString text = pdf.squeezed(page);
+            QVERIFY2(text.contains(u"4321"_s), qPrintable(text.left(300)));
+            QVERIFY2(text.contains(squeeze(kCustomer)), qPrintable(text.left(300)));
+            // The number run reads back beside the word, on either side of it.
+            QVERIFY2(text.contains(u"%1/2صفحه"_s.arg(page + 1)) || text.contains(u"صفحه%1/2"_s.arg(page + 1)),
+                     qPrintable(text.right(200)));
+            QVERIFY2(text.contains(nameTitle), qPrintable(text.left(300)));
+        }
+        const QString last = u"C%1"_s.arg(lines);
+        QVERIFY(pdf.squeezed(1).contains(last));
+        QVERIFY(!pdf.squeezed(0).contains(last));
+    }
+
+    // The strings read back in logical order, the zero-width non-joiner kept, nothing lost.
+    void arabicScriptReadsBack_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("Persian") << u"fa"_s;
+        QTest::newRow("Kurdish") << u"en"_s;
+    }
+    void arabicScriptReadsBack()
+    {
+        QFETCH(QString, profile);
+        test::useProfile(profile);
+        useTemplate(PrintPageSize::a5);
+        ReadPdf pdf(renderInvoiceDocument(sampleOrder(2), InvoiceLayoutKind::Base));
+        const QString text = pdf.text(0);
+        QVERIFY2(!text.contains(u'?') && !text.contains(QChar(0xFFFD)), text.toUtf8().toHex().constData());
+        QVERIFY2(squeeze(text).contains(squeeze(kCustomer)), qPrintable(text));
+        // A zero-width non-joiner draws no glyph, so the reader cannot give it back: the word
+        // reads back whole, without a break where it stood.
+        // The reader orders the words of a table row by where they stand, so each word of the
+        // name is checked on its own.
+        for (const QString &word : QString(kProduct).remove(QChar(0x200C)).split(u' '))
+            QVERIFY2(text.contains(word), qPrintable(text));
+        QVERIFY2(squeeze(text).contains(squeeze(transTypeChoice(TransType::Sell))), qPrintable(text));
+        test::useProfile(u"fa"_s);
+    }
+
+    // On the page drawn at 144 dpi the customer's name stands as Qt shapes it, its letters
+    // joined, not as its letters drawn one by one; the 72 dpi picture is kept to be looked at.
+    void lettersJoined_data() { arabicScriptReadsBack_data(); }
+    void lettersJoined()
+    {
+        QFETCH(QString, profile);
+        test::useProfile(profile);
+        useTemplate(PrintPageSize::a5);
+        const QByteArray bytes = renderInvoiceDocument(sampleOrder(2), InvoiceLayoutKind::Base);
+        const QByteArray png = pdfFirstPageToPng(bytes);
+        QImage picture;
+        QVERIFY(picture.loadFromData(png, "PNG"));
+        QCOMPARE(picture.width(), 420);
+        QVERIFY(picture.save(test::screenshotPath(u"invoice_first_page_"_s + profile)));
+
+        ReadPdf pdf(bytes);
+        QPdfSearchModel search;
+        search.setDocument(&pdf.document);
+        search.setSearchString(u"مهرگان"_s);
+        QTRY_VERIFY(search.rowCount({}) > 0);
+        const QList<QPdfLink> found = search.resultsOnPage(0);
+        QVERIFY(!found.isEmpty());
+        QRectF at;
+        for (const QRectF &r : found.first().rectangles())
+            at = at.united(r);
+        QVERIFY(!at.isEmpty());
+        const double dpi = 144, k = dpi / 72;
+        const QImage page = pdfPageImage(bytes, 0, dpi);
+        const QImage word = page.copy(QRectF(at.x() * k, at.y() * k, at.width() * k, at.height() * k)
+                                          .toAlignedRect());
+        const QFont font = QFont(printFontFamily());
+        const double onPage = inkOf(word);
+        const double shaped = inkOf(shapedRun(u"مهرگان"_s, font, dpi, true));
+        const double loose = inkOf(shapedRun(u"مهرگان"_s, font, dpi, false));
+        QVERIFY(onPage > 0);
+        // Joined letters take less ink than their isolated forms; the page is nearer the joined.
+        QVERIFY2(qAbs(onPage - shaped) < qAbs(onPage - loose),
+                 qPrintable(u"page %1 shaped %2 loose %3"_s.arg(onPage).arg(shaped).arg(loose)));
+        QVERIFY2(qAbs(onPage - shaped) / shaped < 0.25,
+                 qPrintable(u"page %1 shaped %2"_s.arg(onPage).arg(shaped)));
+        test::useProfile(u"fa"_s);
+    }
+
+    // The 57 mm roll: one page 57 mm wide, as tall as its content, ending with "1/1".
+    void roll57()
+    {
+        useTemplate(PrintPageSize::roll57);
+        ReadPdf pdf(buildInvoicePdf(pageFormatOf(PrintPageSize::roll57)));
+        QCOMPARE(pdf.document.pageCount(), 1);
+        QVERIFY2(qAbs(pdf.document.pagePointSize(0).width() - 161.5748) < 0.05, qPrintable(QString::number(pdf.document.pagePointSize(0).width(), 'f', 4)));
+        QVERIFY(pdf.document.pagePointSize(0).height() < 3000);
+        const QString text = pdf.squeezed(0);
+        QVERIFY2(text.contains(u"1/1"_s), qPrintable(text.right(100)));
+    }
+
+    // The 80 mm roll: one page 80 mm wide, no page footer.
+    void roll80()
+    {
+        useTemplate(PrintPageSize::a4);
+        ReadPdf pdf(buildInvoicePdf(pageFormatOf(PrintPageSize::roll8cm)));
+        QCOMPARE(currentPrintTemplate().pageSize, PrintPageSize::roll8cm);
+        QCOMPARE(pdf.document.pageCount(), 1);
+        QVERIFY(qAbs(pdf.document.pagePointSize(0).width() - 226.7717) < 0.05);
+        QVERIFY(!pdf.squeezed(0).contains(u"صفحه"_s));
+    }
+
+    // A PreSell's first header form has no "Invoice" word; the second form has it.
+    void preSellTitle()
+    {
+        Order o = sampleOrder(1);
+        o.type = TransType::PreSell;
+        // The kind's own name ("پیش فاکتور") and a total's label hold the word too: the second
+        // form has it once more.
+        useTemplate(PrintPageSize::a5);
+        const qsizetype first = ReadPdf(renderInvoiceDocument(o, InvoiceLayoutKind::Base)).squeezed(0).count(u"فاکتور"_s);
+        useTemplate(PrintPageSize::a5, u"Template 2"_s);
+        const qsizetype second = ReadPdf(renderInvoiceDocument(o, InvoiceLayoutKind::Base)).squeezed(0).count(u"فاکتور"_s);
+        QCOMPARE(second, first + 1);
+
+    }
+
+    // A Letter request prints on the template's paper; a template row {"pageSize": 9} is A5.
+    void otherPaper()
+    {
+        useTemplate(PrintPageSize::a4);
+        currentPrintOrder() = sampleOrder(2);
+        ReadPdf letter(buildInvoicePdf(PageFormat {612, 792, 36, 36, 36, 36}));
+        QVERIFY(qAbs(letter.document.pagePointSize(0).width() - 595.2756) < 0.05);
+        readPrintSettings(currentPrintTemplate(), QJsonObject {{u"pageSize"_s, 9}});
+        QCOMPARE(currentPrintTemplate().pageSize, PrintPageSize::a5);
+        ReadPdf nine(buildInvoicePdf(PageFormat {612, 792, 36, 36, 36, 36}));
+        QVERIFY(qAbs(nine.document.pagePointSize(0).width() - 419.5276) < 0.05);
+    }
+
+    // The receipts: their own paper height, the party's name.
+    void receipts()
+    {
+        Doc doc;
+        doc.id = 77;
+        doc.type = TransType::CashPayDoc;
+        doc.AccountFrom.name = u"صندوق اصلی"_s;
+        doc.AccountTo.name = u"پخش البرز"_s;
+        doc.description = u"تسویه"_s;
+        const RollPrintBody body = documentReceiptPrint(doc);
+        QCOMPARE(body.pageHeight, 380);
+        QCOMPARE(body.fontSize, 10.0);
+        ReadPdf pdf(buildRollPrintPdf(body));
+        QCOMPARE(pdf.document.pageCount(), 1);
+        QVERIFY(qAbs(pdf.document.pagePointSize(0).width() - 226.7717) < 0.05);
+        QVERIFY(qAbs(pdf.document.pagePointSize(0).height() - 380) < 0.05);
+        QVERIFY(pdf.squeezed(0).contains(squeeze(u"پخش البرز"_s)));
+        QVERIFY(!pdf.squeezed(0).contains(squeeze(u"صندوق اصلی"_s)));
+        Trans line;
+        line.id = 5;
+        line.type = TransType::CashRec;
+        line.creditor = 250;
+        const RollPrintBody job = receiptPrintJob(line);
+        QCOMPARE(job.pageHeight, 500);
+        QCOMPARE(job.fontSize, 15.0);
+        QVERIFY(qAbs(ReadPdf(buildRollPrintPdf(job)).document.pagePointSize(0).height() - 500) < 0.05);
+    }
+};
+
+} // namespace kv
+
+QTEST_MAIN(kv::TestInvoicePdf)
+#include "test_invoice_pdf.moc"
