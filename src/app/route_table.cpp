@@ -20,6 +20,7 @@
 #include "features/finance/finance_routes.h"
 #include "features/history/history_routes.h"
 #include "features/home/home_routes.h"
+#include "features/invoices/invoice_desk.h"
 #include "features/invoices/invoices_routes.h"
 #include "features/media/media_routes.h"
 #include "features/more/more_routes.h"
@@ -101,6 +102,9 @@ FeatureServices appFeatureServices(bool contactServer)
         = std::make_shared<SettlementRepository>(std::make_shared<LocalSettleStore>());
     services.pickCustomer = [](QWidget *context) { return showCustomerPicker(context); };
     services.pickProduct = [](QWidget *context) { return pickProductFromList(context); };
+    services.startNewInvoice = &startNewInvoiceOnDesk;
+    services.addToInvoice = &addProductToInvoice;
+    services.invoiceProductsPane = &embeddedProductsPane;
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
     // The session's user with the rights table: the route check and the menus read it.
@@ -149,7 +153,8 @@ QList<RouteDef> appRouteTable()
 HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
-    return {homePanesOf({historyPanes(), productPanes(), customerPanes()}), &morePane};
+    return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes()}),
+            &morePane};
 }
 
 QHash<QString, PageBuilder> appPages()

@@ -262,7 +262,7 @@ private Q_SLOTS:
         Order o = createOrder({.type = TransType::Sell});
         if (customer)
             o = orderCopyWith(o, {.customer = customerOf(customer)});
-        o.date = DateTime::currentDateTime().addDays(daysAway).addSecs(60 * daysAway);
+        o.date = DateTime::currentDateTime().addDays(daysAway).addUSecs(60000000LL * daysAway);
         controller().setOrderAndRefresh(o, true);
         if (columnHidden)
             m_f->settings.writeJsonSetting(
