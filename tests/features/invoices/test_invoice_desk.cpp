@@ -12,6 +12,7 @@
 #include "features/invoices/core/invoice_store.h"
 #include "features/invoices/screens/barcode_entry.h"
 #include "features/invoices/screens/compact_invoice_page.h"
+#include "features/invoices/screens/desk_messages.h"
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/item_grid.h"
@@ -290,10 +291,10 @@ private Q_SLOTS:
             return stored ? stored->value(u"product"_s).toObject().value(u"width"_s).toDouble() : 0;
         };
         QTest::qWait(2500);
-        QVERIFY(storedWidth() != 270.0);
+        QVERIFY(storedWidth() != items->grid()->columnWidth(product));
         QCOMPARE(items->layoutSaves(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(items->layoutSaves(), 1, 2000);
-        QCOMPARE(storedWidth(), 270.0);
+        QCOMPARE(storedWidth(), items->grid()->columnWidth(product));
     }
 
     void profitColumnByRight()
@@ -380,8 +381,7 @@ private Q_SLOTS:
         QCOMPARE(rows, QSet<int> {249});
         QCOMPARE(resets, 0);
         QCOMPARE(gridCellNumber(model->displayedRow(249).value(u"value"_s)), 4.0);
-        QCOMPARE(page->footer()->sumText(),
-                 formatAmount(5030, {.symbol = false, .allowCompact = false}));
+        QCOMPARE(page->footer()->sumText(), deskAmountText(5030));
     }
 
     // ---- The keyboard scanner ----
@@ -557,7 +557,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->cards().size(), 2);
         Q_EMIT page->cards().at(1)->quantity()->valueCommitted(0);
         QTRY_COMPARE(controller().order().items.size(), qsizetype(1));
-        QTRY_COMPARE(page->sumText(), formatAmount(60, {.symbol = false, .allowCompact = false}));
+        QTRY_COMPARE(page->sumText(), deskAmountText(60));
         // A number that is not stored: "No items Found!".
         m_server.setRoad(WorkMode::Offline, false);
         waited(page->openInvoiceByNumber(u"987"_s));

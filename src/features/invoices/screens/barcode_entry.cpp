@@ -35,12 +35,25 @@ KeyboardScanListener::~KeyboardScanListener()
 
 bool KeyboardScanListener::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_replaying || event->type() != QEvent::KeyPress || !m_area || !m_area->isVisible())
+    const bool press = event->type() == QEvent::KeyPress;
+    if (m_replaying || (!press && event->type() != QEvent::KeyRelease) || !m_area
+        || !m_area->isVisible())
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || (widget != m_area && !m_area->isAncestorOf(widget)))
+    // A dialog over the page (a picker) has keys of its own.
+    if (!widget || (widget != m_area && !m_area->isAncestorOf(widget))
+        || widget->window() != m_area->window())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    if (!press) {
+        // While a burst is held its releases are too, so that they follow their presses.
+        if (m_held.empty())
+            return false;
+        m_held.push_back(
+            {widget,
+             std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text())});
+        return true;
+    }
     const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     const bool ends
         = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab;
@@ -55,6 +68,9 @@ bool KeyboardScanListener::eventFilter(QObject *watched, QEvent *event)
     }
     const QString text = key->text();
     if (mods != Qt::NoModifier || text.size() != 1 || !text.at(0).isPrint())
+        return false;
+    // A code does not start with a blank: Space presses buttons at once.
+    if (m_text.isEmpty() && text.at(0).isSpace())
         return false;
     m_text += text;
     m_held.push_back({widget,

@@ -31,7 +31,7 @@ namespace kv {
 namespace {
 QString plain(double v)
 {
-    return formatAmount(v, {.symbol = false, .allowCompact = false});
+    return deskAmountText(v);
 }
 } // namespace
 

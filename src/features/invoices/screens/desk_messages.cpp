@@ -1,5 +1,6 @@
 #include "features/invoices/screens/desk_messages.h"
 
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "widgets/icons.h"
@@ -19,18 +20,25 @@ void showMessageSnackBar(const QWidget *context, const QString &message)
                             Messenger::Placement::ReplaceCurrent);
 }
 
+QString deskAmountText(double value)
+{
+    return toLocalDigits(currentProfile(),
+                         formatAmount(value, {.symbol = false, .allowCompact = false}));
+}
+
 QString formatCompactAmount(double value)
 {
-    return formatAmount(value, {.symbol = false, .allowCompact = true, .forceCompact = true});
+    return toLocalDigits(
+        currentProfile(),
+        formatAmount(value, {.symbol = false, .allowCompact = true, .forceCompact = true}));
 }
 
 QString formatAccountBalance(const Account &account, bool compact)
 {
     if (account.remain == 0)
         return Tr {u"بێحیساب"_s, u"بیحساب"_s, u"Untold"_s};
-    const auto amount = [compact](double v) {
-        return compact ? formatCompactAmount(v) : formatAmount(v, {.symbol = false});
-    };
+    const auto amount
+        = [compact](double v) { return compact ? formatCompactAmount(v) : deskAmountText(v); };
     if (account.creditor > 0)
         return amount(account.creditor) + u' '
             + Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s}.str();

@@ -16,6 +16,8 @@ void showMessageSnackBar(const QWidget *context, const QString &message);
 
 // "Untold" when nothing remains, else the creditor or debtor amount with its word.
 QString formatAccountBalance(const Account &account, bool compact = true);
+// An amount as the desk shows it: grouped, without currency sign, in the profile's digits.
+QString deskAmountText(double value);
 // The amount in the compact number form, without currency sign.
 QString formatCompactAmount(double value);
 

@@ -264,9 +264,6 @@ bool DeskKeys::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != m_desk.page->window())
         return false;
-    // One event reaches the filter once per receiver on its way up: take the first.
-    if (!widget->isWindow() && widget != QApplication::focusWidget() && QApplication::focusWidget())
-        return false;
     return press(k);
 }
 

@@ -3,6 +3,7 @@
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/screens/desk_messages.h"
 #include "platform/state/provider_container.h"
 #include "widgets/amount_field.h"
 #include "widgets/label_value_text.h"
@@ -20,7 +21,7 @@ namespace kv {
 namespace {
 QString plain(double v)
 {
-    return formatAmount(v, {.symbol = false, .allowCompact = false});
+    return deskAmountText(v);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "features/invoices/screens/invoice_header.h"
 
+#include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/open_tabs.h"
@@ -74,7 +75,8 @@ void InvoiceHeader::show(const Order &order)
     m_customer->setText(order.customer.id != 0 ? order.customer.name
                                                : Tr {u"کڕیار"_s, u"مشتری"_s, u"Customer"_s}.str());
     m_type->setText(invoiceTypeTitle(order.type));
-    m_number->setText(order.id > 0 ? QString::number(order.id) : QString());
+    m_number->setText(order.id > 0 ? toLocalDigits(currentProfile(), QString::number(order.id))
+                                   : QString());
     showTabs();
 }
 

@@ -7,12 +7,14 @@
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/invoice_rights.h"
+#include "features/invoices/screens/desk_messages.h"
 #include "platform/state/provider_container.h"
 #include "widgets/error_message_dialog.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -23,7 +25,7 @@ namespace {
 
 QString plainAmount(const QVariant &v)
 {
-    return formatAmount(gridCellNumber(v), {.symbol = false, .allowCompact = false});
+    return deskAmountText(gridCellNumber(v));
 }
 
 GridColumn numberColumn(const QString &field, const Tr &title, bool hidden, bool editable,
@@ -264,8 +266,37 @@ void InvoiceItemGrid::reload()
         rows.append(
             invoiceGridRow(line, controller().lastCustomerPrices(), order, lastShown, m_priceTax));
     m_grid->model()->setRows(rows);
+    m_loading = true;
     if (window() && window()->width() < 700)
         m_grid->view()->resizeColumnsToContents();
+    else
+        fitColumns();
+    m_loading = false;
+}
+
+void InvoiceItemGrid::fitColumns()
+{
+    QHeaderView *header = m_grid->view()->horizontalHeader();
+    const int room = m_grid->view()->viewport()->width();
+    int taken = 0;
+    for (int i = 0; i < header->count(); ++i)
+        if (!header->isSectionHidden(i))
+            taken += header->sectionSize(i);
+    if (taken <= 0 || room <= 0 || taken >= room)
+        return;
+    const bool wasLoading = std::exchange(m_loading, true);
+    const double scale = double(room) / taken;
+    for (int i = 0; i < header->count(); ++i)
+        if (!header->isSectionHidden(i))
+            header->resizeSection(i, int(header->sectionSize(i) * scale));
+    m_loading = wasLoading;
+}
+
+void InvoiceItemGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!window() || window()->width() >= 700)
+        fitColumns();
 }
 
 int InvoiceItemGrid::rowOfLine(const OrderItem &line) const

@@ -48,8 +48,12 @@ public:
     // Enter twice on the last shown column: the keyboard goes back to the product search.
     std::function<void()> onProductSearch;
 
+    // The shown columns share the grid's width in proportion to their widths.
+    void fitColumns();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     InvoiceController &controller() const;

@@ -2,6 +2,7 @@
 
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "features/invoices/screens/desk_messages.h"
 #include "models/invoice_math.h"
 #include "widgets/amount_field.h"
 #include "widgets/quantity_stepper.h"
@@ -19,7 +20,7 @@ namespace kv {
 namespace {
 QString plain(double v)
 {
-    return formatAmount(v, {.symbol = false, .allowCompact = false});
+    return deskAmountText(v);
 }
 } // namespace
 
