@@ -407,6 +407,43 @@ private Q_SLOTS:
         QVERIFY(controller().order().change);
     }
 
+    void aCopyIsANewInvoiceOfItsOwn()
+    {
+        Order source = createOrder({.customer = customerOf(7), .type = TransType::Sell});
+        appendOrderLine(source, *newOrderLine(source, productOf(1, 10), 2), {});
+        source = recalcOrderTotals(source, {});
+        source.id = 31;
+        source.docRef = 9;
+        source.recAmount = 5;
+        source.syncFlag = SyncFlag::Updated;
+        source.change = false;
+        source.items[0].id = 77;
+        source.items[0].orderId = 31;
+        const Order before = source;
+        QVERIFY(mayCopyOrder(source));
+        Order copy = orderCopyForNew(source, {});
+        QCOMPARE(copy.id, qint64(0));
+        QCOMPARE(copy.customerRef, qint64(0));
+        QCOMPARE(copy.recAmount, 0.0);
+        QCOMPARE(copy.docRef, qint64(0));
+        QCOMPARE(copy.syncFlag, SyncFlag::NON);
+        QVERIFY(copy.change);
+        QVERIFY(copy.idempotencyKey != source.idempotencyKey);
+        QCOMPARE(copy.items.size(), qsizetype(1));
+        QCOMPARE(copy.items[0].id, qint64(0));
+        QCOMPARE(copy.items[0].orderId, qint64(0));
+        QCOMPARE(copy.remainAmount, 20.0);
+        // Editing the copy leaves the source as it was.
+        setLineQuantity(copy.items[0].productQuantity, 5);
+        QCOMPARE(source.items[0].productQuantity.quantity, 2.0);
+        QVERIFY(source == before);
+        // Offered on an unchanged stored invoice and an empty new one, not a new one with lines.
+        QVERIFY(!mayCopyOrder(copy));
+        QVERIFY(mayCopyOrder(createOrder()));
+        source.change = true;
+        QVERIFY(!mayCopyOrder(source));
+    }
+
     // ---- Rights over roles ----
 
     void rights_data()

@@ -113,6 +113,34 @@ void newDocumentOfType(ProviderContainer &scope, TransType type)
     openNewOrder(scope, createOrder({.type = type}));
 }
 
+Order orderCopyForNew(const Order &order, const InvoiceRules &rules)
+{
+    Order copy = orderCopyWith(order,
+                               {.id = 0,
+                                .customer = createCustomer({.id = 0}),
+                                .customerRef = 0,
+                                .recAmount = 0,
+                                .docRef = 0,
+                                .change = true});
+    copy.customerRef = 0;
+    const Order fresh = createOrder();
+    copy.tempID = fresh.tempID;
+    copy.idempotencyKey = fresh.idempotencyKey;
+    copy.syncFlag = SyncFlag::NON;
+    copy.transID.reset();
+    for (OrderItem &line : copy.items) {
+        line.id = 0;
+        line.orderId = 0;
+        line.key = UniqueKey2::create();
+    }
+    return recalcOrderTotals(copy, rules);
+}
+
+bool mayCopyOrder(const Order &order)
+{
+    return (!order.change || order.id < 1) && (order.id != 0 || order.items.isEmpty());
+}
+
 bool orderHasData(const Order &order)
 {
     return !order.items.isEmpty() || order.recAmount != 0 || order.discount != 0;

@@ -5,6 +5,7 @@
 // invoice becomes the open one with its tab; the outcome goes out on orderResultProvider.
 
 #include "models/api_result.h"
+#include "models/invoice_math.h"
 #include "models/order.h"
 
 #include <QCoroTask>
@@ -26,6 +27,13 @@ void openNewOrder(ProviderContainer &scope, const Order &order);
 // same customer.
 void startSameTypeInvoice(ProviderContainer &scope, const Order &left);
 void newDocumentOfType(ProviderContainer &scope, TransType type);
+
+// The invoice to start anew from the open one: no id, no customer, nothing received, a key of
+// its own (a new tempID and idempotency key), unsynchronised, its lines copied without their
+// ids and its totals recomputed; the source stays as it was.
+Order orderCopyForNew(const Order &order, const InvoiceRules &rules);
+// The copy is offered on an unchanged or never-stored invoice, and on a new one only empty.
+bool mayCopyOrder(const Order &order);
 
 // Whether the invoice holds anything worth storing: lines, a received amount or a discount.
 bool orderHasData(const Order &order);

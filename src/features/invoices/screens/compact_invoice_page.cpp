@@ -6,6 +6,7 @@
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/screens/barcode_entry.h"
 #include "features/invoices/screens/desk_messages.h"
+#include "features/invoices/screens/info_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/line_card.h"
 #include "features/navigation.h"
@@ -55,6 +56,10 @@ CompactInvoicePage::CompactInvoicePage(const PageContext &context, QWidget *pare
     m_type->setObjectName(u"invoiceType"_s);
     connect(m_type, &QPushButton::clicked, this, [this] { showDocumentTypeMenu(m_desk, false); });
     head->addWidget(m_type, 2);
+    auto *price = new QPushButton(Tr {u"نرخ"_s, u"قیمت"_s, u"Price"_s});
+    price->setObjectName(u"invoiceInfo"_s);
+    connect(price, &QPushButton::clicked, this, [this] { openOrderInfoDialog(&scope(), this); });
+    head->addWidget(price, 1);
     if (access.role == AppRoles::ADMIN || access.role == AppRoles::MANAGER) {
         m_trade = new QPushButton(Tr {u"قازانج"_s, u"سود"_s, u"Profit"_s});
         m_trade->setObjectName(u"tradeInfo"_s);

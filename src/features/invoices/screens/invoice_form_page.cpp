@@ -5,6 +5,7 @@
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/screens/barcode_entry.h"
+#include "features/invoices/screens/info_page.h"
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
@@ -124,6 +125,10 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     });
     outer->addWidget(m_split);
     setBody(body);
+    auto *info = new QPushButton(Tr {u"زانیاری"_s, u"اطلاعات"_s, u"Info"_s});
+    info->setObjectName(u"invoiceInfo"_s);
+    connect(info, &QPushButton::clicked, this, [this] { openOrderInfoDialog(&scope(), this); });
+    addTitleAction(info);
 
     m_grid->onProductSearch = [this] { focusProductSearch(); };
     m_desk.endEditing = [this] {
