@@ -18,6 +18,7 @@
 #include "features/shared_providers.h"
 #include "journey.h"
 #include "test_paths.h"
+#include "widgets/percent_field.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -183,6 +184,31 @@ private Q_SLOTS:
         QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates + 1);
         // Escape backs out of the desk's page to home.
         QVERIFY(shownDesk(j)->titleBar());
+    }
+
+    // A sample seller makes sales but changes no price: the grid's price, discount and the
+    // footer's discount and tax only show.
+    void aSellersDeskOffersNoPriceEditing()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"seller"_s, u"seller-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_home"_s));
+        QTRY_VERIFY(j.page()->findChild<HomeMenu *>());
+        QVERIFY(pressNewInvoiceTile(j, TransType::Sell)
+                || pressNewInvoiceTile(j, TransType::PreSell));
+        InvoiceFormPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = shownDesk(j)), 10000);
+        // What the seller may type, column by column and in the footer.
+        GridModel *model = page->itemGrid()->grid()->model();
+        for (const QString &field : {u"fee"_s, u"discount"_s, u"discountPercent"_s})
+            QVERIFY2(!model->isCellEditable(page->itemGrid()->grid()->columnOf(field)),
+                     qPrintable(field));
+        QVERIFY(model->isCellEditable(page->itemGrid()->grid()->columnOf(u"value"_s)));
+        QVERIFY(page->footer()->discount()->isReadOnly());
+        QVERIFY(page->footer()->tax()->isReadOnly());
+        // Escape backs out of the desk's title bar, as on every page.
+        QVERIFY(page->titleBar()->isVisible());
     }
 
     void theOutageOnTheDesk()
