@@ -21,6 +21,7 @@
 #include "features/finance/finance_routes.h"
 #include "features/history/history_routes.h"
 #include "features/home/home_routes.h"
+#include "features/invoices/invoice_desk.h"
 #include "features/invoices/invoices_routes.h"
 #include "features/invoices/print/grid_printout.h"
 #include "features/invoices/print/print_routes.h"
@@ -107,6 +108,9 @@ FeatureServices appFeatureServices(bool contactServer)
     services.printGrid = [](DataGrid *grid, PageContext context, QString title, bool portrait) {
         return printGridReportPdf(grid, std::move(context), std::move(title), portrait);
     };
+    services.startNewInvoice = &startNewInvoiceOnDesk;
+    services.addToInvoice = &addProductToInvoice;
+    services.invoiceProductsPane = &embeddedProductsPane;
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
     // The session's user with the rights table: the route check and the menus read it.
@@ -156,7 +160,7 @@ QList<RouteDef> appRouteTable()
 HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
-    return {homePanesOf({historyPanes(), productPanes(), customerPanes(),
+    return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
                          calendarPanes()}),
             &morePane};
 }

@@ -193,6 +193,16 @@ struct FeatureServices
     // Answers the empty text when done, else the failure. Unset: the menu backs up and resets
     // the cache marks itself, and the caches catch up at their next run.
     std::function<QCoro::Task<QString>()> backupAndClearLocalData;
+    // Starts a new invoice of the kind on the invoice desk (the home menu's invoice tiles, before
+    // they show "entry"); an invoice left with unsaved lines stays among the open ones. Unset:
+    // the desk shows the invoice open.
+    std::function<void(ProviderContainer &scope, TransType kind)> startNewInvoice;
+    // Puts the product onto the open invoice, one more of it when it is there (the products
+    // pane's Enter and "ADD TO CART"). Unset: nothing to add to.
+    std::function<void(ProviderContainer &scope, const Product &product)> addToInvoice;
+    // The products pane beside the wide invoice desk: the products table, embedded, whose Enter
+    // adds to the invoice. Unset: the desk has no products pane.
+    PageBuilder invoiceProductsPane;
 };
 
 extern const Provider<FeatureServices> featureServicesProvider;

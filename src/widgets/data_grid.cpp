@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -471,6 +472,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return displayedRow(index.row()).value(c.field);
     case CheckedRole:
         return isChecked(index.row());
+    case Qt::BackgroundRole:
+        if (c.background) {
+            const QColor colour = c.background(displayedRow(index.row()));
+            if (colour.isValid())
+                return colour;
+        }
+        return {};
     default:
         return {};
     }
@@ -534,6 +542,33 @@ void GridModel::removeDisplayedRow(int displayRow)
             checked.insert(i > source ? i - 1 : i);
     }
     rows.removeAt(source);
+    cancelSums();
+    m_rows = rows;
+    m_checked = checked;
+    refilter();
+    redisplay();
+}
+
+void GridModel::moveDisplayedRow(int from, int to)
+{
+    if (from < 0 || from >= m_shown || to < 0 || to >= m_shown || from == to)
+        return;
+    const int source = sourceRow(m_first + from);
+    const int target = sourceRow(m_first + to);
+    QList<GridRowData> rows = m_rows;
+    rows.move(source, target);
+    // The check marks follow their rows.
+    QSet<int> checked;
+    for (int i : std::as_const(m_checked)) {
+        int moved = i;
+        if (i == source)
+            moved = target;
+        else if (source < target && i > source && i <= target)
+            moved = i - 1;
+        else if (source > target && i >= target && i < source)
+            moved = i + 1;
+        checked.insert(moved);
+    }
     cancelSums();
     m_rows = rows;
     m_checked = checked;
@@ -657,6 +692,35 @@ protected:
         QTableView::keyPressEvent(event);
     }
 
+    // A press on a drag-handle cell takes the row; released over another row, the row moves
+    // there (a release on the same row is a plain click, for the cell's buttons).
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QModelIndex at = indexAt(event->position().toPoint());
+        m_dragFrom = event->button() == Qt::LeftButton && at.isValid()
+                && m_grid->column(at.column()).rowDragHandle
+            ? at.row()
+            : -1;
+        QTableView::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const int from = std::exchange(m_dragFrom, -1);
+        if (from >= 0 && event->button() == Qt::LeftButton) {
+            QModelIndex at = indexAt(event->position().toPoint());
+            int to = at.isValid() ? at.row() : -1;
+            if (to < 0 && model() && event->position().y() > 0)
+                to = model()->rowCount() - 1;
+            if (to >= 0 && to != from) {
+                event->accept();
+                m_grid->moveRow(from, to);
+                return;
+            }
+        }
+        QTableView::mouseReleaseEvent(event);
+    }
+
     void focusInEvent(QFocusEvent *event) override
     {
         QTableView::focusInEvent(event);
@@ -735,6 +799,7 @@ private:
     }
 
     DataGrid *m_grid;
+    int m_dragFrom = -1;
 };
 
 // The editor of an editable cell: a line edit that opens with the cell's whole text selected,
@@ -959,6 +1024,17 @@ QModelIndex DataGrid::nextEditableCell(const QModelIndex &from) const
         }
     }
     return {};
+}
+
+void DataGrid::moveRow(int from, int to)
+{
+    const int count = m_model->rowCount();
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    const int column = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : 0;
+    m_model->moveDisplayedRow(from, to);
+    m_view->setCurrentIndex(m_model->index(to, column));
+    Q_EMIT rowMoved(from, to);
 }
 
 void DataGrid::setOptions(const DataGridOptions &options)

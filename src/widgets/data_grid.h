@@ -79,6 +79,8 @@ struct GridColumn
     bool editable = true;
     // The row-action buttons shown in this column; a press is reported by the grid.
     GridRowActions rowActions;
+    // The background of a cell from its row; an invalid colour: the grid's own.
+    std::function<QColor(const GridRowData &row)> background;
 };
 
 // The rows on display: all rows that pass the filter, cut to the current page. Appending
@@ -106,6 +108,8 @@ public:
     void setCell(int displayRow, const QString &field, const QVariant &value, bool notify);
     // Takes one row off the display and out of the rows.
     void removeDisplayedRow(int displayRow);
+    // Moves a row on display to another place among the rows on display.
+    void moveDisplayedRow(int from, int to);
     // In-place editing of the editable columns; off unless a grid turns it on.
     void setEditingEnabled(bool on) { m_editing = on; }
     bool isEditingEnabled() const { return m_editing; }
@@ -235,11 +239,17 @@ public:
     // The next editable visible cell after the given one in reading order; invalid at the end.
     QModelIndex nextEditableCell(const QModelIndex &from) const;
 
+    // Moves a row as dragging it by a drag-handle column does (press on the handle, release
+    // over another row), and reports it.
+    void moveRow(int from, int to);
+
 Q_SIGNALS:
     void columnsChanged();
     void rowActionTriggered(kv::GridRowAction action, const kv::GridCellContext &context);
     void rowCheckedChanged(int displayRow, bool checked);
     void cellChanged(const kv::GridCellChange &change);
+    // A row on display was dragged from one place to another; the model holds the new order.
+    void rowMoved(int from, int to);
 
 private:
     int actionsColumn(GridRowAction action) const;

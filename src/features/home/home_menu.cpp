@@ -176,7 +176,10 @@ QCoro::Task<void> runMenuTarget(const MenuTarget &target, ProviderContainer &sco
         }
         break;
     case MenuTarget::Kind::NewInvoice:
-        // The invoice pane; the new invoice of the tile's kind comes with the invoice desk.
+        // A new invoice of the tile's kind on the invoice pane.
+        if (target.type)
+            if (const auto start = scope.read(featureServicesProvider).startNewInvoice)
+                start(scope, *target.type);
         setCurrentPage(scope, u"entry"_s);
         break;
     case MenuTarget::Kind::Instalments:

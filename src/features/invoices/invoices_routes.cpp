@@ -1,5 +1,6 @@
 #include "features/invoices/invoices_routes.h"
 
+#include "features/invoices/invoice_desk.h"
 #include "features/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,7 @@ RouteDeclarations invoiceRoutes()
                     return RouteAccess {{}, invoiceRights(false)};
                 },
             .screen = [](NoValue, bool) { return opens(u"InvoicePage"_s); },
+            .page = [](const PageContext &c, NoValue) { return buildInvoiceDesk(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::orders,

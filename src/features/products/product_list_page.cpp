@@ -401,6 +401,19 @@ QWidget *productsPane(const PageContext &context)
     return new ProductsTab(context);
 }
 
+QWidget *embeddedProductsPane(const PageContext &context)
+{
+    ProductTableOptions options;
+    options.embedded = true;
+    ProviderContainer *scope = context.scope;
+    if (scope->read(featureServicesProvider).addToInvoice)
+        options.addToInvoice = [scope](const Product &product) {
+            if (const auto add = scope->read(featureServicesProvider).addToInvoice)
+                add(*scope, product);
+        };
+    return new ProductTableView(context, options, context.parent);
+}
+
 HomePaneDeclarations productPanes()
 {
     return {{u"products"_s, &productsPane}};

@@ -125,4 +125,8 @@ private:
 // The products pane of the home page ("products").
 HomePaneDeclarations productPanes();
 
+// The products table beside the invoice desk, embedded: its Enter adds the product to the
+// open invoice through the services' addToInvoice.
+QWidget *embeddedProductsPane(const PageContext &context);
+
 } // namespace kv

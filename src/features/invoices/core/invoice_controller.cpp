@@ -1,0 +1,385 @@
+#include "features/invoices/core/invoice_controller.h"
+
+#include "api/order_lines.h"
+#include "api/server_settings.h"
+#include "core/app_settings.h"
+#include "core/app_settings_providers.h"
+#include "core/number_format.h"
+#include "features/session_data.h"
+#include "features/shared_providers.h"
+#include "platform/state/provider_container.h"
+
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+const NotifierProvider<OrderLineEventNotifier> orderLineEventProvider(u"orderLineEventProvider"_s);
+const NotifierProvider<OrderResultNotifier> orderResultProvider(u"orderResultProvider"_s);
+const NotifierProvider<InvoiceController>
+    invoiceControllerProvider(u"invoiceControllerProvider"_s, [](Ref ref) {
+        return std::make_unique<InvoiceController>(ref.container());
+    });
+
+InvoiceRules currentInvoiceRules()
+{
+    const ServerSettings &s = serverSettings();
+    return {s.visitorCommissionMode, multiCurrency(), s.factorVisitorByCustomerVisitor};
+}
+
+QString invoiceGridKey(TransType type)
+{
+    return type == TransType::Buy || type == TransType::RevertSell ? u"cartListinc"_s
+                                                                   : u"cartListdec"_s;
+}
+
+InvoiceController &invoiceController(ProviderContainer &scope)
+{
+    return *scope.notifier(invoiceControllerProvider);
+}
+
+namespace {
+
+// The invoice the preload prepared (with the default customer when asked for), else a new one.
+Order startingOrder()
+{
+    const Order &prepared = newOrderState().state();
+    return prepared.tempID != 0 ? prepared : createOrder();
+}
+
+// A trade line opened from the history: the stored invoice behind it.
+std::optional<qint64> invoiceOfLine(const ApiResult<Trans> &posted)
+{
+    if (posted.actionType != ActionType::GET || !apiResultHasNoError(posted) || !posted.data())
+        return std::nullopt;
+    const Trans &line = *posted.data();
+    if (!isTradeKind(line.type))
+        return std::nullopt;
+    const qint64 id = line.idRef != 0 ? line.idRef : line.docRef;
+    return id > 0 ? std::optional<qint64>(id) : std::nullopt;
+}
+
+} // namespace
+
+InvoiceController::InvoiceController(ProviderContainer *scope)
+    : Notifier<Order>(startingOrder())
+    , m_scope(scope)
+    , m_snapshot(state())
+{
+    if (!m_scope)
+        return;
+    // The history tab opens an invoice line by posting it and showing the desk; the desk may
+    // be made by that very showing, so a line posted just before counts too.
+    TransResultNotifier *posted = m_scope->notifier(transResultProvider);
+    const auto open = [this](const ApiResult<Trans> &result) {
+        if (const std::optional<qint64> id = invoiceOfLine(result))
+            loadOrderForEdit(*id);
+    };
+    open(posted->state());
+    connect(posted, &NotifierBase::changed, this, [this, posted, open] { open(posted->state()); });
+}
+
+OpenTabsNotifier *InvoiceController::tabs() const
+{
+    return m_scope ? m_scope->notifier(openTabsProvider) : nullptr;
+}
+
+void InvoiceController::publishLine(const std::optional<OrderItem> &line, ActionType action)
+{
+    if (m_scope)
+        m_scope->notifier(orderLineEventProvider)
+            ->publish(ApiResult<OrderItem>(line, std::nullopt, std::nullopt, action));
+}
+
+void InvoiceController::setLastCustomerPrices(QHash<QString, std::optional<double>> prices)
+{
+    m_lastPrices = std::move(prices);
+}
+
+void InvoiceController::setOrderAndRefresh(const Order &order, bool force)
+{
+    // Two never-stored invoices both have id 0: moving between them keeps the snapshot.
+    if (force || m_snapshot.id != order.id)
+        m_snapshot = order;
+    Order shown = order;
+    shown.sumPrice = sumOrderItems(order);
+    shown.realsum = orderRealSum(order);
+    shown.remainAmount = orderRemainAmount(order);
+    publish(shown);
+    publishLine(std::nullopt, ActionType::REFRESH);
+}
+
+QCoro::Task<ApiResult<Order>> InvoiceController::loadOrderForEdit(qint64 id, bool reload,
+                                                                  bool local)
+{
+    QPointer<InvoiceController> alive(this);
+    ApiResult<Order> result;
+    const Order current = state();
+    const qint64 key = invoiceKey(current);
+    if (id != key) {
+        if (!current.change) {
+            m_unsaved.remove(key);
+            if (OpenTabsNotifier *t = tabs())
+                t->updateOpenTab(key, std::nullopt, std::nullopt, false);
+        } else if (!current.items.isEmpty()) {
+            setOpenOrderAside();
+        }
+        if (m_unsaved.contains(id)) {
+            // Back with its unsaved state, and with the snapshot it was stored with.
+            const SetAside kept = m_unsaved.value(id);
+            m_snapshot = kept.snapshot;
+            setOrderAndRefresh(kept.order, false);
+            co_return result;
+        }
+        const OrderRepository repository;
+        if (local) {
+            result = repository.local().get(id);
+        } else {
+            ApiResult<Order> fetched = co_await repository.get(id);
+            result = fetched;
+        }
+        if (!alive)
+            co_return result;
+        if (apiResultHasNoError(result) && result.data()) {
+            Order loaded = *result.data();
+            if (local)
+                loaded.change = true;
+            setOrderAndRefresh(loaded, true);
+            if (OpenTabsNotifier *t = tabs())
+                t->upsertInvoiceTab(loaded);
+        }
+    } else if (reload) {
+        const OrderRepository repository;
+        ApiResult<Order> fetched = co_await repository.get(id);
+        result = fetched;
+        if (!alive)
+            co_return result;
+        if (apiResultHasNoError(result) && result.data()) {
+            Order loaded = *result.data();
+            loaded.change = false;
+            if (OpenTabsNotifier *t = tabs())
+                t->addInvoiceTab(loaded);
+            m_unsaved.remove(id);
+            setOrderAndRefresh(loaded, true);
+        }
+    }
+    co_return result;
+}
+
+void InvoiceController::setOpenOrderAside()
+{
+    const Order current = state();
+    m_unsaved.insert(invoiceKey(current), {current, m_snapshot});
+    if (OpenTabsNotifier *t = tabs())
+        t->upsertInvoiceTab(current);
+}
+
+void InvoiceController::updateOrder()
+{
+    publish(recalcOrderTotals(state(), rules()));
+}
+
+void InvoiceController::setOrderTax(double amount, double percent)
+{
+    publish(orderWithTax(state(), amount, percent, rules()));
+}
+
+void InvoiceController::setOrderDiscount(double amount, double percent)
+{
+    publish(orderWithDiscount(state(), amount, percent, rules()));
+}
+
+void InvoiceController::setOrderReceived(double amount)
+{
+    publish(orderWithReceived(state(), amount, rules()));
+}
+
+void InvoiceController::setOrderCustomer(const Customer &customer)
+{
+    publish(orderWithCustomer(state(), customer, rules()));
+    refreshOpenTab();
+}
+
+bool InvoiceController::changeOrderCurrency(qint64 currencyId, double m, double d, QString *error)
+{
+    const std::optional<Order> moved = orderInCurrency(state(), currencyId, m, d, rules(), error);
+    if (!moved)
+        return false;
+    publish(*moved);
+    publishLine(std::nullopt, ActionType::REFRESH);
+    return true;
+}
+
+void InvoiceController::setOrderDate(const DateTime &date)
+{
+    publish(orderCopyWith(state(), {.date = date, .change = true}));
+}
+
+void InvoiceController::setOrderDescription(const QString &text)
+{
+    publish(orderCopyWith(state(), {.description = text, .change = true}));
+}
+
+void InvoiceController::setOrderType(TransType type, std::optional<double> received)
+{
+    Order next = orderCopyWith(state(), {.type = type, .change = true});
+    if (received)
+        next.recAmount = *received;
+    // The cost of every line is its product's, whatever the type was: a sale keeps its cost.
+    QString reason;
+    if (!resetOrderLineCosts(next, rules(), &reason))
+        qWarning("invoice type change kept the line costs: %s", qPrintable(reason));
+    publish(recalcOrderTotals(next, rules()));
+    publishLine(std::nullopt, ActionType::REFRESH);
+    refreshOpenTab();
+}
+
+void InvoiceController::addOrderLine(OrderItem line)
+{
+    Order next = state();
+    if (!appendOrderLine(next, line, rules()))
+        return;
+    line = next.items.last();
+    publish(recalcOrderTotals(next, rules()));
+    publishLine(line, ActionType::ADD);
+}
+
+void InvoiceController::commitLineQuantityChange(OrderItem line)
+{
+    Order next = state();
+    if (!replaceOrderLine(next, line))
+        return;
+    for (const OrderItem &written : next.items)
+        if (written.key == line.key)
+            line = written;
+    // The lines at once (the grid shows the line), the totals after a turn.
+    Order lines = state();
+    lines.items = next.items;
+    lines.change = true;
+    publish(lines);
+    publishLine(line, ActionType::UPDATE);
+    QTimer::singleShot(0, this, [this] { updateOrder(); });
+}
+
+void InvoiceController::removeOrderLine(const OrderItem &line)
+{
+    Order next = state();
+    const qsizetype before = next.items.size();
+    next.items.removeIf([&line](const OrderItem &i) { return i.key == line.key; });
+    if (next.items.size() == before)
+        return;
+    for (qsizetype i = 0; i < next.items.size(); ++i)
+        next.items[i].row = i + 1;
+    publish(recalcOrderTotals(next, rules()));
+    publishLine(line, ActionType::DEL);
+}
+
+void InvoiceController::moveOrderLine(int from, int to)
+{
+    Order next = state();
+    const int count = int(next.items.size());
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    next.items.move(from, to);
+    for (qsizetype i = 0; i < next.items.size(); ++i)
+        next.items[i].row = i + 1;
+    next.change = true;
+    publish(next);
+    publishLine(std::nullopt, ActionType::REFRESH);
+}
+
+bool InvoiceController::setItemQuantity(OrderItem &line, double x, double r, bool checkOnly)
+{
+    Q_UNUSED(r)
+    if (!checkOnly)
+        setLineQuantity(line.productQuantity, x);
+    return true;
+}
+
+QCoro::Task<void> InvoiceController::addProduct(Product product, bool decrease, bool separate)
+{
+    QPointer<InvoiceController> alive(this);
+    const Order &open = state();
+    const auto same = std::find_if(open.items.begin(), open.items.end(),
+                                   [&](const OrderItem &i) { return i.product.id == product.id; });
+    if (same != open.items.end() && !separate) {
+        OrderItem first = *same;
+        setItemQuantity(first, first.productQuantity.quantity + (decrease ? -1 : 1),
+                        first.productQuantity.unitRatio);
+        commitLineQuantityChange(first);
+        co_return;
+    }
+    if (decrease)
+        co_return;
+    QString reason;
+    const std::optional<OrderItem> line
+        = newOrderLine(open, product, 1, std::nullopt, std::nullopt, rules(), &reason);
+    if (!line) {
+        qWarning("product %lld not added: %s", qlonglong(product.id), qPrintable(reason));
+        co_return;
+    }
+    addOrderLine(*line);
+
+    const Order &now = state();
+    if (now.customerRef == 0 || !isWithinOneDay(now.date) || !isLastPriceColumnShown())
+        co_return;
+    const qint64 customer = now.customerRef;
+    ++m_lookups;
+    const LinesLookup lookup = m_lookup ? m_lookup : LinesLookup(&repoGetOrderItem);
+    const ApiResult<QList<OrderItem>> lines
+        = co_await lookup(OrderItemsReportFilter(customer, product.id));
+    if (!alive)
+        co_return;
+    std::optional<double> price;
+    if (apiResultHasNoError(lines) && lines.data() && !lines.data()->isEmpty())
+        price = lines.data()->first().productQuantity.per;
+    QHash<QString, std::optional<double>> prices = m_lastPrices;
+    prices.insert(u"%1_%2"_s.arg(customer).arg(product.id), price);
+    setLastCustomerPrices(prices);
+    const QList<OrderItem> &items = state().items;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->product.id == product.id) {
+            publishLine(*it, ActionType::UPDATE);
+            break;
+        }
+}
+
+void InvoiceController::refreshOpenTab()
+{
+    if (OpenTabsNotifier *t = tabs())
+        t->addInvoiceTab(state());
+}
+
+void InvoiceController::closeInvoiceTab(qint64 key)
+{
+    if (OpenTabsNotifier *t = tabs())
+        t->removeOpenTab(key);
+    m_unsaved.remove(key);
+}
+
+bool InvoiceController::isLastPriceColumnShown() const
+{
+    if (!m_scope)
+        return true;
+    const std::shared_ptr<AppSettings> settings = m_scope->read(appSettingsProvider);
+    if (!settings)
+        return true;
+    const std::optional<QJsonObject> layout
+        = settings->readJsonSetting(u"state."_s + invoiceGridKey(state().type));
+    if (!layout || !layout->contains(u"lastCustomerPer"_s))
+        return true;
+    // The stored "show" is the column's hidden flag.
+    return !layout->value(u"lastCustomerPer"_s).toObject().value(u"show"_s).toBool(false);
+}
+
+QCoro::Task<void> addProductToOrder(ProviderContainer &scope, Product product, bool decrease)
+{
+    const bool shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    co_await invoiceController(scope).addProduct(std::move(product), decrease, shift);
+}
+
+} // namespace kv

@@ -1,0 +1,24 @@
+#pragma once
+
+// The small pieces the desk's screens share: the message snack bar, the balance text of an
+// account, and amounts in their compact form.
+
+#include "models/account_doc.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace kv {
+
+// Hides the bar shown over the window of the context and shows the message for 5 seconds.
+void showMessageSnackBar(const QWidget *context, const QString &message);
+
+// "Untold" when nothing remains, else the creditor or debtor amount with its word.
+QString formatAccountBalance(const Account &account, bool compact = true);
+// An amount as the desk shows it: grouped, without currency sign, in the profile's digits.
+QString deskAmountText(double value);
+// The amount in the compact number form, without currency sign.
+QString formatCompactAmount(double value);
+
+} // namespace kv

@@ -1,0 +1,270 @@
+#include "features/invoices/screens/invoice_commands.h"
+
+#include "core/texts.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/core/invoice_store.h"
+#include "features/navigation.h"
+#include "models/trans_type.h"
+#include "platform/state/provider_container.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/error_message_dialog.h"
+#include "widgets/messages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+Tr checkingTitle()
+{
+    return Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s};
+}
+
+QString typeLabel(TransType type)
+{
+    switch (type) {
+    case TransType::PreSell:
+        return Tr {u"داواکاری"_s, u"پیش فاکتور فروش"_s, u"Order"_s};
+    case TransType::Sell:
+        return Tr {u"فرۆش"_s, u"فروش"_s, u"Sell"_s};
+    case TransType::Buy:
+        return Tr {u"کڕین"_s, u"خرید"_s, u"Buy"_s};
+    case TransType::RevertSell:
+        return Tr {u"گەڕاوە له فرۆش"_s, u"برگشت از فروش"_s, u"Returned"_s};
+    case TransType::RevertBuy:
+        return Tr {u"گەڕاوە له \u200Fکڕین "_s, u"برگشت از خرید"_s, u"Back from shopping"_s};
+    default:
+        return transTypeName(type);
+    }
+}
+
+// The menu's dialog: one button per offered type; the chosen type, none when dismissed.
+QCoro::Task<std::optional<TransType>> chooseType(QWidget *page, const QList<TransType> &types)
+{
+    auto *dialog = new QDialog(page ? page->window() : nullptr);
+    dialog->setObjectName(u"documentTypeMenu"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setLayoutDirection(QApplication::layoutDirection());
+    dialog->setWindowTitle(Tr {u"جۆر وەسڵ"_s, u"نوع فاکتور"_s, u"Type Invoice"_s});
+    auto *grid = new QGridLayout(dialog);
+    auto chosen = std::make_shared<std::optional<TransType>>();
+    for (int i = 0; i < types.size(); ++i) {
+        auto *b = new QPushButton(typeLabel(types[i]));
+        b->setObjectName(u"type_"_s + transTypeName(types[i]));
+        b->setMinimumSize(120, 130);
+        b->setMaximumWidth(135);
+        QObject::connect(b, &QPushButton::clicked, dialog, [dialog, chosen, t = types[i]] {
+            *chosen = t;
+            dialog->accept();
+        });
+        grid->addWidget(b, i / 3, i % 3);
+    }
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    co_return *chosen;
+}
+
+void startOfferedSameType(const DeskContext &desk, const Order &left)
+{
+    startSameTypeInvoice(*desk.scope, left);
+}
+
+} // namespace
+
+QCoro::Task<bool> showDocumentTypeMenu(DeskContext desk, bool askNewOrEdit)
+{
+    const QList<TransType> types = offeredInvoiceTypes(currentUserAccess(*desk.scope));
+    const std::optional<TransType> type = co_await chooseType(desk.page, types);
+    if (!type || !desk.page)
+        co_return false;
+    InvoiceController &controller = invoiceController(*desk.scope);
+    if (askNewOrEdit && !controller.order().items.isEmpty()) {
+        const std::optional<int> answer = co_await showChoiceDialog(
+            desk.page, checkingTitle(), QString(),
+            {.yesNo = true,
+             .yesText = Tr {u"وەسڵ نوێ"_s, u"فاکتور جدید"_s, u"Invoice New"_s}.str(),
+             .noText = Tr {u"گۆڕین وەسڵ "_s, u"ویرایش فاکتور "_s, u"Edit Invoice "_s}.str(),
+             .yesIcon = {},
+             .noIcon = {}});
+        if (!answer)
+            co_return false;
+        if (*answer == ChoiceDialog::Yes) {
+            newDocumentOfType(*desk.scope, *type);
+            co_return true;
+        }
+    }
+    controller.setOrderType(*type);
+    co_return true;
+}
+
+QCoro::Task<void> newInvoiceCommand(DeskContext desk)
+{
+    const Order open = invoiceController(*desk.scope).order();
+    const bool holdsWork = (open.change && open.id > 0) || (open.id == 0 && !open.items.isEmpty());
+    if (holdsWork) {
+        const std::optional<int> answer = co_await showChoiceDialog(
+            desk.page, checkingTitle(), Tr {u"هەڵگرتن"_s, u"ذخیره"_s, u"Save"_s},
+            {.yesNo = true, .cancelButton = true, .tempButton = true});
+        if (!answer || *answer == ChoiceDialog::Cancel || !desk.page)
+            co_return;
+        if (*answer == ChoiceDialog::Yes) {
+            co_await saveOpenInvoice(desk);
+            co_return;
+        }
+        if (*answer == ChoiceDialog::Temp)
+            invoiceController(*desk.scope).setOpenOrderAside();
+    }
+    // Only a type the menu would offer starts without it.
+    if (isInvoiceTypeOffered(currentUserAccess(*desk.scope), open.type))
+        startOfferedSameType(desk, open);
+    else
+        co_await showDocumentTypeMenu(desk, false);
+}
+
+QCoro::Task<void> cancelInvoiceEdits(DeskContext desk)
+{
+    const std::optional<int> answer = co_await showChoiceDialog(
+        desk.page, checkingTitle(), Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, {.yesNo = true});
+    if (answer != ChoiceDialog::Yes || !desk.page)
+        co_return;
+    InvoiceController &controller = invoiceController(*desk.scope);
+    const Order open = controller.order();
+    if (open.id >= 1) {
+        co_await controller.loadOrderForEdit(open.id, true);
+    } else if (open.tempID > 0) {
+        controller.closeInvoiceTab(open.tempID);
+        startOfferedSameType(desk, open);
+    }
+}
+
+QCoro::Task<void> saveOpenInvoice(DeskContext desk)
+{
+    if (desk.endEditing)
+        desk.endEditing();
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    InvoiceController &controller = invoiceController(*desk.scope);
+    const Order order = controller.order();
+    if (order.customer.id == 0) {
+        const FeatureServices services = desk.scope->read(featureServicesProvider);
+        if (!services.pickCustomer)
+            co_return;
+        const std::optional<Customer> chosen = co_await services.pickCustomer(desk.page);
+        if (!chosen || !desk.page)
+            co_return;
+        invoiceController(*desk.scope).setOrderCustomer(*chosen);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (desk.page)
+            co_await saveOpenInvoice(desk);
+        co_return;
+    }
+    if (order.type == TransType::NON) {
+        const bool chosen = co_await showDocumentTypeMenu(desk, false);
+        if (chosen && desk.page)
+            co_await saveOpenInvoice(desk);
+        co_return;
+    }
+    if (!orderHasData(order) || (!desk.wide && order.realsum == 0)) {
+        co_await showChoiceDialog(desk.page, checkingTitle(),
+                                  Tr {u"تکایە هەندێک داتا دابنێ."_s, u"اطلاعاتی را تعیین کنید."_s,
+                                      u"Plase enter some data."_s});
+        co_return;
+    }
+    co_await storeOrder(*desk.scope, order);
+}
+
+void handleOrderResult(const DeskContext &desk, const ApiResult<Order> &result)
+{
+    if (result.actionType == ActionType::NEW || result.actionType == ActionType::DEL)
+        return;
+    if (!desk.page)
+        return;
+    if (!apiResultHasNoError(result)) {
+        showResultErrorDialog(desk.page, result);
+        return;
+    }
+    if (result.actionType == ActionType::GET && !desk.wide)
+        return;
+    const qint64 id = result.data() ? result.data()->id : 0;
+    showResultToast(desk.page,
+                    Tr {u"ژمارەی داواکاری:"_s, u"شماره سفارش:"_s, u"Order ID is:"_s}.str()
+                        + QString::number(id),
+                    desk.wide ? 1000 : 4000);
+}
+
+DeskKeys::DeskKeys(DeskContext desk)
+    : QObject(desk.page)
+    , m_desk(std::move(desk))
+{
+    qApp->installEventFilter(this);
+}
+
+DeskKeys::~DeskKeys()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool DeskKeys::press(int key)
+{
+    if (!m_desk.page || m_desk.scope->notifier(navigationStackProvider)->state() != u"entry"_s)
+        return false;
+    const InvoiceCommands shown = invoiceCommandsFor(invoiceController(*m_desk.scope).order(),
+                                                     currentUserAccess(*m_desk.scope));
+    switch (key) {
+    case Qt::Key_F2:
+        newInvoiceCommand(m_desk);
+        return true;
+    case Qt::Key_F3:
+        if (!shown.save)
+            return false;
+        saveOpenInvoice(m_desk);
+        return true;
+    case Qt::Key_F5:
+        if (openHistory)
+            openHistory();
+        return bool(openHistory);
+    case Qt::Key_F6:
+        if (!shown.cash || !takeCash)
+            return false;
+        takeCash();
+        return true;
+    case Qt::Key_F10:
+        if (!shown.cancel)
+            return false;
+        cancelInvoiceEdits(m_desk);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DeskKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !m_desk.page || !m_desk.page->isVisible())
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    const int k = key->key();
+    if (k != Qt::Key_F2 && k != Qt::Key_F3 && k != Qt::Key_F5 && k != Qt::Key_F6
+        && k != Qt::Key_F10)
+        return false;
+    // Bare keys only; Num Lock does not count.
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != m_desk.page->window())
+        return false;
+    return press(k);
+}
+
+} // namespace kv

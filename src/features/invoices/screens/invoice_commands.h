@@ -1,0 +1,67 @@
+#pragma once
+
+// The commands of the desk and their function keys: a new invoice, saving, cancelling the
+// edits, and the type menu. A key does what its button does, and nothing while its button is
+// not shown.
+
+#include "features/feature_pages.h"
+#include "features/invoices/core/invoice_rights.h"
+#include "models/order.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace kv {
+
+// Where a command runs: the scope, the page that asks, and the page's form.
+struct DeskContext
+{
+    ProviderContainer *scope = nullptr;
+    QPointer<QWidget> page;
+    bool wide = true;
+    // Ends a cell edit of the item grid, so that a save takes the typed value.
+    std::function<void()> endEditing;
+};
+
+// The types the menu offers as buttons, then the choice; with askNewOrEdit and lines on the
+// invoice, a new invoice of the type or the open one changed to it. False when dismissed.
+QCoro::Task<bool> showDocumentTypeMenu(DeskContext desk, bool askNewOrEdit);
+
+// A new invoice of the open one's type (asking first when the open one holds work); only a
+// type the menu offers starts at once, else the menu opens.
+QCoro::Task<void> newInvoiceCommand(DeskContext desk);
+// The stored invoice again in place of the edits, or a never-stored one closed.
+QCoro::Task<void> cancelInvoiceEdits(DeskContext desk);
+// Completes what the invoice lacks (a customer, a type), then stores it.
+QCoro::Task<void> saveOpenInvoice(DeskContext desk);
+// What a page shows of a result of the order notifier: "Order ID is:" and the id, or the error.
+void handleOrderResult(const DeskContext &desk, const ApiResult<Order> &result);
+
+// The keys of the wide page, over the window that holds it while the invoice pane is shown.
+class DeskKeys : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DeskKeys(DeskContext desk);
+    ~DeskKeys() override;
+
+    // Taking cash for the whole remainder, once there is a way to; empty: nothing.
+    std::function<void()> takeCash;
+    // F5: the history pane of the wide page.
+    std::function<void()> openHistory;
+
+    // The key's command when its button is shown; false when the key did nothing.
+    bool press(int key);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    DeskContext m_desk;
+};
+
+} // namespace kv

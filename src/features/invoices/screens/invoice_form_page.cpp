@@ -1,0 +1,217 @@
+#include "features/invoices/screens/invoice_form_page.h"
+
+#include "core/app_settings.h"
+#include "core/app_settings_providers.h"
+#include "core/texts.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/screens/barcode_entry.h"
+#include "features/invoices/screens/info_page.h"
+#include "features/invoices/screens/invoice_footer.h"
+#include "features/invoices/screens/invoice_header.h"
+#include "features/invoices/screens/item_grid.h"
+#include "features/page_state.h"
+#include "platform/state/provider_container.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+QList<int> firstDeskPaneSizes(int shorterSide, const std::optional<QJsonObject> &factorSplit)
+{
+    const QJsonObject split = factorSplit.value_or(QJsonObject());
+    const int invoice
+        = split.contains(u"key"_s) ? split.value(u"key"_s).toInt() : shorterSide * 3 / 4;
+    const int products
+        = split.contains(u"value"_s) ? split.value(u"value"_s).toInt() : shorterSide / 4;
+    return {0, invoice, products};
+}
+
+InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
+    : FeaturePage(context, u"invoiceFormPage"_s, Tr {u"وەسڵ"_s, u"فاکتور"_s, u"Invoice"_s}, parent)
+{
+    m_desk = {context.scope, this, true, {}};
+    m_state = &pageState<InvoiceFormPageState>(u"InvoiceFormPageState"_s, context, this, [] {
+        return std::make_unique<InvoiceFormPageState>();
+    });
+    const std::shared_ptr<AppSettings> settings = scope().read(appSettingsProvider);
+    const UserAccess access = currentUserAccess(scope());
+
+    auto *body = new QWidget;
+    auto *outer = new QVBoxLayout(body);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_split = new QSplitter(Qt::Horizontal);
+    m_split->setObjectName(u"deskPanes"_s);
+    m_split->setChildrenCollapsible(true);
+
+    auto *history = new QWidget;
+    history->setObjectName(u"deskHistoryPane"_s);
+
+    auto *invoice = new QWidget;
+    invoice->setObjectName(u"deskInvoicePane"_s);
+    auto *column = new QVBoxLayout(invoice);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_header = new InvoiceHeader(m_desk);
+    m_grid = new InvoiceItemGrid(context);
+    m_footer = new InvoiceFooter(context.scope, mayChangePrices(access));
+    column->addWidget(m_header);
+    column->addWidget(m_grid, 1);
+    column->addWidget(m_footer);
+
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(10);
+    bar->addStretch(1);
+    const auto addCommand = [&](const QString &english, const Tr &word, const QString &key,
+                                bool red, std::function<void()> run) {
+        auto *b = new QPushButton(word.str() + u' ' + key);
+        b->setObjectName(u"command_"_s + english);
+        if (red)
+            b->setStyleSheet(u"color: white; background: #D32F2F;"_s);
+        b->setFocusPolicy(Qt::TabFocus);
+        connect(b, &QPushButton::clicked, this, std::move(run));
+        bar->addWidget(b);
+        m_commands.append({english, b});
+    };
+    addCommand(u"New"_s, Tr {u"نوێ"_s, u"جدید"_s, u"New"_s}, u"F2"_s, false,
+               [this] { newInvoiceCommand(m_desk); });
+    addCommand(u"Save"_s, Tr {u"هەڵگرتن"_s, u"ذخیره"_s, u"Save"_s}, u"F3"_s, false,
+               [this] { saveOpenInvoice(m_desk); });
+    addCommand(u"Cancel"_s, Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, u"F10"_s, true,
+               [this] { cancelInvoiceEdits(m_desk); });
+    addCommand(u"ToSell"_s, Tr {u"گۆڕین بۆ فرۆش"_s, u"تبدیل به فروش"_s, u"To Sell"_s}, QString(),
+               false, [this] {
+                   invoiceController(scope()).setOrderType(TransType::Sell);
+                   saveOpenInvoice(m_desk);
+               });
+    bar->addSpacing(40);
+    column->addSpacing(10);
+    column->addLayout(bar);
+
+    m_split->addWidget(history);
+    m_split->addWidget(invoice);
+    const FeatureServices services = scope().read(featureServicesProvider);
+    if (services.invoiceProductsPane) {
+        PageContext pane = context;
+        pane.parent = m_split;
+        m_products = services.invoiceProductsPane(pane);
+        if (m_products)
+            m_split->addWidget(m_products);
+    }
+    m_split->setStretchFactor(1, 3);
+    m_split->setStretchFactor(2, 1);
+    if (m_state->sizes.isEmpty()) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QSize physical
+            = screen ? screen->size() * screen->devicePixelRatio() : QSize(1280, 800);
+        m_state->sizes = firstDeskPaneSizes(std::min(physical.width(), physical.height()),
+                                            settings ? settings->readJsonSetting(u"factorSplit"_s)
+                                                     : std::nullopt);
+    }
+    m_split->setSizes(m_state->sizes);
+    connect(m_split, &QSplitter::splitterMoved, this, [this, settings] {
+        m_state->sizes = m_split->sizes();
+        if (settings && m_state->sizes.size() >= 3)
+            settings->writeJsonSetting(
+                u"factorSplit"_s,
+                QJsonObject {{u"key"_s, m_state->sizes[1]}, {u"value"_s, m_state->sizes[2]}});
+    });
+    outer->addWidget(m_split);
+    setBody(body);
+    auto *info = new QPushButton(Tr {u"زانیاری"_s, u"اطلاعات"_s, u"Info"_s});
+    info->setObjectName(u"invoiceInfo"_s);
+    connect(info, &QPushButton::clicked, this, [this] { openOrderInfoDialog(&scope(), this); });
+    addTitleAction(info);
+
+    m_grid->onProductSearch = [this] { focusProductSearch(); };
+    m_desk.endEditing = [this] {
+        if (QWidget *editor = m_grid->grid()->cellEditor())
+            editor->clearFocus();
+    };
+    m_keys = new DeskKeys(m_desk);
+    m_keys->openHistory = [this] {
+        QList<int> sizes = m_split->sizes();
+        if (sizes.size() >= 2) {
+            sizes[1] = std::max(0, sizes[1] - (300 - sizes[0]));
+            sizes[0] = 300;
+            m_split->setSizes(sizes);
+        }
+    };
+    m_scanner = new KeyboardScanListener(
+        this, [this](const QString &code) { handleKeyboardScan(scope(), this, code); });
+    connect(scope().notifier(invoiceControllerProvider), &NotifierBase::changed, this,
+            &InvoiceFormPage::showOrder);
+    connect(scope().notifier(orderResultProvider), &NotifierBase::changed, this,
+            [this] { handleOrderResult(m_desk, scope().notifier(orderResultProvider)->state()); });
+    setFocusPolicy(Qt::StrongFocus);
+    showOrder();
+}
+
+void InvoiceFormPage::showOrder()
+{
+    const Order &order = invoiceController(scope()).order();
+    m_header->show(order);
+    m_footer->show(order);
+    const InvoiceCommands shown = invoiceCommandsFor(order, currentUserAccess(scope()));
+    for (const auto &[name, button] : m_commands) {
+        bool visible = true;
+        if (name == u"Save"_s)
+            visible = shown.save;
+        else if (name == u"Cancel"_s)
+            visible = shown.cancel;
+        else if (name == u"ToSell"_s)
+            visible = shown.toSell;
+        button->setVisible(visible);
+    }
+}
+
+QStringList InvoiceFormPage::shownCommands() const
+{
+    QStringList names;
+    for (const auto &[name, button] : m_commands)
+        if (!button->isHidden())
+            names.append(name);
+    return names;
+}
+
+QPushButton *InvoiceFormPage::command(const QString &englishName) const
+{
+    for (const auto &[name, button] : m_commands)
+        if (name == englishName)
+            return button;
+    return nullptr;
+}
+
+void InvoiceFormPage::openHistoryPane(int tab)
+{
+    m_state->historyTab = tab;
+    const int w = width();
+    const int products = m_split->sizes().value(2);
+    m_split->setSizes({w / 4, w - products - w / 4, products});
+}
+
+void InvoiceFormPage::closeHistoryPane()
+{
+    const int products = m_split->sizes().value(2);
+    m_split->setSizes({0, width() - products, products});
+}
+
+void InvoiceFormPage::focusProductSearch()
+{
+    if (!m_products)
+        return;
+    QWidget *bar = m_products->findChild<QWidget *>(u"searchAppBar"_s);
+    if (auto *field = bar ? bar->findChild<QLineEdit *>() : nullptr) {
+        field->setFocus();
+        field->selectAll();
+    }
+}
+
+} // namespace kv

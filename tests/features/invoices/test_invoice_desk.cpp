@@ -1,0 +1,614 @@
+// The invoice desk's screens under offscreen, driven by keys and clicks: the item grid (typed
+// and stepped quantities, refused prices, removing and dragging lines, Enter to the product
+// search, the stored layout, the profit column, the loss colour, one row rewritten), the
+// keyboard scanner, the function keys with their visibility rule, the narrow cart page, and
+// pictures of both pages under both profiles.
+
+#include "../../api/repository_fixture.h"
+#include "../../support/feature_fixture.h"
+#include "../../support/screen_look.h"
+#include "core/number_format.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/core/invoice_store.h"
+#include "features/invoices/screens/barcode_entry.h"
+#include "features/invoices/screens/compact_invoice_page.h"
+#include "features/invoices/screens/desk_messages.h"
+#include "features/invoices/screens/invoice_footer.h"
+#include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/item_grid.h"
+#include "features/invoices/screens/line_card.h"
+#include "features/navigation.h"
+#include "localdb/stores/product_catalog.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/messages.h"
+#include "widgets/quantity_stepper.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+Product productOf(qint64 id, double price, double cost, const QString &barcode = {})
+{
+    Product p;
+    p.id = id;
+    p.name = u"Product %1"_s.arg(id);
+    p.price = price;
+    p.lastPurchasePrice = cost;
+    p.value = 50;
+    p.barcode = barcode;
+    return p;
+}
+
+template<typename T> T waited(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+ChoiceDialog *openChoice()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<ChoiceDialog *>(top); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+QWidget *openDialogNamed(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == name && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+UserAccess admin()
+{
+    return test::accessOf(u"ku"_s, AppRoles::ADMIN);
+}
+
+UserAccess seller()
+{
+    return test::accessOf(u"ku"_s, AppRoles::SELLER,
+                          {{TransType::Sell, Act::Create}, {TransType::Sell, Act::Read}});
+}
+
+} // namespace
+
+class TestInvoiceDesk : public QObject
+{
+    Q_OBJECT
+
+    test::RepositoryFixture m_server;
+    std::unique_ptr<test::FeatureFixture> m_f;
+    int m_picks = 0;
+
+    void makeFixture(UserAccess access, int width = 1280)
+    {
+        m_f.reset();
+        FeatureServices services;
+        services.userAccess = [access] { return access; };
+        services.pickCustomer = [this](QWidget *) -> QCoro::Task<std::optional<Customer>> {
+            ++m_picks;
+            co_return std::nullopt;
+        };
+        m_f = std::make_unique<test::FeatureFixture>(services, width);
+        invoiceController(*m_f->scope).setRules({});
+        setCurrentPage(*m_f->scope, u"entry"_s);
+    }
+
+    InvoiceController &controller() { return invoiceController(*m_f->scope); }
+
+    InvoiceFormPage *widePage()
+    {
+        auto *page = m_f->show(new InvoiceFormPage(m_f->context()));
+        QTest::qWaitForWindowExposed(m_f->window.get());
+        return page;
+    }
+
+    // A Sell invoice with a customer and lines of the given products.
+    void openSale(QList<Product> products, TransType type = TransType::Sell)
+    {
+        Customer c;
+        c.id = 7;
+        c.name = u"Sara"_s;
+        controller().setOrderAndRefresh(createOrder({.customer = c, .type = type}), true);
+        for (const Product &p : products)
+            waited(controller().addProduct(p, false, true));
+    }
+
+    QList<double> quantities()
+    {
+        QList<double> out;
+        for (const OrderItem &i : controller().order().items)
+            out << i.productQuantity.quantity;
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText()));
+        test::applyApplicationLook();
+    }
+
+    void init()
+    {
+        m_server.freshDatabase();
+        m_picks = 0;
+        test::useProfile(u"ku"_s);
+        makeFixture(admin());
+    }
+
+    void cleanup() { m_f.reset(); }
+
+    // ---- The item grid ----
+
+    void typingZeroAsQuantityGivesOne()
+    {
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        QVERIFY(grid->editCell(0, u"value"_s));
+        QTRY_VERIFY(grid->cellEditor());
+        QTest::keyClicks(grid->cellEditor(), u"0"_s);
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+        QTRY_COMPARE(quantities(), QList<double> {1});
+        QTRY_COMPARE(gridCellNumber(grid->model()->displayedRow(0).value(u"value"_s)), 1.0);
+    }
+
+    void priceOfElevenDigitsIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("per");
+        QTest::newRow("ten digits taken") << u"1234567890"_s << 1234567890.0;
+        QTest::newRow("eleven refused") << u"12345678901"_s << 20.0;
+    }
+    void priceOfElevenDigitsIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, per);
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        QVERIFY(grid->editCell(0, u"fee"_s));
+        QTRY_VERIFY(grid->cellEditor());
+        // Typed by hand, slower than a scanner.
+        QTest::keyClicks(grid->cellEditor(), typed, Qt::NoModifier, 70);
+        QTest::qWait(80);
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+        QTRY_COMPARE(controller().order().items.first().productQuantity.per, per);
+        QTRY_COMPARE(gridCellNumber(grid->model()->displayedRow(0).value(u"fee"_s)), per);
+    }
+
+    void plusMinusAndRemove()
+    {
+        openSale({productOf(1, 20, 10), productOf(2, 30, 10), productOf(3, 40, 10)});
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        QTableView *view = grid->view();
+        const auto click = [&](int row, const QString &field) {
+            const QRect r = view->visualRect(grid->model()->index(row, grid->columnOf(field)));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        };
+        click(0, u"down"_s); // at quantity 1: nothing
+        QCOMPARE(quantities(), (QList<double> {1, 1, 1}));
+        click(0, u"up"_s);
+        QTRY_COMPARE(quantities(), (QList<double> {2, 1, 1}));
+        click(0, u"down"_s);
+        QTRY_COMPARE(quantities(), (QList<double> {1, 1, 1}));
+        // The second line goes: rows 1 and 2 remain, in the grid and on the invoice.
+        QVERIFY(grid->triggerRowAction(GridRowAction::Delete, 1));
+        QTRY_COMPARE(grid->model()->displayedCount(), 2);
+        QList<qint64> rows, gridRows;
+        for (const OrderItem &i : controller().order().items)
+            rows << i.row;
+        for (int r = 0; r < 2; ++r)
+            gridRows << qint64(gridCellNumber(grid->model()->displayedRow(r).value(u"row"_s)));
+        QCOMPARE(rows, (QList<qint64> {1, 2}));
+        QCOMPARE(gridRows, rows);
+        QCOMPARE(controller().order().items.last().product.id, qint64(3));
+    }
+
+    void draggingTheThirdRowToTheTop()
+    {
+        openSale({productOf(1, 20, 10), productOf(2, 30, 10), productOf(3, 40, 10)});
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        QTableView *view = grid->view();
+        const QRect from = view->visualRect(grid->model()->index(2, 0));
+        const QRect to = view->visualRect(grid->model()->index(0, 0));
+        // On the handle's edge, away from the remove button.
+        const QPoint start(from.left() + 3, from.center().y());
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(view->viewport(), QPoint(to.left() + 3, to.center().y()));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {},
+                            QPoint(to.left() + 3, to.center().y()));
+        QList<qint64> ids, rows;
+        for (const OrderItem &i : controller().order().items)
+            ids << i.product.id, rows << i.row;
+        QCOMPARE(ids, (QList<qint64> {3, 1, 2}));
+        QCOMPARE(rows, (QList<qint64> {1, 2, 3}));
+        QTRY_COMPARE(grid->model()->displayedRow(0).value(u"product"_s).toString(), u"Product 3"_s);
+        QCOMPARE(grid->model()->displayedCount(), 3);
+    }
+
+    void enterTwiceOnTheLastColumnGoesToTheSearch()
+    {
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        InvoiceItemGrid *items = page->itemGrid();
+        int searches = 0;
+        items->onProductSearch = [&] { ++searches; };
+        DataGrid *grid = items->grid();
+        const QHeaderView *header = grid->view()->horizontalHeader();
+        int last = -1;
+        for (int v = header->count() - 1; v >= 0 && last < 0; --v)
+            if (!header->isSectionHidden(header->logicalIndex(v)))
+                last = header->logicalIndex(v);
+        grid->view()->setFocus();
+        grid->view()->setCurrentIndex(grid->model()->index(0, last));
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        QTRY_COMPARE(searches, 1);
+        // After an Enter on another column, one Enter on the last is not enough.
+        grid->view()->setCurrentIndex(grid->model()->index(0, grid->columnOf(u"product"_s)));
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        grid->view()->setCurrentIndex(grid->model()->index(0, last));
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        QTest::qWait(20);
+        QCOMPARE(searches, 1);
+    }
+
+    void layoutIsStoredOnceThreeSecondsAfterAResize_data()
+    {
+        QTest::addColumn<TransType>("type");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("sale") << TransType::Sell << u"state.cartListdec"_s;
+        QTest::newRow("purchase") << TransType::Buy << u"state.cartListinc"_s;
+    }
+    void layoutIsStoredOnceThreeSecondsAfterAResize()
+    {
+        QFETCH(TransType, type);
+        QFETCH(QString, key);
+        openSale({productOf(1, 20, 10)}, type);
+        InvoiceFormPage *page = widePage();
+        InvoiceItemGrid *items = page->itemGrid();
+        const int product = items->grid()->columnOf(u"product"_s);
+        items->grid()->resizeColumn(product, 260);
+        items->grid()->resizeColumn(product, 270);
+        QVERIFY(items->layoutTimer().isActive());
+        QCOMPARE(items->layoutTimer().interval(), 3000);
+        const auto storedWidth = [&] {
+            const std::optional<QJsonObject> stored = m_f->settings.readJsonSetting(key);
+            return stored ? stored->value(u"product"_s).toObject().value(u"width"_s).toDouble() : 0;
+        };
+        QTest::qWait(2500);
+        QVERIFY(storedWidth() != items->grid()->columnWidth(product));
+        QCOMPARE(items->layoutSaves(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(items->layoutSaves(), 1, 2000);
+        QCOMPARE(storedWidth(), items->grid()->columnWidth(product));
+    }
+
+    void profitColumnByRight()
+    {
+        // The layout of a user who sees profit: 22 columns, "stock" hidden, "description" shown.
+        makeFixture(admin());
+        openSale({productOf(1, 20, 10)});
+        {
+            InvoiceFormPage *page = widePage();
+            QCOMPARE(page->itemGrid()->grid()->model()->columnCount(), 22);
+            DataGrid *shown = page->itemGrid()->grid();
+            shown->hideColumn(shown->columnOf(u"stock"_s), true);
+            shown->hideColumn(shown->columnOf(u"description"_s), false);
+            saveGridColumnState(
+                *page->itemGrid()->grid(),
+                {[this](const QString &k) { return m_f->settings.readJsonSetting(k); },
+                 [this](const QString &k, const QJsonObject &v) {
+                     m_f->settings.writeJsonSetting(k, v);
+                 }},
+                u"cartListdec"_s);
+        }
+        const std::optional<QJsonObject> layout
+            = m_f->settings.readJsonSetting(u"state.cartListdec"_s);
+        QVERIFY(layout && layout->contains(u"profit"_s));
+        makeFixture(seller());
+        m_f->settings.writeJsonSetting(u"state.cartListdec"_s, *layout);
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        QCOMPARE(grid->model()->columnCount(), 21);
+        QCOMPARE(grid->columnOf(u"profit"_s), -1);
+        // The 22-column layout applies: what it hides and shows, by field.
+        QVERIFY(grid->isHidden(grid->columnOf(u"stock"_s)));
+        QVERIFY(!grid->isHidden(grid->columnOf(u"description"_s)));
+        // Without the price right the seller types no price.
+        QVERIFY(!grid->model()->isCellEditable(grid->columnOf(u"fee"_s)));
+        QVERIFY(grid->model()->isCellEditable(grid->columnOf(u"value"_s)));
+    }
+
+    void aSaleBelowCostShowsRed_data()
+    {
+        QTest::addColumn<TransType>("type");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("goods out") << TransType::Sell << true;
+        QTest::newRow("purchase") << TransType::Buy << false;
+    }
+    void aSaleBelowCostShowsRed()
+    {
+        QFETCH(TransType, type);
+        QFETCH(bool, red);
+        openSale({productOf(1, 90, 100)}, type);
+        OrderItem line = controller().order().items.first();
+        line.productQuantity.per = 90;
+        line.productQuantity.buyPrice = 100;
+        controller().commitLineQuantityChange(line);
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        const QVariant background
+            = grid->model()->index(0, grid->columnOf(u"fee"_s)).data(Qt::BackgroundRole);
+        QCOMPARE(background.isValid() && background.value<QColor>() == QColor(Qt::red), red);
+    }
+
+    void aQuantityChangeRewritesItsRowOnly()
+    {
+        QList<Product> products;
+        for (int i = 1; i <= 500; ++i)
+            products << productOf(i, 10, 5);
+        openSale(products);
+        InvoiceFormPage *page = widePage();
+        GridModel *model = page->itemGrid()->grid()->model();
+        QCOMPARE(model->displayedCount(), 500);
+        QSet<int> rows;
+        int resets = 0;
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &a, const QModelIndex &b) {
+                    for (int r = a.row(); r <= b.row(); ++r)
+                        rows.insert(r);
+                });
+        connect(model, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        OrderItem line = controller().order().items.at(249);
+        controller().setItemQuantity(line, 4, 1);
+        controller().commitLineQuantityChange(line);
+        QTRY_COMPARE(controller().order().sumPrice, 500 * 10.0 + 30);
+        QCOMPARE(rows, QSet<int> {249});
+        QCOMPARE(resets, 0);
+        QCOMPARE(gridCellNumber(model->displayedRow(249).value(u"value"_s)), 4.0);
+        QCOMPARE(page->footer()->sumText(), deskAmountText(5030));
+    }
+
+    // ---- The keyboard scanner ----
+
+    void keyboardScans_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("8 characters: added") << u"62600400"_s << u"entry"_s << 2 << QString();
+        QTest::newRow("4 characters: ignored") << u"6260"_s << u"entry"_s << 1 << QString();
+        QTest::newRow("another pane shown") << u"62600400"_s << u"history"_s << 1 << QString();
+        QTest::newRow("part of a code")
+            << u"00123"_s << u"entry"_s << 1 << u"barcodeNotFound 00123"_s;
+        QTest::newRow("not found") << u"XYZ99"_s << u"entry"_s << 1 << u"barcodeNotFound XYZ99"_s;
+    }
+    void keyboardScans()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pane);
+        QFETCH(int, lines);
+        QFETCH(QString, message);
+        m_server.setRoad(WorkMode::Both, true);
+        ProductCatalog().save(
+            {productOf(40, 100, 60, u"62600400"_s), productOf(41, 50, 20, u"9900123"_s)});
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        // The quantity cell is open for typing when the scan arrives.
+        QVERIFY(grid->editCell(0, u"value"_s));
+        QTRY_VERIFY(grid->cellEditor());
+        QLineEdit *cell = qobject_cast<QLineEdit *>(grid->cellEditor());
+        setCurrentPage(*m_f->scope, pane);
+        QTest::keyClicks(cell, typed, Qt::NoModifier, 10);
+        QTest::qWait(150);
+        QTRY_COMPARE(controller().order().items.size(), qsizetype(lines));
+        QCOMPARE(controller().order().items.first().productQuantity.quantity, 1.0);
+        if (lines == 2)
+            QCOMPARE(controller().order().items.last().product.id, qint64(40));
+        if (typed.size() >= 5 && pane == u"entry"_s)
+            QCOMPARE(page->scanner()->scans(), 1);
+        if (!message.isEmpty()) {
+            Messenger *messenger = Messenger::of(page);
+            QTRY_VERIFY(messenger->currentSnackBar());
+            QCOMPARE(messenger->currentSnackBar()->text(), barcodeNotFoundText(typed));
+            setCurrentTexts(AppLocalizations(AppLocalizations::Kind::En));
+            QCOMPARE(barcodeNotFoundText(typed), message);
+            setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
+            QCOMPARE(barcodeNotFoundText(typed), u"بارکد یافت نشد: "_s + typed);
+        }
+        if (typed.size() < 5) {
+            // Typed by hand: the cell got the characters.
+            QTRY_COMPARE(cell->text(), typed);
+        }
+    }
+
+    // ---- Keys and commands ----
+
+    void f2StartsANewInvoiceOrAsks()
+    {
+        openSale({});
+        InvoiceFormPage *page = widePage();
+        const qint64 before = controller().order().tempID;
+        QTest::qWait(2); // a new tempID comes from the clock
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F2);
+        QTRY_VERIFY(controller().order().tempID != before);
+        QCOMPARE(controller().order().type, TransType::Sell);
+        QVERIFY(!openChoice());
+        // With lines it asks: Temp keeps the invoice among the open ones.
+        waited(controller().addProduct(productOf(1, 20, 10)));
+        const qint64 withLines = invoiceKey(controller().order());
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F2);
+        QTRY_VERIFY(openChoice());
+        ChoiceDialog *ask = openChoice();
+        QStringList labels;
+        for (QAbstractButton *b : ask->buttons())
+            labels << b->text();
+        test::useProfile(u"en"_s);
+        QCOMPARE(ask->buttons().size(), 4);
+        QVERIFY(ask->button(ChoiceDialog::Temp) && ask->button(ChoiceDialog::Cancel)
+                && ask->button(ChoiceDialog::Yes) && ask->button(ChoiceDialog::No));
+        ask->button(ChoiceDialog::Temp)->click();
+        QTRY_VERIFY(invoiceKey(controller().order()) != withLines);
+        QVERIFY(controller().holdsUnsaved(withLines));
+        test::useProfile(u"ku"_s);
+    }
+
+    void f10ReloadsAStoredInvoiceAndHidesOnANewOne()
+    {
+        m_server.setRoad(WorkMode::Offline, false);
+        openSale({productOf(1, 20, 10)});
+        waited(storeOrder(*m_f->scope, controller().order()));
+        const qint64 id = controller().order().id;
+        QVERIFY(id != 0);
+        InvoiceFormPage *page = widePage();
+        QVERIFY(!page->shownCommands().contains(u"Cancel"_s));
+        waited(controller().addProduct(productOf(2, 30, 10)));
+        QTRY_VERIFY(page->shownCommands().contains(u"Cancel"_s));
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F10);
+        QTRY_VERIFY(openChoice());
+        openChoice()->button(ChoiceDialog::Yes)->click();
+        QTRY_COMPARE(controller().order().items.size(), qsizetype(1));
+        QVERIFY(!controller().order().change);
+        // A new invoice without a tempID: hidden, and the key does nothing.
+        Order fresh = createOrder({.type = TransType::Sell});
+        fresh.tempID = 0;
+        controller().setOrderAndRefresh(fresh, true);
+        QTRY_VERIFY(!page->shownCommands().contains(u"Cancel"_s));
+        QVERIFY(!page->keys()->press(Qt::Key_F10));
+    }
+
+    void f3CompletesTheInvoiceFirst()
+    {
+        // No customer: the picker, and closed, nothing stored.
+        controller().setOrderAndRefresh(createOrder({.type = TransType::Sell}), true);
+        waited(controller().addProduct(productOf(1, 20, 10)));
+        InvoiceFormPage *page = widePage();
+        QSignalSpy results(m_f->scope->notifier(orderResultProvider), &NotifierBase::changed);
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
+        QTRY_COMPARE(m_picks, 1);
+        QTest::qWait(20);
+        QCOMPARE(results.size(), 0);
+        QCOMPARE(controller().order().id, qint64(0));
+        // A NON invoice: the type menu first.
+        Customer c;
+        c.id = 7;
+        c.name = u"Sara"_s;
+        controller().setOrderAndRefresh(createOrder({.customer = c}), true);
+        waited(controller().addProduct(productOf(1, 20, 10)));
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
+        QTRY_VERIFY(openDialogNamed(u"documentTypeMenu"_s));
+        openDialogNamed(u"documentTypeMenu"_s)->close();
+        QTest::qWait(20);
+        QCOMPARE(results.size(), 0);
+    }
+
+    void f6ActsOnlyWhileItsButtonWouldShow()
+    {
+        int taken = 0;
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        page->keys()->takeCash = [&] { ++taken; };
+        // Never stored: no cash.
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F6);
+        QCOMPARE(taken, 0);
+        // Stored, unchanged, something to receive.
+        Order stored = controller().order();
+        stored.id = 5;
+        stored.change = false;
+        controller().setOrderAndRefresh(stored, true);
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F6);
+        QCOMPARE(taken, 1);
+        // While another pane shows, no key acts.
+        setCurrentPage(*m_f->scope, u"history"_s);
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F6);
+        QCOMPARE(taken, 1);
+    }
+
+    // ---- The narrow page ----
+
+    void cartPageCardsAndNumber()
+    {
+        makeFixture(admin(), 900);
+        openSale({productOf(1, 20, 10), productOf(2, 30, 10)});
+        auto *page = m_f->show(new CompactInvoicePage(m_f->context()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
+        QCOMPARE(page->cards().size(), 2);
+        // A card reporting 0 removes its line; one reporting 3 commits it.
+        page->cards().at(0)->quantity()->setValue(3);
+        Q_EMIT page->cards().at(0)->quantity()->valueCommitted(3);
+        QTRY_COMPARE(quantities(), (QList<double> {3, 1}));
+        QTRY_COMPARE(page->cards().size(), 2);
+        Q_EMIT page->cards().at(1)->quantity()->valueCommitted(0);
+        QTRY_COMPARE(controller().order().items.size(), qsizetype(1));
+        QTRY_COMPARE(page->sumText(), deskAmountText(60));
+        // A number that is not stored: "No items Found!".
+        m_server.setRoad(WorkMode::Offline, false);
+        waited(page->openInvoiceByNumber(u"987"_s));
+        QTRY_VERIFY(Messenger::of(page)->currentSnackBar());
+        QCOMPARE(Messenger::of(page)->currentSnackBar()->text(), u"هیچ شتێک نەدۆزرایەوە!"_s);
+    }
+
+    void openingByNumberNeedsTheReadRight()
+    {
+        m_server.setRoad(WorkMode::Offline, false);
+        openSale({productOf(1, 20, 10)}, TransType::Buy);
+        waited(storeOrder(*m_f->scope, controller().order()));
+        const qint64 id = controller().order().id;
+        makeFixture(seller(), 900);
+        auto *page = m_f->show(new CompactInvoicePage(m_f->context()));
+        waited(page->openInvoiceByNumber(QString::number(id)));
+        QVERIFY(controller().order().id != id);
+        QTRY_VERIFY(Messenger::of(page)->currentSnackBar());
+    }
+
+    // ---- Pictures ----
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide ku") << u"ku"_s << 1280;
+        QTest::newRow("wide fa") << u"fa"_s << 1280;
+        QTest::newRow("narrow ku") << u"ku"_s << 900;
+        QTest::newRow("narrow fa") << u"fa"_s << 900;
+    }
+    void pictures()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, width);
+        test::useProfile(profile);
+        makeFixture(admin(), width);
+        openSale({productOf(1, 1250, 900), productOf(2, 300, 200)});
+        controller().setOrderDiscount(0, 10);
+        QWidget *page = width >= 1100 ? static_cast<QWidget *>(new InvoiceFormPage(m_f->context()))
+                                      : new CompactInvoicePage(m_f->context());
+        m_f->show(page);
+        QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
+        QApplication::processEvents();
+        const QString name
+            = u"invoice_desk_%1_%2"_s.arg(width >= 1100 ? u"wide"_s : u"narrow"_s, profile);
+        m_f->window->grab().save(test::screenshotPath(name));
+        QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
+        test::useProfile(u"ku"_s);
+    }
+};
+
+QTEST_MAIN(TestInvoiceDesk)
+#include "test_invoice_desk.moc"

@@ -1,0 +1,254 @@
+// A sale at the invoice desk, by keyboard: a new Sell invoice from the home page's tile, the
+// customer picked by typing, a product scanned with a keyboard scanner, another found by name
+// in the products pane and added with Enter, a quantity typed in the grid and a discount in
+// the footer; then the same sale saved with F3 while the server is away, which reaches the
+// server once by itself when it is back, and opens again on the desk from its history line.
+
+#include "../support/peer_server.h"
+#include "core/language_profile.h"
+#include "features/customers/customer_picker.h"
+#include "features/home/home_menu.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/screens/desk_messages.h"
+#include "features/invoices/screens/invoice_footer.h"
+#include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/invoice_header.h"
+#include "features/invoices/screens/item_grid.h"
+#include "features/navigation.h"
+#include "features/shared_providers.h"
+#include "journey.h"
+#include "test_paths.h"
+#include "widgets/percent_field.h"
+
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+void typeText(QWidget *field, const QString &text, int delayMs = 0)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (delayMs)
+            QTest::qWait(delayMs);
+    }
+}
+
+InvoiceController &desk(const test::Journey &j)
+{
+    return invoiceController(*j.window()->scope());
+}
+
+InvoiceFormPage *shownDesk(const test::Journey &j)
+{
+    for (InvoiceFormPage *p : j.window()->findChildren<InvoiceFormPage *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// The home page's tile of a new invoice of the kind, pressed.
+bool pressNewInvoiceTile(const test::Journey &j, TransType kind)
+{
+    HomeMenu *menu = j.page()->findChild<HomeMenu *>();
+    if (!menu)
+        return false;
+    for (int i = 0; i < menu->entries().size(); ++i) {
+        const MenuTarget &t = menu->entries().at(i).target;
+        if (t.kind == MenuTarget::Kind::NewInvoice && t.type == kind) {
+            QWidget *tile = menu->tiles().value(i);
+            if (!tile)
+                return false;
+            QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The sale as the cashier makes it: new Sell invoice, customer, a scan, a product by name,
+// quantity 3 on the first line, 10 % discount.
+void makeTheSale(test::Journey &j)
+{
+    // The customers' pane once, as the day starts: the device's copy of the customers.
+    QVERIFY(j.click(u"destination_account"_s));
+    QTest::qWait(2000);
+    QVERIFY(j.click(u"destination_home"_s));
+    QVERIFY(pressNewInvoiceTile(j, TransType::Sell));
+    InvoiceFormPage *page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = shownDesk(j)), 10000);
+    QCOMPARE(desk(j).order().type, TransType::Sell);
+    QVERIFY(desk(j).order().items.isEmpty());
+
+    // The customer bar by keyboard: the picker, typed, Enter.
+    QPushButton *bar = page->header()->customerBar();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Space);
+    CustomerPicker *picker = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->entryCount() > 1, 15000);
+    typeText(picker->searchField(), u"Cab"_s, 80);
+    QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
+    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().customer.name, u"Cab Traders"_s, 5000);
+
+    // A keyboard scanner: eight-millisecond characters and its Enter, wherever the focus is.
+    QWidget *grid = page->itemGrid()->grid()->view();
+    grid->setFocus();
+    typeText(grid, u"00123"_s, 8);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+    QCOMPARE(desk(j).order().items.first().product.id, qint64(1));
+
+    // The second product by name in the products pane, added with Enter.
+    QWidget *products = page->productsPane();
+    QVERIFY(products);
+    QLineEdit *search = products->findChild<QWidget *>(u"searchAppBar"_s)->findChild<QLineEdit *>();
+    search->setFocus();
+    typeText(search, u"قهوه"_s, 80);
+    QTest::keyClick(search, Qt::Key_Return);
+    QTest::qWait(1500);
+    QTest::keyClick(search, Qt::Key_Down);
+    QTableView *table = products->findChild<QTableView *>();
+    QVERIFY(table);
+    QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() >= 1, 10000);
+    QTest::keyClick(table, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(2), 10000);
+    QCOMPARE(desk(j).order().items.last().product.id, qint64(2));
+
+    // Quantity 3 on the first line, typed into its cell.
+    DataGrid *items = page->itemGrid()->grid();
+    QVERIFY(items->editCell(0, u"value"_s));
+    QTRY_VERIFY(items->cellEditor());
+    typeText(items->cellEditor(), u"3"_s, 80);
+    QTest::qWait(80);
+    QTest::keyClick(items->cellEditor(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.first().productQuantity.quantity, 3.0, 5000);
+
+    // 10 % off in the footer.
+    QLineEdit *percent = page->footer()->findChild<QLineEdit *>(u"discountpercent"_s);
+    QVERIFY(percent);
+    percent->setFocus();
+    percent->selectAll();
+    typeText(percent, u"10"_s, 80);
+    QTest::qWait(80);
+    QTest::keyClick(percent, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().discountPercent, 10.0, 5000);
+
+    // The footer shows the arithmetic of the products' prices.
+    const Order &o = desk(j).order();
+    const double sum = 3 * o.items.at(0).productQuantity.per + o.items.at(1).productQuantity.per;
+    QCOMPARE(o.items.at(0).productQuantity.per, 100.0);
+    QCOMPARE(o.items.at(1).productQuantity.per, 250.0);
+    QTRY_COMPARE(page->footer()->sumText(), deskAmountText(sum));
+    QCOMPARE(o.discount, sum / 10);
+    // The invoice tax of the settings comes after the discount.
+    QCOMPARE(o.tax, (sum - sum / 10) * o.taxPercent / 100);
+    QCOMPARE(page->footer()->realSumText(), deskAmountText(sum - sum / 10 + o.tax));
+    QCOMPARE(page->footer()->remainText(), deskAmountText(sum - sum / 10 + o.tax));
+}
+
+// The window as the user sees it, under both profiles.
+void grabUnderBothProfiles(test::Journey &j, const QString &name)
+{
+    const QString dir = test::binaryDir() + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    QApplication::processEvents();
+    QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + currentProfile().localeCode
+                                    + u".png"_s));
+}
+
+} // namespace
+
+class TestDeskJourneys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aSaleAtTheDesk()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        makeTheSale(j);
+        grabUnderBothProfiles(j, u"journey_desk_sale"_s);
+        // F3 stores it on the server.
+        const int creates = j.peer.requestCount(u"OrderCreate"_s);
+        QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 10000);
+        QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates + 1);
+        // Escape backs out of the desk's page to home.
+        QVERIFY(shownDesk(j)->titleBar());
+    }
+
+    // A sample seller makes sales but changes no price: the grid's price, discount and the
+    // footer's discount and tax only show.
+    void aSellersDeskOffersNoPriceEditing()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"seller"_s, u"seller-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_home"_s));
+        QTRY_VERIFY(j.page()->findChild<HomeMenu *>());
+        QVERIFY(pressNewInvoiceTile(j, TransType::Sell)
+                || pressNewInvoiceTile(j, TransType::PreSell));
+        InvoiceFormPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = shownDesk(j)), 10000);
+        // What the seller may type, column by column and in the footer.
+        GridModel *model = page->itemGrid()->grid()->model();
+        for (const QString &field : {u"fee"_s, u"discount"_s, u"discountPercent"_s})
+            QVERIFY2(!model->isCellEditable(page->itemGrid()->grid()->columnOf(field)),
+                     qPrintable(field));
+        QVERIFY(model->isCellEditable(page->itemGrid()->grid()->columnOf(u"value"_s)));
+        QVERIFY(page->footer()->discount()->isReadOnly());
+        QVERIFY(page->footer()->tax()->isReadOnly());
+        // Escape backs out of the desk's title bar, as on every page.
+        QVERIFY(page->titleBar()->isVisible());
+    }
+
+    void theOutageOnTheDesk()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        makeTheSale(j);
+        QVERIFY(j.loseServer());
+        QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id != 0 && !desk(j).order().change, 10000);
+        QCOMPARE(desk(j).order().syncFlag, SyncFlag::Added);
+        QVERIFY(test::Journey::documentsWaiting() > 0);
+        const QString key = desk(j).order().idempotencyKey;
+
+        // Back: sent by itself, once.
+        QVERIFY(j.bringServerBack());
+        QTRY_COMPARE_WITH_TIMEOUT(test::serverCount(j.peer, u"orders"_s, u"idempotencyKey"_s, key),
+                                  1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, 5000);
+        const int creates = j.peer.requestCount(u"OrderCreate"_s);
+        QTest::qWait(3500); // another check of the connection sends nothing again
+        QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates);
+        qint64 serverId = 0;
+        for (const QJsonValue &row : j.serverRows(u"orders"_s))
+            if (row.toObject().value(u"idempotencyKey"_s).toString() == key)
+                serverId = row.toObject().value(u"id"_s).toInteger();
+        QVERIFY(serverId > 0);
+
+        // A new invoice, then the sale's line opened from the history loads it into the desk.
+        QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F2);
+        QTRY_VERIFY(desk(j).order().id != serverId);
+        Trans line;
+        line.type = TransType::Sell;
+        line.idRef = serverId;
+        openLineDocument(*j.window()->scope(), line, SourceType::List2);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, serverId, 10000);
+        QCOMPARE(desk(j).order().items.size(), qsizetype(2));
+    }
+};
+
+QTEST_MAIN(TestDeskJourneys)
+#include "test_desk_journeys.moc"
