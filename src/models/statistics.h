@@ -21,6 +21,10 @@ struct StatisticsFilter
     std::optional<int> type = 0;
     QList<InfoType> types;
     int page = 1;
+    // What the chips show of the choices; never sent.
+    std::optional<QString> customerName;
+    std::optional<QString> visitorName;
+    std::optional<QString> productName;
 
     bool operator==(const StatisticsFilter &) const = default;
 };

@@ -3,6 +3,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/history/history_state.h"
+#include "models/log_action.h"
 #include "widgets/profile_list.h"
 #include "widgets/date_range_filter.h"
 #include "widgets/filter_dialog.h"
@@ -543,16 +544,6 @@ void HistoryTypeFilterBar::rebuild()
 
 // ---- The database log's action chips ----
 
-namespace {
-QString actionCodeText(QChar letter)
-{
-    if (letter == u'I')
-        return Tr {u"زیادکردن"_s, u"افزودن"_s, u"Add"_s};
-    if (letter == u'U')
-        return Tr {u"نوێکردنەوە"_s, u"ویرایش"_s, u"Update"_s};
-    return Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s};
-}
-} // namespace
 
 ActionTypeFilter::ActionTypeFilter(TransListFilter *filter, QWidget *parent)
     : QFrame(parent)
@@ -568,7 +559,7 @@ ActionTypeFilter::ActionTypeFilter(TransListFilter *filter, QWidget *parent)
     for (QChar letter : {u'I', u'U', u'D'}) {
         auto *chip = new QToolButton;
         chip->setObjectName(u"action_"_s + letter);
-        chip->setText(actionCodeText(letter));
+        chip->setText(actionCodeText(QString(letter)));
         chip->setCheckable(true);
         connect(chip, &QToolButton::clicked, this, [this, letter] {
             toggleActionLetter(m_filter->action, letter);
