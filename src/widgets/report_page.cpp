@@ -193,6 +193,11 @@ PagedGridView::PagedGridView(ReportPageOptions options, QWidget *parent)
 PagedGridView::~PagedGridView()
 {
     ++m_generation;
+    // The grid goes with its children after this object: nothing of it may call back here.
+    m_grid->view()->removeEventFilter(this);
+    m_grid->view()->verticalScrollBar()->disconnect(this);
+    m_grid->view()->horizontalHeader()->disconnect(this);
+    m_grid->disconnect(this);
 }
 
 bool PagedGridView::isHeaderShown() const
@@ -327,7 +332,10 @@ void PagedGridView::fetchNextPage()
 QCoro::Task<void> PagedGridView::fetch(ReportPageRequest request, int generation)
 {
     QPointer<PagedGridView> self(this);
-    ReportPageResult result = co_await m_options.fetch(request);
+    // The fetcher is kept here while its page comes: a page closed meanwhile takes its own
+    // copy away, and a lambda's captures must outlive the coroutine it started.
+    const ReportPageFetcher fetcher = m_options.fetch;
+    ReportPageResult result = co_await fetcher(request);
     if (!self || generation != self->m_generation)
         co_return;
     self->m_fetching = false;
@@ -342,10 +350,21 @@ QCoro::Task<void> PagedGridView::fetch(ReportPageRequest request, int generation
     self->m_rows.append(result.rows);
     self->showRows();
     self->m_status->setText(self->m_lastPage ? noMoreItemsText() : QString());
+    if (!self->m_layoutTracked) {
+        QTimer::singleShot(0, self, [self] {
+            if (self) {
+                self->m_layoutTracked = true;
+                self->m_columnCount = self->visibleColumns();
+            }
+        });
+    }
     Q_EMIT self->pageLoaded(request.page, int(result.rows.size()));
     // Rows that do not fill the view leave nothing to scroll: the next page comes at once.
     QTimer::singleShot(0, self, [self] {
-        if (self && self->m_grid->view()->verticalScrollBar()->maximum() == 0 && self->isVisible())
+        if (!self || !self->isVisible())
+            return;
+        QTableView *view = self->m_grid->view();
+        if (view->verticalHeader()->length() <= view->viewport()->height())
             self->fetchNextPage();
     });
 }
@@ -466,6 +485,9 @@ void PagedGridView::onGridChanged()
 
 void PagedGridView::scheduleColumnStateSave()
 {
+    // What the grid does to its own columns while it first lays out is no user's change.
+    if (!m_layoutTracked)
+        return;
     if (!m_saveTimer.isActive())
         m_saveTimer.start();
 }

@@ -173,6 +173,7 @@ private:
     bool m_fetching = false;
     bool m_lastPage = false;
     bool m_loadAllSet = false;
+    bool m_layoutTracked = false; // from the first page on
 };
 
 } // namespace kv
