@@ -50,7 +50,7 @@ struct StatisticsItem
 };
 
 // "type" (the InfoType index, required; out of range fails), "value" (0 when absent),
-// "valueStr", "count"; the label in the current language; visible.
+// "valueStr" and "count" (both required); the label in the current language; visible.
 std::optional<StatisticsItem> statisticsItemFromJson(const QJsonObject &json,
                                                      QString *error = nullptr);
 
