@@ -100,6 +100,11 @@ FeatureServices appFeatureServices(bool contactServer)
     services.settlements
         = std::make_shared<SettlementRepository>(std::make_shared<LocalSettleStore>());
     services.pickCustomer = [](QWidget *context) { return showCustomerPicker(context); };
+    services.pickVisitor = [](QWidget *context) {
+        CustomerListFilter visitors;
+        visitors.type = 3;
+        return showCustomerPicker(context, visitors);
+    };
     services.pickProduct = [](QWidget *context) { return pickProductFromList(context); };
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
@@ -149,7 +154,7 @@ QList<RouteDef> appRouteTable()
 HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
-    return {homePanesOf({historyPanes(), productPanes(), customerPanes()}), &morePane};
+    return {homePanesOf({historyPanes(), productPanes(), customerPanes(), reportPanes()}), &morePane};
 }
 
 QHash<QString, PageBuilder> appPages()
