@@ -69,7 +69,7 @@ private Q_SLOTS:
     void theCustomerChangesTheFigures()
     {
         StatisticsFilter filter = initStatisticsFilter();
-        filter.customerRef = 2;
+        filter.customerRef = 4;
         const auto result = QCoro::waitFor(loadStatistics(filter, m_settings));
         QVERIFY(apiResultHasNoError(result));
         QCOMPARE(result.data()->size(), 1);
