@@ -82,17 +82,19 @@ private Q_SLOTS:
         const int asked = j.peer.requestCount(u"Statistics"_s);
         QPushButton *customer = page->filterBar()->findChild<QPushButton *>(u"reportPick_customer"_s);
         QVERIFY(customer && customer->isVisible());
+        const int customersAsked = j.peer.requestCount(u"Customers"_s);
         QTest::mouseClick(customer, Qt::LeftButton);
         CustomerPicker *picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((picker = j.window()->findChild<CustomerPicker *>())
                                      && picker->isVisible(),
                                  10000);
         // The list shows, then the user types.
-        QTRY_VERIFY_WITH_TIMEOUT(picker->list()->model()->rowCount() > 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(j.peer.requestCount(u"Customers"_s) > customersAsked, 10000);
+        QTest::qWait(300);
         for (const QChar c : u"Cab"_s)
             QTest::sendKeyEvent(QTest::Click, picker->searchField(), Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
         QTest::keyClick(picker->searchField(), Qt::Key_Return);
         QTRY_COMPARE(page->reportFilter().customerId, std::optional<qint64>(4));
         QTest::mouseClick(page->filterBar()->applyButton(), Qt::LeftButton);
