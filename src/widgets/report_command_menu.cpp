@@ -1,5 +1,6 @@
 #include "widgets/report_command_menu.h"
 
+#include "core/language_profile.h"
 #include "widgets/icons.h"
 #include "widgets/search_field.h"
 
@@ -60,7 +61,7 @@ bool ReportCommandMenu::press(const QString &label, bool second)
 
 QString summaryTileCaption(const QString &caption, qint64 count)
 {
-    return caption + u" ("_s + QString::number(count) + u')';
+    return caption + u" ("_s + toLocalDigits(currentProfile(), QString::number(count)) + u')';
 }
 
 namespace {
@@ -107,7 +108,7 @@ SummaryTile::SummaryTile(SummaryTileData data, QWidget *parent)
                                                 Qt::ElideRight, 220));
     m_caption->setToolTip(summaryTileCaption(m_data.caption, m_data.count));
     row->addWidget(m_caption, 1);
-    m_value = badge(m_data.value, m_data.colour, this);
+    m_value = badge(toLocalDigits(currentProfile(), m_data.value), m_data.colour, this);
     row->addWidget(m_value);
 }
 
@@ -137,7 +138,8 @@ ReportSummaryTile::ReportSummaryTile(SummaryTileData data, QWidget *parent)
     m_caption->setText(fontMetrics().elidedText(m_data.caption, Qt::ElideRight, 200));
     m_caption->setToolTip(m_data.caption);
     first->addWidget(m_caption, 4);
-    m_count = new QLabel(u"("_s + QString::number(m_data.count) + u')', this);
+    m_count = new QLabel(u"("_s + toLocalDigits(currentProfile(), QString::number(m_data.count)) + u')',
+                         this);
     m_count->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
     first->addWidget(m_count, 1);
     column->addLayout(first);
@@ -146,7 +148,7 @@ ReportSummaryTile::ReportSummaryTile(SummaryTileData data, QWidget *parent)
     auto *fixed = new QLabel(this);
     fixed->setPixmap(materialIcon(0xe8e5).pixmap(18, 18)); // trending up
     second->addWidget(fixed);
-    m_value = badge(m_data.value, {}, this);
+    m_value = badge(toLocalDigits(currentProfile(), m_data.value), {}, this);
     second->addWidget(m_value);
     column->addLayout(second);
 }

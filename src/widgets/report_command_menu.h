@@ -62,7 +62,7 @@ struct SummaryTileData
     std::function<void()> onTap;
 };
 
-// The caption with its count in round brackets: "Sell (0)".
+// The caption with its count in round brackets, in the profile's digits: "Sell (0)".
 QString summaryTileCaption(const QString &caption, qint64 count);
 
 // A card of one row: the icon badge, the caption with its count, the value badge.

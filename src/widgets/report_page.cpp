@@ -1,5 +1,6 @@
 #include "widgets/report_page.h"
 
+#include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/async_value_view.h"
 #include "widgets/grid_column_filter.h"
@@ -101,6 +102,7 @@ PagedGridView::PagedGridView(ReportPageOptions options, QWidget *parent)
 {
     setObjectName(u"reportPage_"_s + m_options.reportKey);
     m_saveTimer.setSingleShot(true);
+    m_saveTimer.setTimerType(Qt::PreciseTimer); // 5 s after the first change, not about then
     m_saveTimer.setInterval(m_options.layoutSaveMs);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] {
         // The timer is the page's own: a page that was closed saves nothing.
@@ -129,6 +131,14 @@ PagedGridView::PagedGridView(ReportPageOptions options, QWidget *parent)
     column->addWidget(m_errorPanel);
 
     m_grid = new DataGrid(this);
+    // Amounts read in the profile's digits, whatever the report's own formatting.
+    for (GridColumn &c : m_options.columns) {
+        if (c.type != GridColumnType::Number)
+            continue;
+        c.formatter = [own = c.formatter](const QVariant &v) {
+            return toLocalDigits(currentProfile(), own ? own(v) : v.toString());
+        };
+    }
     m_grid->setColumns(m_options.columns);
     m_filterRow = new GridFilterRow(m_grid, m_options.filterDelayMs, this);
     column->addWidget(m_filterRow);

@@ -4,6 +4,7 @@
 // The options are written with designated initialisers, naming only what each case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/async_value_view.h"
 #include "widgets/grid_column_filter.h"
@@ -268,6 +269,8 @@ private Q_SLOTS:
         QTRY_VERIFY(f.settled());
 
         // Scrolled to the end: the third page, the last.
+        view->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         QTRY_COMPARE(f.report.asked.size(), 3);
         QTRY_VERIFY(f.page->reachedLastPage());
@@ -556,12 +559,13 @@ private Q_SLOTS:
         QTest::keyClick(entry, Qt::Key_Return);
         QCOMPARE(searched, QStringList {u"Rahim"_s});
 
-        QCOMPARE(summaryTileCaption(u"Sell"_s, 0), u"Sell (0)"_s);
+        QCOMPARE(summaryTileCaption(u"Sell"_s, 0), u"Sell ("_s + toLocalDigits(currentProfile(), u"0"_s) + u')');
         int taps = 0;
         SummaryTile tile({u"2,500"_s, u"Sell"_s, 0, Qt::blue, {}, [&] { ++taps; }});
-        QVERIFY(tile.captionLabel()->text().endsWith(u"(0)"_s));
+        const QString zero = u"("_s + toLocalDigits(currentProfile(), u"0"_s) + u')';
+        QVERIFY(tile.captionLabel()->text().endsWith(zero));
         ReportSummaryTile card({u"2,500"_s, u"Sell"_s, 0, Qt::blue, {}, [&] { ++taps; }});
-        QCOMPARE(card.countLabel()->text(), u"(0)"_s);
+        QCOMPARE(card.countLabel()->text(), zero);
         tile.show();
         card.show();
         QTest::mouseClick(&tile, Qt::LeftButton);
