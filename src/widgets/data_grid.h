@@ -79,6 +79,9 @@ struct GridColumn
     bool editable = true;
     // The row-action buttons shown in this column; a press is reported by the grid.
     GridRowActions rowActions;
+    // The buttons a row offers, of those above; unset: every row offers them all. A button a
+    // row does not offer is neither drawn nor pressed there.
+    std::function<GridRowActions(const GridRowData &row)> rowActionsOf;
 };
 
 // The rows on display: all rows that pass the filter, cut to the current page. Appending

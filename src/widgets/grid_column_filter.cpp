@@ -145,7 +145,7 @@ GridFilterRow::GridFilterRow(DataGrid *grid, int delayMs, QWidget *parent)
     , m_grid(grid)
 {
     setObjectName(u"gridFilterRow"_s);
-    setFixedHeight(32);
+    setFixedHeight(qMax(40, QLineEdit().sizeHint().height() + 6));
     m_delay.setSingleShot(true);
     m_delay.setInterval(delayMs);
     connect(&m_delay, &QTimer::timeout, this, &GridFilterRow::apply);
@@ -245,9 +245,11 @@ void GridFilterRow::place()
         cell.kindButton->setVisible(shown);
         if (!shown)
             continue;
-        int x = header->sectionViewportPosition(cell.logical) + offset;
-        if (layoutDirection() == Qt::RightToLeft)
-            x = width() - x - header->sectionSize(cell.logical);
+        // The header gives the section's place as it is drawn, mirrored already when the
+        // grid reads right to left.
+        int x = header->sectionViewportPosition(cell.logical);
+        x += layoutDirection() == Qt::RightToLeft ? width() - view->viewport()->width() - offset
+                                                  : offset;
         const int w = header->sectionSize(cell.logical);
         const int button = 20;
         cell.edit->setGeometry(x + 1, 2, qMax(10, w - button - 2), height() - 4);

@@ -71,6 +71,7 @@ QLabel *badge(const QString &text, const QColor &colour, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setContentsMargins(8, 2, 8, 2);
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     const QColor c = colour.isValid() ? colour : parent->palette().color(QPalette::Highlight);
     label->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 8px; }"_s
                              .arg(c.name()));

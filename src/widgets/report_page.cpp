@@ -175,6 +175,7 @@ PagedGridView::PagedGridView(ReportPageOptions options, QWidget *parent)
     m_columnCount = visibleColumns();
     QHeaderView *header = m_grid->view()->horizontalHeader();
     header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder); // nothing sorted until a header is clicked
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionResized, this, &PagedGridView::scheduleColumnStateSave);
     connect(header, &QHeaderView::sectionMoved, this, &PagedGridView::scheduleColumnStateSave);
