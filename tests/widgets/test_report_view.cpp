@@ -9,6 +9,7 @@
 #include "widgets/date_range_filter.h"
 #include "widgets/filter_dialog.h"
 #include "widgets/report_view.h"
+#include "widgets/report_filter_dialogs.h"
 
 #include <QCoroTask>
 #include <QPushButton>
@@ -173,6 +174,76 @@ private Q_SLOTS:
         QTest::mouseClick(bar->applyButton(), Qt::LeftButton);
         QCOMPARE(steps, QStringList {u"apply"_s});
         QVERIFY(window.isVisible() && bar->isVisible());
+    }
+
+    // What each report's dialog copies when confirmed, and that a dismissed one copies nothing.
+    void filterDialogsCopy_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("confirm");
+        for (const char *d : {"report", "cheque", "inOut", "orderItems"})
+            for (const bool confirm : {true, false})
+                QTest::addRow("%s %s", d, confirm ? "confirmed" : "dismissed") << QString::fromLatin1(d) << confirm;
+    }
+    void filterDialogsCopy()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(bool, confirm);
+        QWidget window;
+        window.resize(1200, 800);
+        window.show();
+        ReportFilter filter(true, true, false, false, std::nullopt, false);
+        auto *form = new ReportView({.filter = &filter});
+        StatisticsFilter statistics = initStatisticsFilter(DateRangeArgsType::thisDay);
+        const StatisticsFilter before = statistics;
+        InOutListFilter list;
+        list.page = 3;
+        TransListFilter history;
+        int reloads = 0;
+        const StatisticsReload reload = [&](const StatisticsFilter &f) {
+            ++reloads;
+            QCOMPARE(&f, &statistics);
+        };
+        QCoro::Task<bool> answer = dialog == u"report"_s ? showReportFilterDialog(&window, form, &statistics, reload)
+            : dialog == u"cheque"_s ? showChequeReportFilterDialog(&window, form, &statistics, reload)
+            : dialog == u"inOut"_s  ? showInOutReportFilterDialog(&window, form, &statistics, &list, 77, &history, reload)
+                                    : showOrderItemsReportFilterDialog(&window, form);
+        QTRY_VERIFY(form->isVisible());
+        const DateTime start(2026, 3, 1);
+        Q_EMIT form->dateRangeField()->changed(start, DateTime(2026, 3, 2), DateRangeType::range);
+        form->chooseCustomer(PickedRecord {4, u"Cab Traders"_s, 110300004});
+        if (confirm)
+            QTest::mouseClick(form->applyButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(form->window(), Qt::Key_Escape);
+        QCOMPARE(QCoro::waitFor(std::move(answer)), confirm);
+        const bool copies = confirm && dialog != u"orderItems"_s;
+        QCOMPARE(reloads, copies ? 1 : 0);
+        if (!copies) {
+            QCOMPARE(statistics, before);
+            QCOMPARE(list.page, 3);
+            QVERIFY(!history.dateRange.from);
+            return;
+        }
+        QCOMPARE(statistics.range, filter.dateRange);
+        QCOMPARE(statistics.customerRef, 4);
+        if (dialog == u"inOut"_s) {
+            QCOMPARE(list.page, 0);
+            QCOMPARE(list.dateRange, filter.dateRange);
+            QCOMPARE(list.customerRef, 4);
+            QCOMPARE(list.subref, 77);
+            QCOMPARE(history.dateRange, filter.dateRange);
+        }
+        // No customer chosen: 0 goes in.
+        if (dialog == u"report"_s) {
+            auto *again = new ReportView({.filter = &filter});
+            auto second = showReportFilterDialog(&window, again, &statistics);
+            QTRY_VERIFY(again->isVisible());
+            again->chooseCustomer(std::nullopt);
+            QTest::mouseClick(again->applyButton(), Qt::LeftButton);
+            QVERIFY(QCoro::waitFor(std::move(second)));
+            QCOMPARE(statistics.customerRef, 0);
+        }
     }
 };
 
