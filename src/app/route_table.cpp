@@ -104,6 +104,11 @@ FeatureServices appFeatureServices(bool contactServer)
     services.settlements
         = std::make_shared<SettlementRepository>(std::make_shared<LocalSettleStore>());
     services.pickCustomer = [](QWidget *context) { return showCustomerPicker(context); };
+    services.pickVisitor = [](QWidget *context) {
+        CustomerListFilter visitors;
+        visitors.type = 3;
+        return showCustomerPicker(context, visitors);
+    };
     services.pickProduct = [](QWidget *context) { return pickProductFromList(context); };
     services.printGrid = [](DataGrid *grid, PageContext context, QString title, bool portrait) {
         return printGridReportPdf(grid, std::move(context), std::move(title), portrait);
@@ -161,7 +166,7 @@ HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
     return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
-                         calendarPanes()}),
+                         calendarPanes(), reportPanes()}),
             &morePane};
 }
 

@@ -31,6 +31,8 @@ struct ReportFilter
     std::optional<qint64> productId;
     std::optional<QString> productName;
     int counter = 0;
+    // A report's own choice, read and written by name by its page; 0 at creation.
+    std::optional<int> type = 0;
 
     ReportFilter(bool showDateRange, bool showCustomer, bool showProducts, bool showVisitor,
                  std::optional<int> section, bool showProfile,

@@ -175,6 +175,8 @@ struct FeatureServices
     std::shared_ptr<const SettlementRepository> settlements;
     // Lets the user choose a customer; nullopt when dismissed.
     std::function<QCoro::Task<std::optional<Customer>>(QWidget *context)> pickCustomer;
+    // Lets the user choose a visitor (a customer of kind 3); nullopt when dismissed.
+    std::function<QCoro::Task<std::optional<Customer>>(QWidget *context)> pickVisitor;
     // Lets the user choose a product (the products feature's picker); nullopt when dismissed.
     std::function<QCoro::Task<std::optional<Product>>(QWidget *context)> pickProduct;
     // Prints a grid's rows as a table through the print preview (the invoices feature's grid

@@ -51,6 +51,7 @@ inline constexpr Route<NoValue> reportVisit {u"reportVisit"};
 inline constexpr Route<NoValue> reportTracking {u"reportTracking"};
 inline constexpr Route<NoValue> reportInOut {u"reportInOut"};
 inline constexpr Route<NoValue> reportAccountMonthly {u"reportAccountMonthly"};
+inline constexpr Route<NoValue> reportStatistics {u"reportStatistics"};
 inline constexpr Route<QList<Product>> catalog {u"catalog"};
 inline constexpr Route<NoValue> imageUploader {u"imageUploader"};
 inline constexpr Route<RecordId> settlement {u"settlement"};

@@ -12,6 +12,7 @@
 #include "models/imagex.h"
 #include "platform/state/notifier.h"
 #include "platform/state/providers.h"
+#include "widgets/grid_command.h"
 
 #include <QList>
 #include <QObject>
@@ -72,21 +73,6 @@ public:
     }
     int length;
     int index;
-};
-
-// The grid command of grid screens: a counter and the command; (0, non) at first, so nothing
-// loads until the screen posts reload.
-struct GridCommand
-{
-    int counter = 0;
-    gridcmd command = gridcmd::non;
-    bool operator==(const GridCommand &) const = default;
-};
-class GridCommandNotifier : public Notifier<GridCommand>
-{
-public:
-    // The next command: the counter goes up, so an equal command is heard again.
-    void post(gridcmd command) { setState({state().counter + 1, command}); }
 };
 
 // Made by the home page's first build and cleared by its state's start and disposal, so that

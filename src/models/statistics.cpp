@@ -45,8 +45,8 @@ std::optional<StatisticsItem> statisticsItemFromJson(const QJsonObject &json, QS
             item.kind = InfoType(int(kind));
     }
     item.value = in.numOr(u"value"_s, 0.0);
-    item.valueStr = in.strOr(u"valueStr"_s);
-    item.count = in.intOr(u"count"_s, 0);
+    item.valueStr = in.reqStr(u"valueStr"_s);
+    item.count = in.reqInt(u"count"_s);
     if (!in.finish(error))
         return std::nullopt;
     item.label = infoTypeLabels(item.kind);

@@ -21,6 +21,10 @@ struct StatisticsFilter
     std::optional<int> type = 0;
     QList<InfoType> types;
     int page = 1;
+    // What the chips show of the choices; never sent.
+    std::optional<QString> customerName;
+    std::optional<QString> visitorName;
+    std::optional<QString> productName;
 
     bool operator==(const StatisticsFilter &) const = default;
 };
@@ -46,7 +50,7 @@ struct StatisticsItem
 };
 
 // "type" (the InfoType index, required; out of range fails), "value" (0 when absent),
-// "valueStr", "count"; the label in the current language; visible.
+// "valueStr" and "count" (both required); the label in the current language; visible.
 std::optional<StatisticsItem> statisticsItemFromJson(const QJsonObject &json,
                                                      QString *error = nullptr);
 

@@ -1145,8 +1145,11 @@ bool DataGrid::triggerRowAction(GridRowAction action, int displayRow)
     const int logical = actionsColumn(action);
     if (logical < 0 || displayRow < 0 || displayRow >= m_model->displayedCount())
         return false;
-    const GridCellContext context {column(logical).field, displayRow,
-                                   m_model->displayedRow(displayRow), this};
+    const GridColumn &c = column(logical);
+    const GridRowData &row = m_model->displayedRow(displayRow);
+    if (c.rowActionsOf && !c.rowActionsOf(row).testFlag(action))
+        return false; // that row offers no such button
+    const GridCellContext context {c.field, displayRow, row, this};
     Q_EMIT rowActionTriggered(action, context);
     return true;
 }

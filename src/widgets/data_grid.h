@@ -81,6 +81,9 @@ struct GridColumn
     GridRowActions rowActions;
     // The background of a cell from its row; an invalid colour: the grid's own.
     std::function<QColor(const GridRowData &row)> background;
+    // The buttons a row offers, of those above; unset: every row offers them all. A button a
+    // row does not offer is neither drawn nor pressed there.
+    std::function<GridRowActions(const GridRowData &row)> rowActionsOf;
 };
 
 // The rows on display: all rows that pass the filter, cut to the current page. Appending

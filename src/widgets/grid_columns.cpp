@@ -87,6 +87,18 @@ RowActionsDelegate::RowActionsDelegate(DataGrid *grid)
 }
 
 RowActionsDelegate::Layout RowActionsDelegate::layoutFor(const QRect &cell,
+                                                         const GridColumn &column,
+                                                         const GridRowData &row) const
+{
+    if (!column.rowActionsOf)
+        return layoutFor(cell, column);
+    GridColumn offered = column;
+    offered.rowActions = column.rowActions & column.rowActionsOf(row);
+    offered.rowActionsOf = {};
+    return layoutFor(cell, offered);
+}
+
+RowActionsDelegate::Layout RowActionsDelegate::layoutFor(const QRect &cell,
                                                          const GridColumn &column) const
 {
     Layout layout;
@@ -118,7 +130,8 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     initStyleOption(&base, index);
     base.text.clear();
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter);
-    const Layout layout = layoutFor(option.rect, column);
+    const Layout layout
+        = layoutFor(option.rect, column, m_grid->model()->displayedRow(index.row()));
     if (column.rowCheckBox) {
         QStyleOptionButton box;
         box.rect = layout.checkBox;
@@ -153,7 +166,8 @@ bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
     const GridColumn &column = m_grid->column(index.column());
-    const Layout layout = layoutFor(option.rect, column);
+    const Layout layout
+        = layoutFor(option.rect, column, m_grid->model()->displayedRow(index.row()));
     const QPoint pos = mouse->position().toPoint();
     if (layout.checkBox.contains(pos)) {
         m_grid->model()->setChecked(index.row(), !m_grid->model()->isChecked(index.row()));

@@ -68,6 +68,8 @@ public:
         QRect number;
     };
     Layout layoutFor(const QRect &cell, const GridColumn &column) const;
+    // The layout of one row's cell: only the buttons that row offers.
+    Layout layoutFor(const QRect &cell, const GridColumn &column, const GridRowData &row) const;
 
 private:
     DataGrid *m_grid;

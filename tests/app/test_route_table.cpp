@@ -188,7 +188,7 @@ private Q_SLOTS:
     void table()
     {
         const auto routes = appRouteTable();
-        QCOMPARE(routes.size(), 64);
+        QCOMPARE(routes.size(), 65);
         QCOMPARE(routes.first().name, u"root"_s);
         QCOMPARE(routes.first().path, u"/"_s);
         QSet<QString> names;
@@ -197,7 +197,7 @@ private Q_SLOTS:
             names.insert(r.name);
             paths.insert(r.name, r.path);
         }
-        QCOMPARE(names.size(), 64);
+        QCOMPARE(names.size(), 65);
         QCOMPARE(paths.value(u"notificationPage"_s), u"/notification-page"_s);
         QCOMPARE(paths.value(u"about"_s), u"/about"_s);
     }
@@ -344,6 +344,7 @@ private Q_SLOTS:
             {"reportTracking", {}, visitors},
             {"reportInOut", {}, visitors},
             {"reportAccountMonthly", {}, managers},
+            {"reportStatistics", {}, managers},
             {"catalog", products, all},
             {"imageUploader", {}, all},
             {"settlement", {}, managers},
@@ -384,7 +385,7 @@ private Q_SLOTS:
             {"customerExcelImport", {}, visitors},
             {"productExcelImport", {}, stock},
         };
-        QCOMPARE(std::size(rows), std::size_t(64));
+        QCOMPARE(std::size(rows), std::size_t(65));
         for (const auto &row : rows)
             QTest::newRow(row.route) << QString::fromLatin1(row.route) << row.extra << row.allowed;
     }

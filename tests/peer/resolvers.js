@@ -122,10 +122,13 @@ function makeRoot(store, control, domains = []) {
       rows.sort((a, b) => direction * (Date.parse(a.order.date) - Date.parse(b.order.date)));
       return rows.slice((page - 1) * take, page * take);
     },
-    // The seeded figures of the asked kinds (all when none is named).
+    // The seeded figures of the asked kinds (all when none is named); a figure seeded for a
+    // customer counts only when that customer is asked, the others only when none is.
     Statistics: ({ filter }) => {
       const kinds = filter.types || [];
-      return store.statistics.filter((s) => kinds.length === 0 || kinds.includes(s.kind));
+      const customer = filter.customerRef || 0;
+      return store.statistics.filter((s) => (kinds.length === 0 || kinds.includes(s.kind))
+        && (s.customerRef || 0) === customer);
     },
     fileUpdate: ({ updateMediaData }) => {
       const file = store.files.find((f) => f.id === updateMediaData.id);

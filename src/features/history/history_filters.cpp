@@ -3,6 +3,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/history/history_state.h"
+#include "models/log_action.h"
 #include "widgets/profile_list.h"
 #include "widgets/date_range_filter.h"
 #include "widgets/filter_dialog.h"
@@ -27,65 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-QList<TransType> transTypesForFilter(MainFilterType main, SubFilterType sub)
-{
-    using T = TransType;
-    using S = SubFilterType;
-    switch (main) {
-    case MainFilterType::ALL:
-        return {};
-    case MainFilterType::RECPAY:
-        if (sub == S::Rec)
-            return {T::CashRec, T::CardRec, T::CardRecDoc, T::CashRecDoc, T::FishRec, T::FishRecDoc};
-        if (sub == S::Pay)
-            return {T::CashPay, T::CardPay, T::CardPayDoc, T::CashPayDoc, T::FishPay, T::FishPayDoc};
-        return transTypesForFilter(TabTransList::RECPAY);
-    case MainFilterType::FACTORS:
-        switch (sub) {
-        case S::Buy:
-            return {T::Buy};
-        case S::Sell:
-            return {T::Sell};
-        case S::PreSell:
-            return {T::PreSell};
-        case S::PreBuy:
-            return {T::PreBuy};
-        case S::RevertBuy:
-            return {T::RevertBuy};
-        case S::RevertSell:
-            return {T::RevertSell};
-        default:
-            return transTypesForFilter(TabTransList::FACTORS);
-        }
-    case MainFilterType::CHEQUEREC:
-        return {T::ChequeRec};
-    case MainFilterType::CHEQUEPAY:
-        return {T::ChequePay};
-    case MainFilterType::INOUT:
-        if (sub == S::Income)
-            return {T::Income};
-        if (sub == S::Outgo)
-            return {T::Outgo};
-        return {T::Income, T::Outgo};
-    }
-    return {};
-}
-
-QList<SubFilterType> subFilterTypesOf(MainFilterType main)
-{
-    using S = SubFilterType;
-    switch (main) {
-    case MainFilterType::RECPAY:
-        return {S::ALL, S::Rec, S::Pay};
-    case MainFilterType::FACTORS:
-        return {S::ALL, S::Buy, S::Sell, S::PreSell, S::PreBuy, S::RevertBuy, S::RevertSell};
-    case MainFilterType::INOUT:
-        return {S::ALL, S::Income, S::Outgo};
-    default:
-        return {S::ALL};
-    }
-}
 
 void setHistoryDateRange(TransListFilter &filter, DateTime start, DateTime end,
                          DateRangeType type, bool wholeEndDay)
@@ -543,16 +485,6 @@ void HistoryTypeFilterBar::rebuild()
 
 // ---- The database log's action chips ----
 
-namespace {
-QString actionCodeText(QChar letter)
-{
-    if (letter == u'I')
-        return Tr {u"زیادکردن"_s, u"افزودن"_s, u"Add"_s};
-    if (letter == u'U')
-        return Tr {u"نوێکردنەوە"_s, u"ویرایش"_s, u"Update"_s};
-    return Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s};
-}
-} // namespace
 
 ActionTypeFilter::ActionTypeFilter(TransListFilter *filter, QWidget *parent)
     : QFrame(parent)
@@ -568,7 +500,7 @@ ActionTypeFilter::ActionTypeFilter(TransListFilter *filter, QWidget *parent)
     for (QChar letter : {u'I', u'U', u'D'}) {
         auto *chip = new QToolButton;
         chip->setObjectName(u"action_"_s + letter);
-        chip->setText(actionCodeText(letter));
+        chip->setText(actionCodeText(QString(letter)));
         chip->setCheckable(true);
         connect(chip, &QToolButton::clicked, this, [this, letter] {
             toggleActionLetter(m_filter->action, letter);

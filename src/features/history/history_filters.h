@@ -7,6 +7,7 @@
 #include "features/feature_pages.h"
 #include "models/customer.h"
 #include "models/list_filters.h"
+#include "models/trans_type_filter.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -17,10 +18,6 @@ class QComboBox;
 
 namespace kv {
 
-// The kinds a first-level and second-level choice of the kind selector list.
-QList<TransType> transTypesForFilter(MainFilterType main, SubFilterType sub);
-// The second-level choices offered under a first-level one ("ALL" first).
-QList<SubFilterType> subFilterTypesOf(MainFilterType main);
 
 // A range picked in a date control: the kind `all` clears both dates; otherwise the dates are
 // kept, the end moved to the last microsecond of its day when `wholeEndDay`.

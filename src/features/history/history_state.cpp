@@ -29,27 +29,6 @@ QList<HistorySection> historySections(const QString &editionCode)
     return sections;
 }
 
-QList<TransType> transTypesForFilter(TabTransList section)
-{
-    using T = TransType;
-    switch (section) {
-    case TabTransList::ALL:
-        return {};
-    case TabTransList::RECPAY:
-        return {T::CashRec, T::CardRec, T::CardRecDoc, T::CashRecDoc, T::FishRec, T::FishRecDoc,
-                T::CashPay, T::CardPay, T::CardPayDoc, T::CashPayDoc, T::FishPay, T::FishPayDoc};
-    case TabTransList::FACTORS:
-        return {T::PreBuy, T::Buy, T::Sell, T::PreSell, T::RevertBuy, T::RevertSell};
-    case TabTransList::CHEQUEREC:
-        return {T::ChequeRec};
-    case TabTransList::CHEQUEPAY:
-        return {T::ChequePay};
-    case TabTransList::INOUT:
-        return {T::Income, T::Outgo};
-    }
-    return {};
-}
-
 // Kept for the scope's life: the history pane is rebuilt with the home page (a language
 // switch, each visit), its filter is not.
 const Provider<std::shared_ptr<TransListFilter>> historyFilterProvider(

@@ -7,6 +7,7 @@
 #include "features/feature_pages.h"
 #include "models/account_doc.h"
 #include "models/list_filters.h"
+#include "models/trans_type_filter.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -24,9 +25,6 @@ struct HistorySection
 // "All", "Rec & Pay", "invoices", the two cheque sections (Persian edition only), "Expense
 // Tracker"; each keeps its section's index.
 QList<HistorySection> historySections(const QString &editionCode);
-
-// The kinds a section lists when no finer kind is chosen.
-QList<TransType> transTypesForFilter(TabTransList section);
 
 // The filter of the "All" page and of the route "orders", held by the scope for its life.
 TransListFilter &historyFilter(ProviderContainer &scope);

@@ -165,6 +165,16 @@ void TransListPage::buildGrid()
     actions.inFilterMenu = false;
     actions.footer = GridFooterKind::Count;
     actions.rowActions = GridRowAction::Edit | GridRowAction::Delete;
+    // Delete only on the lines whose document the user may delete; the press checks again.
+    actions.rowActionsOf = [this](const GridRowData &row) {
+        GridRowActions offered = GridRowAction::Edit;
+        const Trans *line
+            = findGridRecordForRow(m_lines, row, [](const Trans &t) { return t.id; });
+        if (line && m_context.scope
+            && documentCardMayDelete(*line, currentUserAccess(*m_context.scope)))
+            offered |= GridRowAction::Delete;
+        return offered;
+    };
     // As wide as its buttons and row number: the amounts stay in sight at 1 280 px.
     actions.width = rowActionsColumnWidth(actions, fontMetrics());
     actions.minWidth = actions.width;
@@ -304,8 +314,10 @@ namespace {
 QCoro::Task<bool> confirmDeletion(QPointer<QWidget> context)
 {
     QCoro::Task<std::optional<int>> asked = showYesNoDialog(
-        context, Tr {u"پشکنین"_s, u"بررسی"_s, u"Checking"_s},
-        Tr {u"دڵنیای لە سڕینەوە؟"_s, u"آیا از حذف مطمئن هستید؟"_s, u"Are you sure to delete?"_s});
+        context, Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s},
+        Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
+            u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
+            u"are you sure you want to delete this?"_s});
     const std::optional<int> answer = co_await asked;
     co_return answer.value_or(0) == 1;
 }
@@ -317,7 +329,10 @@ void TransListPage::deleteLine(const Trans &line)
     QCoro::Task<bool> asked = m_confirmDelete ? m_confirmDelete()
                                               : confirmDeletion(QPointer<QWidget>(this));
     const QPointer<ScreenState> screen(m_screen);
-    QCoro::connect(std::move(asked), this, [line, tag, screen](bool yes) {
+    QCoro::connect(std::move(asked), this, [this, line, tag, screen](bool yes) {
+        // The right is asked again at the moment of deleting, not only when the button drew.
+        if (!m_context.scope || !documentCardMayDelete(line, currentUserAccess(*m_context.scope)))
+            return;
         if (yes && screen && screen->reference())
             QCoro::connect(removeLineDocument(*screen, line, tag), screen->reference(),
                            [](const ApiResult<Trans> &) {});

@@ -1,6 +1,12 @@
 #include "features/reports/reports_routes.h"
 
+#include "features/reports/statistics_report.h"
 #include "features/routes.h"
+#include "core/texts.h"
+#include "widgets/icons.h"
+#include "widgets/menu_tile.h"
+
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +133,15 @@ RouteDeclarations reportRoutes()
                 },
         }),
         declareRoute<NoValue>({
+            .route = routes::reportStatistics,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen = [](NoValue, bool) { return opens(u"StatisticsReportPage"_s); },
+            .page = [](const PageContext &c, NoValue) { return new StatisticsReportPage(c); },
+        }),
+        declareRoute<NoValue>({
             .route = routes::reportAccountMonthly,
             .access =
                 [](NoValue) {
@@ -135,6 +150,37 @@ RouteDeclarations reportRoutes()
             .screen = [](NoValue, bool) { return opens(u"MonthlyAccountReportPage"_s); },
         }),
     };
+}
+
+namespace {
+
+// The reports beside the home page: the entries of the reports built so far, each opening its
+// route.
+QWidget *reportsPane(const PageContext &context)
+{
+    auto *pane = new QWidget(context.parent);
+    pane->setObjectName(u"reportsPane"_s);
+    auto *column = new QVBoxLayout(pane);
+    MenuTile::Options statistics;
+    statistics.title = Tr {u"ئامار"_s, u"آمار"_s, u"Statistics"_s};
+    statistics.icon = materialIcon(0xe6c4); // bar chart
+    statistics.direction = pane->layoutDirection();
+    auto *tile = new MenuTile(statistics, pane);
+    tile->setObjectName(u"reportStatisticsTile"_s);
+    QObject::connect(tile, &MenuTile::tapped, pane, [router = context.router] {
+        if (router)
+            pushRoute(*router, routes::reportStatistics);
+    });
+    column->addWidget(tile);
+    column->addStretch(1);
+    return pane;
+}
+
+} // namespace
+
+HomePaneDeclarations reportPanes()
+{
+    return {{u"reportForm"_s, &reportsPane}};
 }
 
 } // namespace kv

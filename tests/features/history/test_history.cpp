@@ -502,7 +502,12 @@ private Q_SLOTS:
         QCOMPARE(published.last().sourceType(), SourceType::NON);
 
         // A removal the user declines sends nothing.
-        test::FeatureFixture f({}, 1280);
+        FeatureServices mayDelete;
+        mayDelete.userAccess = [] {
+            return test::accessOf(u"fa"_s, AppRoles::ADMIN, {{TransType::Transfer, Act::Delete},
+                                                             {TransType::Wastages, Act::Delete}});
+        };
+        test::FeatureFixture f(mayDelete, 1280);
         TransListFilter filter;
         auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
         int pagePublished = 0;
@@ -518,6 +523,62 @@ private Q_SLOTS:
         QTRY_COMPARE(pagePublished, 1);
         QCOMPARE(published.size(), 2);
         disconnect(connection);
+    }
+
+    // A row's Delete is drawn only where the user may delete the line's document; where it is,
+    // nothing goes until "Checking" is answered yes.
+    void deleteButtonFollowsTheRight()
+    {
+        const QString mark = u"rights"_s;
+        const std::optional<Doc> doc = test::createServerTransfer(33, mark);
+        QVERIFY(doc);
+        for (const bool right : {false, true}) {
+            FeatureServices services;
+            services.userAccess = [right] {
+                return test::accessOf(u"fa"_s, AppRoles::ADMIN,
+                                      right ? QList<std::pair<TransType, Act>> {
+                                                  {TransType::Transfer, Act::Delete}}
+                                            : QList<std::pair<TransType, Act>> {});
+            };
+            test::FeatureFixture f(services, 1280);
+            settingValues().transListView = int(ListViewMode::TABLE);
+            TransListFilter filter;
+            filter.typerefs = {TransType::Transfer};
+            filter.contain = mark;
+            auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
+            QSignalSpy loaded(page, &TransListPage::pageLoaded);
+            QTRY_COMPARE(loaded.size(), 1);
+            DataGrid *grid = page->grid();
+            QVERIFY(grid->model()->rowCount() > 0);
+            const GridColumn &actions = grid->column(0);
+            QVERIFY(actions.rowActionsOf);
+            const GridRowActions offered = actions.rowActionsOf(grid->model()->displayedRow(0));
+            QCOMPARE(offered.testFlag(GridRowAction::Delete), right);
+            QVERIFY(offered.testFlag(GridRowAction::Edit));
+            QCOMPARE(grid->triggerRowAction(GridRowAction::Delete, 0), right);
+            if (!right) {
+                QTest::qWait(50);
+                QVERIFY(!openDialog<ChoiceDialog>());
+                continue;
+            }
+            ChoiceDialog *question = nullptr;
+            QTRY_VERIFY((question = openDialog<ChoiceDialog>()));
+            const QString message = Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
+                                        u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
+                                        u"are you sure you want to delete this?"_s};
+            QVERIFY(question->findChildren<QLabel *>().size() > 0);
+            bool saysIt = false;
+            for (QLabel *l : question->findChildren<QLabel *>())
+                saysIt = saysIt || l->text() == message;
+            QVERIFY(saysIt);
+            question->button(ChoiceDialog::No)->click();
+            QTest::qWait(100);
+            QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
+            QVERIFY(grid->triggerRowAction(GridRowAction::Delete, 0));
+            QTRY_VERIFY((question = openDialog<ChoiceDialog>()));
+            question->button(ChoiceDialog::Yes)->click();
+            QTRY_VERIFY(!test::serverDocumentIds(m_fixture.peer).contains(doc->id));
+        }
     }
 
     // The Delete key on a row of the grid or on a card, the question answered yes: the

@@ -1,0 +1,146 @@
+// The report pages with the program as main starts it: the administrator opens the statistics
+// report from the home page's reports, sees the period's figures, narrows them to a customer,
+// exports them to a workbook and reads it back, and, with the server stopped, sees why the
+// figures did not come, with Retry, instead of the figures of before.
+
+#include "api/repository_rule.h"
+#include "features/customers/customer_picker.h"
+#include "features/reports/statistics_report.h"
+#include "journey.h"
+#include "platform/xlsx/xlsx_reader.h"
+#include "widgets/async_value_view.h"
+#include "widgets/report_command_menu.h"
+#include "widgets/report_page.h"
+#include "widgets/report_view.h"
+#include "widgets/sheet_exchange.h"
+
+#include <QFileDialog>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+void answerFileDialog(const QString &path)
+{
+    QTimer::singleShot(0, [path] {
+        QFileDialog *dialog = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"sheetSaveDialog"_s && w->isVisible())
+                    dialog = qobject_cast<QFileDialog *>(w);
+            return dialog != nullptr;
+        });
+        if (dialog) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+}
+
+QStringList shownLabels(PagedGridView *frame)
+{
+    QStringList out;
+    for (int r = 0; r < frame->grid()->model()->rowCount(); ++r)
+        out.append(frame->grid()->model()->displayedRow(r).value(u"valueStr"_s).toString());
+    return out;
+}
+
+} // namespace
+
+class TestReportJourneys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void statisticsReport()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        QVERIFY2(test::Journey::keyringAvailable(), "the credential store is not reachable");
+        QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+
+        // Home → reports → Statistics.
+        QVERIFY(j.click(u"destination_reportForm"_s));
+        QTRY_VERIFY(j.window()->findChild<QWidget *>(u"reportStatisticsTile"_s));
+        QWidget *tile = j.window()->findChild<QWidget *>(u"reportStatisticsTile"_s);
+        QTRY_VERIFY(tile->isVisible());
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        QTRY_VERIFY(j.pageAs<StatisticsReportPage>());
+        auto *page = j.pageAs<StatisticsReportPage>();
+        PagedGridView *frame = page->frame();
+        QTRY_COMPARE_WITH_TIMEOUT(frame->grid()->model()->rowCount(), 3, 15000);
+        QCOMPARE(shownLabels(frame), (QStringList {u"2,500,000"_s, u"1,800,000"_s, u"400,000"_s}));
+
+        // The bar's customer: the picker, a customer chosen, Filters: the figures of that
+        // customer, asked of the server.
+        const int asked = j.peer.requestCount(u"Statistics"_s);
+        QPushButton *customer = page->filterBar()->findChild<QPushButton *>(u"reportPick_customer"_s);
+        QVERIFY(customer && customer->isVisible());
+        const int customersAsked = j.peer.requestCount(u"Customers"_s);
+        QTest::mouseClick(customer, Qt::LeftButton);
+        CustomerPicker *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((picker = j.window()->findChild<CustomerPicker *>())
+                                     && picker->isVisible(),
+                                 10000);
+        // The list shows, then the user types.
+        QTRY_VERIFY_WITH_TIMEOUT(j.peer.requestCount(u"Customers"_s) > customersAsked, 10000);
+        QTest::qWait(300);
+        for (const QChar c : u"Cab"_s)
+            QTest::sendKeyEvent(QTest::Click, picker->searchField(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QTRY_COMPARE(page->reportFilter().customerId, std::optional<qint64>(4));
+        QTest::mouseClick(page->filterBar()->applyButton(), Qt::LeftButton);
+        QTRY_COMPARE(j.peer.requestCount(u"Statistics"_s), asked + 1);
+        QTRY_COMPARE(shownLabels(frame), QStringList {u"300,000"_s});
+        QVERIFY(j.window()->currentPage() == page); // the bar's Filters leaves the page open
+
+        // Excel: the shown columns' titles, then the figure, as text.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"statistics.xlsx"_s);
+        answerFileDialog(file);
+        QVERIFY(frame->menu()->press(u"Excel"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 20000);
+        SheetRows rows;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto read = readXlsxFirstSheet(file);
+                if (!std::holds_alternative<SheetRows>(read))
+                    return false;
+                rows = std::get<SheetRows>(read);
+                return rows.size() == 2;
+            }(),
+            10000);
+        QCOMPARE(rows.constFirst(), gridSheet(*frame->grid()).headers);
+        QCOMPARE(rows.at(1), gridSheet(*frame->grid()).rows.constFirst());
+
+        // The server stopped: Refresh says why, shows no figures of before, and offers Retry.
+        QVERIFY(j.loseServer());
+        QVERIFY(frame->menu()->press(Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s}.str()));
+        QTRY_VERIFY(!frame->errorPanel()->errorText().isEmpty());
+        QCOMPARE(frame->errorPanel()->errorText(), connectionRefusalText().str());
+        QCOMPARE(frame->grid()->model()->rowCount(), 0);
+        QVERIFY(frame->errorPanel()->retryButton()->isVisible());
+        // The card view shows no old figures either.
+        page->toggleView();
+        QVERIFY(page->cards()->findChildren<ReportSummaryTile *>().isEmpty());
+        page->toggleView();
+
+        // Back: Retry brings the figures again.
+        QVERIFY(j.bringServerBack());
+        QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value(), 20000);
+        QTest::mouseClick(frame->errorPanel()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(shownLabels(frame), QStringList {u"300,000"_s}, 15000);
+        QVERIFY(frame->errorPanel()->errorText().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReportJourneys)
+#include "test_report_journeys.moc"

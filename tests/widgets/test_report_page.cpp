@@ -1,0 +1,578 @@
+// The report page frame over a small sales report of the tests' own: its rows, its page
+// fetcher and its record lookup, driven by keys and the mouse under offscreen.
+
+// The options are written with designated initialisers, naming only what each case sets.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "widgets/async_value_view.h"
+#include "widgets/grid_column_filter.h"
+#include "widgets/report_command_menu.h"
+#include "widgets/report_page.h"
+#include "widgets/search_field.h"
+#include "widgets/paged_list.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoroTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "platform/xlsx/xlsx_reader.h"
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+struct MemoryStore
+{
+    QHash<QString, QJsonObject> values;
+    int writes = 0;
+    GridStateStore store()
+    {
+        return {[this](const QString &key) -> std::optional<QJsonObject> { return values.value(key); },
+                [this](const QString &key, const QJsonObject &value) {
+                    values.insert(key, value);
+                    ++writes;
+                }};
+    }
+};
+
+// A sale line of the report: what the server would hold.
+struct Sale
+{
+    qint64 id;
+    QString customerName;
+    QString productName;
+    double amount;
+};
+
+GridRowData rowOf(const Sale &s)
+{
+    return {{u"id"_s, s.id},
+            {u"customerName"_s, s.customerName},
+            {u"productName"_s, s.productName},
+            {u"amount"_s, s.amount}};
+}
+
+// The tests' report: its server-side lines, the records it has loaded, the requests it saw.
+struct SalesReport
+{
+    QList<Sale> server;
+    QList<Sale> loadedRecords;
+    QList<ReportPageRequest> asked;
+    std::optional<QString> failure;
+
+    // Captures the report by a shared handle: a page closed while a page comes leaves it be.
+    static ReportPageFetcher fetcher(std::shared_ptr<SalesReport> self)
+    {
+        return [self](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
+            auto &[server, loadedRecords, asked, failure] = *self;
+            asked.append(request);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            if (failure)
+                co_return ReportPageResult {{}, false, failure};
+            const qsizetype from = qsizetype(request.page - 1) * request.take;
+            QList<GridRowData> rows;
+            for (qsizetype i = from; i < qMin(server.size(), from + request.take); ++i) {
+                loadedRecords.append(server.at(i));
+                rows.append(rowOf(server.at(i)));
+            }
+            co_return ReportPageResult {rows, from + request.take >= server.size(), std::nullopt};
+        };
+    }
+    // The record a row shows (the report's recordForRow).
+    const Sale *recordForRow(const GridRowData &row) const
+    {
+        return findGridRecordForRow(loadedRecords, row, [](const Sale &s) { return s.id; });
+    }
+};
+
+QList<GridColumn> salesColumns()
+{
+    GridColumn customer;
+    customer.field = u"customerName"_s;
+    customer.title = u"Customer"_s;
+    GridColumn product;
+    product.field = u"productName"_s;
+    product.title = u"Product"_s;
+    GridColumn amount = buildNumberGridColumn(u"amount"_s, u"Amount"_s, false);
+    GridColumn id;
+    id.field = u"id"_s;
+    id.title = u"Id"_s;
+    id.type = GridColumnType::Number;
+    return {customer, product, amount, id};
+}
+
+QList<Sale> sampleSales(int n)
+{
+    const QStringList customers = {u"کاوە"_s, u"Rahim"_s, u"کەریم"_s, u"=1+1"_s, u"Shirin"_s};
+    const QStringList products = {u"Tea"_s, u"Rice"_s, u"Sugar"_s};
+    QList<Sale> out;
+    for (int i = 0; i < n; ++i)
+        out.append({i + 1, customers.at(i % customers.size()), products.at(i % products.size()),
+                    i % 4 == 0 ? 1500.0 : 100.0 * (i + 1)});
+    return out;
+}
+
+struct Frame
+{
+    MemoryStore memory;
+    std::shared_ptr<SalesReport> shared = std::make_shared<SalesReport>();
+    SalesReport &report = *shared;
+    std::unique_ptr<PagedGridView> page;
+
+    void open(ReportPageOptions options, int sales = 12, int gridHeight = 0)
+    {
+        if (report.server.isEmpty())
+            report.server = sampleSales(sales);
+        if (options.reportKey.isEmpty())
+            options.reportKey = u"OrderItemReport"_s;
+        options.store = memory.store();
+        options.columns = salesColumns();
+        options.fetch = SalesReport::fetcher(shared);
+        page = std::make_unique<PagedGridView>(std::move(options));
+        QObject::connect(page.get(), &PagedGridView::recordsCleared, page.get(),
+                         [this] { report.loadedRecords.clear(); });
+        page->resize(900, 420);
+        if (gridHeight > 0)
+            page->grid()->setFixedHeight(gridHeight);
+        page->show();
+    }
+    bool settled() const { return !page->isFetching(); }
+};
+
+QStringList labelsOf(std::initializer_list<Tr> texts)
+{
+    QStringList out;
+    for (const Tr &t : texts)
+        out.append(t.str());
+    return out;
+}
+
+Tr filtersTr() { return {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}; }
+Tr viewTr() { return {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}; }
+Tr refreshTr() { return {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s}; }
+
+QString sheetXml(const QString &file)
+{
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, file, u"xl/worksheets/sheet1.xml"_s});
+    unzip.waitForFinished(10000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+// Types the text key by key, letters of any script included.
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+        QTest::qWait(20);
+    }
+}
+
+void answerFileDialog(const QString &path)
+{
+    QTimer::singleShot(0, [path] {
+        QFileDialog *dialog = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"sheetSaveDialog"_s && w->isVisible())
+                    dialog = qobject_cast<QFileDialog *>(w);
+            return dialog != nullptr;
+        });
+        if (!dialog)
+            return;
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+} // namespace
+
+class TestReportPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(kv::loadLocalizedTexts(u"fa"_s)); }
+
+    void menuEntriesInOrder()
+    {
+        const QStringList common = labelsOf({{u"چاپکردن"_s, u"چاپ"_s, u"Print"_s},
+                                             {u"Excel"_s, u"Excel"_s, u"Excel"_s},
+                                             {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s},
+                                             {u"ستون "_s, u"ستونها"_s, u"columns"_s},
+                                             {u"گروپ"_s, u"گروه"_s, u"Group"_s}});
+        {
+            Frame f;
+            f.open({});
+            QStringList expected = QStringList {filtersTr().str()} + common
+                                   + QStringList {viewTr().str(), refreshTr().str()};
+            QCOMPARE(f.page->menu()->labels(), expected);
+        }
+        {
+            Frame f;
+            f.open({.title = u"گزارش خرید و فروش"_s});
+            QCOMPARE(f.page->menu()->labels().constFirst(), u"گزارش خرید و فروش"_s);
+            QCOMPARE(f.page->menu()->labels().mid(1).size(), common.size() + 3);
+        }
+        {
+            // A host that fixes the value: no Filters, no View, and its header above the grid.
+            Frame f;
+            auto *header = new QLabel(u"header"_s);
+            f.open({.fixedValue = QVariant(7), .header = header});
+            QCOMPARE(f.page->menu()->labels(), common + QStringList {refreshTr().str()});
+            QVERIFY(f.page->isHeaderShown());
+            QVERIFY(header->isVisible());
+        }
+        {
+            Frame f;
+            auto *header = new QLabel(u"header"_s);
+            f.open({.header = header});
+            QVERIFY(!header->isVisible()); // shown only in the filter dialog
+        }
+    }
+
+    void footerPagesInAndStops()
+    {
+        Frame f;
+        f.open({.pageSize = 5}, 12, 140); // a few rows: the rest comes by scrolling
+        QTRY_COMPARE(f.report.asked.size(), 1);
+        QCOMPARE(f.report.asked.constFirst(), (ReportPageRequest {1, 5}));
+        QTRY_VERIFY(f.settled());
+        QCOMPARE(f.page->grid()->model()->rowCount(), 5);
+
+        // The current cell moved down past the last row asks the next page.
+        QTableView *view = f.page->grid()->view();
+        view->setFocus();
+        view->setCurrentIndex(f.page->grid()->model()->index(4, 0));
+        QTest::keyClick(view, Qt::Key_Down);
+        QTRY_COMPARE(f.report.asked.size(), 2);
+        QCOMPARE(f.report.asked.at(1), (ReportPageRequest {2, 5}));
+        QTRY_VERIFY(f.settled());
+
+        // Scrolled to the end: the third page, the last.
+        view->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QTRY_COMPARE(f.report.asked.size(), 3);
+        QTRY_VERIFY(f.page->reachedLastPage());
+        QCOMPARE(f.page->grid()->model()->rowCount(), 12);
+        view->verticalScrollBar()->setValue(0);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::qWait(50);
+        QCOMPARE(f.report.asked.size(), 3); // nothing after the last page
+        QCOMPARE(f.page->footerStatus()->text(), noMoreItemsText());
+        const GridRowData third = f.page->grid()->model()->displayedRow(2);
+        QCOMPARE(f.report.recordForRow(third)->id, 3);
+    }
+
+    void refreshAndSortStartAgain()
+    {
+        Frame f;
+        f.open({.pageSize = 20}, 6);
+        QTRY_VERIFY(f.page->grid()->model()->rowCount() == 6);
+        const int counter = f.page->command().state().counter;
+        QVERIFY(f.page->menu()->press(refreshTr().str()));
+        QCOMPARE(f.page->command().state(), (GridCommand {counter + 1, gridcmd::reload}));
+        QVERIFY(f.report.loadedRecords.isEmpty()); // emptied, then filled again
+        QCOMPARE(f.report.asked.constLast().page, 1);
+        QTRY_COMPARE(f.report.loadedRecords.size(), 6);
+
+        // A click on a column's header sorts: from page 1 again, the rows in its order.
+        const qsizetype before = f.report.asked.size();
+        QHeaderView *header = f.page->grid()->view()->horizontalHeader();
+        const int amount = f.page->grid()->columnOf(u"amount"_s);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(amount) + 10, header->height() / 2));
+        QTRY_COMPARE(f.report.asked.size(), before + 1);
+        QCOMPARE(f.report.asked.constLast().page, 1);
+        QTRY_COMPARE(f.page->grid()->model()->rowCount(), 6);
+        double last = -1;
+        for (int r = 0; r < 6; ++r) {
+            const double v = f.page->grid()->model()->displayedRow(r).value(u"amount"_s).toDouble();
+            QVERIFY(v >= last);
+            last = v;
+        }
+    }
+
+    void loadAllAsksThousands()
+    {
+        Frame f;
+        f.open({.pageSize = 5}, 8);
+        QTRY_VERIFY(f.settled() && !f.report.asked.isEmpty());
+        QTest::mouseClick(f.page->loadAllButton(), Qt::LeftButton);
+        QVERIFY(f.page->loadAll());
+        QCOMPARE(f.report.asked.constLast(), (ReportPageRequest {1, reportLoadAllTake}));
+        QTRY_COMPARE(f.page->grid()->model()->rowCount(), 8);
+        // Pressed again it only moves to the last row.
+        const qsizetype asked = f.report.asked.size();
+        QTest::mouseClick(f.page->loadAllButton(), Qt::LeftButton);
+        QTest::qWait(30);
+        QCOMPARE(f.report.asked.size(), asked);
+        QCOMPARE(f.page->grid()->view()->currentIndex().row(), 7);
+        // A Refresh keeps the thousands.
+        f.page->run(ReportMenuCommand::Refresh);
+        QCOMPARE(f.report.asked.constLast(), (ReportPageRequest {1, reportLoadAllTake}));
+    }
+
+    void layoutStoredOnceFiveSecondsAfterTheFirstChange()
+    {
+        Frame f;
+        f.open({});
+        QTRY_VERIFY(f.settled());
+        QTest::qWait(20);
+        QVERIFY(!f.page->saveTimer().isActive()); // the grid's own first layout is not stored
+        DataGrid *grid = f.page->grid();
+        QElapsedTimer clock;
+        clock.start();
+        grid->resizeColumn(0, 150);
+        QVERIFY(f.page->saveTimer().isActive());
+        QTest::qWait(300);
+        grid->resizeColumn(1, 160);
+        grid->resizeColumn(2, 170);
+        QVERIFY(f.page->saveTimer().isActive());
+        QVERIFY(f.page->saveTimer().remainingTime() <= 5000 - 250);
+        QTRY_COMPARE_WITH_TIMEOUT(f.page->layoutSaves(), 1, 7000);
+        QVERIFY(clock.elapsed() >= 4900);
+        QTest::qWait(300);
+        QCOMPARE(f.page->layoutSaves(), 1);
+        const QJsonObject stored = f.memory.values.value(u"state.OrderItemReport"_s);
+        QCOMPARE(stored.value(u"customerName"_s).toObject().value(u"width"_s).toDouble(), 150.0);
+
+        // A second screen of the same key opens with that layout.
+        Frame g;
+        g.memory.values = f.memory.values;
+        g.open({});
+        QCOMPARE(g.page->grid()->columnWidth(0), 150.0);
+        QCOMPARE(g.page->grid()->columnWidth(2), 170.0);
+    }
+
+    void columnTurnedOffIsStored()
+    {
+        Frame f;
+        f.open({.layoutSaveMs = 200});
+        QTRY_VERIFY(f.settled());
+        QTest::qWait(20);
+        QCOMPARE(f.page->columnCount(), 4);
+        QMenu *chooser = f.page->openColumnChooser();
+        QVERIFY(chooser);
+        chooser->actions().at(1)->setChecked(false); // the product
+        QVERIFY(f.page->grid()->isHidden(1));
+        QCOMPARE(f.page->columnCount(), 3);
+        QTRY_COMPARE(f.page->layoutSaves(), 1);
+        QCOMPARE(f.memory.values.value(u"state.OrderItemReport"_s)
+                     .value(u"productName"_s).toObject().value(u"show"_s).toBool(),
+                 true); // "show" carries the hidden flag
+
+        // A grid that came with no columns stores nothing for the first change.
+        MemoryStore memory;
+        auto empty = std::make_unique<PagedGridView>(
+            ReportPageOptions {.reportKey = u"transReport"_s, .store = memory.store(), .layoutSaveMs = 100});
+        QCOMPARE(empty->columnCount(), 0);
+        empty->grid()->setColumns(salesColumns());
+        Q_EMIT empty->grid()->columnsChanged();
+        QCOMPARE(empty->columnCount(), 4);
+        QTest::qWait(200);
+        QCOMPARE(empty->layoutSaves(), 0);
+    }
+
+    void groupCollapsesByProduct()
+    {
+        Frame f;
+        f.open({.groupRows = [&f] { f.page->groupByColumn(u"productName"_s); }}, 7);
+        QTRY_COMPARE(f.page->grid()->model()->rowCount(), 7);
+        QVERIFY(f.page->menu()->press(Tr {u"گروپ"_s, u"گروه"_s, u"Group"_s}.str()));
+        DataGrid *grid = f.page->grid();
+        const int product = grid->columnOf(u"productName"_s);
+        QCOMPARE(grid->columnOrder().constFirst(), product);
+        QCOMPARE(grid->columnWidth(product), 400.0);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->model()->displayedRow(0).value(u"productName"_s).toString(),
+                 u"Tea (%1)"_s.arg(QLocale().toString(3)));
+        QCOMPARE(grid->model()->displayedRow(1).value(u"__groupCount"_s).toInt(), 2);
+    }
+
+    void columnFilters_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::addColumn<bool>("invalid");
+        QTest::newRow("Equals 1500") << u"amount"_s << int(GridFilterKind::Equals) << u"1500"_s
+                                     << QList<qint64> {1, 5, 9} << false;
+        QTest::newRow("Contains") << u"customerName"_s << int(GridFilterKind::Contains)
+                                  << u"RI"_s << QList<qint64> {5, 10} << false;
+        QTest::newRow("Regex names beginning with ک")
+            << u"customerName"_s << int(GridFilterKind::Regex) << u"^ک"_s
+            << QList<qint64> {1, 3, 6, 8} << false;
+        QTest::newRow("invalid pattern") << u"customerName"_s << int(GridFilterKind::Regex)
+                                         << u"("_s << QList<qint64> {} << true;
+        QTest::newRow("Greater than") << u"amount"_s << int(GridFilterKind::GreaterThan)
+                                      << u"800"_s << QList<qint64> {1, 5, 9, 10} << false;
+    }
+    void columnFilters()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QList<qint64>, ids);
+        QFETCH(bool, invalid);
+        Frame f;
+        f.open({}, 10);
+        QTRY_COMPARE(f.page->grid()->model()->rowCount(), 10);
+        GridFilterRow *row = f.page->filterRow();
+        QCOMPARE(row->kind(u"amount"_s), GridFilterKind::Equals); // number columns
+        QCOMPARE(row->kind(u"customerName"_s), GridFilterKind::Contains);
+        row->setKind(field, GridFilterKind(kind));
+        QTest::qWait(350);
+        QLineEdit *edit = row->field(field);
+        QVERIFY(edit);
+        edit->setFocus();
+        typeText(edit, text);
+        // Nothing applies while typing goes on; 300 ms after the last key it does.
+        QVERIFY(row->isPending());
+        QCOMPARE(f.page->grid()->model()->rowCount(), 10);
+        QTRY_VERIFY(!row->isPending());
+        QList<qint64> shown;
+        for (int r = 0; r < f.page->grid()->model()->rowCount(); ++r)
+            shown.append(f.page->grid()->model()->displayedRow(r).value(u"id"_s).toLongLong());
+        QCOMPARE(shown, ids);
+        QCOMPARE(edit->property("invalid").toBool(), invalid);
+        QCOMPARE(f.report.asked.size(), 1); // a filter fetches nothing
+    }
+
+    void excelWritesTextCells()
+    {
+        Frame f;
+        f.open({}, 5);
+        QTRY_COMPARE(f.page->grid()->model()->rowCount(), 5);
+        f.page->grid()->hideColumn(f.page->grid()->columnOf(u"id"_s), true);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"report.xlsx"_s);
+        answerFileDialog(file);
+        QVERIFY(f.page->menu()->press(u"Excel"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 20000);
+        SheetRows rows;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto read = readXlsxFirstSheet(file);
+                if (!std::holds_alternative<SheetRows>(read))
+                    return false;
+                rows = std::get<SheetRows>(read);
+                return rows.size() == 6;
+            }(),
+            10000);
+        QCOMPARE(rows.constFirst(), (QStringList {u"Customer"_s, u"Product"_s, u"Amount"_s}));
+        QCOMPARE(rows.at(4).constFirst(), u"=1+1"_s);
+        // Every cell a shared-string cell, no formula anywhere.
+        const QString xml = sheetXml(file);
+        QVERIFY(!xml.isEmpty());
+        QVERIFY(!xml.contains(u"<f>"_s) && !xml.contains(u"<f "_s));
+        QVERIFY(xml.contains(u"<c r=\"A5\" t=\"s\""_s));
+    }
+
+    void printGoesThroughThePrinter()
+    {
+        QList<std::pair<QString, bool>> printed;
+        setReportGridPrinter([&printed](QPointer<DataGrid> grid, const QString &title, bool portrait) {
+            QVERIFY(grid);
+            printed.append({title, portrait});
+        });
+        Frame f;
+        f.open({.title = u"Report Sales"_s});
+        const QString print = Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}.str();
+        QVERIFY(f.page->menu()->press(print));
+        QVERIFY(f.page->menu()->press(print, true));
+        QCOMPARE(printed, (QList<std::pair<QString, bool>> {{u"Report Sales"_s, true},
+                                                            {u"Report Sales"_s, false}}));
+        setReportGridPrinter({});
+    }
+
+    void failureShowsTheErrorNotTheOldRows()
+    {
+        Frame f;
+        f.open({}, 4);
+        QTRY_COMPARE(f.page->grid()->model()->rowCount(), 4);
+        f.report.failure = u"check Internet connection !"_s;
+        f.page->run(ReportMenuCommand::Refresh);
+        QCOMPARE(f.page->grid()->model()->rowCount(), 0);
+        QTRY_COMPARE(f.page->errorPanel()->errorText(), u"check Internet connection !"_s);
+        QCOMPARE(f.page->grid()->model()->rowCount(), 0);
+        // Retry asks again and, answered, the error goes.
+        f.report.failure.reset();
+        f.page->errorPanel()->retryButton()->click();
+        QTRY_COMPARE(f.page->grid()->model()->rowCount(), 4);
+        QVERIFY(f.page->errorPanel()->errorText().isEmpty());
+    }
+
+    void filtersConfirmedReload()
+    {
+        Frame f;
+        bool answer = false;
+        int asked = 0;
+        f.open({.filterCallback = [&](QWidget *) -> QCoro::Task<bool> {
+            ++asked;
+            co_return answer;
+        }});
+        QTRY_VERIFY(f.settled() && !f.report.asked.isEmpty());
+        const int counter = f.page->command().state().counter;
+        f.page->run(ReportMenuCommand::Filters);
+        QTRY_COMPARE(asked, 1);
+        QTest::qWait(20);
+        QCOMPARE(f.page->command().state().counter, counter); // dismissed: no reload
+        answer = true;
+        f.page->run(ReportMenuCommand::Filters);
+        QTRY_COMPARE(f.page->command().state().counter, counter + 1);
+    }
+
+    void commandBarAndTiles()
+    {
+        ReportCommandMenu bare({});
+        QVERIFY(!bare.searchField()); // no search, no box
+        QStringList searched;
+        ReportCommandMenu searching({.onSearch = [&](const QString &t) { searched.append(t); }});
+        QVERIFY(searching.searchField());
+        searching.show();
+        QLineEdit *entry = searching.searchField()->findChild<QLineEdit *>();
+        QVERIFY(entry);
+        QTest::keyClicks(entry, u"Rahim"_s);
+        QTest::keyClick(entry, Qt::Key_Return);
+        QCOMPARE(searched, QStringList {u"Rahim"_s});
+
+        QCOMPARE(summaryTileCaption(u"Sell"_s, 0), u"Sell ("_s + toLocalDigits(currentProfile(), u"0"_s) + u')');
+        int taps = 0;
+        SummaryTile tile({u"2,500"_s, u"Sell"_s, 0, Qt::blue, {}, [&] { ++taps; }});
+        const QString zero = u"("_s + toLocalDigits(currentProfile(), u"0"_s) + u')';
+        QVERIFY(tile.captionLabel()->text().endsWith(zero));
+        ReportSummaryTile card({u"2,500"_s, u"Sell"_s, 0, Qt::blue, {}, [&] { ++taps; }});
+        QCOMPARE(card.countLabel()->text(), zero);
+        tile.show();
+        card.show();
+        QTest::mouseClick(&tile, Qt::LeftButton);
+        QTest::mouseClick(&card, Qt::LeftButton);
+        QCOMPARE(taps, 2);
+    }
+};
+
+QTEST_MAIN(TestReportPage)
+#include "test_report_page.moc"
