@@ -22,6 +22,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/feature_pages.h"
+#include "features/invoices/print/grid_printout.h"
 #include "features/location_tracking.h"
 #include "features/session_data.h"
 #include "localdb/backup.h"
@@ -35,6 +36,7 @@
 #include "widgets/choice_dialog.h"
 #include "widgets/map_preview_card.h"
 #include "widgets/messages.h"
+#include "widgets/report_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -302,6 +304,15 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     LocalNotifications::instance().launchAction(false);
     // A click on a notification opens its page over the window's pages.
     installNotificationActions(app->window.get(), app->router);
+    // A report's Print: its grid through the print preview, over the window's pages.
+    setReportGridPrinter([scope = app->scope.get(), router = app->router,
+                          window = app->window.get()](QPointer<DataGrid> grid, const QString &title,
+                                                      bool portrait) {
+        if (!grid)
+            return;
+        [[maybe_unused]] QCoro::Task<void> run = printGridReportPdf(
+            grid, PageContext {scope, router, router->current(), window}, title, portrait);
+    });
 
     storeAuthPreferences(app->settings->storePtr());
     // The calendar's titles, month pages and repeating entries follow the saved preference.

@@ -57,7 +57,7 @@ inline QList<RouteDef> fixtureRoutes()
     for (const char *name : {"login", "doc", "income", "outgo", "chequeRec", "chequePay",
                              "settlement", "distributionList", "instalmentlist", "wastage", "sms",
                              "trackmap", "assigning", "calendar", "chat", "about", "signUp",
-                             "signUpInfo", "roles"})
+                             "signUpInfo", "roles", "printViewer"})
         routes.append({QString::fromLatin1(name), u'/' + QString::fromLatin1(name)});
     return routes;
 }

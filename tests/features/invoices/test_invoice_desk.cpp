@@ -541,6 +541,26 @@ private Q_SLOTS:
         QCOMPARE(taken, 1);
     }
 
+    // F7 and "Print" only on a stored invoice: the first template's paper (A5 unless set)
+    // opens the print preview with the invoice.
+    void f7PrintsAStoredInvoiceOnly()
+    {
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        QVERIFY(!page->shownCommands().contains(u"Print"_s));
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F7);
+        QTest::qWait(20);
+        QCOMPARE(m_f->router->current().name, u"root"_s);
+        Order stored = controller().order();
+        stored.id = 5;
+        stored.change = false;
+        controller().setOrderAndRefresh(stored, true);
+        QTRY_VERIFY(page->shownCommands().contains(u"Print"_s));
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F7);
+        QTRY_COMPARE(m_f->router->current().name, u"printViewer"_s);
+        QVERIFY(m_f->router->current().extra.value<PrintRequest>().templatePaper);
+    }
+
     // ---- The narrow page ----
 
     void cartPageCardsAndNumber()

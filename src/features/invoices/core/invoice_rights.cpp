@@ -71,6 +71,7 @@ InvoiceCommands invoiceCommandsFor(const Order &order, const UserAccess &access)
     c.card = mayTakeCard(access, order) && access.editionCode == QStringLiteral("fa");
     c.toSell
         = stored && order.type == TransType::PreSell && access.holds(TransType::Sell, Act::Create);
+    c.print = stored;
     return c;
 }
 

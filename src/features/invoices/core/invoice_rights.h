@@ -39,6 +39,7 @@ struct InvoiceCommands
     bool cash = false; // F6
     bool card = false;
     bool toSell = false;
+    bool print = false; // F7 and the template prints: a stored invoice
 };
 InvoiceCommands invoiceCommandsFor(const Order &order, const UserAccess &access);
 

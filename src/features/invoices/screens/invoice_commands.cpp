@@ -239,6 +239,11 @@ bool DeskKeys::press(int key)
             return false;
         takeCash();
         return true;
+    case Qt::Key_F7:
+        if (!shown.print || !print)
+            return false;
+        print();
+        return true;
     case Qt::Key_F10:
         if (!shown.cancel)
             return false;
@@ -256,7 +261,7 @@ bool DeskKeys::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     const int k = key->key();
     if (k != Qt::Key_F2 && k != Qt::Key_F3 && k != Qt::Key_F5 && k != Qt::Key_F6
-        && k != Qt::Key_F10)
+        && k != Qt::Key_F7 && k != Qt::Key_F10)
         return false;
     // Bare keys only; Num Lock does not count.
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)

@@ -53,6 +53,8 @@ public:
     std::function<void()> takeCash;
     // F5: the history pane of the wide page.
     std::function<void()> openHistory;
+    // F7: the open invoice printed with the first template.
+    std::function<void()> print;
 
     // The key's command when its button is shown; false when the key did nothing.
     bool press(int key);

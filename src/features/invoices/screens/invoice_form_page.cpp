@@ -4,12 +4,14 @@
 #include "core/app_settings_providers.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/print/invoice_print.h"
 #include "features/invoices/screens/barcode_entry.h"
 #include "features/invoices/screens/info_page.h"
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/page_state.h"
+#include "models/invoice_print_settings.h"
 #include "platform/state/provider_container.h"
 
 #include <QGuiApplication>
@@ -39,6 +41,7 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     : FeaturePage(context, u"invoiceFormPage"_s, Tr {u"وەسڵ"_s, u"فاکتور"_s, u"Invoice"_s}, parent)
 {
     m_desk = {context.scope, this, true, {}};
+    m_context = context;
     m_state = &pageState<InvoiceFormPageState>(u"InvoiceFormPageState"_s, context, this, [] {
         return std::make_unique<InvoiceFormPageState>();
     });
@@ -91,6 +94,16 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
                    invoiceController(scope()).setOrderType(TransType::Sell);
                    saveOpenInvoice(m_desk);
                });
+    addCommand(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"F7"_s, false,
+               [this] { printOpenInvoice(0); });
+    // One more print button for each template that asks for one, under its own label.
+    const std::vector<InvoicePrintSettings> &templates = invoicePrintTemplates();
+    for (int i = 0; i < int(templates.size()); ++i) {
+        if (templates[size_t(i)].show != 1)
+            continue;
+        addCommand(u"PrintTemplate%1"_s.arg(i + 1), Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s},
+                   templates[size_t(i)].printerlable, false, [this, i] { printOpenInvoice(i); });
+    }
     bar->addSpacing(40);
     column->addSpacing(10);
     column->addLayout(bar);
@@ -136,6 +149,7 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
             editor->clearFocus();
     };
     m_keys = new DeskKeys(m_desk);
+    m_keys->print = [this] { printOpenInvoice(0); };
     m_keys->openHistory = [this] {
         QList<int> sizes = m_split->sizes();
         if (sizes.size() >= 2) {
@@ -168,8 +182,17 @@ void InvoiceFormPage::showOrder()
             visible = shown.cancel;
         else if (name == u"ToSell"_s)
             visible = shown.toSell;
+        else if (name.startsWith(u"Print"_s))
+            visible = shown.print;
         button->setVisible(visible);
     }
+}
+
+void InvoiceFormPage::printOpenInvoice(int templateIndex)
+{
+    m_desk.endEditing();
+    [[maybe_unused]] QCoro::Task<bool> run = m_print.press(
+        this, m_context, invoiceController(scope()).order(), templateIndex);
 }
 
 QStringList InvoiceFormPage::shownCommands() const

@@ -5,6 +5,7 @@
 // over the whole page and the function keys.
 
 #include "features/feature_page.h"
+#include "features/invoices/print/invoice_print.h"
 #include "features/invoices/screens/invoice_commands.h"
 
 #include <QList>
@@ -53,6 +54,9 @@ public:
     DeskContext desk() const { return m_desk; }
 
     void openHistoryPane(int tab);
+    // The open invoice printed with the template (0 to 3); a press while one prints does
+    // nothing.
+    void printOpenInvoice(int templateIndex);
     void closeHistoryPane();
 
 private:
@@ -69,6 +73,8 @@ private:
     DeskKeys *m_keys = nullptr;
     KeyboardScanListener *m_scanner = nullptr;
     QList<std::pair<QString, QPushButton *>> m_commands;
+    TemplatePrintCommand m_print;
+    PageContext m_context;
 };
 
 } // namespace kv
