@@ -56,6 +56,9 @@ QStringList titlesOf(const QList<CalendarEntry> &entries)
 
 using DateList = QList<QDate>;
 
+Q_DECLARE_METATYPE(kv::CalendarEntry)
+Q_DECLARE_METATYPE(kv::RepeatFrequency)
+
 class TestCalendarEngine : public QObject
 {
     Q_OBJECT
@@ -383,9 +386,6 @@ private Q_SLOTS:
             QCOMPARE(got.first().entries.first().title, u"c"_s);
     }
 };
-
-Q_DECLARE_METATYPE(kv::CalendarEntry)
-Q_DECLARE_METATYPE(kv::RepeatFrequency)
 
 QTEST_GUILESS_MAIN(TestCalendarEngine)
 #include "test_calendar_engine.moc"

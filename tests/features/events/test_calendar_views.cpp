@@ -53,6 +53,9 @@ void swipeLeft(QWidget *w)
 
 } // namespace
 
+Q_DECLARE_METATYPE(kv::DateTime)
+Q_DECLARE_METATYPE(QList<kv::CalendarEntry>)
+
 class TestCalendarViews : public QObject
 {
     Q_OBJECT
@@ -306,8 +309,6 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(kv::DateTime)
-Q_DECLARE_METATYPE(QList<kv::CalendarEntry>)
 
 QTEST_MAIN(TestCalendarViews)
 #include "test_calendar_views.moc"
