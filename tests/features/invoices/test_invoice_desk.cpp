@@ -109,7 +109,7 @@ class TestInvoiceDesk : public QObject
     InvoiceFormPage *widePage()
     {
         auto *page = m_f->show(new InvoiceFormPage(m_f->context()));
-        QTest::qWaitForWindowExposed(m_f->window.get());
+        (void)QTest::qWaitForWindowExposed(m_f->window.get());
         return page;
     }
 

@@ -80,7 +80,7 @@ InvoiceController::InvoiceController(ProviderContainer *scope)
             loadOrderForEdit(*id);
     };
     open(posted->state());
-    connect(posted, &NotifierBase::changed, this, [this, posted, open] { open(posted->state()); });
+    connect(posted, &NotifierBase::changed, this, [posted, open] { open(posted->state()); });
 }
 
 OpenTabsNotifier *InvoiceController::tabs() const

@@ -58,12 +58,6 @@ QString spread(const QStringList &cells, const QList<QString> &aligns = {}, doub
         .arg(QString::number(border), row);
 }
 
-// The label at the start of the row and the value at its end.
-QString labelValue(const QString &label, const QString &value, double size)
-{
-    return spread({text(label, size), text(value, size)}, {u"right"_s, u"left"_s});
-}
-
 QString gap(double points)
 {
     return u"<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td style=\"font-size:1px;\" height=\"%1\"></td></tr></table>"_s
@@ -279,7 +273,7 @@ QString instalmentTable(const Order &o, const InvoicePrintSettings &t)
         html += u"<th bgcolor=\"#e0e0e0\" align=\"right\">%1</th>"_s.arg(text(titles[i], size, true));
     html += u"</tr></thead>"_s;
     for (const InstalmentItem &item : *o.instalmentItems) {
-        const QStringList cells {formatAmount(item.amount, {.symbol = false}),
+        const QStringList cells {formatAmount(item.amount, {.currency = std::nullopt, .symbol = false}),
                                  formatDate(item.expireDate), item.description};
         html += u"<tr>"_s;
         for (qsizetype i = cells.size() - 1; i >= 0; --i)
