@@ -423,7 +423,8 @@ private Q_SLOTS:
         QCOMPARE(snackText() == notANumberText(), message);
     }
 
-    // F6 takes the whole remainder in cash, through the hook the page sets.
+    // F6 takes the whole remainder in cash, through the hook the page sets; pressed again while
+    // that runs it takes nothing more.
     void f6TakesTheRemainder()
     {
         openStored(TransType::Sell, 1000, 400);
@@ -432,7 +433,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
         QVERIFY(page->keys()->takeCash);
         QVERIFY(page->keys()->press(Qt::Key_F6));
+        page->keys()->press(Qt::Key_F6);
         QTRY_COMPARE(controller().order().recAmount, 1000.0);
+        QTest::qWait(500);
+        QCOMPARE(controller().order().recAmount, 1000.0);
         QCOMPARE(docsOf(TransType::CashRecDoc), cashDocs + 1);
     }
 

@@ -1,6 +1,5 @@
 #include "features/invoices/screens/payment_commands.h"
 
-#include "core/number_format.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/screens/desk_messages.h"
@@ -47,7 +46,7 @@ QCoro::Task<PaymentOutcome> askAmountAndRecord(DeskContext desk, PaymentMoney mo
     const QString title = money == PaymentMoney::Card ? cardCommandText(open) : cashCommandText();
     const std::optional<QString> typed = co_await showTextInputDialog(
         desk.page, title, Tr {u"باشە"_s, u"تایید"_s, u"OK"_s}.str(),
-        formatAmount(open.remainAmount, {.symbol = false, .allowCompact = false}));
+        deskAmountText(open.remainAmount));
     if (!typed || !desk.page)
         co_return {};
     const TypedAmount amount = readTypedAmount(*typed);
@@ -63,6 +62,14 @@ QCoro::Task<PaymentOutcome> askAmountAndRecord(DeskContext desk, PaymentMoney mo
 
 QCoro::Task<PaymentOutcome> takeWholeRemainder(DeskContext desk)
 {
+    // The remainder of a recording still running is not known yet: a second F6 would take it
+    // twice.
+    if (paymentRunning(*desk.scope)) {
+        if (desk.page)
+            showMessageSnackBar(desk.page, Tr {u"تکایە چاوەڕوان بن..."_s, u"صبور باشید..."_s,
+                                               u"Plase wait..."_s});
+        co_return {};
+    }
     const Order open = invoiceController(*desk.scope).order();
     co_return co_await record(desk, open, open.remainAmount, PaymentMoney::Cash);
 }
