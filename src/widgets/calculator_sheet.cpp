@@ -347,7 +347,9 @@ void CalculatorSheet::showEvent(QShowEvent *event)
     const QWidget *host = parentWidget();
     const QRect area = host ? host->geometry()
                             : (screen() ? screen()->availableGeometry() : QRect(0, 0, 800, 600));
-    const int height = qMax(420, int(area.height() * 0.55));
+    // Never shorter than its keys and confirming button need, so its bottom stays on the
+    // window's bottom edge.
+    const int height = qMax(qMax(420, int(area.height() * 0.55)), minimumSizeHint().height());
     setGeometry(area.x(), area.y() + area.height() - height, area.width(), height);
     QDialog::showEvent(event);
     m_keypad->setFocus();

@@ -24,6 +24,7 @@
 #include "widgets/text_entry_dialog.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QListView>
 #include <QPushButton>
 
@@ -110,6 +111,22 @@ int settlementLines(const test::Journey &j, qint64 settlementId)
                    .value(u"items"_s)
                    .toArray()
                    .size());
+}
+
+// The window with the toasts of the change notices gone, and the dialog over it where it
+// stands.
+QPixmap windowWith(const test::Journey &j, QWidget *dialog = nullptr)
+{
+    for (Toast *t : ToastHost::of(j.window())->toasts())
+        delete t;
+    QApplication::processEvents();
+    QPixmap shot = j.window()->grab();
+    if (dialog) {
+        QPainter painter(&shot);
+        painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - j.window()->mapToGlobal(QPoint(0, 0)),
+                           dialog->grab());
+    }
+    return shot;
 }
 
 QString shotPath(const QString &name)
@@ -204,7 +221,7 @@ void grabAmountDialog(test::Journey &j, const QString &command, const QString &n
         QTest::qWait(200);
         QVERIFY(dialog->layoutDirection() == currentProfile().textDirection
                 || dialog->layoutDirection() == Qt::RightToLeft);
-        QVERIFY(j.window()->grab().save(shotPath(name + u"_window"_s)));
+        QVERIFY(windowWith(j, dialog).save(shotPath(name + u"_window"_s)));
         QVERIFY(dialog->grab().save(shotPath(name)));
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!amountDialog());
@@ -255,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(settlementLines(j, sale.docRef), lines + 1);
         QCOMPARE(desk(j).order().remainAmount, sale.remainAmount - 100);
         QVERIFY(!desk(j).order().change);
-        QVERIFY(j.window()->grab().save(shotPath(u"journey_payment_card_taken"_s)));
+        QVERIFY(windowWith(j).save(shotPath(u"journey_payment_card_taken"_s)));
 
         // The server stopped: refused with the connection message, nothing changes.
         QVERIFY(j.loseServer());
@@ -303,7 +320,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(serverRow(j, u"orders"_s, sale.id).value(u"recAmount"_s).toDouble(),
                                   sale.realsum, 10000);
         QVERIFY(!shown<InvoiceFormPage>(j)->command(u"Cash"_s)->isVisible());
-        QVERIFY(j.window()->grab().save(shotPath(u"journey_payment_cash_taken"_s)));
+        QVERIFY(windowWith(j).save(shotPath(u"journey_payment_cash_taken"_s)));
     }
 
     // The narrow desk of a window 599 wide: the keypad of the card button records only when
@@ -346,7 +363,7 @@ private Q_SLOTS:
             QTRY_VERIFY((sheet = CalculatorSheet::current()) && sheet->isVisible());
             QCOMPARE(sheet->value(), sale.remainAmount);
             QTest::qWait(200);
-            QVERIFY(j.window()->grab().save(shotPath(u"journey_payment_keypad_window"_s)));
+            QVERIFY(windowWith(j, sheet).save(shotPath(u"journey_payment_keypad_window"_s)));
             QVERIFY(sheet->grab().save(shotPath(u"journey_payment_keypad"_s)));
             // Closed without its OK: nothing.
             QTest::keyClick(sheet->keypad(), Qt::Key_Escape);
@@ -382,7 +399,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(serverDocsOf(j, TransType::CardRecDoc), cards + 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(serverRow(j, u"orders"_s, sale.id).value(u"recAmount"_s).toDouble(),
                                   sale.recAmount + 250, 10000);
-        QVERIFY(j.window()->grab().save(shotPath(u"journey_payment_narrow_received"_s)));
+        QVERIFY(windowWith(j).save(shotPath(u"journey_payment_narrow_received"_s)));
     }
 };
 
