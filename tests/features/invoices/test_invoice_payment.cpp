@@ -15,6 +15,7 @@
 #include "api/repository_rule.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/invoice_payment.h"
+#include "features/invoices/invoice_desk.h"
 #include "features/invoices/screens/compact_invoice_page.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/navigation.h"
@@ -345,6 +346,41 @@ private Q_SLOTS:
         QCOMPARE(controller().order().remainAmount, 200.0);
         QCOMPARE(serverOrder(sale.id).value(u"recAmount"_s).toDouble(), 300.0);
         QCOMPARE(int(serverSettlement(sale.docRef).value(u"items"_s).toArray().size()), items + 2);
+    }
+
+    // While a recording runs the desk keeps its invoice: another is not opened, no new one
+    // started.
+    void theDeskKeepsItsInvoiceWhileMoneyIsRecorded()
+    {
+        const Order other = openStored(TransType::Sell, 300, 0);
+        const Order sale = openStored(TransType::Sell, 500, 0);
+        QCoro::Task<PaymentOutcome> running = recordCashPayment(*m_f->scope, sale, 100);
+        QVERIFY(paymentRunning(*m_f->scope));
+        const ApiResult<Order> refused = waited(controller().loadOrderForEdit(other.id));
+        QVERIFY(!apiResultHasNoError(refused));
+        startNewInvoiceOnDesk(*m_f->scope, TransType::Buy);
+        QCOMPARE(controller().order().id, sale.id);
+        QVERIFY(waited(std::move(running)).recorded());
+        QCOMPARE(controller().order().recAmount, 100.0);
+        // Afterwards it moves again.
+        waited(controller().loadOrderForEdit(other.id));
+        QCOMPARE(controller().order().id, other.id);
+    }
+
+    // An invoice left by a way around the desk's commands while its recording ran takes the
+    // amount on its stored copy; the invoice open now is not touched.
+    void anInvoiceLeftMeanwhileTakesTheAmountWhereItIsStored()
+    {
+        const Order other = openStored(TransType::Sell, 300, 0);
+        const Order sale = openStored(TransType::Sell, 500, 0);
+        QCoro::Task<PaymentOutcome> running = recordCashPayment(*m_f->scope, sale, 100);
+        controller().setOrderAndRefresh(other, true);
+        const PaymentOutcome out = waited(std::move(running));
+        QVERIFY(out.recorded());
+        QCOMPARE(controller().order().id, other.id);
+        QCOMPARE(controller().order().recAmount, 0.0);
+        QCOMPARE(serverOrder(sale.id).value(u"recAmount"_s).toDouble(), 100.0);
+        QCOMPARE(serverOrder(other.id).value(u"recAmount"_s).toDouble(), 0.0);
     }
 
     // ---- Typed amounts ----
