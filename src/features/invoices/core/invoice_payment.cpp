@@ -17,6 +17,7 @@
 #include "platform/state/provider_container.h"
 
 #include <QPointer>
+#include <cmath>
 #include <QRegularExpression>
 #include <qcoro/qcorosignal.h>
 
@@ -156,12 +157,9 @@ QCoro::Task<PaymentOutcome> recordPayment(ProviderContainer &scope, Order order,
         outcome.message = *missing;
         co_return outcome;
     }
+    // The program always gives both repositories.
     const FeatureServices services = scope.read(featureServicesProvider);
-    if (!services.documents || !services.settlements) {
-        outcome.status = PaymentOutcome::Status::Refused;
-        outcome.message = u"No document store"_s;
-        co_return outcome;
-    }
+    Q_ASSERT(services.documents && services.settlements);
     QPointer<PaymentRecordings> turns(scope.notifier(paymentRecordingsProvider));
     co_await turns->takeTurn();
     const qint64 key = invoiceKey(order);
@@ -174,11 +172,12 @@ QCoro::Task<PaymentOutcome> recordPayment(ProviderContainer &scope, Order order,
         doc.items = {doc.from, doc.to};
     }
     const ApiResult<Doc> created = co_await services.documents->create(doc);
+    if (!turns)
+        co_return outcome; // the desk is gone with its scope
     if (!apiResultHasNoError(created) || !created.data()) {
         outcome.status = PaymentOutcome::Status::Refused;
         outcome.message = errorMessageOf(created);
-        if (turns)
-            turns->release();
+        turns->release();
         co_return outcome;
     }
     outcome.status = PaymentOutcome::Status::Recorded;
@@ -186,13 +185,16 @@ QCoro::Task<PaymentOutcome> recordPayment(ProviderContainer &scope, Order order,
 
     // The amount goes onto the invoice with the recording's key, from its received amount now.
     InvoiceController &controller = invoiceController(scope);
-    std::optional<Order> target;
-    if (invoiceKey(controller.order()) == key) {
+    const auto isOpen = [&] { return invoiceKey(controller.order()) == key; };
+    bool raised = false;
+    if (isOpen()) {
         controller.setOrderReceived(controller.order().recAmount + amount);
-        target = controller.order();
+        raised = true;
     }
 
     const ApiResult<Settle> settle = co_await services.settlements->get(order.docRef);
+    if (!turns)
+        co_return outcome;
     if (apiResultHasNoError(settle) && settle.data()) {
         Settle changed = *settle.data();
         const Trans &from = created.data()->from;
@@ -200,23 +202,24 @@ QCoro::Task<PaymentOutcome> recordPayment(ProviderContainer &scope, Order order,
         // Its result is not looked at: the invoice is saved whatever it says.
         [[maybe_unused]] const ApiResult<Settle> updated
             = co_await services.settlements->update(changed);
+        if (!turns)
+            co_return outcome;
     }
 
-    if (target) {
-        // The invoice as it stands after the amount (its lines may have changed meanwhile).
-        if (invoiceKey(controller.order()) == key)
-            target = controller.order();
-        ApiResult<Order> saved = co_await updateOrderProvider(scope, *target);
+    if (isOpen()) {
+        if (!raised)
+            controller.setOrderReceived(controller.order().recAmount + amount);
+        // The invoice as it stands now, with the amount.
+        ApiResult<Order> saved = co_await updateOrderProvider(scope, controller.order());
         outcome.saved = saved;
     } else {
         // Not the open invoice: its stored copy takes the amount, the desk is left alone.
         const OrderRepository repository;
         const ApiResult<Order> stored = co_await repository.get(order.id);
         if (apiResultHasNoError(stored) && stored.data()) {
-            Order raised = *stored.data();
-            raised = orderWithReceived(raised, raised.recAmount + amount,
-                                       controller.rules());
-            ApiResult<Order> saved = co_await repository.update(raised);
+            const Order copy = orderWithReceived(*stored.data(), stored.data()->recAmount + amount,
+                                                 currentInvoiceRules());
+            ApiResult<Order> saved = co_await repository.update(copy);
             outcome.saved = saved;
         } else {
             outcome.saved = stored;
@@ -249,7 +252,7 @@ TypedAmount readTypedAmount(const QString &text)
             latin += QChar(u'0' + digit);
         else if (c == u'٫')
             latin += u'.';
-        else if (c == u'٬' || c == u'،')
+        else if (c == u'٬')
             latin += u',';
         else
             latin += c;

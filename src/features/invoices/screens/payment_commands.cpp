@@ -52,7 +52,10 @@ QCoro::Task<PaymentOutcome> askAmountAndRecord(DeskContext desk, PaymentMoney mo
     const TypedAmount amount = readTypedAmount(*typed);
     if (amount.kind == TypedAmount::Kind::NotNumber) {
         showMessageSnackBar(desk.page, notANumberText());
-        co_return {.status = PaymentOutcome::Status::Refused, .message = notANumberText()};
+        PaymentOutcome refused;
+        refused.status = PaymentOutcome::Status::Refused;
+        refused.message = notANumberText();
+        co_return refused;
     }
     if (amount.kind == TypedAmount::Kind::Empty || !(amount.value > 0))
         co_return {};
