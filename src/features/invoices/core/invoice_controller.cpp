@@ -5,6 +5,7 @@
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/number_format.h"
+#include "features/invoices/core/invoice_payment.h"
 #include "features/session_data.h"
 #include "features/shared_providers.h"
 #include "platform/state/provider_container.h"
@@ -120,6 +121,10 @@ QCoro::Task<ApiResult<Order>> InvoiceController::loadOrderForEdit(qint64 id, boo
     ApiResult<Order> result;
     const Order current = state();
     const qint64 key = invoiceKey(current);
+    // Money being recorded on the open invoice keeps it open until the recording ends.
+    if (id != key && m_scope && paymentRunning(*m_scope))
+        co_return ApiResultFailure<Order>(
+            Tr {u"تکایە چاوەڕوان بن..."_s, u"صبور باشید..."_s, u"Plase wait..."_s}.str());
     if (id != key) {
         if (!current.change) {
             m_unsaved.remove(key);

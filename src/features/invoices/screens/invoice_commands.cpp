@@ -2,7 +2,9 @@
 
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/core/invoice_payment.h"
 #include "features/invoices/core/invoice_store.h"
+#include "features/invoices/screens/desk_messages.h"
 #include "features/navigation.h"
 #include "models/trans_type.h"
 #include "platform/state/provider_container.h"
@@ -80,13 +82,27 @@ void startOfferedSameType(const DeskContext &desk, const Order &left)
     startSameTypeInvoice(*desk.scope, left);
 }
 
+// While money is being recorded on the open invoice the desk keeps it: the recording's amount
+// and save go to that invoice.
+bool keepsInvoiceForPayment(const DeskContext &desk)
+{
+    if (!paymentRunning(*desk.scope))
+        return false;
+    if (desk.page)
+        showMessageSnackBar(desk.page, Tr {u"تکایە چاوەڕوان بن..."_s, u"صبور باشید..."_s,
+                                           u"Plase wait..."_s});
+    return true;
+}
+
 } // namespace
 
 QCoro::Task<bool> showDocumentTypeMenu(DeskContext desk, bool askNewOrEdit)
 {
     const QList<TransType> types = offeredInvoiceTypes(currentUserAccess(*desk.scope));
+    if (keepsInvoiceForPayment(desk))
+        co_return false;
     const std::optional<TransType> type = co_await chooseType(desk.page, types);
-    if (!type || !desk.page)
+    if (!type || !desk.page || keepsInvoiceForPayment(desk))
         co_return false;
     InvoiceController &controller = invoiceController(*desk.scope);
     if (askNewOrEdit && !controller.order().items.isEmpty()) {
@@ -110,6 +126,8 @@ QCoro::Task<bool> showDocumentTypeMenu(DeskContext desk, bool askNewOrEdit)
 
 QCoro::Task<void> newInvoiceCommand(DeskContext desk)
 {
+    if (keepsInvoiceForPayment(desk))
+        co_return;
     const Order open = invoiceController(*desk.scope).order();
     const bool holdsWork = (open.change && open.id > 0) || (open.id == 0 && !open.items.isEmpty());
     if (holdsWork) {
@@ -136,7 +154,7 @@ QCoro::Task<void> cancelInvoiceEdits(DeskContext desk)
 {
     const std::optional<int> answer = co_await showChoiceDialog(
         desk.page, checkingTitle(), Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, {.yesNo = true});
-    if (answer != ChoiceDialog::Yes || !desk.page)
+    if (answer != ChoiceDialog::Yes || !desk.page || keepsInvoiceForPayment(desk))
         co_return;
     InvoiceController &controller = invoiceController(*desk.scope);
     const Order open = controller.order();

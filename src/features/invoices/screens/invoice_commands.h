@@ -49,7 +49,7 @@ public:
     explicit DeskKeys(DeskContext desk);
     ~DeskKeys() override;
 
-    // Taking cash for the whole remainder, once there is a way to; empty: nothing.
+    // F6: cash for the whole remainder (the wide page records it); empty: nothing.
     std::function<void()> takeCash;
     // F5: the history pane of the wide page.
     std::function<void()> openHistory;

@@ -10,6 +10,7 @@
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
+#include "features/invoices/screens/payment_commands.h"
 #include "features/page_state.h"
 #include "models/invoice_print_settings.h"
 #include "platform/state/provider_container.h"
@@ -89,6 +90,10 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
                [this] { saveOpenInvoice(m_desk); });
     addCommand(u"Cancel"_s, Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, u"F10"_s, true,
                [this] { cancelInvoiceEdits(m_desk); });
+    addCommand(u"Cash"_s, Tr {u"پارە"_s, u"نقد"_s, u"cash"_s}, u"F6"_s, false,
+               [this] { askAmountAndRecord(m_desk, PaymentMoney::Cash); });
+    addCommand(u"Card"_s, Tr {u"وه رگرتن به کارت"_s, u"دریافت کارت"_s, u"Card receipts"_s},
+               QString(), false, [this] { askAmountAndRecord(m_desk, PaymentMoney::Card); });
     addCommand(u"ToSell"_s, Tr {u"گۆڕین بۆ فرۆش"_s, u"تبدیل به فروش"_s, u"To Sell"_s}, QString(),
                false, [this] {
                    invoiceController(scope()).setOrderType(TransType::Sell);
@@ -150,6 +155,7 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     };
     m_keys = new DeskKeys(m_desk);
     m_keys->print = [this] { printOpenInvoice(0); };
+    m_keys->takeCash = [this] { takeWholeRemainder(m_desk); };
     m_keys->openHistory = [this] {
         QList<int> sizes = m_split->sizes();
         if (sizes.size() >= 2) {
@@ -182,6 +188,12 @@ void InvoiceFormPage::showOrder()
             visible = shown.cancel;
         else if (name == u"ToSell"_s)
             visible = shown.toSell;
+        else if (name == u"Cash"_s)
+            visible = shown.cash;
+        else if (name == u"Card"_s) {
+            visible = shown.card;
+            button->setText(cardCommandText(order) + u' ');
+        }
         else if (name.startsWith(u"Print"_s))
             visible = shown.print;
         button->setVisible(visible);
