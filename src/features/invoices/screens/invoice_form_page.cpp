@@ -90,10 +90,7 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     addCommand(u"Cancel"_s, Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, u"F10"_s, true,
                [this] { cancelInvoiceEdits(m_desk); });
     addCommand(u"ToSell"_s, Tr {u"گۆڕین بۆ فرۆش"_s, u"تبدیل به فروش"_s, u"To Sell"_s}, QString(),
-               false, [this] {
-                   invoiceController(scope()).setOrderType(TransType::Sell);
-                   saveOpenInvoice(m_desk);
-               });
+               false, [this] { toSellCommand(m_desk); });
     addCommand(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"F7"_s, false,
                [this] { printOpenInvoice(0); });
     // One more print button for each template that asks for one, under its own label.
@@ -104,6 +101,8 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
         addCommand(u"PrintTemplate%1"_s.arg(i + 1), Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s},
                    templates[size_t(i)].printerlable, false, [this, i] { printOpenInvoice(i); });
     }
+    addCommand(u"Delete"_s, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}, u"F9"_s, true,
+               [this] { deleteInvoiceCommand(m_desk); });
     bar->addSpacing(40);
     column->addSpacing(10);
     column->addLayout(bar);
@@ -184,6 +183,8 @@ void InvoiceFormPage::showOrder()
             visible = shown.toSell;
         else if (name.startsWith(u"Print"_s))
             visible = shown.print;
+        else if (name == u"Delete"_s)
+            visible = shown.remove;
         button->setVisible(visible);
     }
 }
