@@ -63,7 +63,6 @@ QCoro::Task<std::optional<TransType>> chooseType(QWidget *page, const QList<Tran
 {
     auto *dialog = new QDialog(page ? page->window() : nullptr);
     dialog->setObjectName(u"documentTypeMenu"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setLayoutDirection(QApplication::layoutDirection());
     dialog->setWindowTitle(Tr {u"جۆر وەسڵ"_s, u"نوع فاکتور"_s, u"Type Invoice"_s});
     auto *grid = new QGridLayout(dialog);
@@ -80,7 +79,10 @@ QCoro::Task<std::optional<TransType>> chooseType(QWidget *page, const QList<Tran
         grid->addWidget(b, i / 3, i % 3);
     }
     dialog->open();
+    // Deleted only once the answer is read: deleted on close, the dialog would go before the
+    // queued end of this wait reached it.
     co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
     co_return *chosen;
 }
 
