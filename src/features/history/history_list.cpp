@@ -51,7 +51,7 @@ bool documentCardMayEdit(const Trans &line, const UserAccess &access)
 bool documentCardMayDelete(const Trans &line, const UserAccess &access)
 {
     // The delete right on the line's type, a pre-invoice's as well.
-    return access.holds(line.type, Act::Delete);
+    return access.hasAccess && access.hasAccess(line.type, Act::Delete);
 }
 
 // ---- Model ----
