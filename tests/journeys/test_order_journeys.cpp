@@ -166,6 +166,11 @@ QString shotPath(const QString &name)
 
 void grab(QWidget *what, const QString &name)
 {
+    // The notices of earlier steps out of the picture.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *host = top->findChild<ToastHost *>(QString(), Qt::FindDirectChildrenOnly))
+            for (Toast *t : host->toasts())
+                delete t;
     QApplication::processEvents();
     QVERIFY(what && what->grab().save(shotPath(name)));
 }

@@ -584,6 +584,7 @@ private Q_SLOTS:
         QCOMPARE(m_server.peer.requestCount(u"OrderRemove"_s), removes);
         QCOMPARE(test::serverCount(m_server.peer, u"orders"_s, u"id"_s, QJsonValue(stored.id)), 1);
         QCOMPARE(m_stock->products.value(1).value, 7.0);
+        QCOMPARE(controller().order().id, stored.id);
 
         // Asked, confirmed twice (the invoice, then its linked money): removed, with a notice.
         QCoro::Task<int> asked = confirmAndDeleteOrder(m_f->window.get(), m_f->scope.get(), stored.id);
@@ -602,6 +603,9 @@ private Q_SLOTS:
         QCOMPARE(m_f->scope->notifier(orderResultProvider)->state().actionType, ActionType::DEL);
         for (const OpenTab &tab : m_f->scope->notifier(openTabsProvider)->getOpenTabs())
             QVERIFY(tab.id != stored.id);
+        // The desk no longer holds the removed invoice: a new one of its type instead.
+        QCOMPARE(controller().order().id, qint64(0));
+        QCOMPARE(controller().order().type, TransType::Sell);
     }
 };
 

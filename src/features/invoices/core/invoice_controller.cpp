@@ -118,8 +118,7 @@ const ProductStockStore *InvoiceController::stockStore() const
 void InvoiceController::reportShortage(const QString &text)
 {
     m_lastShortage = text;
-    QWidget *context = m_shortageContext ? m_shortageContext.data() : QApplication::activeWindow();
-    openErrorMessageDialog(context, text);
+    openErrorMessageDialog(QApplication::activeWindow(), text);
 }
 
 OpenTabsNotifier *InvoiceController::tabs() const

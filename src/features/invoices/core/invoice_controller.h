@@ -19,8 +19,6 @@
 
 #include <QCoroTask>
 #include <QHash>
-#include <QPointer>
-#include <QWidget>
 #include <functional>
 
 namespace kv {
@@ -111,9 +109,8 @@ public:
     // A line's new quantity (x of the unit of r base units), when the stock allows it;
     // refused, the shortage is shown, the line stays as it was and the answer is false.
     bool setItemQuantity(OrderItem &line, double x, double r, bool checkOnly = false);
-    // The last stock shortage shown, and where it is shown (the active window unless set).
+    // The last stock shortage shown (over the active window).
     QString lastShortage() const { return m_lastShortage; }
-    void setShortageContext(QWidget *context) { m_shortageContext = context; }
 
     // Adds the product: one more of it when it is on the invoice (with separate, a line of
     // its own), one less with decrease; a decrease of a product not on it does nothing.
@@ -145,7 +142,6 @@ private:
     LinesLookup m_lookup;
     int m_lookups = 0;
     QString m_lastShortage;
-    QPointer<QWidget> m_shortageContext;
     std::shared_ptr<const ProductStockStore> m_stock;
 };
 

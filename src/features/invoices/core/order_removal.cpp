@@ -5,6 +5,7 @@
 #include "api/order_repository.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/core/invoice_store.h"
 #include "features/invoices/core/order_stock.h"
 #include "features/navigation.h"
 #include "features/shared_providers.h"
@@ -186,7 +187,11 @@ QCoro::Task<ApiResult<Order>> carryOutOrderRemoval(ProviderContainer *scope, Ord
     co_await applyOrderStockDeltas(*scope, plan.order, std::nullopt);
     if (!alive)
         co_return removed;
-    invoiceController(*scope).closeInvoiceTab(plan.order.id);
+    InvoiceController &controller = invoiceController(*scope);
+    controller.closeInvoiceTab(plan.order.id);
+    // The desk does not keep an invoice that is gone: one of its type takes its place.
+    if (controller.order().id == plan.order.id)
+        startSameTypeInvoice(*scope, controller.order());
     const ApiResult<Order> published = ApiResultData<Order>(plan.order, ActionType::DEL);
     scope->notifier(orderResultProvider)->publish(published);
     co_return published;

@@ -36,7 +36,8 @@ struct OrderRemovalPlan
 // Loads the invoice and its linked documents and checks the rights on all of them.
 QCoro::Task<OrderRemovalPlan> planOrderRemoval(ProviderContainer *scope, qint64 orderId);
 // Removes what the plan holds (a refused plan removes nothing and answers its refusal).
-// Marked DEL; on success published on the order results.
+// Marked DEL; on success published on the order results, and an open invoice that was the
+// removed one gives way to a new one of its type.
 QCoro::Task<ApiResult<Order>> carryOutOrderRemoval(ProviderContainer *scope, OrderRemovalPlan plan);
 // Both, without asking.
 QCoro::Task<ApiResult<Order>> removeOrderById(ProviderContainer *scope, qint64 orderId);

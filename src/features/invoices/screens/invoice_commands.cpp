@@ -223,9 +223,8 @@ QCoro::Task<void> toSellCommand(DeskContext desk)
 QCoro::Task<void> deleteInvoiceCommand(DeskContext desk)
 {
     const Order open = invoiceController(*desk.scope).order();
-    const int removed = co_await confirmAndDeleteOrder(desk.page, desk.scope, open.id, false);
-    if (removed == 1 && desk.page)
-        startOfferedSameType(desk, open);
+    // Once removed, the removal itself opens a new invoice of the type in its place.
+    co_await confirmAndDeleteOrder(desk.page, desk.scope, open.id, false);
 }
 
 ServerErrorPayload readServerErrorPayload(const ApiResult<Order> &result)

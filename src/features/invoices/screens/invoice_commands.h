@@ -40,8 +40,8 @@ QCoro::Task<void> cancelInvoiceEdits(DeskContext desk);
 QCoro::Task<void> saveOpenInvoice(DeskContext desk);
 // "To Sell": the pre-invoice turned into a sale (when its lines fit the stock), then saved.
 QCoro::Task<void> toSellCommand(DeskContext desk);
-// F9 and "Delete": the open invoice removed through the one removal (confirmAndDeleteOrder);
-// once removed, a new invoice of its type is opened.
+// F9 and "Delete": the open invoice removed through the one removal (confirmAndDeleteOrder),
+// which opens a new invoice of its type in its place.
 QCoro::Task<void> deleteInvoiceCommand(DeskContext desk);
 // What a page shows of a result of the order notifier: "Order ID is:" and the id, the
 // server's stock shortage in the snack bar, or the error.
