@@ -15,6 +15,7 @@
 #include "features/invoices/core/order_stock.h"
 #include "features/invoices/screens/invoice_commands.h"
 #include "features/navigation.h"
+#include "features/shared_providers.h"
 #include "models/model_context.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
@@ -415,8 +416,12 @@ private Q_SLOTS:
         QVERIFY(!shownNamed(u"waitDialog"_s));
         QCOMPARE(controller().order().type, TransType::Sell);
         QCOMPARE(m_server.peer.requestCount(u"OrderCreate"_s), creates + 1);
-        // The stock of the sale came off the local copy.
+        // The stock of the sale came off the local copy; its customer was read again.
         QCOMPARE(m_stock->products.value(1).value, 9.0);
+        const ApiResult<Customer> reloaded
+            = m_f->scope->notifier(customerResultProvider)->state();
+        QCOMPARE(reloaded.actionType, ActionType::UPDATE);
+        QVERIFY(reloaded.data() && reloaded.data()->id == 1);
         // "Order ID is:" and the id, from the page's listener.
         handleOrderResult(desk(), ApiResultData<Order>(controller().order(), ActionType::ADD));
         QTRY_COMPARE(lastToast(m_f->window.get()),

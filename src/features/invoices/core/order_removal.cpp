@@ -203,6 +203,11 @@ QCoro::Task<ApiResult<Order>> removeOrderById(ProviderContainer *scope, qint64 o
     co_return co_await carryOutOrderRemoval(scope, std::move(plan));
 }
 
+QCoro::Task<ApiResult<Order>> removeOrderProvider(ProviderContainer &scope, Order order)
+{
+    return removeOrderById(&scope, order.id);
+}
+
 QCoro::Task<int> confirmAndDeleteOrder(QWidget *page, ProviderContainer *scope, qint64 orderId,
                                        bool goToHistory)
 {

@@ -41,6 +41,8 @@ QCoro::Task<OrderRemovalPlan> planOrderRemoval(ProviderContainer *scope, qint64 
 QCoro::Task<ApiResult<Order>> carryOutOrderRemoval(ProviderContainer *scope, OrderRemovalPlan plan);
 // Both, without asking.
 QCoro::Task<ApiResult<Order>> removeOrderById(ProviderContainer *scope, qint64 orderId);
+// The same for an invoice at hand: only its id is read, the rest is loaded anew.
+QCoro::Task<ApiResult<Order>> removeOrderProvider(ProviderContainer &scope, Order order);
 
 // Asks "are you sure", then, when the invoice has linked receipts and payments, asks again
 // for them; removes behind the wait dialog (which closes on every outcome) and shows
