@@ -109,9 +109,8 @@ const ProductStockStore *InvoiceController::stockStore() const
 {
     if (!m_scope)
         return nullptr;
-    // Kept while it answers; read each time, so that the scope's store is the one used.
-    auto *self = const_cast<InvoiceController *>(this);
-    self->m_stock = m_scope->read(productStockStoreProvider);
+    // Read each time, so that the scope's store of the moment is the one asked.
+    m_stock = m_scope->read(productStockStoreProvider);
     return m_stock.get();
 }
 

@@ -142,7 +142,7 @@ private:
     LinesLookup m_lookup;
     int m_lookups = 0;
     QString m_lastShortage;
-    std::shared_ptr<const ProductStockStore> m_stock;
+    mutable std::shared_ptr<const ProductStockStore> m_stock;
 };
 
 extern const NotifierProvider<InvoiceController> invoiceControllerProvider;
