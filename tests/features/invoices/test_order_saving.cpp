@@ -476,6 +476,16 @@ private Q_SLOTS:
         QVERIFY(controller().order().change);
         QCOMPARE(controller().order().id, qint64(0));
         QCOMPARE(m_server.peer.requestCount(u"OrderCreate"_s), creates);
+        // A stored invoice needs the update right: the create right is not enough.
+        Order stored = orderOf(TransType::Sell, 4321, {lineOf(productOf(1, 10), 1)});
+        stored.customer = customer();
+        stored.customerRef = 1;
+        stored.change = true;
+        controller().setOrderAndRefresh(stored, true);
+        const int updates = m_server.peer.requestCount(u"OrderUpdate"_s);
+        waited(saveOpenInvoice(desk()));
+        QCOMPARE(m_server.peer.requestCount(u"OrderUpdate"_s), updates);
+        QVERIFY(controller().order().change);
 
         // The server refuses the sale: the shortage in the snack bar, the invoice as it was.
         m_server.peer.control({{u"orders"_s, QJsonObject {{u"allowNegativeSell"_s, false}}}});
