@@ -423,7 +423,8 @@ private Q_SLOTS:
         setProfile(j, u"fa"_s);
     }
 
-    // A sample seller: the stored sale on the desk offers no delete, and F9 does nothing.
+    // A sample seller: the stored sale on the desk offers no delete, F9 does nothing, and its
+    // journal line offers no delete either.
     void aSellerDeletesNothing()
     {
         test::Journey j;
@@ -442,6 +443,37 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, id, 10000);
         QVERIFY(!shownDesk(j)->shownCommands().contains(u"Delete"_s));
         pressOnDesk(j, Qt::Key_F9);
+        QTest::qWait(500);
+        QVERIFY(!openChoice());
+
+        // Nor does its journal line in the history tab offer a delete.
+        QVERIFY(j.click(u"destination_history"_s));
+        TransListPage *history = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((history = shownHistory(j)), 10000);
+        const auto lineOfSale = [&]() -> int {
+            const QList<Trans> lines = history->lines();
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].type == TransType::Sell && lines[i].idRef == id)
+                    return i;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lineOfSale() >= 0, 15000);
+        if (history->tableView()) {
+            DataGrid *grid = history->grid();
+            int row = 0;
+            while (grid->model()->displayedRow(row).value(u"idRef"_s).toLongLong() != id)
+                ++row;
+            QVERIFY(!grid->column(0).rowActionsOf(grid->model()->displayedRow(row))
+                         .testFlag(GridRowAction::Delete));
+            grid->view()->setFocus();
+            grid->view()->setCurrentIndex(grid->view()->model()->index(row, 1));
+            QTest::keyClick(grid->view(), Qt::Key_Delete);
+        } else {
+            QListView *list = history->listView()->list();
+            list->setFocus();
+            list->setCurrentIndex(list->model()->index(lineOfSale(), 0));
+            QTest::keyClick(list, Qt::Key_Delete);
+        }
         QTest::qWait(500);
         QVERIFY(!openChoice());
         QCOMPARE(j.peer.requestCount(u"OrderRemove"_s), 0);
