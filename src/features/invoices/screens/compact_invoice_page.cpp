@@ -25,11 +25,29 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+namespace {
+// Whether the line's new quantity keeps within the stock, against the line as the invoice
+// holds it; a line the invoice does not hold, or an unchanged quantity, passes.
+bool quantityAllowed(InvoiceController &c, const OrderItem &changed)
+{
+    for (const OrderItem &held : c.order().items)
+        if (held.key == changed.key) {
+            if (held.productQuantity.quantity == changed.productQuantity.quantity)
+                return true;
+            OrderItem before = held;
+            return c.setItemQuantity(before, changed.productQuantity.quantity,
+                                     changed.productQuantity.unitRatio, true);
+        }
+    return true;
+}
+} // namespace
 
 namespace {
 QString plain(double v)
@@ -225,10 +243,18 @@ void CompactInvoicePage::showOrder()
         auto *card = new InvoiceLineCard(line, m_state->showTradeInfo && m_trade, prices,
                                          [this](OrderItem changed) {
                                              InvoiceController &c = invoiceController(scope());
-                                             if (changed.productQuantity.quantity > 0)
-                                                 c.commitLineQuantityChange(changed);
-                                             else
+                                             if (changed.productQuantity.quantity <= 0) {
                                                  c.removeOrderLine(changed);
+                                                 return;
+                                             }
+                                             // A new quantity passes the stock check first;
+                                             // refused, the cards show the line as it was.
+                                             if (!quantityAllowed(c, changed)) {
+                                                 QTimer::singleShot(0, this,
+                                                                    &CompactInvoicePage::showOrder);
+                                                 return;
+                                             }
+                                             c.commitLineQuantityChange(changed);
                                          });
         m_lines->addWidget(card);
         m_cards.append(card);

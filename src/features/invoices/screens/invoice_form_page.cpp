@@ -95,10 +95,7 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     addCommand(u"Card"_s, Tr {u"وه رگرتن به کارت"_s, u"دریافت کارت"_s, u"Card receipts"_s},
                QString(), false, [this] { askAmountAndRecord(m_desk, PaymentMoney::Card); });
     addCommand(u"ToSell"_s, Tr {u"گۆڕین بۆ فرۆش"_s, u"تبدیل به فروش"_s, u"To Sell"_s}, QString(),
-               false, [this] {
-                   invoiceController(scope()).setOrderType(TransType::Sell);
-                   saveOpenInvoice(m_desk);
-               });
+               false, [this] { toSellCommand(m_desk); });
     addCommand(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"F7"_s, false,
                [this] { printOpenInvoice(0); });
     // One more print button for each template that asks for one, under its own label.
@@ -109,6 +106,8 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
         addCommand(u"PrintTemplate%1"_s.arg(i + 1), Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s},
                    templates[size_t(i)].printerlable, false, [this, i] { printOpenInvoice(i); });
     }
+    addCommand(u"Delete"_s, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}, u"F9"_s, true,
+               [this] { deleteInvoiceCommand(m_desk); });
     bar->addSpacing(40);
     column->addSpacing(10);
     column->addLayout(bar);
@@ -196,6 +195,8 @@ void InvoiceFormPage::showOrder()
         }
         else if (name.startsWith(u"Print"_s))
             visible = shown.print;
+        else if (name == u"Delete"_s)
+            visible = shown.remove;
         button->setVisible(visible);
     }
 }
