@@ -115,9 +115,12 @@ QFrame *lineCard(const OrderItem &line)
     auto *sum = new QLabel(amountText(q.sum));
     sum->setObjectName(u"lineSum"_s);
     sum->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    row->addWidget(quantity, 2);
-    row->addWidget(per, 2);
-    row->addWidget(sum, 2);
+    quantity->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    per->setAlignment(Qt::AlignCenter);
+    for (QLabel *cell : {quantity, per, sum}) {
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(cell, 1);
+    }
     column->addLayout(row);
     return card;
 }
