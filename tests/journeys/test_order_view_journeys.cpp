@@ -163,7 +163,10 @@ private Q_SLOTS:
         QCOMPARE(detail->findChild<QLabel *>(u"orderLineCount"_s)->text(),
                  toLocalDigits(currentProfile(), u"1"_s));
         QVERIFY(detail->findChild<QToolButton *>(u"back"_s)->isVisible());
-        QVERIFY(detail->grab().save(shotPath(u"journey_order_detail_page"_s)));
+        for (Toast *t : ToastHost::of(j.window())->toasts())
+            delete t; // the save's notices, not the page
+        QTest::qWait(200);
+        QVERIFY(j.window()->grab().save(shotPath(u"journey_order_detail_page"_s)));
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_COMPARE(router->current().name, home);
         pushRoute(*router, routes::orderDetail, sale);
@@ -180,6 +183,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->width(), qMin(j.window()->width(), kOrderDetailDialogMaxWidth));
         auto *inDialog = dialog->findChild<OrderDetailPage *>();
         QTRY_VERIFY_WITH_TIMEOUT(loaded(inDialog), 10000);
+        QTest::qWait(200);
         QVERIFY(dialog->grab().save(shotPath(u"journey_order_detail_dialog"_s)));
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));

@@ -108,14 +108,18 @@ QFrame *lineCard(const OrderItem &line)
     column->addWidget(name);
     auto *row = new QHBoxLayout;
     const ProductQuantity &q = line.productQuantity;
+    // A number has no direction of its own: the ends of the line are put in absolute terms.
+    const bool rtl = currentProfile().textDirection == Qt::RightToLeft;
     auto *quantity = new QLabel(digits(formatNumber(q.quantity)) + u' ' + q.unitName);
     quantity->setObjectName(u"lineQuantity"_s);
     auto *per = new QLabel(amountText(q.per));
     per->setObjectName(u"linePer"_s);
     auto *sum = new QLabel(amountText(q.sum));
     sum->setObjectName(u"lineSum"_s);
-    sum->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    quantity->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    sum->setAlignment((rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute
+                      | Qt::AlignVCenter);
+    quantity->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+                           | Qt::AlignVCenter);
     per->setAlignment(Qt::AlignCenter);
     for (QLabel *cell : {quantity, per, sum}) {
         cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
