@@ -355,6 +355,22 @@ private Q_SLOTS:
         QVERIFY(detailDialog());
     }
 
+    void printFromTheDetailDialogOpensThePreview()
+    {
+        const Order sale = storedSale({{u"Tea"_s, 2, 100}});
+        openWindow(1280);
+        QDialog *dialog = showOrderDetail(context(), sale);
+        QVERIFY(dialog);
+        auto *page = dialog->findChild<OrderDetailPage *>();
+        QTRY_VERIFY(loaded(page));
+        QDialog *sheet = page->openSheet();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->findChild<QPushButton *>(u"sheetPrint"_s), Qt::LeftButton);
+        // The preview is a route of the window: the dialog steps aside for it.
+        QTRY_VERIFY(!detailDialog());
+        QTRY_COMPARE_WITH_TIMEOUT(m_router->current().name, u"printViewer"_s, 10000);
+    }
+
     void theCardsEditPublishesTheLoadAndTheGridClosesItsReport()
     {
         const Order sale = storedSale({{u"Tea"_s, 1, 100}});

@@ -109,7 +109,7 @@ public:
     // The next page: its rows and whether it was the last, or the failure.
     QCoro::Task<ReportPageResult> loadNext();
     // The fetcher of a report frame: the frame's first page clears, its page of 1000 turns
-    // all rows on; the page asked for is this counter's.
+    // all rows on; the page asked for is this counter's. The pages outlive the frame.
     ReportPageFetcher fetcher();
 
     // The loaded record of a tapped row: the one whose id is the row's "id" cell.
