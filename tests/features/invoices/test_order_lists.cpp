@@ -77,6 +77,15 @@ QList<qint64> idsOf(const QList<Order> &orders)
     return ids;
 }
 
+GridColumn idColumn()
+{
+    GridColumn c;
+    c.field = u"id"_s;
+    c.title = u"id"_s;
+    c.type = GridColumnType::Number;
+    return c;
+}
+
 OrderListFilter forCustomer(qint64 customer, int take = 20)
 {
     OrderListFilter f(take);
@@ -188,7 +197,7 @@ private Q_SLOTS:
         pages.filter() = forCustomer(twentyOrders);
         ReportPageOptions options;
         options.reportKey = u"ordersReportTest"_s;
-        options.columns = {{.field = u"id"_s, .title = u"id"_s, .type = GridColumnType::Number}};
+        options.columns = {idColumn()};
         options.fetch = pages.fetcher();
         failNextOrders();
         PagedGridView grid(options);
@@ -210,7 +219,7 @@ private Q_SLOTS:
         pages.filter() = forCustomer(manyOrders);
         ReportPageOptions options;
         options.reportKey = u"ordersReportTest"_s;
-        options.columns = {{.field = u"id"_s, .title = u"id"_s, .type = GridColumnType::Number}};
+        options.columns = {idColumn()};
         options.fetch = pages.fetcher();
         PagedGridView grid(options);
         grid.resize(800, 600);
@@ -378,7 +387,9 @@ private Q_SLOTS:
         QVERIFY(card.number != u"#123"_s);
         QCOMPARE(card.status, paid.name);
         QCOMPARE(card.kind, transTypeName(TransType::Buy));
-        QCOMPARE(card.received, toLocalDigits(currentProfile(), formatAmount(4, {.symbol = false})));
+        AmountOptions plain;
+        plain.symbol = false;
+        QCOMPARE(card.received, toLocalDigits(currentProfile(), formatAmount(4, plain)));
     }
 };
 

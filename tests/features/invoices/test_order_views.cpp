@@ -94,6 +94,17 @@ QString digits(const QString &text)
     return toLocalDigits(currentProfile(), text);
 }
 
+// The row-actions column of the commands, then the "id" a row's record is found by.
+QList<GridColumn> actionAndIdColumns(const OrderCommands &commands)
+{
+    GridColumn actions;
+    actions.rowActions = commands.gridActions();
+    GridColumn id;
+    id.field = u"id"_s;
+    id.type = GridColumnType::Number;
+    return {actions, id};
+}
+
 } // namespace
 
 class TestOrderViews : public QObject
@@ -272,8 +283,7 @@ private Q_SLOTS:
         const OrderCommands commands = orderCommands(context(), &grid, OrderCommandSurface::OrdersGrid);
         QCOMPARE(commands.gridActions(),
                  GridRowActions(GridRowAction::View) | GridRowAction::Edit | GridRowAction::Print);
-        grid.setColumns({{.field = u""_s, .rowActions = commands.gridActions()},
-                         {.field = u"id"_s, .type = GridColumnType::Number}});
+        grid.setColumns(actionAndIdColumns(commands));
         grid.model()->setRows(rows.rows);
         connectOrderGridCommands(&grid, &pages, commands);
         int row = -1;
@@ -433,8 +443,7 @@ private Q_SLOTS:
         DataGrid grid;
         const OrderCommands commands
             = orderCommands(context(), &grid, OrderCommandSurface::OrderLinesGrid);
-        grid.setColumns({{.field = u""_s, .rowActions = commands.gridActions()},
-                         {.field = u"id"_s, .type = GridColumnType::Number}});
+        grid.setColumns(actionAndIdColumns(commands));
         grid.model()->setRows(rows.rows);
         connectOrderItemGridCommands(&grid, &pages, commands);
         QVERIFY(grid.triggerRowAction(GridRowAction::View, 0));

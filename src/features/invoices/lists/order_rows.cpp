@@ -28,7 +28,9 @@ QString shown(const QString &text)
 
 QString amount(double value)
 {
-    return shown(formatAmount(value, {.symbol = false}));
+    AmountOptions plain;
+    plain.symbol = false;
+    return shown(formatAmount(value, plain));
 }
 
 } // namespace
