@@ -4,6 +4,7 @@
 // follows the filter as the server does, and the grid and card rows of orders and lines.
 
 #include "../../api/repository_fixture.h"
+#include "api/error_decoding.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "features/invoices/lists/order_lists.h"
@@ -321,6 +322,25 @@ private Q_SLOTS:
         for (const Order &o : *state.records)
             QCOMPARE(o.customerRef, twentyOrders);
         QCOMPARE(state.nextPageKey, std::optional<int>());
+    }
+
+    void theSumCoversTheFilteredOrdersAndNothingOffline()
+    {
+        ProviderContainer scope;
+        scope.notifier(orderListFilterProvider)->value.customerRef = twentyOrders;
+        const ApiResult<Order> sum = waited(ordersSum(scope));
+        QVERIFY2(sum.data(), qPrintable(errorMessageOf(sum)));
+        OrderListFilter all = forCustomer(twentyOrders, 100);
+        double realsum = 0;
+        const ApiResult<QList<Order>> listed = waited(OrderRepository().list(all));
+        for (const Order &o : *listed.data())
+            realsum += o.realsum;
+        QVERIFY(realsum > 0);
+        QCOMPARE(sum.data()->realsum, realsum);
+        m_server.setRoad(WorkMode::Offline, true);
+        const ApiResult<Order> offline = waited(ordersSum(scope));
+        QVERIFY(!offline.data());
+        QCOMPARE(offline.errorText(), std::optional<QString>(QString()));
     }
 
     // ---- Rows ----

@@ -1,6 +1,8 @@
 #include "features/invoices/lists/order_lists.h"
 
+#include "api/api_environment.h"
 #include "api/error_decoding.h"
+#include "models/connection_state.h"
 #include "features/invoices/lists/order_rows.h"
 
 #include <QCoroTimer>
@@ -24,6 +26,16 @@ QCoro::Task<ApiResult<QList<OrderItem>>> listOrderItemPage(OrderItemsReportFilte
 {
     const OrderRepository repository;
     co_return co_await repository.listItems(std::move(filter));
+}
+
+QCoro::Task<ApiResult<Order>> ordersSum(ProviderContainer &scope)
+{
+    // The variables are those of the filter as it stands now.
+    const OrderListFilter filter = scope.notifier(orderListFilterProvider)->value;
+    if (!connectionState().serverReachable.value() || currentWorkMode() == WorkMode::Offline)
+        co_return ApiResultFailure<Order>(QString(), ActionType::GET);
+    const OrderRepository repository;
+    co_return co_await repository.sum(filter);
 }
 
 namespace {

@@ -26,6 +26,10 @@ extern const ChangeNotifierProvider<FilterHolder<OrderItemsReportFilter>> orderI
 QCoro::Task<ApiResult<QList<Order>>> listOrderPage(OrderListFilter filter);
 QCoro::Task<ApiResult<QList<OrderItem>>> listOrderItemPage(OrderItemsReportFilter filter);
 
+// The totals of every invoice the shared orders filter selects, from the server's Sum query;
+// while the server cannot be reached or in the Offline work mode, a failure with the empty text.
+QCoro::Task<ApiResult<Order>> ordersSum(ProviderContainer &scope);
+
 // The state of a paged list of T: the records (none before the first page), the error of the
 // last fetch, the next page to ask for (none at the end) and the pages fetched so far.
 template<typename T> struct RecordPagedState
