@@ -173,6 +173,26 @@ private Q_SLOTS:
         QCOMPARE(scope.notifier(orderListFilterProvider)->value.page, 2);
     }
 
+    void aSearchStartsTheListAgainAtPageOne()
+    {
+        ProviderContainer scope;
+        scope.notifier(orderListFilterProvider)->value.customerRef = manyOrders;
+        waited(ordersPageFetch(scope, 1, 20));
+        waited(ordersPageFetch(scope, 2, 20));
+        QCOMPARE(scope.notifier(pagedOrdersProvider)->state().records->size(), 40);
+        searchOrders(scope, u"Cab"_s);
+        const OrderListFilter &filter = scope.notifier(orderListFilterProvider)->value;
+        QCOMPARE(filter.contain, u"Cab"_s);
+        QCOMPARE(filter.page, 1);
+        // A new list: nothing loaded, page 1 first.
+        QVERIFY(!scope.notifier(pagedOrdersProvider)->state().records);
+        QVERIFY(scope.notifier(pagedOrdersProvider)->state().fetchedPageKeys.isEmpty());
+        waited(ordersPageFetch(scope, 1, 20));
+        QCOMPARE(scope.notifier(pagedOrdersProvider)->state().records->size(), 20);
+        // The shared filter keeps what the screen set.
+        QCOMPARE(filter.customerRef, manyOrders);
+    }
+
     void aFailedQueryKeepsTheRecordsAndSaysWhy()
     {
         OrdersPagedNotifier list(nullptr, &listOrderPage);

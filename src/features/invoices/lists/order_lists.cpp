@@ -127,6 +127,32 @@ QCoro::Task<void> orderItemsPageFetch(ProviderContainer &scope, int page, int pa
     co_await scope.notifier(pagedOrderItemsProvider)->fetchPage(page, pageSize);
 }
 
+void searchOrders(ProviderContainer &scope, const QString &text)
+{
+    OrderListFilter &filter = scope.notifier(orderListFilterProvider)->value;
+    filter.contain = text;
+    filter.page = 1;
+    reloadOrders(scope);
+}
+
+void searchOrderItems(ProviderContainer &scope, const QString &text)
+{
+    OrderItemsReportFilter &filter = scope.notifier(orderItemsFilterProvider)->value;
+    filter.contain = text;
+    filter.page = 1;
+    reloadOrderItems(scope);
+}
+
+void reloadOrders(ProviderContainer &scope)
+{
+    scope.invalidate(pagedOrdersProvider);
+}
+
+void reloadOrderItems(ProviderContainer &scope)
+{
+    scope.invalidate(pagedOrderItemsProvider);
+}
+
 template<typename T, typename F> void RecordGridPages<T, F>::clear()
 {
     ++*m_generation;

@@ -81,6 +81,13 @@ extern const NotifierProvider<OrderItemsPagedNotifier> pagedOrderItemsProvider;
 QCoro::Task<void> ordersPageFetch(ProviderContainer &scope, int page, int pageSize);
 QCoro::Task<void> orderItemsPageFetch(ProviderContainer &scope, int page, int pageSize);
 
+// The header commands of the order reports. The order queries send no search text, so a
+// search starts the list again at page 1, as a refresh does.
+void searchOrders(ProviderContainer &scope, const QString &text);
+void searchOrderItems(ProviderContainer &scope, const QString &text);
+void reloadOrders(ProviderContainer &scope);
+void reloadOrderItems(ProviderContainer &scope);
+
 // The rows of a report grid page by page: it counts its own pages, keeps the records it has
 // loaded (a row's record is found again by its "id" cell), and starts again from page 1 with
 // nothing loaded when asked for the first page or for all rows. For order lines the
