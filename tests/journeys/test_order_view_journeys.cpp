@@ -2,7 +2,8 @@
 // desk and saves with F3, then opens the sale through the route "orderDetail" of the
 // application's router (as a page, where the back control and Escape lead home) and as the
 // detail dialog of a window at least 600 wide; its "Edit" sets aside the invoice left open with
-// unsaved lines and opens the sale on the desk.
+// unsaved lines and opens the sale on the desk. Pictures of the page and the dialog under both
+// profiles.
 
 #include "core/language_profile.h"
 #include "features/app_state.h"
@@ -22,6 +23,7 @@
 
 #include <QDir>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -104,6 +106,25 @@ QString shotPath(const QString &name)
     return dir + u'/' + name + u'_' + currentProfile().editionCode + u".png"_s;
 }
 
+// The widget `grab` gives, under the Persian and the Kurdish profile (locale "en"), into the
+// screenshots folder; the run's profile after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name,
+                           const std::function<QWidget *()> &grab)
+{
+    const QString before = currentProfile().localeCode;
+    for (const QString &code : {u"fa"_s, u"en"_s}) {
+        QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+                || currentProfile().localeCode == code);
+        QTest::qWait(300);
+        QWidget *shot = grab();
+        QVERIFY(shot);
+        QCOMPARE(shot->layoutDirection(), Qt::RightToLeft);
+        QVERIFY(shot->grab().save(shotPath(name)));
+    }
+    switchLanguage(*j.window()->scope(), localeOf(before));
+    QTest::qWait(300);
+}
+
 } // namespace
 
 class TestOrderViewJourneys : public QObject
@@ -165,8 +186,13 @@ private Q_SLOTS:
         QVERIFY(detail->findChild<QToolButton *>(u"back"_s)->isVisible());
         for (Toast *t : ToastHost::of(j.window())->toasts())
             delete t; // the save's notices, not the page
-        QTest::qWait(200);
-        QVERIFY(j.window()->grab().save(shotPath(u"journey_order_detail_page"_s)));
+        // A language switch builds the page again: it shows the same invoice, loaded.
+        grabUnderBothProfiles(j, u"journey_order_detail_page"_s, [&j]() -> QWidget * {
+            auto *shown = j.pageAs<OrderDetailPage>();
+            return QTest::qWaitFor([shown] { return loaded(shown); }, 10000) ? j.window()
+                                                                              : nullptr;
+        });
+        detail = j.pageAs<OrderDetailPage>();
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_COMPARE(router->current().name, home);
         pushRoute(*router, routes::orderDetail, sale);
@@ -183,9 +209,19 @@ private Q_SLOTS:
         QCOMPARE(dialog->width(), qMin(j.window()->width(), kOrderDetailDialogMaxWidth));
         auto *inDialog = dialog->findChild<OrderDetailPage *>();
         QTRY_VERIFY_WITH_TIMEOUT(loaded(inDialog), 10000);
-        QTest::qWait(200);
-        QVERIFY(dialog->grab().save(shotPath(u"journey_order_detail_dialog"_s)));
         QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));
+        // Opened anew under each profile: its texts are read when it is built.
+        QPointer<QDialog> pictured;
+        grabUnderBothProfiles(j, u"journey_order_detail_dialog"_s, [&]() -> QWidget * {
+            if (pictured)
+                pictured->reject();
+            pictured = showOrderDetail(windowContext(j), sale);
+            auto *p = pictured ? pictured->findChild<OrderDetailPage *>() : nullptr;
+            return QTest::qWaitFor([p] { return loaded(p); }, 10000) ? pictured.data() : nullptr;
+        });
+        if (pictured)
+            pictured->reject();
         QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));
         QCOMPARE(router->current().name, home);
 
