@@ -1,9 +1,9 @@
 // A stored sale looked at again, with the program as main starts it: the admin sells at the
 // desk and saves with F3, then opens the sale through the route "orderDetail" of the
 // application's router (as a page, where the back control and Escape lead home) and as the
-// detail dialog of a window at least 600 wide; its "Edit" sets aside the invoice left open with
-// unsaved lines and opens the sale on the desk. Pictures of the page and the dialog under both
-// profiles.
+// detail dialog of a wide window; its "Edit" sets aside the invoice left open with unsaved lines
+// and opens the sale on the desk. In windows of 599 and 600 the detail is the route and the
+// dialog, pictured under both profiles.
 
 #include "core/language_profile.h"
 #include "features/app_state.h"
@@ -19,6 +19,7 @@
 #include "features/route_declaration.h"
 #include "features/routes.h"
 #include "journey.h"
+#include "models/invoice_math.h"
 #include "test_paths.h"
 
 #include <QDir>
@@ -184,15 +185,6 @@ private Q_SLOTS:
         QCOMPARE(detail->findChild<QLabel *>(u"orderLineCount"_s)->text(),
                  toLocalDigits(currentProfile(), u"1"_s));
         QVERIFY(detail->findChild<QToolButton *>(u"back"_s)->isVisible());
-        for (Toast *t : ToastHost::of(j.window())->toasts())
-            delete t; // the save's notices, not the page
-        // A language switch builds the page again: it shows the same invoice, loaded.
-        grabUnderBothProfiles(j, u"journey_order_detail_page"_s, [&j]() -> QWidget * {
-            auto *shown = j.pageAs<OrderDetailPage>();
-            return QTest::qWaitFor([shown] { return loaded(shown); }, 10000) ? j.window()
-                                                                              : nullptr;
-        });
-        detail = j.pageAs<OrderDetailPage>();
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_COMPARE(router->current().name, home);
         pushRoute(*router, routes::orderDetail, sale);
@@ -200,9 +192,7 @@ private Q_SLOTS:
         QTest::mouseClick(detail->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QTRY_COMPARE(router->current().name, home);
 
-        // The window as narrow as it goes, still 600 or more: the detail is a dialog.
-        j.window()->resize(600, 800);
-        QTest::qWait(200);
+        // A wide window: the detail is a dialog.
         QVERIFY(j.window()->width() >= kOrderDetailDialogMinWidth);
         QDialog *dialog = showOrderDetail(windowContext(j), sale);
         QVERIFY(dialog);
@@ -210,18 +200,6 @@ private Q_SLOTS:
         auto *inDialog = dialog->findChild<OrderDetailPage *>();
         QTRY_VERIFY_WITH_TIMEOUT(loaded(inDialog), 10000);
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));
-        // Opened anew under each profile: its texts are read when it is built.
-        QPointer<QDialog> pictured;
-        grabUnderBothProfiles(j, u"journey_order_detail_dialog"_s, [&]() -> QWidget * {
-            if (pictured)
-                pictured->reject();
-            pictured = showOrderDetail(windowContext(j), sale);
-            auto *p = pictured ? pictured->findChild<OrderDetailPage *>() : nullptr;
-            return QTest::qWaitFor([p] { return loaded(p); }, 10000) ? pictured.data() : nullptr;
-        });
-        if (pictured)
-            pictured->reject();
         QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));
         QCOMPARE(router->current().name, home);
 
@@ -240,7 +218,73 @@ private Q_SLOTS:
         QTest::mouseClick(inDialog->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));
         QCOMPARE(router->current().name, home);
-        j.window()->resize(1280, 800);
+    }
+
+    // Windows of 599 and 600 from the sign-in on (the home page is built narrow): the sale's
+    // detail is the pushed route at 599 and a dialog at 600, each with its way back; pictured
+    // under both profiles.
+    void aStoredSaleInNarrowWindows()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        j.window()->resize(599, 800);
+        QTest::qWait(200);
+        QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        QCOMPARE(j.window()->width(), 599);
+        // The sale, stored through the program's own repository.
+        Customer c;
+        c.id = 4;
+        c.name = u"Cab Traders"_s;
+        Order o = createOrder({.customer = c, .type = TransType::Sell});
+        Product tea;
+        tea.id = 1;
+        tea.name = u"چای سبز"_s;
+        tea.price = 1250;
+        std::optional<OrderItem> line = newOrderLine(o, tea, 3);
+        QVERIFY(line);
+        appendOrderLine(o, *line, {});
+        o = recalcOrderTotals(o, {});
+        o.description = u"تحویل پیش از ظهر"_s;
+        const ApiResult<Order> stored = QCoro::waitFor(OrderRepository().create(o));
+        QVERIFY(stored.data() && stored.data()->id > 0);
+        const Order sale = *stored.data();
+        Router *router = j.app->router;
+        const QString home = router->current().name;
+
+        // 599: the route.
+        QVERIFY(!showOrderDetail(windowContext(j), sale));
+        QTRY_COMPARE(router->current().name, u"orderDetail"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(j.pageAs<OrderDetailPage>()), 10000);
+        grabUnderBothProfiles(j, u"journey_order_detail_page"_s, [&j]() -> QWidget * {
+            auto *shown = j.pageAs<OrderDetailPage>();
+            return QTest::qWaitFor([shown] { return loaded(shown); }, 10000) ? j.window()
+                                                                              : nullptr;
+        });
+        QCOMPARE(j.window()->width(), 599);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_COMPARE(router->current().name, home);
+
+        // 600: the dialog, as wide as the window.
+        j.window()->resize(600, 800);
+        QTest::qWait(200);
+        QCOMPARE(j.window()->width(), 600);
+        QPointer<QDialog> pictured;
+        grabUnderBothProfiles(j, u"journey_order_detail_dialog"_s, [&]() -> QWidget * {
+            if (pictured)
+                pictured->reject();
+            pictured = showOrderDetail(windowContext(j), sale);
+            auto *p = pictured ? pictured->findChild<OrderDetailPage *>() : nullptr;
+            return QTest::qWaitFor([p] { return loaded(p); }, 10000) ? pictured.data() : nullptr;
+        });
+        QVERIFY(pictured);
+        QCOMPARE(pictured->width(), 600);
+        QCOMPARE(router->current().name, home);
+        auto *page = pictured->findChild<OrderDetailPage *>();
+        QTest::mouseClick(page->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));
+        QCOMPARE(router->current().name, home);
     }
 };
 
