@@ -133,8 +133,8 @@ class TestOrderViews : public QObject
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTRY_VERIFY(m_window->currentPage());
-        // The home page holds the program's window wider than 600: the width that decides is
-        // that of a window of its own.
+        // A home page built for a wide window holds the program's window wider than 600: the
+        // width that decides is that of a window of its own.
         m_f->window->resize(width, 800);
         m_f->window->show();
     }
