@@ -102,6 +102,8 @@ const credited = (type) => type === 2 || type === 4;
 
 function resolvers(store, control, helpers) {
   const accounting = () => store.accounting;
+  // The product's name in the catalogue, as the server names a line's product.
+  const catalogueName = (id) => ((store.productIndex && store.productIndex.get(id)) || {}).name || '';
   const customerOut = (id) => {
     const c = store.customer(id);
     return c && {
@@ -117,7 +119,7 @@ function resolvers(store, control, helpers) {
     orderstatusID: o.orderStatus ? o.orderStatus.id : 0,
     Visitor: nonZero(o.visitorRef) ? customerOut(o.visitorRef) : null,
     Distributor: nonZero(o.distributorRef) ? { id: o.distributorRef, name: '' } : null,
-    items: o.items.map((i) => ({ ...i, product: { id: i.productRef, name: i.productName || '', value: 0, code: '' } })),
+    items: o.items.map((i) => ({ ...i, product: { id: i.productRef, name: i.productName || catalogueName(i.productRef), value: 0, code: '' } })),
   };
   const check = (data) => {
     if (!Number.isInteger(data.type) || data.type < 1 || data.type > 60)
