@@ -22,6 +22,7 @@
 #include "features/routes.h"
 #include "models/invoice_math.h"
 #include "models/user.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/label_value_text.h"
 
@@ -281,8 +282,8 @@ private Q_SLOTS:
         QVERIFY(!rows.error);
         DataGrid grid;
         const OrderCommands commands = orderCommands(context(), &grid, OrderCommandSurface::OrdersGrid);
-        QCOMPARE(commands.gridActions(),
-                 GridRowActions(GridRowAction::View) | GridRowAction::Edit | GridRowAction::Print);
+        QCOMPARE(commands.gridActions(), GridRowActions(GridRowAction::View) | GridRowAction::Edit
+                     | GridRowAction::Delete | GridRowAction::Print);
         grid.setColumns(actionAndIdColumns(commands));
         grid.model()->setRows(rows.rows);
         connectOrderGridCommands(&grid, &pages, commands);
@@ -379,6 +380,40 @@ private Q_SLOTS:
         // The preview is a route of the window: the dialog steps aside for it.
         QTRY_VERIFY(!detailDialog());
         QTRY_COMPARE_WITH_TIMEOUT(m_router->current().name, u"printViewer"_s, 10000);
+    }
+
+    // The detail's delete goes through the invoices' one removal path: offered only with the
+    // delete right on the invoice's type; once the invoice is gone the view closes.
+    void deleteFromTheDetailRemovesTheInvoiceAndCloses()
+    {
+        const Order sale = storedSale({{u"Tea"_s, 2, 100}});
+        openWindow(1280, test::accessOf(u"ku"_s, AppRoles::SELLER,
+                                        {{TransType::Sell, Act::Read}}));
+        QDialog *dialog = showOrderDetail(context(), sale);
+        QVERIFY(dialog);
+        auto *page = dialog->findChild<OrderDetailPage *>();
+        QTRY_VERIFY(loaded(page));
+        QDialog *sheet = page->openSheet();
+        QVERIFY(sheet);
+        QVERIFY(!sheet->findChild<QPushButton *>(u"sheetDelete"_s));
+        sheet->reject();
+        dialog->reject();
+
+        openWindow(1280);
+        dialog = showOrderDetail(context(), sale);
+        QVERIFY(dialog);
+        page = dialog->findChild<OrderDetailPage *>();
+        QTRY_VERIFY(loaded(page));
+        sheet = page->openSheet();
+        QVERIFY(sheet);
+        auto *remove = sheet->findChild<QPushButton *>(u"sheetDelete"_s);
+        QVERIFY(remove);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        ChoiceDialog *asked = nullptr;
+        QTRY_VERIFY((asked = shownTopLevel<ChoiceDialog>(QString())));
+        asked->button(ChoiceDialog::Yes)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!detailDialog(), 10000);
+        QCOMPARE(test::serverCount(m_server.peer, u"orders"_s, u"id"_s, QJsonValue(sale.id)), 0);
     }
 
     void theCardsEditPublishesTheLoadAndTheGridClosesItsReport()

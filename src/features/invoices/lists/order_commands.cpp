@@ -2,6 +2,7 @@
 
 #include "core/language_profile.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/core/order_removal.h"
 #include "features/invoices/print/invoice_print.h"
 #include "features/invoices/screens/order_detail_page.h"
 #include "features/navigation.h"
@@ -147,8 +148,16 @@ OrderCommands orderCommands(const PageContext &context, QWidget *parent,
             printOrderCommand(context, over, o.id, errors);
         };
     }
-    // The removal (for S::OrdersGrid, S::OrderCard and S::DetailView) is set here by the
-    // invoices' one removal path.
+    // Every removal goes through the one path, which loads the whole invoice and checks the
+    // delete right on it and on its linked money. The detail view removes through the same
+    // path itself, so that it can close once its invoice is gone.
+    if (surface == S::OrdersGrid || surface == S::OrderCard) {
+        ProviderContainer *scope = context.scope;
+        commands.remove = [scope, over](const Order &o) {
+            if (scope)
+                confirmAndDeleteOrder(over, scope, o.id, false);
+        };
+    }
     return commands;
 }
 

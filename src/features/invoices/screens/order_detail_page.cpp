@@ -5,6 +5,7 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "features/invoices/core/order_removal.h"
 #include "features/invoices/lists/order_commands.h"
 #include "features/page_state.h"
 #include "features/route_screens.h"
@@ -357,9 +358,20 @@ QDialog *OrderDetailPage::openSheet()
         entry(u"sheetEdit"_s, IconCode::Edit, Tr {u"گۆڕین"_s, u"ویرایش"_s, u"Edit"_s},
               [edit = commands.edit, shown] { edit(shown); });
     }
-    if (commands.remove) {
+    // Offered only to a user who may delete this invoice's type; once the invoice is gone the
+    // view closes and the home page shows the history.
+    if (mayDeleteDocument(currentUserAccess(scope()), shown.type)) {
+        QPointer<OrderDetailPage> self(this);
         entry(u"sheetDelete"_s, IconCode::Delete, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s},
-              [remove = commands.remove, shown] { remove(shown); });
+              [self, id = shown.id] {
+                  if (!self)
+                      return;
+                  QCoro::connect(confirmAndDeleteOrder(self, &self->scope(), id, true), self.data(),
+                                 [self](int removed) {
+                                     if (self && removed == 1)
+                                         self->handleBack();
+                                 });
+              });
     }
     sheet->open();
     return sheet;
