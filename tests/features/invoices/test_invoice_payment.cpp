@@ -540,7 +540,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, confirm);
         QFETCH(double, received);
-        test::useProfile(u"ku"_s);
+        test::useProfile(u"en"_s);
         makeFixture(u"ku"_s, 599);
         openStored(TransType::Sell, 1000, 0);
         auto *page = m_f->show(new CompactInvoicePage(m_f->context()));
