@@ -9,6 +9,7 @@
 #include "features/finance/documents/doc_message.h"
 #include "features/finance/documents/doc_save.h"
 #include "features/finance/documents/doc_sides.h"
+#include "core/number_format.h"
 #include "models/cash_bank.h"
 #include "models/market.h"
 #include "models/person_account.h"
@@ -267,6 +268,7 @@ private Q_SLOTS:
     void transferRate()
     {
         Market row;
+        row.id = 1;
         row.currencyFromRef = 1;
         row.currencyToRef = 2;
         row.currencyRatioM = 1;

@@ -192,7 +192,17 @@ const time = (text) => Date.parse(text);
 
 function resolvers(store, control, helpers) {
   const db = () => store.accounting;
-  const account = (id) => db().accounts.find((x) => x.id === id) || null;
+  // A person's account that has no row of its own: read from its id as the client does (the
+  // five digits after 1103 are the customer, a tenth digit the currency).
+  const personAccount = (id) => {
+    const text = String(id);
+    if (!/^1103\d{5,6}$/.test(text)) return null;
+    const c = store.customer(parseInt(text.slice(4, 9), 10));
+    if (!c) return null;
+    return { id, name: c.name, codingRef: 1103, currencyRef: text.length === 10 ? Number(text[9]) : 1,
+      debtor: 0, creditor: 0, first: 0, remain: 0, refID: c.id, refTable: 38 };
+  };
+  const account = (id) => db().accounts.find((x) => x.id === id) || personAccount(id);
   const withAccount = (line) => line && { ...line, Account: account(line.accountRef) };
   const find = (rows, id) => rows.find((x) => x.id === id) || null;
   const mustFind = (rows, id, what) => {
