@@ -137,10 +137,10 @@ const NotifierProvider<SettlementResultNotifier> currentSettlementResultProvider
 const NotifierProvider<SelectedAccountNotifier> selectedPartyAccountProvider(
     u"selectedPartyAccount"_s);
 
-SettlementCalls settlementCalls(ProviderContainer &scope)
+namespace {
+
+void fillLineCalls(SettlementCalls &calls)
 {
-    SettlementCalls calls;
-    calls.settlements = scope.read(featureServicesProvider).settlements;
     calls.sourceLines = [](TransType kind, qint64 refID) -> QCoro::Task<ApiResult<QList<Trans>>> {
         TransListFilter filter;
         filter.typerefs = {kind};
@@ -155,15 +155,31 @@ SettlementCalls settlementCalls(ProviderContainer &scope)
         QCoro::Task<ApiResult<Account>> get = AccountRepository().get(id);
         co_return co_await get;
     };
+}
+
+} // namespace
+
+SettlementCalls settlementCalls(ProviderContainer &scope)
+{
+    SettlementCalls calls;
+    calls.settlements = scope.read(featureServicesProvider).settlements;
+    fillLineCalls(calls);
     return calls;
 }
 
+const Provider<SettlementCalls> settlementCallsProvider(
+    u"settlementCallsProvider"_s, [](Ref ref) {
+        SettlementCalls calls;
+        calls.settlements = ref.read(featureServicesProvider).settlements;
+        fillLineCalls(calls);
+        return calls;
+    });
+
 namespace {
 
-// The calls of the scope, unless a test has put its own into the services.
 SettlementCalls callsOf(ProviderContainer &scope)
 {
-    return settlementCalls(scope);
+    return scope.read(settlementCallsProvider);
 }
 
 void publishResult(ProviderContainer &scope, const ApiResult<Settle> &result)

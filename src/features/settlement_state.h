@@ -74,6 +74,8 @@ struct SettlementCalls
     std::function<QCoro::Task<ApiResult<Account>>(qint64 id)> accountById;
 };
 SettlementCalls settlementCalls(ProviderContainer &scope);
+// The calls the actions use: settlementCalls of the scope.
+extern const Provider<SettlementCalls> settlementCallsProvider;
 
 // The key, or a free settlement (Settlement), as NON; after a zero-length delay it becomes the
 // edited header and the party is cleared. Not published.
