@@ -408,7 +408,7 @@ private Q_SLOTS:
         QTRY_VERIFY(errorShown());
         QCOMPARE(offline->state().cash->amount, 9.0);
         QCOMPARE(offline->state().cash->id, 0);
-        m_server.peer.control({{u"fault"_s, QJsonValue()}});
+        m_server.peer.reset();
     }
 };
 

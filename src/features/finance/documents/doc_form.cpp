@@ -26,6 +26,7 @@
 
 #include <QCoroSignal>
 #include <QDialog>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,29 @@ QWidget *captioned(QLabel *caption, QWidget *field, QWidget *parent)
     field->setParent(box);
     column->addWidget(field);
     return box;
+}
+
+// Goes on once the dialog has finished or is gone, in the next turn of the event loop.
+QCoro::Task<void> dialogClosed(QPointer<QDialog> dialog)
+{
+    struct Closed
+    {
+        QPointer<QDialog> dialog;
+        bool await_ready() const { return !dialog; }
+        void await_suspend(std::coroutine_handle<> waiting) const
+        {
+            auto resumed = std::make_shared<bool>(false);
+            const auto resume = [waiting, resumed] {
+                if (!std::exchange(*resumed, true))
+                    QTimer::singleShot(0, [waiting] { waiting.resume(); });
+            };
+            QObject::connect(dialog.data(), &QDialog::finished, resume);
+            QObject::connect(dialog.data(), &QObject::destroyed, resume);
+        }
+        void await_resume() const {}
+    };
+    const Closed closed {dialog};
+    co_await closed;
 }
 
 QString digits(qint64 n)
@@ -575,13 +599,12 @@ QCoro::Task<void> DocPage::openKindChooser()
     }
     auto *dialog = new QDialog(window());
     dialog->setObjectName(u"kindChooser"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->resize(std::max(200, window()->width() - 40), std::max(200, window()->height() / 2));
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(10, 10, 10, 10);
     auto *strip = new IconChoiceStrip(dialog);
     strip->setEntries(entries);
-    strip->setCloseOnChoice(true);
+    strip->setCloseOnChoice(false);
     layout->addWidget(strip);
     auto chosen = std::make_shared<std::optional<int>>();
     connect(strip, &IconChoiceStrip::tapped, dialog, [chosen, dialog](int entry) {
@@ -590,10 +613,14 @@ QCoro::Task<void> DocPage::openKindChooser()
     });
     dialog->open();
     QPointer<QDialog> alive(dialog);
-    while (alive && alive->isVisible()) {
-        QCoro::Task<int> wait = qCoro(alive.data(), &QDialog::finished);
-        co_await wait;
+    if (alive && alive->isVisible()) {
+        QCoro::Task<void> closed = dialogClosed(alive);
+        co_await closed;
     }
+    // Deleted only once its end has been heard: a dialog that deletes itself on closing
+    // would never report it.
+    if (alive)
+        alive->deleteLater();
     if (self && *chosen && **chosen >= 0 && **chosen < kinds.size())
         chooseKind(kinds.at(**chosen));
 }
