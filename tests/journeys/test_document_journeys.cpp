@@ -421,6 +421,24 @@ private Q_SLOTS:
         QVERIFY(page->isWide());
         QVERIFY(page->kindDropdown());
         grabUnderBothProfiles(j, u"journey_doc_receipt_wide"_s);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<DocPage>());
+
+        // A transfer from the dinar box to the dollar box: the two line currencies and the
+        // rate row.
+        Doc transfer = initDoc({.type = T::Transfer});
+        transfer = docWithChosenAccount(transfer, DocSide::From, knownCashBoxes().value(1).account,
+                                        false);
+        transfer = docWithChosenAccount(transfer, DocSide::To, knownCashBoxes().value(2).account,
+                                        false);
+        transfer = docWithFromLineAmount(transfer, 100);
+        pushRoute(*j.window()->router(), routes::doc, transfer);
+        page = docPage(j);
+        QVERIFY(page);
+        QVERIFY(page->fromLineField()->isVisible());
+        QVERIFY(page->rateField()->isVisible());
+        QVERIFY(!page->amountField()->isVisible());
+        grabUnderBothProfiles(j, u"journey_doc_transfer_currencies_wide"_s);
     }
 };
 

@@ -128,6 +128,7 @@ QWidget *CashDocPage::buildBody(const Cash &cash, QWidget *parent)
     column->addWidget(m_person);
 
     auto *row = new QHBoxLayout;
+    row->setSpacing(12);
     auto *idBox = new QVBoxLayout;
     m_idCaption = plainLabel(cashIdLabel(cash.type), card);
     m_idCaption->setObjectName(u"idCaption"_s);

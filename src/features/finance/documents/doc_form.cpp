@@ -166,10 +166,13 @@ DocPage::DocPage(const PageContext &context, qint64 id, std::optional<Doc> doc, 
         m_state->holder->id = result.data()->id;
         refresh();
     });
-    if (m_state->loaded)
+    if (m_state->loaded) {
+        // A rebuilt page (a language switch) shows what the state holds.
+        m_fields->show();
         showDocument();
-    else
+    } else {
         refresh();
+    }
 }
 
 bool DocPage::mayCreate(TransType kind) const
@@ -259,7 +262,7 @@ void DocPage::buildForm()
                 if (docKindLabel(kind) == label)
                     chooseKind(kind);
         });
-        column->addWidget(captioned(plainLabel(typeLabel, nullptr), m_kind, card));
+        column->addWidget(m_kind);
     } else {
         m_kindButton = new QPushButton(card);
         m_kindButton->setObjectName(u"kind"_s);
@@ -353,8 +356,8 @@ void DocPage::buildForm()
                 rated.items = {rated.from, rated.to};
                 setDoc(rated);
             });
-    m_toLine->setParent(m_lineRows);
-    lines->addWidget(captioned(plainLabel(currencyLabel, nullptr), m_toLine, m_lineRows));
+    m_toLineRow = captioned(plainLabel(currencyLabel, nullptr), m_toLine, card);
+    column->addWidget(m_toLineRow);
 
     const QString amountLabel = Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s};
     m_amount = new AmountField(card);
@@ -474,6 +477,7 @@ void DocPage::showDocument()
 
     const bool lineCurrencies = showsLineCurrencies(d);
     m_lineRows->setVisible(lineCurrencies);
+    m_toLineRow->setVisible(lineCurrencies);
     if (lineCurrencies) {
         const bool multiplies = conversionMultiplies(d.from.currencyRef, d.to.currencyRef);
         const auto currencyOf = [](qint64 id) {

@@ -147,6 +147,7 @@ private:
     QPushButton *m_toSide = nullptr;
     QLabel *m_toCaption = nullptr;
     QWidget *m_lineRows = nullptr;
+    QWidget *m_toLineRow = nullptr;
     CurrencyRatioField *m_fromLine = nullptr;
     CurrencyRatioField *m_toLine = nullptr;
     AmountField *m_rate = nullptr;
