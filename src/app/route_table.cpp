@@ -76,6 +76,12 @@ SignInConfirmations signInConfirmations()
     return ask;
 }
 
+// The 80 mm receipt of a receive or pay document in the print preview.
+PrintRequest documentReceiptRequest(const Doc &doc)
+{
+    return rollReceiptRequest(documentReceiptPrint(doc));
+}
+
 } // namespace
 
 FeatureServices appFeatureServices(bool contactServer)
@@ -114,8 +120,7 @@ FeatureServices appFeatureServices(bool contactServer)
     services.printGrid = [](DataGrid *grid, PageContext context, QString title, bool portrait) {
         return printGridReportPdf(grid, std::move(context), std::move(title), portrait);
     };
-    services.documentReceipt
-        = [](const Doc &doc) { return rollReceiptRequest(documentReceiptPrint(doc)); };
+    services.documentReceipt = &documentReceiptRequest;
     services.startNewInvoice = &startNewInvoiceOnDesk;
     services.addToInvoice = &addProductToInvoice;
     services.invoiceProductsPane = &embeddedProductsPane;

@@ -507,9 +507,11 @@ void DocPage::showDocument()
 
     const bool stored = d.id > 0;
     m_save->setVisible(editing);
-    m_add->setVisible(!editing);
-    m_copy->setVisible(!editing && stored);
-    m_edit->setVisible(!editing && stored);
+    // Each act is offered with the right it needs: Edit with Update on the document's kind,
+    // copy with Create on it, Add with Create on some kind.
+    m_add->setVisible(!editing && !allowed.isEmpty());
+    m_copy->setVisible(!editing && stored && mayCreate(kind));
+    m_edit->setVisible(!editing && stored && mayAct(scope(), kind, Act::Update));
     m_item->setVisible(stored);
 }
 
@@ -642,7 +644,7 @@ void DocPage::startEditing()
 
 void DocPage::addNew()
 {
-    if (!mayCreate(TransType::CashRecDoc) && allowedDocKinds(currentUserAccess(scope())).isEmpty()) {
+    if (allowedDocKinds(currentUserAccess(scope())).isEmpty()) {
         showMessage(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
         return;
     }
