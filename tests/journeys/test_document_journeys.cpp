@@ -12,6 +12,7 @@
 #include "features/customers/customer_picker.h"
 #include "features/finance/cash/cash_doc_page.h"
 #include "features/finance/documents/doc_form.h"
+#include "features/history/history_tab.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/money_forms.h"
@@ -24,6 +25,7 @@
 #include "widgets/calculator_sheet.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/currency_fields.h"
+#include "widgets/data_grid.h"
 #include "widgets/icon_choice_strip.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/item_list_sheet.h"
@@ -398,12 +400,36 @@ private Q_SLOTS:
         QCOMPARE(saved.value(u"type"_s).toBool(), true);
         QTRY_COMPARE(latestToast(j), savedNoticeText(saved.value(u"id"_s).toInteger()));
         QTRY_COMPARE(cash->state().cash->id, 0);
-        // Opened by its id, the stored receipt shows.
-        pushRoute(*j.window()->router(), routes::cash, saved.value(u"id"_s).toInteger());
+        const qint64 cashId = saved.value(u"id"_s).toInteger();
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<CashDocPage>());
+
+        // Its line in the history opens "cash" with that document.
+        QVERIFY(j.click(u"destination_history"_s));
+        TransListPage *history = nullptr;
+        qsizetype cashRow = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (TransListPage *p : j.page()->findChildren<TransListPage *>())
+                    if (p->isVisible())
+                        history = p;
+                if (!history)
+                    return false;
+                const QList<Trans> shown = history->lines();
+                for (qsizetype i = 0; i < shown.size(); ++i)
+                    if (shown[i].type == T::CashRec && shown[i].idRef == cashId)
+                        cashRow = i;
+                if (cashRow < 0)
+                    history->refresh();
+                return cashRow >= 0;
+            }(),
+            20000);
+        QVERIFY(history->grid()->triggerRowAction(GridRowAction::Edit, int(cashRow)));
         QTRY_VERIFY_WITH_TIMEOUT((cash = j.pageAs<CashDocPage>()) && cash->idField()
-                                     && cash->state().cash && cash->state().cash->id != 0,
+                                     && cash->state().cash && cash->state().cash->id == cashId,
                                  10000);
         QCOMPARE(cash->state().cash->amount, 75.0);
+        QCOMPARE(cash->idField()->text(), toLocalDigits(currentProfile(), QString::number(cashId)));
     }
 
     // The wide form of a receipt, under both profiles.
