@@ -19,6 +19,7 @@
 #include "features/route_declaration.h"
 #include "features/routes.h"
 #include "journey.h"
+#include "models/market.h"
 #include "models/person_account.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
@@ -127,7 +128,8 @@ bool pickCustomer(test::Journey &j, const QString &search)
     CustomerPicker *picker = nullptr;
     if (!QTest::qWaitFor([&] { return (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(); }, 10000))
         return false;
-    QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 0; }, 10000);
+    // The first page, before the search narrows it.
+    (void)QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 0; }, 10000);
     typeText(picker->searchField(), search);
     if (!QTest::qWaitFor([&] { return picker->list()->model()->rowCount() == 1; }, 10000))
         return false;
@@ -205,8 +207,9 @@ int docsFrom(const test::Journey &j, qint64 accountFromRef)
 DocPage *docPage(test::Journey &j)
 {
     DocPage *page = nullptr;
-    QTest::qWaitFor([&] { return (page = j.pageAs<DocPage>()) && page->state().loaded; }, 10000);
-    return page;
+    const bool loaded = QTest::qWaitFor(
+        [&] { return (page = j.pageAs<DocPage>()) && page->state().loaded; }, 10000);
+    return loaded ? page : nullptr;
 }
 
 const qint64 cabAccount = 110300004;
@@ -224,7 +227,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         if (currencyTable().size() < 2)
-            setCurrencyTable({{1, u"دینار"_s}, {2, u"دلار"_s}});
+            setCurrencyTable({initCurrency(1, u"دینار"_s), initCurrency(2, u"دلار"_s)});
         j.window()->resize(900, 760);
         QTest::qWait(300);
 

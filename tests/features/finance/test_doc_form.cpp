@@ -12,6 +12,7 @@
 #include "features/finance/documents/doc_form.h"
 #include "features/money_forms.h"
 #include "features/session_data.h"
+#include "models/market.h"
 #include "models/person_account.h"
 #include "platform/router/router.h"
 #include "widgets/amount_field.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -153,7 +155,7 @@ private Q_SLOTS:
     {
         QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText()));
         test::useProfile(u"fa"_s);
-        setCurrencyTable({{1, u"dinar"_s}, {2, u"dollar"_s}});
+        setCurrencyTable({initCurrency(1, u"dinar"_s), initCurrency(2, u"dollar"_s)});
         setDefaultCurrencyById(1);
     }
     void init()
@@ -292,9 +294,16 @@ private Q_SLOTS:
         QTRY_VERIFY(page->state().loaded);
         QCOMPARE(page->doc().type, T::CashPayDoc);
         QVERIFY(!page->state().editing);
-        QTest::mouseClick(page->editButton(), Qt::LeftButton);
+        // Edit and copy are not offered, and refused when asked for all the same.
+        QVERIFY(!page->editButton()->isVisible());
+        QVERIFY(!page->copyButton()->isVisible());
+        QVERIFY(page->addButton()->isVisible());
+        page->startEditing();
         QVERIFY(!page->state().editing);
         QVERIFY(page->messageLabel()->isVisible());
+        page->copyDocument();
+        QTest::qWait(50);
+        QCOMPARE(page->doc().id, stored.data()->id);
         // A new document of a kind the user may not make takes the first allowed one.
         auto g = makeFixture({{T::CashRecDoc, Act::Create}}, AppRoles::CASHER);
         DocPage *fresh = openDoc(*g, 0, docWithPaymentAccount(initDoc({.type = T::CashPayDoc})));
@@ -331,6 +340,23 @@ private Q_SLOTS:
             ApiResultData<Doc>(*stored.data(), ActionType::LOAD));
         QTRY_COMPARE(page->doc().id, stored.data()->id);
         QVERIFY(!page->state().editing);
+    }
+
+    // Opened to obtain a document, the form closes with the saved one.
+    void returnsTheSavedDocument()
+    {
+        auto f = makeFixture();
+        DocPage *page = openDoc(*f);
+        QTRY_VERIFY(page->state().loaded);
+        page->state().returnResult = true;
+        QSignalSpy saved(page, &DocPage::saved);
+        QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
+        QTRY_COMPARE(page->doc().accountFromRef, personAccountId(4));
+        typeAmount(page->amountField(), u"33"_s);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(saved.size(), 1);
+        QVERIFY(saved.first().first().value<Doc>().id != 0);
+        QCOMPARE(f->router->current().name, u"root"_s);
     }
 
     // The quick cash form: "cashpay" shows "ID Cash pay" and id 0; no person opens the picker

@@ -79,7 +79,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         test::useProfile(u"fa"_s);
-        setCurrencyTable({{1, u"dinar"_s}, {2, u"dollar"_s}, {3, u"euro"_s}});
+        setCurrencyTable(
+            {initCurrency(1, u"dinar"_s), initCurrency(2, u"dollar"_s), initCurrency(3, u"euro"_s)});
         setDefaultCurrencyById(1);
     }
     void init()

@@ -599,9 +599,13 @@ QCoro::Task<void> DocPage::openKindChooser()
         if (!mayCreate(kind))
             continue;
         kinds.append(kind);
-        entries.append(MenuEntry {namedIcon(isReceivingDocKind(kind) ? u"go-down"_s : u"go-up"_s),
-                                  docKindLabel(kind), int(entries.size()), kind == doc().type,
-                                  true});
+        MenuEntry entry;
+        entry.icon = namedIcon(isReceivingDocKind(kind) ? u"go-down"_s : u"go-up"_s);
+        entry.label = docKindLabel(kind);
+        entry.value = int(entries.size());
+        entry.selected = kind == doc().type;
+        entry.showLabel = true;
+        entries.append(entry);
     }
     auto *dialog = new QDialog(window());
     dialog->setObjectName(u"kindChooser"_s);
