@@ -450,8 +450,64 @@ private Q_SLOTS:
         QVERIFY(page->isWide());
         QVERIFY(page->kindDropdown());
         grabUnderBothProfiles(j, u"journey_doc_receipt_wide"_s);
+
+        // The two side pickers of a receipt under both profiles: the customers, the cash boxes.
+        const QString before = currentProfile().localeCode;
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            switchLanguage(*j.window()->scope(), localeOf(code));
+            QTest::qWait(400);
+            const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
+            page = docPage(j);
+            QVERIFY(page);
+            QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
+            CustomerPicker *customers = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((customers = j.window()->findChild<CustomerPicker *>())
+                                         && customers->isVisible()
+                                         && customers->notifier()->entryCount() > 0,
+                                     10000);
+            QTest::qWait(300);
+            grabWidget(customers, u"journey_doc_customer_picker_"_s + edition);
+            QTest::keyClick(customers->searchField(), Qt::Key_Escape);
+            QTRY_VERIFY(!j.window()->findChild<CustomerPicker *>());
+            QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
+            SelectorPickerDialog *accounts = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((accounts = modal<SelectorPickerDialog>()) != nullptr, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(accounts->view()->list()->model()->rowCount() > 0, 10000);
+            QTest::qWait(300);
+            grabWidget(accounts, u"journey_doc_account_picker_"_s + edition);
+            QTest::keyClick(accounts->view()->searchField(), Qt::Key_Escape);
+            QTRY_VERIFY(!modal<SelectorPickerDialog>());
+            // A closed picker changes nothing.
+            QCOMPARE(page->doc().accountFromRef, 0);
+        }
+        switchLanguage(*j.window()->scope(), localeOf(before));
+        QTest::qWait(400);
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(!j.pageAs<DocPage>());
+
+        // The kind chooser of the narrow form under the other profile.
+        switchLanguage(*j.window()->scope(), localeOf(u"en"_s));
+        QTest::qWait(400);
+        j.window()->resize(900, 760);
+        QTest::qWait(300);
+        // The Kurdish edition's tile starts a cash receipt; its kind field opens the chooser.
+        QVERIFY(tapHomeTile(j, Tr {u"وەرگرتنی نەقدی"_s, u"دریافت نقد"_s, u"Cash receipts"_s}));
+        page = docPage(j);
+        QVERIFY(page);
+        QCOMPARE(page->doc().type, T::CashRecDoc);
+        QTest::mouseClick(page->kindButton(), Qt::LeftButton);
+        QDialog *chooser = nullptr;
+        QTRY_VERIFY((chooser = modal<QDialog>()) && chooser->objectName() == u"kindChooser"_s);
+        QTest::qWait(300);
+        grabWidget(chooser, u"journey_doc_kind_chooser_ku"_s);
+        QVERIFY(chooseKind(T::CashPayDoc));
+        QTRY_COMPARE(docPage(j)->doc().type, T::CashPayDoc);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<DocPage>());
+        switchLanguage(*j.window()->scope(), localeOf(before));
+        QTest::qWait(400);
+        j.window()->resize(1280, 800);
+        QTest::qWait(300);
 
         // A transfer from the dinar box to the dollar box: the two line currencies and the
         // rate row.

@@ -41,8 +41,16 @@ namespace kv {
 QCoro::Task<std::optional<Account>> pickAccountDialog(QWidget *context,
                                                       AccountPickerNotifier *picker)
 {
-    QCoro::Task<std::optional<Account>> pick = openSelectorPicker(context, picker);
-    co_return co_await pick;
+    // One account is chosen: no "All" entry, and nothing here edits an account.
+    SelectorListOptions options;
+    options.showAll = false;
+    options.showEditButton = false;
+    QCoro::Task<std::optional<Account>> pick = openSelectorPicker(context, picker, options);
+    std::optional<Account> chosen = co_await pick;
+    // The "NONE" and "All" entries carry no account.
+    if (chosen && chosen->id <= 0)
+        chosen.reset();
+    co_return chosen;
 }
 
 QString editCheckTitle()
