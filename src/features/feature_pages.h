@@ -88,6 +88,8 @@
 // without it reads sessionUserAccess() too, so a test that only signs a user in sees that
 // user everywhere. The signed-in user's own record (its name, its customer) is currentUser().
 
+#include "features/route_extras.h"
+#include "models/account_doc.h"
 #include "models/api_result.h"
 #include "models/enums.h"
 #include "models/product.h"
@@ -205,6 +207,9 @@ struct FeatureServices
     // The products pane beside the wide invoice desk: the products table, embedded, whose Enter
     // adds to the invoice. Unset: the desk has no products pane.
     PageBuilder invoiceProductsPane;
+    // The 80 mm receipt of a receive or pay document, for the print preview ("printViewer").
+    // Unset: the document forms offer no Print.
+    std::function<PrintRequest(const Doc &doc)> documentReceipt;
 };
 
 extern const Provider<FeatureServices> featureServicesProvider;
