@@ -278,7 +278,10 @@ QWidget *MonthCalendarView::buildPage(int page)
     const std::array<QDate, 7> week = weekDatesOf(pageDate);
     box->addWidget(new WeekdayTitleRow(QList<QDate>(week.begin(), week.end()), 0, w / 7, false, out));
     auto *grid = new MonthGrid(controller(), pageDate, w, out);
-    grid->setCellTap(entryTap());
+    grid->setCellTap([self = QPointer<MonthCalendarView>(this)](const QList<CalendarEntry> &, QDate d, int) {
+        if (self)
+            Q_EMIT self->dayTapped(d);
+    });
     grid->setEntryTap([tap = entryTap()](const CalendarEntry &e, QDate d) { tap({e}, d, 0); });
     box->addWidget(scrollingGrid(grid, 0, nullptr, out), 1);
     return out;
