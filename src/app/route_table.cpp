@@ -17,6 +17,7 @@
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customers_routes.h"
 #include "features/events/calendar/calendar_route_page.h"
+#include "features/events/chat/chat_page.h"
 #include "features/events/events_routes.h"
 #include "features/finance/finance_routes.h"
 #include "features/history/history_routes.h"
@@ -166,7 +167,7 @@ HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
     return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
-                         calendarPanes(), reportPanes()}),
+                         calendarPanes(), reportPanes(), chatPanes()}),
             &morePane};
 }
 
