@@ -144,7 +144,19 @@ function wrap(root, helpers) {
     (v) => sees(userOf(ctx), v.ChatMessageAdded.chatId));
 }
 
-module.exports = { typeDefs, init, resolvers: (store, control, helpers) => {
+// {"chatToken": "seller"} signs that sample user in and answers its token, for a second
+// client of the tests.
+function command(cmd, store) {
+  if (!cmd.chatToken) return null;
+  const user = (store.users || []).find((u) => u.username === cmd.chatToken);
+  if (!user) return { ok: false, message: `no user ${cmd.chatToken}` };
+  const token = `chat-${user.username}-${store.newId()}`;
+  store.tokens.add(token);
+  store.sessions.set(token, user.username);
+  return { token };
+}
+
+module.exports = { typeDefs, init, command, resolvers: (store, control, helpers) => {
   wrap.store = store;
   return resolvers(store, control, helpers);
 }, wrap };
