@@ -115,7 +115,7 @@ private Q_SLOTS:
         CalendarRoutePage *page = shownCalendar(j);
         auto *month = qobject_cast<MonthCalendarView *>(page->calendarView());
         QVERIFY(month);
-        QCOMPARE(month->header()->title(), monthHeaderTitle(today, jalali));
+        QCOMPARE(month->header()->title(), toLocalDigits(currentProfile(), monthHeaderTitle(today, jalali)));
         const QStringList thisMonth = serverTitlesInMonth(j, today, jalali);
         QVERIFY(thisMonth.contains(u"Team meeting"_s));
         QCOMPARE(shownTitles(page), thisMonth);
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QTest::mousePress(month->grid(), Qt::LeftButton, {}, from);
         QTest::mouseRelease(month->grid(), Qt::LeftButton, {}, from - QPoint(month->width() / 2, 0));
         QTRY_COMPARE_WITH_TIMEOUT(month->currentDate(), next, 5000);
-        QCOMPARE(month->header()->title(), monthHeaderTitle(next, jalali));
+        QCOMPARE(month->header()->title(), toLocalDigits(currentProfile(), monthHeaderTitle(next, jalali)));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(page) && page->notifier()->controller()->allEntries().size() >= 600, 15000);
         QCOMPARE(shownTitles(page), serverTitlesInMonth(j, next, jalali));
 

@@ -7,6 +7,7 @@
 #include "core/date_format.h"
 #include "features/events/calendar/calendar_conversion.h"
 #include "features/events/calendar/calendar_dates.h"
+#include "core/language_profile.h"
 #include "features/events/calendar/calendar_views.h"
 #include "widgets/floating_message.h"
 
@@ -131,7 +132,8 @@ private Q_SLOTS:
         auto *view = shown(new DayCalendarView(&c, d, 300));
         QCOMPARE(view->currentPage(), 20001);
         QCOMPARE(view->pager()->pageCount(), 29221);
-        QTEST(view->header()->title(), "title");
+        QFETCH(QString, title);
+        QCOMPARE(view->header()->title(), toLocalDigits(currentProfile(), title));
         QCOMPARE(view->timeLineWidth(), 130.0);
 
         QSignalSpy slots(view, &CalendarViewBase::slotTapped);
@@ -167,7 +169,8 @@ private Q_SLOTS:
         CalendarEventController c;
         auto *view = shown(new WeekCalendarView(&c, QDate(2024, 10, 10), 600));
         QCOMPARE(view->weekStart(), QDate(2024, 10, 5));
-        QTEST(view->header()->title(), "title");
+        QFETCH(QString, title);
+        QCOMPARE(view->header()->title(), toLocalDigits(currentProfile(), title));
         QCOMPARE(view->pager()->pageCount(), 4176);
         QCOMPARE(view->timeLineWidth(), 130.0);
         QVERIFY(qAbs(view->columnWidth() - 123.571) < 0.01);
@@ -187,7 +190,7 @@ private Q_SLOTS:
         CalendarEventController c;
         auto *view = shown(new MonthCalendarView(&c, QDate(2024, 3, 15)), 1400);
         QCOMPARE(view->currentPage(), 650);
-        QCOMPARE(view->header()->title(), u"March 2024"_s);
+        QCOMPARE(view->header()->title(), toLocalDigits(currentProfile(), u"March 2024"_s));
         QCOMPARE(view->grid()->cellSize().width(), 200.0);
         QVERIFY(qAbs(view->grid()->cellSize().height() - 363.64) < 0.01);
         QCOMPARE(view->grid()->dates().first(), QDate(2024, 2, 24));
@@ -237,12 +240,12 @@ private Q_SLOTS:
         setJalaliCalendarFlag(true);
         CalendarEventController c;
         auto *view = shown(new MonthCalendarView(&c, QDate(2024, 4, 10)));
-        QCOMPARE(view->header()->title(), u"فروردین 1403"_s);
+        QCOMPARE(view->header()->title(), toLocalDigits(currentProfile(), u"فروردین 1403"_s));
         QCOMPARE(view->grid()->dates().first(), weekStartOf(QDate(2024, 3, 20)));
         QSignalSpy pages(view, &CalendarViewBase::pageChanged);
         QTest::mouseClick(view->header()->nextButton(), Qt::LeftButton);
         QCOMPARE(pages.last().at(0).toDate(), QDate(2024, 4, 20)); // 1 Ordibehesht 1403
-        QCOMPARE(view->header()->title(), u"اردیبهشت 1403"_s);
+        QCOMPARE(view->header()->title(), toLocalDigits(currentProfile(), u"اردیبهشت 1403"_s));
     }
 
     void jumps_data()

@@ -1,5 +1,7 @@
 #include "features/events/calendar/calendar_pages.h"
 
+#include "core/language_profile.h"
+
 #include "core/date_format.h"
 #include "core/texts.h"
 #include "features/events/calendar/calendar_dates.h"
@@ -395,7 +397,7 @@ void MonthGrid::paintEvent(QPaintEvent *)
             p.setPen(isToday ? QColor(Qt::white) : QColor(Qt::black));
             p.setFont(pixelFont(font(), 12));
             p.drawText(QRectF(centre.x() - 11, centre.y() - 11, 22, 22), Qt::AlignCenter,
-                       QString::number(dayNumber(d, m_jalali)));
+                       toLocalDigits(currentProfile(), QString::number(dayNumber(d, m_jalali))));
         }
         const QList<CalendarEntry> entries = m_controller->entriesOnDay(d);
         const bool pale = beforeNow(d, 24);
@@ -521,7 +523,7 @@ void WeekdayTitleRow::paintEvent(QPaintEvent *)
         }
         p.setPen(isToday ? QColor(Qt::white) : QColor(Qt::black));
         p.setFont(pixelFont(font(), 12));
-        p.drawText(circle, Qt::AlignCenter, QString::number(dayNumber(d, m_jalali)));
+        p.drawText(circle, Qt::AlignCenter, toLocalDigits(currentProfile(), QString::number(dayNumber(d, m_jalali))));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "features/events/calendar/calendar_views.h"
 
+#include "core/language_profile.h"
+
 #include "core/date_format.h"
 #include "features/events/calendar/calendar_dates.h"
 #include "widgets/date_pickers.h"
@@ -172,13 +174,13 @@ void CalendarViewBase::setUp(int pageCount, int startPage)
     m_pager = new CalendarPager(pageCount, startPage, [this](int k) { return buildPage(k); }, this);
     box->addWidget(m_header);
     box->addWidget(m_pager, 1);
-    m_header->setTitle(headerTitle());
+    m_header->setTitle(toLocalDigits(currentProfile(), headerTitle()));
     connect(m_header, &CalendarPageHeader::previousRequested, this, &CalendarViewBase::showPreviousPage);
     connect(m_header, &CalendarPageHeader::nextRequested, this, &CalendarViewBase::showNextPage);
     connect(m_header, &CalendarPageHeader::titleRequested, this, &CalendarViewBase::pickDate);
     connect(m_pager, &CalendarPager::pageChanged, this, [this](int page) {
         const QDate date = movedTo(page);
-        m_header->setTitle(headerTitle());
+        m_header->setTitle(toLocalDigits(currentProfile(), headerTitle()));
         Q_EMIT pageChanged(date, page);
     });
     connect(m_controller, &CalendarEventController::changed, m_pager, &CalendarPager::rebuild);

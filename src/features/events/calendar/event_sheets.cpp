@@ -25,9 +25,13 @@ namespace kv {
 
 namespace {
 
+// The application window under any sheets: sizes and margins are measured on it.
 QWidget *windowOf(QWidget *w)
 {
-    return w ? w->window() : nullptr;
+    QWidget *top = w ? w->window() : nullptr;
+    while (qobject_cast<QDialog *>(top) && top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
 }
 
 // Light by its relative luminance: black controls read on it.
