@@ -7,6 +7,7 @@
 #include "features/page_state.h"
 #include "features/shared_providers.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/icons.h"
 #include "widgets/messages.h"
 
 #include <QCoroTask>
@@ -16,6 +17,7 @@
 #include <QListView>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -41,6 +43,22 @@ QString pendingText()
     return Tr {u"دەنێردرێت…"_s, u"در حال ارسال…"_s, u"Sending…"_s}.str();
 }
 
+// Tiles as high as their lines (or the card's picture), whatever width they wrap at.
+class ChatTileDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int lines = int(index.data(Qt::DisplayRole).toString().count(u'\n')) + 1;
+        const int textHeight = option.fontMetrics.lineSpacing() * lines + 12;
+        const int iconHeight = index.data(Qt::DecorationRole).isNull() ? 0 : option.decorationSize.height() + 12;
+        size.setHeight(std::max({size.height(), textHeight, iconHeight}));
+        return size;
+    }
+};
+
 } // namespace
 
 QStringList chatMessageLines(const ChatItem &item, bool wide, bool showsCost)
@@ -62,11 +80,12 @@ QStringList chatMessageLines(const ChatItem &item, bool wide, bool showsCost)
     } else {
         lines << m.text.value_or(QString());
     }
-    lines << formatDateTime(m.createdAt);
+    QString when = toLocalDigits(currentProfile(), formatDateTime(m.createdAt));
     if (item.status == ChatSendStatus::failed)
-        lines << failedText();
+        when += u"  ·  "_s + failedText();
     else if (item.status == ChatSendStatus::pending)
-        lines << pendingText();
+        when += u"  ·  "_s + pendingText();
+    lines << when;
     return lines;
 }
 
@@ -151,7 +170,7 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
         return it.status == ChatSendStatus::failed ? QColor(0xC6, 0x28, 0x28) : QColor(Qt::black);
     case Qt::DecorationRole:
         if (it.message.product)
-            return QIcon::fromTheme(u"package-x-generic"_s);
+            return materialIcon(IconCode::Image);
         return {};
     case Qt::UserRole:
         return it.localKey;
@@ -186,7 +205,7 @@ ChatPage::ChatPage(const PageContext &context, std::optional<qint64> chatId, QWi
     search->addAction(QIcon::fromTheme(u"edit-find"_s), QLineEdit::LeadingPosition);
     auto *refreshChats = new QToolButton(m_chatPane);
     refreshChats->setObjectName(u"chatListRefresh"_s);
-    refreshChats->setIcon(QIcon::fromTheme(u"view-refresh"_s));
+    refreshChats->setIcon(materialIcon(IconCode::Refresh));
     connect(refreshChats, &QToolButton::clicked, this,
             [this] { QCoro::connect(m_state->loadChatsPage(1), this, [] {}); });
     searchRow->addWidget(search, 1);
@@ -201,7 +220,8 @@ ChatPage::ChatPage(const PageContext &context, std::optional<qint64> chatId, QWi
     m_chatList->setObjectName(u"chatList"_s);
     m_chatModel = new ChatListModel(m_state, this);
     m_chatList->setModel(m_chatModel);
-    m_chatList->setUniformItemSizes(true);
+    m_chatList->setWordWrap(true);
+    m_chatList->setItemDelegate(new ChatTileDelegate(m_chatList));
     connect(m_chatList, &QListView::clicked, this, [this](const QModelIndex &i) { openChatAt(i.row()); });
     connect(m_chatList, &QListView::activated, this, [this](const QModelIndex &i) { openChatAt(i.row()); });
     connect(m_chatList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
@@ -225,6 +245,7 @@ ChatPage::ChatPage(const PageContext &context, std::optional<qint64> chatId, QWi
     m_messageModel = new ChatMessageModel(m_state, this);
     m_messageList->setModel(m_messageModel);
     m_messageList->setWordWrap(true);
+    m_messageList->setItemDelegate(new ChatTileDelegate(m_messageList));
     m_messageList->setSpacing(5);
     m_messageList->setIconSize(QSize(64, 60));
     connect(m_messageList, &QListView::clicked, this, [this](const QModelIndex &i) {
@@ -251,12 +272,12 @@ ChatPage::ChatPage(const PageContext &context, std::optional<qint64> chatId, QWi
     });
     m_product = new QToolButton(m_messagePane);
     m_product->setObjectName(u"chatProduct"_s);
-    m_product->setIcon(QIcon::fromTheme(u"package-x-generic"_s));
+    m_product->setIcon(materialIcon(IconCode::ProductAction));
     m_product->setToolTip(Tr {u"بەرهەم"_s, u"کالا"_s, u"Product"_s}.str());
     connect(m_product, &QToolButton::clicked, this, [this] { QCoro::connect(pickProduct(), this, [] {}); });
     auto *refreshMessages = new QToolButton(m_messagePane);
     refreshMessages->setObjectName(u"chatRefresh"_s);
-    refreshMessages->setIcon(QIcon::fromTheme(u"view-refresh"_s));
+    refreshMessages->setIcon(materialIcon(IconCode::Refresh));
     connect(refreshMessages, &QToolButton::clicked, this,
             [this] { QCoro::connect(m_state->loadMessagesPage(1), this, [] {}); });
     inputRow->addWidget(m_input, 1);
