@@ -7,6 +7,7 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
+#include "other_chat_client.h"
 
 #include "api/catalogue_operations.h"
 #include "api/change_notices.h"
@@ -45,43 +46,7 @@ Profile user(qint64 id, const QString &name, AppRoles role)
     return p;
 }
 
-// Another program signed in as a sample user: its own HTTP calls and web socket.
-struct OtherClient
-{
-    QString token;
-    std::shared_ptr<GraphQLClient> client;
-
-    OtherClient(const test::PeerServer &peer, const QString &username)
-    {
-        token = peer.control({{u"chatToken"_s, username}}).value(u"token"_s).toString();
-        const QUrl endpoint = buildGraphqlEndpoint(peer.address());
-        GraphQLClientOptions options;
-        options.http.endpoint = endpoint;
-        const QString bearer = u"Bearer "_s + token;
-        options.http.authorization = [bearer] { return bearer; };
-        options.socket.url = buildSocketUrl(endpoint);
-        options.socket.subProtocol = u"graphql-transport-ws"_s;
-        options.socket.connectionPayload = [bearer] { return QJsonObject {{u"authorization"_s, bearer}}; };
-        client = std::make_shared<GraphQLClient>(std::move(options));
-    }
-
-    GraphQLResponse run(const QString &text, const QJsonObject &variables) const
-    {
-        return QCoro::waitFor(client->mutate({text, variables, {}, {}}));
-    }
-    qint64 createChat(const QString &title) const
-    {
-        const GraphQLResponse r = run(u"mutation($t: String!) { CreateChat(CreateChatInput: {titel: $t}) { id } }"_s,
-                                      {{u"t"_s, title}});
-        return r.data ? r.data->value(u"CreateChat"_s).toObject().value(u"id"_s).toInteger() : 0;
-    }
-    GraphQLResponse send(qint64 chatId, const QString &text, int type = 0) const
-    {
-        return run(u"mutation($c: Int!, $b: JSONObject, $k: Int) { CreateChatMessage(CreateChatMessageInput: "
-                   u"{chatId: $c, body: $b, type: $k}) { id } }"_s,
-                   {{u"c"_s, chatId}, {u"b"_s, QJsonObject {{u"insert"_s, text}}}, {u"k"_s, type}});
-    }
-};
+using OtherClient = test::OtherChatClient;
 
 int countText(const ChatState &state, const QString &text)
 {
@@ -199,6 +164,20 @@ private Q_SLOTS:
         // The other way: the seller writes, the screen shows it live.
         seller.send(chatId, u"hi back"_s);
         QTRY_COMPARE(countText(state, u"hi back"_s), 1);
+    }
+
+    // A message sent while the conversation's first page is on its way stays, once.
+    void sentWhileLoadingStays()
+    {
+        ChatState state(*m_fixture->scope);
+        state.startLive();
+        QTRY_VERIFY(subscribed(2));
+        QCoro::Task<void> opening = state.openConversation(chatOf(101));
+        QCoro::waitFor(state.sendText(u"early"_s));
+        QCoro::waitFor(std::move(opening));
+        QTest::qWait(200);
+        QCOMPARE(countText(state, u"early"_s), 1);
+        QCOMPARE(state.messages().items.first().message.text, std::optional<QString>(u"early"_s));
     }
 
     void refusedSendIsMarkedAndRetried()

@@ -101,6 +101,8 @@ QCoro::Task<void> ChatState::loadMessagesPage(int pageKey)
 {
     QPointer<ChatState> self(this);
     const quint64 number = ++m_messageLoad;
+    const quint64 mark = m_added;
+    const qint64 chatId = openChat().id;
     ChatListFilter filter;
     filter.chatId = openChat().id;
     filter.page = pageKey;
@@ -116,8 +118,17 @@ QCoro::Task<void> ChatState::loadMessagesPage(int pageKey)
         co_return;
     }
     const QList<ChatMessage> &got = *result.data();
-    if (pageKey == 1)
-        m_messages.items.clear();
+    if (pageKey == 1) {
+        // What was sent or arrived while the page was on its way stays above it, once.
+        QList<ChatItem> kept;
+        for (const ChatItem &it : m_messages.items) {
+            const bool fetched = it.message.id != 0
+                && std::any_of(got.begin(), got.end(), [&it](const ChatMessage &m) { return m.id == it.message.id; });
+            if (it.added > mark && it.message.chatId == chatId && !fetched)
+                kept << it;
+        }
+        m_messages.items = kept;
+    }
     for (const ChatMessage &m : got)
         m_messages.items << ChatItem {m, ChatSendStatus::sent, 0};
     m_messages.nextKey = got.size() < pageSize ? std::nullopt : std::optional<int>(pageKey + 1);
@@ -157,7 +168,7 @@ QCoro::Task<void> ChatState::sendText(QString text)
                                      .type = broadcast ? ChatMessageType::BROADCAST_MESSAGE
                                                        : ChatMessageType::MESSAGE});
     const qint64 key = ++m_nextLocal;
-    m_messages.items.prepend(ChatItem {m, ChatSendStatus::pending, key});
+    m_messages.items.prepend(ChatItem {m, ChatSendStatus::pending, key, ++m_added});
     Q_EMIT messagesChanged();
     co_await send(key);
 }
@@ -177,7 +188,7 @@ QCoro::Task<void> ChatState::sendProduct(Product product)
                                                        : ChatMessageType::PRODUCT});
     m.product = product;
     const qint64 key = ++m_nextLocal;
-    m_messages.items.prepend(ChatItem {m, ChatSendStatus::pending, key});
+    m_messages.items.prepend(ChatItem {m, ChatSendStatus::pending, key, ++m_added});
     Q_EMIT messagesChanged();
     co_await send(key);
 }
@@ -222,7 +233,7 @@ QCoro::Task<void> ChatState::send(qint64 localKey)
     if (echoed)
         m_messages.items.removeAt(i);
     else
-        m_messages.items[i] = ChatItem {stored, ChatSendStatus::sent, 0};
+        m_messages.items[i] = ChatItem {stored, ChatSendStatus::sent, 0, m_messages.items[i].added};
     Q_EMIT messagesChanged();
 }
 
@@ -283,7 +294,7 @@ QCoro::Task<void> ChatState::messageArrived(ChatMessage message)
     for (const ChatItem &it : m_messages.items)
         if (it.message.id == message.id && it.localKey == 0)
             co_return;
-    m_messages.items.prepend(ChatItem {message, ChatSendStatus::sent, 0});
+    m_messages.items.prepend(ChatItem {message, ChatSendStatus::sent, 0, ++m_added});
     Q_EMIT messagesChanged();
 }
 

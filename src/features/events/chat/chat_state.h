@@ -24,6 +24,7 @@ struct ChatItem
     ChatMessage message;
     ChatSendStatus status = ChatSendStatus::sent;
     qint64 localKey = 0; // a message of this screen not yet answered (0: from the server)
+    quint64 added = 0; // when it came onto the list, sent or live
 };
 
 // A paged list: the items, the next page key (none at the end) and the last failure.
@@ -112,6 +113,7 @@ private:
     ChatPaged<ChatItem> m_messages;
     qint64 m_nextLocal = 0;
     quint64 m_messageLoad = 0;
+    quint64 m_added = 0;
     std::unique_ptr<ChatAddedFeed> m_chatFeed;
     std::unique_ptr<ChatMessageFeed> m_messageFeed;
 };
