@@ -145,7 +145,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(picker->view()->list()->model()->rowCount() > 0, 10000);
         QListView *tiles = picker->view()->list();
         tiles->setFocus();
-        tiles->setCurrentIndex(tiles->model()->index(0, 0));
+        // The first row is "All"; the second the first product.
+        tiles->setCurrentIndex(tiles->model()->index(1, 0));
         QTest::keyClick(tiles, Qt::Key_Return);
         // The seller hears his own answer too, then the card.
         const auto cardArrived = [&arrived] {

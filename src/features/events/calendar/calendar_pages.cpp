@@ -333,8 +333,9 @@ void TimeGrid::mouseReleaseEvent(QMouseEvent *event)
                      col.height() - b.top - b.bottom);
             r.setHeight(std::max(r.height(), minimumBoxHeight));
             if (r.contains(at)) {
+                // The box's own entries, the first of them tapped.
                 if (m_entryTap)
-                    m_entryTap(b.entries, m_o.days[c], i);
+                    m_entryTap(b.entries, m_o.days[c], 0);
                 return;
             }
         }
