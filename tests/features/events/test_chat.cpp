@@ -246,6 +246,23 @@ private Q_SLOTS:
         QCOMPARE(sellers, 1);
     }
 
+    // The screen's own 5-second step for a seller: his conversation opens, the toast names it,
+    // and the screen stays where it is.
+    void sellerScreenStaysOpen()
+    {
+        signInAs(u"seller"_s, user(4, u"Seller"_s, AppRoles::SELLER));
+        auto *page = m_fixture->show(new ChatPage(m_fixture->context(), std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(page->state()->openChat().id > 0, 12000);
+        QCOMPARE(page->state()->openChat().titel, u"Seller"_s);
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->header()->text(), u"Seller : "_s + toLocalDigits(currentProfile(), QString::number(page->state()->openChat().id)));
+        const Chat made = *m_fixture->scope->notifier(chatEditProvider)->state().data();
+        QCOMPARE(made.id, page->state()->openChat().id);
+        QTest::qWait(300);
+        QVERIFY(page->isVisible());
+        QCOMPARE(m_fixture->window->layout()->count(), 1);
+    }
+
     // A product card carries the id and name only; the purchase price shows only with the cost
     // right; a card from the user with id 1 stands at the end for every reader.
     void productCard()
