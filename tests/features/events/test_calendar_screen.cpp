@@ -224,6 +224,16 @@ private Q_SLOTS:
         page->switchCalendarView(CalendarView::day, QDate(1980, 1, 1));
         QTRY_VERIFY(page->notifier()->state().load == CalendarLoadStatus::loaded);
         QVERIFY(!FloatingMessage::shownOver(page->window()));
+
+        // The server stopped: the same.
+        const quint16 port = m_peer.port();
+        m_peer.stop();
+        QTest::mouseClick(page->reloadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->notifier()->state().load == CalendarLoadStatus::failed, 20000);
+        QVERIFY(FloatingMessage::shownOver(page->window()));
+        QVERIFY(page->notifier()->controller()->allEntries().isEmpty());
+        QVERIFY(page->reloadButton()->isVisible());
+        QVERIFY(m_peer.start(port));
     }
 
     void messageMargins_data()
