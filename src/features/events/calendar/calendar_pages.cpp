@@ -175,8 +175,15 @@ CalendarPageHeader::CalendarPageHeader(QWidget *parent)
 void CalendarPageHeader::setTitle(const QString &title)
 {
     m_titleText = title;
-    // Embedded left to right, so "5 - 10 - 2024" keeps its order in a right-to-left profile.
-    m_title->setText(QChar(0x202A) + title + QChar(0x202C));
+    // Embedded left to right, so "5 - 10 - 2024" keeps its order in a right-to-left profile;
+    // a left-to-right mark after each blank keeps Arabic-Indic numbers in that order too.
+    QString shown;
+    for (QChar c : title) {
+        shown += c;
+        if (c == u' ')
+            shown += QChar(0x200E);
+    }
+    m_title->setText(QChar(0x202A) + shown + QChar(0x202C));
 }
 
 QString CalendarPageHeader::title() const

@@ -53,6 +53,7 @@ QLabel *part(QWidget *parent, const QString &name, const QString &text, int size
     label->setWordWrap(true);
     label->setFrameShape(QFrame::StyledPanel);
     label->setMargin(6);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     if (size > 0) {
         QFont f = label->font();
         f.setPixelSize(size);
@@ -360,6 +361,7 @@ EventBox::EventBox(std::shared_ptr<CalendarNotifier> notifier, const CalendarEnt
         connect(update, &QPushButton::clicked, this, &EventBox::openEditor);
     if (remove)
         connect(remove, &QPushButton::clicked, this, &EventBox::askRemove);
+    column->addStretch(1);
     column->addLayout(actions);
     outer->addWidget(box, 1);
 }
