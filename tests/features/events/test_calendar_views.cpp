@@ -218,6 +218,14 @@ private Q_SLOTS:
         const QPointF centre((cell % 7 + 0.5) * grid->cellSize().width(),
                              (cell / 7 + 0.5) * grid->cellSize().height());
         QVERIFY(grid->linesPerCell() < 30);
+        // The last line tells how many more there are; it opens the day's week.
+        QCOMPARE(grid->hiddenCount(cell), 30 - (grid->linesPerCell() - 1));
+        QSignalSpy days(view, &CalendarViewBase::dayTapped);
+        const double moreY = (cell / 7) * grid->cellSize().height() + 32
+            + (grid->linesPerCell() - 1) * 18 + 8;
+        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(int(centre.x()), int(moreY)));
+        QCOMPARE(days.size(), 1);
+        QCOMPARE(days.first().first().toDate(), d);
         QSignalSpy taps(view, &CalendarViewBase::entriesTapped);
         for (int i = 0; i < 40; ++i) {
             QWheelEvent wheel(centre, grid->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton,
@@ -225,6 +233,7 @@ private Q_SLOTS:
             QApplication::sendEvent(grid, &wheel);
         }
         QCOMPARE(grid->firstLine(cell), 30 - grid->linesPerCell());
+        QCOMPARE(grid->hiddenCount(cell), 0);
         // The last line of the cell is the last entry of the day.
         const double lastLineY = (cell / 7) * grid->cellSize().height() + 32
             + (grid->linesPerCell() - 1) * 18 + 8;

@@ -411,7 +411,18 @@ void MonthGrid::paintEvent(QPaintEvent *)
         const bool pale = beforeNow(d, 24);
         p.setFont(pixelFont(font(), 12));
         const int first = firstLine(i);
-        for (int k = first; k < entries.size(); ++k) {
+        const int hidden = hiddenCount(i);
+        // A crowded day keeps its last line for how many more it holds below.
+        const int shown = hidden > 0 ? linesPerCell() - 1 : int(entries.size()) - first;
+        if (hidden > 0) {
+            const QRectF line(cell.left() + 3,
+                              cell.top() + monthListTop + shown * (monthLineHeight + monthLineGap),
+                              cell.width() - 6, monthLineHeight);
+            p.setPen(QColor(0x42, 0x42, 0x42));
+            p.drawText(line.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       toLocalDigits(currentProfile(), u"+%1 more"_s.arg(hidden)));
+        }
+        for (int k = first; k < entries.size() && k - first < shown; ++k) {
             const QRectF line(cell.left() + 3,
                               cell.top() + monthListTop + (k - first) * (monthLineHeight + monthLineGap),
                               cell.width() - 6, monthLineHeight);
@@ -436,6 +447,14 @@ int MonthGrid::cellAt(const QPointF &at) const
     if (at.x() < 0 || at.y() < 0 || col > 6 || i >= m_dates.size())
         return -1;
     return i;
+}
+
+int MonthGrid::hiddenCount(int cell) const
+{
+    if (cell < 0 || cell >= m_dates.size())
+        return 0;
+    const int below = int(m_controller->entriesOnDay(m_dates[cell]).size()) - firstLine(cell);
+    return below > linesPerCell() ? below - (linesPerCell() - 1) : 0;
 }
 
 int MonthGrid::linesPerCell() const
@@ -475,7 +494,9 @@ void MonthGrid::mouseReleaseEvent(QMouseEvent *event)
     const QList<CalendarEntry> entries = m_controller->entriesOnDay(d);
     const double inCell = at.y() - row * m_cell.height() - monthListTop;
     const int line = inCell >= 0 ? firstLine(i) + int(inCell / (monthLineHeight + monthLineGap)) : -1;
-    if (line >= 0 && line < entries.size() && m_entryTap) {
+    // The "+N more" line opens the day's week, as the cell does.
+    const bool onMore = hiddenCount(i) > 0 && line >= firstLine(i) + linesPerCell() - 1;
+    if (!onMore && line >= 0 && line < entries.size() && m_entryTap) {
         m_entryTap(entries[line], d);
         return;
     }
