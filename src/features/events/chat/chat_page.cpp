@@ -5,6 +5,7 @@
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "features/page_state.h"
+#include "models/connection_state.h"
 #include "features/shared_providers.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
@@ -304,6 +305,7 @@ ChatPage::ChatPage(const PageContext &context, std::optional<qint64> chatId, QWi
     connect(m_state, &ChatState::messagesChanged, this, &ChatPage::showMessages);
     connect(m_state, &ChatState::openChatChanged, this, &ChatPage::showOpenChat);
     connect(m_state, &ChatState::chatResult, this, &ChatPage::reactToResult);
+    connect(&connectionState().socketConnected, &ObservableBool::changed, this, &ChatPage::showStrips);
 
     m_state->startLive();
     if (chatId && *chatId > 0)
@@ -373,10 +375,22 @@ void ChatPage::arrange()
     m_messageModel->setWide(m_wide);
 }
 
+// The strips: the list's failure, else "…" while the live feeds' connection is down.
+void ChatPage::showStrips()
+{
+    const bool connected = connectionState().socketConnected.value();
+    const QString waiting = connected ? QString() : u"…"_s;
+    const QString chats = m_state->chats().error;
+    m_chatStatus->setText(chats.isEmpty() ? waiting : chats);
+    const QString messages = m_state->messages().error;
+    m_messageStatus->setText(messages.isEmpty() ? waiting : messages);
+    m_messageStatus->setVisible(!m_messageStatus->text().isEmpty());
+}
+
 void ChatPage::showChats()
 {
     m_chatModel->reset();
-    m_chatStatus->setText(m_state->chats().error);
+    showStrips();
 }
 
 void ChatPage::showMessages()
@@ -391,8 +405,7 @@ void ChatPage::showMessages()
         m_messageList->scrollToBottom();
     else
         bar->setValue(bar->maximum() - fromBottom);
-    m_messageStatus->setText(m_state->messages().error);
-    m_messageStatus->setVisible(!m_state->messages().error.isEmpty());
+    showStrips();
 }
 
 void ChatPage::showOpenChat()

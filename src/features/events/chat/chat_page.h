@@ -86,6 +86,7 @@ protected:
 private:
     void arrange();
     void showChats();
+    void showStrips();
     void showMessages();
     void showOpenChat();
     void reactToResult(const ApiResult<Chat> &result);
