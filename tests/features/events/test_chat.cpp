@@ -354,6 +354,8 @@ private Q_SLOTS:
         QTRY_VERIFY(page->state()->chats().loaded && page->state()->messages().loaded);
         const Product product = *QCoro::waitFor(ProductRemoteSource().get(1)).data();
         QCoro::waitFor(page->state()->sendProduct(product));
+        // The card's picture is asked for once and comes, or the placeholder stays.
+        QTRY_VERIFY_WITH_TIMEOUT(page->messageModel()->hasPicture(product.id), 10000);
         m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
                                                   {u"operation"_s, u"CreateChatMessage"_s},
                                                   {u"message"_s, u"refused"_s}}}});

@@ -4,6 +4,7 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "api/image_address.h"
 #include "features/page_state.h"
 #include "models/connection_state.h"
 #include "features/shared_providers.h"
@@ -17,6 +18,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QResizeEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -132,7 +136,33 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
 ChatMessageModel::ChatMessageModel(ChatState *state, QObject *parent)
     : QAbstractListModel(parent)
     , m_state(state)
+    , m_network(new QNetworkAccessManager(this))
 {
+}
+
+QIcon ChatMessageModel::picture(qint64 productId) const
+{
+    if (const auto it = m_pictures.constFind(productId); it != m_pictures.cend())
+        return *it;
+    const QIcon placeholder = materialIcon(IconCode::Image);
+    if (m_asked.contains(productId))
+        return placeholder;
+    m_asked.insert(productId);
+    const Imagex ref = buildImageRef(productId, QString::number(productId) + u".webp"_s, MediaFieldname::product);
+    QNetworkReply *reply = m_network->get(QNetworkRequest(QUrl(ref.address)));
+    QPointer<const ChatMessageModel> self(this);
+    connect(reply, &QNetworkReply::finished, this, [this, self, reply, productId, placeholder] {
+        reply->deleteLater();
+        if (!self)
+            return;
+        QPixmap pixmap;
+        const bool ok = reply->error() == QNetworkReply::NoError && pixmap.loadFromData(reply->readAll());
+        m_pictures.insert(productId, ok ? QIcon(pixmap.scaled(135, 125, Qt::KeepAspectRatio, Qt::SmoothTransformation))
+                                        : placeholder);
+        if (rowCount() > 0)
+            Q_EMIT const_cast<ChatMessageModel *>(this)->dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
+    });
+    return placeholder;
 }
 
 int ChatMessageModel::rowCount(const QModelIndex &parent) const
@@ -171,7 +201,7 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
         return it.status == ChatSendStatus::failed ? QColor(0xC6, 0x28, 0x28) : QColor(Qt::black);
     case Qt::DecorationRole:
         if (it.message.product)
-            return materialIcon(IconCode::Image);
+            return picture(it.message.product->id);
         return {};
     case Qt::UserRole:
         return it.localKey;
@@ -248,7 +278,7 @@ ChatPage::ChatPage(const PageContext &context, std::optional<qint64> chatId, QWi
     m_messageList->setWordWrap(true);
     m_messageList->setItemDelegate(new ChatTileDelegate(m_messageList));
     m_messageList->setSpacing(5);
-    m_messageList->setIconSize(QSize(64, 60));
+    m_messageList->setIconSize(QSize(135, 125));
     connect(m_messageList, &QListView::clicked, this, [this](const QModelIndex &i) {
         const ChatItem &it = m_messageModel->item(i.row());
         if (it.status == ChatSendStatus::failed)

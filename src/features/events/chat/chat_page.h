@@ -9,7 +9,12 @@
 #include "features/home_panes.h"
 
 #include <QAbstractListModel>
+#include <QHash>
+#include <QIcon>
 #include <QPointer>
+#include <QSet>
+
+class QNetworkAccessManager;
 
 class QLabel;
 class QLineEdit;
@@ -46,10 +51,19 @@ public:
     void setWide(bool wide);
     void reset() { beginResetModel(); endResetModel(); }
     const ChatItem &item(int row) const;
+    // Whether a card's product picture has come (or failed and shows the placeholder).
+    bool hasPicture(qint64 productId) const { return m_pictures.contains(productId); }
 
 private:
+    // The product's picture from the server's product folder, once per product; the
+    // placeholder until it comes, and for good when it cannot be had.
+    QIcon picture(qint64 productId) const;
+
     ChatState *m_state;
     bool m_wide = true;
+    QNetworkAccessManager *m_network = nullptr;
+    mutable QHash<qint64, QIcon> m_pictures;
+    mutable QSet<qint64> m_asked;
 };
 
 // The lines of a message tile: a text, or a product card's name with its prices (the purchase
