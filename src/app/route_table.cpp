@@ -17,6 +17,7 @@
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customers_routes.h"
 #include "features/events/calendar/calendar_route_page.h"
+#include "features/events/calendar/event_reminder_button.h"
 #include "features/events/chat/chat_page.h"
 #include "features/events/events_routes.h"
 #include "features/finance/finance_routes.h"
@@ -117,6 +118,10 @@ FeatureServices appFeatureServices(bool contactServer)
     services.startNewInvoice = &startNewInvoiceOnDesk;
     services.addToInvoice = &addProductToInvoice;
     services.invoiceProductsPane = &embeddedProductsPane;
+    services.documentReminder = [](ProviderContainer &scope, const CalendarEvent &document,
+                                   QWidget *parent) -> QWidget * {
+        return new EventReminderButton(scope.read(calendarNotifierProvider), document, parent);
+    };
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
     // The session's user with the rights table: the route check and the menus read it.

@@ -89,6 +89,7 @@
 // user everywhere. The signed-in user's own record (its name, its customer) is currentUser().
 
 #include "models/api_result.h"
+#include "models/calendar_event.h"
 #include "models/enums.h"
 #include "models/product.h"
 #include "models/trans_type.h"
@@ -205,6 +206,11 @@ struct FeatureServices
     // The products pane beside the wide invoice desk: the products table, embedded, whose Enter
     // adds to the invoice. Unset: the desk has no products pane.
     PageBuilder invoiceProductsPane;
+    // The reminder of a saved document (the calendar feature's event of that document, or a
+    // button that adds one): `document` names it by iDRef and tableRef and carries the
+    // suggested title and dates. Unset: the document pages show no reminder.
+    std::function<QWidget *(ProviderContainer &scope, const CalendarEvent &document, QWidget *parent)>
+        documentReminder;
 };
 
 extern const Provider<FeatureServices> featureServicesProvider;

@@ -7,6 +7,7 @@
 #include "../../support/screen_look.h"
 
 #include "api/graphql_clients.h"
+#include "app/route_table.h"
 #include "core/date_format.h"
 #include "core/language_profile.h"
 #include "features/events/calendar/calendar_conversion.h"
@@ -371,6 +372,16 @@ private Q_SLOTS:
         auto *found = new EventReminderButton(notifier, document(56), &holder);
         QTRY_COMPARE(found->shown(), EventReminderButton::Shown::event);
         QVERIFY(found->eventBox()->entry().title.endsWith(u"made elsewhere"_s));
+
+        // The program's own services build the same reminder for a document page.
+        {
+            test::FeatureFixture f(appFeatureServices(false));
+            QWidget page;
+            QWidget *built = f.scope->read(featureServicesProvider).documentReminder(*f.scope, document(56), &page);
+            auto *reminder = qobject_cast<EventReminderButton *>(built);
+            QVERIFY(reminder);
+            QTRY_COMPARE(reminder->shown(), EventReminderButton::Shown::event);
+        }
 
         // Order 57 has none: a late answer for 56 must not show on it.
         auto *fresh = new EventReminderButton(notifier, document(57), &holder);
