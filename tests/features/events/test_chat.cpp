@@ -16,13 +16,16 @@
 #include "features/events/chat/chat_page.h"
 #include "features/events/chat/chat_state.h"
 #include "features/shared_providers.h"
+#include "models/connection_state.h"
 #include "models/user.h"
 #include "platform/graphql/graphql_client.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -313,6 +316,34 @@ private Q_SLOTS:
         QVERIFY(!page->input()->isVisible());
         OtherClient other(m_peer, u"visitor"_s);
         QVERIFY(other.send(1, u"me too"_s, 2).exception);
+    }
+
+    // The strips: a live event with errors shows its text until a good one; a busy indicator
+    // while the connection is down.
+    void liveStrips()
+    {
+        auto *page = m_fixture->show(new ChatPage(m_fixture->context(), std::nullopt));
+        QTRY_VERIFY(subscribed(2));
+        QCoro::waitFor(page->state()->openConversation(chatOf(1)));
+        auto *strip = page->findChild<QLabel *>(u"chatMessageStatus"_s);
+        auto *connecting = page->findChild<QProgressBar *>(u"chatMessageConnecting"_s);
+        QVERIFY(strip && connecting);
+        QVERIFY(!strip->isVisible() && !connecting->isVisible());
+
+        // A message without its id breaks the event on the server.
+        m_peer.control({{u"publish"_s, QJsonObject {{u"topic"_s, u"ChatMessageAdded"_s},
+                                                   {u"payload"_s, QJsonObject {{u"id"_s, QJsonValue::Null},
+                                                                              {u"chatId"_s, 1}}}}}});
+        QTRY_VERIFY(strip->isVisible());
+        QVERIFY2(strip->text().contains(u"null"_s, Qt::CaseInsensitive), qPrintable(strip->text()));
+        QCoro::waitFor(page->state()->sendText(u"all well"_s));
+        QTRY_VERIFY(!strip->isVisible());
+
+        connectionState().socketConnected.setValue(false);
+        QVERIFY(connecting->isVisible());
+        QVERIFY(page->findChild<QProgressBar *>(u"chatAddedConnecting"_s)->isVisible());
+        connectionState().socketConnected.setValue(true);
+        QVERIFY(!connecting->isVisible());
     }
 
     // 700 px: the two tabs; 701 px: the two panes.

@@ -21,6 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -210,6 +211,22 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
     }
 }
 
+namespace {
+
+// The small busy indicator of a status strip while the live feeds connect.
+QProgressBar *connectingIndicator(const QString &name, int height, QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(name);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(60, height);
+    bar->hide();
+    return bar;
+}
+
+} // namespace
+
 ChatPage::ChatPage(const PageContext &context, std::optional<qint64> chatId, QWidget *parent)
     : FeaturePage(context, u"chatPage"_s, u"chat"_s, parent)
 {
@@ -247,6 +264,8 @@ ChatPage::ChatPage(const PageContext &context, std::optional<qint64> chatId, QWi
     m_chatStatus->setFixedHeight(20);
     m_chatStatus->setAlignment(Qt::AlignCenter);
     chats->addWidget(m_chatStatus);
+    m_chatConnecting = connectingIndicator(u"chatAddedConnecting"_s, 6, m_chatPane);
+    chats->addWidget(m_chatConnecting, 0, Qt::AlignCenter);
     m_chatList = new QListView(m_chatPane);
     m_chatList->setObjectName(u"chatList"_s);
     m_chatModel = new ChatListModel(m_state, this);
@@ -319,6 +338,8 @@ ChatPage::ChatPage(const PageContext &context, std::optional<qint64> chatId, QWi
     m_messageStatus->setObjectName(u"chatMessageStatus"_s);
     m_messageStatus->setFixedHeight(10);
     messages->addWidget(m_messageStatus);
+    m_messageConnecting = connectingIndicator(u"chatMessageConnecting"_s, 6, m_messagePane);
+    messages->addWidget(m_messageConnecting, 0, Qt::AlignCenter);
 
     row->addWidget(m_chatPane, 1);
     row->addWidget(m_messagePane, 4);
@@ -336,6 +357,7 @@ ChatPage::ChatPage(const PageContext &context, std::optional<qint64> chatId, QWi
     connect(m_state, &ChatState::openChatChanged, this, &ChatPage::showOpenChat);
     connect(m_state, &ChatState::chatResult, this, &ChatPage::reactToResult);
     connect(&connectionState().socketConnected, &ObservableBool::changed, this, &ChatPage::showStrips);
+    connect(m_state, &ChatState::liveStatusChanged, this, &ChatPage::showStrips);
 
     m_state->startLive();
     if (chatId && *chatId > 0)
@@ -405,15 +427,20 @@ void ChatPage::arrange()
     m_messageModel->setWide(m_wide);
 }
 
-// The strips: the list's failure, else "…" while the live feeds' connection is down.
+// The strips: the live feed's latest error, else the list's failure, else a busy indicator
+// while the feeds' connection is down.
 void ChatPage::showStrips()
 {
     const bool connected = connectionState().socketConnected.value();
-    const QString waiting = connected ? QString() : u"…"_s;
-    const QString chats = m_state->chats().error;
-    m_chatStatus->setText(chats.isEmpty() ? waiting : chats);
-    const QString messages = m_state->messages().error;
-    m_messageStatus->setText(messages.isEmpty() ? waiting : messages);
+    const auto show = [connected](QLabel *strip, QProgressBar *connecting, const QString &feed,
+                                  const QString &list) {
+        const QString text = !feed.isEmpty() ? feed : list;
+        strip->setText(text);
+        strip->setVisible(!text.isEmpty() || connected);
+        connecting->setVisible(text.isEmpty() && !connected);
+    };
+    show(m_chatStatus, m_chatConnecting, m_state->chatFeedError(), m_state->chats().error);
+    show(m_messageStatus, m_messageConnecting, m_state->messageFeedError(), m_state->messages().error);
     m_messageStatus->setVisible(!m_messageStatus->text().isEmpty());
 }
 

@@ -17,6 +17,7 @@
 class QNetworkAccessManager;
 
 class QLabel;
+class QProgressBar;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
@@ -117,12 +118,14 @@ private:
     QListView *m_chatList = nullptr;
     ChatListModel *m_chatModel = nullptr;
     QLabel *m_chatStatus = nullptr;
+    QProgressBar *m_chatConnecting = nullptr;
     QLabel *m_header = nullptr;
     QListView *m_messageList = nullptr;
     ChatMessageModel *m_messageModel = nullptr;
     QLineEdit *m_input = nullptr;
     QToolButton *m_product = nullptr;
     QLabel *m_messageStatus = nullptr;
+    QProgressBar *m_messageConnecting = nullptr;
 };
 
 // The home page's "chat" pane.

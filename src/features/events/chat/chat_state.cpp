@@ -251,6 +251,14 @@ void ChatState::startLive()
             [this](const ChatMessage &m) { QCoro::connect(messageArrived(m), this, [] {}); });
     connect(m_chatFeed.get(), &ChatAddedFeed::chatAdded, this,
             [this](const Chat &c) { QCoro::connect(chatArrived(c), this, [] {}); });
+    connect(m_chatFeed.get(), &ChatAddedFeed::statusChanged, this, [this](const QString &error) {
+        m_chatFeedError = error;
+        Q_EMIT liveStatusChanged();
+    });
+    connect(m_messageFeed.get(), &ChatMessageFeed::statusChanged, this, [this](const QString &error) {
+        m_messageFeedError = error;
+        Q_EMIT liveStatusChanged();
+    });
     QCoro::connect(loadMembership(), this, [] {});
 }
 

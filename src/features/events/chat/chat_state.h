@@ -67,6 +67,9 @@ public:
     bool isManager() const;
     // Whether the user may write in the open conversation: only managers in the broadcast one.
     bool canWrite() const;
+    // The error text of the latest event of each live feed; empty while they go well.
+    QString chatFeedError() const { return m_chatFeedError; }
+    QString messageFeedError() const { return m_messageFeedError; }
     // Whether product cards show the purchase price.
     bool showsCost() const;
     qint64 userId() const;
@@ -101,6 +104,7 @@ Q_SIGNALS:
     void openChatChanged();
     // The result of a conversation made or loaded by the start step.
     void chatResult(const kv::ApiResult<kv::Chat> &result);
+    void liveStatusChanged();
 
 private:
     QCoro::Task<void> send(qint64 localKey);
@@ -116,6 +120,8 @@ private:
     quint64 m_added = 0;
     std::unique_ptr<ChatAddedFeed> m_chatFeed;
     std::unique_ptr<ChatMessageFeed> m_messageFeed;
+    QString m_chatFeedError;
+    QString m_messageFeedError;
 };
 
 } // namespace kv
