@@ -395,7 +395,7 @@ private Q_SLOTS:
             m_fixture->window->resize(size);
             QTRY_COMPARE(page->width(), size.width());
             page->tabs()->setCurrentIndex(1);
-            QTest::qWait(150);
+            QTest::qWait(600); // the start toast has slid in
             QVERIFY(m_fixture->window->grab().save(test::screenshotPath(
                 u"chat_"_s + (size.width() > 700 ? u"wide_"_s : u"narrow_"_s) + profile)));
         }
