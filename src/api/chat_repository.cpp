@@ -1,5 +1,6 @@
 #include "api/chat_repository.h"
 
+#include "api/error_decoding.h"
 #include "api/graphql_clients.h"
 #include "api/list_variables.h"
 #include "api/record_repository.h"
@@ -30,6 +31,12 @@ std::optional<R> eventRecord(const GraphQLResponse &event, const QString &name, 
     if (!value.isObject())
         return std::nullopt;
     return read(value.toObject(), nullptr);
+}
+
+// The text a status strip shows for an event: empty for one without errors.
+QString eventError(const GraphQLResponse &event)
+{
+    return event.exception ? errorMessageOf(event.exception, std::nullopt) : QString();
 }
 
 GraphQLSubscription *subscribeTo(GraphQLClient &client, const QString &name,
@@ -135,6 +142,7 @@ ChatAddedFeed::ChatAddedFeed(std::shared_ptr<GraphQLClient> client, QObject *par
     connect(m_subscription, &GraphQLSubscription::next, this, [this](const GraphQLResponse &e) {
         if (const auto chat = eventRecord<Chat>(e, u"ChatAdded"_s, &chatFromJson))
             Q_EMIT chatAdded(*chat);
+        Q_EMIT statusChanged(eventError(e));
     });
 }
 
@@ -154,6 +162,7 @@ ChatMessageFeed::ChatMessageFeed(std::shared_ptr<GraphQLClient> client, QObject 
             = eventRecord<ChatMessage>(e, u"ChatMessageAdded"_s, &chatMessageFromJson);
         if (message && belongs(message->chatId))
             Q_EMIT messageReceived(*message);
+        Q_EMIT statusChanged(eventError(e));
     });
 }
 

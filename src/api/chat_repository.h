@@ -58,6 +58,8 @@ public:
 
 Q_SIGNALS:
     void chatAdded(const kv::Chat &chat);
+    // After each event: its error text, empty for a good one.
+    void statusChanged(const QString &error);
 
 private:
     std::shared_ptr<GraphQLClient> m_client;
@@ -84,6 +86,8 @@ public:
 
 Q_SIGNALS:
     void messageReceived(const kv::ChatMessage &message);
+    // After each event: its error text, empty for a good one.
+    void statusChanged(const QString &error);
 
 private:
     QSet<qint64> m_chats;

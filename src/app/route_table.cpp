@@ -17,6 +17,8 @@
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customers_routes.h"
 #include "features/events/calendar/calendar_route_page.h"
+#include "features/events/calendar/event_reminder_button.h"
+#include "features/events/chat/chat_page.h"
 #include "features/events/events_routes.h"
 #include "features/finance/finance_routes.h"
 #include "features/history/history_routes.h"
@@ -124,6 +126,10 @@ FeatureServices appFeatureServices(bool contactServer)
     services.startNewInvoice = &startNewInvoiceOnDesk;
     services.addToInvoice = &addProductToInvoice;
     services.invoiceProductsPane = &embeddedProductsPane;
+    services.documentReminder = [](ProviderContainer &scope, const CalendarEvent &document,
+                                   QWidget *parent) -> QWidget * {
+        return new EventReminderButton(scope.read(calendarNotifierProvider), document, parent);
+    };
     services.startUpdater = [] { return startUpdater({u" start "_s}); };
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
     // The session's user with the rights table: the route check and the menus read it.
@@ -174,7 +180,7 @@ HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
     return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
-                         calendarPanes(), reportPanes()}),
+                         calendarPanes(), reportPanes(), chatPanes()}),
             &morePane};
 }
 

@@ -91,6 +91,7 @@
 #include "features/route_extras.h"
 #include "models/account_doc.h"
 #include "models/api_result.h"
+#include "models/calendar_event.h"
 #include "models/enums.h"
 #include "models/product.h"
 #include "models/trans_type.h"
@@ -210,6 +211,11 @@ struct FeatureServices
     // The 80 mm receipt of a receive or pay document, for the print preview ("printViewer").
     // Unset: the document forms offer no Print.
     std::function<PrintRequest(const Doc &doc)> documentReceipt;
+    // The reminder of a saved document (the calendar feature's event of that document, or a
+    // button that adds one): `document` names it by iDRef and tableRef and carries the
+    // suggested title and dates. Unset: the document pages show no reminder.
+    std::function<QWidget *(ProviderContainer &scope, const CalendarEvent &document, QWidget *parent)>
+        documentReminder;
 };
 
 extern const Provider<FeatureServices> featureServicesProvider;

@@ -327,6 +327,12 @@ void DateTimePickerField::setConfig(const DateTimePickerConfig &config)
     setPlaceholderText(config.label);
 }
 
+void DateTimePickerField::setValue(std::optional<DateTime> value)
+{
+    m_value = value;
+    setText(textOf(m_value));
+}
+
 QString DateTimePickerField::textOf(const std::optional<DateTime> &value) const
 {
     if (!value)

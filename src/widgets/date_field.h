@@ -118,6 +118,8 @@ public:
     const DateTimePickerConfig &config() const { return m_config; }
 
     std::optional<DateTime> value() const { return m_value; }
+    // The owner's value, shown at once (a form that kept another value than the one picked).
+    void setValue(std::optional<DateTime> value);
     DateTime minimum() const { return m_minimum; }
     // The configuration error, when the initial value was refused.
     QString configError() const { return m_configError; }

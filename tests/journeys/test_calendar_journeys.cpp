@@ -13,6 +13,17 @@
 #include "journey.h"
 #include "../support/screen_look.h"
 #include "widgets/async_value_view.h"
+#include "features/events/calendar/event_form.h"
+#include "features/events/calendar/event_sheets.h"
+#include "widgets/date_field.h"
+#include "widgets/floating_message.h"
+#include "../widgets/modal_dialog_support.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
 
 #include <QJsonArray>
 #include <QScrollArea>
@@ -73,6 +84,42 @@ void keyToToday(CalendarViewBase *view, const std::function<bool()> &onToday)
         QTest::keyClick(view, Qt::Key_Right);
 }
 
+// A time picked in the field's standard time picker.
+void pickTime(DateTimePickerField *field, QTime time)
+{
+    kv::test::onNextDialog([time](QDialog *dialog) {
+        dialog->findChild<QTimeEdit *>()->setTime(time);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"ok"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(field, Qt::LeftButton);
+}
+
+QJsonObject serverEvent(test::Journey &j, const QString &title)
+{
+    for (const QJsonValue &row : j.serverRows(u"events"_s))
+        if (row[u"titel"_s].toString() == title)
+            return row.toObject();
+    return {};
+}
+
+// A tap on the day view's box of the event, scrolled into view first.
+bool tapDayBox(DayCalendarView *day, const QString &title)
+{
+    TimeGrid *grid = day->grid();
+    grid->repaint(); // the boxes of what the grid holds now
+    const QRectF column = grid->columnRect(0);
+    for (const ArrangedEventBox &b : grid->boxes(0)) {
+        if (b.entries.isEmpty() || b.entries.first().title != title)
+            continue;
+        const QPoint at(int(column.left() + b.left + 6), int(b.top + 6));
+        day->scrollArea()->ensureVisible(at.x(), at.y(), 10, 60);
+        QTest::qWait(50);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, at);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestCalendarJourneys : public QObject
@@ -80,6 +127,7 @@ class TestCalendarJourneys : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void eventThroughTheForm();
     void calendarOfTheMonth_data()
     {
         QTest::addColumn<QString>("profile");
@@ -115,7 +163,7 @@ private Q_SLOTS:
         CalendarRoutePage *page = shownCalendar(j);
         auto *month = qobject_cast<MonthCalendarView *>(page->calendarView());
         QVERIFY(month);
-        QCOMPARE(month->header()->title(), monthHeaderTitle(today, jalali));
+        QCOMPARE(month->header()->title(), toLocalDigits(currentProfile(), monthHeaderTitle(today, jalali)));
         const QStringList thisMonth = serverTitlesInMonth(j, today, jalali);
         QVERIFY(thisMonth.contains(u"Team meeting"_s));
         QCOMPARE(shownTitles(page), thisMonth);
@@ -139,19 +187,21 @@ private Q_SLOTS:
         QTest::mousePress(month->grid(), Qt::LeftButton, {}, from);
         QTest::mouseRelease(month->grid(), Qt::LeftButton, {}, from - QPoint(month->width() / 2, 0));
         QTRY_COMPARE_WITH_TIMEOUT(month->currentDate(), next, 5000);
-        QCOMPARE(month->header()->title(), monthHeaderTitle(next, jalali));
+        QCOMPARE(month->header()->title(), toLocalDigits(currentProfile(), monthHeaderTitle(next, jalali)));
         QTRY_VERIFY_WITH_TIMEOUT(loaded(page) && page->notifier()->controller()->allEntries().size() >= 600, 15000);
         QCOMPARE(shownTitles(page), serverTitlesInMonth(j, next, jalali));
 
-        // Back to this month: the load fails once, "Retry" loads it.
+        // Back to this month: the load fails once and says so over the empty views; the
+        // reload button loads it.
         j.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
                                                   {u"operation"_s, u"Events"_s},
                                                   {u"message"_s, u"boom"_s}}}});
         QTest::mouseClick(month->header()->previousButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->errorText().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->notifier()->state().load == CalendarLoadStatus::failed, 10000);
+        QVERIFY(FloatingMessage::shownOver(j.window()));
         QVERIFY(page->notifier()->controller()->allEntries().isEmpty());
-        QTest::mouseClick(page->errorPanel()->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(page) && page->errorText().isEmpty(), 10000);
+        QTest::mouseClick(page->reloadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(page), 10000);
         QCOMPARE(shownTitles(page), thisMonth);
 
         // The week of today: today's two meetings side by side, the full-day line above.
@@ -186,6 +236,113 @@ private Q_SLOTS:
         grab(j, u"day"_s, profile);
     }
 };
+
+// The event form from the day view's slot: bad input refused with a visible message, then
+// "call the supplier" every 2 weeks saved, seen on its day and in the month; opened from the
+// day, given a new time, and deleted.
+void TestCalendarJourneys::eventThroughTheForm()
+{
+    test::Journey j;
+    QString error;
+    QVERIFY2(j.begin(&error), qPrintable(error));
+    QVERIFY2(test::Journey::keyringAvailable(), "the credential store is not reachable");
+    switchLanguage(*j.window()->scope(), localeOf(u"en"_s));
+    QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+    QVERIFY(j.waitForPreload());
+    QVERIFY(j.click(u"destination_home"_s));
+    HomeMenu *menu = j.page()->findChild<HomeMenu *>();
+    QVERIFY(menu);
+    qsizetype tile = -1;
+    for (qsizetype i = 0; i < menu->entries().size(); ++i)
+        if (menu->entries()[i].label == Tr {u"رۆژمێر"_s, u"تقویم"_s, u"calendar"_s}.str())
+            tile = i;
+    QVERIFY(j.click(u"menuTile%1"_s.arg(tile)));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(shownCalendar(j)), 15000);
+    CalendarRoutePage *page = shownCalendar(j);
+    const QDate today = QDate::currentDate();
+
+    // The day view's slot opens the add sheet.
+    QTest::mouseClick(page->viewButton(CalendarView::day), Qt::LeftButton);
+    auto *day = qobject_cast<DayCalendarView *>(page->calendarView());
+    QVERIFY(day);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(page) && day->grid() && day->grid()->width() > 300, 10000);
+    QTest::mouseClick(day->grid(), Qt::LeftButton, {}, QPoint(day->grid()->width() / 2, 20));
+    EventEditorSheet *sheet = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((sheet = page->addSheet()) && sheet->isVisible(), 5000);
+    EventFormPage *form = sheet->form();
+
+    // Bad input: no title, and an end before the start.
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QCOMPARE(form->titleErrorText(), u"Title"_s);
+    QVERIFY(sheet->findChild<QLabel *>(u"eventTitleError"_s)->isVisible());
+    pickTime(form->startTimeField(), QTime(10, 0));
+    pickTime(form->endTimeField(), QTime(9, 30));
+    QCOMPARE(form->messageText(), u"End time is less then start time."_s);
+    QVERIFY(sheet->findChild<QLabel *>(u"eventMessage"_s)->isVisible());
+    QVERIFY(form->endTimeField()->text().isEmpty());
+    QVERIFY(sheet->grab().save(test::screenshotPath(u"journey_calendar_form_refused_en"_s)));
+    QCOMPARE(j.peer.requestCount(u"EventCreate"_s), 0);
+
+    // Every 2 weeks, 10:00 to 11:00.
+    pickTime(form->endTimeField(), QTime(11, 0));
+    form->titleField()->setFocus();
+    QTest::keyClicks(form->titleField(), u"call the supplier"_s);
+    QTest::mouseClick(form->repeatOption(RepeatFrequency::weekly), Qt::LeftButton);
+    QLineEdit *count = form->countField(RepeatFrequency::weekly);
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClicks(count, u"2"_s);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->addSheet(), 10000);
+    QJsonObject stored = serverEvent(j, u"call the supplier"_s);
+    QCOMPARE(stored.value(u"repeatPeriod"_s).toInt(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(page), 10000);
+    const auto onDay = [page](QDate d) {
+        for (const CalendarEntry &e : page->notifier()->controller()->entriesOnDay(d))
+            if (e.title == u"call the supplier"_s)
+                return true;
+        return false;
+    };
+    QVERIFY(onDay(today));
+    QVERIFY(!onDay(today.addDays(7)));
+    QVERIFY(onDay(today.addDays(14)));
+
+    // Seen in the month.
+    QTest::mouseClick(page->viewButton(CalendarView::month), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(page), 10000);
+    QVERIFY(onDay(today));
+    grab(j, u"month_with_event"_s, u"en"_s);
+
+    // Opened from its day, a new time.
+    QTest::mouseClick(page->viewButton(CalendarView::day), Qt::LeftButton);
+    day = qobject_cast<DayCalendarView *>(page->calendarView());
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(page) && day->grid() && day->grid()->width() > 300 && !page->isBusy(), 10000);
+    QVERIFY(tapDayBox(day, u"call the supplier"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(page->eventBox() && page->eventBox()->isVisible(), 5000);
+    QVERIFY(page->eventBox()->entry().title == u"call the supplier"_s);
+    QTest::mouseClick(page->eventBox()->action(u"eventUpdate"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->eventBox()->editor() && page->eventBox()->editor()->isVisible(), 5000);
+    EventFormPage *edit = page->eventBox()->editor()->form();
+    QCOMPARE(edit->countField(RepeatFrequency::weekly)->text(), toLocalDigits(currentProfile(), u"2"_s));
+    pickTime(edit->startTimeField(), QTime(12, 0));
+    QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->eventSheet(), 10000);
+    stored = serverEvent(j, u"call the supplier"_s);
+    QVERIFY(stored.value(u"startTime"_s).toString().startsWith(u"12:00"_s));
+    QCOMPARE(stored.value(u"repeatPeriod"_s).toInt(), 2);
+
+    // Deleted.
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(page) && !page->isBusy(), 10000);
+    day = qobject_cast<DayCalendarView *>(page->calendarView());
+    QVERIFY(day->grid() && tapDayBox(day, u"call the supplier"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(page->eventBox() && page->eventBox()->isVisible(), 5000);
+    QTest::mouseClick(page->eventBox()->action(u"eventDelete"_s), Qt::LeftButton);
+    ActionConfirmDialog *ask = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((ask = j.window()->findChild<ActionConfirmDialog *>()) && ask->isVisible(), 5000);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(serverEvent(j, u"call the supplier"_s).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!onDay(today), 10000);
+}
 
 QTEST_MAIN(TestCalendarJourneys)
 #include "test_calendar_journeys.moc"

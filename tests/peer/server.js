@@ -277,7 +277,7 @@ useServer({
     delete counted[id];
   },
   onPing: () => { control.stats.wsPings += 1; },
-  context: () => ({ authorized: true }),
+  context: (ctx) => ({ authorized: true, token: bearerOf(ctx.connectionParams && ctx.connectionParams.authorization) }),
 }, wss);
 
 server.listen(args.port, '127.0.0.1', () => {

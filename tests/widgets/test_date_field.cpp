@@ -442,6 +442,75 @@ private Q_SLOTS:
         QCOMPARE(field.text(), local(u"2:45 PM"_s));
     }
 
+    // A time field without a value opens at the present hour and minute and gives today at
+    // the picked time, with the seconds of the moment it opened; one holding 3 May 09:00
+    // gives 3 May 14:05; a dismissed picker keeps the text and reports nothing.
+    void pickerTimeCases()
+    {
+        DateTimePickerField empty;
+        DateTimePickerConfig config;
+        config.mode = DateTimeSelectionType::time;
+        empty.setConfig(config);
+        empty.show();
+        QSignalSpy spy(&empty, &DateTimePickerField::valueCommitted);
+        const DateTime before = DateTime::currentDateTime();
+        QTime opened;
+        onNextDialog([&opened](QDialog *dialog) {
+            auto *editor = dialog->findChild<QTimeEdit *>();
+            opened = editor->time();
+            editor->setTime(QTime(14, 5));
+            clickOk(dialog);
+        });
+        QTest::mouseClick(&empty, Qt::LeftButton);
+        const DateTime after = DateTime::currentDateTime();
+        QVERIFY(opened == QTime(before.hour(), before.minute()) || opened == QTime(after.hour(), after.minute()));
+        QCOMPARE(spy.size(), 1);
+        const DateTime picked = spy.at(0).at(0).value<DateTime>();
+        QVERIFY(picked.date() == before.date() || picked.date() == after.date());
+        QCOMPARE(picked.hour(), 14);
+        QCOMPARE(picked.minute(), 5);
+        QVERIFY(picked.second() == before.second() || picked.second() == after.second());
+        QCOMPARE(empty.text(), local(u"2:05 PM"_s));
+
+        onNextDialog([](QDialog *dialog) { dialog->reject(); });
+        QTest::mouseClick(&empty, Qt::LeftButton);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(empty.text(), local(u"2:05 PM"_s));
+
+        DateTimePickerField held;
+        config.initialValue = DateTime(2024, 5, 3, 9, 0);
+        held.setConfig(config);
+        held.show();
+        QSignalSpy heldSpy(&held, &DateTimePickerField::valueCommitted);
+        onNextDialog([](QDialog *dialog) {
+            dialog->findChild<QTimeEdit *>()->setTime(QTime(14, 5));
+            clickOk(dialog);
+        });
+        QTest::mouseClick(&held, Qt::LeftButton);
+        QCOMPARE(heldSpy.at(0).at(0).value<DateTime>(), DateTime(2024, 5, 3, 14, 5));
+    }
+
+    // A minimum of 1 January 1970 00:00 refuses no start value: no time of day lies before it.
+    void midnightMinimumAcceptsEveryTime_data()
+    {
+        QTest::addColumn<DateTime>("initial");
+        QTest::newRow("midnight") << DateTime(1970, 1, 1, 0, 0);
+        QTest::newRow("an earlier day") << DateTime(1950, 6, 1, 7, 30);
+        QTest::newRow("last minute") << DateTime(2030, 12, 31, 23, 59);
+    }
+    void midnightMinimumAcceptsEveryTime()
+    {
+        QFETCH(DateTime, initial);
+        DateTimePickerConfig config;
+        config.mode = DateTimeSelectionType::time;
+        config.minimum = DateTime(1970, 1, 1);
+        config.initialValue = initial;
+        QVERIFY(!checkDateTimePickerConfig(config));
+        DateTimePickerField field;
+        field.setConfig(config);
+        QCOMPARE(field.value(), std::optional<DateTime>(initial));
+    }
+
     void pickerRebuild()
     {
         DateTimePickerConfig config;

@@ -1,6 +1,7 @@
 #include "features/events/events_routes.h"
 
 #include "features/events/calendar/calendar_route_page.h"
+#include "features/events/chat/chat_page.h"
 #include "features/events/files/gallery_maker_page.h"
 #include "features/events/markets/market_pages.h"
 #include "features/events/wastage/wastage_page.h"
@@ -17,6 +18,7 @@ RouteDeclarations eventRoutes()
             .route = routes::chat,
             .expected = u"id"_s,
             .screen = opensWithId(u"ChatPage"_s, u"chatId"_s),
+            .page = [](const PageContext &c, RecordId id) { return new ChatPage(c, id); },
         }),
         declareRoute<NoValue>({
             .route = routes::calendar,

@@ -7,6 +7,7 @@
 #include "core/date_format.h"
 #include "features/events/calendar/calendar_conversion.h"
 #include "features/events/calendar/calendar_dates.h"
+#include "core/language_profile.h"
 #include "features/events/calendar/calendar_views.h"
 #include "widgets/floating_message.h"
 
@@ -131,7 +132,8 @@ private Q_SLOTS:
         auto *view = shown(new DayCalendarView(&c, d, 300));
         QCOMPARE(view->currentPage(), 20001);
         QCOMPARE(view->pager()->pageCount(), 29221);
-        QTEST(view->header()->title(), "title");
+        QFETCH(QString, title);
+        QCOMPARE(view->header()->title(), toLocalDigits(currentProfile(), title));
         QCOMPARE(view->timeLineWidth(), 130.0);
 
         QSignalSpy slots(view, &CalendarViewBase::slotTapped);
@@ -167,7 +169,8 @@ private Q_SLOTS:
         CalendarEventController c;
         auto *view = shown(new WeekCalendarView(&c, QDate(2024, 10, 10), 600));
         QCOMPARE(view->weekStart(), QDate(2024, 10, 5));
-        QTEST(view->header()->title(), "title");
+        QFETCH(QString, title);
+        QCOMPARE(view->header()->title(), toLocalDigits(currentProfile(), title));
         QCOMPARE(view->pager()->pageCount(), 4176);
         QCOMPARE(view->timeLineWidth(), 130.0);
         QVERIFY(qAbs(view->columnWidth() - 123.571) < 0.01);
@@ -187,7 +190,7 @@ private Q_SLOTS:
         CalendarEventController c;
         auto *view = shown(new MonthCalendarView(&c, QDate(2024, 3, 15)), 1400);
         QCOMPARE(view->currentPage(), 650);
-        QCOMPARE(view->header()->title(), u"March 2024"_s);
+        QCOMPARE(view->header()->title(), toLocalDigits(currentProfile(), u"March 2024"_s));
         QCOMPARE(view->grid()->cellSize().width(), 200.0);
         QVERIFY(qAbs(view->grid()->cellSize().height() - 363.64) < 0.01);
         QCOMPARE(view->grid()->dates().first(), QDate(2024, 2, 24));
@@ -215,6 +218,14 @@ private Q_SLOTS:
         const QPointF centre((cell % 7 + 0.5) * grid->cellSize().width(),
                              (cell / 7 + 0.5) * grid->cellSize().height());
         QVERIFY(grid->linesPerCell() < 30);
+        // The last line tells how many more there are; it opens the day's week.
+        QCOMPARE(grid->hiddenCount(cell), 30 - (grid->linesPerCell() - 1));
+        QSignalSpy days(view, &CalendarViewBase::dayTapped);
+        const double moreY = (cell / 7) * grid->cellSize().height() + 32
+            + (grid->linesPerCell() - 1) * 18 + 8;
+        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(int(centre.x()), int(moreY)));
+        QCOMPARE(days.size(), 1);
+        QCOMPARE(days.first().first().toDate(), d);
         QSignalSpy taps(view, &CalendarViewBase::entriesTapped);
         for (int i = 0; i < 40; ++i) {
             QWheelEvent wheel(centre, grid->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton,
@@ -222,6 +233,7 @@ private Q_SLOTS:
             QApplication::sendEvent(grid, &wheel);
         }
         QCOMPARE(grid->firstLine(cell), 30 - grid->linesPerCell());
+        QCOMPARE(grid->hiddenCount(cell), 0);
         // The last line of the cell is the last entry of the day.
         const double lastLineY = (cell / 7) * grid->cellSize().height() + 32
             + (grid->linesPerCell() - 1) * 18 + 8;
@@ -237,12 +249,12 @@ private Q_SLOTS:
         setJalaliCalendarFlag(true);
         CalendarEventController c;
         auto *view = shown(new MonthCalendarView(&c, QDate(2024, 4, 10)));
-        QCOMPARE(view->header()->title(), u"فروردین 1403"_s);
+        QCOMPARE(view->header()->title(), toLocalDigits(currentProfile(), u"فروردین 1403"_s));
         QCOMPARE(view->grid()->dates().first(), weekStartOf(QDate(2024, 3, 20)));
         QSignalSpy pages(view, &CalendarViewBase::pageChanged);
         QTest::mouseClick(view->header()->nextButton(), Qt::LeftButton);
         QCOMPARE(pages.last().at(0).toDate(), QDate(2024, 4, 20)); // 1 Ordibehesht 1403
-        QCOMPARE(view->header()->title(), u"اردیبهشت 1403"_s);
+        QCOMPARE(view->header()->title(), toLocalDigits(currentProfile(), u"اردیبهشت 1403"_s));
     }
 
     void jumps_data()

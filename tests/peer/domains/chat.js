@@ -1,8 +1,9 @@
 'use strict';
 // Chats between users and their messages. A user sees the chats they belong to (managers and
-// administrators see every chat); the sender of a message is the signed-in user, whatever the
-// client names. New chats and messages are delivered to the ChatAdded and ChatMessageAdded
-// subscriptions.
+// administrators see every chat) and the broadcast chat 1, where only administrators and
+// managers write; the sender of a message is the signed-in user, whatever the client names.
+// New chats and messages are delivered to the ChatAdded and ChatMessageAdded subscriptions of
+// the users who may see them.
 
 const { GraphQLError } = require('graphql');
 
@@ -44,7 +45,7 @@ function resolvers(store, control, helpers) {
   const chatOut = ({ members, ...chat }) => chat;
   const memberChat = (user, id) => {
     const chat = rows.find(store.chats, id);
-    if (!chat || !(seesAll(user) || chat.members.includes(user.id))) return null;
+    if (!chat || !(seesAll(user) || id === 1 || chat.members.includes(user.id))) return null;
     return chat;
   };
   return {
@@ -101,6 +102,9 @@ function resolvers(store, control, helpers) {
       const input = CreateChatMessageInput;
       if (!memberChat(user, input.chatId))
         throw new GraphQLError(`chat ${input.chatId} is not one of yours`, { extensions: { code: 'FORBIDDEN' } });
+      const broadcast = input.chatId === 1 || input.type === 2 || input.type === 3;
+      if (broadcast && !seesAll(user))
+        throw new GraphQLError('only managers write to everyone', { extensions: { code: 'FORBIDDEN' } });
       const message = { id: store.newId(), chatId: input.chatId, senderId: user.id, type: input.type || 0,
         body: input.body || {}, createdAt: new Date().toISOString() };
       store.chatMessages.push(message);
@@ -110,4 +114,49 @@ function resolvers(store, control, helpers) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers };
+// The live feeds tell each subscriber only what that user may see: a new chat its members and
+// the managers, a message the users of its chat.
+function wrap(root, helpers) {
+  const { topics } = helpers;
+  const store = wrap.store;
+  const userOf = (ctx) => {
+    const name = store.sessions && store.sessions.get(ctx && ctx.token);
+    return (store.users || []).find((u) => u.username === name) || null;
+  };
+  const seesAll = (user) => user.role === 'ADMIN' || user.role === 'MANAGER';
+  const sees = (user, chatId, chat) => {
+    const c = chat || store.chats.find((x) => x.id === chatId);
+    return !!user && !!c && (seesAll(user) || chatId === 1 || c.members.includes(user.id));
+  };
+  const only = (source, keep) => ({
+    [Symbol.asyncIterator]() { return this; },
+    async next() {
+      for (;;) {
+        const item = await source.next();
+        if (item.done || keep(item.value)) return item;
+      }
+    },
+    return() { return source.return(); },
+  });
+  root.ChatAdded = (args, ctx) => only(topics.ChatAdded.subscribe(),
+    (v) => sees(userOf(ctx), v.ChatAdded.id));
+  root.ChatMessageAdded = (args, ctx) => only(topics.ChatMessageAdded.subscribe(),
+    (v) => sees(userOf(ctx), v.ChatMessageAdded.chatId));
+}
+
+// {"chatToken": "seller"} signs that sample user in and answers its token, for a second
+// client of the tests.
+function command(cmd, store) {
+  if (!cmd.chatToken) return null;
+  const user = (store.users || []).find((u) => u.username === cmd.chatToken);
+  if (!user) return { ok: false, message: `no user ${cmd.chatToken}` };
+  const token = `chat-${user.username}-${store.newId()}`;
+  store.tokens.add(token);
+  store.sessions.set(token, user.username);
+  return { token };
+}
+
+module.exports = { typeDefs, init, command, resolvers: (store, control, helpers) => {
+  wrap.store = store;
+  return resolvers(store, control, helpers);
+}, wrap };

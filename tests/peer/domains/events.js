@@ -1,6 +1,8 @@
 'use strict';
-// Calendar events, optionally tied to a document (idRef, tableRef). A remove of an unknown
-// event answers null.
+// Calendar events, optionally tied to a document (idRef, tableRef). Every call needs a signed-in
+// user: administrators and managers reach every event, anyone else only the events they made;
+// the ids a client sends narrow that answer and never widen it. A remove of an unknown event
+// answers null.
 
 const { GraphQLError } = require('graphql');
 
@@ -63,28 +65,46 @@ function command(cmd, store) {
 
 function resolvers(store, control, helpers) {
   const { rows, page } = helpers;
+  const signedIn = (ctx) => {
+    const name = store.sessions && store.sessions.get(ctx && ctx.token);
+    const user = (store.users || []).find((u) => u.username === name);
+    if (!user) throw new GraphQLError('Unauthorized', { extensions: { code: 'UNAUTHENTICATED' } });
+    return user;
+  };
+  const mayReach = (user, e) => user.role === 'ADMIN' || user.role === 'MANAGER' || e.userRef === user.id;
+  const reachable = (ctx, id) => {
+    const user = signedIn(ctx);
+    const e = store.events.find((x) => x.id === id);
+    return e && mayReach(user, e) ? e : null;
+  };
+  const out = ({ userRef, ...e }) => e;
   return {
-    Events: ({ filter, pagination }) => {
+    Events: ({ filter, pagination }, ctx) => {
+      const user = signedIn(ctx);
       const f = filter || {};
       const types = f.types || [];
-      const found = store.events.filter((e) => rows.inRange(e.startDate || e.date, f.range)
+      const found = store.events.filter((e) => mayReach(user, e) && rows.inRange(e.startDate || e.date, f.range)
         && (!f.idRef || e.iDRef === f.idRef) && (!f.tableRef || e.tableRef === f.tableRef)
         && (types.length === 0 || types.includes(e.type)));
-      return page(found.sort((a, b) => a.id - b.id), pagination, 500);
+      return page(found.sort((a, b) => a.id - b.id), pagination, 500).map(out);
     },
-    EventCreate: ({ createEventInput }) => {
-      const e = { ...createEventInput, id: store.newId() };
+    EventCreate: ({ createEventInput }, ctx) => {
+      const user = signedIn(ctx);
+      const e = { ...createEventInput, id: store.newId(), userRef: user.id };
       store.events.push(e);
-      return e;
+      return out(e);
     },
-    EventUpdate: ({ updateEventInput }) => {
-      const e = store.events.find((x) => x.id === updateEventInput.id);
+    EventUpdate: ({ updateEventInput }, ctx) => {
+      const e = reachable(ctx, updateEventInput.id);
       if (!e) throw new GraphQLError(`event ${updateEventInput.id} not found`);
-      return Object.assign(e, updateEventInput);
+      const { userRef } = e;
+      return out(Object.assign(e, updateEventInput, { userRef }));
     },
-    EventRemove: ({ id }) => {
-      const i = store.events.findIndex((x) => x.id === id);
-      return i < 0 ? null : store.events.splice(i, 1)[0];
+    EventRemove: ({ id }, ctx) => {
+      const e = reachable(ctx, id);
+      if (!e) return null;
+      store.events.splice(store.events.indexOf(e), 1);
+      return out(e);
     },
   };
 }

@@ -40,6 +40,15 @@ void CalendarNotifier::publish()
     Q_EMIT stateChanged();
 }
 
+std::pair<DateTime, DateTime> CalendarNotifier::loadRange() const
+{
+    const bool jalali = jalaliCalendarFlag();
+    const auto range = monthRangeOf(m_selectedDay.date(), jalali);
+    if (!m_spanEnd || *m_spanEnd <= range.second.date())
+        return range;
+    return {range.first, monthRangeOf(*m_spanEnd, jalali).second};
+}
+
 QCoro::Task<void> CalendarNotifier::loadCalendarEvents()
 {
     const quint64 number = ++m_loadNumber;
@@ -49,7 +58,7 @@ QCoro::Task<void> CalendarNotifier::loadCalendarEvents()
     m_state.loadFailure.reset();
     publish();
 
-    const auto [from, to] = monthRangeOf(m_selectedDay.date(), jalaliCalendarFlag());
+    const auto [from, to] = loadRange();
     QList<CalendarEvent> events;
     for (int page = 1;; ++page) {
         EventListFilter filter;
@@ -87,7 +96,9 @@ QCoro::Task<void> CalendarNotifier::loadCalendarEvents()
 QCoro::Task<void> CalendarNotifier::findLinkedEvent(CalendarEvent event)
 {
     QPointer<CalendarNotifier> self(this);
+    const EventLink asked {event.iDRef.value_or(0), event.tableRef.value_or(0)};
     m_state.link = EventLinkStatus::searching;
+    m_state.linkFor = asked;
     publish();
     const DateTime now = DateTime::currentDateTime();
     EventListFilter filter;
@@ -102,6 +113,7 @@ QCoro::Task<void> CalendarNotifier::findLinkedEvent(CalendarEvent event)
     const EventResult<QList<CalendarEvent>> answer = co_await task;
     if (!self)
         co_return;
+    m_state.linkFor = asked;
     if (std::holds_alternative<EventFailure>(answer)) {
         m_state.link = EventLinkStatus::failed;
     } else {

@@ -17,6 +17,14 @@ enum class CalendarLoadStatus { idle, loading, loaded, failed };
 enum class EventLinkStatus { idle, searching, result, failed };
 enum class CalendarSaveStatus { idle, saving, saved, failed };
 
+// The document an event belongs to, as an editor for that document passes it to a save.
+struct EventLink
+{
+    qint64 idRef = 0;
+    qint64 tableRef = 0;
+    bool operator==(const EventLink &) const = default;
+};
+
 struct CalendarState
 {
     CalendarLoadStatus load = CalendarLoadStatus::idle;
@@ -24,14 +32,20 @@ struct CalendarState
     EventLinkStatus link = EventLinkStatus::idle;
     bool linkFound = false;
     std::optional<CalendarEvent> linkedEvent;
+    // The document the link status answers for: a reminder shows only its own.
+    EventLink linkFor;
     CalendarSaveStatus save = CalendarSaveStatus::idle;
 };
 
-// The document an event belongs to, as an editor for that document passes it to a save.
-struct EventLink
+// The event an event box shows for display.
+class CalendarEventSelection
 {
-    qint64 idRef = 0;
-    qint64 tableRef = 0;
+public:
+    const CalendarEvent &event() const { return m_event; }
+    void setEvent(const CalendarEvent &event) { m_event = event; }
+
+private:
+    CalendarEvent m_event;
 };
 
 class CalendarNotifier : public QObject
@@ -48,7 +62,21 @@ public:
     CalendarEventController *controller() const { return m_controller; }
 
     DateTime selectedDay() const { return m_selectedDay; }
-    void setSelectedDay(const DateTime &day) { m_selectedDay = day; }
+    void setSelectedDay(const DateTime &day)
+    {
+        m_selectedDay = day;
+        m_spanEnd.reset();
+    }
+    // A page that shows days of two months (a week across a month's end) loads both: from the
+    // selected day's month through the month of its last day.
+    void setSelectedSpan(const DateTime &day, QDate last)
+    {
+        m_selectedDay = day;
+        m_spanEnd = last;
+    }
+    // The first and last instants the next load asks for.
+    std::pair<DateTime, DateTime> loadRange() const;
+    CalendarEventSelection &selection() { return m_selection; }
     bool loadedOnce() const { return m_loadedOnce; }
     void setLoadedOnce(bool on) { m_loadedOnce = on; }
 
@@ -84,19 +112,10 @@ private:
     EventRepository m_repository;
     CalendarEventController *m_controller = nullptr;
     DateTime m_selectedDay;
+    std::optional<QDate> m_spanEnd;
+    CalendarEventSelection m_selection;
     bool m_loadedOnce = false;
     quint64 m_loadNumber = 0;
-};
-
-// The event an event box shows for display; nothing else reads it.
-class CalendarEventSelection
-{
-public:
-    const CalendarEvent &event() const { return m_event; }
-    void setEvent(const CalendarEvent &event) { m_event = event; }
-
-private:
-    CalendarEvent m_event;
 };
 
 // The run's notifier and its store, which every calendar view draws from.

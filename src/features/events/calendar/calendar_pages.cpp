@@ -1,5 +1,7 @@
 #include "features/events/calendar/calendar_pages.h"
 
+#include "core/language_profile.h"
+
 #include "core/date_format.h"
 #include "core/texts.h"
 #include "features/events/calendar/calendar_dates.h"
@@ -173,8 +175,15 @@ CalendarPageHeader::CalendarPageHeader(QWidget *parent)
 void CalendarPageHeader::setTitle(const QString &title)
 {
     m_titleText = title;
-    // Embedded left to right, so "5 - 10 - 2024" keeps its order in a right-to-left profile.
-    m_title->setText(QChar(0x202A) + title + QChar(0x202C));
+    // Embedded left to right, so "5 - 10 - 2024" keeps its order in a right-to-left profile;
+    // a left-to-right mark after each blank keeps Arabic-Indic numbers in that order too.
+    QString shown;
+    for (QChar c : title) {
+        shown += c;
+        if (c == u' ')
+            shown += QChar(0x200E);
+    }
+    m_title->setText(QChar(0x202A) + shown + QChar(0x202C));
 }
 
 QString CalendarPageHeader::title() const
@@ -331,8 +340,9 @@ void TimeGrid::mouseReleaseEvent(QMouseEvent *event)
                      col.height() - b.top - b.bottom);
             r.setHeight(std::max(r.height(), minimumBoxHeight));
             if (r.contains(at)) {
+                // The box's own entries, the first of them tapped.
                 if (m_entryTap)
-                    m_entryTap(b.entries, m_o.days[c], i);
+                    m_entryTap(b.entries, m_o.days[c], 0);
                 return;
             }
         }
@@ -395,13 +405,24 @@ void MonthGrid::paintEvent(QPaintEvent *)
             p.setPen(isToday ? QColor(Qt::white) : QColor(Qt::black));
             p.setFont(pixelFont(font(), 12));
             p.drawText(QRectF(centre.x() - 11, centre.y() - 11, 22, 22), Qt::AlignCenter,
-                       QString::number(dayNumber(d, m_jalali)));
+                       toLocalDigits(currentProfile(), QString::number(dayNumber(d, m_jalali))));
         }
         const QList<CalendarEntry> entries = m_controller->entriesOnDay(d);
         const bool pale = beforeNow(d, 24);
         p.setFont(pixelFont(font(), 12));
         const int first = firstLine(i);
-        for (int k = first; k < entries.size(); ++k) {
+        const int hidden = hiddenCount(i);
+        // A crowded day keeps its last line for how many more it holds below.
+        const int shown = hidden > 0 ? linesPerCell() - 1 : int(entries.size()) - first;
+        if (hidden > 0) {
+            const QRectF line(cell.left() + 3,
+                              cell.top() + monthListTop + shown * (monthLineHeight + monthLineGap),
+                              cell.width() - 6, monthLineHeight);
+            p.setPen(QColor(0x42, 0x42, 0x42));
+            p.drawText(line.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       toLocalDigits(currentProfile(), u"+%1 more"_s.arg(hidden)));
+        }
+        for (int k = first; k < entries.size() && k - first < shown; ++k) {
             const QRectF line(cell.left() + 3,
                               cell.top() + monthListTop + (k - first) * (monthLineHeight + monthLineGap),
                               cell.width() - 6, monthLineHeight);
@@ -426,6 +447,14 @@ int MonthGrid::cellAt(const QPointF &at) const
     if (at.x() < 0 || at.y() < 0 || col > 6 || i >= m_dates.size())
         return -1;
     return i;
+}
+
+int MonthGrid::hiddenCount(int cell) const
+{
+    if (cell < 0 || cell >= m_dates.size())
+        return 0;
+    const int below = int(m_controller->entriesOnDay(m_dates[cell]).size()) - firstLine(cell);
+    return below > linesPerCell() ? below - (linesPerCell() - 1) : 0;
 }
 
 int MonthGrid::linesPerCell() const
@@ -465,7 +494,9 @@ void MonthGrid::mouseReleaseEvent(QMouseEvent *event)
     const QList<CalendarEntry> entries = m_controller->entriesOnDay(d);
     const double inCell = at.y() - row * m_cell.height() - monthListTop;
     const int line = inCell >= 0 ? firstLine(i) + int(inCell / (monthLineHeight + monthLineGap)) : -1;
-    if (line >= 0 && line < entries.size() && m_entryTap) {
+    // The "+N more" line opens the day's week, as the cell does.
+    const bool onMore = hiddenCount(i) > 0 && line >= firstLine(i) + linesPerCell() - 1;
+    if (!onMore && line >= 0 && line < entries.size() && m_entryTap) {
         m_entryTap(entries[line], d);
         return;
     }
@@ -521,7 +552,7 @@ void WeekdayTitleRow::paintEvent(QPaintEvent *)
         }
         p.setPen(isToday ? QColor(Qt::white) : QColor(Qt::black));
         p.setFont(pixelFont(font(), 12));
-        p.drawText(circle, Qt::AlignCenter, QString::number(dayNumber(d, m_jalali)));
+        p.drawText(circle, Qt::AlignCenter, toLocalDigits(currentProfile(), QString::number(dayNumber(d, m_jalali))));
     }
 }
 

@@ -171,6 +171,8 @@ public:
     // How many entry lines a cell shows at once, and the first one a cell shows.
     int linesPerCell() const;
     int firstLine(int cell) const { return m_firstLine.value(cell); }
+    // How many of the cell's entries lie below its "+N more" line; 0 when all show.
+    int hiddenCount(int cell) const;
 
 protected:
     void paintEvent(QPaintEvent *) override;

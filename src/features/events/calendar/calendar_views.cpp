@@ -1,5 +1,7 @@
 #include "features/events/calendar/calendar_views.h"
 
+#include "core/language_profile.h"
+
 #include "core/date_format.h"
 #include "features/events/calendar/calendar_dates.h"
 #include "widgets/date_pickers.h"
@@ -172,13 +174,13 @@ void CalendarViewBase::setUp(int pageCount, int startPage)
     m_pager = new CalendarPager(pageCount, startPage, [this](int k) { return buildPage(k); }, this);
     box->addWidget(m_header);
     box->addWidget(m_pager, 1);
-    m_header->setTitle(headerTitle());
+    m_header->setTitle(toLocalDigits(currentProfile(), headerTitle()));
     connect(m_header, &CalendarPageHeader::previousRequested, this, &CalendarViewBase::showPreviousPage);
     connect(m_header, &CalendarPageHeader::nextRequested, this, &CalendarViewBase::showNextPage);
     connect(m_header, &CalendarPageHeader::titleRequested, this, &CalendarViewBase::pickDate);
     connect(m_pager, &CalendarPager::pageChanged, this, [this](int page) {
         const QDate date = movedTo(page);
-        m_header->setTitle(headerTitle());
+        m_header->setTitle(toLocalDigits(currentProfile(), headerTitle()));
         Q_EMIT pageChanged(date, page);
     });
     connect(m_controller, &CalendarEventController::changed, m_pager, &CalendarPager::rebuild);
@@ -278,7 +280,10 @@ QWidget *MonthCalendarView::buildPage(int page)
     const std::array<QDate, 7> week = weekDatesOf(pageDate);
     box->addWidget(new WeekdayTitleRow(QList<QDate>(week.begin(), week.end()), 0, w / 7, false, out));
     auto *grid = new MonthGrid(controller(), pageDate, w, out);
-    grid->setCellTap(entryTap());
+    grid->setCellTap([self = QPointer<MonthCalendarView>(this)](const QList<CalendarEntry> &, QDate d, int) {
+        if (self)
+            Q_EMIT self->dayTapped(d);
+    });
     grid->setEntryTap([tap = entryTap()](const CalendarEntry &e, QDate d) { tap({e}, d, 0); });
     box->addWidget(scrollingGrid(grid, 0, nullptr, out), 1);
     return out;

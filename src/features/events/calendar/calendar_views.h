@@ -75,6 +75,8 @@ Q_SIGNALS:
     void pageChanged(QDate date, int page);
     void entriesTapped(const QList<kv::CalendarEntry> &entries, QDate date, int index);
     void slotTapped(const kv::DateTime &when);
+    // A month page's day cell, away from its entries.
+    void dayTapped(QDate day);
 
 protected:
     CalendarViewBase(CalendarEventController *controller, QWidget *parent);
