@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -107,10 +110,13 @@ void SheetImportFrame::showTable(const SheetTable &table,
         width = std::max(width, row.size());
     QList<GridColumn> columns;
     columns.reserve(width);
+    QStringList fields;
+    fields.reserve(width);
     // Headers may repeat or be empty, so a column's field is its place, not its text.
     for (qsizetype c = 0; c < width; ++c) {
+        fields.append(u"c%1"_s.arg(c));
         GridColumn column;
-        column.field = u"c%1"_s.arg(c);
+        column.field = fields.constLast();
         const QString header = c < table.headers.size() ? table.headers.at(c) : QString();
         const QString shown = title ? title(header) : QString();
         column.title = shown.isEmpty() ? header : shown;
@@ -120,12 +126,20 @@ void SheetImportFrame::showTable(const SheetTable &table,
         column.formatter = [](const QVariant &value) { return profileDigits(value.toString()); };
         columns.append(column);
     }
+    // A row's cells go into its map in the map's own key order ("c0", "c1", "c10", ...), each
+    // at the end, so that a large sheet is not searched and formatted cell by cell.
+    QList<qsizetype> keyOrder(width);
+    std::iota(keyOrder.begin(), keyOrder.end(), qsizetype(0));
+    std::sort(keyOrder.begin(), keyOrder.end(),
+              [&fields](qsizetype a, qsizetype b) { return fields.at(a) < fields.at(b); });
     QList<GridRowData> rows;
     rows.reserve(table.rows.size());
     for (const QStringList &cells : table.rows) {
         GridRowData data;
-        for (qsizetype c = 0; c < cells.size(); ++c)
-            data.insert(u"c%1"_s.arg(c), cells.at(c));
+        for (const qsizetype c : std::as_const(keyOrder)) {
+            if (c < cells.size())
+                data.insert(data.cend(), fields.at(c), cells.at(c));
+        }
         rows.append(std::move(data));
     }
     m_grid->setColumns(columns);
