@@ -11,7 +11,8 @@
 //           lines, each key posted and its effect awaited (the scanner holds a typed key for
 //           its gap, then hands it on), Enter committing each cell; "stall_median_ms" and
 //           "stall_worst_ms" are the median and the worst over the keystrokes of the event
-//           loop's longest stall during each (goal: under 16 ms).
+//           loop's longest stall during each (goal: under 16 ms), "enter_worst_ms" the worst
+//           of the Enters alone.
 // Run with --benchmark_repetitions=3 --benchmark_report_aggregates_only=true.
 
 #include "bench_setup.h"
@@ -224,7 +225,7 @@ void typing(benchmark::State &state)
         state.SkipWithError("the invoice of 1 000 lines was not shown");
         return;
     }
-    std::vector<double> stalls;
+    std::vector<double> stalls, enters; // characters, Enter
     bool ok = true;
     int round = 0;
     for (auto _ : state) {
@@ -257,7 +258,7 @@ void typing(benchmark::State &state)
                 }
                 const double before = desk.controller().order().sumPrice;
                 const int line = row;
-                stalls.push_back(keystroke(
+                enters.push_back(keystroke(
                     cell, Qt::Key_Return, u"\r"_s,
                     [&] {
                         const OrderItem &item = desk.controller().order().items.at(line);
@@ -276,6 +277,8 @@ void typing(benchmark::State &state)
             return;
         }
     }
+    state.counters["enter_worst_ms"] = *std::max_element(enters.begin(), enters.end()) * 1e3;
+    stalls.insert(stalls.end(), enters.begin(), enters.end());
     state.counters["keystrokes"] = double(stalls.size());
     state.counters["stall_median_ms"] = medianOf(stalls) * 1e3;
     state.counters["stall_worst_ms"] = *std::max_element(stalls.begin(), stalls.end()) * 1e3;
