@@ -12,7 +12,8 @@
 //           its gap, then hands it on), Enter committing each cell; "stall_median_ms" and
 //           "stall_worst_ms" are the median and the worst over the keystrokes of the event
 //           loop's longest stall during each (goal: under 16 ms), "enter_worst_ms" the worst
-//           of the Enters alone.
+//           of the Enters alone, "first_key_ms" the first key typed on the desk just built and
+//           "worst_after_first_ms" the worst of all the others.
 // Run with --benchmark_repetitions=3 --benchmark_report_aggregates_only=true.
 
 #include "bench_setup.h"
@@ -278,6 +279,12 @@ void typing(benchmark::State &state)
         }
     }
     state.counters["enter_worst_ms"] = *std::max_element(enters.begin(), enters.end()) * 1e3;
+    // The first key typed on a desk just built pays for what the first edit loads once.
+    state.counters["first_key_ms"] = stalls.front() * 1e3;
+    state.counters["worst_after_first_ms"]
+        = std::max(*std::max_element(stalls.begin() + 1, stalls.end()),
+                   *std::max_element(enters.begin(), enters.end()))
+        * 1e3;
     stalls.insert(stalls.end(), enters.begin(), enters.end());
     state.counters["keystrokes"] = double(stalls.size());
     state.counters["stall_median_ms"] = medianOf(stalls) * 1e3;
