@@ -8,44 +8,25 @@
 // The report ends with the ratio of the medians of the search pair (run with
 // --benchmark_repetitions=5 on a shared machine).
 
-#include "median_ratios.h"
+#include "bench_setup.h"
 
-#include "api/api_environment.h"
-#include "core/app_settings_file.h"
-#include "core/app_settings_providers.h"
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_picker.h"
-#include "localdb/local_database.h"
 #include "localdb/stores/customers_local_service.h"
-#include "models/connection_state.h"
-#include "platform/state/provider_container.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QApplication>
 #include <QCoroTask>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QElapsedTimer>
-#include <QVBoxLayout>
-
-#include <functional>
-#include <memory>
 
 using namespace kv;
+using namespace kv::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int largest = 100'000;
 const QString threeLetters = u"سیب"_s;
-
-QTemporaryDir &folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 // Names of two to four words, each word in about a sixth of them; a code and a mobile.
 Customer sampleCustomer(qint64 id)
@@ -66,25 +47,12 @@ Customer sampleCustomer(qint64 id)
 
 int g_stored = 0;
 
-// Turns the event loop until the test holds; false after the time ran out.
-bool waitFor(const std::function<bool()> &test, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!test()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // The local copy holding exactly `count` customers.
 void storeCustomers(int count)
 {
     if (g_stored == count)
         return;
-    LocalDatabase &db = openDatabaseInstance(folder().path(), localCollectionSchemas());
+    LocalDatabase &db = openDatabaseInstance(benchFolder().path(), localCollectionSchemas());
     db.clearAll();
     QList<Customer> rows;
     rows.reserve(count);
@@ -92,12 +60,6 @@ void storeCustomers(int count)
         rows << sampleCustomer(id);
     CustomersLocalService().save(rows);
     g_stored = count;
-}
-
-void useLocalRoad()
-{
-    apiEnvironment().workMode = [] { return WorkMode::Both; };
-    connectionState().serverReachable.setValue(false);
 }
 
 void searchOurs(benchmark::State &state)
@@ -189,23 +151,12 @@ void gridLoad(benchmark::State &state)
     useLocalRoad();
     const int count = int(state.range(0));
     storeCustomers(count);
-    QTemporaryDir prefs;
-    AppSettings settings = loadPreferencesSafely(prefs.path());
-    ProviderContainer scope;
-    scope.overrideWith(preferencesStoreProvider,
-                       [store = settings.storePtr()](Ref) { return store; });
-    FeatureServices services;
-    services.contactServer = false;
-    scope.overrideWithValue(featureServicesProvider, services);
-    QWidget window;
-    window.resize(1280, 760);
-    new QVBoxLayout(&window);
-    window.show();
+    PageScope page;
     CustomerGridOptions options;
     options.refreshMs = 0;
     for (auto _ : state) {
-        auto *grid = new CustomerGridScreen({&scope, nullptr, {}, &window}, options);
-        window.layout()->addWidget(grid);
+        auto *grid = new CustomerGridScreen(page.context(), options);
+        page.add(grid);
         if (!waitFor([grid] { return !grid->screen()->isLoading(); }, 600'000)
             || grid->grid()->model()->displayedCount() != count) {
             state.SkipWithError("the table did not load every customer");
@@ -216,9 +167,7 @@ void gridLoad(benchmark::State &state)
         delete grid;
         state.ResumeTiming();
     }
-    state.counters["per_row"]
-        = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate
-                                                | benchmark::Counter::kInvert);
+    perRow(state, count);
 }
 
 } // namespace
@@ -236,13 +185,5 @@ BENCHMARK(gridLoad)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    kv::bench::MedianRatios reporter({{"ours", "raw"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    closeLocalDatabase();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, {{"ours", "raw"}});
 }

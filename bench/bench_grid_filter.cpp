@@ -1,12 +1,23 @@
-// A report grid's column filter over 100 000 loaded rows: the filter as the grid runs it
-// (compiled once, every row tested through the filter list) beside a plain loop applying the
-// same test, Contains on a text cell and Greater than on a number cell, to the same rows. The
-// ratio of the two is printed beside that floor.
+// A report grid's column filter over 100 000 loaded rows, Contains on a text cell and Greater
+// than on a number cell, beside a plain loop applying the same two tests to the same rows:
+//   BM_ColumnFilter  the filter as the grid compiles and runs it, every row tested through the
+//                    filter list
+//   BM_GridFilter    the same typed into the filter row of a grid holding the rows: from the
+//                    two texts set until the grid has applied them (its filter pass over every
+//                    row, the rows shown and the footer's sum worked out again); the grid's
+//                    filter is cleared between iterations, untimed
+//   BM_PlainLoop     the floor
+// and BM_GridFilterInTurns, the grid's path and the floor timed in turns. The ratios are
+// printed beside the floor.
 #include "median_ratios.h"
 #include "widgets/grid_column_filter.h"
+#include "widgets/grid_columns.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -42,27 +53,126 @@ void BM_ColumnFilter(benchmark::State &state)
 BENCHMARK(BM_ColumnFilter)->Unit(benchmark::kMillisecond);
 
 // The floor: the same two tests written out by hand.
-void BM_PlainLoop(benchmark::State &state)
+int plainLoop()
 {
     const QString text = u"99"_s;
-    for (auto _ : state) {
-        int kept = 0;
-        for (const GridRowData &row : rows()) {
-            const bool name = row.value(u"customerName"_s).toString().contains(text, Qt::CaseInsensitive);
-            kept += name && row.value(u"amount"_s).toDouble() > 3000.0 ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(kept);
+    int kept = 0;
+    for (const GridRowData &row : rows()) {
+        const bool name = row.value(u"customerName"_s).toString().contains(text, Qt::CaseInsensitive);
+        kept += name && row.value(u"amount"_s).toDouble() > 3000.0 ? 1 : 0;
     }
+    return kept;
+}
+
+void BM_PlainLoop(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainLoop());
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
+
+// A grid of the rows with its filter row; the filter applies on the turn after a key.
+struct FilteredGrid
+{
+    DataGrid grid;
+    GridFilterRow filterRow {&grid, 0};
+    int applied = 0;
+
+    FilteredGrid()
+    {
+        GridColumn id, name;
+        id.field = u"id"_s;
+        name.field = u"customerName"_s;
+        grid.setColumns({id, name, buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
+        filterRow.rebuild();
+        filterRow.setKind(u"amount"_s, GridFilterKind::GreaterThan);
+        grid.model()->setRows(rows());
+        QObject::connect(&filterRow, &GridFilterRow::filtersApplied, [this] { ++applied; });
+    }
+
+    // Sets the texts and turns the event loop until the grid has applied them.
+    void type(const QString &name, const QString &amount)
+    {
+        QLineEdit *nameField = filterRow.field(u"customerName"_s);
+        QLineEdit *amountField = filterRow.field(u"amount"_s);
+        if (nameField->text() == name && amountField->text() == amount)
+            return;
+        const int before = applied;
+        nameField->setText(name);
+        amountField->setText(amount);
+        while (applied == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    int shown() const { return grid.model()->displayedCount(); }
+};
+
+void BM_GridFilter(benchmark::State &state)
+{
+    FilteredGrid f;
+    const int expected = plainLoop();
+    for (auto _ : state) {
+        f.type(u"99"_s, u"3000"_s);
+        state.PauseTiming();
+        const int shown = f.shown();
+        f.type(QString(), QString());
+        state.ResumeTiming();
+        if (shown != expected) {
+            state.SkipWithError("the grid shows other rows than the plain loop keeps");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_GridFilter)->Unit(benchmark::kMillisecond);
+
+void BM_GridFilterInTurns(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    FilteredGrid f;
+    Clock::duration grid {}, floor {};
+    bool gridFirst = true;
+    int kept = 0;
+    for (auto _ : state) {
+        const auto before = grid + floor;
+        const auto timeGrid = [&] {
+            const auto start = Clock::now();
+            f.type(u"99"_s, u"3000"_s);
+            grid += Clock::now() - start;
+            f.type(QString(), QString());
+        };
+        const auto timeFloor = [&] {
+            const auto start = Clock::now();
+            kept = plainLoop();
+            benchmark::DoNotOptimize(kept);
+            floor += Clock::now() - start;
+        };
+        if (gridFirst) {
+            timeGrid();
+            timeFloor();
+        } else {
+            timeFloor();
+            timeGrid();
+        }
+        gridFirst = !gridFirst;
+        state.SetIterationTime(std::chrono::duration<double>(grid + floor - before).count());
+    }
+    const auto perIteration = [&state](Clock::duration d) {
+        return std::chrono::duration<double>(d).count() / double(state.iterations());
+    };
+    state.counters["turn_ours"] = perIteration(grid);
+    state.counters["turn_floor"] = perIteration(floor);
+}
+BENCHMARK(BM_GridFilterInTurns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    kv::bench::MedianRatios reporter({{"BM_ColumnFilter", "BM_PlainLoop"}});
+    kv::bench::MedianRatios reporter(
+        {{"BM_ColumnFilter", "BM_PlainLoop"}, {"BM_GridFilter", "BM_PlainLoop"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -8,108 +8,32 @@
 // The first page of a search is measured by bench_product_search. The report ends with the
 // ratio of the medians of the label pair (run with --benchmark_repetitions=5).
 
-#include "median_ratios.h"
+#include "bench_setup.h"
 
-#include "api/api_environment.h"
-#include "core/app_settings_file.h"
-#include "core/app_settings_providers.h"
 #include "features/products/barcode_labels.h"
 #include "features/products/product_paged_notifier.h"
 #include "features/products/product_table_view.h"
-#include "localdb/local_database.h"
-#include "localdb/stores/product_catalog.h"
-#include "models/connection_state.h"
-#include "platform/state/provider_container.h"
 
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QVBoxLayout>
-
-#include <functional>
-#include <memory>
 
 using namespace kv;
+using namespace kv::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int labelCount = 1000;
 
-Product sampleProduct(qint64 id)
-{
-    static const QStringList words = {u"سیب"_s,   u"قرمز"_s,   u"درشت"_s,  u"زرد"_s,     u"پرتقال"_s,
-                                      u"شیرین"_s, u"ایرانی"_s, u"بسته"_s,  u"کیلویی"_s,  u"تازه"_s,
-                                      u"خرما"_s,  u"انار"_s,   u"ممتاز"_s, u"صادراتی"_s, u"Apple"_s};
-    QRandomGenerator random {quint32(id)};
-    QStringList name;
-    for (int w = 0, n = 2 + int(random.bounded(4)); w < n; ++w)
-        name << words[int(random.bounded(qsizetype(words.size())))];
-    Product p = createProductWith(id, name.join(u' '));
-    p.code = u"C"_s + QString::number(id);
-    p.barcode = u"62%1"_s.arg(id, 10, 10, QChar(u'0'));
-    p.price = 1000 + double(id);
-    p.value = double(id % 40) + 1;
-    p.units = {createProductUnit({.id = id * 2, .name = u"عدد"_s, .ratio = 1, .salePrice = 1000})};
-    return p;
-}
-
-QTemporaryDir &folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-int g_stored = 0;
-
-void storeProducts(int count)
-{
-    apiEnvironment().workMode = [] { return WorkMode::Both; };
-    connectionState().serverReachable.setValue(false);
-    settingValues().showNegativeProduct = true;
-    if (g_stored == count)
-        return;
-    openDatabaseInstance(folder().path(), localCollectionSchemas());
-    ProductCatalog catalog;
-    catalog.clear();
-    QList<Product> rows;
-    rows.reserve(count);
-    for (int id = 1; id <= count; ++id)
-        rows << sampleProduct(id);
-    catalog.save(rows);
-    g_stored = count;
-}
-
-bool waitFor(const std::function<bool()> &test, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!test()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void perRow(benchmark::State &state, int rows)
-{
-    state.counters["per_row"] = benchmark::Counter(
-        double(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void scroll(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    storeProducts(count);
+    storeSampleProducts(count);
     for (auto _ : state) {
         FilterHolder<ProductListFilter> filter;
         ProductPagedNotifier list(&filter);
@@ -130,24 +54,13 @@ void scroll(benchmark::State &state)
 void table(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    storeProducts(count);
-    QTemporaryDir prefs;
-    AppSettings settings = loadPreferencesSafely(prefs.path());
-    ProviderContainer scope;
-    scope.overrideWith(preferencesStoreProvider,
-                       [store = settings.storePtr()](Ref) { return store; });
-    FeatureServices services;
-    services.contactServer = false;
-    scope.overrideWithValue(featureServicesProvider, services);
-    QWidget window;
-    window.resize(1280, 760);
-    new QVBoxLayout(&window);
-    window.show();
+    storeSampleProducts(count);
+    PageScope page;
     ProductTableOptions options;
     options.refreshMs = 0;
     for (auto _ : state) {
-        auto *view = new ProductTableView({&scope, nullptr, {}, &window}, options);
-        window.layout()->addWidget(view);
+        auto *view = new ProductTableView(page.context(), options);
+        page.add(view);
         if (!waitFor([view] { return !view->screen()->isLoading(); }, 600'000)
             || view->grid()->model()->displayedCount() != count) {
             state.SkipWithError("the table did not load every product");
@@ -236,13 +149,5 @@ BENCHMARK(labelsBare)->Name("labels1000/bare")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    kv::bench::MedianRatios reporter({{"ours", "bare"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    closeLocalDatabase();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, {{"ours", "bare"}});
 }

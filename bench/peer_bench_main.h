@@ -2,7 +2,7 @@
 
 // The main of a benchmark that talks to the development server: the server started on a free
 // port, the client pointed at it with the server's token, then the benchmarks with the ratio
-// reporter over the given pairs.
+// reporter over the given pairs. A benchmark with widgets passes QApplication as `App`.
 #include "../tests/support/peer_server.h"
 #include "median_ratios.h"
 
@@ -16,10 +16,11 @@
 
 namespace kv::bench {
 
-inline int runAgainstPeer(int argc, char **argv, test::PeerServer *&peerSlot,
-                          std::initializer_list<MedianRatios::Pair> pairs)
+template<typename App = QCoreApplication>
+int runAgainstPeer(int argc, char **argv, test::PeerServer *&peerSlot,
+                   std::initializer_list<MedianRatios::Pair> pairs)
 {
-    QCoreApplication app(argc, argv);
+    App app(argc, argv);
     test::PeerServer peer;
     if (!peer.start()) {
         std::fprintf(stderr, "%s\n", qPrintable(peer.errorText()));

@@ -5,10 +5,15 @@
 #include "widgets/data_grid.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +22,8 @@ namespace kv {
 namespace {
 
 constexpr int kButtonSize = 48;
+// A sheet of this many rows or more has its grid rows made off the interface thread.
+constexpr qsizetype kRowsMadeInPlace = 5000;
 constexpr int kSpacing = 16;
 
 QAbstractButton *commandButton(const SheetCommand &command, QWidget *parent)
@@ -94,9 +101,36 @@ SheetImportFrame::SheetImportFrame(const QList<SheetCommand> &commands, QWidget 
     row->addLayout(column);
 }
 
+namespace {
+
+// The grid rows of a sheet's rows, one field per column place. A row's cells go into its map
+// in the map's own key order ("c0", "c1", "c10", ...), each at the end, so that a large sheet
+// is not searched and formatted cell by cell. Safe to run on any thread.
+QList<GridRowData> sheetGridRows(const QList<QStringList> &cells, const QStringList &fields)
+{
+    QList<qsizetype> keyOrder(fields.size());
+    std::iota(keyOrder.begin(), keyOrder.end(), qsizetype(0));
+    std::sort(keyOrder.begin(), keyOrder.end(),
+              [&fields](qsizetype a, qsizetype b) { return fields.at(a) < fields.at(b); });
+    QList<GridRowData> rows;
+    rows.reserve(cells.size());
+    for (const QStringList &row : cells) {
+        GridRowData data;
+        for (const qsizetype c : std::as_const(keyOrder)) {
+            if (c < row.size())
+                data.insert(data.cend(), fields.at(c), row.at(c));
+        }
+        rows.append(std::move(data));
+    }
+    return rows;
+}
+
+} // namespace
+
 void SheetImportFrame::showTable(const SheetTable &table,
                                  const std::function<QString(const QString &)> &title)
 {
+    const int generation = ++m_showGeneration;
     if (!table.loaded) {
         m_grid->model()->setRows({});
         m_stack->setCurrentWidget(m_empty);
@@ -107,10 +141,13 @@ void SheetImportFrame::showTable(const SheetTable &table,
         width = std::max(width, row.size());
     QList<GridColumn> columns;
     columns.reserve(width);
+    QStringList fields;
+    fields.reserve(width);
     // Headers may repeat or be empty, so a column's field is its place, not its text.
     for (qsizetype c = 0; c < width; ++c) {
+        fields.append(u"c%1"_s.arg(c));
         GridColumn column;
-        column.field = u"c%1"_s.arg(c);
+        column.field = fields.constLast();
         const QString header = c < table.headers.size() ? table.headers.at(c) : QString();
         const QString shown = title ? title(header) : QString();
         column.title = shown.isEmpty() ? header : shown;
@@ -120,17 +157,24 @@ void SheetImportFrame::showTable(const SheetTable &table,
         column.formatter = [](const QVariant &value) { return profileDigits(value.toString()); };
         columns.append(column);
     }
-    QList<GridRowData> rows;
-    rows.reserve(table.rows.size());
-    for (const QStringList &cells : table.rows) {
-        GridRowData data;
-        for (qsizetype c = 0; c < cells.size(); ++c)
-            data.insert(u"c%1"_s.arg(c), cells.at(c));
-        rows.append(std::move(data));
+    const auto show = [this](const QList<GridColumn> &columns, const QList<GridRowData> &rows) {
+        m_grid->setColumns(columns);
+        m_grid->model()->setRows(rows);
+        m_stack->setCurrentWidget(m_grid);
+    };
+    if (table.rows.size() < kRowsMadeInPlace) {
+        show(columns, sheetGridRows(table.rows, fields));
+        return;
     }
-    m_grid->setColumns(columns);
-    m_grid->model()->setRows(rows);
-    m_stack->setCurrentWidget(m_grid);
+    // The rows of a large sheet are made off the interface thread, which would otherwise stand
+    // still for a fifth of a second per 100 000 rows; the grid shows them when they are ready,
+    // unless another table was shown meanwhile.
+    QPointer<SheetImportFrame> self(this);
+    QtConcurrent::run([cells = table.rows, fields] { return sheetGridRows(cells, fields); })
+        .then(this, [self, generation, columns, show](const QList<GridRowData> &rows) {
+            if (self && self->m_showGeneration == generation)
+                show(columns, rows);
+        });
 }
 
 void SheetImportFrame::setRunning(bool running, const QStringList &free)

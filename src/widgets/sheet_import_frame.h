@@ -37,7 +37,9 @@ public:
 
     // Shows the table: the empty text while it is not loaded, else a grid built from it, each
     // column titled through `title` (the header itself when it gives the empty text). Columns
-    // of values past the last header have no title.
+    // of values past the last header have no title. The grid of a table of 5 000 rows or more
+    // is made off the interface thread and shown when ready (what was shown stays until then);
+    // a later call wins over one still being made.
     void showTable(const SheetTable &table, const std::function<QString(const QString &)> &title);
     DataGrid *grid() const { return m_grid; }
     QLabel *emptyText() const { return m_empty; }
@@ -58,6 +60,7 @@ private:
     DataGrid *m_grid = nullptr;
     QLabel *m_progress = nullptr;
     QHash<QString, QAbstractButton *> m_buttons;
+    int m_showGeneration = 0;
 };
 
 } // namespace kv

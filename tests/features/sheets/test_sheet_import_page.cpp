@@ -3,6 +3,7 @@
 #include "features/sheets/customer_sheet_import.h"
 #include "features/sheets/product_sheet_import.h"
 #include "features/sheets/sheet_import_pages.h"
+#include "widgets/data_grid.h"
 #include "widgets/messages.h"
 #include "widgets/sheet_import_frame.h"
 #include "widgets/widget_style.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +83,39 @@ private Q_SLOTS:
         for (const QString &tag : {u"load"_s, u"save"_s, u"apply"_s, u"loadInfo"_s, u"addEdit"_s,
                                    u"clear"_s, u"Close"_s})
             QVERIFY2(products->frame()->button(tag), qPrintable(tag));
+    }
+
+    // The grid of a large sheet is made off the interface thread and shown when ready; a
+    // table shown while it is being made wins over it.
+    void largeSheetShownWhenReady()
+    {
+        test::FeatureFixture f;
+        auto *page = f.show(new CustomerExcelImportPage(f.context()));
+        SheetRows rows {{u"code"_s, u"name"_s}};
+        for (int i = 0; i < 20000; ++i)
+            rows.append({u"K%1"_s.arg(i), u"name %1"_s.arg(i)});
+        SheetTable &table = *page->state().table;
+        table = sheetTableFromRows(rows, customerSheetColumns());
+        table.loaded = true;
+        page->showTable();
+        DataGrid *grid = page->frame()->grid();
+        QTRY_COMPARE(grid->model()->displayedCount(), 20000);
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->model()->displayedRow(19999).value(u"c0"_s).toString(), u"K19999"_s);
+        QCOMPARE(grid->model()->displayedRow(19999).value(u"c1"_s).toString(), u"name 19999"_s);
+        QCOMPARE(grid->model()->displayedRow(0).value(u"c0"_s).toString(), u"K0"_s);
+
+        page->showTable();
+        table = sheetTableFromRows({{u"code"_s, u"name"_s}, {u"A1"_s, u"Sara"_s}},
+                                   customerSheetColumns());
+        table.loaded = true;
+        page->showTable();
+        QCOMPARE(grid->model()->displayedCount(), 1);
+        QThreadPool::globalInstance()->waitForDone();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(grid->model()->displayedCount(), 1);
+        QCOMPARE(grid->model()->displayedRow(0).value(u"c1"_s).toString(), u"Sara"_s);
     }
 
     void screenshots_data()

@@ -1,0 +1,312 @@
+// The invoice desk (the wide page, signed in as an administrator) over a catalogue of 10 000
+// and of 100 000 products in the Both work mode, products read from the local catalogue:
+//   scan    a keyboard scan of a product's barcode (its characters and the scanner's Enter,
+//           posted to the page as key events) until its line is shown in the item grid and
+//           the footer's sum is that of the invoice with it; against the bare floor of the
+//           same barcode looked up with ProductCatalog::findByBarcode and one row appended to
+//           a plain QStandardItemModel shown in a bare QTableView. Both sides end with one
+//           turn of the event loop, which paints what they changed. Timed in turns, a new
+//           product each time; the invoice and the bare table start again every 200 lines.
+//   typing  quantities and prices typed by hand into rows spread over an invoice of 1 000
+//           lines, each key posted and its effect awaited (the scanner holds a typed key for
+//           its gap, then hands it on), Enter committing each cell; "stall_median_ms" and
+//           "stall_worst_ms" are the median and the worst over the keystrokes of the event
+//           loop's longest stall during each (goal: under 16 ms), "enter_worst_ms" the worst
+//           of the Enters alone, "first_key_ms" the first key typed on the desk just built and
+//           "worst_after_first_ms" the worst of all the others.
+// Run with --benchmark_repetitions=3 --benchmark_report_aggregates_only=true.
+
+#include "bench_setup.h"
+
+#include "../tests/support/feature_fixture.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/screens/barcode_entry.h"
+#include "features/invoices/screens/desk_messages.h"
+#include "features/invoices/screens/invoice_footer.h"
+#include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/item_grid.h"
+#include "features/navigation.h"
+#include "models/user.h"
+
+#include <QCoroTask>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+using namespace kv;
+using namespace kv::bench;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int linesPerInvoice = 200;
+constexpr int typedInvoiceLines = 1000;
+
+// The desk as a signed-in administrator has it, a new sale with a customer open.
+struct Desk
+{
+    std::unique_ptr<test::FeatureFixture> fixture;
+    InvoiceFormPage *page = nullptr;
+
+    Desk()
+    {
+        FeatureServices services;
+        const UserAccess admin = test::accessOf(u"ku"_s, AppRoles::ADMIN);
+        services.userAccess = [admin] { return admin; };
+        fixture = std::make_unique<test::FeatureFixture>(services, 1280);
+        controller().setRules({});
+        setCurrentPage(*fixture->scope, u"entry"_s);
+        newSale();
+        page = fixture->show(new InvoiceFormPage(fixture->context()));
+        waitFor([this] { return page->isVisible(); }, 5000);
+        QCoreApplication::processEvents();
+    }
+
+    InvoiceController &controller() { return invoiceController(*fixture->scope); }
+    DataGrid *grid() const { return page->itemGrid()->grid(); }
+
+    void newSale()
+    {
+        Customer c;
+        c.id = 7;
+        c.name = u"Sara"_s;
+        controller().setOrderAndRefresh(createOrder({.customer = c, .type = TransType::Sell}),
+                                        true);
+        QCoreApplication::processEvents();
+    }
+
+    // True once the grid shows `lines` lines and the footer the invoice's sum.
+    bool shows(int lines)
+    {
+        return controller().order().items.size() == lines
+            && grid()->model()->displayedCount() == lines
+            && page->footer()->sumText() == deskAmountText(controller().order().sumPrice);
+    }
+};
+
+void post(QWidget *to, int key, const QString &text)
+{
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+int keyOf(QChar ch)
+{
+    return ch.isDigit() ? Qt::Key_0 + ch.digitValue() : ch.toUpper().unicode();
+}
+
+// A scanner's burst: every character, then Enter.
+void scan(QWidget *to, const QString &code)
+{
+    for (const QChar ch : code)
+        post(to, keyOf(ch), QString(ch));
+    post(to, Qt::Key_Return, u"\r"_s);
+}
+
+// The bare table: 22 columns of texts, shown.
+struct BareTable
+{
+    QStandardItemModel model;
+    QTableView view;
+
+    BareTable()
+    {
+        model.setColumnCount(22);
+        view.verticalHeader()->setVisible(false);
+        view.setModel(&model);
+        view.resize(1280, 760);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    bool add(const QString &barcode)
+    {
+        const ApiResult<Product> found = ProductCatalog().findByBarcode(barcode);
+        if (!found.data())
+            return false;
+        const Product &p = *found.data();
+        QList<QStandardItem *> row;
+        row.reserve(22);
+        row << new QStandardItem(QString::number(model.rowCount() + 1))
+            << new QStandardItem(p.name) << new QStandardItem(p.code)
+            << new QStandardItem(u"1"_s) << new QStandardItem(QString::number(p.price))
+            << new QStandardItem(QString::number(p.price));
+        while (row.size() < 22)
+            row << new QStandardItem(QString());
+        model.appendRow(row);
+        view.scrollToBottom();
+        return true;
+    }
+};
+
+void scanInTurns(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    storeSampleProducts(count);
+    Desk desk;
+    BareTable bare;
+    QWidget *target = desk.grid()->view();
+    Turns turns;
+    int next = 0;
+    int lines = 0;
+    for (auto _ : state) {
+        if (lines == linesPerInvoice) {
+            desk.newSale();
+            bare.model.removeRows(0, bare.model.rowCount());
+            QCoreApplication::processEvents();
+            lines = 0;
+        }
+        // Products spread over the catalogue, a new one each time.
+        const qint64 id = 1 + (qint64(next++) * 7919) % count;
+        const QString code = sampleBarcode(id);
+        turns.beginIteration();
+        bool ok = true;
+        // What one side left for the event loop is done before the other starts, untimed.
+        const auto settle = [] {
+            for (int n = 0; n < 3; ++n)
+                QCoreApplication::processEvents();
+        };
+        const auto ours = [&] {
+            settle();
+            turns.ours.start();
+            scan(target, code);
+            ok = waitFor([&] { return desk.shows(lines + 1); }, 10'000) && ok;
+            QCoreApplication::processEvents();
+            turns.ours.stop();
+        };
+        const auto floor = [&] {
+            settle();
+            turns.floor.start();
+            ok = bare.add(code) && ok;
+            QCoreApplication::processEvents();
+            turns.floor.stop();
+        };
+        if (turns.oursFirst) {
+            ours();
+            floor();
+        } else {
+            floor();
+            ours();
+        }
+        turns.endIteration(state);
+        ++lines;
+        if (!ok) {
+            state.SkipWithError("the scanned line was not shown");
+            return;
+        }
+    }
+    turns.report(state);
+    state.counters["scans"] = desk.page->scanner()->scans();
+}
+
+// The longest stall while one key is handled: posted, then the loop turned until `done`
+// holds and, for a typed character, until the scanner has handed it on.
+double keystroke(QWidget *to, int key, const QString &text, const std::function<bool()> &done,
+                 bool *ok)
+{
+    StallWatch watch;
+    watch.start();
+    post(to, key, text);
+    *ok = waitFor(done, 5000) && *ok;
+    return watch.stop();
+}
+
+void typing(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    storeSampleProducts(count);
+    Desk desk;
+    for (int id = 1; id <= typedInvoiceLines; ++id)
+        QCoro::waitFor(desk.controller().addProduct(*ProductCatalog().get(id).data(), false, true));
+    if (!waitFor([&] { return desk.shows(typedInvoiceLines); }, 60'000)) {
+        state.SkipWithError("the invoice of 1 000 lines was not shown");
+        return;
+    }
+    std::vector<double> stalls, enters; // characters, Enter
+    bool ok = true;
+    int round = 0;
+    for (auto _ : state) {
+        // Ten rows spread over the grid, a quantity and a price typed into each.
+        for (int n = 0; n < 10 && ok; ++n, ++round) {
+            const int row = int((qint64(round) * 397 + 13) % typedInvoiceLines);
+            const QString quantity = QString::number(2 + round % 7);
+            const QString price = QString::number(1200 + round * 5);
+            for (const auto &entry :
+                 {std::pair {u"value"_s, quantity}, std::pair {u"fee"_s, price}}) {
+                const QString field = entry.first;
+                const QString typed = entry.second;
+                if (!desk.grid()->editCell(row, field)
+                    || !waitFor([&] { return desk.grid()->cellEditor() != nullptr; }, 5000)) {
+                    ok = false;
+                    break;
+                }
+                auto *cell = qobject_cast<QLineEdit *>(desk.grid()->cellEditor());
+                if (!cell) {
+                    ok = false;
+                    break;
+                }
+                cell->selectAll();
+                QString expected;
+                for (const QChar ch : typed) {
+                    expected += ch;
+                    stalls.push_back(keystroke(
+                        cell, keyOf(ch), QString(ch), [&] { return cell->text() == expected; },
+                        &ok));
+                }
+                const double before = desk.controller().order().sumPrice;
+                const int line = row;
+                enters.push_back(keystroke(
+                    cell, Qt::Key_Return, u"\r"_s,
+                    [&] {
+                        const OrderItem &item = desk.controller().order().items.at(line);
+                        const double value = field == u"value" ? item.productQuantity.quantity
+                                                               : item.productQuantity.per;
+                        return value == typed.toDouble()
+                            && (desk.controller().order().sumPrice != before || value == 0)
+                            && desk.page->footer()->sumText()
+                            == deskAmountText(desk.controller().order().sumPrice);
+                    },
+                    &ok));
+            }
+        }
+        if (!ok) {
+            state.SkipWithError("a typed value did not reach its line");
+            return;
+        }
+    }
+    state.counters["enter_worst_ms"] = *std::max_element(enters.begin(), enters.end()) * 1e3;
+    // The first key typed on a desk just built pays for what the first edit loads once.
+    state.counters["first_key_ms"] = stalls.front() * 1e3;
+    state.counters["worst_after_first_ms"]
+        = std::max(*std::max_element(stalls.begin() + 1, stalls.end()),
+                   *std::max_element(enters.begin(), enters.end()))
+        * 1e3;
+    stalls.insert(stalls.end(), enters.begin(), enters.end());
+    state.counters["keystrokes"] = double(stalls.size());
+    state.counters["stall_median_ms"] = medianOf(stalls) * 1e3;
+    state.counters["stall_worst_ms"] = *std::max_element(stalls.begin(), stalls.end()) * 1e3;
+}
+
+} // namespace
+
+BENCHMARK(scanInTurns)
+    ->Name("desk/scan")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(typing)
+    ->Name("desk/typing1000")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return runWidgetBenchmarks(argc, argv, {});
+}
