@@ -8,6 +8,7 @@
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/customers/customer_picker.h"
+#include "features/events/calendar/event_reminder_button.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/lists/order_commands.h"
@@ -185,6 +186,11 @@ private Q_SLOTS:
         QCOMPARE(detail->findChild<QLabel *>(u"orderLineCount"_s)->text(),
                  toLocalDigits(currentProfile(), u"1"_s));
         QVERIFY(detail->findChild<QToolButton *>(u"back"_s)->isVisible());
+        // The saved sale has no reminder yet: its box offers to add one.
+        auto *reminder = detail->findChild<EventReminderButton *>(u"orderReminder"_s);
+        QVERIFY(reminder);
+        QTRY_COMPARE_WITH_TIMEOUT(reminder->shown(), EventReminderButton::Shown::addButton, 10000);
+        QCOMPARE(reminder->height(), 260);
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_COMPARE(router->current().name, home);
         pushRoute(*router, routes::orderDetail, sale);

@@ -2,6 +2,7 @@
 
 #include "api/error_decoding.h"
 #include "core/date_format.h"
+#include "core/date_time.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
@@ -310,6 +311,24 @@ QWidget *OrderDetailPage::buildView(const Order &o)
     description->setContentsMargins(10, 0, 10, 0);
     column->addWidget(description);
     column->addSpacing(15);
+
+    // A saved invoice's reminder: the calendar's event of this document, or the button adding one.
+    const auto reminder = scope().read(featureServicesProvider).documentReminder;
+    if (o.id >= 1 && reminder) {
+        CalendarEvent document;
+        document.iDRef = o.id;
+        document.tableRef = qint64(o.type);
+        document.titel = Tr {u" یەکلاکردنەوە"_s, u"تسویه"_s, u"Settlement"_s}.str() + u" "_s
+            + Tr {u"وەسڵ"_s, u"فاکتور"_s, u"Invoice"_s}.str() + u"  "_s + QString::number(o.id)
+            + u"."_s + o.customer.name;
+        const QString now = DateTime::currentDateTime().toIso();
+        document.startDate = now;
+        document.endDate = now;
+        QWidget *button = reminder(scope(), document, content);
+        button->setObjectName(u"orderReminder"_s);
+        button->setFixedHeight(260);
+        column->addWidget(button);
+    }
     column->addStretch(1);
     scroll->setWidget(content);
     return scroll;
