@@ -232,8 +232,10 @@ private Q_SLOTS:
         QTRY_VERIFY(connectionState().socketConnected.value());
 
         // A token obtained meanwhile goes into the new connection_init.
-        m_peer.control({{u"addToken"_s, u"renewed"_s}});
-        sessionToken().setAccessToken(u"renewed"_s);
+        const QString renewed
+            = m_peer.control({{u"chatToken"_s, u"admin"_s}}).value(u"token"_s).toString();
+        QVERIFY(!renewed.isEmpty());
+        sessionToken().setAccessToken(renewed);
         m_peer.control({{u"dropSockets"_s, true}});
         QTRY_VERIFY(!connectionState().socketConnected.value());
         QTRY_COMPARE(stat(u"wsConnections"_s), 2);

@@ -126,7 +126,8 @@ function wrap(root, helpers) {
   const seesAll = (user) => user.role === 'ADMIN' || user.role === 'MANAGER';
   const sees = (user, chatId, chat) => {
     const c = chat || store.chats.find((x) => x.id === chatId);
-    return !!user && !!c && (seesAll(user) || chatId === 1 || c.members.includes(user.id));
+    // Managers see every chat, also one published by a test's control message alone.
+    return !!user && (seesAll(user) || (!!c && (chatId === 1 || c.members.includes(user.id))));
   };
   const only = (source, keep) => ({
     [Symbol.asyncIterator]() { return this; },
