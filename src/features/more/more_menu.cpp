@@ -74,7 +74,7 @@ QFrame *divider()
 
 MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks hooks,
                            QWidget *parent)
-    : QWidget(parent)
+    : FeaturePage(context, u"moreMenu"_s, Untitled {}, parent)
     , m_context(context)
     , m_wide(wide)
     // In the page scope: a menu built again (a drawer opened again, a language switch) finds
@@ -86,17 +86,26 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
             std::move(hooks));
     }))
 {
+    m_view = loadView<QList<MoreEntry>>(
+        [this](const QList<MoreEntry> &entries, QWidget *) { return buildEntries(entries); });
+    setBody(m_view);
+    refresh();
+}
+
+void MoreMenuPage::refresh()
+{
     // The entries follow the role and connection of the moment.
-    m_state.setAccess(currentUserAccess(*context.scope), connectionState().serverReachable.value());
-    setObjectName(u"moreMenu"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    m_state.setAccess(currentUserAccess(*m_context.scope),
+                      connectionState().serverReachable.value());
+    m_view->setValue(AsyncValue<QList<MoreEntry>>::data(m_state.entries()));
+}
+
+QWidget *MoreMenuPage::buildEntries(const QList<MoreEntry> &entries)
+{
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     m_column = column;
@@ -106,7 +115,8 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     auto *menu = new QVBoxLayout;
     menu->setContentsMargins(8, 0, 8, 8);
     menu->addWidget(divider());
-    m_entries = m_state.entries();
+    m_tiles.clear();
+    m_entries = entries;
     for (MoreEntry entry : std::as_const(m_entries)) {
         MenuTile::Options options;
         options.title = moreEntryLabel(entry);
@@ -123,11 +133,16 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     column->addLayout(menu);
     column->addStretch();
     scroll->setWidget(content);
+    // The header moves into the new list before the old one goes.
+    if (m_header)
+        column->insertWidget(0, m_header);
+    return scroll;
 }
 
 void MoreMenuPage::setHeader(QWidget *header)
 {
     header->setFixedHeight(320);
+    m_header = header;
     m_column->insertWidget(0, header);
 }
 
