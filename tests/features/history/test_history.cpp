@@ -264,6 +264,35 @@ private Q_SLOTS:
         QTRY_COMPARE(loaded.size(), 3);
         QVERIFY(page->errorText().isEmpty());
 
+        // A further page that fails keeps the lines in view; Retry loads that page, not the
+        // first again.
+        const int shown = page->grid()->model()->rowCount();
+        QVERIFY(!page->lastPageReached());
+        m_fixture.peer.control({{u"fault"_s,
+                                 QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                              {u"operation"_s, u"transactions"_s},
+                                              {u"message"_s, u"server down"_s}}}});
+        page->loadNextPage();
+        QTRY_COMPARE(loaded.size(), 4);
+        QVERIFY(!page->errorText().isEmpty());
+        QCOMPARE(page->grid()->model()->rowCount(), shown);
+        page->retryButton()->click();
+        QTRY_COMPARE(loaded.size(), 5);
+        QVERIFY(page->errorText().isEmpty());
+        QCOMPARE(page->state().filter().page, 2);
+        QVERIFY(page->grid()->model()->rowCount() > shown);
+
+        // A page built again for the same key (as a language switch does) shows the lines its
+        // state holds, without asking the server again.
+        const int asked = m_fixture.peer.requestCount(u"transactions"_s);
+        auto *again = f.show(new TransListPage(f.context(), &filter, nullptr));
+        QCOMPARE(&again->state(), &page->state());
+        QCoreApplication::processEvents();
+        QCOMPARE(again->grid()->model()->rowCount(), page->grid()->model()->rowCount());
+        QCOMPARE(again->lines().size(), page->lines().size());
+        QCOMPARE(m_fixture.peer.requestCount(u"transactions"_s), asked);
+        delete again;
+
         // A row's edit button opens the document behind its line.
         QVERIFY(!page->lines().isEmpty());
         std::optional<HistoryDocument> opened;
