@@ -15,7 +15,9 @@
 #include <QDialog>
 #include <QFrame>
 #include <QPointer>
+#include <QListView>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +62,26 @@ QString entryIcon(MoreEntry entry)
     }
     return {};
 }
+
+// The log's levels in colours of the console's own scheme, which read on its inverse
+// surface: errors in the error tint, warnings in the inverse primary.
+class ConsoleLevels : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int level = index.data(LogHistoryModel::LevelRole).toInt();
+        const ColourRoles &roles = colourRoles();
+        option->palette.setColor(QPalette::Text,
+                                 level >= int(LogLevel::Error)     ? roles.errorContainer
+                                     : level == int(LogLevel::Warning) ? roles.inversePrimary
+                                                                       : roles.onInverseSurface);
+    }
+};
 
 QFrame *divider()
 {
@@ -187,16 +209,15 @@ void MoreMenuPage::showLog()
     auto *page = new QDialog(window());
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->setWindowTitle(u"Log"_s);
-    // A console's look: the theme's inverse surface.
-    QPalette dark = page->palette();
-    dark.setColor(QPalette::Window, colourRoles().inverseSurface);
-    dark.setColor(QPalette::Base, colourRoles().inverseSurface);
-    dark.setColor(QPalette::WindowText, colourRoles().onInverseSurface);
-    dark.setColor(QPalette::Text, colourRoles().onInverseSurface);
-    page->setPalette(dark);
     auto *layout = new QVBoxLayout(page);
     auto *viewer = new LogViewer;
-    viewer->setPalette(dark);
+    // The log's lines are English, with their time stamps first.
+    viewer->setLayoutDirection(Qt::LeftToRight);
+    // A console's look: the theme's inverse surface. Set in a style sheet, as the application's
+    // style sheet draws the lists' background over a palette.
+    viewer->view()->setStyleSheet(u"QListView { background: %1; color: %2; }"_s.arg(
+        colourRoles().inverseSurface.name(), colourRoles().onInverseSurface.name()));
+    viewer->view()->setItemDelegate(new ConsoleLevels(viewer->view()));
     layout->addWidget(viewer);
     page->resize(900, 600);
     page->show();
