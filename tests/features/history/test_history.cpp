@@ -252,10 +252,13 @@ private Q_SLOTS:
         QVERIFY(page->errorText().isEmpty());
         QCOMPARE(page->grid()->model()->rowCount(), int(page->lines().size()));
 
-        m_fixture.peer.control({{u"fault"_s,
-                                 QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                              {u"operation"_s, u"transactions"_s},
-                                              {u"message"_s, u"server down"_s}}}});
+        const auto failNextLoad = [this] {
+            m_fixture.peer.control({{u"fault"_s,
+                                     QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                  {u"operation"_s, u"transactions"_s},
+                                                  {u"message"_s, u"server down"_s}}}});
+        };
+        failNextLoad();
         page->refresh();
         QTRY_COMPARE(loaded.size(), 2);
         QVERIFY(!page->errorText().isEmpty());
@@ -268,10 +271,7 @@ private Q_SLOTS:
         // first again.
         const int shown = page->grid()->model()->rowCount();
         QVERIFY(!page->lastPageReached());
-        m_fixture.peer.control({{u"fault"_s,
-                                 QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                              {u"operation"_s, u"transactions"_s},
-                                              {u"message"_s, u"server down"_s}}}});
+        failNextLoad();
         page->loadNextPage();
         QTRY_COMPARE(loaded.size(), 4);
         QVERIFY(!page->errorText().isEmpty());
