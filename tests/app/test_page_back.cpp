@@ -101,10 +101,16 @@ private Q_SLOTS:
         QVERIFY(!home->titleBar());
         for (const QToolButton *back : home->findChildren<QToolButton *>(u"back"_s))
             QVERIFY(!back->isVisibleTo(home));
-        for (const QString &key : {u"history"_s, u"home"_s}) {
+        // Every pane of the wide set-up, the other features' ones included.
+        QStringList panes = home->state()->paneKeys();
+        panes.removeAt(HomePageState::connectionIndex());
+        panes.move(0, panes.size() - 1);
+        for (const QString &key : std::as_const(panes)) {
             setCurrentPage(*f.scope, key);
+            QCOMPARE(home->state()->tabName(), key);
             auto *pane = qobject_cast<FeaturePage *>(home->currentPane());
-            QVERIFY2(pane && !pane->titleBar(), qPrintable(key));
+            QVERIFY2(pane, qPrintable(key + u": "_s + QString::fromLatin1(home->currentPane()->metaObject()->className())));
+            QVERIFY2(!pane->titleBar() || !pane->titleBar()->isVisibleTo(home), qPrintable(key));
         }
         MoreMenuPage *more = nullptr;
         QTRY_VERIFY((more = home->findChild<MoreMenuPage *>()));

@@ -188,7 +188,9 @@ QWidget *HomePage::buildPane(int index, const QString &key)
         // The same English word in every language.
         auto *label = new QLabel(u"Distribution"_s);
         label->setAlignment(Qt::AlignCenter);
-        return label;
+        auto *pane = new FeaturePage(context(), u"distributionPane"_s, Untitled {});
+        pane->setBody(label);
+        return pane;
     }
     return new PendingPage(destination.label);
 }
