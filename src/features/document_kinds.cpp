@@ -27,31 +27,28 @@ const Candidate candidates[] = {
 
 } // namespace
 
-QList<TransType> listAllowedNewDocumentKinds(const QString &editionCode, AppRoles role,
-                                             const AccessPredicate &hasAccess, bool includeCheques)
+QList<TransType> listAllowedNewDocumentKinds(const UserAccess &access, bool includeCheques)
 {
-    const bool kurdish = editionCode == u"ku"_s;
+    const bool kurdish = access.editionCode == u"ku"_s;
     QList<TransType> kinds;
     for (const Candidate &c : candidates) {
         if (c.otherEditionsOnly && kurdish)
             continue;
         if (c.cheque && !includeCheques)
             continue;
-        // Administrators and managers may create every kind.
-        const bool allowed = c.byRole
-            ? isManagerRole(role)
-            : isManagerRole(role) || (hasAccess && hasAccess(c.kind, Act::Create));
+        // Administrators and managers may create every kind; the rows by role no one else.
+        const bool allowed
+            = c.byRole ? isManagerRole(access.role) : access.holds(c.kind, Act::Create);
         if (allowed)
             kinds.append(c.kind);
     }
     return kinds;
 }
 
-QStringList listAllowedNewDocumentLabels(const QString &editionCode, AppRoles role,
-                                         const AccessPredicate &hasAccess, bool includeCheques)
+QStringList listAllowedNewDocumentLabels(const UserAccess &access, bool includeCheques)
 {
     QStringList labels;
-    for (TransType kind : listAllowedNewDocumentKinds(editionCode, role, hasAccess, includeCheques))
+    for (TransType kind : listAllowedNewDocumentKinds(access, includeCheques))
         labels.append(newDocumentKindLabel(kind));
     return labels;
 }

@@ -13,12 +13,8 @@
 namespace kv {
 
 // In a fixed order; the two lists of the same arguments match position by position.
-QList<TransType> listAllowedNewDocumentKinds(const QString &editionCode, AppRoles role,
-                                             const AccessPredicate &hasAccess,
-                                             bool includeCheques = true);
-QStringList listAllowedNewDocumentLabels(const QString &editionCode, AppRoles role,
-                                         const AccessPredicate &hasAccess,
-                                         bool includeCheques = true);
+QList<TransType> listAllowedNewDocumentKinds(const UserAccess &access, bool includeCheques = true);
+QStringList listAllowedNewDocumentLabels(const UserAccess &access, bool includeCheques = true);
 
 // The label of a new-document kind in the current language; empty for other kinds.
 QString newDocumentKindLabel(TransType kind);

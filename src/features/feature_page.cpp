@@ -20,8 +20,6 @@ FeaturePage::FeaturePage(const PageContext &context, const QString &objectName,
     , m_context(context)
     , m_wide(isWideLayout(context.window))
 {
-    setObjectName(objectName);
-    setLayoutDirection(currentProfile().textDirection);
     m_layout = new QVBoxLayout(this);
     m_titleBar = routePageTitle(context, title, this);
     m_title = m_titleBar->findChild<QLabel *>(u"title"_s);
@@ -29,6 +27,29 @@ FeaturePage::FeaturePage(const PageContext &context, const QString &objectName,
     m_actions->setContentsMargins(0, 0, 0, 0);
     static_cast<QHBoxLayout *>(m_titleBar->layout())->addLayout(m_actions);
     m_layout->addWidget(m_titleBar);
+    build(objectName);
+}
+
+FeaturePage::FeaturePage(const PageContext &context, const QString &objectName, Untitled,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_wide(isWideLayout(context.window))
+{
+    // The body reaches the edges, as the root pages and the panes always have.
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_actions = new QHBoxLayout;
+    m_actions->setContentsMargins(0, 0, 0, 0);
+    m_layout->addLayout(m_actions);
+    build(objectName);
+}
+
+void FeaturePage::build(const QString &objectName)
+{
+    setObjectName(objectName);
+    setLayoutDirection(currentProfile().textDirection);
 
     m_busy = new QProgressBar;
     m_busy->setObjectName(u"busy"_s);
@@ -42,7 +63,7 @@ FeaturePage::FeaturePage(const PageContext &context, const QString &objectName,
     m_error->setObjectName(u"pageError"_s);
     connect(m_error, &LoadErrorPanel::retryRequested, this, [this] {
         showError(QString());
-        refresh();
+        retry();
     });
     m_layout->addWidget(m_error);
 }

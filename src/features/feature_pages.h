@@ -41,13 +41,19 @@
 //    SettingsPage the model of a page of many tiles, SignUpInfoPage of a page that loads.
 //    The refusal, pending and error pages are FeaturePages too (AccessRefusedPage,
 //    PendingPage, RouteErrorPage), and a screen of src/widgets that a route shows (the code
-//    scanner, the image uploader) is the body of one (media_routes.cpp). Only the home page
-//    and the sign-in page, which have nothing behind them, are not. The base gives the title
+//    scanner, the image uploader) is the body of one (media_routes.cpp). The home page and the
+//    sign-in page, which have nothing behind them, and the home page's panes (the dashboard,
+//    the history and its pages of lines, the "more" menu) stand on it untitled
+//    (FeaturePage::Untitled): the same body, busy and error states and refresh, no title bar;
+//    the home page's Escape asks whether to leave the program, the sign-in page's leaves only
+//    for a page below it. The base gives the title
 //    bar with the way back (the back control and Escape both call handleBack: the page below,
 //    else home; a page that must decide first overrides it: the print settings save, the
 //    access editor steps back, the account pages lead home or to the sign-in page), the
 //    actions beside the title (addTitleAction), the body (setBody), the busy state (setBusy:
-//    a save that runs), the load error with "Retry" (showError, which calls refresh), and
+//    a save that runs, the dashboard's refresh), the load error with "Retry" (showError,
+//    whose Retry calls retry(), which is refresh() unless the page reloads only the part that
+//    failed), and
 //    whether the page stands in the wide or the narrow layout. A part shown inside pages (the
 //    profile form) has no title bar of its own: the page sets its title (setTitle). A page
 //    watches and listens with itself as context (`scope->watch(provider, this, ...)`), so its
@@ -64,25 +70,33 @@
 //    Loading: what a page loads is an AsyncValue shown by the page's loadView<T>, an
 //    AsyncValueView (async_value_view.h): progress while it loads, the builder's widget for
 //    the data, and for an error the LoadErrorPanel, its reason and "Retry", which calls the
-//    page's refresh; the title bar with the way back stays all along. SignUpInfoPage is the
-//    model. A view without a retry, as in a dialog, reports the error in a snack bar and
-//    leaves. A page that keeps its data on screen while a further part fails (the history's
-//    next page) lays a LoadErrorPanel over that data. Settings and the "more" menu read
-//    in-memory values and the local database synchronously, and have no loading state.
+//    page's retry (its refresh); the title bar with the way back stays all along.
+//    SignUpInfoPage is the model. A view without a retry, as in a dialog, reports the error
+//    in a snack bar and leaves. Data held in memory goes through the same view, its value set
+//    at once: the settings (the server's rows read at sign-in; once shown, refresh updates the
+//    same tiles) and the "more" menu (its entries for the role and connection of the moment).
+//    Data that comes in parts keeps them in its state as one AsyncValue: the history's
+//    HistoryPageState holds the lines of the pages loaded, which stay readable while the next
+//    page loads or fails; the page shows the base's error over them, and its retry loads only
+//    the page that failed.
 //    What a screen needs from the layers above the features (the sign-in, the access
 //    rights) is a function of FeatureServices, which the app fills once.
 // 5. Tests go in tests/features/<feature>/test_*.cpp: the state first, then the page under
 //    QT_QPA_PLATFORM=offscreen driven by keys, and a screenshot under both profiles. A
 //    route's declaration is checked through routeScreen (tests/app/test_route_table.cpp);
-//    tests/app/test_page_back.cpp opens every declared route and checks its FeaturePage.
+//    tests/app/test_page_back.cpp opens every declared route and checks its FeaturePage; the
+//    sheets and dialogs a screen opens are shot with the look checks as the screen opens them
+//    (tests/app/test_screenshots.cpp, sheetsAndDialogs).
 //
 // Process-wide objects are reached one way each: the settings through appSettingsProvider
 // of the scope, the language profile through currentProfile(), the GraphQL client through
 // currentGraphQLClient(), the local database through the local stores, the logger through
 // the log functions. The signed-in user's role and rights are read one way:
 // currentUserAccess(scope), a UserAccess (the role, the rights, the rights only ADMIN holds
-// by role: UserAccess::holds). The route check (mayOpen, with the page's scope), the menus,
-// the settings, the print settings, the account pages, the access editor and the history all
+// by role), and a right is asked of it with UserAccess::holds (ADMIN and MANAGER by their
+// role, anyone the rights table grants it). The route check (mayOpen, with the page's scope),
+// the menus (listHomeMenuEntries), the new-document kinds (listAllowedNewDocumentKinds), the
+// settings, the print settings, the account pages, the access editor and the history all
 // read it. It gives the services' userAccess, which the app fills with sessionUserAccess()
 // (currentUser() with the rights table) and a test with its own (test::accessOf); a scope
 // without it reads sessionUserAccess() too, so a test that only signs a user in sees that

@@ -130,10 +130,8 @@ const Recipe recipes[] = {
     {u"AccountDocLinesState",
      [](S &s, const In &in) {
          grid(s);
-         s.allowedKinds = listAllowedNewDocumentKinds(in.access.editionCode, in.access.role,
-                                                      in.access.hasAccess);
-         s.allowedLabels = listAllowedNewDocumentLabels(in.access.editionCode, in.access.role,
-                                                        in.access.hasAccess);
+         s.allowedKinds = listAllowedNewDocumentKinds(in.access);
+         s.allowedLabels = listAllowedNewDocumentLabels(in.access);
          s.flags = {false, false};
          s.unsetValues = 2;
      }},

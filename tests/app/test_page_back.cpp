@@ -8,6 +8,10 @@
 #include "app/route_table.h"
 #include "features/access_refused_page.h"
 #include "features/feature_page.h"
+#include "features/home/home_page.h"
+#include "features/more/more_menu.h"
+#include "features/navigation.h"
+#include "features/signin/sign_in_page.h"
 #include "features/pending_page.h"
 #include "features/route_extras.h"
 #include "models/order.h"
@@ -78,6 +82,50 @@ private Q_SLOTS:
         // The print settings leave once their save has the server's answer.
         QTRY_COMPARE(router->current().name, u"root"_s);
         QCOMPARE(router->stack().size(), 1);
+    }
+
+    // The pages with nothing behind them and the home page's panes stand on the same base,
+    // untitled: no back control, the base's body, busy and error states. Escape on the
+    // sign-in page with nothing below it leaves it where it is.
+    void rootPagesAndPanesStandOnTheBase()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, 1280);
+        std::unique_ptr<Router> router(buildAppRouter());
+        MainWindow window(router.get(), f.scope.get(), appPages());
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *home = qobject_cast<HomePage *>(window.currentPage());
+        QVERIFY(home);
+        QVERIFY(!home->titleBar());
+        for (const QToolButton *back : home->findChildren<QToolButton *>(u"back"_s))
+            QVERIFY(!back->isVisibleTo(home));
+        // Every pane of the wide set-up, the other features' ones included.
+        QStringList panes = home->state()->paneKeys();
+        panes.removeAt(HomePageState::connectionIndex());
+        panes.move(0, panes.size() - 1);
+        for (const QString &key : std::as_const(panes)) {
+            setCurrentPage(*f.scope, key);
+            QCOMPARE(home->state()->tabName(), key);
+            auto *pane = qobject_cast<FeaturePage *>(home->currentPane());
+            QVERIFY2(pane, qPrintable(key + u": "_s + QString::fromLatin1(home->currentPane()->metaObject()->className())));
+            QVERIFY2(!pane->titleBar() || !pane->titleBar()->isVisibleTo(home), qPrintable(key));
+        }
+        MoreMenuPage *more = nullptr;
+        QTRY_VERIFY((more = home->findChild<MoreMenuPage *>()));
+        QVERIFY(!more->titleBar());
+        QVERIFY(!more->tiles().isEmpty());
+
+        setSignedOut();
+        router->go(u"/login"_s);
+        auto *signIn = qobject_cast<SignInPage *>(window.currentPage());
+        QVERIFY(signIn);
+        QVERIFY(!signIn->titleBar());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCOMPARE(window.currentPage(), signIn);
+        QCOMPARE(router->current().name, u"login"_s);
     }
 
     // Every declared route, opened through the router, shows a FeaturePage with its back

@@ -58,6 +58,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSignalSpy>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -536,6 +538,101 @@ private Q_SLOTS:
         shoot(window, u"access_refused_%1.png"_s.arg(tag));
         verifyNothingClipped(window->currentPage());
         app->router->pop();
+    }
+
+    // The sheets and dialogs of the screens, each opened as its screen opens it, under both
+    // profiles: the look checks on each, the profile's direction, and Escape leaves without
+    // doing anything.
+    void sheetsAndDialogs_data() { profiles_data(); }
+    void sheetsAndDialogs()
+    {
+        QFETCH(QString, lang);
+        shotSuffix().clear();
+        const QString tag = lang == u"fa"_s ? u"fa"_s : u"ku"_s;
+        QTemporaryDir dir;
+        {
+            auto first = startApplication(temporaryStartOptions(dir));
+            first->settings->writeString(u"lang"_s, lang);
+            first->settings->writeBool(u"useRandomThemeColor"_s, false);
+        }
+        auto app = startApplication(temporaryStartOptions(dir));
+        MainWindow *window = app->window.get();
+        window->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        signInAs(AppRoles::ADMIN, tag == u"fa"_s ? u"مریم رضایی"_s : u"کاوە ئەحمەد"_s);
+        HomePage *home = nullptr;
+        QTRY_VERIFY((home = qobject_cast<HomePage *>(window->currentPage())));
+
+        const auto shownDialog = [](const auto *type) {
+            using Dialog = std::remove_const_t<std::remove_pointer_t<decltype(type)>>;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible())
+                    return d;
+            return static_cast<Dialog *>(nullptr);
+        };
+        const auto lookAndLeave = [&](QDialog *dialog, const QString &name,
+                                      const kv::test::LookOptions &look = {}) {
+            const QPointer<QDialog> open(dialog);
+            QVERIFY2(dialog, qPrintable(name));
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
+            shoot(dialog, name + u'_' + tag + u".png"_s, look);
+            verifyNothingClipped(dialog);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QTRY_VERIFY2(!open || !open->isVisible(), qPrintable(name));
+        };
+
+        // The question before leaving, from the home pane.
+        home->handleBack();
+        ChoiceDialog *exit = nullptr;
+        QTRY_VERIFY((exit = shownDialog(static_cast<ChoiceDialog *>(nullptr))));
+        QCOMPARE(exit->objectName(), u"exitQuestion"_s);
+        lookAndLeave(exit, u"exit_question"_s);
+        QVERIFY(qobject_cast<HomePage *>(window->currentPage()));
+
+        // The history: its filter dialog and the question before a removal.
+        setCurrentPage(*app->scope, u"history"_s);
+        auto *history = home->findChild<HistoryTab *>();
+        QVERIFY(history);
+        TransListPage *lines = history->linesPage(TabTransList::ALL);
+        const TransListFilter before = lines->state().filter();
+        lines->openFilters();
+        QDialog *filters = nullptr;
+        QTRY_VERIFY((filters = shownDialog(static_cast<QDialog *>(nullptr))));
+        QVERIFY(filters->findChild<HistoryFilterView *>());
+        lookAndLeave(filters, u"history_filter_dialog"_s);
+        QCOMPARE(lines->state().filter().accountName, before.accountName);
+        Trans line;
+        line.id = 7;
+        line.type = TransType::PreSell;
+        lines->deleteLine(line);
+        ChoiceDialog *removal = nullptr;
+        QTRY_VERIFY((removal = shownDialog(static_cast<ChoiceDialog *>(nullptr))));
+        lookAndLeave(removal, u"history_delete_question"_s);
+
+        // The "more" menu beside the tiles: the log and the question before a clean-up.
+        setCurrentPage(*app->scope, u"home"_s);
+        MoreMenuPage *more = nullptr;
+        QTRY_VERIFY((more = home->findChild<MoreMenuPage *>()));
+        more->activate(MoreEntry::log);
+        QDialog *log = nullptr;
+        QTRY_VERIFY((log = shownDialog(static_cast<QDialog *>(nullptr))));
+        QCOMPARE(log->windowTitle(), u"Log"_s);
+        // The log's lines are its file's, in English with their time stamps as written.
+        kv::test::LookOptions logLines;
+        auto *logList = log->findChild<QListView *>();
+        QVERIFY(logList);
+        for (int row = 0; row < logList->model()->rowCount(); ++row)
+            logLines.dataTexts << logList->model()->index(row, 0).data().toString();
+        lookAndLeave(log, u"more_log"_s, logLines);
+        QSignalSpy finished(more, &MoreMenuPage::actionFinished);
+        more->activate(MoreEntry::cleanListState);
+        ChoiceDialog *clean = nullptr;
+        QTRY_VERIFY((clean = shownDialog(static_cast<ChoiceDialog *>(nullptr))));
+        lookAndLeave(clean, u"more_clean_question"_s);
+        QTRY_COMPARE(finished.size(), 1);
+        // Dismissed: nothing ran and nothing is said.
+        QCOMPARE(more->lastMessage(), QString());
     }
 
     // The account page as More opens it, the owner signed in on the development server, and

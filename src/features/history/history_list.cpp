@@ -4,7 +4,6 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
-#include "widgets/async_value_view.h"
 #include "widgets/icons.h"
 #include "widgets/widget_style.h"
 
@@ -44,8 +43,7 @@ DocumentCardFacts documentCardFacts(const Trans &line)
 
 bool documentCardMayEdit(const Trans &line, const UserAccess &access)
 {
-    return line.type == TransType::PreSell
-        || (access.hasAccess && access.hasAccess(line.type, Act::Update));
+    return line.type == TransType::PreSell || access.holds(line.type, Act::Update);
 }
 
 bool documentCardMayDelete(const Trans &line, const UserAccess &access)
@@ -199,22 +197,6 @@ DocumentLinesView::DocumentLinesView(UserAccess access, QWidget *parent)
         if (v == m_list->verticalScrollBar()->maximum())
             Q_EMIT endReached();
     });
-
-    m_errorBox = new LoadErrorPanel;
-    m_errorBox->setObjectName(u"listError"_s);
-    connect(m_errorBox, &LoadErrorPanel::retryRequested, this,
-            &DocumentLinesView::retryRequested);
-    stack->addWidget(m_errorBox, 0, 0, Qt::AlignCenter);
-}
-
-void DocumentLinesView::setError(const QString &error)
-{
-    m_errorBox->setError(error);
-}
-
-QString DocumentLinesView::errorText() const
-{
-    return m_errorBox->errorText();
 }
 
 const Trans *DocumentLinesView::lineAt(const QModelIndex &index) const

@@ -14,8 +14,6 @@ class QListView;
 
 namespace kv {
 
-class LoadErrorPanel;
-
 // What a card shows of a line.
 struct DocumentCardFacts
 {
@@ -68,7 +66,8 @@ public:
 };
 
 // The list of cards. Enter or a double click edits the line's document, Delete removes it
-// (after a question), the context menu offers both; each goes out as a request.
+// (after a question), the context menu offers both; each goes out as a request. A failed load
+// shows on the page that holds it.
 class DocumentLinesView : public QWidget
 {
     Q_OBJECT
@@ -78,14 +77,11 @@ public:
 
     DocumentLinesModel *model() const { return m_model; }
     QListView *list() const { return m_list; }
-    void setError(const QString &error);
-    QString errorText() const;
 
 Q_SIGNALS:
     void editRequested(const kv::Trans &line);
     void deleteRequested(const kv::Trans &line);
     void endReached();
-    void retryRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,7 +93,6 @@ private:
     UserAccess m_access;
     DocumentLinesModel *m_model;
     QListView *m_list;
-    LoadErrorPanel *m_errorBox;
 };
 
 } // namespace kv

@@ -8,6 +8,8 @@
 #include "platform/state/provider_container.h"
 #include "models/market.h"
 
+#include <QPointer>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -109,9 +111,7 @@ QStringList historyKindLabels(TabTransList section, const UserAccess &access)
     case TabTransList::RECPAY: {
         english = {u"Cash receipts"_s, u"Cash pay"_s, u"Card receipts"_s, u"Card Pay"_s};
         const bool kurdish = access.editionCode == u"ku"_s;
-        const auto may = [&access](TransType kind) {
-            return access.hasAccess && access.hasAccess(kind, Act::Create);
-        };
+        const auto may = [&access](TransType kind) { return access.holds(kind, Act::Create); };
         if (!kurdish && may(TransType::FishRecDoc))
             english << u"Receipt Receive"_s;
         if (!kurdish && may(TransType::FishPayDoc))
@@ -272,22 +272,55 @@ HistoryReaction historyReaction(const ApiResult<Trans> &result, SourceType pageT
     return reaction;
 }
 
-HistoryPageState::HistoryPageState(TransListFilter *filter, Lister lister)
-    : m_filter(filter)
-    , m_lister(std::move(lister))
+HistoryPageState::HistoryPageState(TransListFilter *filter, QObject *parent)
+    : QObject(parent)
+    , m_filter(filter)
 {
-    if (!m_lister)
-        m_lister = [](TransListFilter f) { return TransRepository().list(f); };
 }
 
-QCoro::Task<ApiResult<QList<Trans>>> HistoryPageState::loadPage(int page)
+void HistoryPageState::loadNextPage()
 {
+    if (m_lines.isLoading() || m_lastPage)
+        return;
+    m_started = true;
+    const QList<Trans> before = linesLoaded();
+    const int take = qMax(1, m_filter->take);
+    m_lines = AsyncValue<QList<Trans>>::loading(before);
+    Q_EMIT changed();
+    [[maybe_unused]] QCoro::Task<void> run
+        = load(int(before.size()) / take + 1, take, m_generation);
+}
+
+void HistoryPageState::reload()
+{
+    ++m_generation;
+    m_lastPage = false;
+    m_lines = AsyncValue<QList<Trans>>::data({});
+    loadNextPage();
+}
+
+QCoro::Task<void> HistoryPageState::load(int page, int take, int generation)
+{
+    const QPointer<HistoryPageState> self(this);
     m_filter->codingRefNots = excludedHistoryCodings();
     m_filter->page = page;
     m_filter->orderbyType = u"DESC"_s;
-    Lister lister = m_lister;
-    QCoro::Task<ApiResult<QList<Trans>>> task = lister(*m_filter);
-    co_return co_await task;
+    QCoro::Task<ApiResult<QList<Trans>>> task = TransRepository().list(*m_filter);
+    const ApiResult<QList<Trans>> result = co_await task;
+    // A reload while this page loaded, or the state gone with its pages: the answer is stale.
+    if (!self || generation != m_generation)
+        co_return;
+    QList<Trans> lines = linesLoaded();
+    if (!apiResultHasNoError(result)) {
+        m_lines = AsyncValue<QList<Trans>>::error(errorMessageOf(result), lines);
+    } else {
+        const QList<Trans> fresh = result.data().value_or(QList<Trans>());
+        m_lastPage = fresh.size() < take;
+        lines += fresh;
+        m_lines = AsyncValue<QList<Trans>>::data(lines);
+    }
+    Q_EMIT changed();
+    Q_EMIT pageLoaded(page);
 }
 
 } // namespace kv

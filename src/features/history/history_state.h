@@ -8,8 +8,10 @@
 #include "models/account_doc.h"
 #include "models/list_filters.h"
 #include "models/trans_type_filter.h"
+#include "platform/state/async_value.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QHash>
 #include <functional>
 #include <optional>
@@ -74,25 +76,47 @@ struct HistoryReaction
 HistoryReaction historyReaction(const ApiResult<Trans> &result, SourceType pageTag,
                                 bool tableView);
 
-// The journal-line page's paging over its filter.
-class HistoryPageState
+// The journal-line page's paging over its filter: the lines loaded so far, as an AsyncValue
+// that keeps them while the next page loads or fails, read from the journal lines'
+// repository.
+class HistoryPageState : public QObject
 {
-public:
-    using Lister = std::function<QCoro::Task<ApiResult<QList<Trans>>>(TransListFilter)>;
+    Q_OBJECT
 
+public:
     // The filter is the page's own (or the shared one); it outlives the state.
-    explicit HistoryPageState(TransListFilter *filter, Lister lister = {});
+    explicit HistoryPageState(TransListFilter *filter, QObject *parent = nullptr);
 
     TransListFilter &filter() const { return *m_filter; }
     SourceType tag() const { return historyPageTag(*m_filter); }
 
-    // One page of `take` lines, newest first, without the excluded codings. A page shorter
-    // than `take` is the last.
-    QCoro::Task<ApiResult<QList<Trans>>> loadPage(int page);
+    // The lines of the pages loaded, in order; loading or an error keep those before.
+    const AsyncValue<QList<Trans>> &lines() const { return m_lines; }
+    // The lines loaded so far, whatever the state of the next page.
+    QList<Trans> linesLoaded() const { return m_lines.value().value_or(QList<Trans>()); }
+    bool started() const { return m_started; }
+    bool lastPageReached() const { return m_lastPage; }
+    // Loads the next page of `take` lines, newest first, without the excluded codings, onto
+    // the lines; a page shorter than `take` is the last. Nothing while one loads or after the
+    // last.
+    void loadNextPage();
+    // Forgets the lines and loads from the first page; a page still loading is dropped.
+    void reload();
+
+Q_SIGNALS:
+    // The lines changed: a load began, ended or failed.
+    void changed();
+    // A load of that page ended, with its lines or its error.
+    void pageLoaded(int page);
 
 private:
+    QCoro::Task<void> load(int page, int take, int generation);
+
     TransListFilter *m_filter;
-    Lister m_lister;
+    AsyncValue<QList<Trans>> m_lines = AsyncValue<QList<Trans>>::data({});
+    int m_generation = 0;
+    bool m_started = false;
+    bool m_lastPage = false;
 };
 
 } // namespace kv

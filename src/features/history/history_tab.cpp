@@ -97,21 +97,20 @@ struct RecPayFilter
 } // namespace
 
 TransListPage::TransListPage(const PageContext &context, TransListFilter *filter,
-                             QWidget *sectionBar, HistoryPageState::Lister lister, QWidget *parent)
-    : QWidget(parent)
+                             QWidget *sectionBar, QWidget *parent)
+    : FeaturePage(context, u"transListPage"_s, Untitled {}, parent)
     , m_context(context)
     // In the page scope, one per section of the page, so a rebuilt page pages on with it.
     , m_state(pageState<HistoryPageState>(
           u"historyPageState"_s, enumName(filter->tab.value_or(TabTransList::ALL)), context, this,
-          [&] { return std::make_unique<HistoryPageState>(filter, std::move(lister)); },
+          [&] { return std::make_unique<HistoryPageState>(filter); },
           [filter](const HistoryPageState &held) { return &held.filter() == filter; }))
     , m_screen(watchScreenState(*context.scope, historyScreenStateName(), this))
 {
-    setObjectName(u"transListPage"_s);
-    setLayoutDirection(currentProfile().textDirection);
     // Read once: only the view command changes it afterwards.
     m_table = ListViewMode(settingValues().transListView) == ListViewMode::TABLE;
-    auto *column = new QVBoxLayout(this);
+    auto *frame = new QWidget;
+    auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(8, 8, 8, 8);
     auto *bar = new QHBoxLayout;
     if (sectionBar) {
@@ -133,26 +132,44 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     stack->setContentsMargins(0, 0, 0, 0);
     buildGrid();
     stack->addWidget(m_grid, 0, 0);
-    // A failed page shows over the lines already loaded, with a way to try again.
-    m_errorBox = new LoadErrorPanel;
-    m_errorBox->setObjectName(u"historyError"_s);
-    connect(m_errorBox, &LoadErrorPanel::retryRequested, this, &TransListPage::loadNextPage);
-    stack->addWidget(m_errorBox, 0, 0, Qt::AlignCenter);
     m_views->addWidget(m_tableBox);
 
     m_list = new DocumentLinesView(currentUserAccess(*context.scope));
     connect(m_list, &DocumentLinesView::endReached, this, &TransListPage::loadNextPage);
-    connect(m_list, &DocumentLinesView::retryRequested, this, &TransListPage::loadNextPage);
     connect(m_list, &DocumentLinesView::editRequested, this,
             [this](const Trans &line) { openLineDocument(*m_context.scope, line, m_state.tag()); });
     connect(m_list, &DocumentLinesView::deleteRequested, this, &TransListPage::deleteLine);
     m_views->addWidget(m_list);
     column->addWidget(m_views, 1);
+    setBody(frame);
     showView();
+
+    // A failed page shows over the lines already loaded, with a way to try again; a page
+    // built again (a language switch) shows the lines its state holds.
+    connect(&m_state, &HistoryPageState::changed, this, &TransListPage::showLines);
+    connect(&m_state, &HistoryPageState::pageLoaded, this, &TransListPage::pageLoaded);
+    showLines();
 
     TransResultNotifier *results = m_context.scope->notifier(transResultProvider);
     connect(results, &NotifierBase::changed, this,
             [this, results] { react(results->state()); });
+}
+
+void TransListPage::showLines()
+{
+    const QList<Trans> lines = m_state.linesLoaded();
+    if (lines.size() < m_lines.size()) {
+        m_lines.clear();
+        m_grid->model()->setRows({});
+        m_list->model()->setLines({});
+    }
+    if (lines.size() > m_lines.size()) {
+        const QList<Trans> fresh = lines.mid(m_lines.size());
+        m_lines = lines;
+        m_grid->model()->appendRows(gridRowsOf(fresh));
+        m_list->model()->appendLines(fresh);
+    }
+    showError(m_state.lines().hasError() ? m_state.lines().error() : QString());
 }
 
 void TransListPage::buildGrid()
@@ -346,65 +363,24 @@ void TransListPage::deleteLine(const Trans &line)
 
 QPushButton *TransListPage::retryButton() const
 {
-    return m_errorBox->retryButton();
-}
-
-QString TransListPage::errorText() const
-{
-    return m_table ? m_errorBox->errorText() : m_list->errorText();
+    return errorPanel()->retryButton();
 }
 
 void TransListPage::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
-    if (!m_started) {
-        m_started = true;
+    FeaturePage::showEvent(event);
+    if (!m_state.started())
         loadNextPage();
-    }
 }
 
 void TransListPage::refresh()
 {
-    ++m_generation;
-    m_loading = false;
-    m_lastPage = false;
-    m_lines.clear();
-    m_grid->model()->setRows({});
-    m_list->model()->setLines({});
-    m_started = true;
-    loadNextPage();
+    m_state.reload();
 }
 
 void TransListPage::loadNextPage()
 {
-    if (m_loading || m_lastPage)
-        return;
-    m_loading = true;
-    m_errorBox->setError(QString());
-    m_list->setError(QString());
-    const int take = qMax(1, m_state.filter().take);
-    const int page = int(m_lines.size()) / take + 1;
-    const int generation = m_generation;
-    const QPointer<TransListPage> self(this);
-    QCoro::connect(m_state.loadPage(page), this,
-                   [self, page, take, generation](const ApiResult<QList<Trans>> &result) {
-                       if (!self || generation != self->m_generation)
-                           return;
-                       self->m_loading = false;
-                       if (!apiResultHasNoError(result)) {
-                           const QString error = errorMessageOf(result);
-                           self->m_errorBox->setError(error);
-                           self->m_list->setError(error);
-                           Q_EMIT self->pageLoaded(page);
-                           return;
-                       }
-                       const QList<Trans> lines = result.data().value_or(QList<Trans>());
-                       self->m_lines += lines;
-                       self->m_grid->model()->appendRows(gridRowsOf(lines));
-                       self->m_list->model()->appendLines(lines);
-                       self->m_lastPage = lines.size() < take;
-                       Q_EMIT self->pageLoaded(page);
-                   });
+    m_state.loadNextPage();
 }
 
 void TransListPage::react(const ApiResult<Trans> &result)
@@ -438,20 +414,15 @@ void TransListPage::open(const HistoryDocument &document)
 // ---- The tab ----
 
 HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
+    : FeaturePage(context, u"historyTab"_s, Untitled {}, parent)
     , m_screen(watchScreenState(*context.scope, historyScreenStateName(), this))
     , m_sections(historySections(currentUserAccess(*context.scope).editionCode))
     , m_recPayFilter(&pageState<RecPayFilter>(u"recPayFilter"_s, context, this, [] {
                           return std::make_unique<RecPayFilter>();
                       }).filter)
 {
-    setObjectName(u"historyTab"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget;
-    layout->addWidget(m_pages);
+    setBody(m_pages);
     for (int index = 0; index < 6; ++index) {
         const TabTransList section = TabTransList(index);
         QWidget *page = nullptr;

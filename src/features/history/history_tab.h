@@ -5,6 +5,7 @@
 // and income-and-expense sections hold the list screens of their own domains (a pending page
 // until those are built).
 
+#include "features/feature_page.h"
 #include "features/screen_states.h"
 #include "features/shared_providers.h"
 #include "features/history/history_state.h"
@@ -27,14 +28,15 @@ class HistoryTypeFilterBar;
 class LoadErrorPanel;
 
 // The journal-line page: in the table view the commands, the type filter bar on wide layouts
-// and the grid; in the list view the cards. Both read the same pages of lines.
-class TransListPage : public QWidget
+// and the grid; in the list view the cards. Both show the lines of its state's pages; a page
+// that fails shows the page's error over them, whose "Retry" loads that page again.
+class TransListPage : public FeaturePage
 {
     Q_OBJECT
 
 public:
     TransListPage(const PageContext &context, TransListFilter *filter, QWidget *sectionBar,
-                  HistoryPageState::Lister lister = {}, QWidget *parent = nullptr);
+                  QWidget *parent = nullptr);
 
     HistoryPageState &state() { return m_state; }
     // The history's screen state in the page's scope, which its removals go through.
@@ -55,12 +57,12 @@ public:
         m_confirmDelete = std::move(confirm);
     }
     QList<Trans> lines() const { return m_lines; }
-    // The error shown over the grid, empty when none.
-    QString errorText() const;
     QPushButton *retryButton() const;
-    bool lastPageReached() const { return m_lastPage; }
+    bool lastPageReached() const { return m_state.lastPageReached(); }
     // Clears the rows and loads from the first page.
-    void refresh();
+    void refresh() override;
+    // Loads the page that failed, keeping the lines shown.
+    void retry() override { loadNextPage(); }
     void loadNextPage();
 
 Q_SIGNALS:
@@ -72,6 +74,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Shows the state's lines: the new ones appended, all again after a reload.
+    void showLines();
     void react(const ApiResult<Trans> &result);
     void open(const HistoryDocument &document);
     QWidget *buildCommands(bool sectionBar);
@@ -90,15 +94,12 @@ private:
     DocumentLinesView *m_list = nullptr;
     HistoryTypeFilterBar *m_typeBar = nullptr;
     std::function<QCoro::Task<bool>()> m_confirmDelete;
-    LoadErrorPanel *m_errorBox = nullptr;
+    // The lines shown, as the state last gave them.
     QList<Trans> m_lines;
-    int m_generation = 0;
-    bool m_loading = false;
-    bool m_lastPage = false;
-    bool m_started = false;
 };
 
-class HistoryTab : public QWidget
+// A pane of the home page (untitled): the section chips over a page per section.
+class HistoryTab : public FeaturePage
 {
     Q_OBJECT
 
@@ -116,7 +117,6 @@ public:
 private:
     QWidget *buildSectionBar();
 
-    PageContext m_context;
     QPointer<ScreenState> m_screen;
     QList<HistorySection> m_sections;
     TabTransList m_section = TabTransList::ALL;

@@ -30,14 +30,11 @@ MenuTarget push(const QString &route, std::optional<TransType> docKind = std::nu
 
 } // namespace
 
-QList<HomeMenuEntry> listHomeMenuEntries(const QString &editionCode, AppRoles role,
-                                         const AccessPredicate &hasAccess, bool paneFlag)
+QList<HomeMenuEntry> listHomeMenuEntries(const UserAccess &access, bool paneFlag)
 {
-    const bool kurdish = editionCode == u"ku"_s;
-    const bool manager = isManagerRole(role);
-    // Administrators and managers hold every right.
-    const auto may
-        = [&](TransType kind, Act act) { return manager || (hasAccess && hasAccess(kind, act)); };
+    const bool kurdish = access.editionCode == u"ku"_s;
+    const bool manager = isManagerRole(access.role);
+    const auto may = [&](TransType kind, Act act) { return access.holds(kind, act); };
     const auto either
         = [paneFlag](MenuTarget wide, MenuTarget narrow) { return paneFlag ? wide : narrow; };
     const auto id = [](TransType t) { return int(t); };
@@ -144,7 +141,7 @@ QList<HomeMenuEntry> listHomeMenuEntries(const QString &editionCode, AppRoles ro
         out.append(HomeMenuEntry {u"user-group-properties"_s,
                                   Tr {u"Assigning"_s, u"تخصیص"_s, u"Assigning"_s}, 0,
                                   push(u"assigning"_s)});
-    } else if (role == AppRoles::VISITOR) {
+    } else if (access.role == AppRoles::VISITOR) {
         out.append(HomeMenuEntry {u"user-group-properties"_s,
                                   Tr {u"سەردان"_s, u"ویزیت"_s, u"Visit"_s}, 0,
                                   push(u"assigning"_s)});
@@ -219,8 +216,7 @@ HomeMenu::HomeMenu(ProviderContainer *scope, Router *router, bool paneFlag, QWid
     , m_tileSize(paneFlag ? QSize(140, 140) : QSize(150, 120))
 {
     setObjectName(u"homeMenu"_s);
-    const UserAccess access = currentUserAccess(*scope);
-    m_entries = listHomeMenuEntries(access.editionCode, access.role, access.hasAccess, paneFlag);
+    m_entries = listHomeMenuEntries(currentUserAccess(*scope), paneFlag);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 10, 0, 0);
     grid->setSpacing(8);

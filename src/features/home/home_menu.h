@@ -37,8 +37,7 @@ struct HomeMenuEntry
 
 // The tiles for the edition, role and rights, in order; paneFlag: the menu stands beside the
 // home page's panes (wide form).
-QList<HomeMenuEntry> listHomeMenuEntries(const QString &editionCode, AppRoles role,
-                                         const AccessPredicate &hasAccess, bool paneFlag);
+QList<HomeMenuEntry> listHomeMenuEntries(const UserAccess &access, bool paneFlag);
 
 // Carries out a tile's target.
 QCoro::Task<void> runMenuTarget(const MenuTarget &target, ProviderContainer &scope, Router &router,

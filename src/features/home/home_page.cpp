@@ -130,12 +130,9 @@ bool HomePageState::back()
 }
 
 HomePage::HomePage(const PageContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
+    : FeaturePage(context, u"homePage"_s, Untitled {}, parent)
     , m_panes(new QStackedWidget(this))
 {
-    setObjectName(u"homePage"_s);
-    setLayoutDirection(currentProfile().textDirection);
     m_state = &pageState<HomePageState>(u"homePageState"_s, context, this, [&] {
         return std::make_unique<HomePageState>(context.scope, isWideLayout(context.window));
     });
@@ -156,10 +153,12 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
     m_fill = new CatalogueFillBar(content);
     column->addWidget(m_fill);
     column->addWidget(m_panes, 1);
-    m_outer = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    auto *frame = new QWidget(this);
+    m_outer = new QBoxLayout(QBoxLayout::LeftToRight, frame);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
     m_outer->addWidget(content, 1);
+    setBody(frame);
     connect(m_state, &HomePageState::selectionChanged, this, &HomePage::showSelection);
 
     for (int i = 0; i < m_state->destinations().size(); ++i) {
@@ -174,22 +173,24 @@ HomePage::HomePage(const PageContext &context, QWidget *parent)
 
 QWidget *HomePage::appWindow() const
 {
-    return m_context.window ? m_context.window : QWidget::window();
+    return context().window ? context().window : QWidget::window();
 }
 
 QWidget *HomePage::buildPane(int index, const QString &key)
 {
     const HomeDestination destination = m_state->destinations().at(index);
     if (key == u"home"_s)
-        return new HomeDashboardTab(m_context);
-    if (const PageBuilder pane = m_context.scope->read(homePanesProvider).panes.value(key))
-        if (QWidget *built = pane(m_context))
+        return new HomeDashboardTab(context());
+    if (const PageBuilder pane = context().scope->read(homePanesProvider).panes.value(key))
+        if (QWidget *built = pane(context()))
             return built;
     if (key == u"distribution"_s) {
         // The same English word in every language.
         auto *label = new QLabel(u"Distribution"_s);
         label->setAlignment(Qt::AlignCenter);
-        return label;
+        auto *pane = new FeaturePage(context(), u"distributionPane"_s, Untitled {});
+        pane->setBody(label);
+        return pane;
     }
     return new PendingPage(destination.label);
 }

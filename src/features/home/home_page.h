@@ -2,7 +2,7 @@
 
 // The home page: the panes after sign-in, one shown at a time, chosen by the page key.
 
-#include "features/feature_pages.h"
+#include "features/feature_page.h"
 
 #include <QIcon>
 #include <QObject>
@@ -63,7 +63,8 @@ private:
     QString m_tabName = QStringLiteral("home");
 };
 
-class HomePage : public QWidget, public BackHandler
+// The root page after sign-in, untitled: nothing lies behind it.
+class HomePage : public FeaturePage
 {
     Q_OBJECT
 
@@ -96,7 +97,6 @@ private:
     QWidget *ensurePane(int index);
     QWidget *appWindow() const;
 
-    PageContext m_context;
     HomePageState *m_state;
     QStackedWidget *m_panes;
     QList<bool> m_built;

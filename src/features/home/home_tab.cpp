@@ -248,49 +248,39 @@ void HomeHeader::paintEvent(QPaintEvent *event)
 }
 
 HomeDashboardTab::HomeDashboardTab(const PageContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
+    : FeaturePage(context, u"homeDashboardTab"_s, Untitled {}, parent)
 {
-    setObjectName(u"homeDashboardTab"_s);
-    setLayoutDirection(currentProfile().textDirection);
     watchScreenState(*context.scope, u"HomeScaffoldState"_s, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
 }
 
 void HomeDashboardTab::rebuild()
 {
-    const bool wide = isWideLayout(m_context.window ? m_context.window : window());
+    const bool wide = isWideLayout(context().window ? context().window : window());
     if (m_built && wide == m_wideForm)
         return;
     m_built = true;
     m_wideForm = wide;
-    if (m_body) {
-        layout()->removeWidget(m_body);
-        m_body->deleteLater();
-    }
     if (m_drawer) {
         m_drawer->deleteLater();
         m_drawer = nullptr;
     }
     m_segmentButtons.clear();
     m_segments = nullptr;
-    m_body = wide ? buildWide() : buildNarrow();
-    layout()->addWidget(m_body);
+    setBody(wide ? buildWide() : buildNarrow());
 }
 
 QWidget *HomeDashboardTab::buildMoreMenu(bool wide, std::function<void()> close)
 {
-    const HomePanes panes = m_context.scope->read(homePanesProvider);
+    const HomePanes panes = context().scope->read(homePanesProvider);
     if (!panes.more)
         return nullptr;
     auto *header = new HomeHeader(currentUser(), wide,
-                                  m_context.scope->read(featureServicesProvider).contactServer);
+                                  context().scope->read(featureServicesProvider).contactServer);
     header->setObjectName(u"moreMenuHeader"_s);
     connect(header, &HomeHeader::drawerRequested, this, close);
     connect(header, &HomeHeader::avatarTapped, this, &HomeDashboardTab::openAccount);
-    return panes.more(m_context, wide, header, std::move(close));
+    return panes.more(context(), wide, header, std::move(close));
 }
 
 QWidget *HomeDashboardTab::moreMenu(bool wide)
@@ -331,7 +321,7 @@ QWidget *HomeDashboardTab::buildWide()
     auto *halvesBody = new QWidget;
     auto *halves = new QVBoxLayout(halvesBody);
     halves->setContentsMargins(0, 0, 0, 0);
-    halves->addWidget(new HomeMenu(m_context.scope, m_context.router, true));
+    halves->addWidget(new HomeMenu(context().scope, context().router, true));
     auto *statistics = new QFrame;
     statistics->setObjectName(u"statisticsPanel"_s);
     statistics->setProperty("kvRole", u"card"_s);
@@ -403,7 +393,7 @@ QWidget *HomeDashboardTab::buildNarrow()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 15);
     auto *header = new HomeHeader(currentUser(), false,
-                                  m_context.scope->read(featureServicesProvider).contactServer);
+                                  context().scope->read(featureServicesProvider).contactServer);
     connect(header, &HomeHeader::drawerRequested, this, &HomeDashboardTab::openDrawer);
     connect(header, &HomeHeader::avatarTapped, this, &HomeDashboardTab::openAccount);
     column->addWidget(header);
@@ -411,7 +401,7 @@ QWidget *HomeDashboardTab::buildNarrow()
     column->addWidget(buildSegmentBar());
     m_segments = new QStackedWidget;
     m_segments->setObjectName(u"segments"_s);
-    auto *menu = new HomeMenu(m_context.scope, m_context.router, false);
+    auto *menu = new HomeMenu(context().scope, context().router, false);
     auto *menuBox = new QWidget;
     auto *menuLayout = new QVBoxLayout(menuBox);
     menuLayout->setContentsMargins(15, 0, 15, 0);
@@ -446,19 +436,21 @@ void HomeDashboardTab::setSegment(int position)
     }
 }
 
-QCoro::Task<void> HomeDashboardTab::refresh()
+void HomeDashboardTab::refresh()
 {
     // A record that loads becomes the user's own (the header and the customer form show it);
     // one that fails leaves the record as it was.
-    QPointer<HomeDashboardTab> self(this);
-    ProviderContainer *scope = m_context.scope;
-    const qint64 customerId = currentUser().customerId;
-    if (customerId > 0)
-        co_await fetchCurrentUserCustomer(*scope, customerId);
-    if (!self)
-        co_return;
-    self->m_built = false;
-    self->rebuild();
+    setBusy(true);
+    [](QPointer<HomeDashboardTab> self, ProviderContainer *scope) -> QCoro::Task<void> {
+        const qint64 customerId = currentUser().customerId;
+        if (customerId > 0)
+            co_await fetchCurrentUserCustomer(*scope, customerId);
+        if (!self)
+            co_return;
+        self->setBusy(false);
+        self->m_built = false;
+        self->rebuild();
+    }(QPointer<HomeDashboardTab>(this), context().scope);
 }
 
 void HomeDashboardTab::openDrawer()
@@ -502,8 +494,8 @@ void HomeDashboardTab::keyPressEvent(QKeyEvent *event)
 void HomeDashboardTab::openAccount()
 {
     // The signed-in user's own account, by its customer record.
-    if (m_context.router)
-        pushRoute(*m_context.router, routes::signUpInfo, currentUser().customer);
+    if (context().router)
+        pushRoute(*context().router, routes::signUpInfo, currentUser().customer);
 }
 
 } // namespace kv

@@ -3,7 +3,7 @@
 // The first pane of the home page: the greeting header, the home menu, the report shortcuts
 // and the statistics, in a wide dashboard or a narrow scrolling page.
 
-#include "features/feature_pages.h"
+#include "features/feature_page.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -48,7 +48,8 @@ private:
     QLabel *m_name;
 };
 
-class HomeDashboardTab : public QWidget
+// A pane of the home page: untitled, busy while its refresh reads the user's record.
+class HomeDashboardTab : public FeaturePage
 {
     Q_OBJECT
 
@@ -59,7 +60,7 @@ public:
     int segment() const { return m_segment; }
     void setSegment(int position);
     // Reads the user's customer record again from its repository, then rebuilds the tab.
-    QCoro::Task<void> refresh();
+    void refresh() override;
     QWidget *drawer() const { return m_drawer; }
     void openDrawer();
     // The avatar: the "signUpInfo" route with the signed-in user's customer record.
@@ -78,8 +79,6 @@ private:
     // The "more" menu under the home header; nullptr when the app gives none.
     QWidget *buildMoreMenu(bool wide, std::function<void()> close);
 
-    PageContext m_context;
-    QWidget *m_body = nullptr;
     QWidget *m_drawer = nullptr;
     QStackedWidget *m_segments = nullptr;
     QList<QPushButton *> m_segmentButtons;

@@ -15,7 +15,9 @@
 #include <QDialog>
 #include <QFrame>
 #include <QPointer>
+#include <QListView>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +63,26 @@ QString entryIcon(MoreEntry entry)
     return {};
 }
 
+// The log's levels in colours of the console's own scheme, which read on its inverse
+// surface: errors in the error tint, warnings in the inverse primary.
+class ConsoleLevels : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int level = index.data(LogHistoryModel::LevelRole).toInt();
+        const ColourRoles &roles = colourRoles();
+        option->palette.setColor(QPalette::Text,
+                                 level >= int(LogLevel::Error)     ? roles.errorContainer
+                                     : level == int(LogLevel::Warning) ? roles.inversePrimary
+                                                                       : roles.onInverseSurface);
+    }
+};
+
 QFrame *divider()
 {
     auto *line = new QFrame;
@@ -74,7 +96,7 @@ QFrame *divider()
 
 MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks hooks,
                            QWidget *parent)
-    : QWidget(parent)
+    : FeaturePage(context, u"moreMenu"_s, Untitled {}, parent)
     , m_context(context)
     , m_wide(wide)
     // In the page scope: a menu built again (a drawer opened again, a language switch) finds
@@ -86,17 +108,26 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
             std::move(hooks));
     }))
 {
+    m_view = loadView<QList<MoreEntry>>(
+        [this](const QList<MoreEntry> &entries, QWidget *) { return buildEntries(entries); });
+    setBody(m_view);
+    refresh();
+}
+
+void MoreMenuPage::refresh()
+{
     // The entries follow the role and connection of the moment.
-    m_state.setAccess(currentUserAccess(*context.scope), connectionState().serverReachable.value());
-    setObjectName(u"moreMenu"_s);
-    setLayoutDirection(currentProfile().textDirection);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    m_state.setAccess(currentUserAccess(*m_context.scope),
+                      connectionState().serverReachable.value());
+    m_view->setValue(AsyncValue<QList<MoreEntry>>::data(m_state.entries()));
+}
+
+QWidget *MoreMenuPage::buildEntries(const QList<MoreEntry> &entries)
+{
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     m_column = column;
@@ -106,7 +137,8 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     auto *menu = new QVBoxLayout;
     menu->setContentsMargins(8, 0, 8, 8);
     menu->addWidget(divider());
-    m_entries = m_state.entries();
+    m_tiles.clear();
+    m_entries = entries;
     for (MoreEntry entry : std::as_const(m_entries)) {
         MenuTile::Options options;
         options.title = moreEntryLabel(entry);
@@ -123,11 +155,16 @@ MoreMenuPage::MoreMenuPage(const PageContext &context, bool wide, MoreMenuHooks 
     column->addLayout(menu);
     column->addStretch();
     scroll->setWidget(content);
+    // The header moves into the new list before the old one goes.
+    if (m_header)
+        column->insertWidget(0, m_header);
+    return scroll;
 }
 
 void MoreMenuPage::setHeader(QWidget *header)
 {
     header->setFixedHeight(320);
+    m_header = header;
     m_column->insertWidget(0, header);
 }
 
@@ -172,16 +209,15 @@ void MoreMenuPage::showLog()
     auto *page = new QDialog(window());
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->setWindowTitle(u"Log"_s);
-    // A console's look: the theme's inverse surface.
-    QPalette dark = page->palette();
-    dark.setColor(QPalette::Window, colourRoles().inverseSurface);
-    dark.setColor(QPalette::Base, colourRoles().inverseSurface);
-    dark.setColor(QPalette::WindowText, colourRoles().onInverseSurface);
-    dark.setColor(QPalette::Text, colourRoles().onInverseSurface);
-    page->setPalette(dark);
     auto *layout = new QVBoxLayout(page);
     auto *viewer = new LogViewer;
-    viewer->setPalette(dark);
+    // The log's lines are English, with their time stamps first.
+    viewer->setLayoutDirection(Qt::LeftToRight);
+    // A console's look: the theme's inverse surface. Set in a style sheet, as the application's
+    // style sheet draws the lists' background over a palette.
+    viewer->view()->setStyleSheet(u"QListView { background: %1; color: %2; }"_s.arg(
+        colourRoles().inverseSurface.name(), colourRoles().onInverseSurface.name()));
+    viewer->view()->setItemDelegate(new ConsoleLevels(viewer->view()));
     layout->addWidget(viewer);
     page->resize(900, 600);
     page->show();

@@ -4,7 +4,7 @@
 // account, backups, clean-ups, logs, sign-out), built for the role and connection of the
 // moment it is shown.
 
-#include "features/feature_pages.h"
+#include "features/feature_page.h"
 #include "features/more/more_menu_state.h"
 #include "features/routes.h"
 
@@ -16,7 +16,9 @@ namespace kv {
 
 class MenuTile;
 
-class MoreMenuPage : public QWidget
+// A pane of the home page (untitled): its entries load through the page's view, at once, as
+// the state gives them for the role and connection of the moment.
+class MoreMenuPage : public FeaturePage
 {
     Q_OBJECT
 
@@ -32,6 +34,8 @@ public:
     MenuTile *tile(MoreEntry entry) const;
     // Puts the header the home page gives over the entries.
     void setHeader(QWidget *header);
+    // The entries again, for the role and connection of the moment.
+    void refresh() override;
     // Runs the action of an entry, as a tap does.
     void activate(MoreEntry entry);
     // The message of the last action that ended, empty when nothing was said.
@@ -54,8 +58,11 @@ private:
             pushRoute(*m_context.router, route, value...);
     }
     void showLog();
+    QWidget *buildEntries(const QList<MoreEntry> &entries);
 
     PageContext m_context;
+    AsyncValueView<QList<MoreEntry>> *m_view = nullptr;
+    QPointer<QWidget> m_header;
     QVBoxLayout *m_column = nullptr;
     bool m_wide;
     // The page scope's, kept across a rebuild of the menu.

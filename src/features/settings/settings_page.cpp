@@ -101,12 +101,10 @@ SettingsPage::SettingsPage(const PageContext &context, QWidget *parent)
                                                currentUserAccess(*context.scope).role);
     }))
 {
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(u"settingsList"_s);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    setBody(m_scroll);
-    build();
+    m_view = loadView<ServerSettings>(
+        [this](const ServerSettings &, QWidget *) -> QWidget * { return build(); });
+    setBody(m_view);
+    refresh();
 }
 
 QWidget *SettingsPage::tile(const QString &key) const
@@ -115,6 +113,15 @@ QWidget *SettingsPage::tile(const QString &key) const
 }
 
 void SettingsPage::refresh()
+{
+    // The rows were read from the server at sign-in and are held in memory: they are there at
+    // once. Once shown, a change updates the tiles in place, so the focus stays.
+    if (!m_view->content())
+        m_view->setValue(AsyncValue<ServerSettings>::data(serverSettings()));
+    showInForce();
+}
+
+void SettingsPage::showInForce()
 {
     showValues();
     for (const auto &refresher : std::as_const(m_refreshers))
@@ -550,8 +557,13 @@ QStringList SettingsPage::tileKeys()
     return keys;
 }
 
-void SettingsPage::build()
+QWidget *SettingsPage::build()
 {
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"settingsList"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_refreshers.clear();
     auto *body = new QWidget;
     auto *centre = new QHBoxLayout(body);
     auto *list = new QWidget;
@@ -588,7 +600,7 @@ void SettingsPage::build()
     }
     m_column->addStretch();
     m_scroll->setWidget(body);
-    refresh();
+    return m_scroll;
 }
 
 void SettingsPage::openBanner()

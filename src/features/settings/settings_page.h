@@ -35,7 +35,8 @@ public:
     SettingsState &state() { return m_state; }
     // The control of a setting by its row or preference key (the object name of the tile).
     QWidget *tile(const QString &key) const;
-    // Shows the values in force in every control again.
+    // Loads the page: the first time (or after a failure) the view builds the tiles over the
+    // server's rows in force; after that it shows the values in force in the same tiles.
     void refresh() override;
     QString lastError() const { return m_lastError; }
 
@@ -44,7 +45,9 @@ Q_SIGNALS:
     void saveFinished(const QString &key, const QString &error);
 
 private:
-    void build();
+    QWidget *build();
+    // The values in force in every control.
+    void showInForce();
     void finish(const QString &key, const QString &error);
     QFormLayout *section(const QString &title);
     // The list in its order, a section a list: server rows and switch preferences by their
@@ -77,6 +80,7 @@ private:
 
     // The page scope's, kept across a rebuild of the page.
     SettingsState &m_state;
+    AsyncValueView<ServerSettings> *m_view = nullptr;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_column = nullptr;
     QList<std::function<void()>> m_refreshers;

@@ -57,16 +57,14 @@ QCoro::Task<void> startAfterFirstFrame(QPointer<SignInState> state)
 } // namespace
 
 SignInPage::SignInPage(const PageContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
+    : FeaturePage(context, u"signInPage"_s, Untitled {}, parent)
 {
-    setObjectName(u"signInPage"_s);
     const LanguageProfile &profile = currentProfile();
-    setLayoutDirection(profile.textDirection);
     ProviderContainer *scope = context.scope;
     m_state = scope->watch(signInStateProvider, this, [this](SignInState *) { showState(); });
 
-    auto *outer = new QVBoxLayout(this);
+    auto *frame = new QWidget;
+    auto *outer = new QVBoxLayout(frame);
     outer->setContentsMargins(8, 8, 8, 8);
 
     // Top bar: theme, connection, language.
@@ -125,6 +123,7 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     centre->addStretch();
     scroll->setWidget(holder);
     outer->addWidget(scroll, 1);
+    setBody(frame);
 
     auto *column = new QVBoxLayout(content);
     column->setSpacing(10);
@@ -284,6 +283,12 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     showState();
 }
 
+void SignInPage::handleBack()
+{
+    if (router())
+        router()->pop();
+}
+
 SignInPage::~SignInPage()
 {
     if (m_wait)
@@ -347,7 +352,7 @@ void SignInPage::showLogo()
 {
     const QString server = m_state->credential().server;
     // Before the start there is no server yet; shell tests keep the screens off the network.
-    if (server.isEmpty() || !m_context.scope->read(featureServicesProvider).contactServer)
+    if (server.isEmpty() || !scope().read(featureServicesProvider).contactServer)
         return;
     const Imagex logo = firmLogoRef(server);
     if (logo.address == m_logoAddress)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/feature_pages.h"
+#include "features/feature_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,8 +17,8 @@ class NetworkImage;
 class SignInState;
 
 // The screen of the "login" route: server, user name and password, the copy and paste of
-// the connection settings, the theme and language sheets.
-class SignInPage : public QWidget
+// the connection settings, the theme and language sheets. Untitled: nothing lies behind it.
+class SignInPage : public FeaturePage
 {
     Q_OBJECT
 
@@ -40,6 +40,8 @@ public:
     // The "Login" button.
     void submit();
     QString fieldError(const QLineEdit *field) const;
+    // Escape leaves only for a page below, as any page without a way back of its own.
+    void handleBack() override;
 
 private:
     void showCredential();
@@ -49,7 +51,6 @@ private:
     void showLogo();
     QLabel *errorLabelOf(const QLineEdit *field) const;
 
-    PageContext m_context;
     SignInState *m_state = nullptr;
     QLineEdit *m_server = nullptr;
     QLineEdit *m_userName = nullptr;

@@ -96,30 +96,41 @@ private Q_SLOTS:
         QCOMPARE(recPayHistoryFilter().typerefs.size(), 12);
     }
 
+    // The state pages through the development server: each page asks without the excluded
+    // codings, newest first, after the lines loaded; no line of those codings comes back.
     void pagesLeaveOutTheCodings()
     {
-        QList<TransListFilter> asked;
-        TransListFilter filter;
-        filter.take = 2;
-        HistoryPageState state(&filter, [&asked](TransListFilter f)
-                                            -> QCoro::Task<ApiResult<QList<Trans>>> {
-            asked << f;
-            co_return ApiResultData<QList<Trans>>(QList<Trans> {});
-        });
-        QVERIFY(apiResultHasNoError(QCoro::waitFor(state.loadPage(3))));
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().codingRefNots, (QList<qint64> {1102, 1101, 1104, 2101, 7202}));
-        QCOMPARE(asked.first().page, 3);
-        QCOMPARE(asked.first().orderbyType, u"DESC"_s);
-
-        // Against the development server: no line of those codings comes back.
+        const int before = m_fixture.peer.requestCount(u"transactions"_s);
         TransListFilter all;
+        all.take = 2;
         HistoryPageState server(&all);
-        const auto lines = QCoro::waitFor(server.loadPage(1));
-        QVERIFY(apiResultHasNoError(lines));
-        for (const Trans &line : lines.data().value_or(QList<Trans>()))
+        QSignalSpy loaded(&server, &HistoryPageState::pageLoaded);
+        server.loadNextPage();
+        QVERIFY(server.lines().isLoading());
+        // One page at a time.
+        server.loadNextPage();
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(all.codingRefNots, (QList<qint64> {1102, 1101, 1104, 2101, 7202}));
+        QCOMPARE(all.page, 1);
+        QCOMPARE(all.orderbyType, u"DESC"_s);
+        QVERIFY(server.lines().hasData());
+        QCOMPARE(server.linesLoaded().size(), 2);
+        QVERIFY(!server.lastPageReached());
+        server.loadNextPage();
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(all.page, 2);
+        QVERIFY(server.linesLoaded().size() > 2);
+        for (const Trans &line : server.linesLoaded())
             QVERIFY(!excludedHistoryCodings().contains(line.codingRef));
-        QCOMPARE(m_fixture.peer.requestCount(u"transactions"_s), 1);
+        QCOMPARE(m_fixture.peer.requestCount(u"transactions"_s), before + 2);
+
+        // A reload starts again from the first page, with no line of before.
+        server.reload();
+        QVERIFY(server.linesLoaded().isEmpty());
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(all.page, 1);
+        QCOMPARE(server.linesLoaded().size(), 2);
     }
 
     // Every label the bar offers selects the lines of its documents.
@@ -241,10 +252,13 @@ private Q_SLOTS:
         QVERIFY(page->errorText().isEmpty());
         QCOMPARE(page->grid()->model()->rowCount(), int(page->lines().size()));
 
-        m_fixture.peer.control({{u"fault"_s,
-                                 QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                              {u"operation"_s, u"transactions"_s},
-                                              {u"message"_s, u"server down"_s}}}});
+        const auto failNextLoad = [this] {
+            m_fixture.peer.control({{u"fault"_s,
+                                     QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                  {u"operation"_s, u"transactions"_s},
+                                                  {u"message"_s, u"server down"_s}}}});
+        };
+        failNextLoad();
         page->refresh();
         QTRY_COMPARE(loaded.size(), 2);
         QVERIFY(!page->errorText().isEmpty());
@@ -252,6 +266,32 @@ private Q_SLOTS:
         page->retryButton()->click();
         QTRY_COMPARE(loaded.size(), 3);
         QVERIFY(page->errorText().isEmpty());
+
+        // A further page that fails keeps the lines in view; Retry loads that page, not the
+        // first again.
+        const int shown = page->grid()->model()->rowCount();
+        QVERIFY(!page->lastPageReached());
+        failNextLoad();
+        page->loadNextPage();
+        QTRY_COMPARE(loaded.size(), 4);
+        QVERIFY(!page->errorText().isEmpty());
+        QCOMPARE(page->grid()->model()->rowCount(), shown);
+        page->retryButton()->click();
+        QTRY_COMPARE(loaded.size(), 5);
+        QVERIFY(page->errorText().isEmpty());
+        QCOMPARE(page->state().filter().page, 2);
+        QVERIFY(page->grid()->model()->rowCount() > shown);
+
+        // A page built again for the same key (as a language switch does) shows the lines its
+        // state holds, without asking the server again.
+        const int asked = m_fixture.peer.requestCount(u"transactions"_s);
+        auto *again = f.show(new TransListPage(f.context(), &filter, nullptr));
+        QCOMPARE(&again->state(), &page->state());
+        QCoreApplication::processEvents();
+        QCOMPARE(again->grid()->model()->rowCount(), page->grid()->model()->rowCount());
+        QCOMPARE(again->lines().size(), page->lines().size());
+        QCOMPARE(m_fixture.peer.requestCount(u"transactions"_s), asked);
+        delete again;
 
         // A row's edit button opens the document behind its line.
         QVERIFY(!page->lines().isEmpty());
@@ -302,11 +342,13 @@ private Q_SLOTS:
         bar.findChild<QPushButton *>(u"applyFilters"_s)->click();
         QCOMPARE(reload.size(), 1);
         HistoryPageState state(&filter);
-        const auto lines = QCoro::waitFor(state.loadPage(1));
-        QVERIFY(apiResultHasNoError(lines));
-        QVERIFY(!lines.data()->isEmpty());
+        QSignalSpy loaded(&state, &HistoryPageState::pageLoaded);
+        state.loadNextPage();
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(state.lines().hasData());
+        QVERIFY(!state.linesLoaded().isEmpty());
         bool seen = false;
-        for (const Trans &line : *lines.data()) {
+        for (const Trans &line : state.linesLoaded()) {
             QVERIFY2(kinds.contains(line.type), qPrintable(enumName(line.type)));
             seen = seen || line.type == found;
         }

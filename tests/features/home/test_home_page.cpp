@@ -87,7 +87,9 @@ private Q_SLOTS:
         QCOMPARE(page->state()->selectedIndex(), 3);
         QCOMPARE(page->state()->tabName(), u"history"_s);
         setCurrentPage(scope, u"distribution"_s);
-        QCOMPARE(qobject_cast<QLabel *>(page->currentPane())->text(), u"Distribution"_s);
+        auto *distribution = qobject_cast<FeaturePage *>(page->currentPane());
+        QVERIFY(distribution);
+        QCOMPARE(qobject_cast<QLabel *>(distribution->body())->text(), u"Distribution"_s);
         setCurrentPage(scope, u"dashboard"_s);
         QCOMPARE(page->state()->selectedIndex(), 0);
         QVERIFY(qobject_cast<HomeDashboardTab *>(page->currentPane()));

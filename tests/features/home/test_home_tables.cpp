@@ -20,6 +20,11 @@ AccessPredicate grants(Rights rights)
     return [rights](TransType t, Act a) { return rights.contains(std::pair {t, a}); };
 }
 const AccessPredicate none = [](TransType, Act) { return false; };
+
+UserAccess accessOf(const QString &edition, int role, AccessPredicate rights)
+{
+    return {edition, AppRoles(role), std::move(rights), {}};
+}
 } // namespace
 
 class TestHomeTables : public QObject
@@ -114,10 +119,10 @@ private Q_SLOTS:
         QFETCH(bool, cheques);
         QFETCH(QList<TransType>, kinds);
         const QList<TransType> got
-            = listAllowedNewDocumentKinds(edition, AppRoles(role), grants(rights), cheques);
+            = listAllowedNewDocumentKinds(accessOf(edition, role, grants(rights)), cheques);
         QCOMPARE(got, kinds);
         const QStringList labels
-            = listAllowedNewDocumentLabels(edition, AppRoles(role), grants(rights), cheques);
+            = listAllowedNewDocumentLabels(accessOf(edition, role, grants(rights)), cheques);
         QCOMPARE(labels.size(), got.size());
         for (int i = 0; i < got.size(); ++i)
             QCOMPARE(labels[i], newDocumentKindLabel(got[i]));
@@ -126,11 +131,11 @@ private Q_SLOTS:
     void newDocumentLabelsInPersian()
     {
         test::useProfile(u"fa"_s);
-        const QStringList labels = listAllowedNewDocumentLabels(u"fa"_s, AppRoles::ADMIN, none);
+        const QStringList labels = listAllowedNewDocumentLabels(accessOf(u"fa"_s, int(AppRoles::ADMIN), none));
         QCOMPARE(labels.first(), u".دریافت نقد"_s);
         QCOMPARE(labels.at(10), u"کاهش بدهی | تخفیف فروش"_s);
         test::useProfile(u"en"_s);
-        QCOMPARE(listAllowedNewDocumentLabels(u"ku"_s, AppRoles::ADMIN, none).first(),
+        QCOMPARE(listAllowedNewDocumentLabels(accessOf(u"ku"_s, int(AppRoles::ADMIN), none)).first(),
                  u".وەرگرتنی نەقدی"_s);
         test::useProfile(u"fa"_s);
     }
@@ -170,7 +175,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         for (bool pane : {true, false}) {
             const QList<HomeMenuEntry> entries
-                = listHomeMenuEntries(edition, AppRoles(role), grants(rights), pane);
+                = listHomeMenuEntries(accessOf(edition, role, grants(rights)), pane);
             QCOMPARE(entries.size(), count);
             QList<int> got;
             for (const HomeMenuEntry &e : entries)
@@ -184,8 +189,8 @@ private Q_SLOTS:
     {
         using K = MenuTarget::Kind;
         test::useProfile(u"fa"_s);
-        const auto wide = listHomeMenuEntries(u"fa"_s, AppRoles::ADMIN, none, true);
-        const auto narrow = listHomeMenuEntries(u"fa"_s, AppRoles::ADMIN, none, false);
+        const auto wide = listHomeMenuEntries(accessOf(u"fa"_s, int(AppRoles::ADMIN), none), true);
+        const auto narrow = listHomeMenuEntries(accessOf(u"fa"_s, int(AppRoles::ADMIN), none), false);
         QCOMPARE(wide[0].label, u"دریافت"_s);
         QCOMPARE(wide[0].target,
                  (MenuTarget {K::SelectPane, u"settlement"_s, TransType::CashRec, {}}));
@@ -204,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(wide[17].target.kind, K::Tracking);
 
         test::useProfile(u"en"_s);
-        const auto kurdish = listHomeMenuEntries(u"ku"_s, AppRoles::ADMIN, none, false);
+        const auto kurdish = listHomeMenuEntries(accessOf(u"ku"_s, int(AppRoles::ADMIN), none), false);
         QCOMPARE(kurdish[0].label, u"وەرگرتنی نەقدی"_s);
         QCOMPARE(kurdish[0].target,
                  (MenuTarget {K::PushRoute, u"doc"_s, {}, TransType::CashRecDoc}));
