@@ -104,8 +104,15 @@ QCoro::Task<ApiResult<Visit>> saveVisit(ProviderContainer &scope, Visit visit,
 {
     QPointer<VisitEditNotifier> edit(scope.notifier(visitEditProvider));
     QPointer<VisitResultNotifier> published(scope.notifier(visitResultProvider));
-    ApiResult<Visit> result = visit.id != 0 ? co_await repository.update(visit)
-                                            : co_await repository.create(visit);
+    // One await a statement: g++ 12 mishandles a co_await on either side of "?:".
+    ApiResult<Visit> result;
+    if (visit.id != 0) {
+        auto updating = repository.update(visit);
+        result = co_await updating;
+    } else {
+        auto creating = repository.create(visit);
+        result = co_await creating;
+    }
     if (edit && apiResultHasNoError(result) && result.data())
         edit->set(*result.data());
     if (published)

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -107,7 +108,6 @@ VisitForm::VisitForm(ProviderContainer *scope, Customer customer, bool inDialog,
     m_status = new QPushButton(this);
     m_status->setObjectName(u"visitStatus"_s);
     m_status->setFlat(true);
-    m_status->setStyleSheet(u"text-align: left"_s);
     connect(m_status, &QPushButton::clicked, this, [this] { pickType(); });
     form->addRow(Tr {u"دۆخ"_s, u"وضعیت"_s, u"Status"_s}, m_status);
 
@@ -161,6 +161,22 @@ VisitForm::VisitForm(ProviderContainer *scope, Customer customer, bool inDialog,
     setTabOrder(m_date->entry(), m_status);
     scope->listen(visitEditProvider, this, [this](const auto &, const auto &) { showVisit(); });
     showVisit();
+}
+
+void VisitForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The date fields settle their layout when shown: the dialog then takes the room they need.
+    if (m_inDialog) {
+        QTimer::singleShot(0, this, [this] {
+            for (MaskedDateField *field : {m_date, m_next}) {
+                if (field->layout())
+                    field->setMinimumHeight(field->layout()->totalMinimumSize().height() + 8);
+            }
+            if (QWidget *dialog = window(); dialog != this && dialog->inherits("kv::DialogRoute"))
+                dialog->adjustSize();
+        });
+    }
 }
 
 const Visit &VisitForm::visit() const
@@ -296,7 +312,10 @@ QCoro::Task<std::optional<bool>> showVisitDialog(QWidget *context, ProviderConta
     title->setFont(bold);
     layout->addWidget(title);
     layout->addWidget(new VisitForm(scope, std::move(customer), true, box), 1);
-    box->setMinimumSize(300, 520);
+    // At least the 300 x 520 box; taller when the profile's font needs it (a minimum height of
+    // the box itself would override its layout's).
+    box->setMinimumWidth(320);
+    layout->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     const std::optional<QVariant> answer = co_await showDialogRoute(context, box);
     if (!answer)
         co_return std::nullopt;

@@ -61,6 +61,9 @@ Q_SIGNALS:
     void saveRefused(const QString &reason);
     void savedVisit(const kv::Visit &visit);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showVisit();
     void change(const struct VisitChanges &changes);
