@@ -186,8 +186,11 @@ void FieldCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setBrush(option.palette.color(QPalette::Base));
     painter->drawRoundedRect(box, 8, 8);
     const bool rtl = option.direction == Qt::RightToLeft;
-    const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    const Qt::Alignment trail = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    // The painter mirrors left and right in a right-to-left profile; the rectangles below are
+    // placed by hand.
+    painter->setLayoutDirection(option.direction);
+    const Qt::Alignment lead = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment trail = Qt::AlignRight | Qt::AlignVCenter;
     QFont big = option.font;
     big.setPointSize(14);
     big.setBold(true);
