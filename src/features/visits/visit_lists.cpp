@@ -16,7 +16,8 @@ std::optional<qint64> ownVisitorRef(AppRoles role, const Profile &user)
 {
     if (seesEveryVisitor(role))
         return std::nullopt;
-    return user.customerId;
+    // No person of his own: nobody's rows (0 would name no one, that is everyone).
+    return user.customerId > 0 ? user.customerId : -1;
 }
 
 QCoro::Task<ApiResult<QList<Visit>>> fetchVisitsPage(VisitListFilter *filter, int pageKey,

@@ -16,7 +16,8 @@
 namespace kv {
 
 // The person whose visits and points a user of the role may see: his own person (the
-// signed-in profile's customer) unless the role sees everyone (none then).
+// signed-in profile's customer; -1, nobody, without one) unless the role sees everyone (none
+// then).
 std::optional<qint64> ownVisitorRef(AppRoles role, const Profile &user);
 
 // One page of visits by the filter: its page and take set first, the visitor limited to the
