@@ -73,6 +73,8 @@ function init(store, seed) {
   store.visits = (v.visits || []).map((r) => ({ ...r }));
   store.places = (v.places || []).map((r) => ({ ...r }));
   store.trackings = (v.trackings || []).map((r) => ({ ...r }));
+  // The visit types are entries of the lookup list (part 12), kept with the catalogue's.
+  if (store.itemgroups) for (const t of v.visitTypes || []) store.itemgroups.push({ ...t, part: 12 });
   for (const track of v.todayTrack || []) {
     const start = new Date();
     start.setHours(8, 0, 0, 0);
@@ -113,7 +115,7 @@ function resolvers(store, control, helpers) {
     return user.customerId || -1;
   };
   const visitOut = (v) => v && { ...v, Visitor: visitor(v.visitorRef), Customer: named(v.customerRef),
-    Type: v.typeRef ? { id: v.typeRef, name: '' } : null };
+    Type: v.typeRef ? { id: v.typeRef, name: ((store.itemgroups || []).find((g) => g.id === v.typeRef) || { name: '' }).name } : null };
   const trackingOut = (t) => t && { ...t, Visitor: visitor(t.visitorRef) };
   const byDirection = (orderby, key) => {
     const dir = orderby && orderby.sortType === 'DESC' ? -1 : 1;
