@@ -23,6 +23,8 @@
 #include "widgets/map_preview_card.h"
 #include "widgets/selector_list_view.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QListView>
 #include <QTest>
@@ -184,13 +186,40 @@ private Q_SLOTS:
             if (menu->entries()[i].target.kind == MenuTarget::Kind::Tracking)
                 tile = menu->tiles()[i];
         QVERIFY(tile);
-        QTest::mouseClick(tile, Qt::LeftButton);
+        QTRY_VERIFY(tile->isVisible());
+        if (auto *button = qobject_cast<QAbstractButton *>(tile))
+            button->click();
+        else
+            QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
         CustomerPicker *picker = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible()
-                                     && picker->list()->model()->rowCount() > 0,
-                                 15000);
+        const auto pickerShown = [&picker] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                picker = qobject_cast<CustomerPicker *>(w);
+                if (!picker)
+                    picker = w->findChild<CustomerPicker *>();
+                if (picker && picker->isVisible())
+                    return true;
+            }
+            picker = nullptr;
+            return false;
+        };
+        if (!QTest::qWaitFor(pickerShown, 15000)) {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                CustomerPicker *p = w->findChild<CustomerPicker *>();
+                qWarning("top %s %s picker %d rows %d page %s", w->metaObject()->className(),
+                         qPrintable(w->objectName()), p != nullptr,
+                         p ? p->list()->model()->rowCount() : -1,
+                         j.page() ? j.page()->metaObject()->className() : "none");
+            }
+        }
+        QVERIFY(pickerShown());
+        // The manager's local copy of the customers is still empty after the visitor's data
+        // went: his first list is empty, and a search asks the server.
+        QTest::qWait(1500);
         typeText(picker->searchField(), u"کاوە"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 30000);
         QTest::keyClick(picker->searchField(), Qt::Key_Return);
         VisitorMapPage *map = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((map = j.pageAs<VisitorMapPage>()) && map->map()->lines().size() == 1,
@@ -199,8 +228,7 @@ private Q_SLOTS:
         const TrackingFilter &filter = j.app->scope->notifier(trackingFilterProvider)->value;
         QCOMPARE(filter.accountRef, qint64(2));
         QTRY_VERIFY_WITH_TIMEOUT(map->map()->tilesLoaded() > 0, 15000);
-        map->map()->repaint();
-        QVERIFY(map->map()->tilesDrawn() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT((map->map()->repaint(), map->map()->tilesDrawn() > 0), 15000);
         QVERIFY(j.peer.requestCount(u"tiles"_s) > 0);
         grab(j, u"journey_tracking_map"_s);
 
