@@ -108,6 +108,7 @@ private Q_SLOTS:
             {u"productDetail"_s, QVariant::fromValue(Product {})},
             {u"productForm"_s, QVariant::fromValue(Product {})},
             {u"printViewer"_s, QVariant::fromValue(PrintRequest {})},
+            {u"trackmap"_s, QVariant::fromValue(Customer {})},
         };
         int built = 0;
         int refused = 0;

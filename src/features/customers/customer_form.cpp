@@ -540,7 +540,7 @@ QWidget *CustomerPage::buildBody(const Customer &c)
         }
         if (c.id >= 1) {
             QWidget *visit = header(Tr {u"سەردان"_s, u"ویزیت"_s, u"Visit"_s}, buildVisit(c));
-            visit->setFixedWidth(400);
+            visit->setFixedWidth(340);
             layout->addWidget(visit, 0, Qt::AlignTop);
             layout->addSpacing(50);
         }
