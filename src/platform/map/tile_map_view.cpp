@@ -88,12 +88,36 @@ void TileMapView::setCentre(const GeoPoint &centre, int zoom)
 {
     m_centre = centre;
     m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    m_projectedValid = false;
     update();
+}
+
+void TileMapView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_projectedValid = false;
+}
+
+const QList<QPolygonF> &TileMapView::projectedLines() const
+{
+    if (!m_projectedValid) {
+        m_projected.clear();
+        for (const MapLine &line : m_lines) {
+            QPolygonF screen;
+            screen.reserve(line.points.size());
+            for (const GeoPoint &p : line.points)
+                screen.append(toScreen(p));
+            m_projected.append(screen);
+        }
+        m_projectedValid = true;
+    }
+    return m_projected;
 }
 
 void TileMapView::setLines(QList<MapLine> lines)
 {
     m_lines = std::move(lines);
+    m_projectedValid = false;
     ++m_lineUpdates;
     update();
 }
@@ -127,13 +151,15 @@ GeoPoint TileMapView::toGeo(const QPointF &screen) const
 QList<int> TileMapView::linesAt(const QPointF &screen, double tolerance) const
 {
     QList<int> hits;
+    const QList<QPolygonF> &projected = projectedLines();
     for (int i = 0; i < m_lines.size(); ++i) {
         const MapLine &line = m_lines.at(i);
+        const QPolygonF &screenPoints = projected.at(i);
         const double reach = tolerance + (line.strokeWidth + line.borderWidth) / 2;
         bool hit = false;
         QPointF previous;
         for (int k = 0; k < line.points.size() && !hit; ++k) {
-            const QPointF p = toScreen(line.points.at(k));
+            const QPointF p = screenPoints.at(k);
             if (k > 0)
                 hit = distanceToSegment(screen, previous, p) <= reach;
             else if (line.points.size() == 1)
@@ -186,10 +212,19 @@ void TileMapView::drawLine(QPainter &painter, const MapLine &line) const
 {
     if (line.points.size() < 2)
         return;
+    QPolygonF screen;
+    screen.reserve(line.points.size());
+    for (const GeoPoint &p : line.points)
+        screen.append(toScreen(p));
+    drawLine(painter, line, screen);
+}
+
+void TileMapView::drawLine(QPainter &painter, const MapLine &line, const QPolygonF &screen) const
+{
+    if (screen.size() < 2)
+        return;
     QPainterPath path;
-    path.moveTo(toScreen(line.points.first()));
-    for (qsizetype i = 1; i < line.points.size(); ++i)
-        path.lineTo(toScreen(line.points.at(i)));
+    path.addPolygon(screen);
     if (line.borderWidth > 0 && line.borderColour.alpha() > 0) {
         QPen border(line.borderColour, line.strokeWidth + 2 * line.borderWidth);
         border.setCapStyle(Qt::RoundCap);
@@ -262,8 +297,9 @@ void TileMapView::paintLayers(QPainter &painter, const QSize &size) const
             const_cast<TileMapView *>(this)->requestTile(m_zoom, wrapped, ty);
         }
     }
-    for (const MapLine &line : m_lines)
-        drawLine(painter, line);
+    const QList<QPolygonF> &projected = projectedLines();
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+        drawLine(painter, m_lines.at(i), projected.at(i));
     for (const MapLine &line : m_highlight)
         drawLine(painter, line);
     // Markers: a pin above the name, centred on the position.
@@ -313,6 +349,7 @@ void TileMapView::mouseMoveEvent(QMouseEvent *event)
             m_longPress->stop();
             const QPointF tile = mercatorTilePosition(m_centre, m_zoom) - delta / kTileSize;
             m_centre = mercatorGeoPoint(tile, m_zoom);
+            m_projectedValid = false;
             m_dragFrom = event->position();
             update();
         }

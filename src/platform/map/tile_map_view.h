@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
+#include <QPolygonF>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -114,15 +115,23 @@ protected:
     void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The lines' points on the widget, worked out once for the centre, zoom and size in force.
+    const QList<QPolygonF> &projectedLines() const;
     void requestTile(int z, int x, int y);
     void drawLine(class QPainter &painter, const MapLine &line) const;
+    void drawLine(class QPainter &painter, const MapLine &line, const QPolygonF &screen) const;
 
     QString m_urlTemplate;
     GeoPoint m_centre;
     int m_zoom = 14;
     QList<MapLine> m_lines;
     QList<MapLine> m_highlight;
+    mutable QList<QPolygonF> m_projected;
+    mutable bool m_projectedValid = false;
     QList<MapMarker> m_markers;
     QHash<QString, QPixmap> m_tiles;
     QSet<QString> m_asked;
