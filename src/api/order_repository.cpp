@@ -196,20 +196,16 @@ QCoro::Task<ApiResult<Order>> OrderRepository::get(qint64 id) const
     co_return result;
 }
 
-QCoro::Task<QList<Order>> OrderRepository::list(OrderListFilter filter) const
+QCoro::Task<ApiResult<QList<Order>>> OrderRepository::list(OrderListFilter filter) const
 {
-    if (!serverRoad()) {
-        const ApiResult<QList<Order>> stored = m_local.gets(filter.page, filter.take);
-        co_return stored.data().value_or(QList<Order>());
-    }
+    if (!serverRoad())
+        co_return m_local.gets(filter);
     QCoro::Task<ApiResult<QList<Order>>> task = m_remote.list(filter);
-    const ApiResult<QList<Order>> result = co_await task;
-    if (!apiResultHasNoError(result) || !result.data()) {
-        if (apiResultHasNoError(result))
-            ApiResultFailure<QList<Order>>(u"Orders: the server answered without a list"_s);
-        co_return QList<Order>();
-    }
-    co_return *result.data();
+    ApiResult<QList<Order>> result = co_await task;
+    if (apiResultHasNoError(result) && !result.data())
+        co_return ApiResultFailure<QList<Order>>(u"Orders: the server answered without a list"_s,
+                                                 ActionType::GET);
+    co_return result;
 }
 
 QCoro::Task<ApiResult<Order>> OrderRepository::create(Order order) const

@@ -16,21 +16,6 @@
 
 namespace kv {
 
-struct OrderListFilter : ListQueryArgs
-{
-    qint64 customerRef = 0;
-    qint64 visitorRef = 0;
-    QList<TransType> typeRefs;
-    std::optional<qint64> statusId; // the selected status entry
-    bool items = false;
-    DateRange dateRange;
-
-    explicit OrderListFilter(int take = 20)
-        : ListQueryArgs(take)
-    {
-    }
-};
-
 namespace gql {
 QString order();
 QString orders();
@@ -69,8 +54,9 @@ public:
 
     // Unreachable or Offline: the local store. The result's action is GET.
     QCoro::Task<ApiResult<Order>> get(qint64 id) const;
-    // A failed server list is an empty list (the failure is logged).
-    QCoro::Task<QList<Order>> list(OrderListFilter filter) const;
+    // Unreachable or Offline: the stored invoices the filter selects (OrdersLocalService::gets).
+    // A failed server query answers its failure, so that a list can say so and offer a retry.
+    QCoro::Task<ApiResult<QList<Order>>> list(OrderListFilter filter) const;
     // The server when reachable, not Offline and not queued; otherwise stored Added with its
     // line and settlement, and with ordersQueue on the sync trigger flips once it is stored.
     QCoro::Task<ApiResult<Order>> create(Order order) const;

@@ -26,6 +26,7 @@
 #include "features/invoices/invoices_routes.h"
 #include "features/invoices/print/grid_printout.h"
 #include "features/invoices/print/print_routes.h"
+#include "features/invoices/print/receipt_print.h"
 #include "features/media/media_routes.h"
 #include "features/more/more_routes.h"
 #include "features/notification/notification_routes.h"
@@ -77,6 +78,12 @@ SignInConfirmations signInConfirmations()
     return ask;
 }
 
+// The 80 mm receipt of a receive or pay document in the print preview.
+PrintRequest documentReceiptRequest(const Doc &doc)
+{
+    return rollReceiptRequest(documentReceiptPrint(doc));
+}
+
 } // namespace
 
 FeatureServices appFeatureServices(bool contactServer)
@@ -115,6 +122,7 @@ FeatureServices appFeatureServices(bool contactServer)
     services.printGrid = [](DataGrid *grid, PageContext context, QString title, bool portrait) {
         return printGridReportPdf(grid, std::move(context), std::move(title), portrait);
     };
+    services.documentReceipt = &documentReceiptRequest;
     services.startNewInvoice = &startNewInvoiceOnDesk;
     services.addToInvoice = &addProductToInvoice;
     services.invoiceProductsPane = &embeddedProductsPane;

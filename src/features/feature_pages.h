@@ -88,6 +88,8 @@
 // without it reads sessionUserAccess() too, so a test that only signs a user in sees that
 // user everywhere. The signed-in user's own record (its name, its customer) is currentUser().
 
+#include "features/route_extras.h"
+#include "models/account_doc.h"
 #include "models/api_result.h"
 #include "models/enums.h"
 #include "models/product.h"
@@ -206,6 +208,9 @@ struct FeatureServices
     // The products pane beside the wide invoice desk: the products table, embedded, whose Enter
     // adds to the invoice. Unset: the desk has no products pane.
     PageBuilder invoiceProductsPane;
+    // The 80 mm receipt of a receive or pay document, for the print preview ("printViewer").
+    // Unset: the document forms offer no Print.
+    std::function<PrintRequest(const Doc &doc)> documentReceipt;
     // The visits feature's visit form of a customer, embedded in the customer page; the
     // "Visit" dialog of the visit check-in over the visit given (true once saved, nothing when
     // closed another way); the visit the customer page shows (the customer's last, else a new

@@ -10,6 +10,7 @@
 #include "models/customer.h"
 #include "models/order.h"
 #include "models/product.h"
+#include "models/settle.h"
 #include "models/production.h"
 #include "platform/notify/received_action.h"
 
@@ -23,6 +24,9 @@ using PlanId = std::optional<std::variant<qint64, QString>>;
 // The journal-document form: a stored document's id, a document to start from, or a new
 // document of any kind (another extra reads as none).
 using DocTarget = std::variant<qint64, Doc, std::monostate>;
+// The settlement screen: a stored settlement's id, a header (by its reference), or a free
+// settlement.
+using SettleTarget = std::variant<qint64, Settle, std::monostate>;
 
 namespace routes {
 
@@ -54,7 +58,7 @@ inline constexpr Route<NoValue> reportAccountMonthly {u"reportAccountMonthly"};
 inline constexpr Route<NoValue> reportStatistics {u"reportStatistics"};
 inline constexpr Route<QList<Product>> catalog {u"catalog"};
 inline constexpr Route<NoValue> imageUploader {u"imageUploader"};
-inline constexpr Route<RecordId> settlement {u"settlement"};
+inline constexpr Route<SettleTarget> settlement {u"settlement"};
 inline constexpr Route<RecordId> distribution {u"distribution"};
 inline constexpr Route<RecordId> chat {u"chat"};
 inline constexpr Route<std::optional<WastageRecord>> wastage {u"wastage"};

@@ -3,6 +3,7 @@
 #include "api/error_decoding.h"
 #include "api/local_record_stores.h"
 #include "api/order_repository.h"
+#include "features/invoices/core/order_removal.h"
 #include "features/navigation.h"
 #include "features/screen_states.h"
 #include "models/user.h"
@@ -356,7 +357,8 @@ QCoro::Task<ApiResult<Trans>> removeLineDocument(const ScreenState &state, Trans
     }
     ProviderContainer &scope = *alive;
     if (id && isTradeKind(line.type)) {
-        outcome = asLineResult(co_await OrderRepository().remove(*id));
+        // The invoice's one removal: its linked money, its stock and its tab go with it.
+        outcome = asLineResult(co_await removeOrderById(&scope, *id));
     } else if (id && isCashKind(line.type)) {
         outcome = asLineResult(co_await removeCash(scope, *id));
     } else if (id && isInOutKind(line.type)) {

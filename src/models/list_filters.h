@@ -153,6 +153,22 @@ void initTransListFilter(TransListFilter &filter);
 void setTransListFilterKind(TransListFilter &filter, TransType kind, qint64 idRef);
 
 // The order-line lists: the buy and sell report and the earlier prices of a product.
+// The filter of the orders lists. The order status is the id of the chosen entry.
+struct OrderListFilter : ListQueryArgs
+{
+    qint64 customerRef = 0;
+    qint64 visitorRef = 0;
+    QList<TransType> typeRefs;
+    std::optional<qint64> statusId; // the selected status entry
+    bool items = false;
+    DateRange dateRange;
+
+    explicit OrderListFilter(int take = 20)
+        : ListQueryArgs(take)
+    {
+    }
+};
+
 struct OrderItemsReportFilter : ListQueryArgs
 {
     QString orderbyType = QStringLiteral("DESC");

@@ -82,7 +82,15 @@ AmountField::AmountField(QWidget *parent)
     inner->addWidget(m_iconButton);
     connect(m_iconButton, &QToolButton::clicked, this, &AmountField::commit);
     connect(m_entry, &QLineEdit::returnPressed, this, &AmountField::commit);
-    connect(m_entry, &AmountLineEdit::focusLost, this, &AmountField::commit);
+    connect(m_entry, &AmountLineEdit::focusLost, this, [this] {
+        if (!m_confirmedOnly) {
+            commit();
+            return;
+        }
+        // Left without Enter: the edit is dropped.
+        m_entry->takeEdit();
+        m_entry->setProgramText(valueText());
+    });
 
     m_button = new QPushButton(this);
     connect(m_button, &QPushButton::clicked, this, &AmountField::openSheet);
@@ -213,6 +221,14 @@ void AmountField::openSheet()
     if (m_readOnly)
         return;
     CalculatorSheet *sheet = calculatorSheet(this, m_value);
+    if (m_confirmedOnly) {
+        connect(sheet, &CalculatorSheet::confirmed, this, [this](double v) {
+            m_value = v;
+            rebuild();
+            Q_EMIT valueCommitted(v);
+        });
+        return;
+    }
     connect(sheet, &CalculatorSheet::valueChanged, this, [this](double v) {
         m_value = v;
         m_button->setText(profileDigits(valueText()));

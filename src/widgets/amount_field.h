@@ -47,6 +47,10 @@ public:
     void setMoney(bool money);
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
+    // Commits only a value the user confirmed: the sheet's confirming key, or Enter and the icon
+    // button in the entry; a sheet closed otherwise, or an entry left, keeps the value.
+    bool isConfirmedOnly() const { return m_confirmedOnly; }
+    void setConfirmedOnly(bool on) { m_confirmedOnly = on; }
     // Shown before the value followed by ": "; hidden when empty.
     QString label() const;
     void setLabel(const QString &label);
@@ -79,6 +83,7 @@ private:
     QLabel *m_notice = nullptr;
     bool m_isMoney = true;
     bool m_readOnly = false;
+    bool m_confirmedOnly = false;
     double m_value = 0;
     Options m_options;
     QLabel *m_caption = nullptr;

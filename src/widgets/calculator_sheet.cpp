@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
 
 #include <cmath>
 
@@ -262,6 +263,7 @@ void CalculatorKeypad::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         press(u"="_s);
+        Q_EMIT confirmRequested();
         return;
     case Qt::Key_Backspace:
         press(u"⌫"_s);
@@ -307,10 +309,31 @@ CalculatorSheet::CalculatorSheet(QWidget *context)
     column->setContentsMargins(0, 0, 0, 0);
     m_keypad = new CalculatorKeypad(this);
     m_keypad->setTheme(buildCalculatorTheme(context));
-    column->addWidget(m_keypad);
+    column->addWidget(m_keypad, 1);
+    m_confirm = new QPushButton(Tr {u"باشە"_s, u"تایید"_s, u"OK"_s}, this);
+    m_confirm->setObjectName(u"calculatorConfirm"_s);
+    m_confirm->setFocusPolicy(Qt::NoFocus);
+    m_confirm->setMinimumHeight(48);
+    m_confirm->setStyleSheet(u"QPushButton{background:palette(highlight);color:palette(highlighted-text);"
+                             "font-size:22px;font-weight:600;border:none;}"_s);
+    column->addWidget(m_confirm);
     setFocusProxy(m_keypad);
     connect(m_keypad, &CalculatorKeypad::valueChanged, this, &CalculatorSheet::valueChanged);
+    connect(m_keypad, &CalculatorKeypad::confirmRequested, this, &CalculatorSheet::confirm);
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        m_keypad->press(u"="_s);
+        confirm();
+    });
     g_current = this;
+}
+
+void CalculatorSheet::confirm()
+{
+    if (m_confirmed)
+        return;
+    m_confirmed = true;
+    Q_EMIT confirmed(value());
+    accept();
 }
 
 CalculatorSheet *CalculatorSheet::current()
@@ -324,7 +347,9 @@ void CalculatorSheet::showEvent(QShowEvent *event)
     const QWidget *host = parentWidget();
     const QRect area = host ? host->geometry()
                             : (screen() ? screen()->availableGeometry() : QRect(0, 0, 800, 600));
-    const int height = qMax(420, int(area.height() * 0.55));
+    // Never shorter than its keys and confirming button need, so its bottom stays on the
+    // window's bottom edge.
+    const int height = qMax(qMax(420, int(area.height() * 0.55)), minimumSizeHint().height());
     setGeometry(area.x(), area.y() + area.height() - height, area.width(), height);
     QDialog::showEvent(event);
     m_keypad->setFocus();
@@ -346,6 +371,20 @@ CalculatorSheet *calculatorSheet(QWidget *context, double value)
     sheet->setValue(value);
     sheet->open();
     return sheet;
+}
+
+QCoro::Task<std::optional<double>> showAmountDialog(QWidget *context, double amount)
+{
+    QPointer<CalculatorSheet> sheet = calculatorSheet(context, amount);
+    // Kept until the wait has resumed: the resumption comes after the sheet has closed.
+    sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto chosen = std::make_shared<std::optional<double>>();
+    QObject::connect(sheet, &CalculatorSheet::confirmed, sheet,
+                     [chosen](double value) { *chosen = value; });
+    co_await qCoro(sheet.data(), &QDialog::finished);
+    if (sheet)
+        sheet->deleteLater();
+    co_return *chosen;
 }
 
 } // namespace kv

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QHash>
 #include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QPushButton;
@@ -64,6 +66,8 @@ public:
 Q_SIGNALS:
     void valueChanged(double value);
     void refused(const QString &reason);
+    // Enter: the value is meant (after "=" has been applied).
+    void confirmRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -87,15 +91,21 @@ private:
 };
 
 // The keypad in a sheet along the bottom of the window of its context, in the context's theme;
-// a click outside or Escape closes it (`finished`). Reports every value the keypad shows.
+// a click outside or Escape closes it (`finished`). Reports every value the keypad shows. Its
+// confirming key (the "OK" button, or Enter) applies a pending operation, reports `confirmed`
+// and closes it; a sheet closed any other way is not confirmed.
 class CalculatorSheet : public QDialog
 {
     Q_OBJECT
 public:
     explicit CalculatorSheet(QWidget *context);
     CalculatorKeypad *keypad() const { return m_keypad; }
+    QPushButton *confirmButton() const { return m_confirm; }
     double value() const;
     void setValue(double value);
+    // Whether the sheet was closed by its confirming key.
+    bool isConfirmed() const { return m_confirmed; }
+    void confirm();
 
     // The sheet that is open now, if any (one at a time: it is modal).
     static CalculatorSheet *current();
@@ -103,15 +113,22 @@ public:
 Q_SIGNALS:
     void valueChanged(double value);
     void refused(const QString &reason);
+    void confirmed(double value);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     CalculatorKeypad *m_keypad;
+    QPushButton *m_confirm;
+    bool m_confirmed = false;
 };
 
 // Opens a sheet seeded with `value` without blocking; it deletes itself once closed.
 CalculatorSheet *calculatorSheet(QWidget *context, double value);
+
+// The amount keypad in its sheet, starting at `amount`: the value confirmed, none when the
+// sheet was closed without its confirming key.
+QCoro::Task<std::optional<double>> showAmountDialog(QWidget *context, double amount);
 
 } // namespace kv

@@ -55,6 +55,11 @@ QString IconTextTile::label() const
     return m_label->text();
 }
 
+void IconTextTile::setLabel(const QString &label)
+{
+    m_label->setText(label);
+}
+
 void IconTextTile::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

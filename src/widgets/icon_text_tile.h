@@ -20,6 +20,7 @@ public:
                  std::optional<double> height = {}, QWidget *parent = nullptr);
 
     QString label() const;
+    void setLabel(const QString &label);
 
 Q_SIGNALS:
     void tapped();

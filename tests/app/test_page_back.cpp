@@ -10,6 +10,7 @@
 #include "features/feature_page.h"
 #include "features/pending_page.h"
 #include "features/route_extras.h"
+#include "models/order.h"
 #include "models/user.h"
 #include "platform/notify/received_action.h"
 
@@ -109,6 +110,7 @@ private Q_SLOTS:
             {u"productForm"_s, QVariant::fromValue(Product {})},
             {u"printViewer"_s, QVariant::fromValue(PrintRequest {})},
             {u"trackmap"_s, QVariant::fromValue(Customer {})},
+            {u"orderDetail"_s, QVariant::fromValue(Order {})},
         };
         int built = 0;
         int refused = 0;

@@ -642,10 +642,11 @@ private Q_SLOTS:
         QCOMPARE(f.router->current().location, u"/"_s);
 
         signInAs(AppRoles::MANAGER);
-        std::unique_ptr<QWidget> pending(pages.value(u"cashrec"_s)(context));
+        context.state = stateOf(u"income"_s);
+        std::unique_ptr<QWidget> pending(pages.value(u"income"_s)(context));
         QVERIFY(qobject_cast<PendingPage *>(pending.get()));
-        QCOMPARE(pending->property("kvScreen").toString(), u"CashDocPage"_s);
-        QCOMPARE(pending->property("kvArguments").toMap().value(u"receipt"_s), QVariant(true));
+        QCOMPARE(pending->property("kvScreen").toString(), u"InOutPage"_s);
+        QCOMPARE(pending->property("kvArguments").toMap().value(u"income"_s), QVariant(true));
         context.state = stateOf(u"printViewer"_s);
         QCOMPARE(pages.value(u"printViewer"_s)(context), nullptr);
         setCurrentUser(guestProfile());

@@ -110,11 +110,13 @@ private Q_SLOTS:
         const auto row = [](const char *name, TransType kind, const QString &field, int form) {
             QTest::newRow(name) << kind << field << form;
         };
-        row("PreSell", TransType::PreSell, u"OrderRemove"_s, 0);
-        row("Sell", TransType::Sell, u"OrderRemove"_s, 0);
-        row("Buy", TransType::Buy, u"OrderRemove"_s, 0);
-        row("RevertSell", TransType::RevertSell, u"OrderRemove"_s, 0);
-        row("RevertBuy", TransType::RevertBuy, u"OrderRemove"_s, 0);
+        // An invoice is first loaded whole (its lines, its linked money); one the server does
+        // not hold is refused there, before anything is removed.
+        row("PreSell", TransType::PreSell, u"Order"_s, 0);
+        row("Sell", TransType::Sell, u"Order"_s, 0);
+        row("Buy", TransType::Buy, u"Order"_s, 0);
+        row("RevertSell", TransType::RevertSell, u"Order"_s, 0);
+        row("RevertBuy", TransType::RevertBuy, u"Order"_s, 0);
         row("CashPay", TransType::CashPay, u"CashRemove"_s, 1);
         row("CashRec", TransType::CashRec, u"CashRemove"_s, 1);
         row("Income", TransType::Income, u"inoutRemove"_s, 2);
@@ -151,7 +153,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(*posted.errorText() != u" not impelement "_s);
             QCOMPARE(m_server.peer.requestCount(field), 1);
-            QCOMPARE(removalRequests(), 1);
+            QCOMPARE(removalRequests(), field == u"Order"_s ? 0 : 1);
         }
         const ApiResult<Trans> &held = scope.notifier(transResultProvider)->state();
         QCOMPARE(held.actionType, ActionType::DEL);

@@ -26,7 +26,9 @@
 //   {"rows": "a.b"}         answers {"rows": the store's value at that path} (what a test checks)
 //   {"mutations": true}     answers {"mutations": [{"fields", "variables"}]}: every mutation
 //                           received since the last reset (the latest 20000), as sent
-//   other keys              a domain's own arrangements (its `command`, see domains/index.js)
+//   other keys              a domain's own arrangements (its `command`, see domains/index.js),
+//                           e.g. {"orders": {"allowNegativeSell": false}}: sales above the stock
+//                           are refused (domains/orders.js)
 //   {"publicFile": {"path": "avatar/profile/0.webp", "base64": "...", "mimetype"?}}
 //                           serves the file under /public/ at that path; without "base64" the
 //                           file is removed (a 404 from then on)

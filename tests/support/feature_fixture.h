@@ -41,9 +41,12 @@ inline void useLocalStores(ProviderContainer &scope)
     scope.overrideWithValue(featureServicesProvider, withLocalStores({}));
 }
 
+// The code is a profile's locale code ("en" is the Kurdish profile, "fa" the Persian one); any
+// other stops the test, which would otherwise run silently under the previous profile.
 inline void useProfile(const QString &code)
 {
-    selectLanguageProfile(code);
+    if (!selectLanguageProfile(code))
+        qFatal("no language profile has the locale code %s", qPrintable(code));
     loadLocalizedTexts(currentProfile().localeCode, currentProfile().countryCode);
     QApplication::setLayoutDirection(currentProfile().textDirection);
 }

@@ -226,7 +226,9 @@ CustomerFilterPanel::CustomerFilterPanel(const PageContext &context,
         ProviderContainer *scope = m_context.scope;
         PlaceSelectorNotifier *places = scope->notifier(placeSelectorProvider);
         places->restart();
-        return openSelectorPicker(over, places, SelectorListOptions {.showAll = false});
+        SelectorListOptions options;
+        options.showAll = false;
+        return openSelectorPicker(over, places, options);
     };
     m_pickGroup = [this](QWidget *over, ItemgroupPart part) {
         SelectorListOptions options;

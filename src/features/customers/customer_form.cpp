@@ -420,7 +420,9 @@ QWidget *CustomerPage::buildAddress(const Customer &c)
                 QPointer<CustomerPage> self(this);
                 PlaceSelectorNotifier *places = scope().notifier(placeSelectorProvider);
                 places->restart();
-                QCoro::connect(openSelectorPicker(this, places, {.showAll = false}), this,
+                SelectorListOptions options;
+                options.showAll = false;
+                QCoro::connect(openSelectorPicker(this, places, options), this,
                                [self](const std::optional<Place> &p) {
                                    if (!self || !p)
                                        return;

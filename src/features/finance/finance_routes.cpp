@@ -2,6 +2,9 @@
 
 #include "features/finance/bank/bank_account_form.h"
 #include "features/finance/cash/cash_box_form.h"
+#include "features/finance/cash/cash_doc_page.h"
+#include "features/finance/documents/doc_form.h"
+#include "features/finance/settlement_route_page.h"
 #include "features/routes.h"
 #include "models/settle.h"
 
@@ -9,21 +12,37 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
+namespace {
+
+// The header the settlement page loads: the one handed over, or one with the id.
+Settle settleOfTarget(const SettleTarget &target)
+{
+    if (const Settle *settle = std::get_if<Settle>(&target))
+        return *settle;
+    Settle settle;
+    if (const qint64 *id = std::get_if<qint64>(&target))
+        settle.id = *id;
+    return settle;
+}
+
+} // namespace
+
 RouteDeclarations financeRoutes()
 {
     using T = TransType;
     return {
-        declareRoute<RecordId>({
+        declareRoute<SettleTarget>({
             .route = routes::settlement,
-            .access = asking<RecordId>(rights({{T::CashRecDoc, Act::FULL}})),
+            .access = asking<SettleTarget>(rights({{T::CashRecDoc, Act::FULL}})),
             .expected = u"id"_s,
             .screen =
-                [](const RecordId &id, bool) {
-                    Settle settle;
-                    settle.id = id.value_or(0);
+                [](const SettleTarget &target, bool) {
                     return opens(u"SettlementRoutePage"_s,
-                                 {{u"settle"_s, QVariant::fromValue(settle)}});
+                                 {{u"settle"_s, QVariant::fromValue(settleOfTarget(target))}});
                 },
+            .page = [](const PageContext &context, const SettleTarget &target) -> QWidget * {
+                return new SettlementRoutePage(context, settleOfTarget(target), context.parent);
+            },
         }),
         declareRoute<RecordId>({
             .route = routes::cash,
@@ -31,6 +50,9 @@ RouteDeclarations financeRoutes()
             = asking<RecordId>(rights({{T::CashRecDoc, Act::Read}, {T::CashPayDoc, Act::Read}})),
             .expected = u"id"_s,
             .screen = opensWithId(u"CashDocPage"_s, u"documentId"_s),
+            .page = [](const PageContext &context, const RecordId &id) -> QWidget * {
+                return new CashDocPage(context, id, true, context.parent);
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::cashpay,
@@ -39,6 +61,9 @@ RouteDeclarations financeRoutes()
                 [](NoValue, bool) {
                     return opens(u"CashDocPage"_s, {{u"receipt"_s, false}});
                 },
+            .page = [](const PageContext &context, NoValue) -> QWidget * {
+                return new CashDocPage(context, std::nullopt, false, context.parent);
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::cashrec,
@@ -47,6 +72,9 @@ RouteDeclarations financeRoutes()
                 [](NoValue, bool) {
                     return opens(u"CashDocPage"_s, {{u"receipt"_s, true}});
                 },
+            .page = [](const PageContext &context, NoValue) -> QWidget * {
+                return new CashDocPage(context, std::nullopt, true, context.parent);
+            },
         }),
         declareRoute<RecordId>({
             .route = routes::inout,
@@ -93,6 +121,12 @@ RouteDeclarations financeRoutes()
                         arguments.insert(u"document"_s, QVariant::fromValue(*doc));
                     return opens(u"DocPage"_s, arguments);
                 },
+            .page = [](const PageContext &context, const DocTarget &target) -> QWidget * {
+                const qint64 *id = std::get_if<qint64>(&target);
+                const Doc *doc = std::get_if<Doc>(&target);
+                return new DocPage(context, id ? *id : 0,
+                                   doc ? std::optional<Doc>(*doc) : std::nullopt, context.parent);
+            },
         }),
         declareRoute<RecordId>({
             .route = routes::bankAccounts,

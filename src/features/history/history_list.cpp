@@ -50,8 +50,8 @@ bool documentCardMayEdit(const Trans &line, const UserAccess &access)
 
 bool documentCardMayDelete(const Trans &line, const UserAccess &access)
 {
-    return line.type == TransType::PreSell
-        || (access.hasAccess && access.hasAccess(line.type, Act::Delete));
+    // The delete right on the line's type, a pre-invoice's as well.
+    return access.hasAccess && access.hasAccess(line.type, Act::Delete);
 }
 
 // ---- Model ----

@@ -32,8 +32,8 @@ struct DocumentCardFacts
 // creditorReserved, debtorReserved above 0, else 0.
 DocumentCardFacts documentCardFacts(const Trans &line);
 
-// The card's actions a user is offered: edit and delete need the right on the line's kind,
-// which pre-invoices never need.
+// The card's actions a user is offered: edit needs the update right on the line's kind (which
+// pre-invoices never need), delete the delete right on it (pre-invoices as well).
 bool documentCardMayEdit(const Trans &line, const UserAccess &access);
 bool documentCardMayDelete(const Trans &line, const UserAccess &access);
 

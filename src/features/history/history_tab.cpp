@@ -20,6 +20,7 @@
 #include "widgets/grid_columns.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
+#include "widgets/wait_dialog.h"
 #include "widgets/wide_layout.h"
 
 #include <QButtonGroup>
@@ -333,9 +334,13 @@ void TransListPage::deleteLine(const Trans &line)
         // The right is asked again at the moment of deleting, not only when the button drew.
         if (!m_context.scope || !documentCardMayDelete(line, currentUserAccess(*m_context.scope)))
             return;
-        if (yes && screen && screen->reference())
-            QCoro::connect(removeLineDocument(*screen, line, tag), screen->reference(),
-                           [](const ApiResult<Trans> &) {});
+        if (!yes || !screen || !screen->reference())
+            return;
+        // The wait dialog stays until the removal ends, however it ends.
+        auto wait = std::make_shared<WaitDialogHandle>(showWaitDialog(this));
+        QCoro::connect(removeLineDocument(*screen, line, tag), screen->reference(),
+                       [wait](const ApiResult<Trans> &) { wait->close(); });
+        connect(screen->reference(), &QObject::destroyed, this, [wait] { wait->close(); });
     });
 }
 

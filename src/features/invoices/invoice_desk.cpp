@@ -1,6 +1,7 @@
 #include "features/invoices/invoice_desk.h"
 
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/core/invoice_payment.h"
 #include "features/invoices/core/invoice_store.h"
 #include "features/invoices/screens/compact_invoice_page.h"
 #include "features/invoices/screens/invoice_form_page.h"
@@ -24,6 +25,9 @@ HomePaneDeclarations invoicePanes()
 
 void startNewInvoiceOnDesk(ProviderContainer &scope, TransType kind)
 {
+    // A recording of money keeps its invoice on the desk until it ends.
+    if (paymentRunning(scope))
+        return;
     InvoiceController &controller = invoiceController(scope);
     const Order &open = controller.order();
     if (open.change && !open.items.isEmpty())

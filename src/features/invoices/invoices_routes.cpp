@@ -1,6 +1,7 @@
 #include "features/invoices/invoices_routes.h"
 
 #include "features/invoices/invoice_desk.h"
+#include "features/invoices/screens/order_detail_page.h"
 #include "features/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -9,7 +10,6 @@ namespace kv {
 
 RouteDeclarations invoiceRoutes()
 {
-    using T = TransType;
     return {
         declareRoute<NoValue>({
             .route = routes::invoice,
@@ -33,17 +33,15 @@ RouteDeclarations invoiceRoutes()
         }),
         declareRoute<Order>({
             .route = routes::orderDetail,
-            .access =
-                [](const Order &order) {
-                    const bool owner = order.type == T::PreSell || order.type == T::RevertSell
-                        || order.type == T::RevertBuy;
-                    return rights({{order.type, owner ? Act::ReadOwner : Act::Read}});
-                },
+            .access = [](const Order &order) { return orderDetailAccess(order); },
             .expected = u"Order"_s,
             .screen =
                 [](const Order &order, bool) {
                     return opens(u"OrderDetailPage"_s, {{u"orderId"_s, order.id}});
                 },
+            .page = [](const PageContext &c, const Order &order) -> QWidget * {
+                return new OrderDetailPage(c, order);
+            },
         }),
     };
 }

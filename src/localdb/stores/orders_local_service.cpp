@@ -1,5 +1,7 @@
 #include "localdb/stores/orders_local_service.h"
 
+#include "localdb/stores/removable_store.h"
+
 namespace kv {
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,35 @@ Settle settlementFromOrder(const Order &order, const Trans &line)
     s.sumCreditor = item.creditor;
     s.syncFlag = SyncFlag::NON;
     return s;
+}
+
+ApiResult<QList<Order>> OrdersLocalService::gets(const OrderListFilter &f) const
+{
+    Query q;
+    q.where(notRemovedLocally());
+    if (f.customerRef != 0)
+        q.where(Condition::equal(u"customerRef"_s, f.customerRef));
+    if (f.visitorRef != 0)
+        q.where(Condition::equal(u"visitorRef"_s, f.visitorRef));
+    if (!f.typeRefs.isEmpty()) {
+        QVariantList kinds;
+        for (const TransType t : f.typeRefs)
+            kinds << qint64(enumIndex(t));
+        q.where(Condition::anyOf(u"type"_s, kinds));
+    }
+    if (f.statusId)
+        q.where(Condition::equal(u"orderStatus"_s, *f.statusId).inEmbedded(u"id"_s));
+    if (f.dateRange.type != DateRangeType::all) {
+        if (f.dateRange.from)
+            q.where({Condition::Op::GreaterOrEqual, u"date"_s, {},
+                     {f.dateRange.from->toUSecsSinceEpoch()}, {}});
+        if (f.dateRange.to)
+            q.where({Condition::Op::LessOrEqual, u"date"_s, {},
+                     {f.dateRange.to->toUSecsSinceEpoch()}, {}});
+    }
+    // The server's order: the newest first, invoices of one moment by id.
+    q.orderBy(u"date"_s, true).orderBy(u"id"_s);
+    return LocalStore<Order>::gets(int(f.page), int(f.take), std::move(q));
 }
 
 LocalDatabase &OrdersLocalService::database() const

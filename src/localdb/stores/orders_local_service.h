@@ -6,6 +6,7 @@
 
 #include "localdb/stores/accounting_stores.h"
 #include "localdb/stores/settle_doc_stores.h"
+#include "models/list_filters.h"
 #include "models/order.h"
 
 namespace kv {
@@ -42,6 +43,10 @@ public:
     {
         return LocalStore<Order>::gets(page, take);
     }
+    // The filter's page of the invoices it selects, as the server's orders list gives them:
+    // its customer, visitor, types, status and date range (bounds only when its kind is not
+    // all), newest first; none removed here and waiting to tell the server.
+    ApiResult<QList<Order>> gets(const OrderListFilter &filter) const;
     using LocalStore<Order>::get;
     using LocalStore<Order>::delByID;
     using LocalStore<Order>::count;

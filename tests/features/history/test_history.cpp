@@ -466,7 +466,11 @@ private Q_SLOTS:
     {
         const UserAccess none = test::accessOf(u"fa"_s, AppRoles::SELLER);
         QVERIFY(documentCardMayEdit(lineOf(1, TransType::PreSell, 1, 1), none));
-        QVERIFY(documentCardMayDelete(lineOf(1, TransType::PreSell, 1, 1), none));
+        // A pre-invoice is deleted with the delete right only, as every other kind.
+        QVERIFY(!documentCardMayDelete(lineOf(1, TransType::PreSell, 1, 1), none));
+        QVERIFY(documentCardMayDelete(
+            lineOf(1, TransType::PreSell, 1, 1),
+            test::accessOf(u"fa"_s, AppRoles::SELLER, {{TransType::PreSell, Act::Delete}})));
         QVERIFY(!documentCardMayDelete(lineOf(1, TransType::Sell, 1, 1), none));
         const UserAccess may = test::accessOf(u"fa"_s, AppRoles::SELLER,
                                               {{TransType::Sell, Act::Delete}});

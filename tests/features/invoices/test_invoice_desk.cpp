@@ -143,7 +143,7 @@ private Q_SLOTS:
     {
         m_server.freshDatabase();
         m_picks = 0;
-        test::useProfile(u"ku"_s);
+        test::useProfile(u"en"_s);
         makeFixture(admin());
     }
 
@@ -467,7 +467,7 @@ private Q_SLOTS:
         ask->button(ChoiceDialog::Temp)->click();
         QTRY_VERIFY(invoiceKey(controller().order()) != withLines);
         QVERIFY(controller().holdsUnsaved(withLines));
-        test::useProfile(u"ku"_s);
+        test::useProfile(u"en"_s);
     }
 
     void f10ReloadsAStoredInvoiceAndHidesOnANewOne()
@@ -604,9 +604,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<int>("width");
-        QTest::newRow("wide ku") << u"ku"_s << 1280;
+        QTest::newRow("wide ku") << u"en"_s << 1280;
         QTest::newRow("wide fa") << u"fa"_s << 1280;
-        QTest::newRow("narrow ku") << u"ku"_s << 900;
+        QTest::newRow("narrow ku") << u"en"_s << 900;
         QTest::newRow("narrow fa") << u"fa"_s << 900;
     }
     void pictures()
@@ -622,11 +622,11 @@ private Q_SLOTS:
         m_f->show(page);
         QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
         QApplication::processEvents();
-        const QString name
-            = u"invoice_desk_%1_%2"_s.arg(width >= 1100 ? u"wide"_s : u"narrow"_s, profile);
+        const QString name = u"invoice_desk_%1_%2"_s.arg(width >= 1100 ? u"wide"_s : u"narrow"_s,
+                                                         currentProfile().editionCode);
         m_f->window->grab().save(test::screenshotPath(name));
         QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
-        test::useProfile(u"ku"_s);
+        test::useProfile(u"en"_s);
     }
 };
 

@@ -547,8 +547,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
         QTest::newRow("Persian digits") << u"fa"_s << u"۴۵"_s << 45.0;
-        QTest::newRow("Arabic-Indic digits") << u"ku"_s << u"٤٦"_s << 46.0;
-        QTest::newRow("Latin digits") << u"ku"_s << u"47"_s << 47.0;
+        QTest::newRow("Arabic-Indic digits") << u"en"_s << u"٤٦"_s << 46.0;
+        QTest::newRow("Latin digits") << u"en"_s << u"47"_s << 47.0;
         QTest::newRow("above the limit") << u"fa"_s << u"500"_s << 100.0;
     }
     void printNumberTiles()

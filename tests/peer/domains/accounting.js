@@ -192,7 +192,17 @@ const time = (text) => Date.parse(text);
 
 function resolvers(store, control, helpers) {
   const db = () => store.accounting;
-  const account = (id) => db().accounts.find((x) => x.id === id) || null;
+  // A person's account that has no row of its own: read from its id as the client does (the
+  // five digits after 1103 are the customer, a tenth digit the currency).
+  const personAccount = (id) => {
+    const text = String(id);
+    if (!/^1103\d{5,6}$/.test(text)) return null;
+    const c = store.customer(parseInt(text.slice(4, 9), 10));
+    if (!c) return null;
+    return { id, name: c.name, codingRef: 1103, currencyRef: text.length === 10 ? Number(text[9]) : 1,
+      debtor: 0, creditor: 0, first: 0, remain: 0, refID: c.id, refTable: 38 };
+  };
+  const account = (id) => db().accounts.find((x) => x.id === id) || personAccount(id);
   const withAccount = (line) => line && { ...line, Account: account(line.accountRef) };
   const find = (rows, id) => rows.find((x) => x.id === id) || null;
   const mustFind = (rows, id, what) => {
@@ -295,6 +305,21 @@ function resolvers(store, control, helpers) {
     if (!addTransactionOnly) db().lines = db().lines.filter((l) => l.docRef !== doc.id);
     for (const t of Transactions) newLine({ ...t, id: undefined }, { docRef: doc.id });
     return docOut(doc);
+  };
+  // A cash record's two journal lines, on the person and on the cash box, as the server books
+  // it (kinds CashRec 35 and CashPay 41, the record's id as iDRef); written again on an update.
+  const writeCashLines = (cash) => {
+    const typeRef = cash.type ? 35 : 41;
+    db().lines = db().lines.filter((l) => !(l.iDRef === cash.id && (l.typeRef === 35 || l.typeRef === 41)));
+    const box = db().cashboxes.find((c) => c.id === cash.cashboxRef);
+    const amount = cash.amount || 0;
+    const common = { typeRef, iDRef: cash.id, date: cash.date, currencyRef: cash.currencyRef || 1,
+      currencyRatioM: cash.currencyRatioM || 1, currencyRatioD: cash.currencyRatioD || 1,
+      description: cash.description || '' };
+    newLine({ ...common, accountRef: 110300000 + (cash.customerRef || 0), codingRef: 1103,
+      creditor: cash.type ? amount : 0, debtor: cash.type ? 0 : amount });
+    if (box) newLine({ ...common, accountRef: box.accountRef, codingRef: 1101,
+      debtor: cash.type ? amount : 0, creditor: cash.type ? 0 : amount });
   };
   const writeSettle = (s, input) => {
     const { SettlementItems, ...header } = input;
@@ -416,9 +441,14 @@ function resolvers(store, control, helpers) {
       const cash = { recived: false, ...newCashData, id: store.newId() };
       cash.Customer = cash.customerRef ? { id: cash.customerRef, name: '' } : null;
       db().cashes.push(cash);
+      writeCashLines(cash);
       return cash;
     },
-    CashUpdate: ({ updateCashData }) => Object.assign(mustFind(db().cashes, updateCashData.id, 'cash document'), updateCashData),
+    CashUpdate: ({ updateCashData }) => {
+      const cash = Object.assign(mustFind(db().cashes, updateCashData.id, 'cash document'), updateCashData);
+      writeCashLines(cash);
+      return cash;
+    },
     CashRemove: ({ id }) => remove(db().cashes, id, 'cash document'),
     Settlement: ({ id }) => settleOut(find(db().settlements, id)),
     SettlementByRef: ({ refTable, refID }) =>

@@ -4,6 +4,11 @@
 // account and one settlement of the remaining amount, whose id the invoice carries as docID.
 // Invoices carry the idempotency key they were created with; a repeated create with the same
 // key is answered with the first result (resolvers.js).
+// While the setting software_allowNegativeProductSell is "false" a sale above the stock of one
+// of its products is refused, as the server refuses it: a GraphQL error whose extensions carry
+// the type "negative_products_sell" and the product's name and stock. The seed allows it;
+// {"orders": {"allowNegativeSell": false}} on /__control switches the setting (true back), and
+// a reset puts the seeded value back.
 
 const { GraphQLError } = require('graphql');
 
@@ -65,8 +70,29 @@ const typeDefs = /* GraphQL */ `
   }
 `;
 
+const negativeSetting = 'software_allowNegativeProductSell';
+
 function init(store, seed) {
   store.orders = (seed.orders || []).map((o) => ({ ...o }));
+  const row = (seed.settings || []).find((s) => s.name === negativeSetting);
+  store.negativeSellSeed = row ? row.value : 'true';
+}
+
+function setNegativeSell(store, value) {
+  let row = (store.settings || []).find((s) => s.name === negativeSetting);
+  if (!row) {
+    row = { name: negativeSetting, value };
+    store.settings.push(row);
+  }
+  row.value = value;
+}
+
+function command(cmd, store) {
+  if (cmd.reset) setNegativeSell(store, store.negativeSellSeed);
+  const c = cmd.orders;
+  if (!c) return null;
+  if (c.allowNegativeSell !== undefined) setNegativeSell(store, c.allowNegativeSell ? 'true' : 'false');
+  return {};
 }
 
 const time = (text) => Date.parse(text);
@@ -76,6 +102,8 @@ const credited = (type) => type === 2 || type === 4;
 
 function resolvers(store, control, helpers) {
   const accounting = () => store.accounting;
+  // The product's name in the catalogue, as the server names a line's product.
+  const catalogueName = (id) => ((store.productIndex && store.productIndex.get(id)) || {}).name || '';
   const customerOut = (id) => {
     const c = store.customer(id);
     return c && {
@@ -91,7 +119,7 @@ function resolvers(store, control, helpers) {
     orderstatusID: o.orderStatus ? o.orderStatus.id : 0,
     Visitor: nonZero(o.visitorRef) ? customerOut(o.visitorRef) : null,
     Distributor: nonZero(o.distributorRef) ? { id: o.distributorRef, name: '' } : null,
-    items: o.items.map((i) => ({ ...i, product: { id: i.productRef, name: i.productName || '', value: 0, code: '' } })),
+    items: o.items.map((i) => ({ ...i, product: { id: i.productRef, name: i.productName || catalogueName(i.productRef), value: 0, code: '' } })),
   };
   const check = (data) => {
     if (!Number.isInteger(data.type) || data.type < 1 || data.type > 60)
@@ -99,6 +127,28 @@ function resolvers(store, control, helpers) {
     if (!store.customer(data.customerRef)) throw new GraphQLError(`customer ${data.customerRef} not found`);
     for (const i of data.items) {
       if (!(i.quantity > 0)) throw new GraphQLError(`line ${i.row}: the quantity must be above 0`);
+    }
+    checkStock(data);
+  };
+  // A sale (goods out, a pre-invoice aside) may not take a product below 0 while the setting
+  // forbids it: the base quantity of each product summed over the lines, against its stock.
+  const checkStock = (data) => {
+    const row = (store.settings || []).find((s) => s.name === negativeSetting);
+    if (!row || row.value !== 'false' || credited(data.type) || data.type === 15) return;
+    const wanted = new Map();
+    for (const i of data.items) {
+      wanted.set(i.productRef, (wanted.get(i.productRef) || 0) + i.quantity * (i.unitRatio || 1));
+    }
+    for (const [id, quantity] of wanted) {
+      const p = (store.productIndex && store.productIndex.get(id))
+        || (store.products || []).find((x) => x.id === id);
+      const stock = p ? p.value || 0 : 0;
+      if (quantity > stock) {
+        const name = p ? p.name : String(id);
+        throw new GraphQLError('lack Of Inventory', { extensions: {
+          type: 'negative_products_sell', message: 'lack Of Inventory', statusCode: 400,
+          data: [{ productname: name, productvalue: stock }] } });
+      }
     }
   };
   const rows = (order, items) => items.map((i, n) => {
@@ -201,4 +251,4 @@ function resolvers(store, control, helpers) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers };
+module.exports = { typeDefs, init, resolvers, command };

@@ -207,50 +207,26 @@ QCoro::Task<void> BankAccountFormPage::save()
         co_await choice;
         co_return;
     }
-    const BankAccount account = m_state->accountToSave();
-    if (!mayAct(scope(), TransType::BankAccounts,
-                account.id == 0 ? Act::Create : Act::Update)) {
-        finishSave(false, Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s}, 0);
-        co_return;
-    }
-    QPointer<BankAccountFormPage> self(this);
     ProviderContainer *s = &scope();
-    m_writing = true;
-    // Named: g++ 12 destroys the temporaries of a co_await expression twice.
-    QCoro::Task<ApiResult<BankAccount>> call = runBehindWaitDialog<BankAccount>(
-        this, [s, account] { return saveBankAccountRecord(*s, account); });
-    const ApiResult<BankAccount> result = co_await call;
-    if (!self)
-        co_return;
-    m_writing = false;
-    const bool ok = apiResultHasNoError(result) && result.data();
-    if (ok) {
-        m_state->takeStored(*result.data());
-        showStored();
-    }
-    finishSave(ok, errorMessageOf(result), ok ? result.data()->id : 0);
+    QCoro::Task<void> saving = runSave<BankAccount>(
+        TransType::BankAccounts, m_state->accountToSave(),
+        [s](BankAccount account) { return saveBankAccountRecord(*s, account); },
+        [this](const BankAccount &stored) {
+            m_state->takeStored(stored);
+            showStored();
+        });
+    co_await saving;
 }
 
 QCoro::Task<void> BankAccountFormPage::remove()
 {
-    if (!mayDelete() || m_writing)
+    if (!m_state->account)
         co_return;
-    QPointer<BankAccountFormPage> self(this);
-    QCoro::Task<bool> ask = m_confirmDelete();
-    const bool yes = co_await ask;
-    if (!self || !yes || !mayDelete())
-        co_return;
-    const BankAccount account = *m_state->account;
     ProviderContainer *s = &scope();
-    m_writing = true;
-    // Named: g++ 12 destroys the temporaries of a co_await expression twice.
-    QCoro::Task<ApiResult<BankAccount>> call = runBehindWaitDialog<BankAccount>(
-        this, [s, account] { return removeBankAccountRecord(*s, account); });
-    const ApiResult<BankAccount> result = co_await call;
-    if (!self)
-        co_return;
-    m_writing = false;
-    finishRemoval(apiResultHasNoError(result), errorMessageOf(result), account.id);
+    QCoro::Task<void> removing = runRemoval<BankAccount>(
+        *m_state->account,
+        [s](BankAccount account) { return removeBankAccountRecord(*s, account); });
+    co_await removing;
 }
 
 } // namespace kv

@@ -107,7 +107,7 @@ QWidget *CashboxPage::buildBody(const CashBox &box, QWidget *parent)
     m_currency->setShowRate(false);
     // A currency that is not loaded still shows: by its id, so the box opens and can be saved.
     const Currency *known = currencyTable().find(box.currencyRef);
-    m_currency->setValues(known ? *known : Currency {box.currencyRef, box.currencyName}, 1, 1);
+    m_currency->setValues(known ? *known : initCurrency(box.currencyRef, box.currencyName), 1, 1);
     m_currencyCaption = plainLabel(row);
     m_currencyCaption->setObjectName(u"currencyCaption"_s);
     m_currencyCaption->setText(
@@ -175,50 +175,25 @@ QCoro::Task<void> CashboxPage::save()
 {
     if (!m_state->box || m_writing || !checkName())
         co_return;
-    const CashBox box = m_state->boxToSave();
-    // Checked when the act runs: the right may have changed since the page opened.
-    if (!mayAct(scope(), TransType::CashBox, box.id == 0 ? Act::Create : Act::Update)) {
-        finishSave(false, Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s}, 0);
-        co_return;
-    }
-    QPointer<CashboxPage> self(this);
     ProviderContainer *s = &scope();
-    m_writing = true;
-    // Named: g++ 12 destroys the temporaries of a co_await expression twice.
-    QCoro::Task<ApiResult<CashBox>> call = runBehindWaitDialog<CashBox>(
-        this, [s, box] { return saveCashBoxRecord(*s, box); });
-    const ApiResult<CashBox> result = co_await call;
-    if (!self)
-        co_return;
-    m_writing = false;
-    const bool ok = apiResultHasNoError(result) && result.data();
-    if (ok) {
-        m_state->takeStored(*result.data());
-        showStored();
-    }
-    finishSave(ok, errorMessageOf(result), ok ? result.data()->id : 0);
+    QCoro::Task<void> saving = runSave<CashBox>(
+        TransType::CashBox, m_state->boxToSave(),
+        [s](CashBox box) { return saveCashBoxRecord(*s, box); },
+        [this](const CashBox &stored) {
+            m_state->takeStored(stored);
+            showStored();
+        });
+    co_await saving;
 }
 
 QCoro::Task<void> CashboxPage::remove()
 {
-    if (!mayDelete() || m_writing)
+    if (!m_state->box)
         co_return;
-    QPointer<CashboxPage> self(this);
-    QCoro::Task<bool> ask = m_confirmDelete();
-    const bool yes = co_await ask;
-    if (!self || !yes || !mayDelete())
-        co_return;
-    const CashBox box = *m_state->box;
     ProviderContainer *s = &scope();
-    m_writing = true;
-    // Named: g++ 12 destroys the temporaries of a co_await expression twice.
-    QCoro::Task<ApiResult<CashBox>> call = runBehindWaitDialog<CashBox>(
-        this, [s, box] { return removeCashBoxRecord(*s, box); });
-    const ApiResult<CashBox> result = co_await call;
-    if (!self)
-        co_return;
-    m_writing = false;
-    finishRemoval(apiResultHasNoError(result), errorMessageOf(result), box.id);
+    QCoro::Task<void> removing = runRemoval<CashBox>(
+        *m_state->box, [s](CashBox box) { return removeCashBoxRecord(*s, box); });
+    co_await removing;
 }
 
 } // namespace kv

@@ -205,6 +205,11 @@ void MoneyRecordPage::openItemSheet()
     connect(turnover, &IconTextTile::tapped, this, [this] { openTurnover(); });
 }
 
+QString MoneyRecordPage::accessDeniedText()
+{
+    return Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s};
+}
+
 void MoneyRecordPage::finishSave(bool ok, const QString &error, qint64 id)
 {
     if (!ok) {

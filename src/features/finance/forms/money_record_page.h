@@ -6,7 +6,9 @@
 // edits and how it saves and removes; the page runs every call behind its own wait dialog and
 // answers only the calls it started.
 
+#include "api/error_decoding.h"
 #include "features/feature_page.h"
+#include "features/money_forms.h"
 #include "features/finance/forms/money_record.h"
 #include "widgets/item_list_sheet.h"
 
@@ -88,6 +90,57 @@ protected:
     // A removal's end: "Delete" and the id, then the sheet and this form close through their
     // own handles; a failure shows the error and leaves both open.
     void finishRemoval(bool ok, const QString &error, qint64 id);
+
+    // The save of a record of the kind behind the wait dialog: the right checked when the act
+    // runs (Create for a new record, Update for a stored one), then the call; a stored record
+    // goes to `stored` before the notice.
+    template<typename R>
+    QCoro::Task<void> runSave(TransType kind, R record,
+                              std::function<QCoro::Task<ApiResult<R>>(R)> call,
+                              std::function<void(const R &)> stored)
+    {
+        if (!mayAct(scope(), kind, record.id == 0 ? Act::Create : Act::Update)) {
+            finishSave(false, accessDeniedText(), 0);
+            co_return;
+        }
+        QPointer<MoneyRecordPage> self(this);
+        m_writing = true;
+        // Named: g++ 12 destroys the temporaries of a co_await expression twice.
+        QCoro::Task<ApiResult<R>> running
+            = runBehindWaitDialog<R>(this, [call, record] { return call(record); });
+        const ApiResult<R> result = co_await running;
+        if (!self)
+            co_return;
+        m_writing = false;
+        const bool ok = apiResultHasNoError(result) && result.data();
+        if (ok)
+            stored(*result.data());
+        finishSave(ok, errorMessageOf(result), ok ? result.data()->id : 0);
+    }
+
+    // The removal of a stored record: the question, the right asked again once answered, the
+    // call behind the wait dialog, then the sheet and the form close (or the error shows).
+    template<typename R>
+    QCoro::Task<void> runRemoval(R record, std::function<QCoro::Task<ApiResult<R>>(R)> call)
+    {
+        if (!mayDelete() || m_writing)
+            co_return;
+        QPointer<MoneyRecordPage> self(this);
+        QCoro::Task<bool> ask = m_confirmDelete();
+        const bool yes = co_await ask;
+        if (!self || !yes || !mayDelete())
+            co_return;
+        m_writing = true;
+        QCoro::Task<ApiResult<R>> running
+            = runBehindWaitDialog<R>(this, [call, record] { return call(record); });
+        const ApiResult<R> result = co_await running;
+        if (!self)
+            co_return;
+        m_writing = false;
+        finishRemoval(apiResultHasNoError(result), errorMessageOf(result), record.id);
+    }
+
+    static QString accessDeniedText();
 
     bool m_writing = false;
     std::function<QCoro::Task<bool>()> m_confirmDelete;

@@ -5,10 +5,13 @@
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/number_format.h"
+#include "features/invoices/core/invoice_payment.h"
 #include "features/session_data.h"
 #include "features/shared_providers.h"
 #include "platform/state/provider_container.h"
+#include "widgets/error_message_dialog.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPointer>
@@ -20,6 +23,8 @@ namespace kv {
 
 const NotifierProvider<OrderLineEventNotifier> orderLineEventProvider(u"orderLineEventProvider"_s);
 const NotifierProvider<OrderResultNotifier> orderResultProvider(u"orderResultProvider"_s);
+const NotifierProvider<SettlementResultNotifier>
+    settlementResultProvider(u"settlementResultProvider"_s);
 const NotifierProvider<InvoiceController>
     invoiceControllerProvider(u"invoiceControllerProvider"_s, [](Ref ref) {
         return std::make_unique<InvoiceController>(ref.container());
@@ -81,6 +86,39 @@ InvoiceController::InvoiceController(ProviderContainer *scope)
     };
     open(posted->state());
     connect(posted, &NotifierBase::changed, this, [posted, open] { open(posted->state()); });
+    SettlementResultNotifier *settled = m_scope->notifier(settlementResultProvider);
+    connect(settled, &NotifierBase::changed, this,
+            [this, settled] { syncReceivedFromSettlement(settled->state()); });
+}
+
+bool InvoiceController::syncReceivedFromSettlement(const ApiResult<Settle> &result)
+{
+    if (!apiResultHasNoError(result) || result.actionType == ActionType::GET || !result.data())
+        return false;
+    const Settle &settle = *result.data();
+    const Order &open = state();
+    if (open.id < 1 || settle.type != open.type || settle.refID != open.id)
+        return false;
+    const double received = open.inc() ? settle.sumDebtor : settle.sumCreditor;
+    if (received == open.recAmount)
+        return false;
+    setOrderReceived(received);
+    return true;
+}
+
+const ProductStockStore *InvoiceController::stockStore() const
+{
+    if (!m_scope)
+        return nullptr;
+    // Read each time, so that the scope's store of the moment is the one asked.
+    m_stock = m_scope->read(productStockStoreProvider);
+    return m_stock.get();
+}
+
+void InvoiceController::reportShortage(const QString &text)
+{
+    m_lastShortage = text;
+    openErrorMessageDialog(QApplication::activeWindow(), text);
 }
 
 OpenTabsNotifier *InvoiceController::tabs() const
@@ -120,6 +158,10 @@ QCoro::Task<ApiResult<Order>> InvoiceController::loadOrderForEdit(qint64 id, boo
     ApiResult<Order> result;
     const Order current = state();
     const qint64 key = invoiceKey(current);
+    // Money being recorded on the open invoice keeps it open until the recording ends.
+    if (id != key && m_scope && paymentRunning(*m_scope))
+        co_return ApiResultFailure<Order>(
+            Tr {u"تکایە چاوەڕوان بن..."_s, u"صبور باشید..."_s, u"Plase wait..."_s}.str());
     if (id != key) {
         if (!current.change) {
             m_unsaved.remove(key);
@@ -224,8 +266,22 @@ void InvoiceController::setOrderDescription(const QString &text)
     publish(orderCopyWith(state(), {.description = text, .change = true}));
 }
 
-void InvoiceController::setOrderType(TransType type, std::optional<double> received)
+bool InvoiceController::checkStockForOrderLines()
 {
+    Order asSale = state();
+    asSale.type = TransType::Sell;
+    const std::optional<QString> shortage
+        = orderLinesShortage(asSale, m_snapshot, stockStore(), currentStockRules());
+    if (!shortage)
+        return true;
+    reportShortage(*shortage);
+    return false;
+}
+
+bool InvoiceController::setOrderType(TransType type, std::optional<double> received)
+{
+    if (state().type == TransType::PreSell && type == TransType::Sell && !checkStockForOrderLines())
+        return false;
     Order next = orderCopyWith(state(), {.type = type, .change = true});
     if (received)
         next.recAmount = *received;
@@ -236,6 +292,7 @@ void InvoiceController::setOrderType(TransType type, std::optional<double> recei
     publish(recalcOrderTotals(next, rules()));
     publishLine(std::nullopt, ActionType::REFRESH);
     refreshOpenTab();
+    return true;
 }
 
 void InvoiceController::addOrderLine(OrderItem line)
@@ -294,7 +351,16 @@ void InvoiceController::moveOrderLine(int from, int to)
 
 bool InvoiceController::setItemQuantity(OrderItem &line, double x, double r, bool checkOnly)
 {
-    Q_UNUSED(r)
+    Product product = line.product;
+    if (product.id == 0)
+        product.id = line.productRef;
+    const std::optional<QString> shortage
+        = quantityChangeShortage(state(), m_snapshot, line, x, r,
+                                 currentProduct(stockStore(), product), currentStockRules());
+    if (shortage) {
+        reportShortage(*shortage);
+        return false;
+    }
     if (!checkOnly)
         setLineQuantity(line.productQuantity, x);
     return true;
@@ -320,6 +386,13 @@ QCoro::Task<void> InvoiceController::addProduct(Product product, bool decrease, 
         = newOrderLine(open, product, 1, std::nullopt, std::nullopt, rules(), &reason);
     if (!line) {
         qWarning("product %lld not added: %s", qlonglong(product.id), qPrintable(reason));
+        co_return;
+    }
+    // Goods out need the stock for the new line, whatever the type.
+    const double base = line->productQuantity.quantity * line->productQuantity.unitRatio;
+    if (!newLineStockAllowed(open, currentProduct(stockStore(), product).value, base,
+                             currentStockRules())) {
+        reportShortage(stockShortageTitle());
         co_return;
     }
     addOrderLine(*line);

@@ -8,10 +8,12 @@
 
 #include "api/order_repository.h"
 #include "features/invoices/core/open_tabs.h"
+#include "features/invoices/core/order_stock.h"
 #include "models/api_result.h"
 #include "models/invoice_math.h"
 #include "models/list_filters.h"
 #include "models/order.h"
+#include "models/settle.h"
 #include "platform/state/notifier.h"
 #include "platform/state/providers.h"
 
@@ -28,6 +30,11 @@ using OrderLineEventNotifier = Notifier<ApiResult<OrderItem>>;
 extern const NotifierProvider<OrderLineEventNotifier> orderLineEventProvider;
 // The outcome of the last save (ADD, UPDATE), removal (DEL), load (GET) or new invoice (NEW).
 extern const NotifierProvider<OrderResultNotifier> orderResultProvider;
+
+// The outcome of the last change of a settlement (its screens and the money taken on an
+// invoice publish here); the open invoice follows its own settlement's received amount.
+using SettlementResultNotifier = Notifier<ApiResult<Settle>>;
+extern const NotifierProvider<SettlementResultNotifier> settlementResultProvider;
 
 // The settings the arithmetic follows, as loaded at sign-in.
 InvoiceRules currentInvoiceRules();
@@ -68,6 +75,11 @@ public:
     // store when local); with reload, the stored invoice replaces the open one's edits.
     QCoro::Task<ApiResult<Order>> loadOrderForEdit(qint64 id, bool reload = false,
                                                    bool local = false);
+    // The received amount of the open invoice from a settlement result that refers to it (its
+    // type and id): the debtor sum on goods in, else the creditor sum. A result with an
+    // error, a load (GET) or another invoice's settlement changes nothing; false then.
+    bool syncReceivedFromSettlement(const ApiResult<Settle> &result);
+
     // Keeps the open invoice aside with its changes and its snapshot (the "Temp" answer).
     void setOpenOrderAside();
 
@@ -81,8 +93,12 @@ public:
     bool changeOrderCurrency(qint64 currencyId, double m, double d, QString *error = nullptr);
     void setOrderDate(const DateTime &date);
     void setOrderDescription(const QString &text);
-    // The type; each line's cost is taken again from its product for the new type.
-    void setOrderType(TransType type, std::optional<double> received = std::nullopt);
+    // The type; each line's cost is taken again from its product for the new type. A
+    // pre-invoice becomes a sale only when its lines fit the stock; false when refused.
+    bool setOrderType(TransType type, std::optional<double> received = std::nullopt);
+    // Whether the lines fit the stock as goods out (checkStockForOrderLines); the shortage is
+    // shown when they do not.
+    bool checkStockForOrderLines();
 
     void addOrderLine(OrderItem line);
     // Writes the line back (by its key) and publishes it; the totals follow after a turn.
@@ -90,8 +106,11 @@ public:
     void removeOrderLine(const OrderItem &line);
     // Moves a line to another position; rows are numbered again from 1.
     void moveOrderLine(int from, int to);
-    // A line's new quantity (x of the unit of r base units). No stock check yet: allowed.
+    // A line's new quantity (x of the unit of r base units), when the stock allows it;
+    // refused, the shortage is shown, the line stays as it was and the answer is false.
     bool setItemQuantity(OrderItem &line, double x, double r, bool checkOnly = false);
+    // The last stock shortage shown (over the active window).
+    QString lastShortage() const { return m_lastShortage; }
 
     // Adds the product: one more of it when it is on the invoice (with separate, a line of
     // its own), one less with decrease; a decrease of a product not on it does nothing.
@@ -112,6 +131,8 @@ private:
 
     void publishLine(const std::optional<OrderItem> &line, ActionType action);
     OpenTabsNotifier *tabs() const;
+    const ProductStockStore *stockStore() const;
+    void reportShortage(const QString &text);
 
     ProviderContainer *m_scope;
     Order m_snapshot;
@@ -120,6 +141,8 @@ private:
     std::optional<InvoiceRules> m_rules;
     LinesLookup m_lookup;
     int m_lookups = 0;
+    QString m_lastShortage;
+    mutable std::shared_ptr<const ProductStockStore> m_stock;
 };
 
 extern const NotifierProvider<InvoiceController> invoiceControllerProvider;

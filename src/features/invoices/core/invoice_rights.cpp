@@ -61,6 +61,13 @@ bool mayTakeCard(const UserAccess &access, const Order &order)
     return takesMoney(order) && access.holds(cardDocumentType(order), Act::Create);
 }
 
+bool maySaveInvoice(const UserAccess &access, const Order &order)
+{
+    if (order.id == 0)
+        return access.holds(order.type, Act::Create) || access.holds(order.type, Act::CreateOwner);
+    return access.holds(order.type, Act::Update) || access.holds(order.type, Act::UpdateOwner);
+}
+
 InvoiceCommands invoiceCommandsFor(const Order &order, const UserAccess &access)
 {
     InvoiceCommands c;
@@ -72,6 +79,7 @@ InvoiceCommands invoiceCommandsFor(const Order &order, const UserAccess &access)
     c.toSell
         = stored && order.type == TransType::PreSell && access.holds(TransType::Sell, Act::Create);
     c.print = stored;
+    c.remove = stored && access.holds(order.type, Act::Delete);
     return c;
 }
 

@@ -30,6 +30,10 @@ TransType cardDocumentType(const Order &order);
 bool mayTakeCash(const UserAccess &access, const Order &order);
 bool mayTakeCard(const UserAccess &access, const Order &order);
 
+// A new invoice is stored with the create right on its type, a stored one with the update
+// right (either also as the owner's).
+bool maySaveInvoice(const UserAccess &access, const Order &order);
+
 // The commands of the wide page's bar that this desk shows.
 struct InvoiceCommands
 {
@@ -40,6 +44,7 @@ struct InvoiceCommands
     bool card = false;
     bool toSell = false;
     bool print = false; // F7 and the template prints: a stored invoice
+    bool remove = false; // F9: a stored invoice, with the delete right on its type
 };
 InvoiceCommands invoiceCommandsFor(const Order &order, const UserAccess &access);
 

@@ -7,6 +7,7 @@
 #include "core/number_format.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/open_tabs.h"
+#include "features/invoices/core/order_stock.h"
 #include "models/connection_state.h"
 #include "platform/state/provider_container.h"
 
@@ -50,6 +51,11 @@ QCoro::Task<ApiResult<Order>> createOrderProvider(ProviderContainer &scope, Orde
     if (apiResultHasNoError(result) && result.data()) {
         Order stored = *result.data();
         stored.change = false;
+        const std::optional<Order> moved = co_await applyOrderStockDeltas(scope, std::nullopt, stored);
+        if (!controller)
+            co_return result;
+        if (moved)
+            stored = *moved;
         controller->setOrderAndRefresh(stored, true);
         controller->closeInvoiceTab(leftKey);
         scope.notifier(openTabsProvider)->upsertInvoiceTab(controller->order());
@@ -62,6 +68,19 @@ QCoro::Task<ApiResult<Order>> createOrderProvider(ProviderContainer &scope, Orde
 QCoro::Task<ApiResult<Order>> updateOrderProvider(ProviderContainer &scope, Order order)
 {
     QPointer<InvoiceController> controller(&invoiceController(scope));
+    // What the stored invoice moved: the open invoice's snapshot when it is that invoice,
+    // else the stored invoice as it is before this update.
+    std::optional<Order> before;
+    if (controller->savedOrderSnapshot().id == order.id) {
+        before = controller->savedOrderSnapshot();
+    } else {
+        const OrderRepository repository;
+        const ApiResult<Order> stored = co_await repository.get(order.id);
+        if (!controller)
+            co_return stored;
+        if (apiResultHasNoError(stored) && stored.data())
+            before = *stored.data();
+    }
     ApiResult<Order> result;
     if (order.syncFlag == SyncFlag::NON || !connectionState().serverReachable.value()) {
         const OrderRepository repository;
@@ -77,6 +96,11 @@ QCoro::Task<ApiResult<Order>> updateOrderProvider(ProviderContainer &scope, Orde
     if (apiResultHasNoError(result) && result.data()) {
         Order stored = *result.data();
         stored.change = false;
+        const std::optional<Order> moved = co_await applyOrderStockDeltas(scope, before, stored);
+        if (!controller)
+            co_return result;
+        if (moved)
+            stored = *moved;
         controller->setOrderAndRefresh(stored, true);
         controller->refreshOpenTab();
     }

@@ -9,9 +9,11 @@
 #include "features/invoices/screens/info_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/line_card.h"
+#include "features/invoices/screens/payment_commands.h"
 #include "features/navigation.h"
 #include "features/page_state.h"
 #include "platform/state/provider_container.h"
+#include "widgets/amount_field.h"
 #include "widgets/amount_line_edit.h"
 #include "widgets/label_value_text.h"
 #include "widgets/percent_field.h"
@@ -23,11 +25,29 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+namespace {
+// Whether the line's new quantity keeps within the stock, against the line as the invoice
+// holds it; a line the invoice does not hold, or an unchanged quantity, passes.
+bool quantityAllowed(InvoiceController &c, const OrderItem &changed)
+{
+    for (const OrderItem &held : c.order().items)
+        if (held.key == changed.key) {
+            if (held.productQuantity.quantity == changed.productQuantity.quantity)
+                return true;
+            OrderItem before = held;
+            return c.setItemQuantity(before, changed.productQuantity.quantity,
+                                     changed.productQuantity.unitRatio, true);
+        }
+    return true;
+}
+} // namespace
 
 namespace {
 QString plain(double v)
@@ -128,7 +148,20 @@ CompactInvoicePage::CompactInvoicePage(const PageContext &context, QWidget *pare
     m_tax->setReadOnly(!prices);
     column->addWidget(m_tax);
     m_real = figure(u"realsum"_s, Tr {u"کۆی ڕاستەقینە"_s, u"قابل پرداخت"_s, u"Real sum"_s});
-    m_received = figure(u"recAmount"_s, Tr {u"وەرگیراو"_s, u"دریافتی"_s, u"Recive"_s});
+    m_received = new AmountField;
+    m_received->setName(u"recAmount"_s);
+    m_received->setLabel(Tr {u"وەرگیراو"_s, u"دریافتی"_s, u"Recive"_s});
+    m_received->setConfirmedOnly(true);
+    column->addWidget(m_received);
+    connect(m_received, &AmountField::valueCommitted, this, [this](double received) {
+        QPointer<CompactInvoicePage> alive(this);
+        [](QPointer<CompactInvoicePage> page, double value) -> QCoro::Task<void> {
+            co_await recordReceivedRaise(page->m_desk, value);
+            // A refused or lower value leaves the field at what the invoice has received.
+            if (page)
+                page->m_received->setValue(invoiceController(page->scope()).order().recAmount);
+        }(alive, received);
+    });
     m_remain = figure(u"remain"_s, Tr {u"بڕی ماوە"_s, u"باقیمانده"_s, u"Remain"_s});
     column->addSpacing(100);
     column->addStretch(1);
@@ -169,6 +202,10 @@ CompactInvoicePage::CompactInvoicePage(const PageContext &context, QWidget *pare
     });
     addCommand(u"New"_s, Tr {u"نوێ"_s, u"جدید"_s, u"New"_s},
                [this] { showDocumentTypeMenu(m_desk, true); });
+    addCommand(u"Cash"_s, Tr {u"پارە"_s, u"نقد"_s, u"cash"_s},
+               [this] { keypadAmountAndRecord(m_desk, PaymentMoney::Cash); });
+    addCommand(u"Card"_s, Tr {u"وه رگرتن به کارت"_s, u"دریافت کارت"_s, u"Card receipts"_s},
+               [this] { keypadAmountAndRecord(m_desk, PaymentMoney::Card); });
     outer->addLayout(bar);
     setBody(body);
 
@@ -206,10 +243,18 @@ void CompactInvoicePage::showOrder()
         auto *card = new InvoiceLineCard(line, m_state->showTradeInfo && m_trade, prices,
                                          [this](OrderItem changed) {
                                              InvoiceController &c = invoiceController(scope());
-                                             if (changed.productQuantity.quantity > 0)
-                                                 c.commitLineQuantityChange(changed);
-                                             else
+                                             if (changed.productQuantity.quantity <= 0) {
                                                  c.removeOrderLine(changed);
+                                                 return;
+                                             }
+                                             // A new quantity passes the stock check first;
+                                             // refused, the cards show the line as it was.
+                                             if (!quantityAllowed(c, changed)) {
+                                                 QTimer::singleShot(0, this,
+                                                                    &CompactInvoicePage::showOrder);
+                                                 return;
+                                             }
+                                             c.commitLineQuantityChange(changed);
                                          });
         m_lines->addWidget(card);
         m_cards.append(card);
@@ -218,12 +263,26 @@ void CompactInvoicePage::showOrder()
     m_discount->setValues(order.discountPercent, order.sumPrice, order.discount);
     m_tax->setValues(order.taxPercent, order.sumPrice - order.discount, order.tax);
     m_real->setValue(plain(order.realsum));
-    m_received->setValue(plain(order.recAmount));
+    m_received->setValue(order.recAmount);
+    m_received->setReadOnly(!mayTakeCash(access, order) && !mayTakeCard(access, order));
     m_remain->setValue(plain(order.remainAmount));
     m_barSum->setText(plain(order.sumPrice) + u' ' + order.currencyName);
     const InvoiceCommands shown = invoiceCommandsFor(order, access);
-    for (const auto &[name, button] : m_commands)
-        button->setVisible(name != u"Save"_s || shown.save);
+    // Money is taken here once, while nothing has been received.
+    const bool fa = access.editionCode == u"fa"_s;
+    const bool nothingReceived = !(order.recAmount > 0);
+    for (const auto &[name, button] : m_commands) {
+        bool visible = true;
+        if (name == u"Save"_s)
+            visible = shown.save;
+        else if (name == u"Cash"_s)
+            visible = !fa && nothingReceived && mayTakeCash(access, order);
+        else if (name == u"Card"_s) {
+            visible = fa && nothingReceived && mayTakeCard(access, order);
+            button->setText(cardCommandText(order));
+        }
+        button->setVisible(visible);
+    }
 }
 
 QStringList CompactInvoicePage::shownCommands() const
@@ -255,7 +314,7 @@ QString CompactInvoicePage::remainText() const
 
 QCoro::Task<void> CompactInvoicePage::openInvoiceByNumber(QString text)
 {
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty() || paymentRunning(scope()))
         co_return;
     const std::optional<double> number = parseDecimalText(text);
     if (!number || *number <= 0)

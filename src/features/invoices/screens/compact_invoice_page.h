@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace kv {
 
+class AmountField;
 class InvoiceLineCard;
 class LabelValueText;
 class PercentField;
@@ -44,6 +45,8 @@ public:
     PercentField *tax() const { return m_tax; }
     QString sumText() const;
     QString remainText() const;
+    // "Recive": the received amount; a confirmed higher value records the difference.
+    AmountField *receivedField() const { return m_received; }
     DeskContext desk() const { return m_desk; }
 
     // Opens the stored invoice of the number typed, when the user may read its kind.
@@ -65,7 +68,7 @@ private:
     PercentField *m_discount = nullptr;
     PercentField *m_tax = nullptr;
     LabelValueText *m_real = nullptr;
-    LabelValueText *m_received = nullptr;
+    AmountField *m_received = nullptr;
     LabelValueText *m_remain = nullptr;
     QLabel *m_barSum = nullptr;
     QList<std::pair<QString, QPushButton *>> m_commands;

@@ -1,18 +1,28 @@
 #include "features/invoices/screens/invoice_commands.h"
 
+#include "api/error_decoding.h"
+#include "api/server_settings.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/core/invoice_payment.h"
 #include "features/invoices/core/invoice_store.h"
+#include "features/invoices/core/order_removal.h"
+#include "features/invoices/core/order_stock.h"
+#include "features/invoices/screens/desk_messages.h"
+#include "features/location_tracking.h"
 #include "features/navigation.h"
 #include "models/trans_type.h"
+#include "models/user.h"
 #include "platform/state/provider_container.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/messages.h"
+#include "widgets/wait_dialog.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -54,7 +64,6 @@ QCoro::Task<std::optional<TransType>> chooseType(QWidget *page, const QList<Tran
 {
     auto *dialog = new QDialog(page ? page->window() : nullptr);
     dialog->setObjectName(u"documentTypeMenu"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setLayoutDirection(QApplication::layoutDirection());
     dialog->setWindowTitle(Tr {u"جۆر وەسڵ"_s, u"نوع فاکتور"_s, u"Type Invoice"_s});
     auto *grid = new QGridLayout(dialog);
@@ -71,7 +80,10 @@ QCoro::Task<std::optional<TransType>> chooseType(QWidget *page, const QList<Tran
         grid->addWidget(b, i / 3, i % 3);
     }
     dialog->open();
+    // Deleted only once the answer is read: deleted on close, the dialog would go before the
+    // queued end of this wait reached it.
     co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
     co_return *chosen;
 }
 
@@ -80,13 +92,27 @@ void startOfferedSameType(const DeskContext &desk, const Order &left)
     startSameTypeInvoice(*desk.scope, left);
 }
 
+// While money is being recorded on the open invoice the desk keeps it: the recording's amount
+// and save go to that invoice.
+bool keepsInvoiceForPayment(const DeskContext &desk)
+{
+    if (!paymentRunning(*desk.scope))
+        return false;
+    if (desk.page)
+        showMessageSnackBar(desk.page, Tr {u"تکایە چاوەڕوان بن..."_s, u"صبور باشید..."_s,
+                                           u"Plase wait..."_s});
+    return true;
+}
+
 } // namespace
 
 QCoro::Task<bool> showDocumentTypeMenu(DeskContext desk, bool askNewOrEdit)
 {
     const QList<TransType> types = offeredInvoiceTypes(currentUserAccess(*desk.scope));
+    if (keepsInvoiceForPayment(desk))
+        co_return false;
     const std::optional<TransType> type = co_await chooseType(desk.page, types);
-    if (!type || !desk.page)
+    if (!type || !desk.page || keepsInvoiceForPayment(desk))
         co_return false;
     InvoiceController &controller = invoiceController(*desk.scope);
     if (askNewOrEdit && !controller.order().items.isEmpty()) {
@@ -104,12 +130,13 @@ QCoro::Task<bool> showDocumentTypeMenu(DeskContext desk, bool askNewOrEdit)
             co_return true;
         }
     }
-    controller.setOrderType(*type);
-    co_return true;
+    co_return controller.setOrderType(*type);
 }
 
 QCoro::Task<void> newInvoiceCommand(DeskContext desk)
 {
+    if (keepsInvoiceForPayment(desk))
+        co_return;
     const Order open = invoiceController(*desk.scope).order();
     const bool holdsWork = (open.change && open.id > 0) || (open.id == 0 && !open.items.isEmpty());
     if (holdsWork) {
@@ -136,7 +163,7 @@ QCoro::Task<void> cancelInvoiceEdits(DeskContext desk)
 {
     const std::optional<int> answer = co_await showChoiceDialog(
         desk.page, checkingTitle(), Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, {.yesNo = true});
-    if (answer != ChoiceDialog::Yes || !desk.page)
+    if (answer != ChoiceDialog::Yes || !desk.page || keepsInvoiceForPayment(desk))
         co_return;
     InvoiceController &controller = invoiceController(*desk.scope);
     const Order open = controller.order();
@@ -150,6 +177,13 @@ QCoro::Task<void> cancelInvoiceEdits(DeskContext desk)
 
 QCoro::Task<void> saveOpenInvoice(DeskContext desk)
 {
+    // A visitor whose visits are tracked saves from the narrow page only with the location on.
+    if (!desk.wide && currentUser().appRole == AppRoles::VISITOR
+        && serverSettings().visitorTracking) {
+        const bool located = co_await ensureGpsForTracking(desk.page);
+        if (!located || !desk.page)
+            co_return;
+    }
     if (desk.endEditing)
         desk.endEditing();
     if (QWidget *focus = QApplication::focusWidget())
@@ -181,7 +215,65 @@ QCoro::Task<void> saveOpenInvoice(DeskContext desk)
                                       u"Plase enter some data."_s});
         co_return;
     }
+    // A new invoice needs the create right on its type, a stored one the update right;
+    // refused, it stays open with its changes.
+    if (!maySaveInvoice(currentUserAccess(*desk.scope), order)) {
+        showMessageSnackBar(desk.page, Tr {u"ڕێگەپێنەدراوە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        co_return;
+    }
+    // This save's own wait dialog, closed by this save whatever the answer.
+    WaitDialogHandle wait = showWaitDialog(desk.page);
     co_await storeOrder(*desk.scope, order);
+    wait.close();
+}
+
+QCoro::Task<void> toSellCommand(DeskContext desk)
+{
+    // A pre-invoice becomes a sale only when its lines fit the stock; refused, nothing is saved.
+    if (!invoiceController(*desk.scope).setOrderType(TransType::Sell))
+        co_return;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (desk.page)
+        co_await saveOpenInvoice(desk);
+}
+
+QCoro::Task<void> deleteInvoiceCommand(DeskContext desk)
+{
+    const Order open = invoiceController(*desk.scope).order();
+    // Once removed, the removal itself opens a new invoice of the type in its place.
+    co_await confirmAndDeleteOrder(desk.page, desk.scope, open.id, false);
+}
+
+ServerErrorPayload readServerErrorPayload(const ApiResult<Order> &result)
+{
+    const std::optional<OperationException> &failure = result.exception();
+    if (!failure)
+        return {};
+    // The first error of the server's answer, whether it came with the answer or with a
+    // failed status.
+    if (!failure->graphqlErrors.isEmpty())
+        return parseServerErrorPayload(failure->graphqlErrors.first().extensions)
+            .value_or(ServerErrorPayload {});
+    return serverErrorPayloadOf(failure);
+}
+
+std::optional<QString> serverShortageMessage(const ApiResult<Order> &result)
+{
+    const ServerErrorPayload payload = readServerErrorPayload(result);
+    if (payload.type != u"negative_products_sell"_s)
+        return std::nullopt;
+    const QJsonObject data = payload.data.value_or(QJsonObject());
+    const auto text = [&data](const QString &key) {
+        const QJsonValue v = data.value(key);
+        if (v.isString())
+            return v.toString();
+        if (v.isDouble())
+            return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return v.isUndefined() || v.isNull() ? QString() : v.toVariant().toString();
+    };
+    return stockShortageTitle() + u" ( "_s + text(u"productname"_s) + u" ) ( "_s
+        + Tr {u"بون"_s, u"موجودی"_s, u"Stock"_s}.str() + u" : "_s + text(u"productvalue"_s)
+        + u" )"_s;
 }
 
 void handleOrderResult(const DeskContext &desk, const ApiResult<Order> &result)
@@ -190,17 +282,26 @@ void handleOrderResult(const DeskContext &desk, const ApiResult<Order> &result)
         return;
     if (!desk.page)
         return;
-    if (!apiResultHasNoError(result)) {
-        showResultErrorDialog(desk.page, result);
+    if (apiResultHasNoError(result) && result.actionType == ActionType::GET && !desk.wide)
         return;
-    }
-    if (result.actionType == ActionType::GET && !desk.wide)
-        return;
-    const qint64 id = result.data() ? result.data()->id : 0;
-    showResultToast(desk.page,
-                    Tr {u"ژمارەی داواکاری:"_s, u"شماره سفارش:"_s, u"Order ID is:"_s}.str()
-                        + QString::number(id),
-                    desk.wide ? 1000 : 4000);
+    // The wait dialog of a save is closed by that save, and nothing here closes a route; the
+    // message follows on the next turn, over the page rather than over the wait dialog.
+    QTimer::singleShot(0, desk.page, [page = desk.page, wide = desk.wide, result] {
+        if (!page)
+            return;
+        if (!apiResultHasNoError(result)) {
+            if (const std::optional<QString> shortage = serverShortageMessage(result))
+                showMessageSnackBar(page, *shortage);
+            else
+                showResultErrorDialog(page, result);
+            return;
+        }
+        const qint64 id = result.data() ? result.data()->id : 0;
+        showResultToast(page,
+                        Tr {u"ژمارەی داواکاری:"_s, u"شماره سفارش:"_s, u"Order ID is:"_s}.str()
+                            + QString::number(id),
+                        wide ? 1000 : 4000);
+    });
 }
 
 DeskKeys::DeskKeys(DeskContext desk)
@@ -244,6 +345,11 @@ bool DeskKeys::press(int key)
             return false;
         print();
         return true;
+    case Qt::Key_F9:
+        if (!shown.remove)
+            return false;
+        deleteInvoiceCommand(m_desk);
+        return true;
     case Qt::Key_F10:
         if (!shown.cancel)
             return false;
@@ -261,7 +367,7 @@ bool DeskKeys::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     const int k = key->key();
     if (k != Qt::Key_F2 && k != Qt::Key_F3 && k != Qt::Key_F5 && k != Qt::Key_F6
-        && k != Qt::Key_F7 && k != Qt::Key_F10)
+        && k != Qt::Key_F7 && k != Qt::Key_F9 && k != Qt::Key_F10)
         return false;
     // Bare keys only; Num Lock does not count.
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)

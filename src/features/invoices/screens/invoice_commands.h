@@ -5,6 +5,7 @@
 // not shown.
 
 #include "features/feature_pages.h"
+#include "api/error_decoding.h"
 #include "features/invoices/core/invoice_rights.h"
 #include "models/order.h"
 
@@ -37,8 +38,18 @@ QCoro::Task<void> newInvoiceCommand(DeskContext desk);
 QCoro::Task<void> cancelInvoiceEdits(DeskContext desk);
 // Completes what the invoice lacks (a customer, a type), then stores it.
 QCoro::Task<void> saveOpenInvoice(DeskContext desk);
-// What a page shows of a result of the order notifier: "Order ID is:" and the id, or the error.
+// "To Sell": the pre-invoice turned into a sale (when its lines fit the stock), then saved.
+QCoro::Task<void> toSellCommand(DeskContext desk);
+// F9 and "Delete": the open invoice removed through the one removal (confirmAndDeleteOrder),
+// which opens a new invoice of its type in its place.
+QCoro::Task<void> deleteInvoiceCommand(DeskContext desk);
+// What a page shows of a result of the order notifier: "Order ID is:" and the id, the
+// server's stock shortage in the snack bar, or the error.
 void handleOrderResult(const DeskContext &desk, const ApiResult<Order> &result);
+// The extensions of the first error of the server's answer; empty for any other failure.
+ServerErrorPayload readServerErrorPayload(const ApiResult<Order> &result);
+// "lack Of Inventory ( name ) ( Stock : value )" when the server refused for lack of stock.
+std::optional<QString> serverShortageMessage(const ApiResult<Order> &result);
 
 // The keys of the wide page, over the window that holds it while the invoice pane is shown.
 class DeskKeys : public QObject
@@ -49,7 +60,7 @@ public:
     explicit DeskKeys(DeskContext desk);
     ~DeskKeys() override;
 
-    // Taking cash for the whole remainder, once there is a way to; empty: nothing.
+    // F6: cash for the whole remainder (the wide page records it); empty: nothing.
     std::function<void()> takeCash;
     // F5: the history pane of the wide page.
     std::function<void()> openHistory;

@@ -10,6 +10,7 @@
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
+#include "features/invoices/screens/payment_commands.h"
 #include "features/page_state.h"
 #include "models/invoice_print_settings.h"
 #include "platform/state/provider_container.h"
@@ -89,11 +90,12 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
                [this] { saveOpenInvoice(m_desk); });
     addCommand(u"Cancel"_s, Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, u"F10"_s, true,
                [this] { cancelInvoiceEdits(m_desk); });
+    addCommand(u"Cash"_s, Tr {u"پارە"_s, u"نقد"_s, u"cash"_s}, u"F6"_s, false,
+               [this] { askAmountAndRecord(m_desk, PaymentMoney::Cash); });
+    addCommand(u"Card"_s, Tr {u"وه رگرتن به کارت"_s, u"دریافت کارت"_s, u"Card receipts"_s},
+               QString(), false, [this] { askAmountAndRecord(m_desk, PaymentMoney::Card); });
     addCommand(u"ToSell"_s, Tr {u"گۆڕین بۆ فرۆش"_s, u"تبدیل به فروش"_s, u"To Sell"_s}, QString(),
-               false, [this] {
-                   invoiceController(scope()).setOrderType(TransType::Sell);
-                   saveOpenInvoice(m_desk);
-               });
+               false, [this] { toSellCommand(m_desk); });
     addCommand(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"F7"_s, false,
                [this] { printOpenInvoice(0); });
     // One more print button for each template that asks for one, under its own label.
@@ -104,6 +106,8 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
         addCommand(u"PrintTemplate%1"_s.arg(i + 1), Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s},
                    templates[size_t(i)].printerlable, false, [this, i] { printOpenInvoice(i); });
     }
+    addCommand(u"Delete"_s, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}, u"F9"_s, true,
+               [this] { deleteInvoiceCommand(m_desk); });
     bar->addSpacing(40);
     column->addSpacing(10);
     column->addLayout(bar);
@@ -150,6 +154,7 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     };
     m_keys = new DeskKeys(m_desk);
     m_keys->print = [this] { printOpenInvoice(0); };
+    m_keys->takeCash = [this] { takeWholeRemainder(m_desk); };
     m_keys->openHistory = [this] {
         QList<int> sizes = m_split->sizes();
         if (sizes.size() >= 2) {
@@ -182,8 +187,16 @@ void InvoiceFormPage::showOrder()
             visible = shown.cancel;
         else if (name == u"ToSell"_s)
             visible = shown.toSell;
+        else if (name == u"Cash"_s)
+            visible = shown.cash;
+        else if (name == u"Card"_s) {
+            visible = shown.card;
+            button->setText(cardCommandText(order) + u' ');
+        }
         else if (name.startsWith(u"Print"_s))
             visible = shown.print;
+        else if (name == u"Delete"_s)
+            visible = shown.remove;
         button->setVisible(visible);
     }
 }

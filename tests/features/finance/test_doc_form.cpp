@@ -1,0 +1,442 @@
+// The money document form driven as a user does, against the development server: a new
+// receipt saved once and then updated, read-only until "Edit", the guard asked only when a
+// side changes (and only Yes confirms), refusals that send nothing and say why, a stored
+// document of a kind the user may not create, the copy, a load another screen asks for, the
+// Print hand-over and the quick cash form.
+
+#include "../../api/repository_fixture.h"
+#include "../../support/feature_fixture.h"
+
+#include "core/language_profile.h"
+#include "features/finance/cash/cash_doc_page.h"
+#include "features/finance/documents/doc_form.h"
+#include "features/money_forms.h"
+#include "features/session_data.h"
+#include "models/market.h"
+#include "models/person_account.h"
+#include "platform/router/router.h"
+#include "widgets/amount_field.h"
+#include "widgets/amount_line_edit.h"
+#include "widgets/currency_fields.h"
+#include "widgets/date_field.h"
+#include "widgets/error_message_dialog.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/messages.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+using T = TransType;
+
+std::unique_ptr<test::FeatureFixture> makeFixture(QList<std::pair<TransType, Act>> rights = {},
+                                                  AppRoles role = AppRoles::ADMIN,
+                                                  int width = 1280)
+{
+    FeatureServices services;
+    services.userAccess = [role, rights] { return test::accessOf(u"fa"_s, role, rights); };
+    services.documentReceipt = [](const Doc &doc) {
+        PrintRequest request;
+        request.pageSize = PrintPageSize::roll8cm;
+        request.build = [id = doc.id](const PageFormat &) { return QByteArray::number(id); };
+        return request;
+    };
+    return std::make_unique<test::FeatureFixture>(services, width);
+}
+
+QStringList notices(QWidget *window)
+{
+    QStringList out;
+    for (Toast *t : ToastHost::of(window)->toasts())
+        out.append(t->message());
+    return out;
+}
+
+void closeErrorDialogs()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<ErrorMessageDialog *>(w); d && d->isVisible())
+            d->okButton()->click();
+}
+
+bool errorShown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<ErrorMessageDialog *>(w); d && d->isVisible())
+            return true;
+    return false;
+}
+
+QString digits(qint64 n)
+{
+    return toLocalDigits(currentProfile(), QString::number(n));
+}
+
+Account cabTraders()
+{
+    Account a = createAccount(personAccountId(4), u"Cab Traders"_s);
+    a.codingRef = 1103;
+    a.currencyRef = 1;
+    a.refID = 4;
+    return a;
+}
+
+QJsonObject serverRow(const test::PeerServer &peer, const QString &path, qint64 id)
+{
+    for (const QJsonValue &v : test::serverRows(peer, path))
+        if (v.toObject().value(u"id"_s).toInteger() == id)
+            return v.toObject();
+    return {};
+}
+
+QList<QJsonObject> linesOf(const test::PeerServer &peer, qint64 docId)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue &v : test::serverRows(peer, u"accounting.lines"_s))
+        if (v.toObject().value(u"docRef"_s).toInteger() == docId)
+            out.append(v.toObject());
+    return out;
+}
+
+void typeAmount(AmountField *field, const QString &text, bool commit = true)
+{
+    field->entry()->setFocus();
+    field->entry()->selectAll();
+    QTest::keyClick(field->entry(), Qt::Key_Backspace);
+    // One key event per character, as a keyboard of that script sends them.
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field->entry(), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    if (commit)
+        QTest::keyClick(field->entry(), Qt::Key_Return);
+}
+
+} // namespace
+
+class TestDocForm : public QObject
+{
+    Q_OBJECT
+
+    test::RepositoryFixture m_server;
+
+    DocPage *openDoc(test::FeatureFixture &f, qint64 id = 0, std::optional<Doc> doc = {})
+    {
+        f.router->push(u"/doc"_s);
+        auto *page = f.show(new DocPage(f.context(), id, doc));
+        // Every side answers from the test: the party is Cab Traders, the money side box 1.
+        page->setSidePicker([this](DocSide, bool accounts) -> QCoro::Task<std::optional<Account>> {
+            ++m_picks;
+            if (m_closePicker)
+                co_return std::nullopt;
+            co_return accounts ? knownCashBoxes().value(1).account : cabTraders();
+        });
+        page->setEditConfirmation([this]() -> QCoro::Task<bool> {
+            ++m_asked;
+            co_return m_answer;
+        });
+        return page;
+    }
+
+    int m_picks = 0;
+    int m_asked = 0;
+    bool m_answer = true;
+    bool m_closePicker = false;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText()));
+        test::useProfile(u"fa"_s);
+        setCurrencyTable({initCurrency(1, u"dinar"_s), initCurrency(2, u"dollar"_s)});
+        setDefaultCurrencyById(1);
+    }
+    void init()
+    {
+        m_server.freshDatabase();
+        QVERIFY(QCoro::waitFor(loadCashBoxes()));
+        QVERIFY(QCoro::waitFor(loadBankAccounts()));
+        m_picks = 0;
+        m_asked = 0;
+        m_answer = true;
+        m_closePicker = false;
+    }
+    void cleanup() { closeErrorDialogs(); }
+
+    // A new receipt: editable with Save; the party picked, the box filled, 120 typed, saved
+    // once (the server holds it), then read-only; Edit, a side changed after "Yes", 130 and
+    // a second save update the same id.
+    void receiptCreatedThenUpdated()
+    {
+        auto f = makeFixture();
+        DocPage *page = openDoc(*f);
+        QTRY_VERIFY(page->state().loaded);
+        QCOMPARE(page->doc().type, T::CashRecDoc);
+        QVERIFY(page->saveButton()->isVisible());
+        QVERIFY(!page->addButton()->isVisible());
+        QCOMPARE(page->numberLabel()->text(), u"جدید"_s);
+
+        QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
+        QTRY_COMPARE(page->doc().accountFromRef, personAccountId(4));
+        // The to side fills in by itself with the default cash box, without asking anyone.
+        QCOMPARE(page->doc().AccountTo.name, u"Main cash box"_s);
+        QCOMPARE(page->sideButton(DocSide::To)->text(), u"Main cash box"_s);
+        QCOMPARE(m_asked, 0);
+        typeAmount(page->amountField(), u"120"_s);
+        QCOMPARE(docAmount(page->doc()), 120.0);
+
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->doc().id != 0);
+        const qint64 id = page->doc().id;
+        QTRY_VERIFY(notices(f->window.get()).contains(u"شماره"_s + digits(id)));
+        QVERIFY(!page->state().editing);
+        QVERIFY(page->editButton()->isVisible());
+        QVERIFY(page->copyButton()->isVisible());
+        QVERIFY(page->addButton()->isVisible());
+        QVERIFY(!page->saveButton()->isVisible());
+        const QJsonObject row = serverRow(m_server.peer, u"accounting.docs"_s, id);
+        QCOMPARE(row.value(u"accountFromRef"_s).toInteger(), personAccountId(4) * 10 + 1);
+        QCOMPARE(row.value(u"accountToRef"_s).toInteger(), Q_INT64_C(1101001));
+        const QList<QJsonObject> lines = linesOf(m_server.peer, id);
+        QCOMPARE(lines.size(), 2);
+        for (const QJsonObject &line : lines) {
+            QCOMPARE(line.value(u"creditor"_s).toDouble(), 120.0);
+            QCOMPARE(line.value(u"debtor"_s).toDouble(), 0.0);
+        }
+
+        QTest::mouseClick(page->editButton(), Qt::LeftButton);
+        QVERIFY(page->state().editing);
+        // A side changed on a stored document asks once; No keeps the document as it was.
+        m_answer = false;
+        QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
+        QTRY_COMPARE(m_asked, 1);
+        QVERIFY(!page->state().editConfirmed);
+        m_answer = true;
+        QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
+        QTRY_COMPARE(m_asked, 2);
+        QVERIFY(page->state().editConfirmed);
+        QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
+        QTRY_COMPARE(m_picks, 4);
+        QCOMPARE(m_asked, 2);
+        typeAmount(page->amountField(), u"130"_s);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(notices(f->window.get()).size(), 2);
+        QCOMPARE(page->doc().id, id);
+        QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 1);
+        QCOMPARE(m_server.peer.requestCount(u"DocUpdate"_s), 1);
+        for (const QJsonObject &line : linesOf(m_server.peer, id))
+            QCOMPARE(line.value(u"creditor"_s).toDouble(), 130.0);
+        // The confirmation lasts until the save: changing a side again asks again.
+        QTest::mouseClick(page->editButton(), Qt::LeftButton);
+        QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
+        QTRY_COMPARE(m_asked, 3);
+        // A second save with nothing changed runs its own call.
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_server.peer.requestCount(u"DocUpdate"_s), 2);
+
+        // Print hands the preview the document's receipt.
+        page->print();
+        QCOMPARE(f->router->current().name, u"printViewer"_s);
+        const PrintRequest request = f->router->current().extra.value<PrintRequest>();
+        QCOMPARE(request.build(PageFormat {}), QByteArray::number(id));
+    }
+
+    // Bad input: a decimal sign in a whole amount is refused with a word; a missing
+    // side opens that side's list, a closed list changes nothing; 0 says "Plase Enter Amount";
+    // nothing reaches the server.
+    void badInputSendsNothing()
+    {
+        auto f = makeFixture();
+        DocPage *page = openDoc(*f);
+        QTRY_VERIFY(page->state().loaded);
+        typeAmount(page->amountField(), u"12٫5"_s, false);
+        QVERIFY(page->amountField()->notice()->isVisible());
+        QVERIFY(!page->amountField()->notice()->text().isEmpty());
+        QVERIFY(docAmount(page->doc()) != 12.5);
+        typeAmount(page->amountField(), u"0"_s);
+
+        // No party: Save opens the from side's list; closed, nothing changes.
+        m_closePicker = true;
+        const Doc before = page->doc();
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_picks, 1);
+        QCOMPARE(page->doc(), before);
+        m_closePicker = false;
+        QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
+        QTRY_COMPARE(page->doc().accountFromRef, personAccountId(4));
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->messageLabel()->isVisible());
+        QCOMPARE(page->messageLabel()->text(), u"مبلغی را مشخص نمایید"_s);
+        QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 0);
+    }
+
+    // A stored cash payment opened by a user who may create only cash receipts stays a cash
+    // payment and is not changed: Edit is refused with a word.
+    void storedKindKept()
+    {
+        Doc payment = docWithPaymentAccount(initDoc({.type = T::CashPayDoc}));
+        payment = docWithAmount(payment, 15);
+        payment.AccountTo = cabTraders();
+        payment.accountToRef = cabTraders().id;
+        payment.to.accountRef = cabTraders().id;
+        const ApiResult<Doc> stored = QCoro::waitFor(DocRemoteSource().create(payment));
+        QVERIFY(stored.data());
+        auto f = makeFixture({{T::CashRecDoc, Act::Create}, {T::CashPayDoc, Act::Read}},
+                             AppRoles::CASHER);
+        DocPage *page = openDoc(*f, stored.data()->id);
+        QTRY_VERIFY(page->state().loaded);
+        QCOMPARE(page->doc().type, T::CashPayDoc);
+        QVERIFY(!page->state().editing);
+        // Edit and copy are not offered, and refused when asked for all the same.
+        QVERIFY(!page->editButton()->isVisible());
+        QVERIFY(!page->copyButton()->isVisible());
+        QVERIFY(page->addButton()->isVisible());
+        page->startEditing();
+        QVERIFY(!page->state().editing);
+        QVERIFY(page->messageLabel()->isVisible());
+        page->copyDocument();
+        QTest::qWait(50);
+        QCOMPARE(page->doc().id, stored.data()->id);
+        // A new document of a kind the user may not make takes the first allowed one.
+        auto g = makeFixture({{T::CashRecDoc, Act::Create}}, AppRoles::CASHER);
+        DocPage *fresh = openDoc(*g, 0, docWithPaymentAccount(initDoc({.type = T::CashPayDoc})));
+        QTRY_VERIFY(fresh->state().loaded);
+        QCOMPARE(fresh->doc().type, T::CashRecDoc);
+    }
+
+    // The copy keeps its document's two sides, not another screen's party; a LOAD result
+    // another screen publishes loads that document read-only.
+    void copyAndLoad()
+    {
+        Doc transfer = initDoc({.type = T::Transfer});
+        const Account box1 = knownCashBoxes().value(1).account;
+        const Account bank = defaultBankAccount().account;
+        transfer = docWithChosenAccount(transfer, DocSide::From, box1, false);
+        transfer = docWithChosenAccount(transfer, DocSide::To, bank, false);
+        transfer = docWithAmount(transfer, 40);
+        const ApiResult<Doc> stored = QCoro::waitFor(DocRemoteSource().create(
+            prepareDocSave(transfer, {}, {}, DateTime::currentDateTime()).doc));
+        QVERIFY(stored.data());
+        auto f = makeFixture();
+        DocPage *page = openDoc(*f, stored.data()->id);
+        QTRY_VERIFY(page->state().loaded);
+        QCOMPARE(page->doc().accountFromRef, box1.id);
+        QTest::mouseClick(page->copyButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->doc().id, 0);
+        QVERIFY(page->state().editing);
+        QCOMPARE(page->doc().type, T::Transfer);
+        QCOMPARE(page->doc().accountFromRef, box1.id);
+        QCOMPARE(page->doc().accountToRef, bank.id);
+        QCOMPARE(docAmount(page->doc()), 0.0);
+
+        page->state().holder->result().setResult(
+            ApiResultData<Doc>(*stored.data(), ActionType::LOAD));
+        QTRY_COMPARE(page->doc().id, stored.data()->id);
+        QVERIFY(!page->state().editing);
+    }
+
+    // Opened to obtain a document, the form closes with the saved one.
+    void returnsTheSavedDocument()
+    {
+        auto f = makeFixture();
+        DocPage *page = openDoc(*f);
+        QTRY_VERIFY(page->state().loaded);
+        page->state().returnResult = true;
+        QSignalSpy saved(page, &DocPage::saved);
+        QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
+        QTRY_COMPARE(page->doc().accountFromRef, personAccountId(4));
+        typeAmount(page->amountField(), u"33"_s);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(saved.size(), 1);
+        QVERIFY(saved.first().first().value<Doc>().id != 0);
+        QCOMPARE(f->router->current().name, u"root"_s);
+    }
+
+    // The quick cash form: "cashpay" shows "ID Cash pay" and id 0; no person opens the picker
+    // and sends nothing; 0 and -5 are refused; a create from "cashrec" shows the new id and a
+    // fresh receipt; the stored one by id shows "Cash pay" and updates that id.
+    void quickCashForm()
+    {
+        auto f = makeFixture();
+        f->router->push(u"/doc"_s);
+        auto *pay = f->show(new CashDocPage(f->context(), std::nullopt, false));
+        QTRY_VERIFY(pay->idField());
+        QCOMPARE(pay->idCaption()->text(), u"شماره پرداخت نقد"_s);
+        QCOMPARE(pay->idField()->text(), digits(0));
+        int picks = 0;
+        pay->setCustomerPicker([&picks](QWidget *) -> QCoro::Task<std::optional<Customer>> {
+            ++picks;
+            Customer c;
+            c.id = 4;
+            c.name = u"Cab Traders"_s;
+            co_return c;
+        });
+        QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(picks, 1);
+        QCOMPARE(pay->personField()->label(), u"Cab Traders"_s);
+        for (const double amount : {0.0, -5.0}) {
+            Q_EMIT pay->amountField()->changed(amount, 1, 1, knownCashBoxes().value(1));
+            QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY(pay->messageLabel()->isVisible());
+            QCOMPARE(pay->messageLabel()->text(), u"مبلغی را مشخص نمایید"_s);
+        }
+        QCOMPARE(m_server.peer.requestCount(u"CashCreate"_s), 0);
+        // A box of another currency sets the currency and the ratios.
+        Q_EMIT pay->amountField()->changed(25, 1300, 1, knownCashBoxes().value(2));
+        QCOMPARE(pay->state().cash->currencyRef, 2);
+        QCOMPARE(pay->state().cash->currencyRatioM, 1300.0);
+        QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_server.peer.requestCount(u"CashCreate"_s), 1);
+        const QJsonArray cashes = test::serverRows(m_server.peer, u"accounting.cashes"_s);
+        QCOMPARE(cashes.size(), 1);
+        const QJsonObject saved = cashes.first().toObject();
+        QCOMPARE(saved.value(u"type"_s).toBool(), false);
+        QCOMPARE(saved.value(u"customerRef"_s).toInt(), 4);
+        QCOMPARE(saved.value(u"cashboxRef"_s).toInt(), 2);
+        const qint64 id = saved.value(u"id"_s).toInteger();
+        QTRY_VERIFY(notices(f->window.get()).contains(u"شماره"_s + digits(id)));
+        // A fresh payment follows.
+        QTRY_COMPARE(pay->state().cash->id, 0);
+        QCOMPARE(pay->state().cash->customerRef, 0);
+
+        f->router->push(u"/income"_s);
+        auto *stored = f->show(new CashDocPage(f->context(), id, true));
+        QTRY_VERIFY(stored->idField());
+        QCOMPARE(stored->idCaption()->text(), u"شماره پرداخت نقد"_s);
+        QCOMPARE(stored->idField()->text(), digits(id));
+        QTest::mouseClick(stored->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_server.peer.requestCount(u"CashUpdate"_s), 1);
+        QCOMPARE(stored->state().cash->id, id);
+
+        // Without the server the error shows and the document stays, unsaved.
+        f->router->push(u"/outgo"_s);
+        auto *offline = f->show(new CashDocPage(f->context(), std::nullopt, true));
+        QTRY_VERIFY(offline->idField());
+        offline->setCustomerPicker([](QWidget *) -> QCoro::Task<std::optional<Customer>> {
+            Customer c;
+            c.id = 4;
+            c.name = u"Cab Traders"_s;
+            co_return c;
+        });
+        QTest::mouseClick(offline->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(offline->state().cash->customerRef, 4);
+        Q_EMIT offline->amountField()->changed(9, 1, 1, knownCashBoxes().value(1));
+        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"status"_s},
+                                                         {u"status"_s, 503}}}});
+        QTest::mouseClick(offline->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(errorShown());
+        QCOMPARE(offline->state().cash->amount, 9.0);
+        QCOMPARE(offline->state().cash->id, 0);
+        m_server.peer.reset();
+    }
+};
+
+QTEST_MAIN(TestDocForm)
+#include "test_doc_form.moc"

@@ -1,0 +1,485 @@
+// A sale saved and removed, by keys, as the sample admin under the Persian profile: the type
+// menu of a save without a type, F3 on an empty invoice, a sale from the home page's "Sell"
+// tile saved with F3 (its number shown, the server holding it once, the local stock lower),
+// changed and saved again, a sale refused by the server for lack of stock, and the sale
+// deleted from its journal line in the history tab (the server rid of it, the stock back); a
+// second client hears each change once. A sample seller is offered no delete.
+
+#include "../support/peer_server.h"
+#include "api/change_notices.h"
+#include "api/graphql_clients.h"
+#include "core/language_profile.h"
+#include "features/app_state.h"
+#include "features/customers/customer_picker.h"
+#include "features/history/history_list.h"
+#include "features/history/history_tab.h"
+#include "features/home/home_menu.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/invoice_header.h"
+#include "features/invoices/screens/item_grid.h"
+#include "features/products/product_providers.h"
+#include "features/shared_providers.h"
+#include "journey.h"
+#include "test_paths.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/data_grid.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+void typeText(QWidget *field, const QString &text, int delayMs = 0)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (delayMs)
+            QTest::qWait(delayMs);
+    }
+}
+
+InvoiceController &desk(const test::Journey &j)
+{
+    return invoiceController(*j.window()->scope());
+}
+
+InvoiceFormPage *shownDesk(const test::Journey &j)
+{
+    for (InvoiceFormPage *p : j.window()->findChildren<InvoiceFormPage *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+QWidget *shownTop(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == name && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+ChoiceDialog *openChoice()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<ChoiceDialog *>(top); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+bool pressNewInvoiceTile(const test::Journey &j, TransType kind)
+{
+    HomeMenu *menu = j.page()->findChild<HomeMenu *>();
+    if (!menu)
+        return false;
+    for (int i = 0; i < menu->entries().size(); ++i) {
+        const MenuTarget &t = menu->entries().at(i).target;
+        if (t.kind == MenuTarget::Kind::NewInvoice && t.type == kind) {
+            QWidget *tile = menu->tiles().value(i);
+            if (!tile)
+                return false;
+            QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+            return true;
+        }
+    }
+    return false;
+}
+
+void pressOnDesk(const test::Journey &j, int key)
+{
+    QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key(key));
+}
+
+// The customer bar by keyboard: the picker, "Cab" typed, Enter.
+void pickCabTraders(const test::Journey &j)
+{
+    QPushButton *bar = shownDesk(j)->header()->customerBar();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Space);
+    CustomerPicker *picker = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->entryCount() > 1, 15000);
+    typeText(picker->searchField(), u"Cab"_s, 80);
+    QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
+    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().customer.name, u"Cab Traders"_s, 5000);
+}
+
+// A barcode typed into the item grid, then Enter: one more of the product.
+void scan(const test::Journey &j, const QString &code)
+{
+    QWidget *grid = shownDesk(j)->itemGrid()->grid()->view();
+    grid->setFocus();
+    typeText(grid, code, 8);
+    QTest::keyClick(grid, Qt::Key_Return);
+}
+
+// The quantity of the first line typed into its cell.
+void typeQuantity(const test::Journey &j, const QString &quantity)
+{
+    DataGrid *items = shownDesk(j)->itemGrid()->grid();
+    QVERIFY(items->editCell(0, u"value"_s));
+    QTRY_VERIFY(items->cellEditor());
+    typeText(items->cellEditor(), quantity, 80);
+    QTest::qWait(80);
+    QTest::keyClick(items->cellEditor(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.first().productQuantity.quantity,
+                              quantity.toDouble(), 5000);
+}
+
+double localStock(const test::Journey &j, qint64 productId)
+{
+    const std::optional<Product> p
+        = j.window()->scope()->read(productRepositoryProvider).catalog().findInCachedList(productId);
+    return p ? p->value : -1;
+}
+
+QString latestToast(const test::Journey &j)
+{
+    const QList<Toast *> toasts = ToastHost::of(j.window())->toasts();
+    return toasts.isEmpty() ? j.snackBarText() : toasts.last()->message();
+}
+
+void setProfile(const test::Journey &j, const QString &code)
+{
+    switchLanguage(*j.window()->scope(), localeOf(code));
+    QTest::qWait(300);
+}
+
+QString shotPath(const QString &name)
+{
+    const QString dir = test::binaryDir() + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    return dir + u'/' + name + u'_' + currentProfile().editionCode + u".png"_s;
+}
+
+void grab(QWidget *what, const QString &name)
+{
+    // The notices of earlier steps out of the picture.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *host = top->findChild<ToastHost *>(QString(), Qt::FindDirectChildrenOnly))
+            for (Toast *t : host->toasts())
+                delete t;
+    QApplication::processEvents();
+    QVERIFY(what && what->grab().save(shotPath(name)));
+}
+
+void delayNext(const test::Journey &j, const QString &operation, int ms)
+{
+    j.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"delay"_s},
+                                               {u"operation"_s, operation},
+                                               {u"ms"_s, ms}}}});
+}
+
+void allowNegativeSell(const test::Journey &j, bool allow)
+{
+    j.peer.control({{u"orders"_s, QJsonObject {{u"allowNegativeSell"_s, allow}}}});
+}
+
+// Another client of the same server: its own connection, its own subscriptions.
+std::shared_ptr<GraphQLClient> secondClient(const test::PeerServer &peer)
+{
+    const QUrl endpoint = buildGraphqlEndpoint(peer.address());
+    GraphQLClientOptions options;
+    options.http.endpoint = endpoint;
+    options.http.authorization = [] { return u"Bearer "_s + test::PeerServer::token(); };
+    options.socket.url = buildSocketUrl(endpoint);
+    options.socket.connectionPayload = [] {
+        return QJsonObject {{u"authorization"_s, u"Bearer "_s + test::PeerServer::token()}};
+    };
+    return std::make_shared<GraphQLClient>(std::move(options));
+}
+
+// A sale stored on the server by its administrator, as another desk would store it.
+qint64 storeSaleOnServer(const test::PeerServer &peer)
+{
+    const QJsonObject body {
+        {u"query"_s,
+         u"mutation { OrderCreate(newOrderData: {date: \"2026-12-01T10:00:00.000Z\", "
+         "customerRef: 1, type: 3, realsum: 100, remainAmount: 100, items: [{productRef: 1, "
+         "quantity: 1, per: 100, unitName: \"x\", sum: 100, unitRatio: 1, profit: 0, "
+         "sellPrice: 100}]}) { id } }"_s}};
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(peer.address() + u"/graphql"_s));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    request.setRawHeader("authorization", "Bearer " + test::PeerServer::token().toUtf8());
+    QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer.value(u"data"_s).toObject().value(u"OrderCreate"_s).toObject().value(u"id"_s)
+        .toInteger();
+}
+
+TransListPage *shownHistory(const test::Journey &j)
+{
+    for (TransListPage *p : j.window()->findChildren<TransListPage *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+class TestOrderJourneys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void saveAndRemoveASale()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        setProfile(j, u"fa"_s);
+        QCOMPARE(currentProfile().editionCode, u"fa"_s);
+
+        // The second client, alone on the notices: the program's own set is closed first.
+        stopOrderChangeSubscriptions();
+        const std::shared_ptr<GraphQLClient> other = secondClient(j.peer);
+        OrderChangeSubscriptions heard;
+        QStringList titles;
+        QObject::connect(&serverNotices(), &NotifierBase::changed, &heard,
+                         [&titles] { titles << serverNotices().state().title; });
+        heard.open(other);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            j.peer.stats().value(u"activeSubscriptions"_s).toInt() >= orderChangeSubscriptionCount,
+            10000);
+        QTest::qWait(300);
+
+        // The desk as it starts, without a type: F3 offers the type menu; closed, nothing.
+        QVERIFY(j.click(u"destination_entry"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownDesk(j), 10000);
+        QCOMPARE(desk(j).order().type, TransType::NON);
+        pickCabTraders(j);
+        scan(j, u"00123"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            setProfile(j, code);
+            pressOnDesk(j, Qt::Key_F3);
+            QTRY_VERIFY_WITH_TIMEOUT(shownTop(u"documentTypeMenu"_s), 5000);
+            grab(shownTop(u"documentTypeMenu"_s), u"journey_order_type_menu"_s);
+            shownTop(u"documentTypeMenu"_s)->close();
+            QTRY_VERIFY(!shownTop(u"documentTypeMenu"_s));
+        }
+        setProfile(j, u"fa"_s);
+        QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), 0);
+
+        // A new Sell invoice from the home page's tile; F3 on it while empty.
+        QVERIFY(j.click(u"destination_home"_s));
+        QVERIFY(pressNewInvoiceTile(j, TransType::Sell));
+        QTRY_VERIFY_WITH_TIMEOUT(shownDesk(j) && desk(j).order().type == TransType::Sell
+                                     && desk(j).order().items.isEmpty(),
+                                 10000);
+        pickCabTraders(j);
+        pressOnDesk(j, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(openChoice(), 5000);
+        QCOMPARE(openChoice()->message(), u"اطلاعاتی را تعیین کنید."_s);
+        openChoice()->button(ChoiceDialog::Yes)->click();
+        QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), 0);
+
+        // 3 of a product by keys, saved with F3 behind the wait dialog.
+        scan(j, u"00123"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        typeQuantity(j, u"3"_s);
+        const double stockBefore = localStock(j, 1);
+        QVERIFY(stockBefore >= 0);
+        const QString key = desk(j).order().idempotencyKey;
+        QVERIFY(!key.isEmpty());
+        delayNext(j, u"OrderCreate"_s, 1500);
+        pressOnDesk(j, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTop(u"waitDialog"_s), 5000);
+        grab(shownTop(u"waitDialog"_s), u"journey_order_wait"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 15000);
+        QTRY_VERIFY(!shownTop(u"waitDialog"_s));
+        const Order sale = desk(j).order();
+        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), u"شماره سفارش:"_s + QString::number(sale.id),
+                                  5000);
+        QCOMPARE(test::serverCount(j.peer, u"orders"_s, u"idempotencyKey"_s, key), 1);
+        QCOMPARE(test::serverCount(j.peer, u"orders"_s, u"id"_s, QJsonValue(sale.id)), 1);
+        QCOMPARE(localStock(j, 1), stockBefore - 3);
+
+        // One more by the scanner, saved again: the stock follows the new quantity.
+        scan(j, u"00123"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.first().productQuantity.quantity, 4.0,
+                                  10000);
+        QTRY_VERIFY(desk(j).order().change);
+        pressOnDesk(j, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(!desk(j).order().change, 15000);
+        QCOMPARE(j.peer.requestCount(u"OrderUpdate"_s), 1);
+        QCOMPARE(localStock(j, 1), stockBefore - 4);
+
+        // The server refuses a sale above its stock: its message, the invoice kept open.
+        allowNegativeSell(j, false);
+        pressOnDesk(j, Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id == 0 && desk(j).order().items.isEmpty(),
+                                 10000);
+        pickCabTraders(j);
+        // Found by name in the products pane and added with Enter.
+        QWidget *products = shownDesk(j)->productsPane();
+        QVERIFY(products);
+        QLineEdit *search
+            = products->findChild<QWidget *>(u"searchAppBar"_s)->findChild<QLineEdit *>();
+        search->setFocus();
+        typeText(search, u"قهوه"_s, 80);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTest::qWait(1500);
+        QTest::keyClick(search, Qt::Key_Down);
+        QTableView *table = products->findChild<QTableView *>();
+        QVERIFY(table);
+        QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() >= 1, 10000);
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        QCOMPARE(desk(j).order().items.first().product.id, qint64(2));
+        typeQuantity(j, u"5"_s);
+        const int createsBefore = j.peer.requestCount(u"OrderCreate"_s);
+        pressOnDesk(j, Qt::Key_F3);
+        QTRY_COMPARE_WITH_TIMEOUT(j.snackBarText(), u"کمبود موجودی ( قهوه ) ( موجودی : 4 )"_s,
+                                  15000);
+        QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), createsBefore + 1);
+        QCOMPARE(desk(j).order().id, qint64(0));
+        QCOMPARE(desk(j).order().items.size(), qsizetype(1));
+        QVERIFY(desk(j).order().change);
+        QVERIFY(!shownTop(u"waitDialog"_s));
+        grab(j.window(), u"journey_order_shortage"_s);
+        setProfile(j, u"en"_s);
+        pressOnDesk(j, Qt::Key_F3);
+        QTRY_COMPARE_WITH_TIMEOUT(j.snackBarText(),
+                                  u"که\u200Cمبونی کاڵا ( قهوه ) ( بون : 4 )"_s, 15000);
+        grab(j.window(), u"journey_order_shortage"_s);
+        setProfile(j, u"fa"_s);
+        allowNegativeSell(j, true);
+
+        // The sale deleted from its journal line in the home page's history tab.
+        QVERIFY(j.click(u"destination_history"_s));
+        TransListPage *history = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((history = shownHistory(j)), 10000);
+        const auto lineOfSale = [&]() -> int {
+            const QList<Trans> lines = history->lines();
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].type == TransType::Sell && lines[i].idRef == sale.id)
+                    return i;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lineOfSale() >= 0, 15000);
+        if (history->tableView()) {
+            QTableView *view = history->grid()->view();
+            int row = 0;
+            while (history->grid()->model()->displayedRow(row).value(u"idRef"_s).toLongLong()
+                   != sale.id)
+                ++row;
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, 1));
+            QTest::keyClick(view, Qt::Key_Delete);
+        } else {
+            QListView *list = history->listView()->list();
+            list->setFocus();
+            list->setCurrentIndex(list->model()->index(lineOfSale(), 0));
+            QTest::keyClick(list, Qt::Key_Delete);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(openChoice(), 5000);
+        openChoice()->button(ChoiceDialog::Yes)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(test::serverCount(j.peer, u"orders"_s, u"id"_s,
+                                                    QJsonValue(sale.id)),
+                                  0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(localStock(j, 1), stockBefore, 5000);
+        QTRY_VERIFY(!shownTop(u"waitDialog"_s));
+
+        // The second client heard each change of the sale once.
+        Order updated = sale;
+        QTRY_COMPARE_WITH_TIMEOUT(titles.count(orderChangeNotice(OrderChange::Removed, updated).title),
+                                  1, 10000);
+        QTest::qWait(500);
+        QCOMPARE(titles.count(orderChangeNotice(OrderChange::Added, updated).title), 1);
+        QCOMPARE(titles.count(orderChangeNotice(OrderChange::Updated, updated).title), 1);
+        QCOMPARE(titles.count(orderChangeNotice(OrderChange::Removed, updated).title), 1);
+        QCOMPARE(titles.first(), u"اضافه : فروش"_s);
+        heard.close();
+
+        // The wait dialog under the Kurdish profile: the refused invoice, stored now.
+        setProfile(j, u"en"_s);
+        QVERIFY(j.click(u"destination_entry"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownDesk(j), 10000);
+        QCOMPARE(desk(j).order().items.size(), qsizetype(1));
+        delayNext(j, u"OrderCreate"_s, 1500);
+        pressOnDesk(j, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTop(u"waitDialog"_s), 5000);
+        grab(shownTop(u"waitDialog"_s), u"journey_order_wait"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0, 15000);
+        QTRY_VERIFY(!shownTop(u"waitDialog"_s));
+        setProfile(j, u"fa"_s);
+    }
+
+    // A sample seller: the stored sale on the desk offers no delete, F9 does nothing, and its
+    // journal line offers no delete either.
+    void aSellerDeletesNothing()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        const qint64 id = storeSaleOnServer(j.peer);
+        QVERIFY(id > 0);
+        QVERIFY(j.signInThroughPage(u"seller"_s, u"seller-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        QVERIFY(j.click(u"destination_entry"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownDesk(j), 10000);
+        Trans line;
+        line.type = TransType::Sell;
+        line.idRef = id;
+        openLineDocument(*j.window()->scope(), line, SourceType::List2);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, id, 10000);
+        QVERIFY(!shownDesk(j)->shownCommands().contains(u"Delete"_s));
+        pressOnDesk(j, Qt::Key_F9);
+        QTest::qWait(500);
+        QVERIFY(!openChoice());
+
+        // Nor does its journal line in the history tab offer a delete.
+        QVERIFY(j.click(u"destination_history"_s));
+        TransListPage *history = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((history = shownHistory(j)), 10000);
+        const auto lineOfSale = [&]() -> int {
+            const QList<Trans> lines = history->lines();
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].type == TransType::Sell && lines[i].idRef == id)
+                    return i;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lineOfSale() >= 0, 15000);
+        if (history->tableView()) {
+            DataGrid *grid = history->grid();
+            int row = 0;
+            while (grid->model()->displayedRow(row).value(u"idRef"_s).toLongLong() != id)
+                ++row;
+            QVERIFY(!grid->column(0).rowActionsOf(grid->model()->displayedRow(row))
+                         .testFlag(GridRowAction::Delete));
+            grid->view()->setFocus();
+            grid->view()->setCurrentIndex(grid->view()->model()->index(row, 1));
+            QTest::keyClick(grid->view(), Qt::Key_Delete);
+        } else {
+            QListView *list = history->listView()->list();
+            list->setFocus();
+            list->setCurrentIndex(list->model()->index(lineOfSale(), 0));
+            QTest::keyClick(list, Qt::Key_Delete);
+        }
+        QTest::qWait(500);
+        QVERIFY(!openChoice());
+        QCOMPARE(j.peer.requestCount(u"OrderRemove"_s), 0);
+        QCOMPARE(test::serverCount(j.peer, u"orders"_s, u"id"_s, QJsonValue(id)), 1);
+    }
+};
+
+QTEST_MAIN(TestOrderJourneys)
+#include "test_order_journeys.moc"

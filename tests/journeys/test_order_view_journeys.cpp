@@ -1,0 +1,292 @@
+// A stored sale looked at again, with the program as main starts it: the admin sells at the
+// desk and saves with F3, then opens the sale through the route "orderDetail" of the
+// application's router (as a page, where the back control and Escape lead home) and as the
+// detail dialog of a wide window; its "Edit" sets aside the invoice left open with unsaved lines
+// and opens the sale on the desk. In windows of 599 and 600 the detail is the route and the
+// dialog, pictured under both profiles.
+
+#include "core/language_profile.h"
+#include "features/app_state.h"
+#include "features/customers/customer_picker.h"
+#include "features/home/home_menu.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/lists/order_commands.h"
+#include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/invoice_header.h"
+#include "features/invoices/screens/item_grid.h"
+#include "features/invoices/screens/order_detail_page.h"
+#include "features/navigation.h"
+#include "features/route_declaration.h"
+#include "features/routes.h"
+#include "journey.h"
+#include "models/invoice_math.h"
+#include "test_paths.h"
+
+#include <QDir>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+void typeText(QWidget *field, const QString &text, int delayMs = 0)
+{
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (delayMs)
+            QTest::qWait(delayMs);
+    }
+}
+
+InvoiceController &desk(const test::Journey &j)
+{
+    return invoiceController(*j.window()->scope());
+}
+
+InvoiceFormPage *shownDesk(const test::Journey &j)
+{
+    for (InvoiceFormPage *p : j.window()->findChildren<InvoiceFormPage *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+bool pressNewInvoiceTile(const test::Journey &j, TransType kind)
+{
+    HomeMenu *menu = j.page()->findChild<HomeMenu *>();
+    if (!menu)
+        return false;
+    for (int i = 0; i < menu->entries().size(); ++i) {
+        const MenuTarget &t = menu->entries().at(i).target;
+        if (t.kind == MenuTarget::Kind::NewInvoice && t.type == kind) {
+            QWidget *tile = menu->tiles().value(i);
+            if (!tile)
+                return false;
+            QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+            return true;
+        }
+    }
+    return false;
+}
+
+// A keyboard scanner's characters and its Enter on the desk's grid.
+void scan(InvoiceFormPage *page, const QString &code)
+{
+    QWidget *grid = page->itemGrid()->grid()->view();
+    grid->setFocus();
+    typeText(grid, code, 8);
+    QTest::keyClick(grid, Qt::Key_Return);
+}
+
+PageContext windowContext(const test::Journey &j)
+{
+    return {j.window()->scope(), j.app->router, j.app->router->current(), j.window(), j.window()};
+}
+
+QDialog *shownDialog(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible() && d->objectName() == name)
+            return d;
+    return nullptr;
+}
+
+bool loaded(OrderDetailPage *page)
+{
+    return page && page->menuButton()->isEnabled();
+}
+
+QString shotPath(const QString &name)
+{
+    const QString dir = test::binaryDir() + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    return dir + u'/' + name + u'_' + currentProfile().editionCode + u".png"_s;
+}
+
+// The widget `grab` gives, under the Persian and the Kurdish profile (locale "en"), into the
+// screenshots folder; the run's profile after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name,
+                           const std::function<QWidget *()> &grab)
+{
+    const QString before = currentProfile().localeCode;
+    for (const QString &code : {u"fa"_s, u"en"_s}) {
+        QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+                || currentProfile().localeCode == code);
+        QTest::qWait(300);
+        QWidget *shot = grab();
+        QVERIFY(shot);
+        QCOMPARE(shot->layoutDirection(), Qt::RightToLeft);
+        QVERIFY(shot->grab().save(shotPath(name)));
+    }
+    switchLanguage(*j.window()->scope(), localeOf(before));
+    QTest::qWait(300);
+}
+
+} // namespace
+
+class TestOrderViewJourneys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aStoredSaleLookedAtAndEditedAgain()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+
+        // A sale at the desk: the customer by typing, a scanned product, F3. The customers'
+        // pane once first, as the day starts: the device's copy of the customers.
+        QVERIFY(j.click(u"destination_account"_s));
+        QTest::qWait(2000);
+        QVERIFY(j.click(u"destination_home"_s));
+        QVERIFY(pressNewInvoiceTile(j, TransType::Sell));
+        InvoiceFormPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = shownDesk(j)), 10000);
+        QPushButton *bar = page->header()->customerBar();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Space);
+        CustomerPicker *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->entryCount() > 1, 15000);
+        typeText(picker->searchField(), u"Cab"_s, 80);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().customer.name, u"Cab Traders"_s, 5000);
+        scan(page, u"00123"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        const int creates = j.peer.requestCount(u"OrderCreate"_s);
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 10000);
+        QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates + 1);
+        const Order sale = desk(j).order();
+
+        // A new invoice with a line left unsaved.
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id != sale.id, 5000);
+        scan(page, u"00123"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        QVERIFY(desk(j).order().change);
+        const qint64 unsaved = invoiceKey(desk(j).order());
+
+        // The route through the application's router: a page with its way back.
+        Router *router = j.app->router;
+        const QString home = router->current().name;
+        pushRoute(*router, routes::orderDetail, sale);
+        OrderDetailPage *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(detail = j.pageAs<OrderDetailPage>()), 10000);
+        QVERIFY(!detail->inDialog());
+        QCOMPARE(detail->state().orderId, sale.id);
+        QCOMPARE(detail->findChild<QLabel *>(u"orderLineCount"_s)->text(),
+                 toLocalDigits(currentProfile(), u"1"_s));
+        QVERIFY(detail->findChild<QToolButton *>(u"back"_s)->isVisible());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_COMPARE(router->current().name, home);
+        pushRoute(*router, routes::orderDetail, sale);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(detail = j.pageAs<OrderDetailPage>()), 10000);
+        QTest::mouseClick(detail->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QTRY_COMPARE(router->current().name, home);
+
+        // A wide window: the detail is a dialog.
+        QVERIFY(j.window()->width() >= kOrderDetailDialogMinWidth);
+        QDialog *dialog = showOrderDetail(windowContext(j), sale);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->width(), qMin(j.window()->width(), kOrderDetailDialogMaxWidth));
+        auto *inDialog = dialog->findChild<OrderDetailPage *>();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(inDialog), 10000);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));
+        QCOMPARE(router->current().name, home);
+
+        // "Edit" from its sheet: the unsaved invoice is set aside, the sale is on the desk.
+        dialog = showOrderDetail(windowContext(j), sale);
+        inDialog = dialog->findChild<OrderDetailPage *>();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(inDialog), 10000);
+        QTest::mouseClick(inDialog->menuButton(), Qt::LeftButton);
+        QDialog *sheet = nullptr;
+        QTRY_VERIFY((sheet = shownDialog(u"orderDetailSheet"_s)));
+        QTest::mouseClick(sheet->findChild<QPushButton *>(u"sheetEdit"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, sale.id, 10000);
+        QVERIFY(desk(j).holdsUnsaved(unsaved));
+        QCOMPARE(j.window()->scope()->notifier(navigationStackProvider)->state(), u"entry"_s);
+        // The back control of the dialog closes it.
+        QTest::mouseClick(inDialog->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));
+        QCOMPARE(router->current().name, home);
+    }
+
+    // Windows of 599 and 600 from the sign-in on (the home page is built narrow): the sale's
+    // detail is the pushed route at 599 and a dialog at 600, each with its way back; pictured
+    // under both profiles.
+    void aStoredSaleInNarrowWindows()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        j.window()->resize(599, 800);
+        QTest::qWait(200);
+        QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        QCOMPARE(j.window()->width(), 599);
+        // The sale, stored through the program's own repository.
+        Customer c;
+        c.id = 4;
+        c.name = u"Cab Traders"_s;
+        Order o = createOrder({.customer = c, .type = TransType::Sell});
+        Product tea;
+        tea.id = 1;
+        tea.name = u"چای سبز"_s;
+        tea.price = 1250;
+        std::optional<OrderItem> line = newOrderLine(o, tea, 3);
+        QVERIFY(line);
+        appendOrderLine(o, *line, {});
+        o = recalcOrderTotals(o, {});
+        o.description = u"تحویل پیش از ظهر"_s;
+        const ApiResult<Order> stored = QCoro::waitFor(OrderRepository().create(o));
+        QVERIFY(stored.data() && stored.data()->id > 0);
+        const Order sale = *stored.data();
+        Router *router = j.app->router;
+        const QString home = router->current().name;
+
+        // 599: the route.
+        QVERIFY(!showOrderDetail(windowContext(j), sale));
+        QTRY_COMPARE(router->current().name, u"orderDetail"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(j.pageAs<OrderDetailPage>()), 10000);
+        grabUnderBothProfiles(j, u"journey_order_detail_page"_s, [&j]() -> QWidget * {
+            auto *shown = j.pageAs<OrderDetailPage>();
+            return QTest::qWaitFor([shown] { return loaded(shown); }, 10000) ? j.window()
+                                                                              : nullptr;
+        });
+        QCOMPARE(j.window()->width(), 599);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_COMPARE(router->current().name, home);
+
+        // 600: the dialog, as wide as the window.
+        j.window()->resize(600, 800);
+        QTest::qWait(200);
+        QCOMPARE(j.window()->width(), 600);
+        QPointer<QDialog> pictured;
+        grabUnderBothProfiles(j, u"journey_order_detail_dialog"_s, [&]() -> QWidget * {
+            if (pictured)
+                pictured->reject();
+            pictured = showOrderDetail(windowContext(j), sale);
+            auto *p = pictured ? pictured->findChild<OrderDetailPage *>() : nullptr;
+            return QTest::qWaitFor([p] { return loaded(p); }, 10000) ? pictured.data() : nullptr;
+        });
+        QVERIFY(pictured);
+        QCOMPARE(pictured->width(), 600);
+        QCOMPARE(router->current().name, home);
+        auto *page = pictured->findChild<OrderDetailPage *>();
+        QTest::mouseClick(page->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));
+        QCOMPARE(router->current().name, home);
+    }
+};
+
+QTEST_MAIN(TestOrderViewJourneys)
+#include "test_order_view_journeys.moc"
