@@ -340,7 +340,8 @@ QString places()
            u"Places(pagination: {page: $page, take: $take}, "_s
            u"orderby: {field: $orderbyField, sortType: $orderbyType}, "_s
            u"filter: {categoryId: $typerefs, contain: $contain}) { "_s
-           u"id name isParent parentID childCount }\n}\n"_s;
+           // Both fields too: in Both mode the page is written over the stored places.
+           u"id name isParent parentID childCount orderNumber description }\n}\n"_s;
 }
 QString placeCreate()
 {

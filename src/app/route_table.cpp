@@ -14,6 +14,7 @@
 #include "features/accounts/accounts_routes.h"
 #include "features/cheques/cheques_routes.h"
 #include "features/customers/customer_picker.h"
+#include "features/customers/customer_rules.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customers_routes.h"
 #include "features/events/calendar/calendar_route_page.h"
@@ -39,6 +40,7 @@
 #include "features/settings/settings_routes.h"
 #include "features/sheets/sheets_routes.h"
 #include "features/signin/signin_routes.h"
+#include "features/visits/visit_form.h"
 #include "features/visits/visits_routes.h"
 #include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
@@ -134,6 +136,17 @@ FeatureServices appFeatureServices(bool contactServer)
     services.authStatus = [] { return AuthStatusNotifier::instance().status(); };
     // The session's user with the rights table: the route check and the menus read it.
     services.userAccess = &sessionUserAccess;
+    // The visit check-in and the customer page's visit, from the visits feature.
+    services.visitForm = [](const PageContext &context, const Customer &customer) -> QWidget * {
+        return new VisitForm(context.scope, customer, false, context.parent);
+    };
+    services.visitDialog = [](QWidget *context, ProviderContainer *scope, const Customer &customer,
+                              const Visit &visit) {
+        return showVisitDialog(context, scope, customer, visit);
+    };
+    services.customerVisit = &customerVisitToEdit;
+    services.editVisit = &editVisitOf;
+    services.openMapAt = &openMapAt;
     return services;
 }
 

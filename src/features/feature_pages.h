@@ -110,6 +110,7 @@
 #include "models/product.h"
 #include "models/trans_type.h"
 #include "models/user.h"
+#include "models/visit.h"
 #include "platform/router/router.h"
 #include "platform/state/providers.h"
 
@@ -230,6 +231,18 @@ struct FeatureServices
     // suggested title and dates. Unset: the document pages show no reminder.
     std::function<QWidget *(ProviderContainer &scope, const CalendarEvent &document, QWidget *parent)>
         documentReminder;
+    // The visits feature's visit form of a customer, embedded in the customer page; the
+    // "Visit" dialog of the visit check-in over the visit given (true once saved, nothing when
+    // closed another way); the visit the customer page shows (the customer's last, else a new
+    // one), which becomes the one edited. Unset: the customer screens show no visit.
+    std::function<QWidget *(const PageContext &context, const Customer &customer)> visitForm;
+    std::function<QCoro::Task<std::optional<bool>>(QWidget *context, ProviderContainer *scope,
+                                                   const Customer &customer, const Visit &visit)>
+        visitDialog;
+    std::function<QCoro::Task<ApiResult<Visit>>(const Customer &customer)> customerVisit;
+    std::function<void(ProviderContainer *scope, const Visit &visit)> editVisit;
+    // Opens the position in the system's map (https only); false when it could not.
+    std::function<bool(double latitude, double longitude)> openMapAt;
 };
 
 extern const Provider<FeatureServices> featureServicesProvider;

@@ -59,6 +59,7 @@ struct InstalmentListFilter : ListQueryArgs
 struct VisitListFilter : ListQueryArgs
 {
     qint64 typeRef = 0;
+    QString typeName; // the chosen visit type's name, shown only
     CustomerStateType state = CustomerStateType::NON;
     qint64 customerRef = 0;
     qint64 visitorRef = 0;

@@ -157,6 +157,7 @@ private Q_SLOTS:
             {u"productDetail"_s, QVariant::fromValue(Product {})},
             {u"productForm"_s, QVariant::fromValue(Product {})},
             {u"printViewer"_s, QVariant::fromValue(PrintRequest {})},
+            {u"trackmap"_s, QVariant::fromValue(Customer {})},
             {u"orderDetail"_s, QVariant::fromValue(Order {})},
         };
         int built = 0;

@@ -13,6 +13,7 @@
 // (see control.js).
 
 const http = require('http');
+const { tileAt } = require('./tiles');
 const fs = require('fs');
 const path = require('path');
 const { parse, validate, execute, buildSchema, getOperationAST, GraphQLError } = require('graphql');
@@ -225,6 +226,16 @@ const server = http.createServer(async (req, res) => {
       return await handleMediaUpload(req, res);
     if (url.pathname.startsWith('/public/') && req.method === 'GET')
       return handlePublic(req, res, url.pathname);
+    if (url.pathname.startsWith('/tiles/') && req.method === 'GET') {
+      control.count(['tiles']);
+      const tile = tileAt(url.pathname);
+      if (!tile) {
+        res.writeHead(404);
+        return res.end();
+      }
+      res.writeHead(200, { 'Content-Type': 'image/png', 'Content-Length': tile.length });
+      return res.end(tile);
+    }
     if (url.pathname.startsWith('/api/files/backupDownload/') && req.method === 'GET') {
       control.count(['api/files/backupDownload']);
       const key = decodeURIComponent(url.pathname.slice('/api/files/backupDownload/'.length));

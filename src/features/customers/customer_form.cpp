@@ -7,6 +7,7 @@
 #include "core/number_format.h"
 #include "features/customers/customer_account_panel.h"
 #include "features/customers/customer_data.h"
+#include "features/customers/customer_page_start.h"
 #include "features/customers/customer_rules.h"
 #include "features/page_state.h"
 #include "features/route_declaration.h"
@@ -211,6 +212,43 @@ void CustomerPage::load()
     });
 }
 
+QWidget *CustomerPage::buildVisit(const Customer &c)
+{
+    const FeatureServices services = scope().read(featureServicesProvider);
+    if (c.id < 1 || !services.visitForm)
+        return new QWidget;
+    PageContext inside = context();
+    inside.parent = nullptr;
+    return services.visitForm(inside, c);
+}
+
+QCoro::Task<void> CustomerPage::loadVisit()
+{
+    const FeatureServices services = scope().read(featureServicesProvider);
+    const Customer c = *m_state->customer;
+    if (m_layout == CustomerFormLayout::mini || c.id < 1 || !services.customerVisit
+        || !services.editVisit)
+        co_return;
+    QPointer<CustomerPage> self(this);
+    // The visit beside the customer: his last, else a new one, while the wait dialog shows.
+    CustomerPageStartSteps steps;
+    steps.miniForm = false;
+    steps.wideLayout = true;
+    steps.selectedCustomerId = c.id;
+    auto wait = std::make_shared<WaitDialogHandle>();
+    steps.showWait = [self, wait] {
+        if (self)
+            *wait = showWaitDialog(self);
+    };
+    steps.closeWait = [wait] { wait->close(); };
+    steps.loadVisit = [load = services.customerVisit, c](qint64) { return load(c); };
+    steps.editVisit = [self, edit = services.editVisit](const Visit &visit) {
+        if (self)
+            edit(&self->scope(), visit);
+    };
+    co_await runCustomerPageStart(steps);
+}
+
 void CustomerPage::showCustomer()
 {
     std::shared_ptr<AppSettings> settings = settingsOf(scope());
@@ -218,6 +256,7 @@ void CustomerPage::showCustomer()
     const Customer &c = *m_state->customer;
     setTitle(customerFormTitle(c));
     setBody(buildBody(c));
+    loadVisit();
     updateButtons();
     if (QLineEdit *name = m_fields.value(u"name"_s))
         name->setFocus();
@@ -459,7 +498,7 @@ QWidget *CustomerPage::buildBody(const Customer &c)
         m_tabs = new QTabWidget;
         m_tabs->setObjectName(u"customerTabs"_s);
         m_tabs->addTab(buildCommon(c, false), Tr {u"گشتی"_s, u"عمومی"_s, u"Common"_s});
-        m_tabs->addTab(new QWidget, Tr {u"سەردان"_s, u"ویزیت"_s, u"Visit"_s});
+        m_tabs->addTab(buildVisit(c), Tr {u"سەردان"_s, u"ویزیت"_s, u"Visit"_s});
         m_tabs->addTab(buildAccountPanel(c), Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s});
         m_tabs->addTab(buildAddress(c), Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s});
         if (isAdministrator(currentUserAccess(scope()).role))
@@ -499,6 +538,12 @@ QWidget *CustomerPage::buildBody(const Customer &c)
             QWidget *account = buildAccountPanel(c);
             account->setFixedWidth(400);
             layout->addWidget(account, 0, Qt::AlignTop);
+            layout->addSpacing(50);
+        }
+        if (c.id >= 1) {
+            QWidget *visit = header(Tr {u"سەردان"_s, u"ویزیت"_s, u"Visit"_s}, buildVisit(c));
+            visit->setFixedWidth(340);
+            layout->addWidget(visit, 0, Qt::AlignTop);
             layout->addSpacing(50);
         }
         QWidget *address = header(Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s}, buildAddress(c));

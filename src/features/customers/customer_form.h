@@ -111,6 +111,9 @@ private:
 
     CustomerFormState *m_state = nullptr;
     CustomerFormLayout m_layout = CustomerFormLayout::mini;
+    // The visit shown beside the customer (tabbed and side-by-side layouts).
+    QWidget *buildVisit(const Customer &c);
+    QCoro::Task<void> loadVisit();
     QHash<QString, QLineEdit *> m_fields;
     QHash<QString, QWidget *> m_tiles;
     QCheckBox *m_active = nullptr;

@@ -9,6 +9,8 @@
 #include "features/route_declaration.h"
 #include "features/routes.h"
 #include "features/session_data.h"
+#include "api/field_repositories.h"
+#include "models/user.h"
 #include "widgets/async_value_view.h"
 #include "widgets/icon_choice_strip.h"
 #include "widgets/icons.h"
@@ -270,6 +272,22 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
             [this, administrator](const Customer &customer, bool chosen) {
                 CustomerChoiceSteps steps;
                 steps.administrator = administrator;
+                // The visit check-in: the customer's last visit, the visits feature's dialog.
+                steps.userCustomerId = currentUser().customerId;
+                steps.userName = currentUser().name;
+                steps.lastVisit = [](qint64 customerId) {
+                    return VisitRepository().lastVisit(customerId);
+                };
+                if (const FeatureServices services = m_context.scope->read(featureServicesProvider);
+                    services.visitDialog) {
+                    steps.visitDialog = [self = QPointer<CustomerListScreen>(this), customer,
+                                         open = services.visitDialog](const Visit &visit)
+                        -> QCoro::Task<std::optional<bool>> {
+                        if (!self)
+                            co_return std::nullopt;
+                        co_return co_await open(self, self->m_context.scope, customer, visit);
+                    };
+                }
                 steps.rebuild = [list = QPointer<QListView>(m_list)] {
                     if (list)
                         list->viewport()->update();

@@ -199,7 +199,7 @@ QCoro::Task<void> runMenuTarget(const MenuTarget &target, ProviderContainer &sco
         // The map shows the tracks of the filter's person, from its first page.
         FilterHolder<TrackingFilter> *tracking = scope.notifier(trackingFilterProvider);
         tracking->value.page = 0;
-        tracking->value.accountRef = chosen->accountRef;
+        tracking->value.accountRef = chosen->id;
         tracking->notifyListeners();
         router.pushNamed(route, {}, QVariant::fromValue(*chosen));
         break;

@@ -106,22 +106,6 @@ RouteDeclarations reportRoutes()
                 },
         }),
         declareRoute<NoValue>({
-            .route = routes::reportVisit,
-            .access =
-                [](NoValue) {
-                    return roles({AppRoles::VISITOR, AppRoles::ADMIN, AppRoles::MANAGER});
-                },
-            .screen = [](NoValue, bool) { return opens(u"VisitReportPage"_s); },
-        }),
-        declareRoute<NoValue>({
-            .route = routes::reportTracking,
-            .access =
-                [](NoValue) {
-                    return roles({AppRoles::VISITOR, AppRoles::ADMIN, AppRoles::MANAGER});
-                },
-            .screen = [](NoValue, bool) { return opens(u"TrackingReportPage"_s); },
-        }),
-        declareRoute<NoValue>({
             .route = routes::reportInOut,
             .access =
                 [](NoValue) {

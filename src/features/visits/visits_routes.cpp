@@ -1,6 +1,8 @@
 #include "features/visits/visits_routes.h"
 
 #include "features/routes.h"
+#include "features/visits/visit_reports.h"
+#include "features/visits/visitor_map.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +21,27 @@ RouteDeclarations visitRoutes()
                 },
             .expected = u"Customer"_s,
             .screen = [](const Customer &, bool) { return opens(u"VisitorMapPage"_s); },
+            .page = [](const PageContext &c, const Customer &person) {
+                return new VisitorMapPage(c, person);
+            },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::reportVisit,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::VISITOR, AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen = [](NoValue, bool) { return opens(u"VisitReportPage"_s); },
+            .page = [](const PageContext &c, NoValue) { return new VisitReportPage(c); },
+        }),
+        declareRoute<NoValue>({
+            .route = routes::reportTracking,
+            .access =
+                [](NoValue) {
+                    return roles({AppRoles::VISITOR, AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .screen = [](NoValue, bool) { return opens(u"TrackingReportPage"_s); },
+            .page = [](const PageContext &c, NoValue) { return new TrackingReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::assigning,

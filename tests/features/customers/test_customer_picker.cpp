@@ -295,7 +295,7 @@ private Q_SLOTS:
             QTRY_COMPARE(f.router->current().name, u"trackmap"_s);
             QCOMPARE(f.router->current().extra.value<Customer>().id, qint64(4));
             const TrackingFilter &tracking = f.scope->notifier(trackingFilterProvider)->value;
-            QCOMPARE(tracking.accountRef, qint64(110300004));
+            QCOMPARE(tracking.accountRef, qint64(4)); // the person, whom his points name
             QCOMPARE(tracking.page, 0);
         }
     }

@@ -1,6 +1,9 @@
 'use strict';
 // Visits of customers by visitors, the tree of places and the visitors' tracking points.
 // A visit or a point that the client sends with an idempotency key is created once.
+// A signed-in user who is neither ADMIN nor MANAGER is answered only his own visits and points
+// (his person, the customer record of his user), whoever the filter names. A seeded "todayTrack"
+// becomes points of today, so the sample shop has a day to show on the tracking map.
 
 const visitInput = `
     date: DateTime2, dateNext: DateTime2, visitorRef: Int, customerRef: Int, typeRef: Int,
@@ -70,17 +73,49 @@ function init(store, seed) {
   store.visits = (v.visits || []).map((r) => ({ ...r }));
   store.places = (v.places || []).map((r) => ({ ...r }));
   store.trackings = (v.trackings || []).map((r) => ({ ...r }));
+  // The visit types are entries of the lookup list (part 12), kept with the catalogue's.
+  if (store.itemgroups) for (const t of v.visitTypes || []) store.itemgroups.push({ ...t, part: 12 });
+  for (const track of v.todayTrack || []) {
+    const start = new Date();
+    start.setHours(8, 0, 0, 0);
+    track.points.forEach(([latitudes, longitudes], i) => {
+      const at = new Date(start.getTime() + i * 20 * 60000);
+      store.trackings.push({ id: store.newId(),
+        date: localIso(at), visitorRef: track.visitorRef, typeRef: i === 0 ? 1 : 2, distance: i === 0 ? 0 : 350,
+        latitudes, longitudes, description: '' });
+    });
+  }
+}
+
+// "yyyy-MM-ddTHH:mm:ss.mmm" in local time, as the program sends its dates.
+function localIso(d) {
+  const p = (n, w = 2) => String(n).padStart(w, '0');
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}:`
+    + `${p(d.getSeconds())}.${p(d.getMilliseconds(), 3)}`;
 }
 
 function resolvers(store, control, helpers) {
   const { rows, page } = helpers;
   const named = (id) => (id ? { id, name: (store.customer(id) || { name: '' }).name } : null);
+  // A visitor is a person: the user whose person it is, else the customer record itself.
   const visitor = (id) => {
-    const u = (store.users || []).find((x) => x.id === id);
-    return { id, name: u ? u.name : '' };
+    const u = (store.users || []).find((x) => x.customerId && x.customerId === id);
+    const c = u ? null : store.customer(id);
+    if (!u && !c) return null;
+    return { id, name: u ? u.name : c.name };
+  };
+  const userOf = (ctx) => {
+    const name = store.sessions && store.sessions.get(ctx && ctx.token);
+    return (store.users || []).find((u) => u.username === name) || null;
+  };
+  // The person whose rows the user may see; null for those who see everyone.
+  const ownPerson = (ctx) => {
+    const user = userOf(ctx);
+    if (!user || user.role === 'ADMIN' || user.role === 'MANAGER') return null;
+    return user.customerId || -1;
   };
   const visitOut = (v) => v && { ...v, Visitor: visitor(v.visitorRef), Customer: named(v.customerRef),
-    Type: v.typeRef ? { id: v.typeRef, name: '' } : null };
+    Type: v.typeRef ? { id: v.typeRef, name: ((store.itemgroups || []).find((g) => g.id === v.typeRef) || { name: '' }).name } : null };
   const trackingOut = (t) => t && { ...t, Visitor: visitor(t.visitorRef) };
   const byDirection = (orderby, key) => {
     const dir = orderby && orderby.sortType === 'DESC' ? -1 : 1;
@@ -101,10 +136,15 @@ function resolvers(store, control, helpers) {
     .sort((a, b) => Date.parse(b.date) - Date.parse(a.date) || b.id - a.id)[0] || null;
   return {
     Visit: ({ id }) => visitOut(rows.find(store.visits, id)),
-    Visits: ({ pagination, orderby, filter }) =>
-      page(visitRows(filter).sort(byDirection(orderby)), pagination, 20).map(visitOut),
-    VisitLasts: ({ pagination, orderby, filter }) => {
-      const customers = [...new Set(visitRows(filter).map((v) => v.customerRef))];
+    Visits: ({ pagination, orderby, filter }, ctx) => {
+      const own = ownPerson(ctx);
+      const f = own === null ? filter : { ...(filter || {}), visitorId: own };
+      return page(visitRows(f).sort(byDirection(orderby)), pagination, 20).map(visitOut);
+    },
+    VisitLasts: ({ pagination, orderby, filter }, ctx) => {
+      const own = ownPerson(ctx);
+      const f = own === null ? filter : { ...(filter || {}), visitorId: own };
+      const customers = [...new Set(visitRows(f).map((v) => v.customerRef))];
       return page(customers.map(latestOf).sort(byDirection(orderby)), pagination, 20).map(visitOut);
     },
     VisitLast: ({ idCustomer }) => visitOut(latestOf(idCustomer)),
@@ -136,10 +176,14 @@ function resolvers(store, control, helpers) {
       Object.assign(rows.mustFind(store.places, updatePlaceData.id, 'place'), updatePlaceData),
     PlaceRemove: ({ id }) => rows.remove(store.places, id, 'place'),
     Tracking: ({ id }) => trackingOut(rows.find(store.trackings, id)),
-    Trackings: ({ pagination, orderby, filter }) => {
-      const f = filter || {};
+    Trackings: ({ pagination, orderby, filter }, ctx) => {
+      const own = ownPerson(ctx);
+      const f = own === null ? (filter || {}) : { ...(filter || {}), accountRef: own };
+      const contain = (f.contain || '').toLowerCase();
       const found = store.trackings.filter((t) => (!f.accountRef || t.visitorRef === f.accountRef)
-        && rows.inRange(t.date, f.range));
+        && rows.inRange(t.date, f.range)
+        && (!contain || String(t.description || '').toLowerCase().includes(contain)
+            || String((visitor(t.visitorRef) || { name: '' }).name).toLowerCase().includes(contain)));
       return page(found.sort(byDirection(orderby)), pagination, 40).map(trackingOut);
     },
     TrackingCreate: ({ newTrackingData }) => {
