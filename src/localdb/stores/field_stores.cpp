@@ -116,6 +116,8 @@ Query localListQuery(const TrackingListFilter &f)
     // The server's accountRef names the visitor of the points.
     equalUnlessZero(q, u"visitorRef"_s, f.accountRef);
     withinBounds(q, u"date"_s, f.dateRange);
+    // Newest first, as the list asks the server.
+    q.orderBy(u"date"_s, true);
     q.orderBy(u"id"_s, true);
     return q;
 }
