@@ -16,6 +16,7 @@
 #include "features/invoices/screens/item_grid.h"
 #include "features/navigation.h"
 #include "features/shared_providers.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/percent_field.h"
@@ -26,49 +27,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+using namespace kv::test;
 
 namespace {
-
-void typeText(QWidget *field, const QString &text, int delayMs = 0)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        if (delayMs)
-            QTest::qWait(delayMs);
-    }
-}
-
-InvoiceController &desk(const test::Journey &j)
-{
-    return invoiceController(*j.window()->scope());
-}
-
-InvoiceFormPage *shownDesk(const test::Journey &j)
-{
-    for (InvoiceFormPage *p : j.window()->findChildren<InvoiceFormPage *>())
-        if (p->isVisible())
-            return p;
-    return nullptr;
-}
-
-// The home page's tile of a new invoice of the kind, pressed.
-bool pressNewInvoiceTile(const test::Journey &j, TransType kind)
-{
-    HomeMenu *menu = j.page()->findChild<HomeMenu *>();
-    if (!menu)
-        return false;
-    for (int i = 0; i < menu->entries().size(); ++i) {
-        const MenuTarget &t = menu->entries().at(i).target;
-        if (t.kind == MenuTarget::Kind::NewInvoice && t.type == kind) {
-            QWidget *tile = menu->tiles().value(i);
-            if (!tile)
-                return false;
-            QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-            return true;
-        }
-    }
-    return false;
-}
 
 // The sale as the cashier makes it: new Sell invoice, customer, a scan, a product by name,
 // quantity 3 on the first line, 10 % discount.

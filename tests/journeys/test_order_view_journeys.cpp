@@ -19,6 +19,7 @@
 #include "features/navigation.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "models/invoice_math.h"
 #include "test_paths.h"
@@ -31,48 +32,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+using namespace kv::test;
 
 namespace {
-
-void typeText(QWidget *field, const QString &text, int delayMs = 0)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        if (delayMs)
-            QTest::qWait(delayMs);
-    }
-}
-
-InvoiceController &desk(const test::Journey &j)
-{
-    return invoiceController(*j.window()->scope());
-}
-
-InvoiceFormPage *shownDesk(const test::Journey &j)
-{
-    for (InvoiceFormPage *p : j.window()->findChildren<InvoiceFormPage *>())
-        if (p->isVisible())
-            return p;
-    return nullptr;
-}
-
-bool pressNewInvoiceTile(const test::Journey &j, TransType kind)
-{
-    HomeMenu *menu = j.page()->findChild<HomeMenu *>();
-    if (!menu)
-        return false;
-    for (int i = 0; i < menu->entries().size(); ++i) {
-        const MenuTarget &t = menu->entries().at(i).target;
-        if (t.kind == MenuTarget::Kind::NewInvoice && t.type == kind) {
-            QWidget *tile = menu->tiles().value(i);
-            if (!tile)
-                return false;
-            QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-            return true;
-        }
-    }
-    return false;
-}
 
 // A keyboard scanner's characters and its Enter on the desk's grid.
 void scan(InvoiceFormPage *page, const QString &code)

@@ -17,6 +17,7 @@
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
@@ -30,22 +31,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+using namespace kv::test;
 
 namespace {
-
-void typeText(QWidget *field, const QString &text, int delayMs = 0)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        if (delayMs)
-            QTest::qWait(delayMs);
-    }
-}
-
-InvoiceController &desk(const test::Journey &j)
-{
-    return invoiceController(*j.window()->scope());
-}
 
 template<typename P> P *shown(const test::Journey &j)
 {
@@ -53,24 +41,6 @@ template<typename P> P *shown(const test::Journey &j)
         if (p->isVisible())
             return p;
     return nullptr;
-}
-
-bool pressNewInvoiceTile(const test::Journey &j, TransType kind)
-{
-    HomeMenu *menu = j.page()->findChild<HomeMenu *>();
-    if (!menu)
-        return false;
-    for (int i = 0; i < menu->entries().size(); ++i) {
-        const MenuTarget &t = menu->entries().at(i).target;
-        if (t.kind == MenuTarget::Kind::NewInvoice && t.type == kind) {
-            QWidget *tile = menu->tiles().value(i);
-            if (!tile)
-                return false;
-            QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-            return true;
-        }
-    }
-    return false;
 }
 
 TextEntryDialog *amountDialog()
