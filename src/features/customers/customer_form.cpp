@@ -112,11 +112,6 @@ Tr saveText()
     return Tr {u"هەڵگرتن"_s, u"ذخیره"_s, u"Save"_s};
 }
 
-bool isAdministrator(AppRoles role)
-{
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
-}
-
 std::shared_ptr<AppSettings> settingsOf(ProviderContainer &scope)
 {
     return scope.read(appSettingsProvider);
@@ -317,7 +312,7 @@ QWidget *CustomerPage::buildCommon(const Customer &c, bool mini)
     form->addRow(QString(), m_nameMessage);
 
     const UserAccess access = currentUserAccess(scope());
-    const bool full = isAdministrator(access.role)
+    const bool full = isManagerRole(access.role)
         || (access.hasAccess && access.hasAccess(TransType::Customer, Act::FULL));
     if (!mini && full) {
         addTile(
@@ -465,7 +460,7 @@ QWidget *CustomerPage::buildAccountPanel(const Customer &c)
     // A customer made offline and not yet sent has no accounts on the server yet.
     if (c.id < 1)
         return new QWidget;
-    const bool administrator = isAdministrator(currentUserAccess(scope()).role);
+    const bool administrator = isManagerRole(currentUserAccess(scope()).role);
     return new CustomerAccountPanel(context(), c, administrator);
 }
 
@@ -501,7 +496,7 @@ QWidget *CustomerPage::buildBody(const Customer &c)
         m_tabs->addTab(buildVisit(c), Tr {u"سەردان"_s, u"ویزیت"_s, u"Visit"_s});
         m_tabs->addTab(buildAccountPanel(c), Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s});
         m_tabs->addTab(buildAddress(c), Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s});
-        if (isAdministrator(currentUserAccess(scope()).role))
+        if (isManagerRole(currentUserAccess(scope()).role))
             m_tabs->addTab(new QWidget, Tr {u"بهكارهێنهر"_s, u"کاربر"_s, u"Profile"_s});
         m_tabs->setCurrentIndex(qBound(0, m_state->tab, m_tabs->count() - 1));
         connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
@@ -587,7 +582,7 @@ void CustomerPage::changeCustomer(const Customer &customer)
 bool CustomerPage::mayWrite(const Customer &customer) const
 {
     const UserAccess access = currentUserAccess(scope());
-    if (isAdministrator(access.role))
+    if (isManagerRole(access.role))
         return true;
     return access.hasAccess
         && access.hasAccess(TransType::Customer, customer.id == 0 ? Act::Create : Act::Update);
@@ -683,7 +678,7 @@ QCoro::Task<void> CustomerPage::remove()
     const Customer customer = *m_state->customer;
     const UserAccess access = currentUserAccess(scope());
     const bool allowed = customer.id != 0
-        && (isAdministrator(access.role)
+        && (isManagerRole(access.role)
             || (access.hasAccess && access.hasAccess(TransType::Customer, Act::Delete)));
     if (!allowed)
         co_return;
@@ -726,7 +721,7 @@ void CustomerPage::openMenu()
                 &QAction::triggered, this,
                 [this] { pushRoute(*router(), routes::orderItemsReport); });
         const UserAccess access = currentUserAccess(scope());
-        if (isAdministrator(access.role)
+        if (isManagerRole(access.role)
             || (access.hasAccess && access.hasAccess(TransType::Customer, Act::Delete))) {
             QAction *del = menu->addAction(namedIcon(u"edit-delete"_s),
                                            Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s});

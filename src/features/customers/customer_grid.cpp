@@ -87,15 +87,10 @@ Tr noItemsFound()
     return Tr {u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s, u"No items Found!"_s};
 }
 
-bool isAdministrator(AppRoles role)
-{
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
-}
-
 bool mayDo(ProviderContainer &scope, Act act)
 {
     const UserAccess access = currentUserAccess(scope);
-    return isAdministrator(access.role)
+    return isManagerRole(access.role)
         || (access.hasAccess && access.hasAccess(TransType::Customer, act));
 }
 

@@ -178,11 +178,6 @@ QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 
 namespace {
 
-bool isAdministrator(AppRoles role)
-{
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
-}
-
 constexpr int pageSize = 20;
 constexpr int maxRetries = 3;
 
@@ -200,7 +195,7 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
     const std::shared_ptr<AppSettings> settings = scope.read(appSettingsProvider);
     m_view = ListViewMode(qBound(0, settingValues().customerListView, 4));
     const UserAccess access = currentUserAccess(scope);
-    const bool administrator = isAdministrator(access.role);
+    const bool administrator = isManagerRole(access.role);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -469,7 +464,7 @@ QCoro::Task<void> CustomerListScreen::openFilters()
 void CustomerListScreen::addCustomer()
 {
     const UserAccess access = currentUserAccess(*m_context.scope);
-    const bool mayCreateCustomer = isAdministrator(access.role)
+    const bool mayCreateCustomer = isManagerRole(access.role)
         || (access.hasAccess && access.hasAccess(TransType::Customer, Act::Create));
     if (!m_context.router)
         return;

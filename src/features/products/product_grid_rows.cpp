@@ -29,7 +29,7 @@ QString notANumberText(const QString &title)
 
 bool seesPurchasePrices(AppRoles role)
 {
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
+    return isManagerRole(role);
 }
 
 GridRowData productToGridRow(const Product &p, double priceTax)

@@ -90,7 +90,7 @@ namespace {
 bool isManager(ProviderContainer &scope)
 {
     const AppRoles role = currentUserAccess(scope).role;
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
+    return isManagerRole(role);
 }
 
 bool mayDo(ProviderContainer &scope, Act act)

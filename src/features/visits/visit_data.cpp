@@ -122,7 +122,7 @@ QCoro::Task<ApiResult<Visit>> saveVisit(ProviderContainer &scope, Visit visit,
 
 bool seesEveryVisitor(AppRoles role)
 {
-    return role == AppRoles::ADMIN || role == AppRoles::MANAGER;
+    return isManagerRole(role);
 }
 
 } // namespace kv

@@ -98,7 +98,7 @@ QString docKindLabel(TransType kind)
 QList<TransType> allowedDocKinds(const UserAccess &user)
 {
     const bool kurdish = user.editionCode == u"ku"_s;
-    const bool manager = user.role == AppRoles::ADMIN || user.role == AppRoles::MANAGER;
+    const bool manager = isManagerRole(user.role);
     QList<TransType> out;
     for (TransType kind : docFormKinds()) {
         const KindFamily family = familyOf(kind);

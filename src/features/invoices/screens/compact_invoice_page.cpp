@@ -80,7 +80,7 @@ CompactInvoicePage::CompactInvoicePage(const PageContext &context, QWidget *pare
     price->setObjectName(u"invoiceInfo"_s);
     connect(price, &QPushButton::clicked, this, [this] { openOrderInfoDialog(&scope(), this); });
     head->addWidget(price, 1);
-    if (access.role == AppRoles::ADMIN || access.role == AppRoles::MANAGER) {
+    if (isManagerRole(access.role)) {
         m_trade = new QPushButton(Tr {u"قازانج"_s, u"سود"_s, u"Profit"_s});
         m_trade->setObjectName(u"tradeInfo"_s);
         m_trade->setCheckable(true);
