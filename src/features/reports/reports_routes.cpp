@@ -1,5 +1,6 @@
 #include "features/reports/reports_routes.h"
 
+#include "features/reports/orders_report.h"
 #include "features/reports/statistics_report.h"
 #include "features/routes.h"
 #include "core/texts.h"
@@ -61,6 +62,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"OrdersReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new OrdersReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::chequeRecReport,
@@ -156,6 +158,18 @@ QWidget *reportsPane(const PageContext &context)
             pushRoute(*router, routes::reportStatistics);
     });
     column->addWidget(tile);
+    MenuTile::Options orders;
+    orders.title = Tr {u"ڕاپۆرتی وەسڵه کان ، قازانج و زەرەر"_s, u"گزارش فاکتور ، سود و زیان"_s,
+                       u"Profit & Loss Report"_s};
+    orders.icon = materialIcon(0xe8b0); // receipt
+    orders.direction = pane->layoutDirection();
+    auto *ordersTile = new MenuTile(orders, pane);
+    ordersTile->setObjectName(u"ordersReportTile"_s);
+    QObject::connect(ordersTile, &MenuTile::tapped, pane, [router = context.router] {
+        if (router)
+            pushRoute(*router, routes::ordersReport);
+    });
+    column->addWidget(ordersTile);
     column->addStretch(1);
     return pane;
 }
