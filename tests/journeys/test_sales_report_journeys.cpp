@@ -13,7 +13,12 @@
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/order_detail_page.h"
+#include "api/repository_rule.h"
+#include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
+#include "models/connection_state.h"
+#include "widgets/async_value_view.h"
+#include "widgets/report_command_menu.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/report_page.h"
@@ -108,6 +113,30 @@ int rowOfOrder(PagedGridView *frame, qint64 id)
     return -1;
 }
 
+int rowOf(PagedGridView *frame, const QString &field, qint64 value)
+{
+    for (int r = 0; r < frame->grid()->model()->rowCount(); ++r)
+        if (frame->grid()->model()->displayedRow(r).value(field).toLongLong() == value)
+            return r;
+    return -1;
+}
+
+// The home page's reports pane, then the report's entry.
+template<typename P> P *openReport(test::Journey &j, const QString &tileName)
+{
+    if (!j.click(u"destination_reportForm"_s))
+        return nullptr;
+    QWidget *tile = nullptr;
+    if (!QTest::qWaitFor([&] {
+            tile = j.window()->findChild<QWidget *>(tileName);
+            return tile && tile->isVisible();
+        }))
+        return nullptr;
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    (void)QTest::qWaitFor([&] { return j.pageAs<P>() != nullptr; }, 10000);
+    return j.pageAs<P>();
+}
+
 } // namespace
 
 class TestSalesReportJourneys : public QObject
@@ -195,6 +224,57 @@ private Q_SLOTS:
             15000);
         if (QDialog *dialog = qobject_cast<QDialog *>(detail->window()); dialog && static_cast<QWidget *>(dialog) != j.window())
             dialog->close();
+
+        // Back home; the lines report: the sale's line with its invoice and customer.
+        QTest::keyClick(report, Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<OrdersReportPage>());
+        const qint64 product = sale.items.constFirst().product.id;
+        auto *lines = openReport<OrderItemsReportPage>(j, u"orderItemsReportTile"_s);
+        QVERIFY(lines);
+        QCOMPARE(lines->aggregation(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(lines->frame(), u"orderId"_s, sale.id) >= 0, 15000);
+        const GridRowData line = lines->frame()->grid()->model()->displayedRow(
+            rowOf(lines->frame(), u"orderId"_s, sale.id));
+        QCOMPARE(line.value(u"orderCustomerName"_s).toString(), u"Cab Traders"_s);
+        QCOMPARE(line.value(u"productRef"_s).toLongLong(), product);
+        QVERIFY(!line.value(u"productName"_s).toString().isEmpty());
+        QCOMPARE(lines->frame()->options().columns.size(), 23);
+        grabUnderBothProfiles(j, u"order_items_report_grid"_s, [&] {
+            return static_cast<QWidget *>(j.pageAs<OrderItemsReportPage>());
+        });
+        QTest::keyClick(j.pageAs<OrderItemsReportPage>(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<OrderItemsReportPage>());
+
+        // The per-product report asks with aggregation 1 from its first request: one row for
+        // the product, its description the product's name.
+        auto *agg = openReport<OrderItemsAggReportPage>(j, u"orderItemsAggReportTile"_s);
+        QVERIFY(agg);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(agg->frame(), u"productRef"_s, product) >= 0, 15000);
+        int products = 0;
+        for (int r = 0; r < agg->frame()->grid()->model()->rowCount(); ++r)
+            products += agg->frame()->grid()->model()->displayedRow(r).value(u"productRef"_s)
+                            .toLongLong() == product;
+        QCOMPARE(products, 1);
+        QCOMPARE(agg->frame()->options().columns.size(), 12);
+        grabUnderBothProfiles(j, u"order_items_agg_report_grid"_s, [&] {
+            return static_cast<QWidget *>(j.pageAs<OrderItemsAggReportPage>());
+        });
+        agg = j.pageAs<OrderItemsAggReportPage>();
+
+        // The server stopped: Refresh says why, with Retry, and shows no rows.
+        QVERIFY(j.loseServer());
+        QVERIFY(agg->frame()->menu()->press(
+            Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s}.str()));
+        QTRY_COMPARE(agg->frame()->errorPanel()->errorText(), connectionRefusalText().str());
+        QCOMPARE(agg->frame()->grid()->model()->rowCount(), 0);
+        QVERIFY(agg->frame()->errorPanel()->retryButton()->isVisible());
+        QVERIFY(j.bringServerBack());
+        QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value(), 20000);
+        QTest::mouseClick(agg->frame()->errorPanel()->retryButton(), Qt::LeftButton);
+        // The restarted server holds its seed only: the answer is asked again and shown.
+        QTRY_VERIFY_WITH_TIMEOUT(j.peer.requestCount(u"OrderItems"_s) > 0, 15000);
+        QTRY_VERIFY(!agg->frame()->isFetching());
+        QVERIFY(agg->frame()->errorPanel()->errorText().isEmpty());
     }
 };
 

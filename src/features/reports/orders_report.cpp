@@ -6,6 +6,7 @@
 #include "features/grid_screen.h"
 #include "features/invoices/lists/order_commands.h"
 #include "features/invoices/lists/order_rows.h"
+#include "features/reports/statistics_report.h"
 #include "widgets/grid_columns.h"
 #include "widgets/report_filter_dialogs.h"
 #include "widgets/report_page.h"
@@ -148,9 +149,11 @@ OrdersReportPage::OrdersReportPage(const PageContext &context, QWidget *parent)
     if (context.scope)
         m_state->settings = context.scope->read(appSettingsProvider);
 
+    const ReportViewPickers pickers = reportServicePickers(context.scope);
     ReportViewOptions bar;
     bar.filter = &m_state->filter;
     bar.barLayout = true;
+    bar.pickers = pickers;
     bar.onApply = [state = m_state] { applyReportFilterToOrders(state->filter, state->pages->filter()); };
     bar.onApplied = [this] { m_frame->reload(); };
     m_bar = new ReportView(bar);
@@ -177,9 +180,10 @@ OrdersReportPage::OrdersReportPage(const PageContext &context, QWidget *parent)
     options.fetch = [state = m_state](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
         return state->pages->fetcher()(request);
     };
-    options.filterCallback = [this](QWidget *host) -> QCoro::Task<bool> {
+    options.filterCallback = [this, pickers](QWidget *host) -> QCoro::Task<bool> {
         ReportViewOptions form;
         form.filter = &m_state->filter;
+        form.pickers = pickers;
         form.onApply = [state = m_state] {
             applyReportFilterToOrders(state->filter, state->pages->filter());
         };

@@ -1,5 +1,6 @@
 #include "features/reports/reports_routes.h"
 
+#include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/statistics_report.h"
 #include "features/routes.h"
@@ -44,6 +45,7 @@ RouteDeclarations reportRoutes()
                     return opens(u"OrderItemsReportPage"_s,
                                  {{u"standAlone"_s, true}, {u"view"_s, u"line"_s}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new OrderItemsReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::orderItemsAggReport,
@@ -54,6 +56,7 @@ RouteDeclarations reportRoutes()
                     return opens(u"OrderItemsAggReportPage"_s,
                                  {{u"standAlone"_s, true}, {u"view"_s, u"aggregated"_s}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new OrderItemsAggReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::ordersReport,
@@ -158,18 +161,31 @@ QWidget *reportsPane(const PageContext &context)
             pushRoute(*router, routes::reportStatistics);
     });
     column->addWidget(tile);
-    MenuTile::Options orders;
-    orders.title = Tr {u"ڕاپۆرتی وەسڵه کان ، قازانج و زەرەر"_s, u"گزارش فاکتور ، سود و زیان"_s,
-                       u"Profit & Loss Report"_s};
-    orders.icon = materialIcon(0xe8b0); // receipt
-    orders.direction = pane->layoutDirection();
-    auto *ordersTile = new MenuTile(orders, pane);
-    ordersTile->setObjectName(u"ordersReportTile"_s);
-    QObject::connect(ordersTile, &MenuTile::tapped, pane, [router = context.router] {
-        if (router)
-            pushRoute(*router, routes::ordersReport);
-    });
-    column->addWidget(ordersTile);
+    const auto addTile = [&](const QString &name, const Tr &title, char32_t icon,
+                             const Route<NoValue> &route) {
+        MenuTile::Options o;
+        o.title = title;
+        o.icon = materialIcon(icon);
+        o.direction = pane->layoutDirection();
+        auto *entry = new MenuTile(o, pane);
+        entry->setObjectName(name);
+        QObject::connect(entry, &MenuTile::tapped, pane, [router = context.router, route] {
+            if (router)
+                pushRoute(*router, route);
+        });
+        column->addWidget(entry);
+    };
+    addTile(u"ordersReportTile"_s,
+            Tr {u"ڕاپۆرتی وەسڵه کان ، قازانج و زەرەر"_s, u"گزارش فاکتور ، سود و زیان"_s,
+                u"Profit & Loss Report"_s},
+            0xe8b0, routes::ordersReport); // receipt
+    addTile(u"orderItemsReportTile"_s,
+            Tr {u"ڕاپۆرت کڕین و فرۆش"_s, u"گزارش خرید و فروش"_s, u"Report Buy and Sell"_s},
+            0xe896, routes::orderItemsReport); // list
+    addTile(u"orderItemsAggReportTile"_s,
+            Tr {u"ڕاپۆرت کڕین و فرۆش تجمیع"_s, u"گزارش خرید و فروش تجمیع"_s,
+                u"Report Buy and Sell aggregation"_s},
+            0xe8ef, routes::orderItemsAggReport); // grouped list
     column->addStretch(1);
     return pane;
 }
