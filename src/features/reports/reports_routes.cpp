@@ -1,5 +1,6 @@
 #include "features/reports/reports_routes.h"
 
+#include "features/reports/cardex_report.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/statistics_report.h"
@@ -7,6 +8,9 @@
 #include "core/texts.h"
 #include "widgets/icons.h"
 #include "widgets/menu_tile.h"
+#include "models/product.h"
+
+#include <QPointer>
 
 #include <QVBoxLayout>
 
@@ -93,6 +97,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"CardexReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new CardexReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::reportStock,
@@ -143,6 +148,22 @@ RouteDeclarations reportRoutes()
 
 namespace {
 
+// The cardex from the reports asks for its product first; none chosen opens nothing.
+QCoro::Task<void> openCardexOfPickedProduct(QPointer<QWidget> over, ProviderContainer *scope,
+                                            QPointer<Router> router)
+{
+    if (!scope)
+        co_return;
+    const FeatureServices services = scope->read(featureServicesProvider);
+    if (!services.pickProduct)
+        co_return;
+    const std::optional<Product> chosen = co_await services.pickProduct(over);
+    if (!chosen || !router)
+        co_return;
+    scope->notifier(cardexFilterProvider)->value.productRef = chosen->id;
+    pushRoute(*router, routes::reportCardex);
+}
+
 // The reports beside the home page: the entries of the reports built so far, each opening its
 // route.
 QWidget *reportsPane(const PageContext &context)
@@ -186,6 +207,19 @@ QWidget *reportsPane(const PageContext &context)
             Tr {u"ڕاپۆرت کڕین و فرۆش تجمیع"_s, u"گزارش خرید و فروش تجمیع"_s,
                 u"Report Buy and Sell aggregation"_s},
             0xe8ef, routes::orderItemsAggReport); // grouped list
+    {
+        MenuTile::Options o;
+        o.title = Tr {u"ڕاپۆرت کارتی کاڵا"_s, u"گزارش کاردکس"_s, u"Report Cardex"_s};
+        o.icon = materialIcon(0xe1db); // storage
+        o.direction = pane->layoutDirection();
+        auto *entry = new MenuTile(o, pane);
+        entry->setObjectName(u"reportCardexTile"_s);
+        QObject::connect(entry, &MenuTile::tapped, pane,
+                         [pane, scope = context.scope, router = QPointer<Router>(context.router)] {
+                             openCardexOfPickedProduct(pane, scope, router);
+                         });
+        column->addWidget(entry);
+    }
     column->addStretch(1);
     return pane;
 }

@@ -8,7 +8,9 @@
 #include "api/access_rights.h"
 #include "api/repository_rule.h"
 #include "features/invoices/lists/order_rows.h"
+#include "features/reports/cardex_report.h"
 #include "features/reports/order_items_reports.h"
+#include "models/market.h"
 #include "features/reports/orders_report.h"
 #include "models/invoice_math.h"
 #include "models/user.h"
@@ -266,6 +268,74 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"OrderItems"_s), 1, 10000);
         QTRY_VERIFY(page->frame()->errorPanel()->errorText().isEmpty());
         delete page;
+    }
+
+    // A ledger line as a row: out puts the movement in the "Out" cells and 0 in the "In"
+    // ones, the remain cells either way; missing parts leave their cells empty.
+    void cardexRows()
+    {
+        setCurrencyTable({});
+        CardexRow out;
+        out.id = 5;
+        out.refTable = int(TransType::Sell);
+        out.incDec = false;
+        out.value = 4;
+        out.fee = 1000;
+        out.sum = 4000;
+        out.valueR = 6;
+        out.feeR = 900;
+        out.sumR = 5400;
+        out.currencyRef = 77; // not in the table
+        const GridRowData row = buildCardexGridRow(out);
+        QCOMPARE(row.size(), 23);
+        for (const QString &k : {u"valueIn"_s, u"feeIn"_s, u"sumIn"_s})
+            QCOMPARE(row.value(k).toDouble(), 0.0);
+        QCOMPARE(row.value(u"valueOut"_s).toDouble(), 4.0);
+        QCOMPARE(row.value(u"feeOut"_s).toDouble(), 1000.0);
+        QCOMPARE(row.value(u"sumOut"_s).toDouble(), 4000.0);
+        QCOMPARE(row.value(u"valueR"_s).toDouble(), 6.0);
+        QCOMPARE(row.value(u"sumR"_s).toDouble(), 5400.0);
+        QCOMPARE(row.value(u"incDec"_s).toInt(), 0);
+        QCOMPARE(row.value(u"currency"_s).toString(), QString());
+        QCOMPARE(row.value(u"unitName"_s).toString(), QString());
+        QVERIFY(row.value(u"customerName"_s).toString().isEmpty());
+        QCOMPARE(row.value(u"refTable"_s).toString(), transTypeName(TransType::Sell));
+        out.refTable = 999;
+        QCOMPARE(buildCardexGridRow(out).value(u"refTable"_s).toString(), QString());
+        QVERIFY(cardexLineIsInvoice([] { CardexRow r; r.refTable = int(TransType::PreSell); return r; }()));
+        QVERIFY(!cardexLineIsInvoice([] { CardexRow r; r.refTable = int(TransType::Wastages); return r; }()));
+        QCOMPARE(findCardexRecordForRow({out}, row)->id, 5);
+
+        QCOMPARE(cardexReportColumns(false).size(), 20);
+        QCOMPARE(cardexReportColumns(true).size(), 23);
+    }
+
+    // Opened for a product and re-filtered by dates, the cardex keeps that product; the
+    // server's lines of it, newest first; without the server a failure with Retry.
+    void cardexOfOneProduct()
+    {
+        test::FeatureFixture f;
+        f.scope->notifier(cardexFilterProvider)->value.productRef = 1;
+        auto *page = f.show(new CardexReportPage(f.context()));
+        QCOMPARE(page->reportFilter().productId, std::optional<qint64>(1));
+        QTRY_COMPARE_WITH_TIMEOUT(page->frame()->grid()->model()->rowCount(), 2, 10000);
+        QCOMPARE(page->loadedRecords().size(), 2);
+        QCOMPARE(page->frame()->grid()->model()->displayedRow(0).value(u"id"_s).toLongLong(), 502);
+        // A new date range confirmed without touching the product keeps it.
+        page->reportFilter().dateRange = DateRange {};
+        applyReportFilterToCardex(page->reportFilter(), page->cardexFilter());
+        QCOMPARE(page->cardexFilter().productRef, std::optional<qint64>(1));
+        QCOMPARE(page->cardexFilter().page, 0);
+        delete page;
+
+        m_server.setRoad(WorkMode::Both, false);
+        auto *offline = f.show(new CardexReportPage(f.context()));
+        QTRY_COMPARE(offline->frame()->errorPanel()->errorText(), connectionRefusalText().str());
+        QCOMPARE(offline->frame()->grid()->model()->rowCount(), 0);
+        m_server.setRoad(WorkMode::Both, true);
+        QTest::mouseClick(offline->frame()->errorPanel()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(offline->frame()->grid()->model()->rowCount(), 2, 10000);
+        delete offline;
     }
 };
 
