@@ -14,6 +14,9 @@
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/order_detail_page.h"
 #include "api/repository_rule.h"
+#include "features/products/product_list_page.h"
+#include "features/products/product_table_view.h"
+#include "features/reports/cardex_report.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
 #include "models/connection_state.h"
@@ -275,6 +278,43 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(j.peer.requestCount(u"OrderItems"_s) > 0, 15000);
         QTRY_VERIFY(!agg->frame()->isFetching());
         QVERIFY(agg->frame()->errorPanel()->errorText().isEmpty());
+    }
+
+    // The products pane's row View opens the product's stock ledger, newest line first.
+    void aProductsStockLedger()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_products"_s));
+        ProductsTab *tab = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                tab = nullptr;
+                for (ProductsTab *t : j.page()->findChildren<ProductsTab *>())
+                    if (t->isVisible())
+                        tab = t;
+                return tab && tab->table() && !tab->table()->screen()->isLoading()
+                       && tab->table()->grid()->model()->passingCount() > 0;
+            }(),
+            20000);
+        DataGrid *products = tab->table()->grid();
+        int row = -1;
+        for (int r = 0; r < products->model()->rowCount(); ++r)
+            if (qint64(gridCellNumber(products->model()->displayedRow(r).value(u"id"_s))) == 1)
+                row = r;
+        QVERIFY(row >= 0);
+        QVERIFY(products->triggerRowAction(GridRowAction::View, row));
+        CardexReportPage *cardex = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cardex = j.pageAs<CardexReportPage>()), 10000);
+        QCOMPARE(cardex->reportFilter().productId, std::optional<qint64>(1));
+        QTRY_COMPARE_WITH_TIMEOUT(cardex->frame()->grid()->model()->rowCount(), 2, 15000);
+        const GridRowData newest = cardex->frame()->grid()->model()->displayedRow(0);
+        QCOMPARE(newest.value(u"id"_s).toLongLong(), 502);
+        QCOMPARE(newest.value(u"valueR"_s).toDouble(), 6.0);
+        grabUnderBothProfiles(j, u"cardex_report_grid"_s, [&] {
+            return static_cast<QWidget *>(j.pageAs<CardexReportPage>());
+        });
     }
 };
 
