@@ -316,6 +316,28 @@ private Q_SLOTS:
             return static_cast<QWidget *>(j.pageAs<CardexReportPage>());
         });
     }
+
+    // The storekeeper may open the sales reports (full rights on products) but may not see
+    // profit: neither the orders grid nor the per-product grid has profit or loss columns.
+    void noProfitForTheStorekeeper()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"storekeeper"_s, u"storekeeper-pass-26"_s, &error),
+                 qPrintable(error));
+        QVERIFY(!mayReadProfit());
+        auto *orders = openReport<OrdersReportPage>(j, u"ordersReportTile"_s);
+        QVERIFY(orders);
+        QStringList fields;
+        for (const GridColumn &c : orders->frame()->options().columns)
+            fields << c.field;
+        QVERIFY(!fields.contains(u"profit"_s) && !fields.contains(u"loss"_s));
+        QTest::keyClick(orders, Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<OrdersReportPage>());
+        auto *agg = openReport<OrderItemsAggReportPage>(j, u"orderItemsAggReportTile"_s);
+        QVERIFY(agg);
+        QCOMPARE(agg->frame()->options().columns.size(), 10);
+    }
 };
 
 QTEST_MAIN(TestSalesReportJourneys)
