@@ -4,6 +4,7 @@
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/statistics_report.h"
+#include "features/reports/stock_report.h"
 #include "features/routes.h"
 #include "core/texts.h"
 #include "widgets/icons.h"
@@ -106,6 +107,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"StockReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new StockReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::reportHistory,
@@ -207,6 +209,8 @@ QWidget *reportsPane(const PageContext &context)
             Tr {u"ڕاپۆرت کڕین و فرۆش تجمیع"_s, u"گزارش خرید و فروش تجمیع"_s,
                 u"Report Buy and Sell aggregation"_s},
             0xe8ef, routes::orderItemsAggReport); // grouped list
+    addTile(u"reportStockTile"_s, Tr {u"ڕاپۆرت بون"_s, u"گزارش موجودی"_s, u"Report Stock"_s},
+            0xe179, routes::reportStock); // inventory
     {
         MenuTile::Options o;
         o.title = Tr {u"ڕاپۆرت کارتی کاڵا"_s, u"گزارش کاردکس"_s, u"Report Cardex"_s};

@@ -12,11 +12,14 @@
 #include "features/reports/order_items_reports.h"
 #include "models/market.h"
 #include "features/reports/orders_report.h"
+#include "features/reports/stock_report.h"
 #include "models/invoice_math.h"
 #include "models/user.h"
 #include "widgets/async_value_view.h"
 #include "widgets/report_page.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -336,6 +339,52 @@ private Q_SLOTS:
         QTest::mouseClick(offline->frame()->errorPanel()->retryButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(offline->frame()->grid()->model()->rowCount(), 2, 10000);
         delete offline;
+    }
+
+    // The two stock values: price times stock and purchase price times stock.
+    void stockValues_data()
+    {
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<double>("atPrice");
+        QTest::addColumn<double>("atPurchase");
+        QTest::newRow("stock") << 3.0 << 30.0 << 24.0;
+        QTest::newRow("none") << 0.0 << 0.0 << 0.0;
+    }
+    void stockValues()
+    {
+        QFETCH(double, stock);
+        QFETCH(double, atPrice);
+        QFETCH(double, atPurchase);
+        Product p = product(1, u"Tea"_s, 10);
+        p.lastPurchasePrice = 8;
+        p.value = stock;
+        QCOMPARE(stockValuesOf(p).atPrice, atPrice);
+        QCOMPARE(stockValuesOf(p).atPurchasePrice, atPurchase);
+        // Its filter view offers no date range: a range there would reach nothing.
+        QVERIFY(!stockReportFilter().showDateRange);
+    }
+
+    // The stock cards are the shared product list's products; a failed statistics answer
+    // shows "Faild" and leaves the list.
+    void stockCardsOfTheProductList()
+    {
+        m_server.setRoad(WorkMode::Online, true); // the products of the server
+        test::FeatureFixture f;
+        auto *page = f.show(new StockReportPage(f.context()));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"Statistics"_s), 1, 10000);
+        QTest::qWait(200);
+        QVERIFY(!page->summary()->findChild<QLabel *>(u"stockSummaryFailed"_s));
+        delete page;
+
+        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                         {u"operation"_s, u"Statistics"_s},
+                                                         {u"message"_s, u"boom"_s}}}});
+        page = f.show(new StockReportPage(f.context()));
+        QTRY_VERIFY_WITH_TIMEOUT(page->summary()->findChild<QLabel *>(u"stockSummaryFailed"_s),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty(), 10000);
+        delete page;
     }
 };
 
