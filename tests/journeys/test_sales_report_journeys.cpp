@@ -19,6 +19,7 @@
 #include "features/reports/cardex_report.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
+#include "features/reports/stock_report.h"
 #include "models/connection_state.h"
 #include "widgets/async_value_view.h"
 #include "widgets/report_command_menu.h"
@@ -314,6 +315,17 @@ private Q_SLOTS:
         QCOMPARE(newest.value(u"valueR"_s).toDouble(), 6.0);
         grabUnderBothProfiles(j, u"cardex_report_grid"_s, [&] {
             return static_cast<QWidget *>(j.pageAs<CardexReportPage>());
+        });
+
+        // Back home; the stock report from the reports: the products as stock cards.
+        QTest::keyClick(j.pageAs<CardexReportPage>(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<CardexReportPage>());
+        QVERIFY(j.click(u"destination_home"_s));
+        auto *stock = openReport<StockReportPage>(j, u"reportStockTile"_s);
+        QVERIFY(stock);
+        QTRY_VERIFY_WITH_TIMEOUT(!stock->cards().isEmpty(), 15000);
+        grabUnderBothProfiles(j, u"stock_report_cards"_s, [&] {
+            return static_cast<QWidget *>(j.pageAs<StockReportPage>());
         });
     }
 
