@@ -1,10 +1,17 @@
 #include "features/reports/reports_routes.h"
 
+#include "features/reports/cardex_report.h"
+#include "features/reports/order_items_reports.h"
+#include "features/reports/orders_report.h"
 #include "features/reports/statistics_report.h"
+#include "features/reports/stock_report.h"
 #include "features/routes.h"
 #include "core/texts.h"
 #include "widgets/icons.h"
 #include "widgets/menu_tile.h"
+#include "models/product.h"
+
+#include <QPointer>
 
 #include <QVBoxLayout>
 
@@ -43,6 +50,7 @@ RouteDeclarations reportRoutes()
                     return opens(u"OrderItemsReportPage"_s,
                                  {{u"standAlone"_s, true}, {u"view"_s, u"line"_s}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new OrderItemsReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::orderItemsAggReport,
@@ -53,6 +61,7 @@ RouteDeclarations reportRoutes()
                     return opens(u"OrderItemsAggReportPage"_s,
                                  {{u"standAlone"_s, true}, {u"view"_s, u"aggregated"_s}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new OrderItemsAggReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::ordersReport,
@@ -61,6 +70,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"OrdersReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new OrdersReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::chequeRecReport,
@@ -88,6 +98,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"CardexReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new CardexReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::reportStock,
@@ -96,6 +107,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"StockReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new StockReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::reportHistory,
@@ -138,6 +150,22 @@ RouteDeclarations reportRoutes()
 
 namespace {
 
+// The cardex from the reports asks for its product first; none chosen opens nothing.
+QCoro::Task<void> openCardexOfPickedProduct(QPointer<QWidget> over, ProviderContainer *scope,
+                                            QPointer<Router> router)
+{
+    if (!scope)
+        co_return;
+    const FeatureServices services = scope->read(featureServicesProvider);
+    if (!services.pickProduct)
+        co_return;
+    const std::optional<Product> chosen = co_await services.pickProduct(over);
+    if (!chosen || !router)
+        co_return;
+    scope->notifier(cardexFilterProvider)->value.productRef = chosen->id;
+    pushRoute(*router, routes::reportCardex);
+}
+
 // The reports beside the home page: the entries of the reports built so far, each opening its
 // route.
 QWidget *reportsPane(const PageContext &context)
@@ -156,6 +184,46 @@ QWidget *reportsPane(const PageContext &context)
             pushRoute(*router, routes::reportStatistics);
     });
     column->addWidget(tile);
+    const auto addTile = [&](const QString &name, const Tr &title, char32_t icon,
+                             const Route<NoValue> &route) {
+        MenuTile::Options o;
+        o.title = title;
+        o.icon = materialIcon(icon);
+        o.direction = pane->layoutDirection();
+        auto *entry = new MenuTile(o, pane);
+        entry->setObjectName(name);
+        QObject::connect(entry, &MenuTile::tapped, pane, [router = context.router, route] {
+            if (router)
+                pushRoute(*router, route);
+        });
+        column->addWidget(entry);
+    };
+    addTile(u"ordersReportTile"_s,
+            Tr {u"ڕاپۆرتی وەسڵه کان ، قازانج و زەرەر"_s, u"گزارش فاکتور ، سود و زیان"_s,
+                u"Profit & Loss Report"_s},
+            0xe8b0, routes::ordersReport); // receipt
+    addTile(u"orderItemsReportTile"_s,
+            Tr {u"ڕاپۆرت کڕین و فرۆش"_s, u"گزارش خرید و فروش"_s, u"Report Buy and Sell"_s},
+            0xe896, routes::orderItemsReport); // list
+    addTile(u"orderItemsAggReportTile"_s,
+            Tr {u"ڕاپۆرت کڕین و فرۆش تجمیع"_s, u"گزارش خرید و فروش تجمیع"_s,
+                u"Report Buy and Sell aggregation"_s},
+            0xe8ef, routes::orderItemsAggReport); // grouped list
+    addTile(u"reportStockTile"_s, Tr {u"ڕاپۆرت بون"_s, u"گزارش موجودی"_s, u"Report Stock"_s},
+            0xe179, routes::reportStock); // inventory
+    {
+        MenuTile::Options o;
+        o.title = Tr {u"ڕاپۆرت کارتی کاڵا"_s, u"گزارش کاردکس"_s, u"Report Cardex"_s};
+        o.icon = materialIcon(0xe1db); // storage
+        o.direction = pane->layoutDirection();
+        auto *entry = new MenuTile(o, pane);
+        entry->setObjectName(u"reportCardexTile"_s);
+        QObject::connect(entry, &MenuTile::tapped, pane,
+                         [pane, scope = context.scope, router = QPointer<Router>(context.router)] {
+                             openCardexOfPickedProduct(pane, scope, router);
+                         });
+        column->addWidget(entry);
+    }
     column->addStretch(1);
     return pane;
 }

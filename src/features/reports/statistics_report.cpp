@@ -44,7 +44,9 @@ QList<GridColumn> statisticsColumns()
     return {label, count, value};
 }
 
-ReportViewPickers servicePickers(ProviderContainer *scope)
+} // namespace
+
+ReportViewPickers reportServicePickers(ProviderContainer *scope)
 {
     ReportViewPickers pickers;
     if (!scope)
@@ -81,8 +83,6 @@ ReportViewPickers servicePickers(ProviderContainer *scope)
     return pickers;
 }
 
-} // namespace
-
 ReportFilter statisticsReportFilter()
 {
     ReportFilter filter(true, true, true, true, std::nullopt, false);
@@ -114,7 +114,7 @@ StatisticsReportPage::StatisticsReportPage(const PageContext &context, QWidget *
 {
     if (context.scope)
         m_state->settings = context.scope->read(appSettingsProvider);
-    const ReportViewPickers pickers = servicePickers(context.scope);
+    const ReportViewPickers pickers = reportServicePickers(context.scope);
 
     ReportViewOptions bar;
     bar.filter = &m_state->filter;

@@ -18,6 +18,11 @@ namespace kv {
 class PagedGridView;
 class ReportView;
 class AppSettings;
+struct ReportViewPickers;
+
+// The customer, visitor and product pickers of the program's services, for the reports'
+// filter views; none where a service is not there.
+ReportViewPickers reportServicePickers(ProviderContainer *scope);
 
 // The report's filter: the range, the customer, the visitor and the product.
 ReportFilter statisticsReportFilter();

@@ -218,12 +218,26 @@ function resolvers(store, control, helpers) {
         if (f.factorIds && f.factorIds.length && !f.factorIds.includes(o.id)) continue;
         for (const i of o.items) {
           if (nonZero(f.productId) && i.productRef !== f.productId) continue;
-          lines.push({ ...i, product: { id: i.productRef, name: '', code: '' },
+          const known = (store.productIndex && store.productIndex.get(i.productRef)) || {};
+          lines.push({ ...i, product: { id: i.productRef, name: known.name || '', code: known.code || '' },
             order: { id: o.id, date: o.date, customerRef: o.customerRef, customer: customerOut(o.customerRef),
               type: o.type, visitorRef: o.visitorRef, Visitor: null, orderstatus: null } });
         }
       }
-      return helpers.page(lines, pagination, 100);
+      if (f.aggregation !== 1) return helpers.page(lines, pagination, 100);
+      // Aggregation 1: one line per product, its figures added up, named by its description.
+      const byProduct = new Map();
+      for (const l of lines) {
+        const a = byProduct.get(l.productRef);
+        if (!a) {
+          byProduct.set(l.productRef, { ...l, description: l.product.name, product: null, order: null });
+          continue;
+        }
+        for (const k of ['quantity', 'sum', 'discount', 'profit', 'visitorPrice'])
+          a[k] = (a[k] || 0) + (l[k] || 0);
+        a.per = a.quantity ? a.sum / a.quantity : a.per;
+      }
+      return helpers.page([...byProduct.values()], pagination, 100);
     },
     OrderCreate: ({ newOrderData }) => {
       check(newOrderData);

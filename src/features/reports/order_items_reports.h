@@ -1,0 +1,88 @@
+#pragma once
+
+// The sales lines reports over the shared order-items filter: the per-product report, whose
+// rows the server adds up per product (aggregation 1), and the order-lines report, one row per
+// invoice line with its invoice, customer and visitor (aggregation 0). Each page sets the
+// aggregation as it opens, before its first request. Neither has a local answer: without the
+// server they say so, with Retry, instead of showing an empty list.
+
+#include "features/feature_page.h"
+#include "core/report_filter.h"
+#include "features/invoices/lists/order_lists.h"
+#include "widgets/data_grid.h"
+
+#include <memory>
+
+namespace kv {
+
+class PagedGridView;
+class ReportView;
+class AppSettings;
+
+// "Report" and "Buy and Sell".
+QString orderItemsReportTitle();
+
+// The columns of the per-product grid: 12 with the profit right, 10 without.
+QList<GridColumn> orderItemsAggColumns(bool withProfit);
+// The columns of the lines grid: 23 with the profit right, 21 without. The lines carry no
+// purchase price, so there is no "Buy Price" column.
+QList<GridColumn> orderItemsColumns(bool withProfit);
+
+// An added-up line as a row: its description names the product; "unitsStr" spells the
+// quantity in the product's units when the product is in the local store, else "".
+GridRowData buildOrderItemsAggGridRow(const OrderItem &item);
+
+// The report filter of both pages: range, customer, product, visitor.
+ReportFilter orderItemsReportFilter();
+// What a confirmed filter view asks: page 0, its range, customer, product and visitor (0 when
+// none), its kinds, no factor ids, and the page's aggregation.
+void applyReportFilterToOrderItems(const ReportFilter &from, OrderItemsReportFilter &to,
+                                   int aggregation);
+
+using OrderItemRecordPages = RecordGridPages<OrderItem, OrderItemsReportFilter>;
+
+class OrderItemsReportPageBase : public FeaturePage
+{
+    Q_OBJECT
+
+public:
+    PagedGridView *frame() const { return m_frame; }
+    ReportFilter &reportFilter() const { return m_state->filter; }
+    OrderItemRecordPages &pages() const { return *m_state->pages; }
+    int aggregation() const { return m_state->aggregation; }
+
+    void refresh() override;
+
+protected:
+    OrderItemsReportPageBase(const PageContext &context, const QString &objectName,
+                             int aggregation, QWidget *parent);
+
+    // Shared with the page's fetcher, which may outlive a closed page for one answer.
+    struct State
+    {
+        ReportFilter filter = orderItemsReportFilter();
+        std::unique_ptr<OrderItemRecordPages> pages;
+        std::shared_ptr<AppSettings> settings;
+        int aggregation = 0;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    PagedGridView *m_frame = nullptr;
+};
+
+class OrderItemsAggReportPage : public OrderItemsReportPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit OrderItemsAggReportPage(const PageContext &context, QWidget *parent = nullptr);
+};
+
+class OrderItemsReportPage : public OrderItemsReportPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit OrderItemsReportPage(const PageContext &context, QWidget *parent = nullptr);
+};
+
+} // namespace kv
