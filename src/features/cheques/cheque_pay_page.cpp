@@ -198,7 +198,10 @@ QWidget *ChequePayPage::buildBody(const ChequePay &c, QWidget *parent)
     auto *card = new QFrame(holder);
     card->setObjectName(u"chequePayCard"_s);
     card->setMaximumWidth(450);
-    centre->addWidget(card, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // As wide as the column allows, up to its most.
+    centre->addStretch(1);
+    centre->addWidget(card, 100, Qt::AlignTop);
+    centre->addStretch(1);
     auto *column = new QVBoxLayout(card);
 
     const auto caption = [card, column](const QString &text, QWidget *buddy) {
@@ -265,14 +268,12 @@ QWidget *ChequePayPage::buildBody(const ChequePay &c, QWidget *parent)
 
     m_exportDate = new MaskedDateField(card);
     m_exportDate->setName(u"exportDate"_s);
-    m_exportDate->setLabel(Tr {u"بەرواری هەناردەکردن"_s, u"تاریخ صدور چک"_s, u"exportDate"_s});
     m_exportDate->setValue(c.exportDate);
-    column->addWidget(m_exportDate);
+    caption(Tr {u"بەرواری هەناردەکردن"_s, u"تاریخ صدور چک"_s, u"exportDate"_s}, m_exportDate);
     m_expireyDate = new MaskedDateField(card);
     m_expireyDate->setName(u"expireyDate"_s);
-    m_expireyDate->setLabel(Tr {u"بەرواری بەسەرچوون"_s, u"تاریخ سررسید"_s, u"expireyDate"_s});
     m_expireyDate->setValue(c.expireyDate);
-    column->addWidget(m_expireyDate);
+    caption(Tr {u"بەرواری بەسەرچوون"_s, u"تاریخ سررسید"_s, u"expireyDate"_s}, m_expireyDate);
 
     m_lastAct = new QComboBox(card);
     m_lastAct->setObjectName(u"lastActRef"_s);
@@ -287,10 +288,8 @@ QWidget *ChequePayPage::buildBody(const ChequePay &c, QWidget *parent)
 
     m_dateLastAct = new MaskedDateField(card);
     m_dateLastAct->setName(u"dateLastAct"_s);
-    m_dateLastAct->setLabel(
-        Tr {u"بەرواری دوایین ستاتۆس"_s, u"تاریخ اخرین وضعیت"_s, u"date of the last status"_s});
     m_dateLastAct->setValue(c.dateLastAct ? *c.dateLastAct : DateTime::currentDateTime());
-    column->addWidget(m_dateLastAct);
+    caption(Tr {u"بەرواری دوایین ستاتۆس"_s, u"تاریخ اخرین وضعیت"_s, u"date of the last status"_s}, m_dateLastAct);
     connect(m_exportDate, &MaskedDateField::valueCommitted, this, [this](DateTime d) {
         if (m_state->cheque)
             m_state->cheque->exportDate = *dateRule(m_state->cheque->exportDate, d, false);
