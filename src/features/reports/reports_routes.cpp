@@ -1,5 +1,6 @@
 #include "features/reports/reports_routes.h"
 
+#include "features/cheques/cheque_rec_report.h"
 #include "features/reports/statistics_report.h"
 #include "features/routes.h"
 #include "core/texts.h"
@@ -69,6 +70,9 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"ChequeRecReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &context, NoValue) -> QWidget * {
+                return new ChequeRecReportPage(context, context.parent);
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::chequePayReport,
