@@ -6,6 +6,9 @@
 
 #include "core/language_profile.h"
 #include "features/cheques/cheque_rec_page.h"
+#include "features/cheques/cheque_rec_report.h"
+#include "features/routes.h"
+#include "widgets/report_page.h"
 #include "features/cheques/cheque_states.h"
 #include "features/customers/customer_picker.h"
 #include "features/home/home_menu.h"
@@ -183,6 +186,32 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(serverCheque(j, id).value(u"lastActRef"_s).toInt(), 8, 10000);
         QCOMPARE(serverCheque(j, id).value(u"cashboxRef"_s).toInt(), 1);
         QTRY_VERIFY(!page->isWriting());
+
+        // The received report, through the router: listed under "cashed", alone for its serial.
+        pushRoute(*j.window()->router(), routes::chequeRecReport);
+        ChequeRecReportPage *report = nullptr;
+        QTRY_VERIFY((report = j.pageAs<ChequeRecReportPage>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(report->frame()->loadedRows() >= 2, 10000);
+        const int cashedRow = report->stateFilter()->findData(int(LastactCheqeType::Cashed8Rec));
+        report->stateFilter()->setFocus();
+        report->stateFilter()->setCurrentIndex(0);
+        for (int i = 0; i < cashedRow; ++i)
+            QTest::keyClick(report->stateFilter(), Qt::Key_Down);
+        QTRY_VERIFY(!report->frame()->isFetching() && report->frame()->loadedRows() >= 1);
+        QTRY_VERIFY(std::ranges::all_of(report->state().loaded, [](const ChequeRec &c) {
+            return c.lastActRef == LastactCheqeType::Cashed8Rec;
+        }));
+        QVERIFY(std::ranges::any_of(report->state().loaded,
+                                    [id](const ChequeRec &c) { return c.id == id; }));
+        retype(report->searchField(), u"A-1045"_s);
+        QTest::keyClick(report->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(!report->frame()->isFetching() && report->frame()->loadedRows() == 1);
+        QCOMPARE(report->state().loaded.first().id, id);
+        grab(j.window(), u"journey_cheque_rec_report_fa"_s);
+
+        // Its view opens the cheque again.
+        j.window()->router()->pop();
+        QTRY_COMPARE(j.pageAs<ChequeRecPage>(), page);
 
         // Without the server the save is refused and what was typed stays.
         QVERIFY(j.loseServer());

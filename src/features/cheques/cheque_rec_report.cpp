@@ -128,15 +128,18 @@ ChequeRecReportPage::ChequeRecReportPage(const PageContext &context, QWidget *pa
         ChequeRecListFilter filter = state->filter;
         filter.page = request.page;
         filter.take = request.take;
-        if (request.page == 1)
-            state->loaded.clear();
+        const int generation = state->generation;
         QCoro::Task<ApiResult<QList<ChequeRec>>> call = ChequeRecRepository().list(filter);
         const ApiResult<QList<ChequeRec>> result = co_await call;
+        const bool current = generation == state->generation;
+        if (current && request.page == 1)
+            state->loaded.clear();
         if (!apiResultHasNoError(result) || !result.data())
             co_return ReportPageResult {{}, true, errorMessageOf(result)};
         QList<GridRowData> rows;
         for (const ChequeRec &c : *result.data()) {
-            state->loaded.append(c);
+            if (current)
+                state->loaded.append(c);
             rows.append(chequeRecGridRow(c));
         }
         co_return ReportPageResult {rows, result.data()->size() < request.take, std::nullopt};
@@ -164,6 +167,7 @@ ChequeRecReportPage::ChequeRecReportPage(const PageContext &context, QWidget *pa
 
 void ChequeRecReportPage::refresh()
 {
+    ++m_state->generation;
     m_frame->reload();
 }
 

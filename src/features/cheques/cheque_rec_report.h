@@ -28,6 +28,8 @@ struct ChequeRecReportState
 {
     ChequeRecListFilter filter;
     QList<ChequeRec> loaded;
+    // Bumped by each new filter: a page of an earlier one is not kept.
+    int generation = 0;
 };
 
 class ChequeRecReportPage : public FeaturePage
