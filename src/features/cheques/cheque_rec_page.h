@@ -64,7 +64,16 @@ public:
         m_pickAccount = std::move(picker);
     }
 
+    // The Delete question; the Yes/No dialog unless a test answers it.
+    void setDeleteConfirmation(std::function<QCoro::Task<bool>()> confirm)
+    {
+        m_confirmDelete = std::move(confirm);
+    }
+
     void refresh() override;
+    // A new cheque from the shown one: id 0, amount 0, its own customer, serial and state.
+    void copyCheque();
+    QCoro::Task<void> remove();
     QCoro::Task<void> save();
     // Loads the stored cheque of the id; nothing for an id that is not a number above 0.
     void openById(const QString &typed);
@@ -91,6 +100,8 @@ public:
     MaskedDateField *dateLastActField() const { return m_dateLastAct; }
     QLabel *messageLabel() const { return m_message; }
     QPushButton *saveButton() const { return m_save; }
+    QPushButton *copyButton() const { return m_copy; }
+    QPushButton *deleteButton() const { return m_delete; }
     bool isWriting() const { return m_writing; }
     // How many loads by id this page has started.
     int loadsStarted() const { return m_loads; }
@@ -128,6 +139,9 @@ private:
     QLabel *m_message = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_add = nullptr;
+    QPushButton *m_copy = nullptr;
+    QPushButton *m_delete = nullptr;
+    std::function<QCoro::Task<bool>()> m_confirmDelete;
     QPushButton *m_cancel = nullptr;
 };
 

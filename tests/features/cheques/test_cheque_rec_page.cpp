@@ -7,6 +7,7 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
+#include "api/field_repositories.h"
 #include "api/repository_rule.h"
 #include "core/language_profile.h"
 #include "features/cheques/cheque_rec_page.h"
@@ -29,7 +30,7 @@ namespace {
 
 using S = LastactCheqeType;
 
-test::FeatureFixture *makeFixture(bool full = true)
+test::FeatureFixture *makeFixture(bool full = true, bool mayDelete = false)
 {
     FeatureServices services;
     QList<std::pair<TransType, Act>> rights {{TransType::ChequeRec, Act::Read},
@@ -37,6 +38,8 @@ test::FeatureFixture *makeFixture(bool full = true)
                                              {TransType::ChequeRec, Act::Update}};
     if (full)
         rights.append({TransType::ChequeRec, Act::FULL});
+    if (mayDelete)
+        rights.append({TransType::ChequeRec, Act::Delete});
     services.userAccess = [rights] { return test::accessOf(u"fa"_s, AppRoles::CASHER, rights); };
     return new test::FeatureFixture(services, 700);
 }
@@ -222,6 +225,46 @@ private Q_SLOTS:
         QCOMPARE(page->state().cheque->id, 0);
         m_server.setRoad(WorkMode::Online, true);
         QCOMPARE(m_server.peer.requestCount(u"ChequerecCreate"_s), 0);
+    }
+
+    // A copy is a new cheque of the same customer, serial and state with no amount; a removal
+    // needs the Delete right, and once done the form shows a new blank cheque and stays.
+    void copyAndDelete()
+    {
+        ChequeRec c = initChequeRec();
+        c.serial = u"S-9"_s;
+        c.customerRef = 4;
+        c.amount = 300;
+        const qint64 id = QCoro::waitFor(ChequeRecRepository().create(c)).data()->id;
+        for (bool mayDelete : {false, true}) {
+            std::unique_ptr<test::FeatureFixture> f(makeFixture(true, mayDelete));
+            auto *page = f->show(new ChequeRecPage(f->context(), id));
+            page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return true; });
+            QTRY_VERIFY(page->state().cheque && page->state().cheque->id == id);
+            QVERIFY(page->copyButton()->isVisible() && page->deleteButton()->isVisible());
+            if (!mayDelete) {
+                QTest::mouseClick(page->copyButton(), Qt::LeftButton);
+                const ChequeRec copy = *page->state().cheque;
+                QCOMPARE(copy.id, 0);
+                QCOMPARE(copy.amount, 0.0);
+                QCOMPARE(copy.serial, u"S-9"_s);
+                QCOMPARE(copy.customerRef, 4);
+                QCOMPARE(copy.lastActRef, S::Rec7Rec);
+                QVERIFY(!page->deleteButton()->isVisible());
+                page->openById(QString::number(id));
+                QTRY_COMPARE(page->state().cheque->id, id);
+            }
+            QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
+            if (!mayDelete) {
+                QTRY_VERIFY(page->messageLabel()->isVisible());
+                QCOMPARE(m_server.peer.requestCount(u"ChequerecRemove"_s), 0);
+                continue;
+            }
+            QTRY_COMPARE(m_server.peer.requestCount(u"ChequerecRemove"_s), 1);
+            QTRY_COMPARE(page->state().cheque->id, 0);
+            QCOMPARE(page->state().cheque->serial, u"0"_s);
+            QVERIFY(serverCheque(m_server.peer, id).isEmpty());
+        }
     }
 
     void screenshots()
