@@ -1,5 +1,6 @@
 #include "features/reports/reports_routes.h"
 
+#include "features/cheques/cheque_pay_report.h"
 #include "features/cheques/cheque_rec_report.h"
 #include "features/reports/statistics_report.h"
 #include "features/routes.h"
@@ -84,6 +85,9 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"ChequePayReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &context, NoValue) -> QWidget * {
+                return new ChequePayReportPage(context, context.parent);
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::reportCardex,
