@@ -5,6 +5,8 @@
 // refused and the form keeps what was typed.
 
 #include "core/language_profile.h"
+#include "features/cheques/cheque_pay_page.h"
+#include "features/cheques/cheque_pay_report.h"
 #include "features/cheques/cheque_rec_page.h"
 #include "features/cheques/cheque_rec_report.h"
 #include "features/routes.h"
@@ -115,9 +117,10 @@ bool enterOnKeypad(QPushButton *button, const QString &keys)
     return true;
 }
 
-QJsonObject serverCheque(const test::Journey &j, qint64 id)
+QJsonObject serverCheque(const test::Journey &j, qint64 id,
+                         const QString &path = u"cheques.recs"_s)
 {
-    for (const QJsonValue &v : j.serverRows(u"cheques.recs"_s))
+    for (const QJsonValue &v : j.serverRows(path))
         if (v.toObject().value(u"id"_s).toInteger() == id)
             return v.toObject();
     return {};
@@ -219,6 +222,59 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(page->messageLabel()->text(), connectionRefusalText().str(), 15000);
         QCOMPARE(page->field(u"accountOwner"_s)->text(), u"Karim"_s);
+    }
+
+    // From "Cheque Pays": a cheque to Shirin Bakery on the Sepah account, collected, and listed
+    // under "collected" in the paid report.
+    void paidChequeCreatedAndCollected()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        j.window()->resize(900, 760);
+        QTest::qWait(300);
+
+        QVERIFY(tapHomeTile(j, Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s}));
+        ChequePayPage *page = nullptr;
+        QTRY_VERIFY((page = j.pageAs<ChequePayPage>()) != nullptr);
+        QTRY_VERIFY(page->saveButton() != nullptr);
+        QTest::mouseClick(page->customerField(), Qt::LeftButton);
+        QVERIFY(pickCustomer(j, u"Shirin"_s));
+        QTest::mouseClick(page->bankAccountLine(), Qt::LeftButton);
+        QVERIFY(pickAccount(u"Sepah account"_s));
+        QTRY_COMPARE(page->state().cheque->accountRef, 1);
+        QVERIFY(enterOnKeypad(page->amountField()->sheetButton(), u"750000"_s));
+        QTRY_COMPARE(page->amountField()->value(), 750000.0);
+        retype(page->field(u"serial"_s), u"P-77"_s);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->state().cheque && page->state().cheque->id > 0, 10000);
+        const qint64 id = page->state().cheque->id;
+        QCOMPARE(serverCheque(j, id, u"cheques.pays"_s).value(u"customerRef"_s).toInt(), 5);
+
+        page->stateField()->setFocus();
+        QTest::keyClick(page->stateField(), Qt::Key_Down);
+        QTRY_COMPARE(page->state().cheque->lastActRef, LastactCheqeType::Recovered4Pay);
+        QVERIFY(page->amountField()->isReadOnly());
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            serverCheque(j, id, u"cheques.pays"_s).value(u"lastActRef"_s).toInt(), 4, 10000);
+        QTRY_VERIFY(!page->isWriting());
+
+        pushRoute(*j.window()->router(), routes::chequePayReport);
+        ChequePayReportPage *report = nullptr;
+        QTRY_VERIFY((report = j.pageAs<ChequePayReportPage>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(report->frame()->loadedRows() >= 1, 10000);
+        const int collected = report->stateFilter()->findData(int(LastactCheqeType::Recovered4Pay));
+        report->stateFilter()->setFocus();
+        for (int i = 0; i < collected; ++i)
+            QTest::keyClick(report->stateFilter(), Qt::Key_Down);
+        QTRY_VERIFY(!report->frame()->isFetching()
+                    && std::ranges::any_of(report->state().loaded,
+                                           [id](const ChequePay &c) { return c.id == id; }));
+        QVERIFY(std::ranges::all_of(report->state().loaded, [](const ChequePay &c) {
+            return c.lastActRef == LastactCheqeType::Recovered4Pay;
+        }));
+        grab(j.window(), u"journey_cheque_pay_report_fa"_s);
     }
 };
 
