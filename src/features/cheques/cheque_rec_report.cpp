@@ -14,8 +14,12 @@
 #include "widgets/report_page.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -124,6 +128,7 @@ ChequeRecReportPage::ChequeRecReportPage(const PageContext &context, QWidget *pa
     options.columns = chequeRecColumns();
     options.showHeader = true;
     options.header = header;
+    options.toggleView = [this] { toggleView(); };
     options.fetch = [state = m_state](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
         ChequeRecListFilter filter = state->filter;
         filter.page = request.page;
@@ -162,7 +167,63 @@ ChequeRecReportPage::ChequeRecReportPage(const PageContext &context, QWidget *pa
                 if (id > 0)
                     pushRoute(*router(), routes::chequeRec, id);
             });
-    setBody(m_frame);
+    m_views = new QStackedWidget;
+    m_views->addWidget(m_frame);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"chequeCards"_s);
+    scroll->setWidgetResizable(true);
+    m_cards = scroll;
+    m_views->addWidget(m_cards);
+    connect(m_frame, &PagedGridView::pageLoaded, this, [this] {
+        if (showsCards())
+            showCards();
+    });
+    setBody(m_views);
+}
+
+bool ChequeRecReportPage::showsCards() const
+{
+    return m_views->currentWidget() == m_cards;
+}
+
+void ChequeRecReportPage::toggleView()
+{
+    if (showsCards()) {
+        m_views->setCurrentWidget(m_frame);
+        return;
+    }
+    showCards();
+    m_views->setCurrentWidget(m_cards);
+}
+
+void ChequeRecReportPage::showCards()
+{
+    auto *list = new QWidget;
+    auto *column = new QVBoxLayout(list);
+    const QString back = Tr {u"گەڕانەوە"_s, u"بازگشت"_s, u"Back"_s};
+    auto *toGrid = new QPushButton(back, list);
+    toGrid->setObjectName(u"backToGrid"_s);
+    connect(toGrid, &QPushButton::clicked, this, [this] { toggleView(); });
+    column->addWidget(toGrid, 0, Qt::AlignLeading);
+    for (const ChequeRec &c : m_state->loaded) {
+        auto *card = new QFrame(list);
+        card->setObjectName(u"chequeCard"_s);
+        card->setFrameShape(QFrame::StyledPanel);
+        auto *lines = new QVBoxLayout(card);
+        const GridRowData row = chequeRecGridRow(c);
+        const auto line = [&](const QString &label, const QString &value) {
+            auto *l = new QLabel(label + u": "_s + value, card);
+            lines->addWidget(l);
+        };
+        line(Tr {u"ژمارهی ناسنامه"_s, u"سریال"_s, u"serial"_s}, c.serial);
+        line(chequeCustomerText(), c.customername);
+        line(chequeAmountText(), toLocalDigits(currentProfile(), QLocale(QLocale::English).toString(c.amount, 'f', 0)));
+        line(Tr {u"دوا دۆخ"_s, u"اخرین وضعیت"_s, u"the last situation"_s}, row.value(u"lastActRef"_s).toString());
+        line(Tr {u"بەرواری بەسەرچوون"_s, u"تاریخ سررسید"_s, u"expireyDate"_s}, row.value(u"expireyDate"_s).toString());
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    static_cast<QScrollArea *>(m_cards)->setWidget(list);
 }
 
 void ChequeRecReportPage::refresh()

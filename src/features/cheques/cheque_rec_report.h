@@ -10,6 +10,7 @@
 #include "widgets/data_grid.h"
 
 class QComboBox;
+class QStackedWidget;
 class QLineEdit;
 
 namespace kv {
@@ -44,12 +45,20 @@ public:
     QComboBox *stateFilter() const { return m_stateFilter; }
     QLineEdit *searchField() const { return m_search; }
     void refresh() override;
+    // "View": between the grid and the cheques as cards.
+    void toggleView();
+    bool showsCards() const;
+    QWidget *cards() const { return m_cards; }
 
 private:
+    void showCards();
+
     ChequeRecReportState *m_state = nullptr;
     PagedGridView *m_frame = nullptr;
     QComboBox *m_stateFilter = nullptr;
     QLineEdit *m_search = nullptr;
+    QStackedWidget *m_views = nullptr;
+    QWidget *m_cards = nullptr;
 };
 
 } // namespace kv

@@ -97,6 +97,15 @@ private Q_SLOTS:
             QTest::keyClick(page->searchField(), Qt::Key_Return);
             QTRY_COMPARE(page->frame()->loadedRows(), 1);
             QCOMPARE(page->state().loaded.first().serial, u"A-1045"_s);
+
+            // "View" turns the grid into cards, one for each cheque listed, and back.
+            page->frame()->run(ReportMenuCommand::View);
+            QVERIFY(page->showsCards());
+            QTRY_COMPARE(page->cards()->findChildren<QFrame *>(u"chequeCard"_s).size(), 1);
+            QVERIFY(f.window->grab().save(test::screenshotPath(
+                u"cheque_rec_report_cards_"_s + currentProfile().editionCode)));
+            page->frame()->run(ReportMenuCommand::View);
+            QVERIFY(!page->showsCards());
         }
     }
 };
