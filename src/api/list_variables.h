@@ -195,6 +195,8 @@ template<typename F> JsonMap chequeListVariables(const F &f)
     m.insert(QStringLiteral("orderbyField"),
              chequeSortField(f.expireyDate, f.dateLastAct, f.exportDate));
     m.insert(QStringLiteral("customerRef"), f.customerRef);
+    // The search box's text: the server matches serial, description and tracking number.
+    m.insert(QStringLiteral("contain"), f.contain);
     JsonList codes;
     for (const LastactCheqeType state : f.states)
         codes.append(qint64(lastActCode(state)));

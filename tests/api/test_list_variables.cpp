@@ -50,6 +50,7 @@ struct ChequeFilter
 {
     int page = 1, take = 1000;
     qint64 customerRef = 0;
+    QString contain = u"A-1045"_s;
     QList<LastactCheqeType> states;
     DateRange expireyDate, dateLastAct, exportDate;
 };
@@ -198,9 +199,10 @@ private Q_SLOTS:
         QTEST(m.toObject().value(u"orderbyField"_s).toString(), "field");
         QCOMPARE(m.keys(),
                  (QStringList {u"page"_s, u"take"_s, u"orderbyType"_s, u"orderbyField"_s,
-                               u"customerRef"_s, u"lastActRef"_s, u"expireyDateFrom"_s,
-                               u"expireyDateTo"_s, u"dateLastActFrom"_s, u"dateLastActTo"_s,
-                               u"exportDateFrom"_s, u"exportDateTo"_s}));
+                               u"customerRef"_s, u"contain"_s, u"lastActRef"_s,
+                               u"expireyDateFrom"_s, u"expireyDateTo"_s, u"dateLastActFrom"_s,
+                               u"dateLastActTo"_s, u"exportDateFrom"_s, u"exportDateTo"_s}));
+        QCOMPARE(m.toObject().value(u"contain"_s).toString(), u"A-1045"_s);
         QCOMPARE(m.toObject().value(u"lastActRef"_s).toArray(), (QJsonArray {7, 16}));
         QCOMPARE(m.toObject().value(u"dateLastActFrom"_s).isNull(), !lastAct);
     }

@@ -1,5 +1,7 @@
 #include "features/cheques/cheques_routes.h"
 
+#include "features/cheques/cheque_pay_page.h"
+#include "features/cheques/cheque_rec_page.h"
 #include "features/routes.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,9 @@ RouteDeclarations chequeRoutes()
                 },
             .expected = u"id"_s,
             .screen = opensWithId(u"ChequeRecPage"_s, u"chequeId"_s),
+            .page = [](const PageContext &context, const RecordId &id) -> QWidget * {
+                return new ChequeRecPage(context, id, context.parent);
+            },
         }),
         declareRoute<RecordId>({
             .route = routes::chequePay,
@@ -29,6 +34,9 @@ RouteDeclarations chequeRoutes()
                 },
             .expected = u"id"_s,
             .screen = opensWithId(u"ChequePayPage"_s, u"chequeId"_s),
+            .page = [](const PageContext &context, const RecordId &id) -> QWidget * {
+                return new ChequePayPage(context, id, context.parent);
+            },
         }),
     };
 }

@@ -1,5 +1,7 @@
 #include "features/reports/reports_routes.h"
 
+#include "features/cheques/cheque_pay_report.h"
+#include "features/cheques/cheque_rec_report.h"
 #include "features/reports/cardex_report.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
@@ -79,6 +81,9 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"ChequeRecReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &context, NoValue) -> QWidget * {
+                return new ChequeRecReportPage(context, context.parent);
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::chequePayReport,
@@ -90,6 +95,9 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"ChequePayReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &context, NoValue) -> QWidget * {
+                return new ChequePayReportPage(context, context.parent);
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::reportCardex,

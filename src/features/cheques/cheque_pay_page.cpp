@@ -1,0 +1,463 @@
+#include "features/cheques/cheque_pay_page.h"
+
+#include "api/error_decoding.h"
+#include "api/field_repositories.h"
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "features/cheques/cheque_states.h"
+#include "features/finance/accounts/account_picker.h"
+#include "features/finance/documents/doc_form.h"
+#include "features/money_forms.h"
+#include "features/page_state.h"
+#include "features/shared_providers.h"
+#include "widgets/amount_field.h"
+#include "widgets/date_field.h"
+#include "widgets/error_message_dialog.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/icons.h"
+#include "widgets/messages.h"
+#include "widgets/widget_style.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+using S = LastactCheqeType;
+
+ChequePayFormState::~ChequePayFormState() = default;
+
+namespace {
+
+QString customerLine(const ChequePay &c)
+{
+    const QString label = chequeCustomerText();
+    return c.customername.isEmpty() ? label
+                                    : label + u": "_s + QString::number(c.customerRef) + u" - "_s
+            + c.customername;
+}
+
+QString sideLine(const QString &label, const QString &name)
+{
+    return name.isEmpty() ? label : label + u": "_s + name;
+}
+
+// The day of a reported date against the day of the value: the same day keeps the stored time.
+std::optional<DateTime> dateRule(const std::optional<DateTime> &current, const DateTime &reported,
+                                 bool nowWhenNone)
+{
+    const DateTime base = current ? *current : DateTime::currentDateTime();
+    if (!current && !nowWhenNone)
+        return reported;
+    if (DateTime(base.date(), 0) == DateTime(reported.date(), 0))
+        return current;
+    return DateTime(reported.date(), 0);
+}
+
+struct TextSpec
+{
+    const char16_t *name;
+    Tr label;
+};
+
+} // namespace
+
+ChequePayPage::ChequePayPage(const PageContext &context, std::optional<qint64> id, QWidget *parent)
+    : FeaturePage(context, u"ChequePayPage"_s,
+                  Tr {u"چەکەی  پێدان"_s, u"چکهای پرداختی"_s, u"Cheque Pays"_s}, parent)
+    , m_state(&pageState<ChequePayFormState>(u"chequePayForm"_s, context, this, [id] {
+        auto made = std::make_unique<ChequePayFormState>();
+        made->id = id;
+        made->picker = std::make_unique<AccountPickerNotifier>(&made->filter);
+        return made;
+    }))
+{
+    m_pickCustomer = [s = &scope()](QWidget *context) -> QCoro::Task<std::optional<Customer>> {
+        const auto pick = s->read(featureServicesProvider).pickCustomer;
+        if (!pick)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<Customer>> chosen = pick(context);
+        co_return co_await chosen;
+    };
+    m_pickAccount = [](QWidget *context,
+                       AccountPickerNotifier *picker) -> QCoro::Task<std::optional<Account>> {
+        QCoro::Task<std::optional<Account>> chosen = pickAccountDialog(context, picker);
+        co_return co_await chosen;
+    };
+    auto *view = loadView<ChequePay>(
+        [this](const ChequePay &, QWidget *parent) { return buildBody(*m_state->cheque, parent); });
+    m_view = view;
+    setBody(view);
+    if (m_state->cheque)
+        view->setValue(AsyncValue<ChequePay>::data(*m_state->cheque));
+    else
+        refresh();
+}
+
+void ChequePayPage::refresh()
+{
+    if (!m_state->id) {
+        startNew();
+        return;
+    }
+    load(*m_state->id);
+}
+
+void ChequePayPage::startNew()
+{
+    m_state->id.reset();
+    m_state->recorded = S::Payment3Pay;
+    show(initChequePay());
+}
+
+void ChequePayPage::showCheque(const ChequePay &cheque)
+{
+    m_state->id = cheque.id > 0 ? std::optional<qint64>(cheque.id) : std::nullopt;
+    m_state->recorded = cheque.lastActRef;
+    show(cheque);
+}
+
+void ChequePayPage::show(const ChequePay &cheque)
+{
+    m_state->cheque = cheque;
+    m_lastId = cheque.id > 0 ? QString::number(cheque.id) : QString();
+    static_cast<AsyncValueView<ChequePay> *>(m_view)->setValue(AsyncValue<ChequePay>::data(cheque));
+}
+
+void ChequePayPage::load(qint64 id)
+{
+    if (!mayAct(scope(), TransType::ChequePay, Act::Read)) {
+        showMessage(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        return;
+    }
+    ++m_loads;
+    auto *view = static_cast<AsyncValueView<ChequePay> *>(m_view);
+    // A first load shows its progress and error with Retry; a later one keeps the shown cheque.
+    const bool first = !m_state->cheque;
+    if (first)
+        view->setValue(AsyncValue<ChequePay>::loading());
+    [](QPointer<ChequePayPage> page, qint64 id, bool first) -> QCoro::Task<void> {
+        QCoro::Task<ApiResult<ChequePay>> call = ChequePayRepository().get(id);
+        const ApiResult<ChequePay> loaded = co_await call;
+        if (!page)
+            co_return;
+        if (!apiResultHasNoError(loaded) || !loaded.data()) {
+            if (first)
+                static_cast<AsyncValueView<ChequePay> *>(page->m_view)
+                    ->setValue(AsyncValue<ChequePay>::error(errorMessageOf(loaded)));
+            else
+                openErrorMessageDialog(page, errorMessageOf(loaded));
+            co_return;
+        }
+        page->m_state->id = loaded.data()->id;
+        page->m_state->recorded = loaded.data()->lastActRef;
+        page->show(*loaded.data());
+    }(QPointer<ChequePayPage>(this), id, first);
+}
+
+void ChequePayPage::openById(const QString &typed)
+{
+    const QString text = toLatinNumberText(typed.trimmed());
+    if (text == m_lastId)
+        return;
+    m_lastId = text;
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    if (!ok || id <= 0)
+        return;
+    collect();
+    load(id);
+}
+
+QLineEdit *ChequePayPage::field(const QString &name) const
+{
+    for (QLineEdit *e : m_texts)
+        if (e->objectName() == name)
+            return e;
+    return nullptr;
+}
+
+QWidget *ChequePayPage::buildBody(const ChequePay &c, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget(scroll);
+    scroll->setWidget(holder);
+    auto *centre = new QHBoxLayout(holder);
+    auto *card = new QFrame(holder);
+    card->setObjectName(u"chequePayCard"_s);
+    card->setMaximumWidth(450);
+    // As wide as the column allows, up to its most.
+    centre->addStretch(1);
+    centre->addWidget(card, 100, Qt::AlignTop);
+    centre->addStretch(1);
+    auto *column = new QVBoxLayout(card);
+
+    const auto caption = [card, column](const QString &text, QWidget *buddy) {
+        auto *label = plainLabel(text, card);
+        label->setBuddy(buddy);
+        column->addWidget(label);
+        column->addWidget(buddy);
+    };
+
+    m_id = new QLineEdit(c.id > 0 ? toLocalDigits(currentProfile(), QString::number(c.id))
+                                  : QString(),
+                         card);
+    m_id->setObjectName(u"searchid"_s);
+    m_id->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9۰-۹٠-٩]*"_s), m_id));
+    caption(Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, m_id);
+    connect(m_id, &QLineEdit::editingFinished, this, [this] { openById(m_id->text()); });
+
+    m_customer = new IconTextTile(namedIcon(u"user-identity"_s), customerLine(c));
+    m_customer->setObjectName(u"customer"_s);
+    m_customer->setParent(card);
+    m_customer->setEnabled(c.id <= 0);
+    connect(m_customer, &IconTextTile::tapped, this, [this] { chooseCustomer(); });
+    column->addWidget(m_customer);
+
+    m_amount = new AmountField(card);
+    m_amount->setName(u"amount"_s);
+    m_amount->setLabel(chequeAmountText());
+    m_amount->setValue(c.amount);
+    m_amount->setReadOnly(c.lastActRef != S::Payment3Pay);
+    connect(m_amount, &AmountField::valueCommitted, this, [this](double v) {
+        if (m_state->cheque)
+            m_state->cheque->amount = v;
+    });
+    column->addWidget(m_amount);
+
+    m_bankAccount = new IconTextTile(namedIcon(u"bank"_s),
+                                     sideLine(chequeBankAccountText(), c.accountname));
+    m_bankAccount->setObjectName(u"bankAccount"_s);
+    m_bankAccount->setParent(card);
+    m_bankAccount->setEnabled(c.lastActRef == S::Payment3Pay);
+    connect(m_bankAccount, &IconTextTile::tapped, this, [this] { chooseBankAccount(); });
+    column->addWidget(m_bankAccount);
+
+    m_texts.clear();
+    const TextSpec texts[] = {
+        {u"toPerson", {u"پارەدان بۆ"_s, u"دروجه"_s, u"toPerson"_s}},
+        {u"serial", {u"ژماره\u200cی ناسنامه\u200c"_s, u"سریال"_s, u"serial"_s}},
+        {u"sayadNo", {u"sayadNo"_s, u"شناسه صیاد"_s, u"sayadNo"_s}},
+    };
+    const QStringList values {c.toPerson, c.serial, c.sayadNo};
+    for (int i = 0; i < 3; ++i) {
+        auto *edit = new QLineEdit(values[i], card);
+        edit->setObjectName(QString::fromUtf16(texts[i].name));
+        m_texts << edit;
+        caption(texts[i].label, edit);
+        if (edit->objectName() == u"serial"_s) {
+            m_systemState = new QComboBox(card);
+            m_systemState->setObjectName(u"systemState"_s);
+            m_systemState->addItems({u"ثبت شده"_s, u"ثبت نشده"_s});
+            m_systemState->setCurrentIndex(m_systemState->findText(c.systemState));
+            caption(Tr {u"دۆخ"_s, u"وضعیت"_s, u"Status"_s}, m_systemState);
+        }
+    }
+
+    m_exportDate = new MaskedDateField(card);
+    m_exportDate->setName(u"exportDate"_s);
+    m_exportDate->setValue(c.exportDate);
+    caption(Tr {u"بەرواری هەناردەکردن"_s, u"تاریخ صدور چک"_s, u"exportDate"_s}, m_exportDate);
+    m_expireyDate = new MaskedDateField(card);
+    m_expireyDate->setName(u"expireyDate"_s);
+    m_expireyDate->setValue(c.expireyDate);
+    caption(Tr {u"بەرواری بەسەرچوون"_s, u"تاریخ سررسید"_s, u"expireyDate"_s}, m_expireyDate);
+
+    m_lastAct = new QComboBox(card);
+    m_lastAct->setObjectName(u"lastActRef"_s);
+    for (S s : paidChequeNextStates(m_state->recorded))
+        m_lastAct->addItem(chequeStateLabel(s), int(s));
+    m_lastAct->setCurrentIndex(m_lastAct->findData(int(c.lastActRef)));
+    m_lastAct->setEnabled(c.id > 0);
+    caption(Tr {u"دوا دۆخ"_s, u"اخرین وضعیت"_s, u"the last situation"_s}, m_lastAct);
+    connect(m_lastAct, &QComboBox::activated, this, [this](int index) {
+        chooseState(S(m_lastAct->itemData(index).toInt()));
+    });
+
+    m_dateLastAct = new MaskedDateField(card);
+    m_dateLastAct->setName(u"dateLastAct"_s);
+    m_dateLastAct->setValue(c.dateLastAct ? *c.dateLastAct : DateTime::currentDateTime());
+    caption(Tr {u"بەرواری دوایین ستاتۆس"_s, u"تاریخ اخرین وضعیت"_s, u"date of the last status"_s}, m_dateLastAct);
+    connect(m_exportDate, &MaskedDateField::valueCommitted, this, [this](DateTime d) {
+        if (m_state->cheque)
+            m_state->cheque->exportDate = *dateRule(m_state->cheque->exportDate, d, false);
+    });
+    connect(m_expireyDate, &MaskedDateField::valueCommitted, this, [this](DateTime d) {
+        if (m_state->cheque)
+            m_state->cheque->expireyDate = *dateRule(m_state->cheque->expireyDate, d, false);
+    });
+    connect(m_dateLastAct, &MaskedDateField::valueCommitted, this, [this](DateTime d) {
+        if (m_state->cheque)
+            m_state->cheque->dateLastAct = dateRule(m_state->cheque->dateLastAct, d, true);
+    });
+
+    m_description = new QPlainTextEdit(c.description, card);
+    m_description->setObjectName(u"description"_s);
+    m_description->setFixedHeight(6 * m_description->fontMetrics().lineSpacing() + 12);
+    caption(Tr {u"تێبینی"_s, u"توضیح"_s, u"Description"_s}, m_description);
+
+    m_message = plainLabel(card);
+    m_message->setObjectName(u"message"_s);
+    m_message->setProperty("kvRole", u"error"_s);
+    m_message->setWordWrap(true);
+    m_message->hide();
+    column->addWidget(m_message);
+
+    auto *bottom = new QHBoxLayout;
+    m_save = new QPushButton(namedIcon(u"document-save"_s), Tr {u"هەڵگرتن"_s, u"ذخیره"_s, u"Save"_s},
+                             card);
+    m_save->setObjectName(u"save"_s);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    m_add = new QPushButton(Tr {u"زیادکردن"_s, u"اضافه"_s, u"Add"_s}, card);
+    m_add->setObjectName(u"add"_s);
+    connect(m_add, &QPushButton::clicked, this, [this] { startNew(); });
+    m_cancel = new QPushButton(Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, card);
+    m_cancel->setObjectName(u"cancel"_s);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { popRouteIfPossible(router()); });
+    bottom->addWidget(m_save);
+    bottom->addWidget(m_add);
+    bottom->addWidget(m_cancel);
+    bottom->addStretch(1);
+    column->addLayout(bottom);
+    column->addStretch(1);
+    return scroll;
+}
+
+bool ChequePayPage::collect()
+{
+    if (!m_state->cheque || !m_id)
+        return false;
+    ChequePay &c = *m_state->cheque;
+    c.toPerson = field(u"toPerson"_s)->text().trimmed();
+    c.serial = field(u"serial"_s)->text().trimmed();
+    c.sayadNo = field(u"sayadNo"_s)->text().trimmed();
+    c.description = m_description->toPlainText();
+    c.systemState = m_systemState->currentIndex() >= 0 ? m_systemState->currentText() : QString();
+    return true;
+}
+
+void ChequePayPage::chooseState(LastactCheqeType state)
+{
+    if (!m_state->cheque)
+        return;
+    collect();
+    show(applyChequeStateChoice(*m_state->cheque, state));
+}
+
+void ChequePayPage::showMessage(const QString &text)
+{
+    if (!m_message)
+        return;
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+    if (!text.isEmpty())
+        showResultToast(this, text);
+}
+
+QCoro::Task<void> ChequePayPage::chooseCustomer()
+{
+    if (!m_state->cheque)
+        co_return;
+    QPointer<ChequePayPage> self(this);
+    QCoro::Task<std::optional<Customer>> pick = m_pickCustomer(this);
+    const std::optional<Customer> chosen = co_await pick;
+    if (!self || !chosen || !m_state->cheque)
+        co_return;
+    m_state->cheque->customerRef = chosen->id;
+    m_state->cheque->customername = chosen->name;
+    m_customer->setLabel(customerLine(*m_state->cheque));
+}
+
+QCoro::Task<std::optional<Account>> ChequePayPage::pickAccount(TransType kind)
+{
+    m_state->filter.refTable = {kind};
+    QPointer<ChequePayPage> self(this);
+    QCoro::Task<std::optional<Account>> pick = m_pickAccount(this, m_state->picker.get());
+    const std::optional<Account> chosen = co_await pick;
+    if (!self || !chosen)
+        co_return std::nullopt;
+    if (!chequeAccountReference(chosen->id)) {
+        showMessage(Tr {u"ئەم حیسابە ناتوانرێت هەڵبژێردرێت"_s, u"این حساب قابل انتخاب نیست"_s,
+                        u"This account cannot be chosen"_s});
+        co_return std::nullopt;
+    }
+    co_return chosen;
+}
+
+QCoro::Task<void> ChequePayPage::chooseBankAccount()
+{
+    QPointer<ChequePayPage> self(this);
+    QCoro::Task<std::optional<Account>> pick = pickAccount(TransType::BankAccounts);
+    const std::optional<Account> chosen = co_await pick;
+    if (!self || !chosen || !m_state->cheque)
+        co_return;
+    m_state->cheque->accountRef = chequeAccountReference(chosen->id).value_or(0);
+    m_state->cheque->accountname = chosen->name;
+    m_bankAccount->setLabel(sideLine(chequeBankAccountText(), chosen->name));
+}
+
+QCoro::Task<void> ChequePayPage::save()
+{
+    if (!m_state->cheque || m_writing)
+        co_return;
+    QPointer<ChequePayPage> self(this);
+    if (!collect())
+        co_return;
+    if (m_state->cheque->customerRef <= 0) {
+        QCoro::Task<void> pick = chooseCustomer();
+        co_await pick;
+        if (!self || !m_state->cheque || m_state->cheque->customerRef <= 0)
+            co_return;
+    }
+    const QString refusal = paidChequeSaveRefusal(*m_state->cheque);
+    if (!refusal.isEmpty()) {
+        showMessage(refusal);
+        co_return;
+    }
+    ChequePay record = *m_state->cheque;
+    const bool stored = record.id > 0;
+    if (!mayAct(scope(), TransType::ChequePay, stored ? Act::Update : Act::Create)) {
+        showMessage(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        co_return;
+    }
+    showMessage(QString());
+    m_writing = true;
+    // Named: g++ 12 destroys the temporaries of a co_await expression twice.
+    QCoro::Task<ApiResult<ChequePay>> call = runBehindWaitDialog<ChequePay>(this, [record, stored] {
+        return stored ? ChequePayRepository().update(record) : ChequePayRepository().create(record);
+    });
+    ApiResult<ChequePay> result = co_await call;
+    if (!self)
+        co_return;
+    m_writing = false;
+    if (!apiResultHasNoError(result) || !result.data()) {
+        // The cheque stays on screen as typed.
+        showMessage(errorMessageOf(result));
+        co_return;
+    }
+    result.actionType = stored ? ActionType::UPDATE : ActionType::ADD;
+    scope().notifier(chequePayStatusProvider)->publish(result);
+    showResultToast(this, chequeOrderIdText(result.data()->id));
+    m_state->id = result.data()->id;
+    m_state->recorded = result.data()->lastActRef;
+    show(*result.data());
+    if (m_message) {
+        m_message->setProperty("kvRole", u"notice"_s);
+        m_message->setText(chequeOrderIdText(result.data()->id));
+        m_message->show();
+    }
+}
+
+} // namespace kv
