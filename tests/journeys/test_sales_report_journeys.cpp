@@ -6,6 +6,8 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "features/cheques/cheque_pay_report.h"
+#include "features/cheques/cheque_rec_report.h"
 #include "features/customers/customer_picker.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/core/invoice_controller.h"
@@ -327,6 +329,14 @@ private Q_SLOTS:
         grabUnderBothProfiles(j, u"stock_report_cards"_s, [&] {
             return static_cast<QWidget *>(j.pageAs<StockReportPage>());
         });
+
+        // The cheque reports are entries of the same reports.
+        QTest::keyClick(j.pageAs<StockReportPage>(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<StockReportPage>());
+        QVERIFY(openReport<ChequeRecReportPage>(j, u"chequeRecReportTile"_s));
+        QTest::keyClick(j.pageAs<ChequeRecReportPage>(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<ChequeRecReportPage>());
+        QVERIFY(openReport<ChequePayReportPage>(j, u"chequePayReportTile"_s));
     }
 
     // The storekeeper may open the sales reports (full rights on products) but may not see

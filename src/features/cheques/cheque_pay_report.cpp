@@ -13,6 +13,7 @@
 #include "widgets/grid_columns.h"
 #include "widgets/report_page.h"
 
+#include <QPointer>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -102,13 +103,17 @@ ChequePayReportPage::ChequePayReportPage(const PageContext &context, QWidget *pa
     options.columns = chequePayColumns();
     options.showHeader = true;
     options.header = header;
-    options.fetch = [state = m_state](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
+    // The page may close while a page of rows is on its way: its state goes with it.
+    options.fetch = [state = m_state, alive = QPointer<QObject>(this)](
+                        ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
         ChequePayListFilter filter = state->filter;
         filter.page = request.page;
         filter.take = request.take;
         const int generation = state->generation;
         QCoro::Task<ApiResult<QList<ChequePay>>> call = ChequePayRepository().list(filter);
         const ApiResult<QList<ChequePay>> result = co_await call;
+        if (!alive)
+            co_return ReportPageResult {{}, true, std::nullopt};
         const bool current = generation == state->generation;
         if (current && request.page == 1)
             state->loaded.clear();

@@ -13,6 +13,7 @@
 #include "widgets/grid_columns.h"
 #include "widgets/report_page.h"
 
+#include <QPointer>
 #include <QComboBox>
 #include <QPushButton>
 #include <QHBoxLayout>
@@ -129,13 +130,17 @@ ChequeRecReportPage::ChequeRecReportPage(const PageContext &context, QWidget *pa
     options.showHeader = true;
     options.header = header;
     options.toggleView = [this] { toggleView(); };
-    options.fetch = [state = m_state](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
+    // The page may close while a page of rows is on its way: its state goes with it.
+    options.fetch = [state = m_state, alive = QPointer<QObject>(this)](
+                        ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
         ChequeRecListFilter filter = state->filter;
         filter.page = request.page;
         filter.take = request.take;
         const int generation = state->generation;
         QCoro::Task<ApiResult<QList<ChequeRec>>> call = ChequeRecRepository().list(filter);
         const ApiResult<QList<ChequeRec>> result = co_await call;
+        if (!alive)
+            co_return ReportPageResult {{}, true, std::nullopt};
         const bool current = generation == state->generation;
         if (current && request.page == 1)
             state->loaded.clear();

@@ -219,6 +219,12 @@ QWidget *reportsPane(const PageContext &context)
             0xe8ef, routes::orderItemsAggReport); // grouped list
     addTile(u"reportStockTile"_s, Tr {u"ڕاپۆرت بون"_s, u"گزارش موجودی"_s, u"Report Stock"_s},
             0xe179, routes::reportStock); // inventory
+    addTile(u"chequeRecReportTile"_s,
+            Tr {u"ڕاپۆرتی چەکی وەرگیراو"_s, u"گزارش چکهای دریافتی"_s, u"Report Cheque Recs"_s},
+            0xe8a1, routes::chequeRecReport); // payments
+    addTile(u"chequePayReportTile"_s,
+            Tr {u"ڕاپۆرتی چەکی پێدان"_s, u"گزارش چکهای پرداختی"_s, u"Report Cheque Pays"_s},
+            0xe227, routes::chequePayReport); // money
     {
         MenuTile::Options o;
         o.title = Tr {u"ڕاپۆرت کارتی کاڵا"_s, u"گزارش کاردکس"_s, u"Report Cardex"_s};
