@@ -127,6 +127,7 @@ FeatureServices appFeatureServices(bool contactServer)
     services.documentReceipt = &documentReceiptRequest;
     services.startNewInvoice = &startNewInvoiceOnDesk;
     services.addToInvoice = &addProductToInvoice;
+    services.productOrderQuantity = &buildProductOrderQuantity;
     services.invoiceProductsPane = &embeddedProductsPane;
     services.documentReminder = [](ProviderContainer &scope, const CalendarEvent &document,
                                    QWidget *parent) -> QWidget * {
