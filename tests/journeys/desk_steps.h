@@ -44,6 +44,20 @@ inline InvoiceFormPage *shownDesk(const Journey &j)
     return nullptr;
 }
 
+// The home menu's tile of that label, pressed from the home page; false when there is none.
+inline bool tapHomeTile(Journey &j, const QString &label)
+{
+    if (!j.click(QStringLiteral("destination_home")))
+        return false;
+    HomeMenu *menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; }, 5000))
+        return false;
+    for (qsizetype i = 0; i < menu->entries().size(); ++i)
+        if (menu->entries()[i].label == label)
+            return j.click(QStringLiteral("menuTile%1").arg(i));
+    return false;
+}
+
 // The home page's tile of a new invoice of the kind, pressed; false when there is none.
 inline bool pressNewInvoiceTile(const Journey &j, TransType kind)
 {
