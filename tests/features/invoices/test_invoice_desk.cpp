@@ -15,6 +15,10 @@
 #include "features/invoices/screens/desk_messages.h"
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/invoice_header.h"
+#include "features/invoices/screens/invoice_history_panel.h"
+#include "features/invoices/screens/info_page.h"
+#include "widgets/date_field.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/line_card.h"
 #include "features/navigation.h"
@@ -27,6 +31,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -559,6 +566,89 @@ private Q_SLOTS:
         QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F7);
         QTRY_COMPARE(m_f->router->current().name, u"printViewer"_s);
         QVERIFY(m_f->router->current().extra.value<PrintRequest>().templatePaper);
+    }
+
+    // ---- The header and the history pane ----
+
+    // F5 and the history button show the invoices opened in this run with the open one
+    // selected and each one's state; a tap reopens one and closes the pane; Info shows the
+    // info tab in the same pane.
+    void historyPaneListsTheOpenInvoices()
+    {
+        openSale({productOf(1, 20, 10)});
+        const qint64 first = invoiceKey(controller().order());
+        InvoiceFormPage *page = widePage();
+        // Set aside with its line, then a second invoice.
+        controller().setOpenOrderAside();
+        QTest::qWait(2);
+        openSale({productOf(2, 30, 10)});
+        const qint64 second = invoiceKey(controller().order());
+        controller().setOpenOrderAside();
+        QVERIFY(first != second);
+        QCOMPARE(page->findChild<QSplitter *>(u"deskPanes"_s)->sizes().value(0), 0);
+
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F5);
+        InvoiceHistoryPanel *panel = page->historyPanel();
+        QTRY_VERIFY(page->findChild<QSplitter *>(u"deskPanes"_s)->sizes().value(0) > 0);
+        QCOMPARE(panel->tab(), 0);
+        QListWidget *list = panel->list();
+        QTRY_VERIFY(list->count() >= 2);
+        const auto rowOf = [list](qint64 key) {
+            for (int r = 0; r < list->count(); ++r)
+                if (list->item(r)->data(Qt::UserRole).toLongLong() == key)
+                    return r;
+            return -1;
+        };
+        QVERIFY(rowOf(first) >= 0 && rowOf(second) >= 0);
+        QVERIFY(list->item(rowOf(second))->isSelected());
+        QVERIFY(!list->item(rowOf(first))->isSelected());
+        QCOMPARE(list->item(rowOf(first))->data(Qt::UserRole + 1).toString(), u"changed"_s);
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(rowOf(first))).center());
+        QTRY_COMPARE(invoiceKey(controller().order()), first);
+        QTRY_COMPARE(page->findChild<QSplitter *>(u"deskPanes"_s)->sizes().value(0), 0);
+
+        QTest::mouseClick(page->header()->infoButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->findChild<QSplitter *>(u"deskPanes"_s)->sizes().value(0) > 0);
+        QCOMPARE(panel->tab(), 1);
+        QVERIFY(panel->infoTab()->isVisible());
+        QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->findChild<QSplitter *>(u"deskPanes"_s)->sizes().value(0), 0);
+        QTest::mouseClick(page->header()->historyButton(), Qt::LeftButton);
+        QTRY_COMPARE(panel->tab(), 0);
+        QVERIFY(list->isVisible());
+    }
+
+    // The header's number: "abc" does nothing, an unknown number says so; the date is typed
+    // only by a manager's role.
+    void headerNumberAndDate()
+    {
+        m_server.setRoad(WorkMode::Offline, false);
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        InvoiceHeader *header = page->header();
+        QCOMPARE(header->number()->text(), toLocalDigits(currentProfile(), u"0"_s));
+        const qint64 open = invoiceKey(controller().order());
+        header->number()->setText(u"abc"_s);
+        QTest::keyClick(header->number(), Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(invoiceKey(controller().order()), open);
+        QVERIFY(!Messenger::of(page)->currentSnackBar());
+        header->number()->setText(u"987"_s);
+        QTest::mouseClick(header->numberSearch(), Qt::LeftButton);
+        QTRY_VERIFY(Messenger::of(page)->currentSnackBar());
+        QCOMPARE(Messenger::of(page)->currentSnackBar()->text(), u"هیچ شتێک نەدۆزرایەوە!"_s);
+        QCOMPARE(invoiceKey(controller().order()), open);
+        QVERIFY(!header->dateField()->isReadOnly());
+        const DateTime day = DateTime::fromQDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+        Q_EMIT header->dateField()->valueCommitted(day);
+        QTRY_COMPARE(controller().order().date.date(), QDate(2026, 3, 1));
+
+        makeFixture(seller());
+        openSale({});
+        page = widePage();
+        QVERIFY(page->header()->dateField()->isReadOnly());
     }
 
     // ---- The narrow page ----
