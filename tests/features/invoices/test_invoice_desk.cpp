@@ -23,12 +23,14 @@
 #include "features/invoices/screens/line_card.h"
 #include "features/navigation.h"
 #include "localdb/stores/product_catalog.h"
+#include "models/model_context.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/messages.h"
 #include "widgets/quantity_stepper.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -281,6 +283,62 @@ private Q_SLOTS:
         QTest::newRow("sale") << TransType::Sell << u"state.cartListdec"_s;
         QTest::newRow("purchase") << TransType::Buy << u"state.cartListinc"_s;
     }
+    // The unit cell is a drop-down of the product's units: a unit chosen prices the line for
+    // it; one whose quantity is not in stock is refused with the shortage, the unit kept.
+    void unitChosenInTheGrid_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("per");
+        QTest::newRow("in stock") << 2.0 << u"box"_s << 55.0;
+        QTest::newRow("not in stock") << 5.0 << u"piece"_s << 5.0;
+    }
+    void unitChosenInTheGrid()
+    {
+        QFETCH(double, quantity);
+        QFETCH(QString, unit);
+        QFETCH(double, per);
+        modelContext().allowNegativeProductSell = false;
+        Product tea = productOf(1, 5, 2);
+        tea.unitName = u"piece"_s;
+        ProductUnit piece;
+        piece.id = 1;
+        piece.name = u"piece"_s;
+        piece.ratio = 1;
+        piece.salePrice = 5;
+        ProductUnit box = piece;
+        box.id = 2;
+        box.name = u"box"_s;
+        box.ratio = 12;
+        box.salePrice = 55;
+        tea.units = {piece, box};
+        openSale({tea});
+        OrderItem line = controller().order().items.first();
+        controller().setItemQuantity(line, quantity, 1);
+        controller().commitLineQuantityChange(line);
+        QTRY_COMPARE(quantities(), QList<double> {quantity});
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        QVERIFY(grid->editCell(0, u"unitName"_s));
+        QComboBox *choice = nullptr;
+        QTRY_VERIFY((choice = qobject_cast<QComboBox *>(grid->cellEditor())));
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->currentText(), u"piece"_s);
+        choice->setCurrentIndex(1);
+        Q_EMIT choice->activated(1);
+        QTRY_COMPARE(controller().order().items.first().productQuantity.unitName, unit);
+        QTest::qWait(20);
+        const ProductQuantity q = controller().order().items.first().productQuantity;
+        QCOMPARE(q.per, per);
+        QCOMPARE(q.quantity, quantity);
+        QCOMPARE(q.sum, per * quantity);
+        QCOMPARE(q.buyPrice, unit == u"box"_s ? 24.0 : 2.0);
+        if (unit == u"piece"_s)
+            QVERIFY(!controller().lastShortage().isEmpty());
+        QTRY_COMPARE(grid->model()->displayedRow(0).value(u"unitName"_s).toString(), unit);
+        modelContext().allowNegativeProductSell = true;
+    }
+
     void layoutIsStoredOnceThreeSecondsAfterAResize()
     {
         QFETCH(TransType, type);
