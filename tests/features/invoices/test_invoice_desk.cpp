@@ -6,6 +6,7 @@
 
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
+#include "../../support/sample_products.h"
 #include "../../support/screen_look.h"
 #include "core/number_format.h"
 #include "features/invoices/core/invoice_controller.h"
@@ -14,15 +15,16 @@
 #include "features/invoices/screens/compact_invoice_page.h"
 #include "features/invoices/screens/desk_messages.h"
 #include "features/invoices/screens/invoice_footer.h"
+#include "features/invoices/screens/info_page.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/invoice_history_panel.h"
-#include "features/invoices/screens/info_page.h"
 #include "widgets/date_field.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/line_card.h"
 #include "features/navigation.h"
 #include "localdb/stores/product_catalog.h"
+#include "models/market.h"
 #include "models/model_context.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/messages.h"
@@ -42,6 +44,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+
+Q_DECLARE_METATYPE(kv::Address)
 
 namespace {
 
@@ -707,6 +711,120 @@ private Q_SLOTS:
         openSale({});
         page = widePage();
         QVERIFY(page->header()->dateField()->isReadOnly());
+    }
+
+    // ---- The info tab ----
+
+    // The price a purchase line gives its product: its own unit's, converted from the invoice
+    // currency, none when nothing changes.
+    void lineSalePrice_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("sellPrice");
+        QTest::addColumn<double>("ratioM");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("boxPrice");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("base unit") << u"piece"_s << 7.0 << 1.0 << 7.0 << 55.0 << true;
+        QTest::newRow("box prices the box") << u"box"_s << 60.0 << 1.0 << 5.0 << 60.0 << true;
+        QTest::newRow("same price") << u"piece"_s << 5.0 << 1.0 << 5.0 << 55.0 << false;
+        QTest::newRow("nothing entered") << u"piece"_s << 0.0 << 1.0 << 5.0 << 55.0 << false;
+        QTest::newRow("from the invoice currency") << u"piece"_s << 2.0 << 1000.0 << 2000.0 << 55.0
+                                                   << true;
+    }
+    void lineSalePrice()
+    {
+        QFETCH(QString, unit);
+        QFETCH(double, sellPrice);
+        QFETCH(double, ratioM);
+        QFETCH(double, price);
+        QFETCH(double, boxPrice);
+        QFETCH(bool, changes);
+        setCurrencyTable({{1, u"IQD"_s, u"IQD"_s, u"IQD"_s}, {2, u"USD"_s, u"USD"_s, u"$"_s}});
+        setDefaultCurrencyById(1);
+        Product tea = productOf(1, 5, 2);
+        tea.unitName = u"piece"_s;
+        ProductUnit box;
+        box.name = u"box"_s;
+        box.ratio = 12;
+        box.salePrice = 55;
+        tea.units = {box};
+        Order buy = createOrder({.type = TransType::Buy});
+        buy.currencyRef = ratioM == 1 ? 0 : 2;
+        buy.currencyRatioM = ratioM;
+        buy.currencyRatioD = 1;
+        OrderItem line;
+        line.product = tea;
+        line.productQuantity.unitName = unit;
+        line.productQuantity.unitRatio = unit == u"box"_s ? 12 : 1;
+        line.productQuantity.sellPrice = sellPrice;
+        const std::optional<Product> next = productWithLineSalePrice(tea, line, buy);
+        QCOMPARE(bool(next), changes);
+        if (next) {
+            QCOMPARE(next->price, price);
+            QCOMPARE(next->units.first().salePrice, boxPrice);
+        }
+        setCurrencyTable({});
+    }
+
+    // A saved purchase gives its lines' sale prices to the products on the server, after the
+    // question; a line without one changes nothing. The info tab's texts go into the invoice.
+    void infoTabOfAPurchase()
+    {
+        m_server.setRoad(WorkMode::Online, true);
+        const QJsonObject before = test::serverProduct(m_server.peer, 1);
+        QVERIFY(!before.isEmpty());
+        const double oldPrice = before.value(u"price"_s).toDouble();
+        openSale({productOf(1, oldPrice, 10), productOf(2, 250, 10)}, TransType::Buy);
+        Order saved = controller().order();
+        saved.id = 77;
+        saved.change = false;
+        saved.items[0].productQuantity.sellPrice = oldPrice + 30;
+        saved.items[0].productQuantity.unitRatio = 1;
+        saved.items[1].productQuantity.sellPrice = 0;
+        controller().setOrderAndRefresh(saved, true);
+        auto *tab = m_f->show(new OrderInfoTab(m_f->scope.get()));
+        QVERIFY(tab->salePriceButton()->isVisibleTo(tab));
+        QVERIFY(!tab->toSellButton()->isVisibleTo(tab));
+        QTest::mouseClick(tab->salePriceButton(), Qt::LeftButton);
+        ChoiceDialog *ask = nullptr;
+        QTRY_VERIFY((ask = openChoice()));
+        ask->button(ChoiceDialog::Yes)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(test::serverProduct(m_server.peer, 1).value(u"price"_s).toDouble(),
+                                  oldPrice + 30, 10000);
+        QTest::qWait(200);
+        QCOMPARE(test::serverProduct(m_server.peer, 2).value(u"price"_s).toDouble(), 250.0);
+
+        // A payment method typed and left: the invoice holds it, and has changes.
+        tab->paymentMethod()->setFocus();
+        tab->paymentMethod()->setText(u"cash on delivery"_s);
+        QMetaObject::invokeMethod(tab->paymentMethod(), "editingFinished");
+        QTRY_COMPARE(controller().order().info.paymentMethod.value_or(QString()),
+                     u"cash on delivery"_s);
+        QVERIFY(controller().order().change);
+        QVERIFY(!tab->salePriceButton()->isVisibleTo(tab));
+        // No position: "No items Found!".
+        QTest::mouseClick(tab->locationButton(), Qt::LeftButton);
+        QTRY_VERIFY(Messenger::of(tab)->currentSnackBar());
+    }
+
+    void locationText_data()
+    {
+        QTest::addColumn<Address>("address");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << Address {} << QString();
+        QTest::newRow("no province") << Address {.city = u"Erbil"_s} << QString();
+        QTest::newRow("province and zip")
+            << Address {.province = u"Tehran"_s, .zip = u"1234"_s} << u"Tehran,1234,"_s;
+        QTest::newRow("all") << Address {.country = u"IQ"_s, .province = u"P"_s, .city = u"C"_s,
+                                         .street = u"S"_s, .state = u"T"_s, .zip = u"Z"_s}
+                             << u"P,C,S,T,Z,"_s;
+    }
+    void locationText()
+    {
+        QFETCH(Address, address);
+        QFETCH(QString, text);
+        QCOMPARE(orderLocationText(address), text);
     }
 
     // ---- The narrow page ----
