@@ -127,7 +127,9 @@ InOutForm::InOutForm(ProviderContainer *scope, Router *router, Placement placeme
     m_confirmDelete = [](QWidget *context) { return confirmDeletion(context); };
     build();
     showDocument(document());
-    m_scope->watch(inOutEditProvider, this, [this](const InOut &next) { showDocument(next); });
+    // Every change is shown: the record's equality looks at a few fields only.
+    connect(m_scope->notifier(inOutEditProvider), &NotifierBase::changed, this,
+            [this] { showDocument(document()); });
     m_scope->listen(currentSettlementResultProvider, this,
                     [this](const ApiResult<Settle> &, const ApiResult<Settle> &next) {
                         onSettlementResult(next);
@@ -616,8 +618,8 @@ InOutPage::InOutPage(const PageContext &context, std::optional<qint64> id, bool 
             if (router())
                 popRouteIfPossible(router());
         });
-        scope().watch(inOutEditProvider, m_form,
-                      [this](const InOut &next) { setTitle(inOutKindText(next.type)); });
+        connect(scope().notifier(inOutEditProvider), &NotifierBase::changed, m_form,
+                [this] { setTitle(inOutKindText(scope().read(inOutEditProvider).type)); });
         return m_form.data();
     });
     m_view = view;

@@ -323,14 +323,19 @@ InOutListView::InOutListView(const PageContext &context, bool embedded, QWidget 
                         ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
         if (!holder)
             co_return ReportPageResult {{}, true, std::nullopt};
-        if (request.page == 1)
+        if (request.page == 1) {
             state->loaded.clear();
+            ++state->generation;
+        }
+        const int generation = state->generation;
         InOutListFilter filter = holder->value;
-        filter.page = int(state->loaded.size() / qMax(1, request.take)) + 1;
+        // The grid asks for (rows loaded / take) + 1.
+        filter.page = request.page;
         filter.take = request.take;
         QCoro::Task<ApiResult<QList<InOut>>> call = InOutRepository().list(filter);
         const ApiResult<QList<InOut>> result = co_await call;
-        if (!alive)
+        // A page of a list started again since is not kept.
+        if (!alive || generation != state->generation)
             co_return ReportPageResult {{}, true, std::nullopt};
         if (!apiResultHasNoError(result) || !result.data())
             co_return ReportPageResult {{}, true, errorMessageOf(result)};

@@ -53,6 +53,8 @@ struct InOutListState
     QString groupName;
     // The records behind the grid's rows, in their order.
     QList<InOut> loaded;
+    // Bumped by each first page: a page of an earlier load is not kept.
+    int generation = 0;
     InOutListState();
 };
 
