@@ -9,6 +9,7 @@
 #include "features/finance/inout/inout_records.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
+#include "features/page_state.h"
 #include "features/routes.h"
 #include "features/selectors.h"
 #include "features/settlement_state.h"
@@ -624,7 +625,14 @@ InOutPage::InOutPage(const PageContext &context, std::optional<qint64> id, bool 
     });
     m_view = view;
     setBody(view);
-    refresh();
+    // A page built again (a language switch) shows the document as it was left.
+    m_shown = &pageState<bool>(u"inOutPage"_s, context, this, [] { return std::make_unique<bool>(false); });
+    if (*m_shown) {
+        setTitle(inOutKindText(scope().read(inOutEditProvider).type));
+        view->setValue(AsyncValue<InOut>::data(scope().read(inOutEditProvider)));
+    }
+    else
+        refresh();
 }
 
 void InOutPage::refresh()
@@ -632,6 +640,7 @@ void InOutPage::refresh()
     auto *view = static_cast<AsyncValueView<InOut> *>(m_view);
     if (!m_id) {
         const ApiResult<InOut> blank = newInOutAction(scope(), m_income);
+        *m_shown = true;
         view->setValue(AsyncValue<InOut>::data(*blank.data()));
         return;
     }
@@ -647,6 +656,7 @@ void InOutPage::refresh()
             co_return;
         }
         page->setTitle(inOutKindText(loaded.data()->type));
+        *page->m_shown = true;
         view->setValue(AsyncValue<InOut>::data(*loaded.data()));
     }(QPointer<InOutPage>(this), *m_id);
 }

@@ -157,6 +157,7 @@ private:
 
     std::optional<qint64> m_id;
     bool m_income;
+    bool *m_shown = nullptr;
     QPointer<InOutForm> m_form;
     QWidget *m_view = nullptr;
 };
