@@ -43,6 +43,7 @@ function init(store, seed) {
 function resolvers(store, control, helpers) {
   const { rows, page } = helpers;
   const named = (id) => (id ? { id, name: (store.customer(id) || { name: '' }).name } : null);
+  const codingName = (id) => ((store.accounting.codings || []).find((c) => c.id === id) || { name: '' }).name;
   // The kind a document's settlement names (the TransType index of Income or Outgo).
   const kindOf = (d) => (d.type ? 13 : 14);
   // One settlement per document, as the server keeps one per invoice: on the party's account,
@@ -53,7 +54,7 @@ function resolvers(store, control, helpers) {
       statusRef: 0, accountFromRef: customer ? customer.accountRef : 0, rateM: 1, rateD: 1, subject: null,
       sumDebtor: 0, sumCreditor: 0, items: [] });
   };
-  const out = (d) => d && { ...d, Customer: named(d.customerRef), Category: d.subRef ? { id: d.subRef, name: '' } : null };
+  const out = (d) => d && { ...d, Customer: named(d.customerRef), Category: d.subRef ? { id: d.subRef, name: codingName(d.subRef) } : null };
   return {
     inouts: ({ filter, pagination, orderby }) => {
       const f = filter || {};

@@ -195,10 +195,11 @@ void InOutForm::build()
     m_id->setObjectName(u"id"_s);
     // The id shows which document is open; another is opened from the lists.
     m_id->setReadOnly(true);
+    m_id->setFixedWidth(100);
     idCaption->setBuddy(m_id);
     idBox->addWidget(idCaption);
     idBox->addWidget(m_id);
-    row->addLayout(idBox, 1);
+    row->addLayout(idBox);
     m_date = new MaskedDateField(card);
     m_date->setName(u"date"_s);
     m_date->setLabel(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s});

@@ -84,8 +84,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
         const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-        return {qMax(240, (view ? view->viewport()->width() : option.rect.width()) - 2),
-                option.fontMetrics.height() * 6 + 40};
+        return {qMax(240, (view ? view->viewport()->width() : option.rect.width()) - 4),
+                (option.fontMetrics.height() + 6) * 3 + 60};
     }
 
 protected:
@@ -461,6 +461,7 @@ void InOutListView::buildCards(QWidget *header)
         this);
     m_cards = new PagedListView(m_cardPane);
     m_cards->setObjectName(u"inOutCardList"_s);
+    m_cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *delegate = new InOutCardDelegate(
         m_cardModel,
         [this](const InOut &d) { return inOutRowActions(d, currentUserAccess(*m_context.scope)); },
