@@ -589,32 +589,59 @@ private Q_SLOTS:
         QVERIFY(credited >= 40 && debited >= 250);
     }
 
-    // Lines whose documents open or go by kind.
+    // Lines whose documents open or go by kind: a cash line has nothing to open it in, an
+    // invoice that cannot be loaded neither; a journal line's document goes by its docRef; a
+    // removal without the right, or refused by the server, keeps the document and says why.
     void lineDocuments()
     {
-        auto f = makeFixture({{T::Transfer, Act::Delete}}, AppRoles::SELLER);
+        auto f = makeFixture({{T::Transfer, Act::Delete}, {T::ChequePay, Act::Delete}});
         ScreenState state(u"settlementLines"_s);
         state.mount(f->scope.get());
         QList<ApiResult<Trans>> posted;
         f->scope->listen(transResultProvider, f->window.get(),
                          [&](const ApiResult<Trans> &, const ApiResult<Trans> &next) { posted.append(next); });
 
-        Trans cash;
-        cash.type = T::CashRec;
-        cash.idRef = 9;
-        QCoro::waitFor(openTransDocument(*f->scope, cash, SourceType::Settle));
-        QCOMPARE(posted.size(), 1);
-        QCOMPARE(posted.last().actionType, ActionType::GET);
-        QCOMPARE(posted.last().errorText().value_or(QString()), notImplementedText());
+        for (const T kind : {T::CashRec, T::Sell}) {
+            Trans line;
+            line.type = kind;
+            line.idRef = 987654;
+            QCoro::waitFor(openTransDocument(*f->scope, line, SourceType::Settle));
+            QCOMPARE(posted.size(), kind == T::CashRec ? 1 : 2);
+            QCOMPARE(posted.last().actionType, ActionType::GET);
+            QCOMPARE(posted.last().sourceType(), SourceType::Settle);
+            QCOMPARE(posted.last().errorText().value_or(QString()), notImplementedText());
+        }
 
-        // No right to remove a cheque: it stays, and the refusal is posted.
+        Trans transfer;
+        transfer.type = T::Transfer;
+        transfer.idRef = 5;
+        transfer.docRef = 900;
+        QVERIFY(!serverRow(m_server.peer, u"accounting.docs"_s, 900).isEmpty());
+        const ApiResult<Trans> removed = QCoro::waitFor(deleteTransDocument(state, transfer, SourceType::Settle));
+        QVERIFY2(apiResultHasNoError(removed), qPrintable(errorMessageOf(removed)));
+        QCOMPARE(removed.actionType, ActionType::DEL);
+        QVERIFY(serverRow(m_server.peer, u"accounting.docs"_s, 900).isEmpty());
+        QCOMPARE(posted.size(), 3);
+
         Trans cheque;
-        cheque.type = T::ChequePay;
+        cheque.type = T::ChequeRec;
         cheque.idRef = 77;
         const ApiResult<Trans> refused = QCoro::waitFor(deleteTransDocument(state, cheque, SourceType::Settle));
         QVERIFY(!apiResultHasNoError(refused));
         QCOMPARE(refused.actionType, ActionType::DEL);
-        QCOMPARE(posted.size(), 2);
+        QCOMPARE(posted.size(), 4);
+
+        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                        {u"operation"_s, u"chequePayRemove"_s},
+                                                        {u"message"_s, u"cheque is cashed"_s}}}});
+        Trans paid;
+        paid.type = T::ChequePay;
+        paid.idRef = 78;
+        const ApiResult<Trans> failed = QCoro::waitFor(deleteTransDocument(state, paid, SourceType::Settle));
+        QCOMPARE(failed.actionType, ActionType::DEL);
+        QCOMPARE(failed.errorText().value_or(QString()), u"cheque is cashed"_s);
+        QCOMPARE(posted.size(), 5);
+        QCOMPARE(posted.last().errorText().value_or(QString()), u"cheque is cashed"_s);
     }
 
     void cleanupTestCase() { closeErrorDialogs(); }
