@@ -1,8 +1,8 @@
 // Income and expense with the program as main starts it: the admin, on a narrow window in the
 // Persian edition, taps "Expense" on the home page; Save asks for the party (Cab Traders) and
 // then the group (Rent), the amount 250 is keyed in and saved: the server holds the expense
-// and its settlement. "Settlement" opens the settlement page on that expense's settlement. The
-// expense tracker lists it with its sums in the grid and as a card; deleting it there removes
+// and its settlement. "Settlement" opens the settlement page on that expense's settlement; in the
+// Kurdish edition "cash" pays it from the cash box into that settlement. The expense tracker lists it with its sums in the grid and as a card; deleting it there removes
 // it on the server.
 
 #include "core/language_profile.h"
@@ -110,6 +110,9 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
         QTest::qWait(400);
+        // The notices of the steps before would hide the command bar.
+        for (Toast *t : ToastHost::of(j.window())->toasts())
+            delete t;
         const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
         QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
     }
@@ -196,6 +199,46 @@ private Q_SLOTS:
         QVERIFY(settlement->outcome()->data()->id > 0);
         QTest::keyClick(settlement, Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<InOutPage>() != nullptr);
+
+        // The Kurdish edition books cash from the form: closing the keypad books nothing, its
+        // confirmation pays the 250 from the main cash box and the party's line joins the
+        // expense's settlement.
+        switchLanguage(*j.window()->scope(), localeOf(u"en"_s));
+        QTRY_VERIFY((page = j.pageAs<InOutPage>()) && page->form()
+                    && page->form()->document().id == id);
+        form = page->form();
+        const int docsBefore = int(j.serverRows(u"accounting.docs"_s).size());
+        QTest::mouseClick(form->button(u"cash"_s), Qt::LeftButton);
+        CalculatorSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = modal<CalculatorSheet>()) != nullptr);
+        QCOMPARE(sheet->value(), 250.0);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!modal<CalculatorSheet>());
+        QTest::qWait(200);
+        QCOMPARE(int(j.serverRows(u"accounting.docs"_s).size()), docsBefore);
+        QTest::mouseClick(form->button(u"cash"_s), Qt::LeftButton);
+        QTRY_VERIFY((sheet = modal<CalculatorSheet>()) != nullptr);
+        sheet->confirm();
+        QTRY_COMPARE(form->document().recPayAmount, 250.0);
+        QTRY_VERIFY(!form->isWriting());
+        QCOMPARE(form->remainField()->value(), 0.0);
+        QVERIFY(!form->shownCommands().contains(u"cash"_s));
+        QTRY_COMPARE(serverRow(j, u"inouts"_s, id).value(u"recPayAmount"_s).toDouble(), 250.0);
+        QCOMPARE(int(j.serverRows(u"accounting.docs"_s).size()), docsBefore + 1);
+        QJsonObject settle;
+        for (const QJsonValue &v : j.serverRows(u"accounting.settlements"_s))
+            if (v.toObject().value(u"refTable"_s).toInt() == int(TransType::Outgo)
+                && v.toObject().value(u"refID"_s).toInteger() == id)
+                settle = v.toObject();
+        QCOMPARE(settle.value(u"sumDebtor"_s).toDouble(), 250.0);
+        const QJsonArray items = settle.value(u"items"_s).toArray();
+        QCOMPARE(items.size(), 1);
+        const QJsonObject line = serverRow(j, u"accounting.lines"_s,
+                                           items.first().toObject().value(u"transactionRef"_s).toInteger());
+        QCOMPARE(line.value(u"accountRef"_s).toInteger(), Q_INT64_C(1103000041));
+        QCOMPARE(line.value(u"debtor"_s).toDouble(), 250.0);
+        switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
+        QTRY_VERIFY((page = j.pageAs<InOutPage>()) && page->form());
 
         // The tracker: the expense among the rows, its amount under "Debtor".
         pushRoute(*j.window()->router(), routes::reportInOut);
