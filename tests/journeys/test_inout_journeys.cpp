@@ -111,8 +111,8 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
         switchLanguage(*j.window()->scope(), localeOf(code));
         QTest::qWait(400);
         // The notices of the steps before would hide the command bar.
-        for (Toast *t : ToastHost::of(j.window())->toasts())
-            delete t;
+        Messenger::of(j.window())->hideCurrentSnackBar();
+        QTest::qWait(300);
         const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
         QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
     }

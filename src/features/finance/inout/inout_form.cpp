@@ -195,15 +195,19 @@ void InOutForm::build()
     m_id->setObjectName(u"id"_s);
     // The id shows which document is open; another is opened from the lists.
     m_id->setReadOnly(true);
-    m_id->setFixedWidth(100);
     idCaption->setBuddy(m_id);
     idBox->addWidget(idCaption);
     idBox->addWidget(m_id);
-    row->addLayout(idBox);
+    row->addLayout(idBox, 1);
+    // The Jalali field's own caption would make it 500 wide: its caption stands above, as the
+    // id's; the Gregorian field shows its caption above itself.
+    auto *dateBox = new QVBoxLayout;
     m_date = new MaskedDateField(card);
     m_date->setName(u"date"_s);
-    m_date->setLabel(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s});
-    row->addWidget(m_date, 1);
+    if (currentProfile().editionCode == u"fa"_s)
+        dateBox->addWidget(plainLabel(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}, card));
+    dateBox->addWidget(m_date);
+    row->addLayout(dateBox, 1);
     column->addLayout(row);
 
     m_customer = new IconTextTile(namedIcon(u"user-identity"_s), customerText());
