@@ -25,7 +25,9 @@
 #include "models/user.h"
 #include "platform/router/router.h"
 #include "widgets/amount_field.h"
+#include "widgets/entity_picker_field.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/icon_text_tile.h"
 #include "widgets/messages.h"
 #include "widgets/report_page.h"
 
@@ -425,6 +427,36 @@ private Q_SLOTS:
         InOutForm *form = openForm(*f, d);
         QTest::mouseClick(form->button(u"cash"_s), Qt::LeftButton);
         QTRY_COMPARE(f->router->current().name, u"settlement"_s);
+    }
+
+    // Wide: party and group are searched in place; "Settlement" loads the document's
+    // settlement and shows the settlement pane on its income and expense tab.
+    void wideLayout()
+    {
+        const qint64 id = storedExpense(70);
+        auto f = makeFixture(allRights(), AppRoles::SELLER, 1280);
+        f->scope->notifier(inOutEditProvider)->set(QCoro::waitFor(InOutRepository().get(id)).data().value());
+        auto *form = new InOutForm(f->scope.get(), f->router.get(), InOutForm::Embedded, f->window.get());
+        f->show(form);
+        QVERIFY(form->customerPicker() && form->groupPicker());
+        QVERIFY(form->customerField()->isHidden() && form->groupField()->isHidden());
+        QVERIFY(form->titleLabel()->isVisible());
+        QCOMPARE(form->customerPicker()->text(), u"Cab Traders"_s);
+        QCOMPARE(f->scope->read(codingFilterProvider)->value.type, 7);
+        PickerEntry other;
+        other.id = 3;
+        other.name = u"Other"_s;
+        Q_EMIT form->customerPicker()->entityChosen(other);
+        QCOMPARE(form->document().customerRef, 3);
+        QCOMPARE(form->document().customerName, u"Other"_s);
+
+        QTest::mouseClick(form->button(u"settlement"_s), Qt::LeftButton);
+        NavigationStackNotifier *pane = f->scope->read(navigationStackProvider);
+        QCOMPARE(pane->state(), u"settlement"_s);
+        QCOMPARE(pane->type(), std::optional<T>(T::Income));
+        QTRY_COMPARE(f->scope->read(currentSettlementProvider).refID, id);
+        QCOMPARE(f->scope->read(currentSettlementProvider).type, T::Outgo);
+        QCOMPARE(f->router->current().name, u"root"_s);
     }
 
     // Only a settlement of this document's kind and id sets the received amount.

@@ -8,6 +8,7 @@
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/finance/inout/inout_records.h"
 #include "features/money_forms.h"
+#include "features/customers/customer_picker.h"
 #include "features/navigation.h"
 #include "features/page_state.h"
 #include "features/routes.h"
@@ -22,6 +23,7 @@
 #include "widgets/calculator_sheet.h"
 #include "widgets/currency_fields.h"
 #include "widgets/date_field.h"
+#include "widgets/entity_picker_field.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/icons.h"
@@ -137,6 +139,8 @@ InOutForm::InOutForm(ProviderContainer *scope, Router *router, Placement placeme
                     });
 }
 
+InOutForm::~InOutForm() = default;
+
 const InOut &InOutForm::document() const
 {
     return m_scope->notifier(inOutEditProvider)->state();
@@ -144,7 +148,9 @@ const InOut &InOutForm::document() const
 
 bool InOutForm::isWide() const
 {
-    return isWideLayout(this);
+    // Before the form stands in a window, the one it is built into decides.
+    const QWidget *host = parentWidget() ? parentWidget()->window() : window();
+    return isWideLayout(host);
 }
 
 QPushButton *InOutForm::button(const QString &name) const
@@ -220,6 +226,33 @@ void InOutForm::build()
     m_group->setParent(card);
     connect(m_group, &IconTextTile::tapped, this, [this] { pickGroup(); });
     column->addWidget(m_group);
+    if (isWide()) {
+        // Wide: both are searched in place, the party in a customer list of the form's own.
+        m_customer->hide();
+        m_group->hide();
+        m_customers = std::make_unique<CustomerListNotifier>();
+        EntityPickerOptions party;
+        party.label = customerText();
+        m_customerPicker = new EntityPickerField(m_customers.get(), party, card);
+        m_customerPicker->setObjectName(u"customerPicker"_s);
+        m_customerPicker->setFixedHeight(50);
+        connect(m_customerPicker, &EntityPickerField::entityChosen, this,
+                [this](const PickerEntry &entry) {
+                    change({.customerRef = entry.id, .customerName = entry.name});
+                });
+        column->addWidget(m_customerPicker);
+        EntityPickerOptions group;
+        group.label = groupText();
+        m_groupPicker
+            = new EntityPickerField(m_scope->notifier(codingPickerProvider), group, card);
+        m_groupPicker->setObjectName(u"groupPicker"_s);
+        m_groupPicker->setFixedHeight(50);
+        connect(m_groupPicker, &EntityPickerField::entityChosen, this,
+                [this](const PickerEntry &entry) {
+                    change({.subRef = entry.id, .subName = entry.name});
+                });
+        column->addWidget(m_groupPicker);
+    }
 
     auto *caption = plainLabel(Tr {u"تێبینی"_s, u"توضیح"_s, u"Description"_s}, card);
     m_description = new QLineEdit(card);
@@ -314,6 +347,14 @@ void InOutForm::showDocument(const InOut &inOut)
         m_date->setValue(inOut.date);
     m_customer->setLabel(tileText(customerText(), inOut.customerName));
     m_group->setLabel(tileText(groupText(), inOut.subName));
+    if (m_customerPicker) {
+        if (m_customerPicker->text() != inOut.customerName)
+            m_customerPicker->setText(inOut.customerName);
+        if (m_groupPicker->text() != inOut.subName)
+            m_groupPicker->setText(inOut.subName);
+        // The group list in place shows the codings of the document's kind.
+        prepareGroupType();
+    }
     if (m_description->text() != inOut.description)
         m_description->setText(inOut.description);
     m_currencyRow->setVisible(currencyTable().size() > 1);

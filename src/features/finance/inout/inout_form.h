@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -31,6 +32,8 @@ namespace kv {
 
 class AmountField;
 class CurrencyAmountField;
+class CustomerListNotifier;
+class EntityPickerField;
 class IconTextTile;
 class MaskedDateField;
 class Router;
@@ -52,6 +55,7 @@ public:
     enum Placement { OwnPage, Embedded };
     InOutForm(ProviderContainer *scope, Router *router, Placement placement,
               QWidget *parent = nullptr);
+    ~InOutForm() override;
 
     const InOut &document() const;
     Placement placement() const { return m_placement; }
@@ -88,8 +92,11 @@ public:
 
     QLineEdit *idField() const { return m_id; }
     MaskedDateField *dateField() const { return m_date; }
+    // The tiles of the narrow layout; the searchable pickers of the wide one (null when narrow).
     IconTextTile *customerField() const { return m_customer; }
     IconTextTile *groupField() const { return m_group; }
+    EntityPickerField *customerPicker() const { return m_customerPicker; }
+    EntityPickerField *groupPicker() const { return m_groupPicker; }
     QLineEdit *descriptionField() const { return m_description; }
     CurrencyAmountField *currencyField() const { return m_currency; }
     AmountField *amountField() const { return m_amount; }
@@ -129,6 +136,9 @@ private:
     MaskedDateField *m_date = nullptr;
     IconTextTile *m_customer = nullptr;
     IconTextTile *m_group = nullptr;
+    std::unique_ptr<CustomerListNotifier> m_customers;
+    EntityPickerField *m_customerPicker = nullptr;
+    EntityPickerField *m_groupPicker = nullptr;
     QLineEdit *m_description = nullptr;
     QWidget *m_currencyRow = nullptr;
     CurrencyAmountField *m_currency = nullptr;
