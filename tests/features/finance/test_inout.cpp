@@ -329,19 +329,31 @@ private Q_SLOTS:
         QCOMPARE(picker->state().nextPageKey, std::optional<int>(1));
     }
 
-    // Kurdish edition: only a confirmed amount books a cash document; the party's line joins
-    // the document's settlement and the received amount reaches the full amount.
+    // Kurdish edition: only a confirmed amount books a cash document (a payment for an
+    // expense, a receipt for an income); the party's line joins the document's settlement and
+    // the received amount reaches the full amount.
     void cashAction_data()
     {
+        QTest::addColumn<bool>("income");
         QTest::addColumn<bool>("confirm");
-        QTest::newRow("confirmed") << true;
-        QTest::newRow("closed") << false;
+        QTest::newRow("expense, confirmed") << false << true;
+        QTest::newRow("expense, closed") << false << false;
+        QTest::newRow("income, confirmed") << true << true;
     }
     void cashAction()
     {
+        QFETCH(bool, income);
         QFETCH(bool, confirm);
-        const qint64 id = storedExpense(40);
-        QVERIFY(id > 0);
+        InOut made = expenseFor(4, 40);
+        made.type = income;
+        made.subRef = income ? 6101 : 7301;
+        qint64 id = 0;
+        {
+            auto maker = makeFixture(allRights());
+            const ApiResult<InOut> saved = QCoro::waitFor(saveInOutAction(*maker->scope, made));
+            QVERIFY(saved.data());
+            id = saved.data()->id;
+        }
         test::useProfile(u"en"_s);
         auto f = makeFixture(allRights(), AppRoles::SELLER, 900, u"ku"_s);
         InOutForm *form = openForm(*f, QCoro::waitFor(InOutRepository().get(id)).data().value());
@@ -366,16 +378,18 @@ private Q_SLOTS:
         const QJsonArray docs = test::serverRows(m_server.peer, u"accounting.docs"_s);
         QCOMPARE(docs.size(), docsBefore + 1);
         const QJsonObject doc = docs.last().toObject();
-        QCOMPARE(doc.value(u"refTable"_s).toInt(), int(T::CashPayDoc));
-        QCOMPARE(doc.value(u"accountFromRef"_s).toInteger(), Q_INT64_C(1101001));
-        QCOMPARE(doc.value(u"accountToRef"_s).toInteger(), personAccountId(4, 1));
-        const QJsonObject settle = settlementOf(m_server.peer, int(T::Outgo), id);
+        const qint64 party = personAccountId(4, 1);
+        QCOMPARE(doc.value(u"refTable"_s).toInt(), int(income ? T::CashRecDoc : T::CashPayDoc));
+        QCOMPARE(doc.value(u"accountFromRef"_s).toInteger(), income ? party : Q_INT64_C(1101001));
+        QCOMPARE(doc.value(u"accountToRef"_s).toInteger(), income ? Q_INT64_C(1101001) : party);
+        const QJsonObject settle = settlementOf(m_server.peer, int(income ? T::Income : T::Outgo), id);
         const QJsonArray items = settle.value(u"items"_s).toArray();
         QCOMPARE(items.size(), 1);
-        QCOMPARE(settle.value(u"sumDebtor"_s).toDouble(), 40.0);
+        QCOMPARE(settle.value(income ? u"sumCreditor"_s : u"sumDebtor"_s).toDouble(), 40.0);
         const QJsonObject line = serverRow(m_server.peer, u"accounting.lines"_s,
                                            items.first().toObject().value(u"transactionRef"_s).toInteger());
-        QCOMPARE(line.value(u"accountRef"_s).toInteger(), personAccountId(4, 1));
+        QCOMPARE(line.value(u"accountRef"_s).toInteger(), party);
+        QCOMPARE(line.value(income ? u"creditor"_s : u"debtor"_s).toDouble(), 40.0);
     }
 
     // The cash box of the document's currency pays; without one nothing is booked.
@@ -491,20 +505,37 @@ private Q_SLOTS:
         QCOMPARE(form->document().recPayAmount, received);
     }
 
-    // Deleting from the form's own page removes the document and leaves the page.
-    void deleteFromOwnPage()
+    // A removal: on the form's own page the page leaves; as a tab nothing closes and a blank
+    // document of the kind follows.
+    void removal_data()
     {
+        QTest::addColumn<bool>("ownPage");
+        QTest::newRow("own page") << true;
+        QTest::newRow("tab") << false;
+    }
+    void removal()
+    {
+        QFETCH(bool, ownPage);
         const qint64 id = storedExpense(80);
         auto f = makeFixture(allRights());
         f->router->push(u"/outgo"_s);
         f->router->push(u"/outgo"_s);
-        auto *page = f->show(new InOutPage(f->context(), id, false));
-        QTRY_VERIFY(page->form() && page->form()->document().id == id);
-        page->form()->setDeleteConfirmation([](QWidget *) -> QCoro::Task<bool> { co_return true; });
         const int depth = int(f->router->stack().size());
-        QTest::mouseClick(page->form()->button(u"delete"_s), Qt::LeftButton);
-        QTRY_COMPARE(int(f->router->stack().size()), depth - 1);
-        QVERIFY(serverRow(m_server.peer, u"inouts"_s, id).isEmpty());
+        InOutForm *form = nullptr;
+        if (ownPage) {
+            auto *page = f->show(new InOutPage(f->context(), id, false));
+            QTRY_VERIFY(page->form() && page->form()->document().id == id);
+            form = page->form();
+        } else {
+            f->scope->notifier(inOutEditProvider)->set(QCoro::waitFor(InOutRepository().get(id)).data().value());
+            form = f->show(new InOutForm(f->scope.get(), f->router.get(), InOutForm::Embedded));
+        }
+        form->setDeleteConfirmation([](QWidget *) -> QCoro::Task<bool> { co_return true; });
+        QTest::mouseClick(form->button(u"delete"_s), Qt::LeftButton);
+        QTRY_VERIFY(serverRow(m_server.peer, u"inouts"_s, id).isEmpty());
+        QTRY_COMPARE(int(f->router->stack().size()), ownPage ? depth - 1 : depth);
+        QCOMPARE(f->scope->read(inOutEditProvider).id, 0);
+        QCOMPARE(f->scope->read(inOutEditProvider).type, false);
     }
 
     // Income under "Creditor", expense under "Debtor", "Rec & Pay" for both.
