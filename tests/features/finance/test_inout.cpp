@@ -10,6 +10,7 @@
 
 #include "api/local_record_stores.h"
 #include "core/language_profile.h"
+#include "features/finance/documents/doc_form.h"
 #include "features/finance/inout/inout_form.h"
 #include "features/finance/inout/inout_list.h"
 #include "features/finance/inout/inout_records.h"
@@ -31,6 +32,7 @@
 #include "widgets/messages.h"
 #include "widgets/report_page.h"
 
+#include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -705,6 +707,39 @@ private Q_SLOTS:
         QCOMPARE(failed.errorText().value_or(QString()), u"cheque is cashed"_s);
         QCOMPARE(posted.size(), 5);
         QCOMPARE(posted.last().errorText().value_or(QString()), u"cheque is cashed"_s);
+    }
+
+    // The open command of a settlement line: a cheque line opens its own cheque, a journal
+    // line its document in a sheet.
+    void settlementLineOpens_data()
+    {
+        QTest::addColumn<T>("kind");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("received cheque") << T::ChequeRec << u"chequeRec"_s;
+        QTest::newRow("paid cheque") << T::ChequePay << u"chequePay"_s;
+        QTest::newRow("transfer") << T::Transfer << QString();
+    }
+    void settlementLineOpens()
+    {
+        QFETCH(T, kind);
+        QFETCH(QString, route);
+        auto f = makeFixture(allRights(), AppRoles::ADMIN);
+        f->window->show();
+        Trans line;
+        line.type = kind;
+        line.idRef = 55;
+        line.docRef = 900;
+        openSettlementLineDocument(f->context(), f->window.get(), line);
+        if (!route.isEmpty()) {
+            QCOMPARE(f->router->current().name, route);
+            QCOMPARE(f->router->current().extra.toLongLong(), 55);
+            return;
+        }
+        QDialog *sheet = nullptr;
+        QTRY_VERIFY((sheet = f->window->findChild<QDialog *>(u"documentSheet"_s)) != nullptr);
+        QVERIFY(sheet->findChild<DocPage *>());
+        QCOMPARE(sheet->findChild<DocPage *>()->state().holder->id, 900);
+        sheet->close();
     }
 
     void cleanupTestCase() { closeErrorDialogs(); }
