@@ -30,6 +30,7 @@
 #include "widgets/error_message_dialog.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/messages.h"
+#include "widgets/paged_list.h"
 #include "widgets/report_page.h"
 
 #include <QDialog>
@@ -652,6 +653,26 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->sum(grid->columnOf(u"debtor"_s)), debited);
         QCOMPARE(grid->model()->sum(grid->columnOf(u"recPayAmount"_s)), paid);
         QVERIFY(credited >= 40 && debited >= 250);
+    }
+
+    // A failed page shows its error with a retry in the grid and an error row in the cards;
+    // the retry loads the rows.
+    void listFailureRetries()
+    {
+        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                        {u"operation"_s, u"inouts"_s},
+                                                        {u"count"_s, 2},
+                                                        {u"message"_s, u"list is down"_s}}}});
+        auto f = makeFixture(allRights());
+        auto *list = f->show(new InOutListView(f->context(), false));
+        QTRY_COMPARE(list->grid()->errorPanel()->errorText(), u"list is down"_s);
+        QCOMPARE(list->grid()->loadedRows(), 0);
+        list->toggleView();
+        QTRY_VERIFY(list->cardModel()->error().has_value());
+        list->toggleView();
+        Q_EMIT list->grid()->errorPanel()->retryRequested();
+        QTRY_VERIFY(list->grid()->loadedRows() > 0);
+        QVERIFY(list->grid()->errorPanel()->errorText().isEmpty());
     }
 
     // Lines whose documents open or go by kind: a cash line has nothing to open it in, an
