@@ -9,6 +9,7 @@
 #include "../../support/feature_fixture.h"
 
 #include "api/local_record_stores.h"
+#include "api/order_repository.h"
 #include "core/language_profile.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/inout/inout_form.h"
@@ -728,6 +729,30 @@ private Q_SLOTS:
         QCOMPARE(failed.errorText().value_or(QString()), u"cheque is cashed"_s);
         QCOMPARE(posted.size(), 5);
         QCOMPARE(posted.last().errorText().value_or(QString()), u"cheque is cashed"_s);
+    }
+
+    // An invoice line opens its invoice on the desk ("entry") and posts nothing.
+    void invoiceLineOpensTheDesk()
+    {
+        m_server.setRoad(WorkMode::Offline, false);
+        Customer customer;
+        customer.id = 4;
+        customer.name = u"Cab Traders"_s;
+        const ApiResult<Order> stored
+            = QCoro::waitFor(OrderRepository().create(createOrder({.customer = customer, .type = T::Sell})));
+        QVERIFY2(stored.data(), qPrintable(stored.errorText().value_or(QString())));
+        auto f = makeFixture(allRights());
+        int posts = 0;
+        f->scope->listen(transResultProvider, f->window.get(),
+                         [&](const ApiResult<Trans> &, const ApiResult<Trans> &) { ++posts; });
+        Trans line;
+        line.type = T::Sell;
+        line.idRef = stored.data()->id;
+        line.syncFlag = SyncFlag::Added;
+        QCoro::waitFor(openTransDocument(*f->scope, line, SourceType::NON));
+        QCOMPARE(f->scope->read(navigationStackProvider)->state(), u"entry"_s);
+        QCOMPARE(posts, 0);
+        m_server.setRoad(WorkMode::Both, true);
     }
 
     // The open command of a settlement line: a cheque line opens its own cheque, a journal
