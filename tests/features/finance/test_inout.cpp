@@ -788,6 +788,50 @@ private Q_SLOTS:
         sheet->close();
     }
 
+    // The line picker's open command: income and expense into the settlement's form, a cheque
+    // by its own id on the narrow layout or in its tab on the wide one, refused without the
+    // right to make cheques.
+    void pickedLineOpens_data()
+    {
+        QTest::addColumn<T>("kind");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("pane");
+        QTest::newRow("expense") << T::Outgo << false << true << u"root"_s << u"settlement."_s;
+        QTest::newRow("cheque, narrow") << T::ChequeRec << false << true << u"chequeRec"_s << u"home"_s;
+        QTest::newRow("cheque, wide") << T::ChequePay << true << true << u"root"_s << u"settlement."_s;
+        QTest::newRow("cheque, no right") << T::ChequeRec << false << false << u"root"_s << u"home"_s;
+    }
+    void pickedLineOpens()
+    {
+        QFETCH(T, kind);
+        QFETCH(bool, wide);
+        QFETCH(bool, right);
+        QFETCH(QString, route);
+        QFETCH(QString, pane);
+        const qint64 id = storedExpense(30);
+        auto f = makeFixture(right ? Rights {{kind, Act::Create}} : Rights {});
+        f->window->show();
+        Trans line;
+        line.type = kind;
+        line.idRef = kind == T::Outgo ? id : 55;
+        openPickedTransDocument(f->context(), f->window.get(), line, wide);
+        QCOMPARE(f->router->current().name, route);
+        if (route == u"chequeRec"_s)
+            QCOMPARE(f->router->current().extra.toLongLong(), 55);
+        NavigationStackNotifier *stack = f->scope->read(navigationStackProvider);
+        QCOMPARE(stack->state(), pane);
+        if (kind == T::Outgo) {
+            QCOMPARE(stack->type(), std::optional<T>(T::Outgo));
+            QTRY_COMPARE(f->scope->read(inOutEditProvider).id, id);
+        }
+        if (!right) {
+            QTRY_VERIFY(f->window->findChild<ErrorMessageDialog *>());
+            closeErrorDialogs();
+        }
+    }
+
     void cleanupTestCase() { closeErrorDialogs(); }
 };
 
