@@ -2,8 +2,8 @@
 // Persian edition, taps "Expense" on the home page; Save asks for the party (Cab Traders) and
 // then the group (Rent), the amount 250 is keyed in and saved: the server holds the expense
 // and its settlement. "Settlement" opens the settlement page on that expense's settlement; in the
-// Kurdish edition "cash" pays it from the cash box into that settlement. The expense tracker lists it with its sums in the grid and as a card; deleting it there removes
-// it on the server.
+// Kurdish edition "cash" pays it from the cash box into that settlement. The expense tracker lists it with its sums in the grid and as a card; its card's edit opens it on
+// the route "inout", and deleting it there removes it on the server.
 
 #include "core/language_profile.h"
 #include "features/app_state.h"
@@ -271,6 +271,16 @@ private Q_SLOTS:
             if (d.id == id)
                 card = d;
         QVERIFY(card);
+        // Its edit opens the document on the route "inout", back to the tracker after.
+        list->editDocument(*card);
+        QTRY_VERIFY((page = j.pageAs<InOutPage>()) && page->form()
+                    && page->form()->document().id == id);
+        QCOMPARE(page->form()->document().recPayAmount, 250.0);
+        QCOMPARE(j.window()->router()->current().name, u"inout"_s);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY((tracker = j.pageAs<InOutReportPage>()) != nullptr);
+        list = tracker->list();
+        QTRY_VERIFY(list->cardModel()->recordCount() >= 2);
         list->removeDocument(*card);
         ChoiceDialog *ask = nullptr;
         QTRY_VERIFY((ask = j.window()->findChild<ChoiceDialog *>()) != nullptr);
