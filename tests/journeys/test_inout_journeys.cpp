@@ -1,9 +1,10 @@
 // Income and expense with the program as main starts it: the admin, on a narrow window in the
 // Persian edition, taps "Expense" on the home page; Save asks for the party (Cab Traders) and
 // then the group (Rent), the amount 250 is keyed in and saved: the server holds the expense
-// and its settlement. "Settlement" opens the settlement page on that expense's settlement; in the
-// Kurdish edition "cash" pays it from the cash box into that settlement. The expense tracker lists it with its sums in the grid and as a card; its card's edit opens it on
-// the route "inout", and deleting it there removes it on the server.
+// and its settlement. "Settlement" opens the settlement page on that expense's settlement; in
+// the Kurdish edition "cash" pays it from the cash box into that settlement. The expense
+// tracker lists it with its sums in the grid and as a card; its card's edit opens it on the
+// route "inout", and deleting it there removes it on the server.
 
 #include "core/language_profile.h"
 #include "features/app_state.h"
