@@ -615,10 +615,17 @@ private Q_SLOTS:
         QVERIFY(!embedded->cardMenu() && !embedded->heading());
         QVERIFY(embedded->grid()->title().isEmpty());
 
+        InOut marked = expenseFor(4, 33);
+        marked.description = u"March water"_s;
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(saveInOutAction(*f->scope, marked))));
         own->filter().page = 4;
-        own->search(u"Rent"_s);
-        QCOMPARE(own->filter().contain, u"Rent"_s);
+        own->search(u"March water"_s);
+        QCOMPARE(own->filter().contain, u"March water"_s);
         QCOMPARE(own->filter().page, 1);
+        // The next fetch asks the server for that text from page 1.
+        QTRY_COMPARE(own->grid()->loadedRows(), 1);
+        QCOMPARE(own->state().loaded.first().description, u"March water"_s);
+        QCOMPARE(own->grid()->requests().last().page, 1);
         own->setGroup(7301, u"Rent"_s);
         own->applyFilter();
         QCOMPARE(own->filter().subref, 7301);
