@@ -190,7 +190,12 @@ void InstalmentListPage::onCardCommand(int entry)
 void InstalmentListPage::buildGrid()
 {
     const bool plans = m_kind == InstalmentListKind::Plans;
-    m_state->tab = InstalmentTab::All;
+    // The tab of the state the shared filter lists, which the cards or the other list may
+    // have chosen: a grid never shows "All" over late plans only.
+    const QList<qint64> &states = filter().statusRefs;
+    m_state->tab = states.size() == 1 && states.first() >= 1 && states.first() <= 3
+        ? InstalmentTab(states.first())
+        : InstalmentTab::All;
     m_state->gridPlans.clear();
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
