@@ -3,7 +3,9 @@
 // three plans of two customers, one of them late, "Late" lists that one as a grid and as
 // cards, the bar's search by code finds one plan alone, the items list's due-date range of
 // this month lists the plan due on its last day, the sums under the grid match its rows and
-// "Print" gives an A4 PDF that holds them; "Add" and a card lead to the plan page.
+// "Print" gives an A4 PDF that holds them; "Add" and a card lead to the plan page. A sale on
+// the desk to a customer with a plan, printed with the instalments shown under the previous
+// balance, carries the table of that customer's instalments.
 
 #include "api/field_repositories.h"
 #include "core/date_range.h"
@@ -11,6 +13,16 @@
 #include "features/cheques/instalments/instalment_filter.h"
 #include "features/cheques/instalments/instalment_list_page.h"
 #include "features/command_menu.h"
+#include "features/customers/customer_picker.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/invoice_header.h"
+#include "features/invoices/screens/item_grid.h"
+#include "features/invoices/screens/order_detail_page.h"
+#include "features/routes.h"
+#include "desk_steps.h"
+#include "widgets/instalment_print_table.h"
+#include "widgets/print_assets.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "journey.h"
@@ -23,6 +35,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QToolButton>
@@ -58,17 +72,20 @@ QString listTileLabel()
         + Tr {u"قیستهكان"_s, u"اقساط"_s, u"Instalments"_s}.str();
 }
 
-qint64 storedPlan(const QString &code, qint64 customer, const DateTime &due, double amount)
+qint64 storedPlan(const QString &code, qint64 customer, const DateTime &due, double amount,
+                  int items = 1)
 {
     Instalment p = initInstalment();
     p.code = code;
     p.customerRef = customer;
     p.totalAmount = p.amount = amount;
-    p.itemCount = 1;
-    InstalmentItem item;
-    item.amount = amount;
-    item.expireDate = due;
-    p.items = {item};
+    p.itemCount = items;
+    for (int i = 0; i < items; ++i) {
+        InstalmentItem item;
+        item.amount = amount / items;
+        item.expireDate = due.addDays(30 * i);
+        p.items.append(item);
+    }
     const ApiResult<Instalment> made = QCoro::waitFor(InstalmentRepository().remote().create(p));
     return made.data() ? made.data()->id : 0;
 }
@@ -223,6 +240,80 @@ private Q_SLOTS:
         QTRY_VERIFY(!openDialog());
         QTRY_COMPARE(column(items->grid(), u"code"_s), QStringList({u"B7"_s}));
         grab(j.window(), u"journey_instalment_items_this_month"_s);
+    }
+
+    void saleCarriesTheInstalments()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        const DateTime due(2027, 2, 10);
+        QVERIFY(storedPlan(u"D9"_s, 4, due, 3'330'000, 3));
+        // The templates print instalments and show the previous balance.
+        for (InvoicePrintSettings &set : invoicePrintTemplates()) {
+            set.printInstalmentOnOff = true;
+            for (PrintTemplateSettings &item : set.printInfosDetails)
+                if (item.key == InfoPrintNames::previousAccountStatus)
+                    item.show = true;
+        }
+
+        // A sale at the desk to Cab Traders.
+        QVERIFY(j.click(u"destination_account"_s));
+        QTest::qWait(2000);
+        QVERIFY(j.click(u"destination_home"_s));
+        QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
+        InvoiceFormPage *desk = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((desk = test::shownDesk(j)), 10000);
+        QPushButton *bar = desk->header()->customerBar();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Space);
+        CustomerPicker *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->entryCount() > 1, 15000);
+        test::typeText(picker->searchField(), u"Cab"_s, 80);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.name, u"Cab Traders"_s, 5000);
+        QWidget *grid = desk->itemGrid()->grid()->view();
+        grid->setFocus();
+        test::typeText(grid, u"00123"_s, 8);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().items.size(), qsizetype(1), 10000);
+        QTest::keyClick(grid, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(test::desk(j).order().id > 0 && !test::desk(j).order().change, 10000);
+        const Order sale = test::desk(j).order();
+
+        // Printed from the sale's detail.
+        pushRoute(*j.window()->router(), routes::orderDetail, sale);
+        OrderDetailPage *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = j.pageAs<OrderDetailPage>()) && detail->menuButton()->isEnabled(), 10000);
+        QTest::mouseClick(detail->menuButton(), Qt::LeftButton);
+        QPushButton *print = nullptr;
+        QTRY_VERIFY([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && (print = w->findChild<QPushButton *>(u"sheetPrint"_s)))
+                    return true;
+            return false;
+        }());
+        QTest::mouseClick(print, Qt::LeftButton);
+        PrintViewerPage *preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preview = j.pageAs<PrintViewerPage>()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->shownBytes().isEmpty(), 10000);
+        QSizeF paper;
+        const QString printed = pdfText(preview->shownBytes(), &paper).remove(QRegularExpression(u"\\s"_s));
+        // The reader gives a row's words in the order they stand: each word of a title reads back.
+        for (const QString &title : instalmentPrintTitles().mid(0, 2))
+            for (const QString &word : title.split(u' '))
+                QVERIFY2(printed.contains(word), qPrintable(printed.right(900)));
+        for (int i = 0; i < 3; ++i) {
+            InstalmentItem item;
+            item.amount = 1'110'000;
+            item.expireDate = due.addDays(30 * i);
+            QVERIFY2(printed.contains(QString(instalmentPrintCells(item).at(1)).remove(u' ')),
+                     qPrintable(printed.left(600)));
+        }
+        QVERIFY(printed.contains(instalmentPrintCells(InstalmentItem {.amount = 1'110'000}).at(0)));
     }
 };
 

@@ -53,7 +53,9 @@ function resolvers(store, control, helpers) {
   const late = (p) => (p.items || []).some((i) => !i.recive && Date.parse(i.expireDate) < Date.now());
   const inState = (p, state) => (state === 1 ? late(p) : state === 2 ? !p.completed
     : state === 3 ? !!p.completed : true);
-  const dueWithin = (p, range) => !range || (!range.from && !range.to)
+  // A range sent without either bound limits nothing.
+  const bounded = (range) => !!range && !!(range.from || range.to);
+  const dueWithin = (p, range) => !bounded(range)
     || (p.items || []).some((i) => rows.inRange(i.expireDate, range));
   const matches = (p, f) => (!f.customerId || p.customerRef === f.customerId)
     && rows.inRange(p.startDate, f.range)
@@ -83,7 +85,7 @@ function resolvers(store, control, helpers) {
       const f = filter || {};
       const items = plans(f).flatMap((p) => p.items)
         .filter((i) => rows.inRange(i.expireDate, f.rangeItemExpire)
-          && (!f.rangeItemRecive || (i.recDate && rows.inRange(i.recDate, f.rangeItemRecive))));
+          && (!bounded(f.rangeItemRecive) || (i.recDate && rows.inRange(i.recDate, f.rangeItemRecive))));
       return page(items, pagination, 10);
     },
     InstalmentCreate: ({ newInstalmentData }) => {
