@@ -214,6 +214,17 @@ private Q_SLOTS:
         QCOMPARE(pages, 0);
         page->onInstalmentResult(copyApiResultWithActionType(ApiResultData<Instalment>(Instalment()), ActionType::DEL));
         QTRY_COMPARE(pages, 1);
+        QTRY_VERIFY(page->cardModel()->recordCount() >= 4 && !page->cardModel()->isLoading());
+
+        // "sms" hands the message page the customers of the plans listed, each once.
+        QTest::mouseClick(page->cardMenu()->commands()->buttons().at(3), Qt::LeftButton);
+        QCOMPARE(f.router->current().name, u"sms"_s);
+        const auto customers = f.router->current().extra.value<QList<Customer>>();
+        QSet<qint64> ids;
+        for (const Customer &c : customers)
+            ids.insert(c.id);
+        QCOMPARE(ids, QSet<qint64>({1, 4, 5}));
+        QCOMPARE(customers.size(), 3);
         settingValues().transListView = int(ListViewMode::TABLE);
     }
 };
