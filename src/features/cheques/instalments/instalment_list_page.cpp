@@ -360,8 +360,9 @@ InstalmentCardDelegate::InstalmentCardDelegate(PagedListModel<Instalment> *model
 
 QSize InstalmentCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
+    // As wide as the list lets it be: the list gives a card its whole row.
     const int line = option.fontMetrics.height();
-    return {qMax(300, option.rect.width()), line * 3 + 40};
+    return {240, line * 3 + 40};
 }
 
 QList<QPair<QString, QString>> InstalmentCardDelegate::cardLines(const Instalment &p,
@@ -406,9 +407,10 @@ void InstalmentCardDelegate::paintRecord(QPainter *painter, const QStyleOptionVi
     painter->drawRoundedRect(card, 6, 6);
     const QList<QPair<QString, QString>> lines = cardLines(plan, m_kind);
     const int lineHeight = (card.height() - 12) / 3;
-    const bool rtl = option.direction == Qt::RightToLeft;
-    const Qt::Alignment start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const Qt::Alignment end = Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+    // The painter follows the list's direction: the start is on the right in a right-to-left
+    // profile.
+    const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignLeft;
+    const Qt::Alignment end = Qt::AlignVCenter | Qt::AlignRight;
     for (int i = 0; i < lines.size(); ++i) {
         QRect r(card.left() + 12, card.top() + 6 + i * lineHeight, card.width() - 24, lineHeight);
         if (i == 1)
