@@ -233,7 +233,7 @@ QCoro::Task<bool> showInstalmentFilterDialog(QWidget *context, ProviderContainer
                                              InstalmentCustomerPicker picker)
 {
     auto *drawer = new InstalmentFilterDrawer(scope, filter, showExpireDateRange, std::move(picker));
-    co_return co_await showFilterDialog(context, drawer, FilterBoxKind::TwoThirds);
+    co_return co_await showFilterDialog(context, drawer, FilterBoxKind::Responsive);
 }
 
 InstalmentFilterBar::InstalmentFilterBar(ProviderContainer *scope, GridCommandNotifier *command,

@@ -98,8 +98,8 @@ private:
     QToolButton *m_apply = nullptr;
 };
 
-// Shows the drawer over the context (two thirds of the window high): true when it was
-// applied.
+// Shows the drawer over the context (two thirds of a wide window high, a narrow one whole):
+// true when it was applied.
 QCoro::Task<bool> showInstalmentFilterDialog(QWidget *context, ProviderContainer *scope,
                                              InstalmentListFilter *filter,
                                              bool showExpireDateRange,

@@ -153,6 +153,11 @@ private Q_SLOTS:
             auto *drawer = openDialog()->findChild<InstalmentFilterDrawer *>();
             QVERIFY(drawer);
             QVERIFY(!drawer->expireRangeField());
+            // On a wide window the drawer's box is two thirds of the window high.
+            auto *box = openDialog()->findChild<FilterDialogBox *>();
+            QVERIFY(box);
+            QCOMPARE(box->height(), filterDialogBoxSize(box->screenSize(), box->kind()).height());
+            QCOMPARE(box->height(), box->screenSize().height() * 2 / 3);
             drawer->stateBox(InstalmentState::SETTLED)->setChecked(true);
             QVERIFY(openDialog()->grab().save(test::screenshotPath(u"instalment_filter_drawer_"_s + edition)));
             openDialog()->reject();
