@@ -218,7 +218,10 @@ void InstalmentListPage::buildGrid()
     options.showHeader = true;
     options.header = header;
     options.toggleView = [this] { toggleView(); };
-    options.filterCallback = [this](QWidget *) -> QCoro::Task<bool> { co_return co_await openFilters(); };
+    // The frame reloads itself once the drawer was applied.
+    options.filterCallback = [this](QWidget *) -> QCoro::Task<bool> {
+        co_return co_await openFilters(false);
+    };
     const QPointer<QObject> alive(this);
     InstalmentListPageState *state = m_state;
     InstalmentListFilter *shared = &filter();
@@ -303,7 +306,7 @@ void InstalmentListPage::selectTab(InstalmentTab tab)
         m_grid->reload();
 }
 
-QCoro::Task<bool> InstalmentListPage::openFilters()
+QCoro::Task<bool> InstalmentListPage::openFilters(bool reload)
 {
     const QPointer<InstalmentListPage> self(this);
     const bool applied = co_await showInstalmentFilterDialog(
@@ -314,7 +317,8 @@ QCoro::Task<bool> InstalmentListPage::openFilters()
     filter().page = 1;
     if (m_bar)
         m_bar->showFilter();
-    refresh();
+    if (reload)
+        refresh();
     co_return true;
 }
 

@@ -45,8 +45,9 @@ public:
     InstalmentListFilter &filter() const;
     bool showsGrid() const;
     void toggleView();
-    // The drawer over the page; true when applied, and the list then starts again.
-    QCoro::Task<bool> openFilters();
+    // The drawer over the page; true when applied, and the list then starts again (unless
+    // `reload` is false: the grid's frame reloads on its own).
+    QCoro::Task<bool> openFilters(bool reload = true);
     // The plan page for a plan, or a new plan.
     void openPlan(std::optional<qint64> id);
     void selectTab(InstalmentTab tab);
