@@ -14,6 +14,7 @@
 #include "features/cheques/instalments/instalment_list_page.h"
 #include "features/command_menu.h"
 #include "platform/prefs/preferences_store.h"
+#include "widgets/async_value_view.h"
 #include "widgets/button_row.h"
 #include "widgets/filter_dialog.h"
 #include "widgets/report_page.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -202,6 +204,32 @@ private Q_SLOTS:
             QVERIFY(f.window->grab().save(test::screenshotPath(u"instalment_item_grid_"_s + edition)));
             delete again;
         }
+    }
+
+    // A failed page says so with its retry, in the grid and on the cards; it is no empty list.
+    void failuresAreShown()
+    {
+        test::useProfile(u"fa"_s);
+        test::FeatureFixture f;
+        settingValues().transListView = int(ListViewMode::TABLE);
+        const QJsonObject fault {{u"kind"_s, u"status"_s}, {u"operation"_s, u"Instalments"_s},
+                                 {u"status"_s, 503}};
+        m_server.peer.control({{u"fault"_s, fault}});
+        auto *page = f.show(new InstalmentListPage(f.context(), InstalmentListKind::Plans));
+        QTRY_VERIFY(!page->grid()->errorPanel()->errorText().isEmpty());
+        QCOMPARE(page->grid()->loadedRows(), 0);
+        QVERIFY(page->grid()->errorPanel()->retryButton()->isVisible());
+        QTest::mouseClick(page->grid()->errorPanel()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->grid()->loadedRows() >= 4);
+
+        m_server.peer.control({{u"fault"_s, fault}});
+        page->toggleView();
+        QTRY_VERIFY(page->paging()->error());
+        QTRY_VERIFY(page->cardModel()->error());
+        QCOMPARE(*page->cardModel()->error(), pageErrorText());
+        page->toggleView();
+        QTRY_VERIFY(page->grid()->loadedRows() >= 4);
+        m_server.peer.reset();
     }
 
     void deletionsReloadTheCards()
