@@ -12,6 +12,7 @@
 #include "features/cheques/instalments/instalment_filter.h"
 #include "features/cheques/instalments/instalment_grid.h"
 #include "features/cheques/instalments/instalment_list_state.h"
+#include "widgets/date_range_filter.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -173,10 +174,19 @@ private Q_SLOTS:
         QCOMPARE(instalmentFilter(*f.scope).customerRef, 9);
         QCOMPARE(instalmentFilter(*f.scope).take, 20);
         QCOMPARE(command.state().counter, 2);
+        // A range picked on the bar ends at the last instant of its end day, as in the drawer.
+        Q_EMIT bar.dateRangeField()->changed(DateTime(2026, 3, 1), DateTime(2026, 3, 31, 14, 0),
+                                              DateRangeType::range);
+        QCOMPARE(instalmentFilter(*f.scope).dateRange.to,
+                 std::optional<DateTime>(computeEndOfDay(QDate(2026, 3, 31))));
+        QCOMPARE(command.state().counter, 3);
+        Q_EMIT bar.dateRangeField()->changed(DateTime(2026, 3, 1), DateTime(2026, 3, 31),
+                                              DateRangeType::all);
+        QVERIFY(!instalmentFilter(*f.scope).dateRange.from && !instalmentFilter(*f.scope).dateRange.to);
         bar.clearCustomer();
         QCOMPARE(instalmentFilter(*f.scope).customerRef, 0);
         QVERIFY(bar.customerChip()->clearButton()->isHidden());
-        QCOMPARE(command.state().counter, 3);
+        QCOMPARE(command.state().counter, 5);
     }
 
     void cardPages()
