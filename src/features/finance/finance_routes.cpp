@@ -175,16 +175,6 @@ RouteDeclarations financeRoutes()
                     return opens(u"InstalmentPage"_s, arguments);
                 },
         }),
-        declareRoute<NoValue>({
-            .route = routes::instalmentlist,
-            .access = asking<NoValue>(rights({{T::Instalment, Act::Read}})),
-            .screen = [](NoValue, bool) { return opens(u"InstalmentListPage"_s); },
-        }),
-        declareRoute<NoValue>({
-            .route = routes::instalmentitemslist,
-            .access = asking<NoValue>(rights({{T::Instalment, Act::Read}})),
-            .screen = [](NoValue, bool) { return opens(u"InstalmentItemsListPage"_s); },
-        }),
     };
 }
 

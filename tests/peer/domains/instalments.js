@@ -48,10 +48,21 @@ function resolvers(store, control, helpers) {
   const { rows, page } = helpers;
   const named = (id) => (id ? { id, name: (store.customer(id) || { name: '' }).name } : null);
   const out = (p) => p && { ...p, Customer: named(p.customerRef) };
+  // The states of a plan: 1 late (an instalment unpaid past its due date), 2 unsettled (not
+  // completed), 3 settled (completed); none asked lists every plan.
+  const late = (p) => (p.items || []).some((i) => !i.recive && Date.parse(i.expireDate) < Date.now());
+  const inState = (p, state) => (state === 1 ? late(p) : state === 2 ? !p.completed
+    : state === 3 ? !!p.completed : true);
+  // A range sent without either bound limits nothing.
+  const bounded = (range) => !!range && !!(range.from || range.to);
+  const dueWithin = (p, range) => !bounded(range)
+    || (p.items || []).some((i) => rows.inRange(i.expireDate, range));
   const matches = (p, f) => (!f.customerId || p.customerRef === f.customerId)
     && rows.inRange(p.startDate, f.range)
+    && (!f.statusRefs || f.statusRefs.length === 0 || f.statusRefs.some((s) => inState(p, s)))
     && (!f.contain || [p.code, p.description]
       .some((t) => String(t || '').toLowerCase().includes(f.contain.toLowerCase())));
+  const planMatches = (p, f) => matches(p, f) && dueWithin(p, f.rangeItemExpire);
   const plans = (f) => store.instalments.filter((p) => matches(p, f || {}));
   const write = (plan, input) => {
     const { items, ...fields } = input;
@@ -68,12 +79,13 @@ function resolvers(store, control, helpers) {
       if (!Number.isInteger(n)) throw new GraphQLError(`instalment key ${key} is not an id`);
       return out(rows.find(store.instalments, n));
     },
-    Instalments: ({ pagination, filter }) => page(plans(filter), pagination, 10).map(out),
+    Instalments: ({ pagination, filter }) =>
+      page(store.instalments.filter((p) => planMatches(p, filter || {})), pagination, 10).map(out),
     InstalmentItems: ({ pagination, filter }) => {
       const f = filter || {};
       const items = plans(f).flatMap((p) => p.items)
         .filter((i) => rows.inRange(i.expireDate, f.rangeItemExpire)
-          && (!f.rangeItemRecive || (i.recDate && rows.inRange(i.recDate, f.rangeItemRecive))));
+          && (!bounded(f.rangeItemRecive) || (i.recDate && rows.inRange(i.recDate, f.rangeItemRecive))));
       return page(items, pagination, 10);
     },
     InstalmentCreate: ({ newInstalmentData }) => {
