@@ -5,6 +5,7 @@
 #include "features/finance/cash/cash_doc_page.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/settlement_route_page.h"
+#include "features/cheques/instalments/instalment_plan_page.h"
 #include "features/routes.h"
 #include "models/settle.h"
 
@@ -164,6 +165,9 @@ RouteDeclarations financeRoutes()
                                              : std::get<QString>(*id));
                     return opens(u"InstalmentPage"_s, arguments);
                 },
+            .page = [](const PageContext &context, const PlanId &key) -> QWidget * {
+                return new InstalmentPlanPage(context, key, context.parent);
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::instalmentlist,
