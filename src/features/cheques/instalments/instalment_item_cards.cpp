@@ -89,7 +89,7 @@ InstalmentItemCard::InstalmentItemCard(const InstalmentItem &item, int row, QWid
     m_row = accent(toLocalDigits(currentProfile(), QString::number(row)), u"accent"_s, this);
     top->addWidget(m_row);
     top->addStretch(1);
-    top->addWidget(accent(formatDate(item.expireDate), u"accent"_s, this));
+    top->addWidget(accent(toLocalDigits(currentProfile(), formatDate(item.expireDate)), u"accent"_s, this));
     column->addLayout(top);
 
     m_amount = new FitLabel(this);
@@ -150,7 +150,7 @@ InstalmentCard::InstalmentCard(const Instalment &plan, QWidget *parent)
     m_title = accent(instalmentCardTitle(plan, item), u"accent"_s, this);
     top->addWidget(m_title);
     top->addStretch(1);
-    top->addWidget(accent(formatDate(item.expireDate), u"accent"_s, this));
+    top->addWidget(accent(toLocalDigits(currentProfile(), formatDate(item.expireDate)), u"accent"_s, this));
     column->addLayout(top);
 
     m_name = new FitLabel(this);

@@ -6,7 +6,11 @@
 #include "core/texts.h"
 #include "features/cheques/instalments/instalment_plan_state.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -44,7 +48,7 @@ GridColumn dateColumn(const QString &field, const QString &title, bool editable)
     GridColumn c = textColumn(field, title, 120, editable);
     c.formatter = [](const QVariant &v) {
         const std::optional<DateTime> d = DateTime::fromIso(v.toString());
-        return d ? formatDate(*d) : QString();
+        return d ? toLocalDigits(currentProfile(), formatDate(*d)) : QString();
     };
     return c;
 }
@@ -60,14 +64,35 @@ GridColumn wholeColumn(const QString &field, const QString &title, double width)
     return c;
 }
 
+// The "collected" cell: a check box that shows whether the item is received.
+class ReceiptBoxDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter);
+        QStyleOptionButton box;
+        box.rect = QRect(option.rect.center() - QPoint(10, 10), QSize(20, 20));
+        box.state = QStyle::State_Enabled
+            | (index.data(Qt::EditRole).toBool() ? QStyle::State_On : QStyle::State_Off);
+        QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
+    }
+};
+
 } // namespace
 
 QList<GridColumn> instalmentItemColumns()
 {
     GridColumn recive = textColumn(u"recive"_s, Tr {u"وەرگرت"_s, u"وصول شده"_s, u"collected"_s},
                                    120, false);
-    recive.rowCheckBox = true;
     recive.inFilterMenu = false;
+    // Printed as a mark; drawn as a box (ReceiptBoxDelegate).
+    recive.formatter = [](const QVariant &v) { return v.toBool() ? u"✓"_s : QString(); };
     GridColumn key = textColumn(u"key"_s, QString(), 80, false);
     key.hidden = true;
     key.inFilterMenu = false;
@@ -113,7 +138,13 @@ InstalmentItemsGrid::InstalmentItemsGrid(InstalmentPlanState *state, QWidget *pa
     m_grid->setColumns(instalmentItemColumns());
     m_grid->setCellEditing(true);
     connect(m_grid, &DataGrid::cellChanged, this, &InstalmentItemsGrid::cellEdited);
-    connect(m_grid, &DataGrid::rowCheckedChanged, this, &InstalmentItemsGrid::boxChanged);
+    const int box = m_grid->columnOf(u"recive"_s);
+    m_grid->view()->setItemDelegateForColumn(box, new ReceiptBoxDelegate(m_grid->view()));
+    connect(m_grid->view(), &QAbstractItemView::clicked, this, [this, box](const QModelIndex &i) {
+        if (i.column() == box)
+            boxTapped(i.row());
+    });
+    m_grid->view()->installEventFilter(this);
     reload();
 }
 
@@ -128,9 +159,6 @@ void InstalmentItemsGrid::reload()
     for (int i = 0; i < items.size(); ++i)
         rows.append(buildInstalmentItemRow(items.at(i), i + 1));
     m_grid->model()->setRows(rows);
-    for (int i = 0; i < m_grid->model()->displayedCount(); ++i)
-        if (const std::optional<InstalmentItem> item = itemOfRow(i))
-            m_grid->model()->setChecked(i, item->recive);
     // A narrow window fits the columns to what they hold.
     if (window() && window()->width() < 700)
         m_grid->view()->resizeColumnsToContents();
@@ -168,21 +196,26 @@ void InstalmentItemsGrid::cellEdited(const GridCellChange &change)
     });
 }
 
-void InstalmentItemsGrid::boxChanged(int displayRow, bool checked)
+bool InstalmentItemsGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_loading)
-        return;
-    const std::optional<InstalmentItem> item = itemOfRow(displayRow);
-    if (!item)
-        return;
-    // The box shows the item: it ticks only once the item is received, and never unticks.
-    if (checked != item->recive) {
-        m_loading = true;
-        m_grid->model()->setChecked(displayRow, item->recive);
-        m_loading = false;
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
+        const QModelIndex current = m_grid->view()->currentIndex();
+        if (current.isValid() && current.column() == m_grid->columnOf(u"recive"_s)) {
+            boxTapped(current.row());
+            return true;
+        }
     }
-    if (checked && !item->recive && onAskReceive)
-        onAskReceive(*item);
+    return QWidget::eventFilter(watched, event);
+}
+
+void InstalmentItemsGrid::boxTapped(int displayRow)
+{
+    const std::optional<InstalmentItem> item = itemOfRow(displayRow);
+    // A received item stays received: its box takes no tap.
+    if (!item || item->recive || !onAskReceive)
+        return;
+    onAskReceive(*item);
 }
 
 } // namespace kv

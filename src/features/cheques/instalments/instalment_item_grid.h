@@ -38,7 +38,13 @@ public:
 
 private:
     void cellEdited(const GridCellChange &change);
-    void boxChanged(int displayRow, bool checked);
+    // A tap on the "collected" box of a row on display (a click or Space).
+    void boxTapped(int displayRow);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
 
     InstalmentPlanState *m_state;
     DataGrid *m_grid;
