@@ -127,6 +127,13 @@ InstalmentItemCard::InstalmentItemCard(const InstalmentItem &item, int row, QWid
     column->addLayout(bottom);
 }
 
+InstalmentItemCard::~InstalmentItemCard()
+{
+    // The field loses the focus as it goes: that is no edit to hand over.
+    onDescription = nullptr;
+    m_description->disconnect(this);
+}
+
 void InstalmentItemCard::handDescription()
 {
     const QString text = m_description->text();

@@ -26,6 +26,7 @@ class InstalmentItemCard : public QFrame
 public:
     // `row` is the item's place in the plan, from 1.
     InstalmentItemCard(const InstalmentItem &item, int row, QWidget *parent = nullptr);
+    ~InstalmentItemCard() override;
 
     const InstalmentItem &item() const { return m_item; }
     std::function<void(const InstalmentItem &item)> onAskReceive;

@@ -36,10 +36,11 @@ public:
     // The item of a row on display.
     std::optional<InstalmentItem> itemOfRow(int displayRow) const;
 
-private:
-    void cellEdited(const GridCellChange &change);
     // A tap on the "collected" box of a row on display (a click or Space).
     void boxTapped(int displayRow);
+
+private:
+    void cellEdited(const GridCellChange &change);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
