@@ -159,8 +159,7 @@ void InstalmentItemsGrid::reload()
     for (int i = 0; i < items.size(); ++i)
         rows.append(buildInstalmentItemRow(items.at(i), i + 1));
     m_grid->model()->setRows(rows);
-    // A narrow window fits the columns to what they hold.
-    if (window() && window()->width() < 700)
+    if (m_fit)
         m_grid->view()->resizeColumnsToContents();
     m_loading = false;
 }

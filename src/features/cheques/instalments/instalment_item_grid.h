@@ -33,6 +33,8 @@ public:
     // The rows of the plan held, anew; a reload while one runs is dropped.
     void reload();
     int reloads() const { return m_reloads; }
+    // On a narrow window the columns fit what they hold after each reload.
+    void setFitColumns(bool fit) { m_fit = fit; }
     // The item of a row on display.
     std::optional<InstalmentItem> itemOfRow(int displayRow) const;
 
@@ -50,6 +52,7 @@ private:
     InstalmentPlanState *m_state;
     DataGrid *m_grid;
     bool m_loading = false;
+    bool m_fit = false;
     int m_reloads = 0;
 };
 

@@ -72,6 +72,8 @@ InstalmentFormPanel::InstalmentFormPanel(InstalmentPlanState *state, QWidget *pa
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The fields take the panel's width; only the height scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto *holder = new QWidget(scroll);
     scroll->setWidget(holder);
@@ -143,6 +145,8 @@ InstalmentFormPanel::InstalmentFormPanel(InstalmentPlanState *state, QWidget *pa
     m_startDate = new MaskedDateField(holder);
     m_startDate->setName(u"startDate"_s);
     m_startDate->setLabel(Tr {u"بەرواری دروستکردن"_s, u"تاریخ ایجاد"_s, u"Date Create"_s});
+    // The date field asks for a wide row; the panel is narrower.
+    m_startDate->setMinimumWidth(240);
     form->addWidget(m_startDate);
     connect(m_startDate, &MaskedDateField::valueCommitted, this, [this](DateTime date) {
         Instalment plan = m_state->current();
@@ -163,7 +167,8 @@ InstalmentFormPanel::InstalmentFormPanel(InstalmentPlanState *state, QWidget *pa
         typesRow->addWidget(radio);
     }
     connect(m_periodType, &QButtonGroup::idClicked, this, [this] { m_periodChanged = true; });
-    pair({column(periodCount), types});
+    form->addWidget(column(periodCount));
+    form->addWidget(types);
 
     QLineEdit *itemAmount = addLine(u"itemAmount"_s,
                                     Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s}.str() + u' '

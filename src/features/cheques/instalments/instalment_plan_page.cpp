@@ -144,9 +144,10 @@ void InstalmentPlanPage::build()
     // The grid also lends the printout its rows on narrow windows, where it is not shown.
     m_grid = new InstalmentItemsGrid(&state(), body);
     m_grid->onAskReceive = [this](const InstalmentItem &item) { askReceiveItem(item); };
+    m_grid->setFitColumns(!wide);
     if (wide) {
         auto *content = new QHBoxLayout;
-        m_editor->setFixedWidth(350);
+        m_editor->setFixedWidth(380);
         content->addWidget(m_editor);
         content->addSpacing(40);
         content->addWidget(m_grid, 1);
