@@ -17,6 +17,7 @@
 #include "features/cheques/instalments/instalment_plan_rules.h"
 #include "features/cheques/instalments/instalment_plan_state.h"
 #include "features/cheques/instalments/instalment_receipt.h"
+#include "features/money_forms.h"
 #include "features/settlement_state.h"
 #include "models/cash_bank.h"
 #include "models/market.h"
@@ -143,9 +144,11 @@ InstalmentPlanPage *openPage(test::FeatureFixture &f, PlanId key, HeldClock *clo
 }
 
 // A plan of the amount, its schedule made and saved on the server.
-Instalment savedPlan(InstalmentPlanPage *page, double total, double pre, qint64 count)
+Instalment savedPlan(InstalmentPlanPage *page, double total, double pre, qint64 count,
+                     const QString &code = {})
 {
     Instalment p = initInstalmentPlan(1);
+    p.code = code;
     p.customerRef = 4;
     p.customerName = u"Cab Traders"_s;
     p.totalAmount = total;
@@ -199,6 +202,11 @@ private Q_SLOTS:
         QVERIFY(!e->prePaymentBox()->isVisible());
         QVERIFY(e->periodTypeGroup()->button(2)->isChecked()); // hybrid
         QCOMPARE(latin(e->field(u"itemCount"_s)), u"1"_s);
+        // No items: an empty grid whose sums are 0.
+        DataGrid *grid = page->itemsGrid()->grid();
+        QCOMPARE(grid->model()->displayedCount(), 0);
+        QCOMPARE(grid->model()->sum(grid->columnOf(u"amount"_s)), 0.0);
+        QCOMPARE(grid->model()->sum(grid->columnOf(u"amountRecive"_s)), 0.0);
 
         // Save without a customer asks for one.
         int picks = 0;
@@ -278,11 +286,19 @@ private Q_SLOTS:
         clock.advance(0);
         QCOMPARE(page->state().current().type, 1);
         savedPlan(page, 1000, 100, 3);
+        const int drawnBeforeSave = page->itemsGrid()->reloads();
         QTRY_VERIFY_WITH_TIMEOUT(page->state().current().id > 0, 10000);
         QTRY_VERIFY(!page->isWriting());
+        QCOMPARE(page->itemsGrid()->reloads(), drawnBeforeSave + 1);
         const qint64 id = page->state().current().id;
         const QJsonObject stored = serverPlan(m_server.peer, id);
         QVERIFY(stored.value(u"code"_s).isNull());
+        QStringList notices;
+        for (Toast *t : ToastHost::of(f->window.get())->toasts())
+            notices << t->message() << t->title();
+        QVERIFY2(notices.contains(savedNoticeText(id)), qPrintable(notices.join(u'|')));
+        QCOMPARE(toLatinNumberText(savedNoticeText(57)), u"شماره57"_s);
+        QCOMPARE(toLatinNumberText(instalmentDeletedText(57)), u"حذف 57"_s);
         QCOMPARE(stored.value(u"items"_s).toArray().size(), 3);
         QCOMPARE(page->shownButtons(), (QStringList {u"instalments"_s, u"save"_s, u"cancel"_s,
                                                      u"new"_s, u"print"_s, u"receive"_s,
@@ -372,9 +388,11 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 1);
         yes = true;
+        const int drawn = page->itemsGrid()->reloads();
         page->itemsGrid()->boxTapped(0);
         QTRY_COMPARE_WITH_TIMEOUT(page->state().current().countPay, 1, 10000);
         QTRY_VERIFY(!page->isWriting());
+        QCOMPARE(page->itemsGrid()->reloads(), drawn + 1);
         QCOMPARE(page->state().current().receivedAmount, 800.0);
         QVERIFY(page->state().current().items[0].recive);
         // Once received its box does nothing.
@@ -405,10 +423,11 @@ private Q_SLOTS:
         std::unique_ptr<test::FeatureFixture> f(makeFixture());
         auto *page = openPage(*f, std::nullopt);
         QTRY_COMPARE(page->state().current().type, 1);
-        savedPlan(page, 900, 0, 3);
+        savedPlan(page, 900, 0, 3, u"77"_s);
         QTRY_VERIFY_WITH_TIMEOUT(page->state().current().id > 0, 10000);
         QTRY_VERIFY(!page->isWriting());
         const qint64 id = page->state().current().id;
+        QCOMPARE(serverPlan(m_server.peer, id).value(u"code"_s).toString(), u"77"_s);
         QVERIFY(!page->editor()->prePaymentBox()->isEnabled()); // nothing to take
         Instalment pre = page->state().current();
         pre.receivedAmount = 100;
@@ -420,6 +439,10 @@ private Q_SLOTS:
         QTest::mouseClick(page->button(u"delete"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(serverPlan(m_server.peer, id).isEmpty(), 10000);
         QTRY_COMPARE(page->state().result().state().actionType, ActionType::DEL);
+        QStringList notices;
+        for (Toast *t : ToastHost::of(f->window.get())->toasts())
+            notices << t->message() << t->title();
+        QVERIFY2(notices.contains(instalmentDeletedText(id)), qPrintable(notices.join(u'|')));
     }
 
     // The received total of the plan's own settlement marks items paid; another header's
@@ -473,6 +496,7 @@ private Q_SLOTS:
             auto *page = openPage(*f, QString(u"c1001"_s));
             QTRY_COMPARE(page->state().current().id, 71);
             QCOMPARE(page->itemsGrid()->grid()->model()->displayedCount(), 1);
+            QCOMPARE(page->itemsGrid()->reloads(), 2); // built, then loaded
             QVERIFY(page->button(u"delete"_s)->isVisible());
         }
         {

@@ -266,7 +266,7 @@ void InstalmentPlanPage::resultArrived()
         break;
     case ActionType::DEL:
         if (ok) {
-            const QString removed = deletedNoticeText(id);
+            const QString removed = instalmentDeletedText(id);
             QWidget *window = this->window();
             showResultToast(window, removed);
             router()->popIfCurrent(context().state.pageKey);

@@ -286,6 +286,11 @@ Tr instalmentHaveRecPayText()
                u"Have RecPay"_s};
 }
 
+QString instalmentDeletedText(qint64 id)
+{
+    return Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}.str() + u' ' + localNumber(id);
+}
+
 Tr instalmentNoItemsFoundText()
 {
     return Tr {u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s, u"No items Found!"_s};

@@ -88,6 +88,8 @@ QString instalmentMessageText(const Instalment &plan, const QString &customerNam
 
 // Texts the plan screens share.
 Tr instalmentHaveRecPayText();
+// "Delete", a space and the removed plan's id.
+QString instalmentDeletedText(qint64 id);
 Tr instalmentNoItemsFoundText();
 QString instalmentCountMismatchText();
 Tr instalmentAmountMismatchText();
