@@ -12,6 +12,7 @@
 #include "features/cheques/instalments/instalment_plan_state.h"
 #include "features/cheques/instalments/instalment_receipt.h"
 #include "features/customers/customer_picker.h"
+#include "features/finance/settlement_route_page.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "journey.h"
@@ -225,6 +226,22 @@ private Q_SLOTS:
         QVERIFY(pre->isChecked());
         QVERIFY(!pre->isEnabled());
         QCOMPARE(planSettlement(j, id).value(u"items"_s).toArray().size(), 2);
+
+        // "receive" opens the plan's settlement; closed unchanged, its total marks the items
+        // again and the plan is saved.
+        const int updates = j.peer.requestCount(u"InstalmentUpdate"_s);
+        QTest::mouseClick(page->button(u"receive"_s), Qt::LeftButton);
+        SettlementRoutePage *settlement = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((settlement = j.pageAs<SettlementRoutePage>()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settlement->outcome().has_value(), 10000);
+        QVERIFY(j.window()->router()->pop());
+        QTRY_VERIFY(j.pageAs<InstalmentPlanPage>() == page);
+        QTRY_COMPARE_WITH_TIMEOUT(j.peer.requestCount(u"InstalmentUpdate"_s), updates + 1, 10000);
+        QTRY_VERIFY(!page->isWriting());
+        QCOMPARE(page->state().current().countPay, 1);
+        QCOMPARE(page->state().current().receivedAmount, 450000.0);
+        QVERIFY(page->state().current().items[0].recive);
+        QVERIFY(!page->state().current().items[1].recive);
 
         // Money was received: the plan stays.
         QTest::mouseClick(page->button(u"delete"_s), Qt::LeftButton);
