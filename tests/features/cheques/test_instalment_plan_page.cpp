@@ -19,6 +19,7 @@
 #include "features/cheques/instalments/instalment_receipt.h"
 #include "features/money_forms.h"
 #include "features/settlement_state.h"
+#include "features/shared_providers.h"
 #include "models/cash_bank.h"
 #include "models/market.h"
 #include "widgets/error_message_dialog.h"
@@ -207,6 +208,23 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->displayedCount(), 0);
         QCOMPARE(grid->model()->sum(grid->columnOf(u"amount"_s)), 0.0);
         QCOMPARE(grid->model()->sum(grid->columnOf(u"amountRecive"_s)), 0.0);
+
+        // "New Customer": the customer added while its page is open becomes the plan's.
+        const qsizetype depth = f->router->stack().size();
+        QTest::mouseClick(page->button(u"newCustomer"_s), Qt::LeftButton);
+        QTRY_COMPARE(f->router->stack().size(), depth + 1);
+        Customer added = cabTraders();
+        added.id = 9;
+        added.name = u"Dara Build"_s;
+        f->scope->notifier(customerResultProvider)
+            ->publish(ApiResultData<Customer>(added, ActionType::ADD));
+        QVERIFY(f->router->pop());
+        QTRY_COMPARE(page->state().current().customerRef, 9);
+        QCOMPARE(page->state().current().customerName, u"Dara Build"_s);
+        Instalment nobody = page->state().current();
+        nobody.customerRef = 0;
+        nobody.customerName.clear();
+        page->state().plan().setPlan(nobody);
 
         // Save without a customer asks for one.
         int picks = 0;
