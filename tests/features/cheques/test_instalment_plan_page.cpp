@@ -22,7 +22,9 @@
 #include "features/shared_providers.h"
 #include "models/cash_bank.h"
 #include "models/market.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/search_field.h"
 #include "widgets/fit_label.h"
 #include "widgets/messages.h"
 
@@ -545,6 +547,38 @@ private Q_SLOTS:
         }
     }
 
+    // Without the rights to write plans, nothing is sent.
+    void rightsAsked()
+    {
+        FeatureServices services;
+        services.userAccess = [] {
+            return test::accessOf(u"fa"_s, AppRoles::CASHER, {{TransType::Instalment, Act::Read}});
+        };
+        test::FeatureFixture f(services);
+        auto *page = openPage(f, std::nullopt);
+        QTRY_COMPARE(page->state().current().type, 1);
+        Instalment p = page->state().current();
+        p.customerRef = 4;
+        p.customerName = u"Cab Traders"_s;
+        page->state().plan().setPlan(p);
+        // A fully pre-paid plan: no items, a count of 0.
+        retype(page->editor()->field(u"itemCount"_s), u"0"_s);
+        QTest::mouseClick(page->button(u"save"_s), Qt::LeftButton);
+        QTRY_COMPARE(snack(page), (Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s}).str());
+        QCOMPARE(m_server.peer.requestCount(u"InstalmentCreate"_s), 0);
+
+        // The code typed in the header opens that plan.
+        QLineEdit *search = page->codeSearch()->entry();
+        search->setFocus();
+        search->selectAll();
+        QTest::keyClicks(search, u"1001"_s);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(page->state().current().id, 71);
+        QTest::mouseClick(page->button(u"delete"_s), Qt::LeftButton);
+        QTRY_COMPARE(snack(page), (Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s}).str());
+        QCOMPARE(m_server.peer.requestCount(u"InstalmentRemove"_s), 0);
+    }
+
     void cards()
     {
         Instalment plan = initInstalmentPlan(1);
@@ -664,6 +698,31 @@ private Q_SLOTS:
                     QVERIFY(f->window->grab().save(
                         test::screenshotPath(u"instalment_plan_cards_"_s + suffix)));
                 }
+            }
+            {
+                // The receipt's question, as the page asks it.
+                std::unique_ptr<test::FeatureFixture> f(makeFixture(600));
+                f->window->resize(600, 500);
+                auto *page = f->show(new InstalmentPlanPage(f->context(), std::nullopt));
+                QTRY_COMPARE(page->state().current().type, 1);
+                Instalment p = page->state().current();
+                p.id = 57;
+                InstalmentItem open;
+                open.amount = 250000;
+                p.items = {open};
+                page->state().plan().setPlan(p);
+                page->askReceiveItem(page->state().current().items.first());
+                ChoiceDialog *dialog = nullptr;
+                QTRY_VERIFY((dialog = f->window->findChild<ChoiceDialog *>()) != nullptr);
+                QTRY_VERIFY(dialog->isVisible());
+                QCOMPARE(dialog->title(), receiveTitle());
+                QCOMPARE(dialog->message(), okText());
+                QTest::qWait(50);
+                QVERIFY(dialog->grab().save(test::screenshotPath(
+                    u"instalment_receipt_question_"_s + currentProfile().editionCode)));
+                QTest::mouseClick(dialog->button(ChoiceDialog::No), Qt::LeftButton);
+                QTRY_VERIFY(!f->window->findChild<ChoiceDialog *>());
+                QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 0);
             }
             InstalmentItem item;
             item.id = 1007;

@@ -223,6 +223,8 @@ private Q_SLOTS:
         QCOMPARE(instalmentItemCountFor(1000, 0), 0);
         QCOMPARE(instalmentItemCountFor(1000, std::numeric_limits<double>::infinity()), 0);
         QVERIFY(!instalmentItemAmountFor(1000, 0));
+        // 0 is written, not left empty.
+        QCOMPARE(toLatinNumberText(instalmentFieldAmount(0)), u"0"_s);
         // Never the compact form, never the symbol.
         QCOMPARE(toLatinNumberText(instalmentFieldAmount(1250000)), u"1,250,000"_s);
     }

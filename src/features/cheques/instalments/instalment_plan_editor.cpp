@@ -58,8 +58,9 @@ const QStringList requiredFields {u"totalAmount"_s, u"preAmount"_s,  u"amount"_s
 
 QString instalmentFieldAmount(double value)
 {
-    return toLocalDigits(currentProfile(),
-                         formatAmount(value, {.symbol = false, .allowCompact = false}));
+    // A pattern of optional digits writes 0 as nothing: the field would read as empty.
+    const QString text = formatAmount(value, {.symbol = false, .allowCompact = false});
+    return toLocalDigits(currentProfile(), text.isEmpty() ? u"0"_s : text);
 }
 
 InstalmentFormPanel::InstalmentFormPanel(InstalmentPlanState *state, QWidget *parent)
