@@ -128,7 +128,7 @@ QList<HomeMenuEntry> listHomeMenuEntries(const UserAccess &access, bool paneFlag
                 + Tr {u"قیستهكان"_s, u"اقساط"_s, u"Instalments"_s}.str(),
             id(TransType::Instalmentlist),
             {MenuTarget::Kind::Instalments, u"instalmentlist"_s, std::nullopt, std::nullopt}});
-        out.append(HomeMenuEntry {u"document-new"_s,
+        out.append(HomeMenuEntry {u"list-add"_s,
                                   Tr {u"قیستی نوێ"_s, u"قسط جدید"_s, u"New Instalment"_s},
                                   id(TransType::Instalment), push(u"instalment"_s)});
         out.append(HomeMenuEntry {u"edit-delete"_s,

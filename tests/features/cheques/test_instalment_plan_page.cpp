@@ -689,9 +689,16 @@ private Q_SLOTS:
                 page->state().plan().setPlan(withPaid);
                 page->state().republish();
                 QTest::qWait(80);
+                // The notices stand over the page for a few seconds: the picture is of the page.
+                for (Toast *t : ToastHost::of(f->window.get())->toasts())
+                    delete t;
+                if (Messenger *m = Messenger::of(page))
+                    m->hideCurrentSnackBar();
+                QTest::qWait(50);
                 const QString suffix
                     = (width > 700 ? u"wide_"_s : u"narrow_"_s) + currentProfile().editionCode;
                 QVERIFY(f->window->grab().save(test::screenshotPath(u"instalment_plan_"_s + suffix)));
+                KV_VERIFY_LOOK(f->window.get());
                 if (page->tabs()) {
                     page->tabs()->setCurrentIndex(1);
                     QTest::qWait(80);

@@ -174,11 +174,11 @@ void InstalmentPlanPage::build()
     if (wide)
         bar->addStretch(1);
     const ButtonSpec specs[] = {
-        {u"newCustomer", u"contact-new", {u"کڕیاری نوێ"_s, u"مشتری جدید"_s, u"New Customer"_s}},
+        {u"newCustomer", u"user-identity", {u"کڕیاری نوێ"_s, u"مشتری جدید"_s, u"New Customer"_s}},
         {u"instalments", u"view-calendar-list", {u"قیستهكان"_s, u"اقساط"_s, u"Instalments"_s}},
         {u"save", u"document-save", {u"هەڵگرتن"_s, u"ذخیره"_s, u"Save"_s}},
         {u"cancel", u"dialog-cancel", {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}},
-        {u"new", u"document-new", {u"نوێ"_s, u"جدید"_s, u"New"_s}},
+        {u"new", u"list-add", {u"نوێ"_s, u"جدید"_s, u"New"_s}},
         {u"print", u"document-print", {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}},
         {u"receive", u"wallet-open", {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}},
         {u"delete", u"edit-delete", {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}},
