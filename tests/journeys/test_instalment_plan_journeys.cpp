@@ -15,6 +15,7 @@
 #include "features/finance/settlement_route_page.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/print/print_viewer_page.h"
+#include "features/money_forms.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/choice_dialog.h"
@@ -170,6 +171,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->state().current().id > 0, 10000);
         const qint64 id = page->state().current().id;
         QTRY_VERIFY(!page->isWriting());
+        QStringList notices;
+        for (Toast *t : ToastHost::of(j.window())->toasts())
+            notices << t->message() << t->title();
+        QVERIFY2(notices.contains(savedNoticeText(id)), qPrintable(notices.join(u'|')));
         QCOMPARE(page->shownButtons(), (QStringList {u"instalments"_s, u"save"_s, u"cancel"_s,
                                                      u"new"_s, u"print"_s, u"receive"_s,
                                                      u"delete"_s}));

@@ -381,6 +381,14 @@ private Q_SLOTS:
         QVERIFY(pre->isVisible());
         QVERIFY(pre->isEnabled());
         QVERIFY(!pre->isChecked());
+        // No cash box in the default currency: refused, nothing booked.
+        const QMap<qint64, CashBox> boxes = knownCashBoxes();
+        knownCashBoxes().clear();
+        QTest::mouseClick(pre, Qt::LeftButton);
+        QTRY_COMPARE(snack(page), instalmentNoCashBoxText().str());
+        QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 0);
+        QCOMPARE(page->state().current().receivedAmount, 0.0);
+        knownCashBoxes() = boxes;
         QTest::mouseClick(pre, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(page->state().current().receivedAmount, 500.0, 10000);
         QTRY_VERIFY(!page->isWriting());
