@@ -63,7 +63,8 @@ bool tapHomeTile(test::Journey &j, const QString &label)
     if (!j.click(u"destination_home"_s))
         return false;
     HomeMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; }, 5000))
+    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; },
+                         5000))
         return false;
     for (qsizetype i = 0; i < menu->entries().size(); ++i)
         if (menu->entries()[i].label == label)
@@ -74,7 +75,11 @@ bool tapHomeTile(test::Journey &j, const QString &label)
 bool pickCustomer(test::Journey &j, const QString &search)
 {
     CustomerPicker *picker = nullptr;
-    if (!QTest::qWaitFor([&] { return (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(); }, 10000))
+    if (!QTest::qWaitFor(
+            [&] {
+                return (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible();
+            },
+            10000))
         return false;
     (void)QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 0; }, 10000);
     typeText(picker->searchField(), search);
@@ -87,7 +92,11 @@ bool pickCustomer(test::Journey &j, const QString &search)
 bool answerYes(test::Journey &j)
 {
     ChoiceDialog *dialog = nullptr;
-    if (!QTest::qWaitFor([&] { return (dialog = j.window()->findChild<ChoiceDialog *>()) && dialog->isVisible(); }, 10000))
+    if (!QTest::qWaitFor(
+            [&] {
+                return (dialog = j.window()->findChild<ChoiceDialog *>()) && dialog->isVisible();
+            },
+            10000))
         return false;
     QTest::mouseClick(dialog->button(ChoiceDialog::Yes), Qt::LeftButton);
     return QTest::qWaitFor([&] { return !j.window()->findChild<ChoiceDialog *>(); }, 5000);
@@ -175,9 +184,9 @@ private Q_SLOTS:
         for (Toast *t : ToastHost::of(j.window())->toasts())
             notices << t->message() << t->title();
         QVERIFY2(notices.contains(savedNoticeText(id)), qPrintable(notices.join(u'|')));
-        QCOMPARE(page->shownButtons(), (QStringList {u"instalments"_s, u"save"_s, u"cancel"_s,
-                                                     u"new"_s, u"print"_s, u"receive"_s,
-                                                     u"delete"_s}));
+        QCOMPARE(page->shownButtons(),
+                 (QStringList {u"instalments"_s, u"save"_s, u"cancel"_s, u"new"_s, u"print"_s,
+                               u"receive"_s, u"delete"_s}));
         const QJsonObject stored = rowOf(j, u"instalments"_s, id);
         QCOMPARE(stored.value(u"items"_s).toArray().size(), 4);
         QVERIFY(stored.value(u"code"_s).isNull());
@@ -194,7 +203,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isWriting());
         QCOMPARE(page->state().current().receivedAmount, 250000.0);
         QVERIFY(page->state().current().items[0].recive);
-        QCOMPARE(page->itemsGrid()->grid()->model()->displayedRow(0).value(u"recive"_s), QVariant(true));
+        QCOMPARE(page->itemsGrid()->grid()->model()->displayedRow(0).value(u"recive"_s),
+                 QVariant(true));
         QTRY_COMPARE(rowOf(j, u"instalments"_s, id).value(u"countPay"_s).toInt(), 1);
         QCOMPARE(rowOf(j, u"instalments"_s, id).value(u"receivedAmount"_s).toDouble(), 250000.0);
         qint64 receiptLine = 0;
@@ -227,7 +237,8 @@ private Q_SLOTS:
         QTest::mouseClick(pre, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(page->state().current().receivedAmount, 450000.0, 15000);
         QTRY_VERIFY(!page->isWriting());
-        QTRY_COMPARE(rowOf(j, u"instalments"_s, id).value(u"receivedAmount"_s).toDouble(), 450000.0);
+        QTRY_COMPARE(rowOf(j, u"instalments"_s, id).value(u"receivedAmount"_s).toDouble(),
+                     450000.0);
         QVERIFY(pre->isChecked());
         QVERIFY(!pre->isEnabled());
         QCOMPARE(planSettlement(j, id).value(u"items"_s).toArray().size(), 2);
@@ -261,7 +272,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((preview = j.pageAs<PrintViewerPage>()) != nullptr, 10000);
         QTRY_VERIFY(preview->document()->pageCount() >= 1);
         QStringList opened;
-        preview->state().openFile = [&opened](const QString &path) { opened.append(path); return true; };
+        preview->state().openFile = [&opened](const QString &path) {
+            opened.append(path);
+            return true;
+        };
         QVERIFY(j.click(u"printSave"_s));
         QTRY_COMPARE(opened.size(), 1);
         QFile file(opened.first());

@@ -24,9 +24,9 @@
 #include "models/market.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
-#include "widgets/search_field.h"
 #include "widgets/fit_label.h"
 #include "widgets/messages.h"
+#include "widgets/search_field.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -48,9 +48,10 @@ namespace {
 test::FeatureFixture *makeFixture(int width = 1280)
 {
     FeatureServices services;
-    const QList<std::pair<TransType, Act>> rights {
-        {TransType::Instalment, Act::Read}, {TransType::Instalment, Act::Create},
-        {TransType::Instalment, Act::Update}, {TransType::Instalment, Act::Delete}};
+    const QList<std::pair<TransType, Act>> rights {{TransType::Instalment, Act::Read},
+                                                   {TransType::Instalment, Act::Create},
+                                                   {TransType::Instalment, Act::Update},
+                                                   {TransType::Instalment, Act::Delete}};
     services.userAccess = [rights] { return test::accessOf(u"fa"_s, AppRoles::CASHER, rights); };
     return new test::FeatureFixture(services, width);
 }
@@ -320,9 +321,9 @@ private Q_SLOTS:
         QCOMPARE(toLatinNumberText(savedNoticeText(57)), u"شماره57"_s);
         QCOMPARE(toLatinNumberText(instalmentDeletedText(57)), u"حذف 57"_s);
         QCOMPARE(stored.value(u"items"_s).toArray().size(), 3);
-        QCOMPARE(page->shownButtons(), (QStringList {u"instalments"_s, u"save"_s, u"cancel"_s,
-                                                     u"new"_s, u"print"_s, u"receive"_s,
-                                                     u"delete"_s}));
+        QCOMPARE(page->shownButtons(),
+                 (QStringList {u"instalments"_s, u"save"_s, u"cancel"_s, u"new"_s, u"print"_s,
+                               u"receive"_s, u"delete"_s}));
         InstalmentFormPanel *e = page->editor();
         QVERIFY(!e->ownerRow()->isEnabled());
         QCOMPARE(latin(e->field(u"id"_s)), QString::number(id));
@@ -491,7 +492,8 @@ private Q_SLOTS:
         QCoro::Task<InstalmentReceiptOutcome> refused
             = allocatePlanSettlement(*f->scope, page->state(), shown, page);
         InstalmentReceiptOutcome outcome;
-        [](QCoro::Task<InstalmentReceiptOutcome> t, InstalmentReceiptOutcome *out) -> QCoro::Task<void> {
+        [](QCoro::Task<InstalmentReceiptOutcome> t,
+           InstalmentReceiptOutcome *out) -> QCoro::Task<void> {
             *out = co_await t;
         }(std::move(refused), &outcome);
         QTRY_COMPARE(outcome.status, InstalmentReceiptOutcome::Status::Refused);
@@ -502,7 +504,8 @@ private Q_SLOTS:
         own.sumCreditor = 100 + 300 + 300;
         f->scope->notifier(currentSettlementProvider)->set(own);
         outcome = {};
-        [](QCoro::Task<InstalmentReceiptOutcome> t, InstalmentReceiptOutcome *out) -> QCoro::Task<void> {
+        [](QCoro::Task<InstalmentReceiptOutcome> t,
+           InstalmentReceiptOutcome *out) -> QCoro::Task<void> {
             *out = co_await t;
         }(allocatePlanSettlement(*f->scope, page->state(), shown, page), &outcome);
         QTRY_COMPARE(outcome.status, InstalmentReceiptOutcome::Status::Recorded);
@@ -572,7 +575,8 @@ private Q_SLOTS:
         // A fully pre-paid plan: no items, a count of 0.
         retype(page->editor()->field(u"itemCount"_s), u"0"_s);
         QTest::mouseClick(page->button(u"save"_s), Qt::LeftButton);
-        QTRY_COMPARE(snack(page), (Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s}).str());
+        QTRY_COMPARE(snack(page),
+                     (Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s}).str());
         QCOMPARE(m_server.peer.requestCount(u"InstalmentCreate"_s), 0);
 
         // The code typed in the header opens that plan.
@@ -583,7 +587,8 @@ private Q_SLOTS:
         QTest::keyClick(search, Qt::Key_Return);
         QTRY_COMPARE(page->state().current().id, 71);
         QTest::mouseClick(page->button(u"delete"_s), Qt::LeftButton);
-        QTRY_COMPARE(snack(page), (Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s}).str());
+        QTRY_COMPARE(snack(page),
+                     (Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s}).str());
         QCOMPARE(m_server.peer.requestCount(u"InstalmentRemove"_s), 0);
     }
 
@@ -705,7 +710,8 @@ private Q_SLOTS:
                 QTest::qWait(50);
                 const QString suffix
                     = (width > 700 ? u"wide_"_s : u"narrow_"_s) + currentProfile().editionCode;
-                QVERIFY(f->window->grab().save(test::screenshotPath(u"instalment_plan_"_s + suffix)));
+                QVERIFY(
+                    f->window->grab().save(test::screenshotPath(u"instalment_plan_"_s + suffix)));
                 KV_VERIFY_LOOK(f->window.get());
                 if (page->tabs()) {
                     page->tabs()->setCurrentIndex(1);
@@ -733,8 +739,8 @@ private Q_SLOTS:
                 QCOMPARE(dialog->title(), receiveTitle());
                 QCOMPARE(dialog->message(), okText());
                 QTest::qWait(50);
-                QVERIFY(dialog->grab().save(test::screenshotPath(
-                    u"instalment_receipt_question_"_s + currentProfile().editionCode)));
+                QVERIFY(dialog->grab().save(test::screenshotPath(u"instalment_receipt_question_"_s
+                                                                 + currentProfile().editionCode)));
                 QTest::mouseClick(dialog->button(ChoiceDialog::No), Qt::LeftButton);
                 QTRY_VERIFY(!f->window->findChild<ChoiceDialog *>());
                 QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 0);
@@ -748,7 +754,8 @@ private Q_SLOTS:
             card.resize(360, 140);
             card.show();
             QTest::qWait(50);
-            QVERIFY(card.grab().save(test::screenshotPath(u"instalment_item_card_"_s + currentProfile().editionCode)));
+            QVERIFY(card.grab().save(
+                test::screenshotPath(u"instalment_item_card_"_s + currentProfile().editionCode)));
         }
         test::useProfile(u"fa"_s);
     }

@@ -5,8 +5,8 @@
 #include "../../support/feature_fixture.h"
 
 #include "core/language_profile.h"
-#include "features/cheques/instalments/instalment_plan_rules.h"
 #include "features/cheques/instalments/instalment_plan_editor.h"
+#include "features/cheques/instalments/instalment_plan_rules.h"
 #include "features/settlement_state.h"
 
 #include <QTest>
@@ -61,8 +61,8 @@ private Q_SLOTS:
         QTest::newRow("more taken than the total") << 100.0 << 80.0 << 30.0 << 0.0;
         QTest::newRow("nothing taken") << 100.0 << 0.0 << 0.0 << 100.0;
         QTest::newRow("discount above the pre-payment") << 100.0 << 10.0 << 95.0 << 0.0;
-        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0 << 0.0
-                                      << 0.0;
+        QTest::newRow("not a number")
+            << std::numeric_limits<double>::quiet_NaN() << 0.0 << 0.0 << 0.0;
     }
     void amountRule()
     {
@@ -142,8 +142,8 @@ private Q_SLOTS:
             << Amounts {100, 100} << Dates {DateTime(2024, 4, 15), DateTime(2024, 5, 15)};
         const DateTime start(2024, 1, 1, 10, 30);
         QTest::newRow("instalment 0: items of 0, the dates still move")
-            << 1000.0 << 0.0 << qint64(3) << qint64(2) << qint64(1) << start
-            << Amounts {0, 0, 0} << Dates {start.addDays(1), start.addDays(2), start.addDays(3)};
+            << 1000.0 << 0.0 << qint64(3) << qint64(2) << qint64(1) << start << Amounts {0, 0, 0}
+            << Dates {start.addDays(1), start.addDays(2), start.addDays(3)};
         QTest::newRow("days, the last four periods after the start")
             << 1000.0 << 250.0 << qint64(4) << qint64(1) << qint64(7) << start
             << Amounts {250, 250, 250, 250}
@@ -153,8 +153,8 @@ private Q_SLOTS:
             << Amounts {250, 250, 250, 250}
             << Dates {start.addDays(7), start.addDays(14), start.addDays(21), start.addDays(28)};
         QTest::newRow("a period of 0 days: all on the start")
-            << 500.0 << 250.0 << qint64(2) << qint64(1) << qint64(0) << start
-            << Amounts {250, 250} << Dates {start, start};
+            << 500.0 << 250.0 << qint64(2) << qint64(1) << qint64(0) << start << Amounts {250, 250}
+            << Dates {start, start};
     }
     void schedule()
     {

@@ -40,8 +40,8 @@ QLabel *accent(const QString &text, const QString &role, QWidget *parent)
     auto *label = plainLabel(text, parent);
     label->setProperty("kvRole", role);
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, role == u"positive"_s ? QColor(0x1b, 0x7a, 0x2e)
-                                                          : QColor(0x15, 0x65, 0xc0));
+    p.setColor(QPalette::WindowText,
+               role == u"positive"_s ? QColor(0x1b, 0x7a, 0x2e) : QColor(0x15, 0x65, 0xc0));
     label->setPalette(p);
     return label;
 }
@@ -89,7 +89,8 @@ InstalmentItemCard::InstalmentItemCard(const InstalmentItem &item, int row, QWid
     m_row = accent(toLocalDigits(currentProfile(), QString::number(row)), u"accent"_s, this);
     top->addWidget(m_row);
     top->addStretch(1);
-    top->addWidget(accent(toLocalDigits(currentProfile(), formatDate(item.expireDate)), u"accent"_s, this));
+    top->addWidget(
+        accent(toLocalDigits(currentProfile(), formatDate(item.expireDate)), u"accent"_s, this));
     column->addLayout(top);
 
     m_amount = new FitLabel(this);
@@ -157,7 +158,8 @@ InstalmentCard::InstalmentCard(const Instalment &plan, QWidget *parent)
     m_title = accent(instalmentCardTitle(plan, item), u"accent"_s, this);
     top->addWidget(m_title);
     top->addStretch(1);
-    top->addWidget(accent(toLocalDigits(currentProfile(), formatDate(item.expireDate)), u"accent"_s, this));
+    top->addWidget(
+        accent(toLocalDigits(currentProfile(), formatDate(item.expireDate)), u"accent"_s, this));
     column->addLayout(top);
 
     m_name = new FitLabel(this);

@@ -36,8 +36,8 @@ GridColumn amountColumn(const QString &field, const QString &title)
     c.type = GridColumnType::Number;
     c.numberPattern = currentProfile().numberPattern;
     c.formatter = [](const QVariant &v) {
-        return toLocalDigits(currentProfile(), formatAmount(v.toDouble(), {.symbol = false,
-                                                                             .allowCompact = false}));
+        return toLocalDigits(currentProfile(),
+                             formatAmount(v.toDouble(), {.symbol = false, .allowCompact = false}));
     };
     c.footer = GridFooterKind::Sum;
     return c;
@@ -88,8 +88,8 @@ public:
 
 QList<GridColumn> instalmentItemColumns()
 {
-    GridColumn recive = textColumn(u"recive"_s, Tr {u"وەرگرت"_s, u"وصول شده"_s, u"collected"_s},
-                                   120, false);
+    GridColumn recive
+        = textColumn(u"recive"_s, Tr {u"وەرگرت"_s, u"وصول شده"_s, u"collected"_s}, 120, false);
     recive.inFilterMenu = false;
     // Printed as a mark; drawn as a box (ReceiptBoxDelegate).
     recive.formatter = [](const QVariant &v) { return v.toBool() ? u"✓"_s : QString(); };

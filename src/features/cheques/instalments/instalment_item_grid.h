@@ -48,7 +48,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-
     InstalmentPlanState *m_state;
     DataGrid *m_grid;
     bool m_loading = false;

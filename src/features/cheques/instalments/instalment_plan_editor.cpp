@@ -50,8 +50,8 @@ QString ownerText(const Instalment &plan)
     return plan.customerName.isEmpty() ? label : label + u'\n' + plan.customerName;
 }
 
-const QStringList requiredFields {u"totalAmount"_s, u"preAmount"_s,  u"amount"_s,
-                                  u"periodCount"_s, u"itemAmount"_s, u"itemCount"_s,
+const QStringList requiredFields {u"totalAmount"_s, u"preAmount"_s,     u"amount"_s,
+                                  u"periodCount"_s, u"itemAmount"_s,    u"itemCount"_s,
                                   u"countPay"_s,    u"receivedAmount"_s};
 
 } // namespace
@@ -134,10 +134,10 @@ InstalmentFormPanel::InstalmentFormPanel(InstalmentPlanState *state, QWidget *pa
             onReceivePrePayment();
     });
 
-    QLineEdit *amount = addLine(
-        u"amount"_s,
-        Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s}.str() + u' ' + Tr {u"قیست"_s, u"قسط"_s, u"Instalment"_s}.str(),
-        holder);
+    QLineEdit *amount = addLine(u"amount"_s,
+                                Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s}.str() + u' '
+                                    + Tr {u"قیست"_s, u"قسط"_s, u"Instalment"_s}.str(),
+                                holder);
     amount->setReadOnly(true);
     form->addWidget(column(amount));
     connect(total, &QLineEdit::textEdited, this, [this] { showAmountWhileTyping(); });
@@ -276,7 +276,8 @@ void InstalmentFormPanel::takePlan(const Instalment &plan)
         m_description->setPlainText(plan.description);
     }
     if (!m_periodChanged)
-        if (QAbstractButton *b = m_periodType->button(int(std::clamp<qint64>(plan.periodType, 0, 2))))
+        if (QAbstractButton *b
+            = m_periodType->button(int(std::clamp<qint64>(plan.periodType, 0, 2))))
             b->setChecked(true);
     if (!m_completedChanged)
         m_completed->setChecked(plan.completed);

@@ -85,12 +85,12 @@ InstalmentPlanPage::InstalmentPlanPage(const PageContext &context, PlanId key, Q
         co_return co_await chosen;
     };
     m_confirm = [page = QPointer<InstalmentPlanPage>(this)](QString title,
-                                                           QString message) -> QCoro::Task<bool> {
+                                                            QString message) -> QCoro::Task<bool> {
         if (!page)
             co_return false;
         QCoro::Task<std::optional<int>> ask = showYesNoDialog(page, title, message);
         const std::optional<int> answer = co_await ask;
-        co_return answer && *answer == 1;
+        co_return answer &&*answer == 1;
     };
     build();
     connect(&state().plan(), &NotifierBase::changed, this, &InstalmentPlanPage::planChanged);
@@ -363,7 +363,8 @@ QCoro::Task<void> InstalmentPlanPage::save()
     const Instalment plan = state().current();
     if (plan.customerRef == 0) {
         showSnack(instalmentSelectCustomerText());
-        co_await pickCustomer();
+        QCoro::Task<void> pick = pickCustomer();
+        co_await pick;
         co_return;
     }
     if (!instalmentItemsCoverAmount(plan)) {
@@ -398,10 +399,11 @@ QCoro::Task<void> InstalmentPlanPage::remove()
     if (m_writing || state().current().id == 0)
         co_return;
     QPointer<InstalmentPlanPage> self(this);
-    QCoro::Task<bool> ask = confirm(Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s},
-                                    Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
-                                        u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
-                                        u"are you sure you want to delete this?"_s});
+    QCoro::Task<bool> ask
+        = confirm(Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s},
+                  Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
+                      u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
+                      u"are you sure you want to delete this?"_s});
     const bool yes = co_await ask;
     if (!self || !yes)
         co_return;
@@ -418,13 +420,13 @@ QCoro::Task<void> InstalmentPlanPage::remove()
     }
     m_writing = true;
     QPointer<InstalmentPlanState> s(&state());
-    QCoro::Task<ApiResult<Instalment>> call = runBehindWaitDialog<Instalment>(
-        this, [s, plan]() -> QCoro::Task<ApiResult<Instalment>> {
-            if (!s)
-                co_return ApiResultFailure<Instalment>(QString());
-            QCoro::Task<ApiResult<Instalment>> write = s->remove(plan);
-            co_return co_await write;
-        });
+    QCoro::Task<ApiResult<Instalment>> call
+        = runBehindWaitDialog<Instalment>(this, [s, plan]() -> QCoro::Task<ApiResult<Instalment>> {
+              if (!s)
+                  co_return ApiResultFailure<Instalment>(QString());
+              QCoro::Task<ApiResult<Instalment>> write = s->remove(plan);
+              co_return co_await write;
+          });
     co_await call;
     if (self)
         m_writing = false;
@@ -435,16 +437,16 @@ QCoro::Task<void> InstalmentPlanPage::print()
     const auto printGrid = scope().read(featureServicesProvider).printGrid;
     if (!printGrid || state().current().id == 0)
         co_return;
-    QCoro::Task<void> shown = printGrid(m_grid->grid(), context(),
-                                        instalmentPrintText(state().current()), true);
+    QCoro::Task<void> shown
+        = printGrid(m_grid->grid(), context(), instalmentPrintText(state().current()), true);
     co_await shown;
 }
 
 QCoro::Task<void> InstalmentPlanPage::receiveBySettlement()
 {
     QPointer<InstalmentPlanPage> self(this);
-    QCoro::Task<InstalmentReceiptOutcome> run = receiveInstalmentsBySettlement(
-        scope(), router(), state(), state().current(), this);
+    QCoro::Task<InstalmentReceiptOutcome> run
+        = receiveInstalmentsBySettlement(scope(), router(), state(), state().current(), this);
     const InstalmentReceiptOutcome outcome = co_await run;
     if (self && outcome.status == InstalmentReceiptOutcome::Status::Refused)
         showSnack(outcome.message);

@@ -102,9 +102,8 @@ InstalmentSchedule generateInstalmentSchedule(const Instalment &plan)
     if (!(plan.amount > 0))
         return out;
     // Paid items hold money already booked: a new schedule would forget it.
-    const bool paid = std::any_of(plan.items.cbegin(), plan.items.cend(), [](const auto &i) {
-        return i.recive || i.amountRecive > 0;
-    });
+    const bool paid = std::any_of(plan.items.cbegin(), plan.items.cend(),
+                                  [](const auto &i) { return i.recive || i.amountRecive > 0; });
     if (paid) {
         out.refusal = instalmentHaveRecPayText();
         return out;
@@ -264,9 +263,8 @@ QString instalmentPrintText(const Instalment &plan)
         + localAmount(plan.amount) + u" - "_s
         + Tr {u"ژمارەی قیستەکان"_s, u"تعداد اقساط"_s, u"instalment Count"_s}.str() + u" : "_s
         + localNumber(plan.itemCount) + u" - "_s + Tr {u"نهۆم"_s, u"طبقه"_s, u"floor"_s}.str()
-        + u" : "_s + plan.info.floor + u" -  "_s
-        + Tr {u"ڕووبەر"_s, u"مساحت"_s, u"area"_s}.str() + u" : "_s + plan.info.area + u" - "_s
-        + plan.description;
+        + u" : "_s + plan.info.floor + u" -  "_s + Tr {u"ڕووبەر"_s, u"مساحت"_s, u"area"_s}.str()
+        + u" : "_s + plan.info.area + u" - "_s + plan.description;
 }
 
 QString instalmentMessageText(const Instalment &plan, const QString &customerName)

@@ -4,8 +4,8 @@
 // amount spread over the items, the instalment amount and count while typing, the schedule,
 // whether the items cover the amount, and how received money marks items paid.
 
-#include "core/texts.h"
 #include "api/field_repositories.h"
+#include "core/texts.h"
 #include "models/account_doc.h"
 #include "models/instalment.h"
 

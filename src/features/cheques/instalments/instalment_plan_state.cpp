@@ -59,9 +59,9 @@ QCoro::Task<ApiResult<Instalment>> InstalmentPlanState::load(QString key)
     m_plan.setPlan(found ? *loaded.data() : initInstalmentPlan(0));
     if (!found && apiResultHasNoError(loaded))
         // The server answers an unknown code with no plan: that is a failed load too.
-        loaded = ApiResultFailure<Instalment>(
-            Tr {u"قیستەکە نەدۆزرایەوە"_s, u"قسط یافت نشد"_s, u"The instalment plan was not found"_s},
-            ActionType::GET);
+        loaded = ApiResultFailure<Instalment>(Tr {u"قیستەکە نەدۆزرایەوە"_s, u"قسط یافت نشد"_s,
+                                                  u"The instalment plan was not found"_s},
+                                              ActionType::GET);
     m_result.publish(loaded);
     co_return loaded;
 }

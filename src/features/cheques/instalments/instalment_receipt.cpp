@@ -176,11 +176,9 @@ QCoro::Task<InstalmentReceiptOutcome> allocatePlanSettlement(ProviderContainer &
     co_return out;
 }
 
-QCoro::Task<InstalmentReceiptOutcome> receiveInstalmentsBySettlement(ProviderContainer &scope,
-                                                                     Router *router,
-                                                                     InstalmentPlanState &state,
-                                                                     Instalment shown,
-                                                                     QWidget *context)
+QCoro::Task<InstalmentReceiptOutcome>
+receiveInstalmentsBySettlement(ProviderContainer &scope, Router *router, InstalmentPlanState &state,
+                               Instalment shown, QWidget *context)
 {
     if (shown.id <= 0 || !router)
         co_return refused(instalmentSaveFirstText());

@@ -45,11 +45,9 @@ QCoro::Task<InstalmentReceiptOutcome> allocatePlanSettlement(ProviderContainer &
                                                              Instalment shown, QWidget *context);
 // Opens the plan's settlement on its page, waits until that page is gone, then
 // allocatePlanSettlement.
-QCoro::Task<InstalmentReceiptOutcome> receiveInstalmentsBySettlement(ProviderContainer &scope,
-                                                                     Router *router,
-                                                                     InstalmentPlanState &state,
-                                                                     Instalment shown,
-                                                                     QWidget *context);
+QCoro::Task<InstalmentReceiptOutcome>
+receiveInstalmentsBySettlement(ProviderContainer &scope, Router *router, InstalmentPlanState &state,
+                               Instalment shown, QWidget *context);
 
 Tr instalmentSaveFirstText();
 Tr instalmentNoCashBoxText();
