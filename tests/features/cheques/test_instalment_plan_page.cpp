@@ -295,6 +295,11 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(page), instalmentAmountMismatchText().str());
         QVERIFY(!page->button(u"save"_s)->isVisible());
         QCOMPARE(m_server.peer.requestCount(u"InstalmentCreate"_s), 0);
+        // A total that is no number stops the apply step: the plan keeps what it held.
+        const Instalment held = page->state().current();
+        retype(e->field(u"totalAmount"_s), u"abc"_s);
+        QVERIFY(!e->applyForm());
+        QCOMPARE(page->state().current(), held);
     }
 
     // Saved: the server's plan, the buttons of a stored plan, what a result does to the
