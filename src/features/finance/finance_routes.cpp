@@ -6,6 +6,7 @@
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/inout/inout_form.h"
 #include "features/finance/settlement_route_page.h"
+#include "features/cheques/instalments/instalment_plan_page.h"
 #include "features/routes.h"
 #include "models/settle.h"
 
@@ -174,6 +175,9 @@ RouteDeclarations financeRoutes()
                                              : std::get<QString>(*id));
                     return opens(u"InstalmentPage"_s, arguments);
                 },
+            .page = [](const PageContext &context, const PlanId &key) -> QWidget * {
+                return new InstalmentPlanPage(context, key, context.parent);
+            },
         }),
     };
 }

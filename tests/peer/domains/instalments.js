@@ -4,6 +4,9 @@
 
 const { GraphQLError } = require('graphql');
 
+// The journal kind of a plan (TransType Instalment), the refTable of its settlement.
+const instalmentKind = 37;
+
 const itemFields = `
     instalmentRef: Int, amount: Float, amountRecive: Float, expireDate: DateTime2, recive: Boolean,
     recDate: DateTime2, description: String, docRef: Int`;
@@ -71,6 +74,15 @@ function resolvers(store, control, helpers) {
       docRef: null, ...i, id: i.id || store.newId(), instalmentRef: plan.id }));
     return out(plan);
   };
+  // Every plan has one settlement, as every invoice has: the receipts on the plan are its lines.
+  const openSettlement = (plan) => {
+    const customer = store.customer(plan.customerRef);
+    const s = { id: store.newId(), date: plan.startDate || new Date().toISOString(),
+      refTable: instalmentKind, refID: plan.id, statusRef: 0,
+      accountFromRef: customer ? customer.accountRef : 0, rateM: 1, rateD: 1, subject: null,
+      items: [], sumDebtor: 0, sumCreditor: 0 };
+    store.accounting.settlements.push(s);
+  };
   return {
     Instalment: ({ id }) => {
       const key = String(id);
@@ -91,11 +103,18 @@ function resolvers(store, control, helpers) {
     InstalmentCreate: ({ newInstalmentData }) => {
       const plan = { id: store.newId() };
       store.instalments.push(plan);
-      return write(plan, newInstalmentData);
+      const written = write(plan, newInstalmentData);
+      openSettlement(plan);
+      return written;
     },
     InstalmentUpdate: ({ updateInstalmentData }) =>
       write(rows.mustFind(store.instalments, updateInstalmentData.id, 'instalment'), updateInstalmentData),
-    InstalmentRemove: ({ id }) => out(rows.remove(store.instalments, id, 'instalment')),
+    InstalmentRemove: ({ id }) => {
+      const removed = out(rows.remove(store.instalments, id, 'instalment'));
+      store.accounting.settlements = store.accounting.settlements
+        .filter((s) => !(s.refTable === instalmentKind && s.refID === id));
+      return removed;
+    },
   };
 }
 
