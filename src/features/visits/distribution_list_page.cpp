@@ -187,6 +187,13 @@ void DistributionListPage::build()
     options.title = Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s};
     options.store = settingsGridStore(scope().read(appSettingsProvider));
     options.columns = distributionListColumns();
+    // Delete is offered only to whom may delete a distribution, asked again when it runs.
+    options.columns[0].rowActionsOf = [scope = &scope()](const GridRowData &) {
+        GridRowActions offered = GridRowAction::View;
+        if (mayDeleteDistribution(currentUserAccess(*scope)))
+            offered |= GridRowAction::Delete;
+        return offered;
+    };
     options.showHeader = true;
     options.header = m_status;
     options.filterCallback = [this](QWidget *) -> QCoro::Task<bool> {

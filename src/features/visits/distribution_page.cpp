@@ -40,7 +40,7 @@ namespace {
 // Windows wider than this show the lines as a grid and the header's groups side by side.
 constexpr int kLinesGridMinWidth = 701;
 
-const Settle &edited(ProviderContainer &scope)
+Settle edited(ProviderContainer &scope)
 {
     return scope.read(currentSettlementProvider);
 }
@@ -86,6 +86,8 @@ DistributionHeaderPanel::DistributionHeaderPanel(ProviderContainer *scope, Route
         showAccountTurnover(*m_scope, m_router, account, false);
     });
     row->addWidget(m_turnover);
+    // The width decides how the groups stand; they never hold the window wider.
+    distributor->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_groups->addWidget(distributor, 2);
 
     auto *stateDate = new QWidget(this);
@@ -114,7 +116,9 @@ DistributionHeaderPanel::DistributionHeaderPanel(ProviderContainer *scope, Route
         next.date = date;
         publishEdited(*m_scope, next);
     });
+    m_date->setMaximumWidth(320);
     line->addWidget(m_date, 1);
+    stateDate->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_groups->addWidget(stateDate, 3);
     showValues();
 }
@@ -229,6 +233,8 @@ DistributionPage::DistributionPage(const PageContext &context, qint64 id, QWidge
                 if (action == GridRowAction::Delete)
                     removeLine(transId);
             });
+    // The window's width decides between the two; neither may hold the window wider.
+    m_grid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     m_lines->addWidget(m_grid);
     auto *scroll = new QScrollArea(m_lines);
     scroll->setObjectName(u"distributionCards"_s);
@@ -344,8 +350,10 @@ void DistributionPage::showLines()
     m_grid->model()->setRows(rows);
 
     while (QLayoutItem *item = m_cardList->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     for (const SettleItem &item : settle.items) {

@@ -125,6 +125,18 @@ GridColumn textColumn(const QString &field, const QString &title, double width =
     return c;
 }
 
+// A number that counts or names something: its digits, no currency, no sum.
+GridColumn plainNumberColumn(const QString &field, const QString &title, const QString &pattern,
+                             double width, bool hidden)
+{
+    GridColumn c = buildNumberGridColumn(field, title, hidden);
+    c.numberPattern = pattern;
+    c.width = width;
+    c.footer = GridFooterKind::None;
+    c.formatter = [](const QVariant &v) { return QString::number(v.toLongLong()); };
+    return c;
+}
+
 GridColumn sumColumn(const QString &field, const QString &title)
 {
     GridColumn c = buildNumberGridColumn(field, title, false);
@@ -139,9 +151,7 @@ QList<GridColumn> distributionListColumns()
     GridColumn actions = buildRowActionsGridColumn(GridRowAction::View | GridRowAction::Delete);
     actions.width = 200;
     actions.minWidth = 200;
-    GridColumn id = buildNumberGridColumn(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, false);
-    id.numberPattern = u"###"_s;
-    id.width = 70;
+    const GridColumn id = plainNumberColumn(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, u"###"_s, 70, false);
     return {actions,
             id,
             textColumn(u"date"_s, Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}),
@@ -173,9 +183,7 @@ QList<GridColumn> distributionLineColumns()
     actions.minWidth = 175;
     actions.editable = false;
     const auto number = [](const QString &field, const QString &title, double width, bool hidden) {
-        GridColumn c = buildNumberGridColumn(field, title, hidden);
-        c.numberPattern = u"#,###"_s;
-        c.width = width;
+        GridColumn c = plainNumberColumn(field, title, u"#,###"_s, width, hidden);
         c.editable = false;
         return c;
     };
