@@ -86,8 +86,6 @@ DistributionHeaderPanel::DistributionHeaderPanel(ProviderContainer *scope, Route
         showAccountTurnover(*m_scope, m_router, account, false);
     });
     row->addWidget(m_turnover);
-    // The width decides how the groups stand; they never hold the window wider.
-    distributor->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_groups->addWidget(distributor, 2);
 
     auto *stateDate = new QWidget(this);
@@ -101,6 +99,8 @@ DistributionHeaderPanel::DistributionHeaderPanel(ProviderContainer *scope, Route
     line->addWidget(label);
     m_status = new QComboBox(stateDate);
     m_status->setObjectName(u"distributionStatus"_s);
+    m_status->setMinimumWidth(110);
+    m_status->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     for (qint64 s = 0; s <= 4; ++s)
         m_status->addItem(distributionStateLabel(s), s);
     connect(m_status, &QComboBox::activated, this, [this](int index) {
@@ -116,10 +116,12 @@ DistributionHeaderPanel::DistributionHeaderPanel(ProviderContainer *scope, Route
         next.date = date;
         publishEdited(*m_scope, next);
     });
+    m_date->setMinimumWidth(150);
     m_date->setMaximumWidth(320);
     line->addWidget(m_date, 1);
-    stateDate->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_groups->addWidget(stateDate, 3);
+    // The width decides how the groups stand; the panel never holds the window wider.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     showValues();
 }
 
@@ -130,8 +132,15 @@ bool DistributionHeaderPanel::isStacked() const
 
 void DistributionHeaderPanel::layOut(int width)
 {
-    m_groups->setDirection(width >= kLinesGridMinWidth ? QBoxLayout::LeftToRight
-                                                        : QBoxLayout::TopToBottom);
+    // Side by side above 700 pixels, and only where both groups fit in a row.
+    int row = 0;
+    for (int i = 0; i < m_groups->count(); ++i)
+        if (QWidget *group = m_groups->itemAt(i)->widget())
+            row += group->minimumSizeHint().width() + m_groups->spacing();
+    const QMargins margins = layout()->contentsMargins();
+    const bool fits = row + margins.left() + margins.right() <= width;
+    m_groups->setDirection(width >= kLinesGridMinWidth && fits ? QBoxLayout::LeftToRight
+                                                               : QBoxLayout::TopToBottom);
 }
 
 void DistributionHeaderPanel::showValues()
@@ -146,6 +155,7 @@ void DistributionHeaderPanel::showValues()
         options.value = distributor.name;
         m_distributor = new MenuTile(options, m_distributorHost);
         m_distributor->setObjectName(u"distributorTile"_s);
+        m_distributor->setMinimumWidth(180);
         connect(m_distributor, &MenuTile::tapped, this, [this] { pickDistributor(); });
         m_distributorHost->layout()->addWidget(m_distributor);
     }

@@ -218,6 +218,7 @@ private Q_SLOTS:
         QCOMPARE(f.scope->read(currentSettlementProvider).id, 0);
         QCoro::waitFor(page->header()->pickDistributor());
         QCOMPARE(f.scope->read(selectedPartyAccountProvider).id, 110300004);
+        QTRY_VERIFY(page->header()->distributorTile()->isVisible());
         QTest::keyClicks(page->subjectField(), u"North route"_s);
         QCoro::waitFor(page->save());
         const qint64 id = f.scope->read(currentSettlementProvider).id;
