@@ -9,7 +9,9 @@
 
 #include "api/accounting_repositories.h"
 #include "api/local_record_stores.h"
+#include "core/app_settings_providers.h"
 #include "core/language_profile.h"
+#include "features/grid_screen.h"
 #include "features/cheques/settlements/distribution_lines.h"
 #include "features/money_forms.h"
 #include "features/settlement_state.h"
@@ -18,11 +20,14 @@
 #include "widgets/button_row.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_range_filter.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/menu_tile.h"
 #include "widgets/paged_list.h"
 #include "widgets/report_page.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -164,6 +169,72 @@ private Q_SLOTS:
         QTRY_VERIFY(kurdish->frame()->loadedRows() >= 20);
         QVERIFY(ku.window->grab().save(test::screenshotPath(u"distribution_list_ku"_s)));
         test::useProfile(u"fa"_s);
+    }
+
+    // The panel edits its own filter: the chips replace the statuses, "all" clears the dates,
+    // the distributor is chosen and cleared (0); dismissed, nothing reloads; applied, the list
+    // reloads with it. A column change stores the layout under "state.docList" when the
+    // saver's timer fires.
+    void filterPanelAndLayout()
+    {
+        stored(1, 110300004, 6, u"panel"_s);
+        stored(1, 0, 7, u"panel"_s);
+        stored(2, 110300004, 8, u"panel"_s);
+        test::FeatureFixture f(managerServices(), 1200);
+        listOnly(f, u"panel"_s);
+        auto *page = f.show(new DistributionListPage(f.context()));
+        QTRY_COMPARE(page->frame()->loadedRows(), 3);
+        const qsizetype asked = page->frame()->requests().size();
+        // Applied, the panel's filter replaces the list's whole filter, the mark included.
+        page->state().panelFilter.contain = u"panel"_s;
+
+        page->frame()->run(ReportMenuCommand::Filters);
+        DistributionFilterPanel *panel = nullptr;
+        QTRY_VERIFY((panel = page->openPanel()) && panel->isVisible());
+        panel->statusChips().at(1)->click();
+        QCOMPARE(page->state().panelFilter.statusRefs, QList<qint64> {1});
+        panel->rangeField()->selectType(DateRangeType::all);
+        QVERIFY(!page->state().panelFilter.dateRange.from && !page->state().panelFilter.dateRange.to);
+        QTest::mouseClick(panel->distributorTile(), Qt::LeftButton);
+        QTRY_COMPARE(page->state().distributorName, u"Cab Traders"_s);
+        QCOMPARE(page->state().panelFilter.creatorRef, std::optional<qint64>(110300004));
+        QTRY_VERIFY(panel->distributorTile()->clearButton() && panel->distributorTile()->options().clearable);
+        panel->clearDistributor();
+        QCOMPARE(page->state().panelFilter.creatorRef, std::optional<qint64>(0));
+        QCOMPARE(page->state().distributorName, QString());
+        panel->reject();
+        QTRY_VERIFY(!page->openPanel());
+        QTest::qWait(50);
+        QCOMPARE(page->frame()->requests().size(), asked);
+        QVERIFY(f.scope->read(distributionListFilterProvider)->value.statusRefs.isEmpty());
+
+        // Opened again it keeps its choices; applied, the list shows them.
+        page->frame()->run(ReportMenuCommand::Filters);
+        QTRY_VERIFY((panel = page->openPanel()) && panel->isVisible());
+        QVERIFY(panel->statusChips().at(1)->isChecked());
+        QTest::mouseClick(panel->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->frame()->requests().size() > asked);
+        QTRY_COMPARE(page->frame()->loadedRows(), 2);
+        for (const Doc &d : page->state().grid.loaded)
+            QCOMPARE(d.statusRef, 1);
+        // No chip at all lists every status again.
+        page->frame()->run(ReportMenuCommand::Filters);
+        QTRY_VERIFY((panel = page->openPanel()) && panel->isVisible());
+        panel->statusChips().at(1)->click();
+        panel->statusChips().at(1)->click();
+        panel->statusChips().at(1)->click();
+        QVERIFY(page->state().panelFilter.statusRefs.isEmpty());
+        QTest::mouseClick(panel->applyButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->frame()->loadedRows(), 3);
+
+        QVERIFY(!page->frame()->saveTimer().isActive());
+        page->frame()->grid()->resizeColumn(3, 230);
+        QVERIFY(page->frame()->saveTimer().isActive());
+        QVERIFY(QMetaObject::invokeMethod(const_cast<QTimer *>(&page->frame()->saveTimer()), "timeout"));
+        const std::optional<QJsonObject> layout
+            = settingsGridStore(f.scope->read(appSettingsProvider)).read(u"state.docList"_s);
+        QVERIFY(layout);
+        QCOMPARE(layout->value(u"distributor"_s).toObject().value(u"width"_s).toDouble(), 230.0);
     }
 
     // Delete asks "Checking" and removes the document on the server; a refused one shows its
