@@ -1,6 +1,8 @@
 #include "features/visits/distribution_page.h"
 
 #include "api/error_decoding.h"
+#include "api/order_repository.h"
+#include "core/date_format.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/number_text.h"
@@ -19,6 +21,9 @@
 #include "widgets/paged_list.h"
 
 #include <QCheckBox>
+#include <QCoroSignal>
+#include <QDialogButtonBox>
+#include <QListWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -281,6 +286,12 @@ DistributionPage::DistributionPage(const PageContext &context, qint64 id, QWidge
     m_save->setObjectName(u"saveDistribution"_s);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     buttons->addWidget(m_save);
+    m_invoices = new QPushButton(materialIcon(0xe8cc),
+                                 Tr {u"زیادکردنی وەسڵی فرۆشتن"_s, u"افزودن فاکتور فروش"_s, u"Add sales invoices"_s},
+                                 body);
+    m_invoices->setObjectName(u"addInvoices"_s);
+    connect(m_invoices, &QPushButton::clicked, this, [this] { pickInvoices(); });
+    buttons->addWidget(m_invoices);
     buttons->addStretch(1);
     column->addLayout(buttons);
     setBody(body);
@@ -475,6 +486,99 @@ QCoro::Task<void> DistributionPage::addDocument(TransType kind)
     Doc doc = initDoc({.type = kind, .accountFromRef = distributor.id, .AccountFrom = distributor});
     pushRoute(*router(), routes::doc, DocTarget {doc});
     co_return;
+}
+
+DistributionInvoicePicker::DistributionInvoicePicker(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"distributionInvoicePicker"_s);
+    setWindowTitle(Tr {u"وەسڵی فرۆشتن"_s, u"فاکتور فروش"_s, u"Sales invoices"_s});
+    setLayoutDirection(currentProfile().textDirection);
+    auto *column = new QVBoxLayout(this);
+    m_message = new QLabel(this);
+    m_message->hide();
+    column->addWidget(m_message);
+    m_list = new QListWidget(this);
+    column->addWidget(m_list, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(buttons);
+    resize(520, 480);
+}
+
+QCoro::Task<void> DistributionInvoicePicker::load()
+{
+    QPointer<DistributionInvoicePicker> self(this);
+    OrderListFilter filter(100);
+    filter.page = 1;
+    filter.typeRefs = {TransType::Sell};
+    QCoro::Task<ApiResult<QList<Order>>> list = OrderRepository().list(filter);
+    const ApiResult<QList<Order>> result = co_await list;
+    if (!self)
+        co_return;
+    if (!apiResultHasNoError(result) || !result.data()) {
+        m_message->setText(errorMessageOf(result));
+        m_message->show();
+        co_return;
+    }
+    m_orders = *result.data();
+    for (const Order &o : m_orders) {
+        auto *item = new QListWidgetItem(u"%1   %2   %3   %4"_s.arg(
+            toLocalDigits(currentProfile(), QString::number(o.id)), formatDateTime(o.date),
+            o.customer.name, formatAmount(o.sumPrice)));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        m_list->addItem(item);
+    }
+}
+
+QList<Order> DistributionInvoicePicker::chosen() const
+{
+    QList<Order> out;
+    for (int i = 0; i < m_list->count() && i < m_orders.size(); ++i)
+        if (m_list->item(i)->checkState() == Qt::Checked)
+            out.append(m_orders.at(i));
+    return out;
+}
+
+QCoro::Task<void> DistributionPage::pickInvoices()
+{
+    QPointer<DistributionPage> self(this);
+    QPointer<DistributionInvoicePicker> picker = new DistributionInvoicePicker(window());
+    picker->setModal(true);
+    picker->open();
+    picker->load();
+    auto finished = qCoro(picker.data(), &QDialog::finished);
+    const int answer = co_await finished;
+    const QList<Order> chosen = picker ? picker->chosen() : QList<Order>();
+    if (picker)
+        picker->deleteLater();
+    if (!self || answer != QDialog::Accepted || chosen.isEmpty())
+        co_return;
+    QCoro::Task<QList<qint64>> add = addInvoices(chosen);
+    co_await add;
+}
+
+QCoro::Task<QList<qint64>> DistributionPage::addInvoices(QList<Order> invoices)
+{
+    QPointer<DistributionPage> self(this);
+    QList<qint64> skipped;
+    QCoro::Task<QList<Trans>> read = invoiceLines(scope(), invoices, &skipped);
+    const QList<Trans> lines = co_await read;
+    if (!self)
+        co_return skipped;
+    if (!lines.isEmpty())
+        scope().notifier(currentSettlementProvider)->addTransToSettlement(lines);
+    if (!skipped.isEmpty()) {
+        QStringList ids;
+        for (qint64 id : skipped)
+            ids << toLocalDigits(currentProfile(), QString::number(id));
+        openErrorMessageDialog(this, Tr {u"ئەم وەسڵانە زیاد نەکران: "_s, u"این فاکتورها افزوده نشدند: "_s,
+                                         u"These invoices were not added: "_s}.str()
+                                         + ids.join(u", "_s));
+    }
+    co_return skipped;
 }
 
 } // namespace kv

@@ -6,12 +6,16 @@
 // creatorRef.
 
 #include "features/feature_page.h"
+#include "models/order.h"
 #include "models/settle.h"
+
+#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -53,6 +57,23 @@ private:
     QToolButton *m_turnover = nullptr;
 };
 
+// The sales invoices to hand over: the newest sales, each with a check box.
+class DistributionInvoicePicker : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DistributionInvoicePicker(QWidget *parent);
+    QListWidget *list() const { return m_list; }
+    QList<Order> chosen() const;
+    QCoro::Task<void> load();
+
+private:
+    QListWidget *m_list = nullptr;
+    QLabel *m_message = nullptr;
+    QList<Order> m_orders;
+};
+
 class DistributionPage : public FeaturePage
 {
     Q_OBJECT
@@ -75,8 +96,13 @@ public:
     QCoro::Task<void> loadById(qint64 id);
     // Takes the line of the journal line out; a stored distribution is saved at once.
     QCoro::Task<void> removeLine(qint64 transId);
-    // A new payment or receipt of the kind for the distributor, its line added once saved.
+    // A new payment or receipt of the kind for the distributor (the document form).
     QCoro::Task<void> addDocument(TransType kind);
+    // The sales invoices chosen in the picker, each by its first journal line; an invoice whose
+    // lines cannot be read or are empty is left out and named. Answers the ids left out.
+    QCoro::Task<QList<qint64>> addInvoices(QList<Order> invoices);
+    QCoro::Task<void> pickInvoices();
+    QPushButton *invoicesButton() const { return m_invoices; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -102,6 +128,7 @@ private:
     QLabel *m_balance = nullptr;
     QLabel *m_creditor = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_invoices = nullptr;
     bool m_started = false;
 };
 

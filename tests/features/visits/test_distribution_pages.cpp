@@ -349,6 +349,38 @@ private Q_SLOTS:
         QVERIFY(sent.first().toObject().value(u"fields"_s).toArray().contains(u"SettlementUpdate"_s));
     }
 
+    // Picked invoices join by their first journal line; one whose lines cannot be found is
+    // left out and named, the others are added and show in the grid at once.
+    void addingInvoices()
+    {
+        test::FeatureFixture f(managerServices(), 1200);
+        auto *page = f.show(new DistributionPage(f.context(), 0));
+        QTRY_VERIFY(page->showsGrid());
+        Order sale;
+        sale.id = 100;
+        sale.type = TransType::Sell;
+        Order unknown;
+        unknown.id = 999999;
+        unknown.type = TransType::Sell;
+        const QList<qint64> skipped = QCoro::waitFor(page->addInvoices({unknown, sale}));
+        QCOMPARE(skipped, QList<qint64> {999999});
+        const Settle s = f.scope->read(currentSettlementProvider);
+        QCOMPARE(s.items.size(), 1);
+        QCOMPARE(s.items.first().trans.idRef, 100);
+        QCOMPARE(s.items.first().trans.type, TransType::Sell);
+        QCOMPARE(page->linesGrid()->model()->displayedCount(), 1);
+        ErrorMessageDialog *named = nullptr;
+        QTRY_VERIFY((named = openDialog<ErrorMessageDialog>()));
+        bool says = false;
+        for (QLabel *l : named->findChildren<QLabel *>())
+            says = says || l->text().contains(toLocalDigits(currentProfile(), u"999999"_s));
+        QVERIFY(says);
+        named->close();
+        // Nothing picked adds nothing.
+        QCOMPARE(QCoro::waitFor(page->addInvoices({})).size(), 0);
+        QCOMPARE(f.scope->read(currentSettlementProvider).items.size(), 1);
+    }
+
     // At 700 pixels the cards, the end text and the sums show and the header stacks; at 701 the
     // grid and the groups side by side. The balance is green above 0, pink otherwise.
     void layoutsAndSums()
