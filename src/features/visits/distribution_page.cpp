@@ -467,13 +467,26 @@ void DistributionPage::onCellChanged(const QString &field, const QString &text)
 {
     if (field != u"type"_s)
         return;
-    const UserAccess access = currentUserAccess(scope());
-    const QList<TransType> kinds = listAllowedNewDocumentKinds(access);
-    const QStringList labels = listAllowedNewDocumentLabels(access);
-    const qsizetype at = labels.indexOf(text.trimmed());
-    if (at < 0 || at >= kinds.size() || kinds.at(at) == TransType::NON)
+    // A kind's name in any of the languages, with or without the dot some names carry.
+    const auto bare = [](QString name) {
+        name = name.trimmed();
+        while (name.startsWith(u'.'))
+            name.remove(0, 1);
+        while (name.endsWith(u'.'))
+            name.chop(1);
+        return name.trimmed();
+    };
+    const QString typed = bare(text);
+    if (typed.isEmpty())
         return;
-    addDocument(kinds.at(at));
+    for (TransType kind : listAllowedNewDocumentKinds(currentUserAccess(scope()))) {
+        const Tr names = newDocumentKindText(kind);
+        if (kind != TransType::NON
+            && (typed == bare(names.ku) || typed == bare(names.fa) || typed == bare(names.en))) {
+            addDocument(kind);
+            return;
+        }
+    }
 }
 
 QCoro::Task<void> DistributionPage::addDocument(TransType kind)

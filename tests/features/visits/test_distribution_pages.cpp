@@ -14,6 +14,8 @@
 #include "features/grid_screen.h"
 #include "features/cheques/settlements/distribution_lines.h"
 #include "features/money_forms.h"
+#include "features/route_declaration.h"
+#include "features/routes.h"
 #include "features/settlement_state.h"
 #include "features/visits/distribution_list_page.h"
 #include "features/visits/distribution_page.h"
@@ -379,6 +381,42 @@ private Q_SLOTS:
         // Nothing picked adds nothing.
         QCOMPARE(QCoro::waitFor(page->addInvoices({})).size(), 0);
         QCOMPARE(f.scope->read(currentSettlementProvider).items.size(), 1);
+    }
+
+    // "Cash receipts" written into a Type cell, in any of the languages, opens the document
+    // form on a new cash receipt of the distributor's account; another text opens nothing.
+    void typeCellOpensCashReceipt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("English") << u"Cash receipts"_s << true;
+        QTest::newRow("Persian") << u"دریافت نقد"_s << true;
+        QTest::newRow("Kurdish with its dot") << u".وەرگرتنی نەقدی"_s << true;
+        QTest::newRow("other text") << u"Receipts"_s << false;
+    }
+    void typeCellOpensCashReceipt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        test::FeatureFixture f(managerServices(), 1200);
+        auto *page = f.show(new DistributionPage(f.context(), 0));
+        QTRY_VERIFY(page->showsGrid());
+        f.scope->notifier(selectedPartyAccountProvider)->set(createAccount(110300004, u"Cab Traders"_s));
+        f.scope->notifier(currentSettlementProvider)->addTransToSettlement(
+            {createTrans({.id = 7101, .accountRef = 110300004, .debtor = 40})});
+        GridModel *model = page->linesGrid()->model();
+        const int type = page->linesGrid()->columnOf(u"type"_s);
+        QVERIFY(model->setData(model->index(0, type), typed, Qt::EditRole));
+        QTest::qWait(20);
+        QCOMPARE(f.router->current().name == u"doc"_s, opens);
+        if (!opens)
+            return;
+        const std::optional<DocTarget> target = RouteValue<DocTarget>::read(f.router->current().extra);
+        QVERIFY(target && std::holds_alternative<Doc>(*target));
+        const Doc doc = std::get<Doc>(*target);
+        QCOMPARE(doc.type, TransType::CashRecDoc);
+        QCOMPARE(doc.accountFromRef, 110300004);
+        QCOMPARE(f.scope->read(selectedPartyAccountProvider).id, 110300004);
     }
 
     // At 700 pixels the cards, the end text and the sums show and the header stacks; at 701 the
