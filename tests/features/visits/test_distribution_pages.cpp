@@ -8,6 +8,8 @@
 #include "../../support/screen_look.h"
 
 #include "api/accounting_repositories.h"
+#include "api/auth_operations.h"
+#include "api/session_token.h"
 #include "api/local_record_stores.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
@@ -35,6 +37,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -237,6 +240,44 @@ private Q_SLOTS:
             = settingsGridStore(f.scope->read(appSettingsProvider)).read(u"state.docList"_s);
         QVERIFY(layout);
         QCOMPARE(layout->value(u"distributor"_s).toObject().value(u"width"_s).toDouble(), 230.0);
+    }
+
+    // A user without the right on distributions is offered neither Add, Delete nor Save, and
+    // the server refuses such a user's write.
+    void rightsOfferedAndEnforced()
+    {
+        stored(1, 110300004, 9, u"rights"_s);
+        FeatureServices seller;
+        seller.userAccess = [] { return test::accessOf(currentProfile().editionCode, AppRoles::SELLER); };
+        test::FeatureFixture f(seller, 1200);
+        listOnly(f, u"rights"_s);
+        auto *page = f.show(new DistributionListPage(f.context()));
+        QTRY_COMPARE(page->frame()->loadedRows(), 1);
+        QVERIFY(!page->statusRow()->buttons().first()->isEnabled());
+        DataGrid *grid = page->frame()->grid();
+        const GridRowActions offered = grid->column(0).rowActionsOf(grid->model()->displayedRow(0));
+        QVERIFY(offered.testFlag(GridRowAction::View));
+        QVERIFY(!offered.testFlag(GridRowAction::Delete));
+        auto *editor = f.show(new DistributionPage(f.context(), 0));
+        QTRY_VERIFY(editor->header()->distributorTile());
+        QVERIFY(!editor->saveButton()->isEnabled());
+
+        Credential credential;
+        credential.username = u"seller"_s;
+        credential.password = u"seller-pass-26"_s;
+        const ApiResult<Token> login = QCoro::waitFor(remoteLogin(credential));
+        QVERIFY(login.data());
+        sessionToken().setAccessToken(login.data()->accessToken);
+        Settle s = createSettle({.type = TransType::Distribution});
+        s.subject = u"refused"_s;
+        SettlementRepository repo(std::make_shared<LocalSettleStore>());
+        const ApiResult<Settle> refused = QCoro::waitFor(repo.create(s));
+        sessionToken().setAccessToken(test::PeerServer::token());
+        QVERIFY(!apiResultHasNoError(refused));
+        QVERIFY(refused.exception());
+        QVERIFY2(refused.exception()->describe().contains(u"Forbidden"_s), qPrintable(refused.exception()->describe()));
+        for (const QJsonValue &v : test::serverRows(m_server.peer, u"accounting.settlements"_s))
+            QVERIFY(v.toObject().value(u"subject"_s).toString() != u"refused"_s);
     }
 
     // Delete asks "Checking" and removes the document on the server; a refused one shows its
