@@ -198,6 +198,7 @@ private Q_SLOTS:
         QTRY_VERIFY((panel = page->openPanel()) && panel->isVisible());
         panel->statusChips().at(1)->click();
         QCOMPARE(page->state().panelFilter.statusRefs, QList<qint64> {1});
+        QVERIFY(panel->grab().save(test::screenshotPath(u"distribution_filter_panel_fa"_s)));
         panel->rangeField()->selectType(DateRangeType::all);
         QVERIFY(!page->state().panelFilter.dateRange.from && !page->state().panelFilter.dateRange.to);
         QTest::mouseClick(panel->distributorTile(), Qt::LeftButton);
@@ -333,6 +334,9 @@ private Q_SLOTS:
         QCoro::waitFor(page->header()->pickDistributor());
         QCOMPARE(f.scope->read(selectedPartyAccountProvider).id, 110300004);
         QTRY_VERIFY(page->header()->distributorTile()->isVisible());
+        // The turnover button asks for the distributor's account.
+        QTest::mouseClick(page->header()->turnoverButton(), Qt::LeftButton);
+        QCOMPARE(f.scope->read(accountTurnoverFilterProvider)->value.accountRef, 110300004);
         QTest::keyClicks(page->subjectField(), u"North route"_s);
         QCoro::waitFor(page->save());
         const qint64 id = f.scope->read(currentSettlementProvider).id;
@@ -364,6 +368,21 @@ private Q_SLOTS:
         QCOMPARE(serverSettlement(m_server.peer, id).value(u"creatorRef"_s).toInteger(), 110300004);
     }
 
+    // A picker closed without a choice changes neither the distributor nor the distribution.
+    void cancelledPicker()
+    {
+        FeatureServices services = managerServices();
+        services.pickCustomer = [](QWidget *) -> QCoro::Task<std::optional<Customer>> { co_return std::nullopt; };
+        test::FeatureFixture f(services, 1200);
+        auto *page = f.show(new DistributionPage(f.context(), 0));
+        QTRY_VERIFY(page->header()->distributorTile());
+        const Settle before = f.scope->read(currentSettlementProvider);
+        QCoro::waitFor(page->header()->pickDistributor());
+        QCOMPARE(f.scope->read(selectedPartyAccountProvider).id, 0);
+        QCOMPARE(f.scope->read(currentSettlementProvider).creatorRef, before.creatorRef);
+        QCOMPARE(page->header()->distributorTile()->options().value.value_or(QString()), QString());
+    }
+
     // Removing a line of an unsaved distribution sends nothing; of a saved one saves it.
     void removingLines()
     {
@@ -375,6 +394,7 @@ private Q_SLOTS:
         f.scope->notifier(currentSettlementProvider)->addTransToSettlement({a, b});
         // Lines added by the editor's actions show at once.
         QCOMPARE(page->linesGrid()->model()->displayedCount(), 2);
+        QVERIFY(f.window->grab().save(test::screenshotPath(u"distribution_lines_"_s + currentProfile().editionCode)));
         m_server.peer.reset();
         QCoro::waitFor(page->removeLine(7001));
         QCOMPARE(page->linesGrid()->model()->displayedCount(), 1);
@@ -491,6 +511,9 @@ private Q_SLOTS:
             QVERIFY(!page->sumsBar()->isVisible());
             QVERIFY(!page->header()->isStacked());
             f.window->resize(1200, 700);
+            Trans line = createTrans({.id = 7201, .accountRef = 110300004, .debtor = 250});
+            line.account = createAccount(110300004, u"Cab Traders"_s);
+            f.scope->notifier(currentSettlementProvider)->addTransToSettlement({line});
             QTest::qWait(50);
             QVERIFY(f.window->grab().save(test::screenshotPath(u"distribution_wide_"_s + code)));
         }

@@ -1,6 +1,7 @@
 #include "features/cheques/settlements/distribution_lines.h"
 
 #include "core/date_format.h"
+#include "core/number_format.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/settlement_state.h"
@@ -133,7 +134,9 @@ GridColumn plainNumberColumn(const QString &field, const QString &title, const Q
     c.numberPattern = pattern;
     c.width = width;
     c.footer = GridFooterKind::None;
-    c.formatter = [](const QVariant &v) { return QString::number(v.toLongLong()); };
+    c.formatter = [](const QVariant &v) {
+        return toLocalDigits(currentProfile(), QString::number(v.toLongLong()));
+    };
     return c;
 }
 
@@ -167,7 +170,7 @@ GridRowData buildDistributionGridRow(const Doc &d)
 {
     return {{QString(), d.id},
             {u"id"_s, d.id},
-            {u"date"_s, formatDateTime(d.date)},
+            {u"date"_s, toLocalDigits(currentProfile(), formatDateTime(d.date))},
             {u"distributor"_s, d.creatorRef > 0 ? d.AccountCreator.name : QString()},
             {u"statusRef"_s, distributionStateLabel(d.statusRef)},
             {u"type"_s, transTypeName(d.type)},
@@ -189,6 +192,7 @@ QList<GridColumn> distributionLineColumns()
     };
     GridColumn debtor = buildNumberGridColumn(u"debtor"_s, Tr {u"کۆ"_s, u"جمع"_s, u"Sum"_s}, false);
     debtor.footer = GridFooterKind::Sum;
+    debtor.formatter = [](const QVariant &v) { return toLocalDigits(currentProfile(), formatAmount(v.toDouble())); };
     return {actions,
             number(u"row"_s, Tr {u"ریز"_s, u"ردیف"_s, u"Row"_s}, 70, false),
             number(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, 20, true),
@@ -215,7 +219,7 @@ GridRowData distributionLineGridRow(const SettleItem &i)
             {u"id"_s, i.id},
             {u"transid"_s, i.trans.id},
             {u"idref"_s, i.trans.idRef},
-            {u"date"_s, formatDateTime(i.trans.date)},
+            {u"date"_s, toLocalDigits(currentProfile(), formatDateTime(i.trans.date))},
             {u"type"_s, transTypeName(i.trans.type)},
             {u"debtor"_s, i.debtor},
             {u"status"_s, distributionItemStateLabel(i.statusRef)},
