@@ -2,6 +2,7 @@
 
 #include "api/accounting_repositories.h"
 #include "api/error_decoding.h"
+#include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -16,6 +17,7 @@
 #include "widgets/menu_tile.h"
 #include "widgets/messages.h"
 #include "widgets/report_page.h"
+#include "widgets/report_rows.h"
 #include "widgets/wide_layout.h"
 
 #include <QCheckBox>
@@ -196,6 +198,13 @@ void DistributionListPage::build()
     };
     options.showHeader = true;
     options.header = m_status;
+    // View keeps the choice of list or grid for the document lists; this list stays a grid.
+    options.toggleView = [this] {
+        const int mode = int(toggleListViewMode(ListViewMode(settingValues().transListView)));
+        if (const auto settings = scope().read(appSettingsProvider))
+            settings->setTransListView(mode);
+        settingValues().transListView = mode;
+    };
     options.filterCallback = [this](QWidget *) -> QCoro::Task<bool> {
         QCoro::Task<bool> shown = showFilterPanel();
         co_return co_await shown;

@@ -11,6 +11,7 @@
 #include "api/auth_operations.h"
 #include "api/session_token.h"
 #include "api/local_record_stores.h"
+#include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "features/grid_screen.h"
@@ -241,6 +242,15 @@ private Q_SLOTS:
             = settingsGridStore(f.scope->read(appSettingsProvider)).read(u"state.docList"_s);
         QVERIFY(layout);
         QCOMPARE(layout->value(u"distributor"_s).toObject().value(u"width"_s).toDouble(), 230.0);
+
+        // View keeps the other mode for the document lists; the list stays a grid.
+        settingValues().transListView = int(ListViewMode::TABLE);
+        page->frame()->run(ReportMenuCommand::View);
+        QCOMPARE(settingValues().transListView, int(ListViewMode::TILE));
+        QCOMPARE(f.scope->read(appSettingsProvider)->readInt(u"transListView"_s, 0), int(ListViewMode::TILE));
+        page->frame()->run(ReportMenuCommand::View);
+        QCOMPARE(settingValues().transListView, int(ListViewMode::TABLE));
+        QVERIFY(page->frame()->grid()->isVisible());
     }
 
     // A user without the right on distributions is offered neither Add, Delete nor Save, and
