@@ -10,6 +10,7 @@
 #include "features/cheques/settlements/distribution_lines.h"
 #include "features/document_kinds.h"
 #include "features/money_forms.h"
+#include "features/navigation.h"
 #include "features/routes.h"
 #include "features/settlement_state.h"
 #include "widgets/data_grid.h"
@@ -247,6 +248,8 @@ DistributionPage::DistributionPage(const PageContext &context, qint64 id, QWidge
                 const qint64 transId = cell.row.value(u"transid"_s).toLongLong();
                 if (action == GridRowAction::Delete)
                     removeLine(transId);
+                else if (action == GridRowAction::View)
+                    openLine(transId);
             });
     // The window's width decides between the two; neither may hold the window wider.
     m_grid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
@@ -461,6 +464,21 @@ QCoro::Task<void> DistributionPage::removeLine(qint64 transId)
         co_return;
     QCoro::Task<void> saved = save();
     co_await saved;
+}
+
+void DistributionPage::openLine(qint64 transId)
+{
+    const std::optional<SettleItem> item
+        = scope().notifier(currentSettlementProvider)->findSettleItemOfTrans(transId);
+    if (!item)
+        return;
+    const Trans &line = item->trans;
+    const qint64 id = line.idRef != 0 ? line.idRef : line.docRef;
+    const std::optional<QString> route = documentRouteByType(line.type);
+    // The invoice desk ("home") opens no stored invoice by its number.
+    if (id <= 0 || !route || *route == u"home"_s)
+        return;
+    router()->pushNamed(*route, {}, QVariant::fromValue(id));
 }
 
 void DistributionPage::onCellChanged(const QString &field, const QString &text)

@@ -94,6 +94,8 @@ public:
     void refresh() override;
     QCoro::Task<void> save();
     QCoro::Task<void> loadById(qint64 id);
+    // Opens the document of the line's journal line, where its kind has a screen.
+    void openLine(qint64 transId);
     // Takes the line of the journal line out; a stored distribution is saved at once.
     QCoro::Task<void> removeLine(qint64 transId);
     // A new payment or receipt of the kind for the distributor (the document form).

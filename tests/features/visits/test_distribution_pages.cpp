@@ -405,6 +405,14 @@ private Q_SLOTS:
         // Lines added by the editor's actions show at once.
         QCOMPARE(page->linesGrid()->model()->displayedCount(), 2);
         QVERIFY(f.window->grab().save(test::screenshotPath(u"distribution_lines_"_s + currentProfile().editionCode)));
+        // A receipt's line opens its document; an invoice's opens nothing here.
+        Trans receipt = createTrans({.id = 7003, .type = TransType::CashRecDoc, .accountRef = 110300004, .docRef = 61});
+        f.scope->notifier(currentSettlementProvider)->addTransToSettlement({receipt});
+        QVERIFY(page->linesGrid()->triggerRowAction(GridRowAction::View, 2));
+        QCOMPARE(f.router->current().name, u"doc"_s);
+        QCOMPARE(f.router->current().extra.toLongLong(), 61);
+        f.router->pop();
+        f.scope->notifier(currentSettlementProvider)->removeSettleItem(7003);
         m_server.peer.reset();
         QCoro::waitFor(page->removeLine(7001));
         QCOMPARE(page->linesGrid()->model()->displayedCount(), 1);
