@@ -1,7 +1,8 @@
 // Distributions with the program as main starts it: the admin, on a narrow window in the
 // Persian edition, opens "distribution" from the home page, adds a distribution for Cab Traders
 // marked "Send", saves it (the server holds it as a settlement of kind Distribution with the
-// distributor's account in creatorRef), finds it under "Send" in the list with its distributor,
+// distributor's account in creatorRef) and a second one for Shirin Bakery in progress, finds
+// each under its own status entry, the first with its distributor,
 // opens it again from its row, and deletes it from the list, which stays open. On a wide window
 // the same tile shows the list as the home page's pane.
 
@@ -162,12 +163,32 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"statusRef"_s).toInt(), 2);
         QCOMPARE(stored.value(u"subject"_s).toString(), u"Journey route"_s);
 
-        // Back on the list, under "Send" with its distributor.
+        // A second one, in progress.
         QTest::keyClick(editor, Qt::Key_Escape);
         QTRY_COMPARE(j.pageAs<DistributionListPage>(), list);
-        QVERIFY(tapStatusEntry(list, entryLabel(DistributionTab::Send)));
+        QTest::mouseClick(list->statusRow()->buttons().first(), Qt::LeftButton);
+        QTRY_VERIFY((editor = j.pageAs<DistributionPage>()) != nullptr);
+        QTRY_VERIFY(editor->header()->distributorTile());
+        QTest::mouseClick(editor->header()->distributorTile(), Qt::LeftButton);
+        QVERIFY(pickCustomer(j, u"Shirin"_s));
+        editor->header()->statusBox()->setFocus();
+        QTest::keyClick(editor->header()->statusBox(), Qt::Key_Down);
+        QTRY_COMPARE(editor->header()->statusBox()->currentData().toInt(), 1);
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->idField()->text().isEmpty(), 10000);
+        const qint64 second = toLatinDigits(currentProfile(), editor->idField()->text()).toLongLong();
+        QCOMPARE(serverSettlement(j, second).value(u"statusRef"_s).toInt(), 1);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_COMPARE(j.pageAs<DistributionListPage>(), list);
         DataGrid *grid = list->frame()->grid();
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(grid, id) >= 0, 10000);
+        QVERIFY(tapStatusEntry(list, entryLabel(DistributionTab::InProgress)));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->frame()->isFetching() && rowOf(grid, second) >= 0, 10000);
+        QCOMPARE(rowOf(grid, id), -1);
+
+        // The first under "Send", with its distributor.
+        QVERIFY(tapStatusEntry(list, entryLabel(DistributionTab::Send)));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->frame()->isFetching() && rowOf(grid, id) >= 0, 10000);
+        QCOMPARE(rowOf(grid, second), -1);
         for (const Doc &d : list->state().grid.loaded)
             QCOMPARE(d.statusRef, 2);
         QCOMPARE(grid->model()->displayedRow(rowOf(grid, id)).value(u"distributor"_s).toString(),
