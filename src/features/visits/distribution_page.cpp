@@ -225,7 +225,8 @@ DistributionPage::DistributionPage(const PageContext &context, qint64 id, QWidge
     m_id->setPlaceholderText(Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s});
     m_id->setAlignment(Qt::AlignTrailing);
     connect(m_id, &QLineEdit::returnPressed, this, [this] {
-        const std::optional<qint64> id = parseNumberText(m_id->text().trimmed());
+        const std::optional<qint64> id
+            = parseNumberText(toLatinDigits(currentProfile(), m_id->text().trimmed()));
         if (id && *id > 0)
             loadById(*id);
     });

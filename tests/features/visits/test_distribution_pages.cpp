@@ -376,6 +376,21 @@ private Q_SLOTS:
         QCOMPARE(again->header()->statusBox()->currentText(), u"ارسال"_s);
         QCoro::waitFor(again->save());
         QCOMPARE(serverSettlement(m_server.peer, id).value(u"creatorRef"_s).toInteger(), 110300004);
+        delete again;
+
+        // A new one takes a stored one by the number typed into its ID field; a text that is
+        // no number does nothing.
+        test::FeatureFixture h(managerServices(), 1200);
+        auto *byId = h.show(new DistributionPage(h.context(), 0));
+        QTRY_VERIFY(byId->header()->distributorTile());
+        byId->idField()->setText(u"abc"_s);
+        QTest::keyClick(byId->idField(), Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(h.scope->read(currentSettlementProvider).id, 0);
+        byId->idField()->setText(toLocalDigits(currentProfile(), QString::number(id)));
+        QTest::keyClick(byId->idField(), Qt::Key_Return);
+        QTRY_COMPARE(h.scope->read(currentSettlementProvider).id, id);
+        QTRY_COMPARE(h.scope->read(selectedPartyAccountProvider).id, 110300004);
     }
 
     // A picker closed without a choice changes neither the distributor nor the distribution.
