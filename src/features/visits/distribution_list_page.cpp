@@ -129,13 +129,18 @@ void DistributionFilterPanel::showDistributor()
     options.backgroundColour = QColor(0xB3, 0xE5, 0xFC);
     m_distributor = new MenuTile(options, m_distributorHost);
     m_distributor->setObjectName(u"distributorTile"_s);
-    connect(m_distributor, &MenuTile::tapped, this, [this] { pickDistributor(); });
-    connect(m_distributor, &MenuTile::cleared, this, &DistributionFilterPanel::clearDistributor);
+    connect(m_distributor, &MenuTile::tapped, this, [this] { pickDistributionFilterDistributor(); });
+    connect(m_distributor, &MenuTile::cleared, this, [this] { pickDistributionFilterDistributor(true); });
     m_distributorHost->layout()->addWidget(m_distributor);
 }
 
-QCoro::Task<void> DistributionFilterPanel::pickDistributor()
+QCoro::Task<void> DistributionFilterPanel::pickDistributionFilterDistributor(bool clear)
 {
+    if (clear) {
+        setDistributionFilterDistributor(m_state.panelFilter, std::nullopt, &m_state.distributorName);
+        showDistributor();
+        co_return;
+    }
     if (!m_pick)
         co_return;
     QPointer<DistributionFilterPanel> self(this);
@@ -144,12 +149,6 @@ QCoro::Task<void> DistributionFilterPanel::pickDistributor()
     if (!self || !chosen)
         co_return;
     setDistributionFilterDistributor(m_state.panelFilter, chosen, &m_state.distributorName);
-    showDistributor();
-}
-
-void DistributionFilterPanel::clearDistributor()
-{
-    setDistributionFilterDistributor(m_state.panelFilter, std::nullopt, &m_state.distributorName);
     showDistributor();
 }
 
@@ -181,7 +180,7 @@ void DistributionListPage::build()
         }
         const QList<DistributionTab> tabs = distributionTabs(currentProfile().editionCode);
         if (entry - 1 < tabs.size())
-            selectTab(tabs.at(entry - 1));
+            selectDistributionTab(tabs.at(entry - 1));
     });
 
     ReportPageOptions options;
@@ -191,10 +190,7 @@ void DistributionListPage::build()
     options.columns = distributionListColumns();
     // Delete is offered only to whom may delete a distribution, asked again when it runs.
     options.columns[0].rowActionsOf = [scope = &scope()](const GridRowData &) {
-        GridRowActions offered = GridRowAction::View;
-        if (mayDeleteDistribution(currentUserAccess(*scope)))
-            offered |= GridRowAction::Delete;
-        return offered;
+        return buildDistributionRowActions(currentUserAccess(*scope));
     };
     options.showHeader = true;
     options.header = m_status;
@@ -206,7 +202,7 @@ void DistributionListPage::build()
         settingValues().transListView = mode;
     };
     options.filterCallback = [this](QWidget *) -> QCoro::Task<bool> {
-        QCoro::Task<bool> shown = showFilterPanel();
+        QCoro::Task<bool> shown = showDistributionFilterDialog();
         co_return co_await shown;
     };
     // The page may close while a page of rows is on its way: its state goes with it.
@@ -244,7 +240,7 @@ void DistributionListPage::build()
                 if (action == GridRowAction::View)
                     openRow(id);
                 else if (action == GridRowAction::Delete)
-                    deleteRow(id);
+                    confirmDeleteDistributionRow(id);
             });
     setBody(m_frame);
 }
@@ -273,11 +269,16 @@ void DistributionListPage::showTabs()
 
 void DistributionListPage::refresh()
 {
+    refreshDistributionList();
+}
+
+void DistributionListPage::refreshDistributionList()
+{
     scope().read(distributionListFilterProvider)->value.page = 1;
     m_frame->reload();
 }
 
-void DistributionListPage::selectTab(DistributionTab tab)
+void DistributionListPage::selectDistributionTab(DistributionTab tab)
 {
     m_state->grid.selectTab(scope().read(distributionListFilterProvider)->value, tab);
     showTabs();
@@ -299,7 +300,7 @@ void DistributionListPage::openRow(qint64 id)
     pushRoute(*router(), routes::distribution, RecordId {doc->id});
 }
 
-QCoro::Task<void> DistributionListPage::deleteRow(qint64 id)
+QCoro::Task<void> DistributionListPage::confirmDeleteDistributionRow(qint64 id)
 {
     QPointer<DistributionListPage> self(this);
     const std::optional<Doc> doc = m_state->grid.findLoaded(id);
@@ -307,11 +308,18 @@ QCoro::Task<void> DistributionListPage::deleteRow(qint64 id)
         co_return;
     QCoro::Task<bool> ask = confirmDeletion(this);
     const bool confirmed = co_await ask;
-    // Asked again: the rights may have changed while the question was open.
-    if (!self || !confirmed || !mayDeleteDistribution(currentUserAccess(scope())))
+    if (!self || !confirmed)
         co_return;
+    QCoro::Task<void> remove = deleteDistributionRow(id);
+    co_await remove;
+}
+
+QCoro::Task<void> DistributionListPage::deleteDistributionRow(qint64 id)
+{
+    QPointer<DistributionListPage> self(this);
+    // Asked again: the rights may have changed while the question was open.
     const auto documents = scope().read(featureServicesProvider).documents;
-    if (!documents)
+    if (!documents || !mayDeleteDistribution(currentUserAccess(scope())))
         co_return;
     setBusy(true);
     QCoro::Task<ApiResult<Doc>> remove = documents->remove(id);
@@ -327,7 +335,7 @@ QCoro::Task<void> DistributionListPage::deleteRow(qint64 id)
     showResultErrorDialog(this, result);
 }
 
-QCoro::Task<bool> DistributionListPage::showFilterPanel()
+QCoro::Task<bool> DistributionListPage::showDistributionFilterDialog()
 {
     QPointer<DistributionListPage> self(this);
     const bool wide = isWideLayout(context().window ? context().window : window());

@@ -42,8 +42,8 @@ public:
     QList<QCheckBox *> statusChips() const { return m_chips; }
     DateRangeFilter *rangeField() const { return m_range; }
     MenuTile *distributorTile() const { return m_distributor; }
-    QCoro::Task<void> pickDistributor();
-    void clearDistributor();
+    // The distributor tile's tap, or with `clear` its clear button.
+    QCoro::Task<void> pickDistributionFilterDistributor(bool clear = false);
 
 private:
     void showDistributor();
@@ -72,11 +72,14 @@ public:
     DistributionFilterPanel *openPanel() const { return m_panel; }
 
     void refresh() override;
-    void selectTab(DistributionTab tab);
+    void refreshDistributionList();
+    void selectDistributionTab(DistributionTab tab);
     void addDistribution();
     void openRow(qint64 id);
-    QCoro::Task<void> deleteRow(qint64 id);
-    QCoro::Task<bool> showFilterPanel();
+    // "Checking" first; the removal itself asks for the right again.
+    QCoro::Task<void> confirmDeleteDistributionRow(qint64 id);
+    QCoro::Task<void> deleteDistributionRow(qint64 id);
+    QCoro::Task<bool> showDistributionFilterDialog();
 
 private:
     void build();

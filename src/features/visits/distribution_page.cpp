@@ -162,7 +162,7 @@ void DistributionHeaderPanel::showValues()
         m_distributor = new MenuTile(options, m_distributorHost);
         m_distributor->setObjectName(u"distributorTile"_s);
         m_distributor->setMinimumWidth(180);
-        connect(m_distributor, &MenuTile::tapped, this, [this] { pickDistributor(); });
+        connect(m_distributor, &MenuTile::tapped, this, [this] { chooseDistributor(); });
         m_distributorHost->layout()->addWidget(m_distributor);
     }
     int index = m_status->findData(settle.statusRef);
@@ -175,7 +175,7 @@ void DistributionHeaderPanel::showValues()
     m_date->setValue(settle.date);
 }
 
-QCoro::Task<void> DistributionHeaderPanel::pickDistributor()
+QCoro::Task<void> DistributionHeaderPanel::chooseDistributor()
 {
     const auto pick = m_scope->read(featureServicesProvider).pickCustomer;
     if (!pick)
@@ -294,7 +294,7 @@ DistributionPage::DistributionPage(const PageContext &context, qint64 id, QWidge
                                  Tr {u"زیادکردنی وەسڵی فرۆشتن"_s, u"افزودن فاکتور فروش"_s, u"Add sales invoices"_s},
                                  body);
     m_invoices->setObjectName(u"addInvoices"_s);
-    connect(m_invoices, &QPushButton::clicked, this, [this] { pickInvoices(); });
+    connect(m_invoices, &QPushButton::clicked, this, [this] { pickDistributionInvoices(); });
     buttons->addWidget(m_invoices);
     buttons->addStretch(1);
     column->addLayout(buttons);
@@ -502,13 +502,13 @@ void DistributionPage::onCellChanged(const QString &field, const QString &text)
         const Tr names = newDocumentKindText(kind);
         if (kind != TransType::NON
             && (typed == bare(names.ku) || typed == bare(names.fa) || typed == bare(names.en))) {
-            addDocument(kind);
+            newDistributionDocument(kind);
             return;
         }
     }
 }
 
-QCoro::Task<void> DistributionPage::addDocument(TransType kind)
+QCoro::Task<void> DistributionPage::newDistributionDocument(TransType kind)
 {
     const Account distributor = scope().read(selectedPartyAccountProvider);
     if (kind == TransType::ChequeRec && mayAct(scope(), TransType::ChequeRec, Act::Create)) {
@@ -574,7 +574,7 @@ QList<Order> DistributionInvoicePicker::chosen() const
     return out;
 }
 
-QCoro::Task<void> DistributionPage::pickInvoices()
+QCoro::Task<void> DistributionPage::pickDistributionInvoices()
 {
     QPointer<DistributionPage> self(this);
     QPointer<DistributionInvoicePicker> picker = new DistributionInvoicePicker(window());

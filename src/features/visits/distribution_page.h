@@ -44,7 +44,7 @@ public:
     // The groups side by side above 700 logical pixels, stacked otherwise.
     void layOut(int width);
     void showValues();
-    QCoro::Task<void> pickDistributor();
+    QCoro::Task<void> chooseDistributor();
 
 private:
     ProviderContainer *m_scope;
@@ -99,11 +99,11 @@ public:
     // Takes the line of the journal line out; a stored distribution is saved at once.
     QCoro::Task<void> removeLine(qint64 transId);
     // A new payment or receipt of the kind for the distributor (the document form).
-    QCoro::Task<void> addDocument(TransType kind);
+    QCoro::Task<void> newDistributionDocument(TransType kind);
     // The sales invoices chosen in the picker, each by its first journal line; an invoice whose
     // lines cannot be read or are empty is left out and named. Answers the ids left out.
     QCoro::Task<QList<qint64>> addInvoices(QList<Order> invoices);
-    QCoro::Task<void> pickInvoices();
+    QCoro::Task<void> pickDistributionInvoices();
     QPushButton *invoicesButton() const { return m_invoices; }
 
 protected:

@@ -157,12 +157,12 @@ private Q_SLOTS:
         for (const MenuEntry &e : page->statusRow()->entries())
             labels << e.label;
         QVERIFY(labels.contains(u"تحویل شده"_s));
-        page->selectTab(DistributionTab::Send);
+        page->selectDistributionTab(DistributionTab::Send);
         QTRY_COMPARE(page->frame()->loadedRows(), 12);
         for (const Doc &d : page->state().grid.loaded)
             QCOMPARE(d.statusRef, 2);
         QVERIFY(page->statusRow()->entries().at(3).selected);
-        page->selectTab(DistributionTab::All);
+        page->selectDistributionTab(DistributionTab::All);
         QTRY_VERIFY(page->frame()->loadedRows() == 25 || (scrollToEnd(page->frame()), false));
 
         test::useProfile(u"en"_s);
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->state().distributorName, u"Cab Traders"_s);
         QCOMPARE(page->state().panelFilter.creatorRef, std::optional<qint64>(110300004));
         QTRY_VERIFY(panel->distributorTile()->clearButton() && panel->distributorTile()->options().clearable);
-        panel->clearDistributor();
+        QCoro::waitFor(panel->pickDistributionFilterDistributor(true));
         QCOMPARE(page->state().panelFilter.creatorRef, std::optional<qint64>(0));
         QCOMPARE(page->state().distributorName, QString());
         panel->reject();
@@ -341,7 +341,7 @@ private Q_SLOTS:
         auto *page = f.show(new DistributionPage(f.context(), 0));
         QTRY_VERIFY(page->header()->distributorTile());
         QCOMPARE(f.scope->read(currentSettlementProvider).id, 0);
-        QCoro::waitFor(page->header()->pickDistributor());
+        QCoro::waitFor(page->header()->chooseDistributor());
         QCOMPARE(f.scope->read(selectedPartyAccountProvider).id, 110300004);
         QTRY_VERIFY(page->header()->distributorTile()->isVisible());
         // The turnover button asks for the distributor's account.
@@ -402,7 +402,7 @@ private Q_SLOTS:
         auto *page = f.show(new DistributionPage(f.context(), 0));
         QTRY_VERIFY(page->header()->distributorTile());
         const Settle before = f.scope->read(currentSettlementProvider);
-        QCoro::waitFor(page->header()->pickDistributor());
+        QCoro::waitFor(page->header()->chooseDistributor());
         QCOMPARE(f.scope->read(selectedPartyAccountProvider).id, 0);
         QCOMPARE(f.scope->read(currentSettlementProvider).creatorRef, before.creatorRef);
         QCOMPARE(page->header()->distributorTile()->options().value.value_or(QString()), QString());

@@ -259,6 +259,14 @@ bool mayDeleteDistribution(const UserAccess &access)
     return access.holds(TransType::Distribution, Act::Delete);
 }
 
+GridRowActions buildDistributionRowActions(const UserAccess &access)
+{
+    GridRowActions offered = GridRowAction::View;
+    if (mayDeleteDistribution(access))
+        offered |= GridRowAction::Delete;
+    return offered;
+}
+
 Settle distributionToSave(Settle distribution, const Account &distributor)
 {
     distribution.creatorRef = distributor.id;

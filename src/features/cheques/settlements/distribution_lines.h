@@ -72,6 +72,8 @@ void setDistributionFilterRange(DocListFilter &filter, DateTime start, DateTime 
 // Save needs Create for a new distribution, Update for a stored one; Delete needs Delete.
 bool maySaveDistribution(const UserAccess &access, const Settle &distribution);
 bool mayDeleteDistribution(const UserAccess &access);
+// The buttons of a list row: open, and delete for whom may delete.
+GridRowActions buildDistributionRowActions(const UserAccess &access);
 
 // The header as Save sends it: the distributor's account in creatorRef, the kind Distribution.
 Settle distributionToSave(Settle distribution, const Account &distributor);

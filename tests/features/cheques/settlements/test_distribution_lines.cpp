@@ -187,6 +187,8 @@ private Q_SLOTS:
         QCOMPARE(maySaveDistribution(access, createSettle({})), createNew);
         QCOMPARE(maySaveDistribution(access, createSettle({.id = 12})), updateStored);
         QCOMPARE(mayDeleteDistribution(access), remove);
+        QCOMPARE(buildDistributionRowActions(access).testFlag(GridRowAction::Delete), remove);
+        QVERIFY(buildDistributionRowActions(access).testFlag(GridRowAction::View));
     }
 
     // Save writes the distributor into creatorRef and the kind Distribution.
