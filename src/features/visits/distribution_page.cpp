@@ -322,7 +322,6 @@ QCoro::Task<void> DistributionPage::start()
     } else {
         startNewDistribution(scope());
     }
-    m_started = true;
     showDistribution();
     m_header->showValues();
 }
@@ -417,11 +416,11 @@ void DistributionPage::showLines()
     m_creditor->setText(formatAmount(settle.sumCreditor));
 }
 
-QCoro::Task<void> DistributionPage::report(ApiResult<Settle> result, bool)
+void DistributionPage::report(const ApiResult<Settle> &result)
 {
     if (apiResultHasNoError(result) && result.data()) {
         showResultToast(this, savedNoticeText(result.data()->id));
-        co_return;
+        return;
     }
     showResultErrorDialog(this, result);
 }
@@ -443,8 +442,7 @@ QCoro::Task<void> DistributionPage::save()
     const ApiResult<Settle> result = co_await write;
     if (!self)
         co_return;
-    QCoro::Task<void> told = report(result, true);
-    co_await told;
+    report(result);
 }
 
 QCoro::Task<void> DistributionPage::loadById(qint64 id)

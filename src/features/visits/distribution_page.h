@@ -114,7 +114,8 @@ private:
     void showLines();
     void layOut();
     QCoro::Task<void> start();
-    QCoro::Task<void> report(ApiResult<Settle> result, bool closeWait);
+    // The toast "ID" and the id of a save, or its error.
+    void report(const ApiResult<Settle> &result);
     void onCellChanged(const QString &field, const QString &text);
 
     qint64 m_openId = 0;
@@ -131,7 +132,6 @@ private:
     QLabel *m_creditor = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_invoices = nullptr;
-    bool m_started = false;
 };
 
 } // namespace kv

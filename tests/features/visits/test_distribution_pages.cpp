@@ -366,6 +366,19 @@ private Q_SLOTS:
             withId += v.toObject().value(u"subject"_s).toString() == u"North route"_s ? 1 : 0;
         QCOMPARE(withId, 1);
         QCOMPARE(serverSettlement(m_server.peer, id).value(u"statusRef"_s).toInt(), 2);
+
+        // A refused save shows the server's error and keeps what is on screen.
+        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                         {u"operation"_s, u"SettlementUpdate"_s},
+                                                         {u"message"_s, u"Forbidden"_s}}}});
+        page->subjectField()->setFocus();
+        QTest::keyClicks(page->subjectField(), u" 2"_s);
+        QCoro::waitFor(page->save());
+        ErrorMessageDialog *refused = nullptr;
+        QTRY_VERIFY((refused = openDialog<ErrorMessageDialog>()));
+        refused->close();
+        QCOMPARE(f.scope->read(currentSettlementProvider).subject.value_or(QString()), u"North route 2"_s);
+        QCOMPARE(serverSettlement(m_server.peer, id).value(u"subject"_s).toString(), u"North route"_s);
         delete page;
 
         // Opened again in a fresh scope: the distributor comes from creatorRef.
