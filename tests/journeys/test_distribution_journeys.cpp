@@ -8,9 +8,9 @@
 
 #include "core/language_profile.h"
 #include "features/customers/customer_picker.h"
-#include "features/home/home_menu.h"
 #include "features/visits/distribution_list_page.h"
 #include "features/visits/distribution_page.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/button_row.h"
@@ -55,19 +55,6 @@ template<typename D> D *openDialog()
                 return dialog;
     }
     return nullptr;
-}
-
-bool tapHomeTile(test::Journey &j, const QString &label)
-{
-    if (!j.click(u"destination_home"_s))
-        return false;
-    HomeMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; }, 5000))
-        return false;
-    for (qsizetype i = 0; i < menu->entries().size(); ++i)
-        if (menu->entries()[i].label == label)
-            return j.click(u"menuTile%1"_s.arg(i));
-    return false;
 }
 
 bool pickCustomer(test::Journey &j, const QString &search)
@@ -132,7 +119,7 @@ private Q_SLOTS:
         j.window()->resize(900, 760);
         QTest::qWait(300);
 
-        QVERIFY(tapHomeTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
+        QVERIFY(test::tapHomeTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
         DistributionListPage *list = nullptr;
         QTRY_VERIFY((list = j.pageAs<DistributionListPage>()) != nullptr);
 
@@ -216,7 +203,7 @@ private Q_SLOTS:
         j.window()->router()->pop();
         j.window()->resize(1280, 800);
         QTest::qWait(300);
-        QVERIFY(tapHomeTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
+        QVERIFY(test::tapHomeTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
         QTRY_VERIFY(j.page()->findChild<DistributionListPage *>() != nullptr);
     }
 };
