@@ -22,6 +22,7 @@
 #include "features/settlement_state.h"
 #include "features/visits/distribution_list_page.h"
 #include "features/visits/distribution_page.h"
+#include "widgets/async_value_view.h"
 #include "widgets/button_row.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
@@ -289,6 +290,23 @@ private Q_SLOTS:
         QVERIFY2(refused.exception()->describe().contains(u"Forbidden"_s), qPrintable(refused.exception()->describe()));
         for (const QJsonValue &v : test::serverRows(m_server.peer, u"accounting.settlements"_s))
             QVERIFY(v.toObject().value(u"subject"_s).toString() != u"refused"_s);
+    }
+
+    // A failed "Docs" answer shows its reason with Retry, which lists the distributions.
+    void failedLoadOffersRetry()
+    {
+        stored(2, 110300004, 10, u"retry"_s);
+        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                         {u"operation"_s, u"Docs"_s},
+                                                         {u"message"_s, u"Server busy"_s}}}});
+        test::FeatureFixture f(managerServices(), 1200);
+        listOnly(f, u"retry"_s);
+        auto *page = f.show(new DistributionListPage(f.context()));
+        QTRY_VERIFY(!page->frame()->errorPanel()->errorText().isEmpty());
+        QCOMPARE(page->frame()->loadedRows(), 0);
+        QTest::mouseClick(page->frame()->errorPanel()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->frame()->loadedRows(), 1);
+        QVERIFY(page->frame()->errorPanel()->errorText().isEmpty());
     }
 
     // Delete asks "Checking" and removes the document on the server; a refused one shows its
