@@ -317,9 +317,19 @@ private Q_SLOTS:
         const qint64 second = stored(2, 110300004, 4, u"deleting"_s);
         test::FeatureFixture f(managerServices(), 800);
         listOnly(f, u"deleting"_s);
+        m_server.peer.reset();
         auto *page = f.show(new DistributionListPage(f.context()));
         QTRY_COMPARE(page->frame()->loadedRows(), 2);
         DataGrid *grid = page->frame()->grid();
+
+        // Answered No, nothing is removed.
+        QVERIFY(grid->triggerRowAction(GridRowAction::Delete, 0));
+        ChoiceDialog *no = nullptr;
+        QTRY_VERIFY((no = openDialog<ChoiceDialog>()));
+        no->button(ChoiceDialog::No)->click();
+        QTest::qWait(100);
+        QVERIFY(!serverSettlement(m_server.peer, second).isEmpty());
+        QCOMPARE(m_server.peer.control({{u"mutations"_s, true}}).value(u"mutations"_s).toArray().size(), 0);
 
         m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
                                                          {u"operation"_s, u"DocRemove"_s},
