@@ -85,7 +85,8 @@ const QString cashBoxSel = u"id name type date currencyRef description account {
 const QString docSel = u"id date refTable refID statusRef accountFromRef accountToRef creatorRef "
                        u"confirmerRef rateM rateD subject info AccountFrom "_s
     + shortAccount + u" AccountTo "_s + shortAccount
-    + u" Creator { id name } Confirmer { id name } Transactions { "_s + lineSel + u" }"_s;
+    + u" Creator { id name } Confirmer { id name } creditor debtor Transactions { "_s + lineSel
+    + u" }"_s;
 const QString cashSel = u"id date amount description type cashboxRef currencyRef currencyRatioD "
                         u"currencyRatioM customerRef visitorRef recived Customer { name id }"_s;
 

@@ -1,6 +1,8 @@
 #include "features/visits/visits_routes.h"
 
 #include "features/routes.h"
+#include "features/visits/distribution_list_page.h"
+#include "features/visits/distribution_page.h"
 #include "features/visits/visit_reports.h"
 #include "features/visits/visitor_map.h"
 
@@ -68,13 +70,27 @@ RouteDeclarations visitRoutes()
                         arguments.insert(u"documentId"_s, *id);
                     return opens(u"DistributionPage"_s, arguments);
                 },
+            .page = [](const PageContext &c, const RecordId &id) {
+                return new DistributionPage(c, id.value_or(0));
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::distributionList,
             .path = u"/distributionlist"_s,
             .access = asking<NoValue>(rights({{T::Distribution, Act::FULL}})),
             .screen = [](NoValue, bool) { return opens(u"DistributionListPage"_s); },
+            .page = [](const PageContext &c, NoValue) { return new DistributionListPage(c); },
         }),
+    };
+}
+
+HomePaneDeclarations visitPanes()
+{
+    return {
+        {u"distribution"_s,
+         [](const PageContext &c) -> QWidget * {
+             return new DistributionListPage(c, FeaturePage::Untitled {});
+         }},
     };
 }
 
