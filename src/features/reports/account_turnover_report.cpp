@@ -243,7 +243,9 @@ QWidget *TransReportPage::buildCardPage()
             f.page = page;
             f.take = take;
             const TransRepository repository;
-            co_return co_await (f.logs ? repository.logs(f) : repository.list(f));
+            QCoro::Task<ApiResult<QList<Trans>>> call = f.logs ? repository.logs(f) : repository.list(f);
+            const ApiResult<QList<Trans>> answer = co_await call;
+            co_return answer;
         },
         [this](const Trans &line) { return cardOf(line); }, page);
     column->addWidget(m_cards, 1);

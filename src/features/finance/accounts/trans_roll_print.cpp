@@ -65,8 +65,8 @@ QString esc(const QString &text)
 // A row spread to both ends; the start side is on the right, as the page runs right to left.
 QString spread(const QString &start, const QString &end)
 {
-    return u"<tr><td align=\"right\" style=\"font-size:9px\">%1</td>"
-           "<td align=\"left\" style=\"font-size:9px\">%2</td></tr>"_s
+    return u"<tr><td align=\"right\" style=\"font-size:7px; padding-left:5px; padding-right:5px\">%1</td>"
+           "<td align=\"left\" style=\"font-size:7px; padding-left:5px; padding-right:5px\">%2</td></tr>"_s
         .arg(esc(start), esc(end));
 }
 
@@ -92,12 +92,12 @@ PagedPrint transLinesPagedPrint(const TransLinesPrintJob &job)
     const QString header = job.header;
     const QString printed = formatDateTime(DateTime::currentDateTime());
     print.header = [title, header, printed](int, int) {
-        QString lines = u"<p align=\"center\" style=\"margin:0; font-size:10px;\"><b>%1</b></p>"_s.arg(
+        QString lines = u"<p align=\"center\" style=\"margin:0; font-size:8px;\"><b>%1</b></p>"_s.arg(
             esc(title));
         if (!header.isEmpty())
-            lines += u"<p align=\"center\" style=\"margin:0; font-size:9px;\">%1</p>"_s.arg(
+            lines += u"<p align=\"center\" style=\"margin:0; font-size:7px;\">%1</p>"_s.arg(
                 esc(header));
-        lines += u"<p align=\"center\" style=\"margin:0; font-size:8px;\">%1</p>"_s.arg(
+        lines += u"<p align=\"center\" style=\"margin:0; font-size:6px;\">%1</p>"_s.arg(
             esc(printed));
         return u"<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\" "
                "style=\"border-color:#000000; border-style:solid;\"><tr><td>%1</td></tr></table>"_s
@@ -107,7 +107,7 @@ PagedPrint transLinesPagedPrint(const TransLinesPrintJob &job)
     QString body;
     for (const Trans &line : job.lines) {
         const QString reference = QString::number(line.idRef != 0 ? line.idRef : line.id);
-        body += u"<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"5\" "
+        body += u"<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"0\" "
                 "style=\"margin-top:4px; border-color:#000000; border-style:solid;\">"_s
             + spread(transTypeName(line.type) + u": "_s + reference + u'#',
                      formatDateTime(line.date))
