@@ -51,13 +51,13 @@ TransFilterHolder *makeLogFilter()
 
 } // namespace
 
-const ChangeNotifierProvider<TransFilterHolder> turnoverFilterProvider(u"turnoverFilterProvider"_s);
+
 const ChangeNotifierProvider<TransFilterHolder> databaseLogFilterProvider(
     u"databaseLogFilterProvider"_s, [](Ref) { return std::unique_ptr<TransFilterHolder>(makeLogFilter()); });
 
 void presetTurnoverForAccount(ProviderContainer &scope, qint64 accountRef, const QString &name)
 {
-    TransFilterHolder *holder = scope.notifier(turnoverFilterProvider);
+    TransFilterHolder *holder = scope.notifier(accountTurnoverFilterProvider);
     TransListFilter &f = holder->value;
     f.accountRef = accountRef;
     f.accountName = name;
@@ -71,7 +71,7 @@ void presetTurnoverForAccount(ProviderContainer &scope, qint64 accountRef, const
 void presetTurnoverForKinds(ProviderContainer &scope, const QList<TransType> &kinds,
                             const QList<qint64> &excludedCodings)
 {
-    TransFilterHolder *holder = scope.notifier(turnoverFilterProvider);
+    TransFilterHolder *holder = scope.notifier(accountTurnoverFilterProvider);
     TransListFilter &f = holder->value;
     f.accountRef = 0;
     f.accountName.clear();
@@ -122,7 +122,7 @@ TransReportPage::TransReportPage(const PageContext &context, bool log, bool pick
                 return s;
             },
             [](const TransReportState &) { return true; });
-        m_filter = context.scope->notifier(log ? databaseLogFilterProvider : turnoverFilterProvider);
+        m_filter = context.scope->notifier(log ? databaseLogFilterProvider : accountTurnoverFilterProvider);
     } else {
         static TransReportState loose;
         m_state = &loose;

@@ -29,8 +29,8 @@ class TransCardList;
 class TransLineCard;
 
 using TransFilterHolder = FilterHolder<TransListFilter>;
-// The turnover's filter (lines, "transactions") and the log's (its log switch on).
-extern const ChangeNotifierProvider<TransFilterHolder> turnoverFilterProvider;
+// The log's filter (its log switch on); the turnover's is accountTurnoverFilterProvider of the
+// money forms, which open it for their account as well.
 extern const ChangeNotifierProvider<TransFilterHolder> databaseLogFilterProvider;
 
 // Presets the turnover for one account: its id and name, no kinds and no excluded codings,
