@@ -9,6 +9,7 @@
 #include "features/app_state.h"
 #include "features/finance/accounts/trans_roll_print.h"
 #include "features/history/history_filters.h"
+#include "features/invoices/print/print_pdf.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/more/more_menu.h"
 #include "features/reports/account_report_cards.h"
@@ -154,7 +155,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(viewer->document()->pageCount() == 1, 10000);
         QVERIFY(qAbs(viewer->document()->pagePointSize(0).width() - 226.77) < 0.05);
         QVERIFY(qAbs(viewer->document()->pagePointSize(0).height() - 180) < 0.05);
-        QVERIFY(viewer->grab().save(shotPath(u"journey_turnover_roll_pdf"_s)));
+        QTest::qWait(1500);
+        QVERIFY(viewer->grab().save(shotPath(u"journey_turnover_roll_viewer"_s)));
+        QVERIFY(pdfPageImage(viewer->shownBytes(), 0, 216).save(shotPath(u"journey_turnover_roll_pdf"_s)));
         QTest::keyClick(viewer, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<DatabaseLogReportPage>() != nullptr, 10000);
 

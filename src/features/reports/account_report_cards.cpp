@@ -139,8 +139,12 @@ TransLineCard::TransLineCard(const Trans &line, TransLineCardOptions options, QW
         m_changeBox = new QFrame(this);
         m_changeBox->setObjectName(u"changeBox"_s);
         auto *c = new QVBoxLayout(m_changeBox);
-        if (line.dateAct)
-            c->addWidget(plainLabel(u"dateAct: "_s + formatDateTime(*line.dateAct), m_changeBox));
+        if (line.dateAct) {
+            auto *dateRow = new QHBoxLayout;
+            dateRow->addWidget(plainLabel(Tr {u"dateAct"_s, u"تاریخ انجام"_s, u"dateAct"_s}, m_changeBox));
+            dateRow->addWidget(plainLabel(formatDateTime(*line.dateAct), m_changeBox), 1);
+            c->addLayout(dateRow);
+        }
         m_userAct = plainLabel(QString::number(line.userAct.value_or(0)), m_changeBox);
         m_userAct->setObjectName(u"userAct"_s);
         m_userAct->setWordWrap(true);

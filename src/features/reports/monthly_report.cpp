@@ -63,7 +63,6 @@ QList<GridColumn> monthlyReportColumns(const std::optional<MonthlyAccountRow> &f
     id.numberPattern = u"#,###"_s;
     id.width = 80;
     id.minWidth = 80;
-    buildGridRowCountFooter(id);
     GridColumn name;
     name.field = u"accountName"_s;
     name.title = Tr {u"ناو"_s, u"نام"_s, u"Name"_s};
@@ -78,6 +77,7 @@ QList<GridColumn> monthlyReportColumns(const std::optional<MonthlyAccountRow> &f
                                                  debtorText.str() + u' ' + label, false);
         GridColumn credit = buildNumberGridColumn(u"creditMonth"_s + QString::number(month),
                                                   creditorText.str() + u' ' + label, false);
+        debit.footer = credit.footer = GridFooterKind::None;
         columns << debit << credit;
     }
     return columns;

@@ -63,11 +63,12 @@ QString esc(const QString &text)
 }
 
 // A row spread to both ends; the start side is on the right, as the page runs right to left.
+// The table lays its cells out left to right, so the end side comes first.
 QString spread(const QString &start, const QString &end)
 {
-    return u"<tr><td align=\"right\" style=\"font-size:7px; padding-left:5px; padding-right:5px\">%1</td>"
-           "<td align=\"left\" style=\"font-size:7px; padding-left:5px; padding-right:5px\">%2</td></tr>"_s
-        .arg(esc(start), esc(end));
+    return u"<tr><td align=\"left\" style=\"font-size:7px; padding-left:5px; padding-right:5px\">%1</td>"
+           "<td align=\"right\" style=\"font-size:7px; padding-left:5px; padding-right:5px\">%2</td></tr>"_s
+        .arg(esc(end), esc(start));
 }
 
 } // namespace
