@@ -24,10 +24,13 @@
 #include "models/market.h"
 #include "models/user.h"
 #include "widgets/async_value_view.h"
+#include "widgets/filter_dialog.h"
 #include "widgets/paged_list.h"
 #include "widgets/report_page.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -126,6 +129,19 @@ QJsonObject monthlyAccount(int id, const QJsonArray &labels = {})
 {
     return {{u"accountId"_s, id}, {u"accountName"_s, u"A%1"_s.arg(id)},
             {u"monthLabels"_s, labels}, {u"debitMonth1"_s, 10.0 * id}, {u"creditMonth2"_s, 5.0}};
+}
+
+// The dialog route shown over the window, once it is.
+DialogRoute *shownDialog()
+{
+    DialogRoute *found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((found = qobject_cast<DialogRoute *>(w)) && found->isVisible())
+                return true;
+        return false;
+    });
+    return found;
 }
 
 } // namespace
@@ -533,6 +549,64 @@ private Q_SLOTS:
         page->pickButton()->click();
         QCOMPARE(picked.size(), 2);
         QCOMPARE(picked.at(0).id, page->cards()->cards().at(0)->line().id);
+    }
+
+    // The grid row's open button asks the lists to open the line's document (a GET with the
+    // line); the cards' Filters starts again from page 1 even when the dialog is cancelled.
+    void openFromTheGridAndFiltersCancelled()
+    {
+        test::FeatureFixture fixture;
+        auto *page = fixture.show(new AccountTurnoverReportPage(fixture.context()));
+        PagedGridView *frame = page->frame();
+        QTRY_VERIFY_WITH_TIMEOUT(frame->loadedRows() > 0 && !frame->isFetching(), 10000);
+        const GridRowData row = frame->grid()->model()->displayedRow(0);
+        Q_EMIT frame->grid()->rowActionTriggered(GridRowAction::Edit, {u""_s, 0, row, frame->grid()});
+        const ApiResult<Trans> &posted = fixture.scope->notifier(transResultProvider)->state();
+        QCOMPARE(posted.actionType, ActionType::GET);
+        QCOMPARE(posted.data().value_or(Trans()).id, row.value(u"id"_s).toLongLong());
+
+        page->toggleView();
+        QTRY_VERIFY_WITH_TIMEOUT(page->cards()->items().size() >= 20 && !page->cards()->isLoading(), 10000);
+        page->cards()->loadNext();
+        QTRY_VERIFY_WITH_TIMEOUT(page->cards()->pagesAsked().contains(2) && !page->cards()->isLoading(), 10000);
+        const qsizetype asked = page->cards()->pagesAsked().size();
+        page->runFilters();
+        DialogRoute *dialog = shownDialog();
+        QVERIFY(dialog);
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(page->cards()->pagesAsked().size() > asked, 10000);
+        QCOMPARE(page->cards()->pagesAsked().at(asked), 1);
+        QCOMPARE(page->filter().page, 1);
+    }
+
+    // The statement's Filters: Cancel asks nothing, OK asks again.
+    void monthlyFiltersCancelAndOk()
+    {
+        test::FeatureFixture fixture;
+        auto *page = fixture.show(new MonthlyAccountReportPage(fixture.context()));
+        page->toggleView();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cardRows().isEmpty(), 10000);
+        const int before = m_server.peer.requestCount(u"accountMonthlyReport"_s);
+        bool answer = true;
+        QCoro::connect(page->runFilters(), page, [&](bool a) { answer = a; });
+        DialogRoute *dialog = shownDialog();
+        QVERIFY(dialog);
+        dialog->reject();
+        QTRY_VERIFY(!answer);
+        QTest::qWait(200);
+        QCOMPARE(m_server.peer.requestCount(u"accountMonthlyReport"_s), before);
+
+        QCoro::connect(page->runFilters(), page, [&](bool a) { answer = a; });
+        dialog = shownDialog();
+        QVERIFY(dialog);
+        QPushButton *ok = nullptr;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == u"تایید"_s)
+                ok = b;
+        QVERIFY(ok);
+        ok->click();
+        QTRY_VERIFY(answer);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"accountMonthlyReport"_s), before + 1, 10000);
     }
 
     void noPickButtonOutsidePickMode()
