@@ -7,6 +7,7 @@
 #include "features/finance/accounts/trans_roll_print.h"
 #include "features/grid_screen.h"
 #include "features/money_forms.h"
+#include "features/navigation.h"
 #include "features/history/history_filters.h"
 #include "features/invoices/lists/order_commands.h"
 #include "features/invoices/print/grid_printout.h"
@@ -417,6 +418,11 @@ void TransReportPage::onGridAction(int action, const GridRowData &row)
         if (isTradeKind(line->type))
             viewOrderCommand(context(), line->idRef);
     } else if (GridRowAction(action) == GridRowAction::Edit && !m_log) {
+        // A document that opens on the home page (or in no screen) needs the report out of
+        // the way first.
+        const std::optional<QString> route = documentRouteByType(line->type);
+        if (!route || *route == u"home"_s)
+            popRouteIfPossible(router());
         openLineDocument(scope(), *line, SourceType::NON);
     }
 }
