@@ -21,11 +21,14 @@
 #include "test_paths.h"
 #include "widgets/report_command_menu.h"
 #include "widgets/report_page.h"
+#include "widgets/report_view.h"
+#include "widgets/search_field.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPdfDocument>
@@ -130,10 +133,18 @@ private Q_SLOTS:
         // The cards; the chips U then I ask the changes and the insertions only.
         log->toggleView();
         QTRY_VERIFY_WITH_TIMEOUT(log->cards()->items().size() >= 20, 15000);
+        QVERIFY(log->cardMenu()->press(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}));
+        QTRY_VERIFY_WITH_TIMEOUT(log->actionFilter() && log->actionFilter()->isVisible(), 10000);
         QTest::mouseClick(log->actionFilter()->chip(u'U'), Qt::LeftButton);
         QTest::mouseClick(log->actionFilter()->chip(u'I'), Qt::LeftButton);
         QCOMPARE(log->filter().action.value_or(QString()), u"UI"_s);
-        log->search(u"journeyline"_s);
+        QTest::mouseClick(log->filterView()->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY(!log->filterView());
+        SearchField *search = log->cardMenu()->searchField();
+        QVERIFY(search);
+        search->entry()->setFocus();
+        QTest::keyClicks(search->entry(), u"journeyline"_s);
+        QTest::keyClick(search->entry(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(log->cards()->atEnd() && log->cards()->items().size() == 2, 15000);
         for (const Trans &line : log->cards()->items())
             QVERIFY(line.action == u"U"_s || line.action == u"I"_s);

@@ -177,6 +177,16 @@ TransReportPage::TransReportPage(const PageContext &context, bool log, bool pick
     showMode();
 }
 
+ActionTypeFilter *TransReportPage::actionFilter() const
+{
+    return m_actions;
+}
+
+ReportView *TransReportPage::filterView() const
+{
+    return m_view;
+}
+
 bool TransReportPage::showsGrid() const
 {
     return m_views->currentWidget() == m_frame;
@@ -221,10 +231,6 @@ QWidget *TransReportPage::buildCardPage()
         }
     });
     column->addWidget(m_menu);
-    if (m_log) {
-        m_actions = new ActionTypeFilter(&m_filter->value, page);
-        column->addWidget(m_actions);
-    }
     m_heading = plainLabel(title(), page);
     m_heading->setObjectName(u"heading"_s);
     m_heading->setAlignment(Qt::AlignCenter);
@@ -329,17 +335,17 @@ QCoro::Task<bool> TransReportPage::openFilterDialog(QWidget *host)
     ReportViewOptions form;
     form.filter = &m_state->reportFilter;
     form.pickers = reportServicePickers(context().scope);
-    if (m_log)
-        form.leadingItems = {new ActionTypeFilter(&m_filter->value)};
+    if (m_log) {
+        // The log's own choice, the action letters, leads the filter panel.
+        m_actions = new ActionTypeFilter(&m_filter->value);
+        form.leadingItems = {m_actions};
+    }
     form.onApply = [filter = QPointer<TransFilterHolder>(m_filter), state = m_state] {
         if (filter)
             applyReportFilterToLines(state->reportFilter, filter->value);
     };
-    QPointer<QWidget> alive(this);
-    const bool confirmed = co_await showFilterDialog(host, new ReportView(form),
-                                                     FilterBoxKind::Responsive);
-    if (alive && m_actions)
-        m_actions->chip(u'I'); // the chips redraw from the filter when next shown
+    m_view = new ReportView(form);
+    const bool confirmed = co_await showFilterDialog(host, m_view, FilterBoxKind::Responsive);
     co_return confirmed;
 }
 

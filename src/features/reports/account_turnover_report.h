@@ -13,6 +13,7 @@
 #include "models/enums.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 class QLabel;
 class QStackedWidget;
@@ -71,8 +72,9 @@ public:
     QLabel *accountHeading() const { return m_accountHeading; }
     QWidget *footRow() const { return m_foot; }
     QToolButton *pickButton() const { return m_pickButton; }
-    ActionTypeFilter *actionFilter() const { return m_actions; }
-    ReportView *filterView() const { return m_view; }
+    // The filter panel and the log's action chips on it, while the filter dialog is open.
+    ActionTypeFilter *actionFilter() const;
+    ReportView *filterView() const;
     const QList<Trans> &gridRecords() const { return m_state->records->loaded; }
 
     // The menu's commands of the cards.
@@ -118,8 +120,8 @@ private:
     QWidget *m_foot = nullptr;
     QToolButton *m_pickButton = nullptr;
     ScrollTopRefreshButton *m_scrollTop = nullptr;
-    ActionTypeFilter *m_actions = nullptr;
-    ReportView *m_view = nullptr;
+    QPointer<ActionTypeFilter> m_actions;
+    QPointer<ReportView> m_view;
 };
 
 class AccountTurnoverReportPage : public TransReportPage
