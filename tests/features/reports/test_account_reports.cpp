@@ -24,6 +24,7 @@
 #include "models/market.h"
 #include "models/user.h"
 #include "widgets/async_value_view.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/filter_dialog.h"
 #include "widgets/paged_list.h"
 #include "widgets/report_page.h"
@@ -607,6 +608,42 @@ private Q_SLOTS:
         ok->click();
         QTRY_VERIFY(answer);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"accountMonthlyReport"_s), before + 1, 10000);
+    }
+
+    // Delete on a sale's card asks first; a removal that fails (the server knows no invoice
+    // behind the sample's sale lines) leaves the line where it is, on the card and on the server.
+    void refusedDeleteLeavesTheLine()
+    {
+        test::FeatureFixture fixture;
+        presetTurnoverForKinds(*fixture.scope, {TransType::Sell}, {});
+        settingValues().transListView = int(ListViewMode::TILE);
+        auto *page = fixture.show(new AccountTurnoverReportPage(fixture.context()));
+        settingValues().transListView = int(ListViewMode::TABLE);
+        QVERIFY(!page->showsGrid());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards()->items().isEmpty() && !page->cards()->isLoading(), 10000);
+        const qsizetype shown = page->cards()->cards().size();
+        TransLineCard *card = page->cards()->cards().first();
+        const Trans line = card->line();
+        QCOMPARE(line.type, TransType::Sell);
+        QVERIFY(card->button(u"delete"_s));
+        card->button(u"delete"_s)->click();
+        ChoiceDialog *ask = nullptr;
+        QTRY_VERIFY([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if ((ask = qobject_cast<ChoiceDialog *>(w)) && ask->isVisible())
+                    return true;
+            return false;
+        }());
+        ask->button(1)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.scope->notifier(transResultProvider)->state().errorText().has_value()
+                                     || fixture.scope->notifier(transResultProvider)->state().exception(), 10000);
+        QCOMPARE(page->cards()->cards().size(), shown);
+        QCOMPARE(page->cards()->cards().first()->line().id, line.id);
+        QCOMPARE(fixture.scope->notifier(transResultProvider)->state().actionType, ActionType::DEL);
+        bool stored = false;
+        for (const QJsonValue &l : test::serverRows(m_server.peer, u"accounting.lines"_s))
+            stored = stored || l.toObject().value(u"id"_s).toInteger() == line.id;
+        QVERIFY(stored);
     }
 
     void noPickButtonOutsidePickMode()
