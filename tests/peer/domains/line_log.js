@@ -1,7 +1,7 @@
 'use strict';
 // The server's log of journal lines: every line inserted ("I"), changed ("U") or removed ("D"),
 // with the time and the user whose request did it. The seed's lines stand in it as inserted.
-// After each request the lines are compared with those last seen, so whichever domain changed
+// After each mutation the lines are compared with those last seen, so whichever domain changed
 // them, the change is logged once; `transactionLogs` answers from the log, newest first, and
 // only the kinds whose letters its `action` holds (every kind when it holds none).
 
@@ -50,14 +50,28 @@ function record(store, ctx) {
   }
 }
 
+// The root fields that write: the fields of every domain's `extend type Mutation { ... }` and
+// the base schema's. Only they can change the lines, so only after them are the lines compared.
+function mutationNames() {
+  const texts = [require('../schema').typeDefs, ...require('./index').map((d) => d.typeDefs || '')];
+  const names = new Set();
+  for (const text of texts) {
+    for (const block of text.matchAll(/type Mutation\s*\{([^}]*)\}/g)) {
+      for (const field of block[1].matchAll(/^\s*(\w+)\s*[(:]/gm)) names.add(field[1]);
+    }
+  }
+  return names;
+}
+
 function wrap(root, helpers) {
   const store = wrap.store;
+  const writes = mutationNames();
   const account = (line) => {
     const found = root.Account ? root.Account({ id: line.accountRef }) : null;
     return found || null;
   };
   for (const name of Object.keys(root)) {
-    if (name === 'transactionLogs' || typeof root[name] !== 'function') continue;
+    if (!writes.has(name) || typeof root[name] !== 'function') continue;
     const resolve = root[name];
     root[name] = (args, ctx, ...rest) => {
       const answer = resolve(args, ctx, ...rest);
