@@ -61,6 +61,7 @@ QList<GridColumn> monthlyReportColumns(const std::optional<MonthlyAccountRow> &f
     id.title = Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s};
     id.type = GridColumnType::Number;
     id.numberPattern = u"#,###"_s;
+    id.formatter = [](const QVariant &v) { return formatWithPattern(v.toDouble(), u"#,###"_s); };
     id.width = 80;
     id.minWidth = 80;
     GridColumn name;

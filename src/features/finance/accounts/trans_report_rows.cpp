@@ -4,6 +4,7 @@
 #include "api/error_decoding.h"
 #include "core/date_format.h"
 #include "core/language_profile.h"
+#include "core/number_format.h"
 #include "core/texts.h"
 #include "models/log_action.h"
 #include "models/market.h"
@@ -104,6 +105,7 @@ GridColumn idColumn(const QString &field, const QString &title)
     GridColumn c = textColumn(field, title, 70);
     c.type = GridColumnType::Number;
     c.numberPattern = u"#,###"_s;
+    c.formatter = [](const QVariant &v) { return formatWithPattern(v.toDouble(), u"#,###"_s); };
     return c;
 }
 
