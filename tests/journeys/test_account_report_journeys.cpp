@@ -2,7 +2,8 @@
 // administrator opens the database log from the side menu and finds a document's line logged as
 // inserted, changed and removed, narrows it to the changes with the action chips, switches to the
 // cards and prints the roll; the account turnover opened for an account shows that account's
-// lines and follows a second account chosen while it is open; the monthly statement shows the
+// lines (Cab Traders' payment into the cash box) and follows a second account chosen while it is
+// open; the monthly statement shows the
 // server's accounts. Pictured under both profiles.
 
 #include "core/language_profile.h"
@@ -172,21 +173,29 @@ private Q_SLOTS:
         QTest::keyClick(viewer, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<DatabaseLogReportPage>() != nullptr, 10000);
 
-        // The turnover for the account with the most lines, then for another while it is open.
+        // Cab Traders pays 75 into the main cash box; his turnover shows that line, and follows
+        // another account chosen while it is open.
+        const QJsonObject cash = post(j.peer, u"mutation { CashCreate(newCashData: {amount: 75, type: true, "
+                                              "customerRef: 4, cashboxRef: 1, currencyRef: 1, date: \"2026-01-10T10:00:00\", "
+                                              "description: \"Cab pays\"}) { id } }"_s);
+        QVERIFY(cash.value(u"CashCreate"_s).toObject().value(u"id"_s).toInt() > 0);
+        const qint64 first = 110300004;
         QMap<qint64, int> perAccount;
         for (const QJsonValue &l : j.serverRows(u"accounting.lines"_s))
             ++perAccount[l.toObject().value(u"accountRef"_s).toInteger()];
-        const qint64 first = perAccount.firstKey();
-        const qint64 second = std::next(perAccount.begin()).key();
+        QCOMPARE(perAccount.value(first), 1);
+        perAccount.remove(first);
+        const qint64 second = perAccount.firstKey();
         ProviderContainer &scope = *j.window()->scope();
-        presetTurnoverForAccount(scope, first, u"First account"_s);
+        presetTurnoverForAccount(scope, first, u"Cab Traders"_s);
         pushRoute(*j.window()->router(), routes::reportTrans);
         AccountTurnoverReportPage *turnover = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((turnover = j.pageAs<AccountTurnoverReportPage>()) != nullptr, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(turnover->frame()->loadedRows() > 0 && !turnover->frame()->isFetching(), 15000);
         QCOMPARE(turnover->frame()->grid()->model()->columnCount(), 14);
-        for (const Trans &line : turnover->gridRecords())
-            QCOMPARE(line.accountRef, first);
+        QCOMPARE(turnover->gridRecords().size(), qsizetype(1));
+        QCOMPARE(turnover->gridRecords().first().accountRef, first);
+        QCOMPARE(turnover->gridRecords().first().creditor, 75.0);
         presetTurnoverForAccount(scope, second, u"Second account"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!turnover->frame()->isFetching() && turnover->frame()->loadedRows() > 0
                                      && turnover->gridRecords().first().accountRef == second, 15000);
