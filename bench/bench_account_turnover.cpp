@@ -35,18 +35,30 @@ const QList<QByteArray> &answers()
             for (int i = 0; i < take; ++i) {
                 const int id = p * take + i + 1;
                 lines.append(QJsonObject {
-                    {u"id"_s, id}, {u"date"_s, u"2025-06-08T13:30:00"_s}, {u"codingRef"_s, 1103},
-                    {u"accountRef"_s, 110300004}, {u"typeRef"_s, 3 + id % 40}, {u"iDRef"_s, id / 2},
-                    {u"docRef"_s, 0}, {u"ownerRef"_s, 1}, {u"description"_s, u"خط %1"_s.arg(id)},
-                    {u"creditor"_s, id % 2 ? 1250.5 : 0.0}, {u"debtor"_s, id % 2 ? 0.0 : 830.25},
-                    {u"creditorRemain"_s, 0.0}, {u"debtorRemain"_s, 40.0 * id},
-                    {u"creditorReserved"_s, 0.0}, {u"debtorReserved"_s, 0.0},
-                    {u"currencyRef"_s, 1 + id % 2}, {u"currencyRatioD"_s, 1.0}, {u"currencyRatioM"_s, 1.0},
-                    {u"Account"_s, QJsonObject {{u"id"_s, 110300004}, {u"name"_s, u"Cab Traders"_s}}}});
+                    {u"id"_s, id},
+                    {u"date"_s, u"2025-06-08T13:30:00"_s},
+                    {u"codingRef"_s, 1103},
+                    {u"accountRef"_s, 110300004},
+                    {u"typeRef"_s, 3 + id % 40},
+                    {u"iDRef"_s, id / 2},
+                    {u"docRef"_s, 0},
+                    {u"ownerRef"_s, 1},
+                    {u"description"_s, u"خط %1"_s.arg(id)},
+                    {u"creditor"_s, id % 2 ? 1250.5 : 0.0},
+                    {u"debtor"_s, id % 2 ? 0.0 : 830.25},
+                    {u"creditorRemain"_s, 0.0},
+                    {u"debtorRemain"_s, 40.0 * id},
+                    {u"creditorReserved"_s, 0.0},
+                    {u"debtorReserved"_s, 0.0},
+                    {u"currencyRef"_s, 1 + id % 2},
+                    {u"currencyRatioD"_s, 1.0},
+                    {u"currencyRatioM"_s, 1.0},
+                    {u"Account"_s,
+                     QJsonObject {{u"id"_s, 110300004}, {u"name"_s, u"Cab Traders"_s}}}});
             }
-            out.append(QJsonDocument(QJsonObject {
-                                         {u"data"_s, QJsonObject {{u"transactions"_s, lines}}}})
-                           .toJson(QJsonDocument::Compact));
+            out.append(
+                QJsonDocument(QJsonObject {{u"data"_s, QJsonObject {{u"transactions"_s, lines}}}})
+                    .toJson(QJsonDocument::Compact));
         }
         return out;
     }();
@@ -55,7 +67,8 @@ const QList<QByteArray> &answers()
 
 void useTwoCurrencies()
 {
-    setCurrencyTable({{1, u"دینار"_s, {}, {}, SyncFlag::NON}, {2, u"دۆلار"_s, {}, {}, SyncFlag::NON}});
+    setCurrencyTable(
+        {{1, u"دینار"_s, {}, {}, SyncFlag::NON}, {2, u"دۆلار"_s, {}, {}, SyncFlag::NON}});
     setDefaultCurrencyById(1);
 }
 

@@ -27,8 +27,8 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QLabel>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -96,19 +96,25 @@ private Q_SLOTS:
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
 
         // A line of the server inserted, changed and removed there.
-        const int doc = post(j.peer, u"mutation { DocCreate(newdocData: {subject: \"j\", Transactions: ["
-                                     "{accountRef: 1101001, codingRef: 1101, typeRef: 1, debtor: 5, "
-                                     "description: \"journeyline\"}]}) { id } }"_s)
-                            .value(u"DocCreate"_s).toObject().value(u"id"_s).toInt();
+        const int doc = post(j.peer,
+                             u"mutation { DocCreate(newdocData: {subject: \"j\", Transactions: ["
+                             "{accountRef: 1101001, codingRef: 1101, typeRef: 1, debtor: 5, "
+                             "description: \"journeyline\"}]}) { id } }"_s)
+                            .value(u"DocCreate"_s)
+                            .toObject()
+                            .value(u"id"_s)
+                            .toInt();
         QVERIFY(doc > 0);
         qint64 lineId = 0;
         for (const QJsonValue &l : j.serverRows(u"accounting.lines"_s))
             if (l.toObject().value(u"docRef"_s).toInt() == doc)
                 lineId = l.toObject().value(u"id"_s).toInteger();
         QVERIFY(lineId > 0);
-        post(j.peer, u"mutation { DocUpdate(updatedocData: {id: %1, Transactions: [{id: %2, "
-                     "accountRef: 1101001, codingRef: 1101, typeRef: 1, debtor: 9, description: "
-                     "\"journeyline\"}]}) { id } }"_s.arg(doc).arg(lineId));
+        post(j.peer,
+             u"mutation { DocUpdate(updatedocData: {id: %1, Transactions: [{id: %2, "
+             "accountRef: 1101001, codingRef: 1101, typeRef: 1, debtor: 9, description: "
+             "\"journeyline\"}]}) { id } }"_s.arg(doc)
+                 .arg(lineId));
         post(j.peer, u"mutation { DocRemove(id: %1) { id } }"_s.arg(doc));
 
         // The side menu's Database Log: the grid of the log.
@@ -169,15 +175,18 @@ private Q_SLOTS:
         QVERIFY(qAbs(viewer->document()->pagePointSize(0).height() - 180) < 0.05);
         QTest::qWait(1500);
         QVERIFY(viewer->grab().save(shotPath(u"journey_turnover_roll_viewer"_s)));
-        QVERIFY(pdfPageImage(viewer->shownBytes(), 0, 216).save(shotPath(u"journey_turnover_roll_pdf"_s)));
+        QVERIFY(pdfPageImage(viewer->shownBytes(), 0, 216)
+                    .save(shotPath(u"journey_turnover_roll_pdf"_s)));
         QTest::keyClick(viewer, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<DatabaseLogReportPage>() != nullptr, 10000);
 
         // Cab Traders pays 75 into the main cash box; his turnover shows that line, and follows
         // another account chosen while it is open.
-        const QJsonObject cash = post(j.peer, u"mutation { CashCreate(newCashData: {amount: 75, type: true, "
-                                              "customerRef: 4, cashboxRef: 1, currencyRef: 1, date: \"2026-01-10T10:00:00\", "
-                                              "description: \"Cab pays\"}) { id } }"_s);
+        const QJsonObject cash
+            = post(j.peer,
+                   u"mutation { CashCreate(newCashData: {amount: 75, type: true, "
+                   "customerRef: 4, cashboxRef: 1, currencyRef: 1, date: \"2026-01-10T10:00:00\", "
+                   "description: \"Cab pays\"}) { id } }"_s);
         QVERIFY(cash.value(u"CashCreate"_s).toObject().value(u"id"_s).toInt() > 0);
         const qint64 first = 110300004;
         QMap<qint64, int> perAccount;
@@ -190,15 +199,19 @@ private Q_SLOTS:
         presetTurnoverForAccount(scope, first, u"Cab Traders"_s);
         pushRoute(*j.window()->router(), routes::reportTrans);
         AccountTurnoverReportPage *turnover = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((turnover = j.pageAs<AccountTurnoverReportPage>()) != nullptr, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(turnover->frame()->loadedRows() > 0 && !turnover->frame()->isFetching(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((turnover = j.pageAs<AccountTurnoverReportPage>()) != nullptr,
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            turnover->frame()->loadedRows() > 0 && !turnover->frame()->isFetching(), 15000);
         QCOMPARE(turnover->frame()->grid()->model()->columnCount(), 14);
         QCOMPARE(turnover->gridRecords().size(), qsizetype(1));
         QCOMPARE(turnover->gridRecords().first().accountRef, first);
         QCOMPARE(turnover->gridRecords().first().creditor, 75.0);
         presetTurnoverForAccount(scope, second, u"Second account"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!turnover->frame()->isFetching() && turnover->frame()->loadedRows() > 0
-                                     && turnover->gridRecords().first().accountRef == second, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!turnover->frame()->isFetching()
+                                     && turnover->frame()->loadedRows() > 0
+                                     && turnover->gridRecords().first().accountRef == second,
+                                 15000);
         grabUnderBothProfiles(j, u"journey_account_turnover_grid"_s, [&]() -> QWidget * {
             turnover = j.pageAs<AccountTurnoverReportPage>();
             QTest::qWait(1500);
@@ -221,8 +234,10 @@ private Q_SLOTS:
         // The monthly statement.
         pushRoute(*j.window()->router(), routes::reportAccountMonthly);
         MonthlyAccountReportPage *monthly = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((monthly = j.pageAs<MonthlyAccountReportPage>()) != nullptr, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(monthly->frame()->reachedLastPage() && monthly->frame()->loadedRows() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((monthly = j.pageAs<MonthlyAccountReportPage>()) != nullptr,
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            monthly->frame()->reachedLastPage() && monthly->frame()->loadedRows() > 0, 15000);
         grabUnderBothProfiles(j, u"journey_monthly_statement"_s, [&]() -> QWidget * {
             monthly = j.pageAs<MonthlyAccountReportPage>();
             QTest::qWait(1500);

@@ -27,13 +27,15 @@ namespace kv {
 bool turnoverLineMayEdit(const Trans &line, const UserAccess &access, qint64 userId)
 {
     const bool own = userId != 0 && line.ownerRef == userId;
-    return access.holds(line.type, Act::Update) || (own && access.holds(line.type, Act::UpdateOwner));
+    return access.holds(line.type, Act::Update)
+        || (own && access.holds(line.type, Act::UpdateOwner));
 }
 
 bool turnoverLineMayDelete(const Trans &line, const UserAccess &access, qint64 userId)
 {
     const bool own = userId != 0 && line.ownerRef == userId;
-    return access.holds(line.type, Act::Delete) || (own && access.holds(line.type, Act::DeleteOwner));
+    return access.holds(line.type, Act::Delete)
+        || (own && access.holds(line.type, Act::DeleteOwner));
 }
 
 namespace {
@@ -45,7 +47,8 @@ const Tr debtorText {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s};
 void setTone(QLabel *label, bool error)
 {
     label->setProperty("tone", error ? u"error"_s : u"primary"_s);
-    const QColor colour = error ? colourRoles().negative : label->palette().color(QPalette::Highlight);
+    const QColor colour
+        = error ? colourRoles().negative : label->palette().color(QPalette::Highlight);
     label->setStyleSheet(u"color: %1;"_s.arg(colour.name()));
 }
 
@@ -141,7 +144,8 @@ TransLineCard::TransLineCard(const Trans &line, TransLineCardOptions options, QW
         auto *c = new QVBoxLayout(m_changeBox);
         if (line.dateAct) {
             auto *dateRow = new QHBoxLayout;
-            dateRow->addWidget(plainLabel(Tr {u"dateAct"_s, u"تاریخ انجام"_s, u"dateAct"_s}, m_changeBox));
+            dateRow->addWidget(
+                plainLabel(Tr {u"dateAct"_s, u"تاریخ انجام"_s, u"dateAct"_s}, m_changeBox));
             dateRow->addWidget(plainLabel(formatDateTime(*line.dateAct), m_changeBox), 1);
             c->addLayout(dateRow);
         }
@@ -158,7 +162,8 @@ TransLineCard::TransLineCard(const Trans &line, TransLineCardOptions options, QW
         if (letter == u"D"_s)
             setTone(m_action, true);
         auto *actionRow = new QHBoxLayout;
-        actionRow->addWidget(plainLabel(Tr {u"action"_s, u"نوع عملیات"_s, u"action"_s}, m_changeBox));
+        actionRow->addWidget(
+            plainLabel(Tr {u"action"_s, u"نوع عملیات"_s, u"action"_s}, m_changeBox));
         actionRow->addWidget(m_action, 1);
         c->addLayout(actionRow);
         column->addWidget(m_changeBox);
@@ -204,7 +209,9 @@ TransCardList::TransCardList(Fetch fetch, Builder builder, QWidget *parent)
     setWidgetResizable(true);
     m_content = new QWidget;
     m_column = new QVBoxLayout(m_content);
-    m_empty = plainLabel(Tr {u"هیچ داتایەک نییە"_s, u"داده‌ای وجود ندارد"_s, u"No data"_s}, m_content);
+    m_empty = plainLabel(
+        Tr {u"هیچ داتایەک نییە"_s, u"داده‌ای وجود ندارد"_s, u"No data"_s},
+        m_content);
     m_empty->setObjectName(u"noCards"_s);
     m_empty->hide();
     m_column->addWidget(m_empty);

@@ -6,13 +6,13 @@
 #include "core/texts.h"
 #include "features/finance/accounts/trans_roll_print.h"
 #include "features/grid_screen.h"
-#include "features/money_forms.h"
-#include "features/navigation.h"
 #include "features/history/history_filters.h"
 #include "features/invoices/lists/order_commands.h"
 #include "features/invoices/print/grid_printout.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/invoices/print/receipt_print.h"
+#include "features/money_forms.h"
+#include "features/navigation.h"
 #include "features/page_state.h"
 #include "features/reports/account_report_cards.h"
 #include "features/reports/statistics_report.h"
@@ -52,9 +52,10 @@ TransFilterHolder *makeLogFilter()
 
 } // namespace
 
-
-const ChangeNotifierProvider<TransFilterHolder> databaseLogFilterProvider(
-    u"databaseLogFilterProvider"_s, [](Ref) { return std::unique_ptr<TransFilterHolder>(makeLogFilter()); });
+const ChangeNotifierProvider<TransFilterHolder>
+    databaseLogFilterProvider(u"databaseLogFilterProvider"_s, [](Ref) {
+        return std::unique_ptr<TransFilterHolder>(makeLogFilter());
+    });
 
 void presetTurnoverForAccount(ProviderContainer &scope, qint64 accountRef, const QString &name)
 {
@@ -123,7 +124,8 @@ TransReportPage::TransReportPage(const PageContext &context, bool log, bool pick
                 return s;
             },
             [](const TransReportState &) { return true; });
-        m_filter = context.scope->notifier(log ? databaseLogFilterProvider : accountTurnoverFilterProvider);
+        m_filter = context.scope->notifier(log ? databaseLogFilterProvider
+                                               : accountTurnoverFilterProvider);
     } else {
         static TransReportState loose;
         m_state = &loose;
@@ -242,15 +244,16 @@ QWidget *TransReportPage::buildCardPage()
     column->addWidget(m_accountHeading);
 
     m_cards = new TransCardList(
-        [filter = QPointer<TransFilterHolder>(m_filter)](int page, int take)
-            -> QCoro::Task<ApiResult<QList<Trans>>> {
+        [filter = QPointer<TransFilterHolder>(m_filter)](
+            int page, int take) -> QCoro::Task<ApiResult<QList<Trans>>> {
             if (!filter)
                 co_return ApiResultData<QList<Trans>>(QList<Trans>());
             TransListFilter f = filter->value;
             f.page = page;
             f.take = take;
             const TransRepository repository;
-            QCoro::Task<ApiResult<QList<Trans>>> call = f.logs ? repository.logs(f) : repository.list(f);
+            QCoro::Task<ApiResult<QList<Trans>>> call
+                = f.logs ? repository.logs(f) : repository.list(f);
             const ApiResult<QList<Trans>> answer = co_await call;
             co_return answer;
         },
@@ -367,7 +370,8 @@ QList<Trans> TransReportPage::printedLines() const
 
 void TransReportPage::printLines()
 {
-    const TransLinesPrintJob job = transLinesPrintJob(m_cards->items(), m_filter->value.accountName);
+    const TransLinesPrintJob job
+        = transLinesPrintJob(m_cards->items(), m_filter->value.accountName);
     openPrintViewer(context(), transLinesPrintRequest(job));
 }
 
@@ -435,9 +439,9 @@ void TransReportPage::onGridAction(int action, const GridRowData &row)
 
 AccountTurnoverReportPage::AccountTurnoverReportPage(const PageContext &context, bool pick,
                                                      QWidget *parent)
-    : TransReportPage(context, false, pick, u"AccountTurnoverReportPage"_s,
-                      Tr {u"ڕاپۆرت"_s, u"گزارش"_s, u"Report"_s}.str() + u' ' + accountTurnoverTitle(),
-                      parent)
+    : TransReportPage(
+        context, false, pick, u"AccountTurnoverReportPage"_s,
+        Tr {u"ڕاپۆرت"_s, u"گزارش"_s, u"Report"_s}.str() + u' ' + accountTurnoverTitle(), parent)
 {
 }
 

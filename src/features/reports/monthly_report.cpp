@@ -128,8 +128,8 @@ MonthlyAccountReportPage::MonthlyAccountReportPage(const PageContext &context, Q
     options.toggleView = [this] { toggleView(); };
     // Every page asks the server again and takes its next rows of that fresh answer.
     auto held = std::make_shared<QPointer<PagedGridView>>();
-    options.fetch = [held, titled = m_titled](
-                        ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
+    options.fetch
+        = [held, titled = m_titled](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
         const ApiResult<QList<MonthlyAccountRow>> answer
             = co_await accountMonthlyReport(MonthlyReportFilter {0});
         PagedGridView *frame = *held;
@@ -286,7 +286,8 @@ QCoro::Task<void> MonthlyAccountReportPage::loadCards(int generation)
 
 void MonthlyAccountReportPage::showCards(const QString &text)
 {
-    for (QFrame *card : m_list->findChildren<QFrame *>(u"monthlyCard"_s, Qt::FindDirectChildrenOnly))
+    for (QFrame *card :
+         m_list->findChildren<QFrame *>(u"monthlyCard"_s, Qt::FindDirectChildrenOnly))
         delete card;
     m_cardsText->setText(text);
     m_cardsText->setHidden(text.isEmpty());
@@ -316,11 +317,10 @@ void MonthlyAccountReportPage::showCards(const QString &text)
             lines->addWidget(date);
         }
         for (int month = 1; month <= 6; ++month) {
-            const bool labelled = row.monthLabels.size() >= month
-                && !row.monthLabels.at(month - 1).isEmpty();
-            QLabel *label = plainLabel(labelled ? row.monthLabels.at(month - 1)
-                                                : QString::number(month),
-                                       card);
+            const bool labelled
+                = row.monthLabels.size() >= month && !row.monthLabels.at(month - 1).isEmpty();
+            QLabel *label = plainLabel(
+                labelled ? row.monthLabels.at(month - 1) : QString::number(month), card);
             label->setObjectName(u"monthLabel"_s);
             lines->addWidget(label);
             auto *boxes = new QHBoxLayout;

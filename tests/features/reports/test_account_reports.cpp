@@ -31,13 +31,13 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QPushButton>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPdfDocument>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -58,7 +58,10 @@ struct ReadPdf
         buffer.open(QIODevice::ReadOnly);
         document.load(&buffer);
     }
-    QString text(int page = 0) { return document.getAllText(page).text().remove(QRegularExpression(u"\\s"_s)); }
+    QString text(int page = 0)
+    {
+        return document.getAllText(page).text().remove(QRegularExpression(u"\\s"_s));
+    }
 };
 
 Trans lineWith(double creditor, double debtor, double creditorReserved = 0,
@@ -103,7 +106,8 @@ QJsonObject post(const test::PeerServer &peer, const QString &query)
     QNetworkRequest request(QUrl(peer.address() + u"/graphql"_s));
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
     request.setRawHeader("authorization", "Bearer " + test::PeerServer::token().toUtf8());
-    QNetworkReply *reply = network.post(request, QJsonDocument(QJsonObject {{u"query"_s, query}}).toJson());
+    QNetworkReply *reply
+        = network.post(request, QJsonDocument(QJsonObject {{u"query"_s, query}}).toJson());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -128,8 +132,11 @@ QStringList fieldsOf(const QList<GridColumn> &columns)
 
 QJsonObject monthlyAccount(int id, const QJsonArray &labels = {})
 {
-    return {{u"accountId"_s, id}, {u"accountName"_s, u"A%1"_s.arg(id)},
-            {u"monthLabels"_s, labels}, {u"debitMonth1"_s, 10.0 * id}, {u"creditMonth2"_s, 5.0}};
+    return {{u"accountId"_s, id},
+            {u"accountName"_s, u"A%1"_s.arg(id)},
+            {u"monthLabels"_s, labels},
+            {u"debitMonth1"_s, 10.0 * id},
+            {u"creditMonth2"_s, 5.0}};
 }
 
 // The dialog route shown over the window, once it is.
@@ -245,10 +252,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sign");
         QTest::addColumn<QString>("change");
         QTest::addColumn<double>("amount");
-        QTest::newRow("creditor reserved") << lineWith(0, 0, 50, 0) << u"+"_s << u"افزایش"_s << 50.0;
+        QTest::newRow("creditor reserved")
+            << lineWith(0, 0, 50, 0) << u"+"_s << u"افزایش"_s << 50.0;
         QTest::newRow("debtor reserved") << lineWith(0, 0, 0, 50) << u"-"_s << u"کاهش"_s << 50.0;
         QTest::newRow("all zero") << lineWith(0, 0) << u"+"_s << u"افزایش"_s << 0.0;
-        QTest::newRow("debtor before reserved") << lineWith(0, 20, 50, 0) << u"-"_s << u"کاهش"_s << 20.0;
+        QTest::newRow("debtor before reserved")
+            << lineWith(0, 20, 50, 0) << u"-"_s << u"کاهش"_s << 20.0;
     }
     void cardFigures()
     {
@@ -294,10 +303,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("own");
         QTest::addColumn<bool>("edit");
         QTest::addColumn<bool>("remove");
-        QTest::newRow("seller, own pre-invoice") << int(AppRoles::SELLER) << int(TransType::PreSell) << true << true << true;
-        QTest::newRow("seller, another's pre-invoice") << int(AppRoles::SELLER) << int(TransType::PreSell) << false << false << false;
-        QTest::newRow("visitor, another's pre-invoice") << int(AppRoles::VISITOR) << int(TransType::PreSell) << false << false << false;
-        QTest::newRow("manager, any sale") << int(AppRoles::MANAGER) << int(TransType::Sell) << false << true << true;
+        QTest::newRow("seller, own pre-invoice")
+            << int(AppRoles::SELLER) << int(TransType::PreSell) << true << true << true;
+        QTest::newRow("seller, another's pre-invoice")
+            << int(AppRoles::SELLER) << int(TransType::PreSell) << false << false << false;
+        QTest::newRow("visitor, another's pre-invoice")
+            << int(AppRoles::VISITOR) << int(TransType::PreSell) << false << false << false;
+        QTest::newRow("manager, any sale")
+            << int(AppRoles::MANAGER) << int(TransType::Sell) << false << true << true;
     }
     void lineRights()
     {
@@ -319,9 +332,11 @@ private Q_SLOTS:
     {
         Trans sale = lineWith(0, 30);
         sale.type = TransType::Sell;
-        const UserAccess noDelete = test::accessOf(u"ku"_s, AppRoles::SELLER, {{TransType::Sell, Act::Update}});
-        TransLineCard card(sale, {.mayEdit = turnoverLineMayEdit(sale, noDelete, 5),
-                                  .mayDelete = turnoverLineMayDelete(sale, noDelete, 5)});
+        const UserAccess noDelete
+            = test::accessOf(u"ku"_s, AppRoles::SELLER, {{TransType::Sell, Act::Update}});
+        TransLineCard card(sale,
+                           {.mayEdit = turnoverLineMayEdit(sale, noDelete, 5),
+                            .mayDelete = turnoverLineMayDelete(sale, noDelete, 5)});
         QVERIFY(card.button(u"edit"_s));
         QVERIFY(!card.button(u"delete"_s));
         QVERIFY(card.button(u"order"_s) && card.button(u"print"_s));
@@ -400,8 +415,10 @@ private Q_SLOTS:
         Trans owing = lineWith(0, 0, 0, 8);
         owing.debtorRemain = 15;
         QTest::newRow("all zero") << lineWith(0, 0) << u"0"_s << u"0"_s;
-        QTest::newRow("credit") << credited << formatAmount(40) + u" بستانکار"_s << u"+"_s + formatAmount(10);
-        QTest::newRow("debtor reserved") << owing << formatAmount(15) + u" بدهکار"_s << u"-"_s + formatAmount(8);
+        QTest::newRow("credit") << credited << formatAmount(40) + u" بستانکار"_s
+                                << u"+"_s + formatAmount(10);
+        QTest::newRow("debtor reserved")
+            << owing << formatAmount(15) + u" بدهکار"_s << u"-"_s + formatAmount(8);
     }
     void rollLineTexts()
     {
@@ -424,10 +441,12 @@ private Q_SLOTS:
     // with the acting user and time; the letters U then I ask only those kinds.
     void logOfInsertUpdateDelete()
     {
-        const QJsonObject made = post(m_server.peer,
-            u"mutation { DocCreate(newdocData: {subject: \"log\", Transactions: ["
-            "{accountRef: 1101001, codingRef: 1101, typeRef: 1, debtor: 5, description: \"logged\"}]}) "
-            "{ id } }"_s);
+        const QJsonObject made
+            = post(m_server.peer,
+                   u"mutation { DocCreate(newdocData: {subject: \"log\", Transactions: ["
+                   "{accountRef: 1101001, codingRef: 1101, typeRef: 1, debtor: 5, description: "
+                   "\"logged\"}]}) "
+                   "{ id } }"_s);
         const int doc = made.value(u"DocCreate"_s).toObject().value(u"id"_s).toInt();
         QVERIFY(doc > 0);
         TransListFilter logs;
@@ -437,9 +456,11 @@ private Q_SLOTS:
         QVERIFY(!page.error);
         QCOMPARE(page.rows.size(), 1);
         const qint64 lineId = page.rows.first().value(u"id"_s).toLongLong();
-        post(m_server.peer, u"mutation { DocUpdate(updatedocData: {id: %1, Transactions: ["
-                            "{id: %2, accountRef: 1101001, codingRef: 1101, typeRef: 1, debtor: 9, "
-                            "description: \"logged\"}]}) { id } }"_s.arg(doc).arg(lineId));
+        post(m_server.peer,
+             u"mutation { DocUpdate(updatedocData: {id: %1, Transactions: ["
+             "{id: %2, accountRef: 1101001, codingRef: 1101, typeRef: 1, debtor: 9, "
+             "description: \"logged\"}]}) { id } }"_s.arg(doc)
+                 .arg(lineId));
         post(m_server.peer, u"mutation { DocRemove(id: %1) { id } }"_s.arg(doc));
 
         page = fetched(logs, 1, 20);
@@ -482,12 +503,15 @@ private Q_SLOTS:
         // A line changed twice stands in the log three times: each entry once.
         QSet<QString> ids;
         for (const Trans &line : page->gridRecords())
-            ids.insert(u"%1 %2 %3"_s.arg(line.id).arg(line.action.value_or(QString()),
-                                              line.dateAct ? line.dateAct->toIso() : QString()));
+            ids.insert(u"%1 %2 %3"_s.arg(line.id).arg(
+                line.action.value_or(QString()), line.dateAct ? line.dateAct->toIso() : QString()));
         QCOMPARE(ids.size(), qsizetype(total));
 
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"status"_s}, {u"status"_s, 500},
-                                                         {u"operation"_s, u"transactionLogs"_s}, {u"count"_s, 2}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"status"_s},
+                                             {u"status"_s, 500},
+                                             {u"operation"_s, u"transactionLogs"_s},
+                                             {u"count"_s, 2}}}});
         frame->reload();
         QTRY_VERIFY_WITH_TIMEOUT(!frame->errorPanel()->errorText().isEmpty(), 10000);
         QCOMPARE(frame->loadedRows(), 0);
@@ -528,12 +552,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(frame->loadedRows() > 0 && !frame->isFetching(), 10000);
         presetTurnoverForAccount(*fixture.scope, second, u"Second"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!frame->isFetching() && frame->loadedRows() > 0
-                                     && page->gridRecords().first().accountRef == second, 10000);
+                                     && page->gridRecords().first().accountRef == second,
+                                 10000);
         for (const Trans &line : page->gridRecords())
             QCOMPARE(line.accountRef, second);
 
         page->toggleView();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->cards()->items().isEmpty() && !page->cards()->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards()->items().isEmpty() && !page->cards()->isLoading(),
+                                 10000);
         QCOMPARE(page->accountHeading()->text(), u"Second"_s);
         for (TransLineCard *card : page->cards()->cards()) {
             QVERIFY(!card->accountLabel());
@@ -546,7 +572,8 @@ private Q_SLOTS:
         page->cards()->cards().at(0)->tick()->setChecked(true);
         page->cards()->cards().at(1)->tick()->setChecked(true);
         QList<Trans> picked;
-        connect(page, &TransReportPage::linesPicked, this, [&](const QList<Trans> &l) { picked = l; });
+        connect(page, &TransReportPage::linesPicked, this,
+                [&](const QList<Trans> &l) { picked = l; });
         page->pickButton()->click();
         QCOMPARE(picked.size(), 2);
         QCOMPARE(picked.at(0).id, page->cards()->cards().at(0)->line().id);
@@ -561,15 +588,18 @@ private Q_SLOTS:
         PagedGridView *frame = page->frame();
         QTRY_VERIFY_WITH_TIMEOUT(frame->loadedRows() > 0 && !frame->isFetching(), 10000);
         const GridRowData row = frame->grid()->model()->displayedRow(0);
-        Q_EMIT frame->grid()->rowActionTriggered(GridRowAction::Edit, {u""_s, 0, row, frame->grid()});
+        Q_EMIT frame->grid()->rowActionTriggered(GridRowAction::Edit,
+                                                 {u""_s, 0, row, frame->grid()});
         const ApiResult<Trans> &posted = fixture.scope->notifier(transResultProvider)->state();
         QCOMPARE(posted.actionType, ActionType::GET);
         QCOMPARE(posted.data().value_or(Trans()).id, row.value(u"id"_s).toLongLong());
 
         page->toggleView();
-        QTRY_VERIFY_WITH_TIMEOUT(page->cards()->items().size() >= 20 && !page->cards()->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->cards()->items().size() >= 20 && !page->cards()->isLoading(),
+                                 10000);
         page->cards()->loadNext();
-        QTRY_VERIFY_WITH_TIMEOUT(page->cards()->pagesAsked().contains(2) && !page->cards()->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            page->cards()->pagesAsked().contains(2) && !page->cards()->isLoading(), 10000);
         const qsizetype asked = page->cards()->pagesAsked().size();
         page->runFilters();
         DialogRoute *dialog = shownDialog();
@@ -607,7 +637,8 @@ private Q_SLOTS:
         QVERIFY(ok);
         ok->click();
         QTRY_VERIFY(answer);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"accountMonthlyReport"_s), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"accountMonthlyReport"_s), before + 1,
+                                  10000);
     }
 
     // Delete on a sale's card asks first; a removal that fails (the server knows no invoice
@@ -620,7 +651,8 @@ private Q_SLOTS:
         auto *page = fixture.show(new AccountTurnoverReportPage(fixture.context()));
         settingValues().transListView = int(ListViewMode::TABLE);
         QVERIFY(!page->showsGrid());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->cards()->items().isEmpty() && !page->cards()->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards()->items().isEmpty() && !page->cards()->isLoading(),
+                                 10000);
         const qsizetype shown = page->cards()->cards().size();
         TransLineCard *card = page->cards()->cards().first();
         const Trans line = card->line();
@@ -635,8 +667,10 @@ private Q_SLOTS:
             return false;
         }());
         ask->button(1)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.scope->notifier(transResultProvider)->state().errorText().has_value()
-                                     || fixture.scope->notifier(transResultProvider)->state().exception(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            fixture.scope->notifier(transResultProvider)->state().errorText().has_value()
+                || fixture.scope->notifier(transResultProvider)->state().exception(),
+            10000);
         QCOMPARE(page->cards()->cards().size(), shown);
         QCOMPARE(page->cards()->cards().first()->line().id, line.id);
         QCOMPARE(fixture.scope->notifier(transResultProvider)->state().actionType, ActionType::DEL);
@@ -651,7 +685,8 @@ private Q_SLOTS:
         test::FeatureFixture fixture;
         auto *page = fixture.show(new AccountTurnoverReportPage(fixture.context()));
         QVERIFY(!page->pickButton());
-        QVERIFY(qobject_cast<ScrollTopRefreshButton *>(page->footRow()->layout()->itemAt(0)->widget()));
+        QVERIFY(
+            qobject_cast<ScrollTopRefreshButton *>(page->footRow()->layout()->itemAt(0)->widget()));
     }
 
     // The statement's labels: two given, then "month 3" to "month 6"; an empty one is missing.
@@ -702,7 +737,8 @@ private Q_SLOTS:
         m_server.peer.reset();
         m_server.setRoad(WorkMode::Offline, true);
         frame->reload();
-        QTRY_COMPARE_WITH_TIMEOUT(frame->errorPanel()->errorText(), monthlyReportOfflineText(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->errorPanel()->errorText(), monthlyReportOfflineText(),
+                                  10000);
         QVERIFY(frame->errorPanel()->retryButton()->isVisibleTo(frame->errorPanel()));
         page->toggleView();
         QTRY_COMPARE_WITH_TIMEOUT(page->cardsText(), monthlyReportOfflineText(), 10000);
@@ -714,7 +750,8 @@ private Q_SLOTS:
         QJsonObject noDate = monthlyAccount(3, {u"Farvardin"_s, u"Ordibehesht"_s});
         QJsonObject dated = monthlyAccount(4);
         dated.insert(u"lastCreditorDate"_s, u"2024-05-03T10:00:00.000Z"_s);
-        m_server.peer.control({{u"reports"_s, QJsonObject {{u"monthlyAccounts"_s, QJsonArray {noDate, dated}}}}});
+        m_server.peer.control(
+            {{u"reports"_s, QJsonObject {{u"monthlyAccounts"_s, QJsonArray {noDate, dated}}}}});
         test::FeatureFixture fixture;
         auto *page = fixture.show(new MonthlyAccountReportPage(fixture.context()));
         page->toggleView();
@@ -723,13 +760,16 @@ private Q_SLOTS:
         const QList<QFrame *> cards = page->cardList()->findChildren<QFrame *>(u"monthlyCard"_s);
         QCOMPARE(cards.size(), 2);
         QVERIFY(!cards.at(0)->findChild<QLabel *>(u"creditorDate"_s));
-        QCOMPARE(cards.at(1)->findChild<QLabel *>(u"creditorDate"_s)->text(), u"بستانکار تاریخ: 2024-05-03"_s);
+        QCOMPARE(cards.at(1)->findChild<QLabel *>(u"creditorDate"_s)->text(),
+                 u"بستانکار تاریخ: 2024-05-03"_s);
         QStringList labels;
         for (QLabel *l : cards.at(0)->findChildren<QLabel *>(u"monthLabel"_s))
             labels << l->text();
-        QCOMPARE(labels, (QStringList {u"Farvardin"_s, u"Ordibehesht"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}));
+        QCOMPARE(labels,
+                 (QStringList {u"Farvardin"_s, u"Ordibehesht"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}));
 
-        m_server.peer.control({{u"reports"_s, QJsonObject {{u"monthlyAccounts"_s, QJsonArray {}}}}});
+        m_server.peer.control(
+            {{u"reports"_s, QJsonObject {{u"monthlyAccounts"_s, QJsonArray {}}}}});
         page->reloadCards();
         QTRY_VERIFY_WITH_TIMEOUT(page->cardsText().startsWith(u"دادهای بارگذاری نشده."_s), 10000);
     }

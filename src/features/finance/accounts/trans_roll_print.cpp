@@ -66,9 +66,10 @@ QString esc(const QString &text)
 // The table lays its cells out left to right, so the end side comes first.
 QString spread(const QString &start, const QString &end)
 {
-    return u"<tr><td align=\"left\" style=\"font-size:7px; padding-left:5px; padding-right:5px\">%1</td>"
+    return u"<tr><td align=\"left\" style=\"font-size:7px; padding-left:5px; "
+           u"padding-right:5px\">%1</td>"
            "<td align=\"right\" style=\"font-size:7px; padding-left:5px; padding-right:5px\">%2</td></tr>"_s
-        .arg(esc(end), esc(start));
+               .arg(esc(end), esc(start));
 }
 
 } // namespace
@@ -93,16 +94,17 @@ PagedPrint transLinesPagedPrint(const TransLinesPrintJob &job)
     const QString header = job.header;
     const QString printed = formatDateTime(DateTime::currentDateTime());
     print.header = [title, header, printed](int, int) {
-        QString lines = u"<p align=\"center\" style=\"margin:0; font-size:8px;\"><b>%1</b></p>"_s.arg(
-            esc(title));
+        QString lines
+            = u"<p align=\"center\" style=\"margin:0; font-size:8px;\"><b>%1</b></p>"_s.arg(
+                esc(title));
         if (!header.isEmpty())
             lines += u"<p align=\"center\" style=\"margin:0; font-size:7px;\">%1</p>"_s.arg(
                 esc(header));
-        lines += u"<p align=\"center\" style=\"margin:0; font-size:6px;\">%1</p>"_s.arg(
-            esc(printed));
+        lines
+            += u"<p align=\"center\" style=\"margin:0; font-size:6px;\">%1</p>"_s.arg(esc(printed));
         return u"<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\" "
                "style=\"border-color:#000000; border-style:solid;\"><tr><td>%1</td></tr></table>"_s
-            .arg(lines);
+                   .arg(lines);
     };
     print.footer = [](int, int) { return QString(); };
     QString body;
