@@ -177,6 +177,21 @@ private Q_SLOTS:
         QVERIFY(viewer->grab().save(shotPath(u"journey_turnover_roll_viewer"_s)));
         QVERIFY(pdfPageImage(viewer->shownBytes(), 0, 216)
                     .save(shotPath(u"journey_turnover_roll_pdf"_s)));
+        // The same roll under both profiles.
+        const QList<Trans> printed = log->printedLines();
+        QCOMPARE(printed.size(), qsizetype(2));
+        const QString profileBefore = currentProfile().localeCode;
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+                    || currentProfile().localeCode == code);
+            QTest::qWait(300);
+            const QByteArray roll = transLinesPdf(transLinesPrintJob(printed, QString()));
+            QVERIFY(pdfPageImage(roll, 0, 216).save(shotPath(u"journey_turnover_roll_page"_s)));
+        }
+        switchLanguage(*j.window()->scope(), localeOf(profileBefore));
+        QTest::qWait(600);
+        viewer = j.pageAs<PrintViewerPage>();
+        QVERIFY(viewer);
         QTest::keyClick(viewer, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<DatabaseLogReportPage>() != nullptr, 10000);
 
