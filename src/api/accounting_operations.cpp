@@ -25,7 +25,11 @@ JsonMap transListVariables(const TransListFilter &f)
     m.insert(u"typerefs"_s, detail::enumIndexList(f.typerefs));
     detail::insertRangeBounds(m, f.dateRange);
     m.insert(u"fromId"_s, JsonNode());
-    m.insert(u"action"_s, JsonNode());
+    // The log's action letters; none chosen (or an empty text) asks for every kind.
+    if (f.action && !f.action->isEmpty())
+        m.insert(u"action"_s, *f.action);
+    else
+        m.insert(u"action"_s, JsonNode());
     return m;
 }
 

@@ -305,8 +305,13 @@ function resolvers(store, control, helpers) {
   const writeDoc = (doc, input) => {
     const { Transactions, addTransactionOnly, idempotencyKey, ...header } = input;
     Object.assign(doc, header);
+    // A line sent with the id of one of the document's lines stays that line, changed.
+    const own = new Set(db().lines.filter((l) => l.docRef === doc.id).map((l) => l.id));
     if (!addTransactionOnly) db().lines = db().lines.filter((l) => l.docRef !== doc.id);
-    for (const t of Transactions) newLine({ ...t, id: undefined }, { docRef: doc.id });
+    for (const t of Transactions) {
+      const line = newLine({ ...t, id: undefined }, { docRef: doc.id });
+      if (!addTransactionOnly && own.has(t.id)) line.id = t.id;
+    }
     return docOut(doc);
   };
   // A cash record's two journal lines, on the person and on the cash box, as the server books
