@@ -2,6 +2,7 @@
 
 #include "core/app_settings_providers.h"
 #include "core/number_format.h"
+#include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_list_screen.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -38,11 +40,23 @@ Tr smsTitle()
     return Tr {u"نامە"_s, u"پیامک"_s, u"sms"_s};
 }
 
+// A whole number typed in any of the digit scripts; nothing for any other text.
 std::optional<int> wholeNumber(const QString &text)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    const std::optional<double> value = parseAmountText(text.trimmed());
+    if (!value || *value != std::floor(*value) || std::abs(*value) > 1e9)
+        return std::nullopt;
+    bool digitsOnly = true;
+    for (const QChar c : text.trimmed())
+        digitsOnly = digitsOnly && (c.isDigit() || c == u'-');
+    if (!digitsOnly)
+        return std::nullopt;
+    return int(*value);
+}
+
+QString localNumber(qint64 value)
+{
+    return toLocalDigits(currentProfile(), QString::number(value));
 }
 
 QLineEdit *numberField(const QString &name, QWidget *parent)
@@ -100,6 +114,8 @@ SmsPage::SmsPage(const PageContext &context, QList<Customer> customers, QWidget 
     form->addWidget(m_kind);
 
     auto *fields = new QFormLayout;
+    // Long labels stand above their fields rather than being cut.
+    fields->setRowWrapPolicy(QFormLayout::WrapAllRows);
     m_count = numberField(u"count"_s, m_panel);
     fields->addRow(Tr {u"ژمارە"_s, u"تعداد"_s, u"Count"_s}.str(), m_count);
     m_intervalSend = numberField(u"IntervalSend"_s, m_panel);
@@ -222,24 +238,26 @@ QPushButton *SmsPage::button(const QString &name) const
 
 void SmsPage::refresh()
 {
+    load();
+}
+
+QCoro::Task<void> SmsPage::load()
+{
     const QPointer<SmsPage> self(this);
-    const auto run = [self]() -> QCoro::Task<void> {
-        const std::shared_ptr<AppSettings> preferences = self->scope().read(appSettingsProvider);
-        SmsSettings loaded = self->settings();
-        if (preferences)
-            co_await loadSmsTemplates(loaded, *preferences);
-        if (!self)
-            co_return;
-        // The kind and the counts of a run are the screen's, not the storage's.
-        SmsSettings &shared = self->settings();
-        loaded.messageType = shared.messageType;
-        loaded.sent = shared.sent;
-        loaded.failed = shared.failed;
-        shared = loaded;
-        self->showSettings();
-        Q_EMIT self->loaded();
-    };
-    run();
+    const std::shared_ptr<AppSettings> preferences = scope().read(appSettingsProvider);
+    SmsSettings loaded = settings();
+    if (preferences)
+        co_await loadSmsTemplates(loaded, *preferences);
+    if (!self)
+        co_return;
+    // The kind and the counts of a run are the screen's, not the storage's.
+    SmsSettings &shared = settings();
+    loaded.messageType = shared.messageType;
+    loaded.sent = shared.sent;
+    loaded.failed = shared.failed;
+    shared = loaded;
+    showSettings();
+    Q_EMIT this->loaded();
 }
 
 void SmsPage::showSettings()
@@ -247,10 +265,10 @@ void SmsPage::showSettings()
     const SmsSettings &s = settings();
     m_showing = true;
     m_kind->setCurrentIndex(m_kind->findData(int(s.messageType)));
-    m_count->setText(QString::number(s.count));
-    m_intervalSend->setText(QString::number(s.intervalSend));
+    m_count->setText(localNumber(s.count));
+    m_intervalSend->setText(localNumber(s.intervalSend));
     m_debtor->setProgramText(formatNumberInFull(s.debtor));
-    m_intervalDays->setText(QString::number(s.intervalDays));
+    m_intervalDays->setText(localNumber(s.intervalDays));
     m_message->setPlainText(currentSmsTemplate(s));
     m_phone->setCurrentIndex(s.phone != 0 ? 1 : 0);
     m_showing = false;
@@ -261,12 +279,12 @@ void SmsPage::showCounter()
 {
     const SmsSettings &s = settings();
     const int chosen = int(scope().notifier(customerFilterProvider)->value.selected.size());
-    m_counter->setText(QString::number(s.sent + s.failed) + u' '
-                       + Tr {u"له"_s, u"از"_s, u"From"_s}.str() + u' ' + QString::number(chosen)
+    m_counter->setText(localNumber(s.sent + s.failed) + u' '
+                       + Tr {u"له"_s, u"از"_s, u"From"_s}.str() + u' ' + localNumber(chosen)
                        + u"   "_s + Tr {u"نێردراوە"_s, u"ارسال شده"_s, u"Sent"_s}.str() + u": "_s
-                       + QString::number(s.sent) + u"   "_s
+                       + localNumber(s.sent) + u"   "_s
                        + Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s}.str() + u": "_s
-                       + QString::number(s.failed));
+                       + localNumber(s.failed));
 }
 
 void SmsPage::kindChosen(int index)
@@ -332,8 +350,8 @@ QCoro::Task<void> SmsPage::send()
         if (self)
             self->showCounter();
     };
-    run.wait = [self](int seconds) -> QCoro::Task<void> {
-        if (seconds > 0 && self)
+    run.wait = [](int seconds) -> QCoro::Task<void> {
+        if (seconds > 0)
             co_await QCoro::sleepFor(std::chrono::seconds(seconds));
     };
     const QMap<qint64, Customer> chosen = scope->notifier(customerFilterProvider)->value.selected;

@@ -57,6 +57,7 @@ Q_SIGNALS:
     void sendFinished();
 
 private:
+    QCoro::Task<void> load();
     SmsSettings &settings() const;
     void showSettings();
     void showCounter();
