@@ -2,6 +2,7 @@
 
 #include "api/catalogue_repositories.h"
 #include "api/customer_repository.h"
+#include "api/error_decoding.h"
 #include "api/field_repositories.h"
 #include "core/date_format.h"
 #include "core/jalali_date.h"
@@ -237,11 +238,13 @@ QCoro::Task<void> AssigningList::reload()
     if (m_products) {
         ProductListFilter filter = createProductListFilter();
         filter.visitorGroupRef = m_first ? 0 : selection;
-        const ApiResult<QList<Product>> answer = co_await ProductRepository().repoListProducts(filter);
+        const ProductRepository repository;
+        QCoro::Task<ApiResult<QList<Product>>> listing = repository.repoListProducts(filter);
+        const ApiResult<QList<Product>> answer = co_await std::move(listing);
         if (!self || generation != m_generation)
             co_return;
         if (!apiResultHasNoError(answer)) {
-            m_error->setError(answer.errorText().value_or(u"Products"_s));
+            m_error->setError(errorMessageOf(answer));
         } else {
             m_productRows = answer.data().value_or(QList<Product>());
             QList<GridRowData> rows;
@@ -254,18 +257,22 @@ QCoro::Task<void> AssigningList::reload()
     }
     m_lastVisits.clear();
     if (!m_first) {
-        const ApiResult<QList<Visit>> visits = co_await VisitRepository().lastVisits(VisitListFilter());
+        const VisitRepository repository;
+        QCoro::Task<ApiResult<QList<Visit>>> reading = repository.lastVisits(VisitListFilter());
+        const ApiResult<QList<Visit>> visits = co_await std::move(reading);
         if (!self || generation != m_generation)
             co_return;
         if (apiResultHasNoError(visits) && visits.data())
             m_lastVisits = lastVisitsByCustomer(*visits.data());
     }
     const CustomerListFilter filter = assignmentCustomerFilter(mode, m_first, selection);
-    const ApiResult<QList<Customer>> answer = co_await CustomerRepository().repoListCustomers(filter);
+    const CustomerRepository repository;
+    QCoro::Task<ApiResult<QList<Customer>>> listing = repository.repoListCustomers(filter);
+    const ApiResult<QList<Customer>> answer = co_await std::move(listing);
     if (!self || generation != m_generation)
         co_return;
     if (!apiResultHasNoError(answer)) {
-        m_error->setError(answer.errorText().value_or(u"Customers"_s));
+        m_error->setError(errorMessageOf(answer));
     } else {
         m_customers = answer.data().value_or(QList<Customer>());
         QList<GridRowData> rows;
@@ -328,12 +335,13 @@ QCoro::Task<void> AssigningList::visitDateEdited(GridCellChange change)
     const Visit visit = visitForNewVisitDate(last, *day, visitor, customer,
                                              DateTime::currentDateTime());
     const VisitRepository visits;
-    const ApiResult<Visit> answer = co_await (visit.id == 0 ? visits.create(visit) : visits.update(visit));
+    QCoro::Task<ApiResult<Visit>> writing = visit.id == 0 ? visits.create(visit) : visits.update(visit);
+    const ApiResult<Visit> answer = co_await std::move(writing);
     if (!self)
         co_return;
     if (!apiResultHasNoError(answer)) {
         restore();
-        showMessageSnackBar(this, answer.errorText().value_or(u"Visit"_s));
+        showMessageSnackBar(this, errorMessageOf(answer));
         Q_EMIT visitDateWritten(false);
         co_return;
     }
@@ -469,7 +477,8 @@ QCoro::Task<void> AssignmentBoardPage::pickSelection()
         const FeatureServices services = scope().read(featureServicesProvider);
         if (!services.pickVisitor)
             co_return;
-        const std::optional<Customer> visitor = co_await services.pickVisitor(this);
+        QCoro::Task<std::optional<Customer>> picking = services.pickVisitor(this);
+        const std::optional<Customer> visitor = co_await std::move(picking);
         if (self && visitor)
             choose(initItemgroup(visitor->id, visitor->name));
         co_return;
@@ -504,11 +513,13 @@ QCoro::Task<void> AssignmentBoardPage::move(AssigningList *list, qint64 id)
         Product changed = *found;
         changed.visitorGroupRef = assign ? s : 0;
         changed.visitorGroup = assign ? initItemgroup(s) : initItemgroup();
-        const ApiResult<Product> answer = co_await ProductRepository().repoUpdateProduct(changed);
+        const ProductRepository repository;
+        QCoro::Task<ApiResult<Product>> writing = repository.repoUpdateProduct(changed);
+        const ApiResult<Product> answer = co_await std::move(writing);
         if (!self)
             co_return;
         if (!apiResultHasNoError(answer)) {
-            showMessageSnackBar(this, answer.errorText().value_or(u"ProductUpdate"_s));
+            showMessageSnackBar(this, errorMessageOf(answer));
             Q_EMIT moved(false);
             co_return;
         }
@@ -530,11 +541,13 @@ QCoro::Task<void> AssignmentBoardPage::move(AssigningList *list, qint64 id)
     } else {
         changed.visitorRef = assign ? s : 0;
     }
-    const ApiResult<Customer> answer = co_await CustomerRepository().repoUpdateCustomer(changed);
+    const CustomerRepository repository;
+    QCoro::Task<ApiResult<Customer>> writing = repository.repoUpdateCustomer(changed);
+    const ApiResult<Customer> answer = co_await std::move(writing);
     if (!self)
         co_return;
     if (!apiResultHasNoError(answer)) {
-        showMessageSnackBar(this, answer.errorText().value_or(u"CustomerUpdate"_s));
+        showMessageSnackBar(this, errorMessageOf(answer));
         Q_EMIT moved(false);
         co_return;
     }

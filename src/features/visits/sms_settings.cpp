@@ -1,5 +1,6 @@
 #include "features/visits/sms_settings.h"
 
+#include "api/error_decoding.h"
 #include "api/setting_repository.h"
 #include "core/date_format.h"
 #include "core/number_format.h"
@@ -141,10 +142,11 @@ QCoro::Task<QStringList> saveSmsSettings(SmsSettings settings, AppSettings &pref
         row.name = key;
         row.value = settings.*member;
         row.syncFlag = SyncFlag::NON;
-        const ApiResult<Setting> answer = co_await writer(row);
+        QCoro::Task<ApiResult<Setting>> writing = writer(row);
+        const ApiResult<Setting> answer = co_await std::move(writing);
         if (!apiResultHasNoError(answer)) {
             logWarning(u"sms template row %1 not written: %2"_s.arg(key,
-                                                                   answer.errorText().value_or(QString())));
+                                                                   errorMessageOf(answer)));
             failed.append(key);
         }
     }
@@ -154,8 +156,10 @@ QCoro::Task<QStringList> saveSmsSettings(SmsSettings settings, AppSettings &pref
 QCoro::Task<void> loadSmsTemplates(SmsSettings &settings, const AppSettings &preferences,
                                    SettingSource source)
 {
-    for (const auto &[key, member] : smsTemplateRows())
-        settings.*member = co_await readSettingValue(source, key, settings.*member);
+    for (const auto &[key, member] : smsTemplateRows()) {
+        QCoro::Task<QString> reading = readSettingValue(source, key, settings.*member);
+        settings.*member = co_await std::move(reading);
+    }
     QString error;
     const std::optional<QJsonObject> stored = preferences.readJsonSetting(smsSettingsKey, &error);
     if (!stored) {

@@ -1,6 +1,7 @@
 #include "features/visits/visit_plan.h"
 
 #include "api/customer_repository.h"
+#include "api/error_decoding.h"
 #include "api/field_repositories.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -157,7 +158,8 @@ QCoro::Task<void> VisitPlanPage::pickVisitor()
     const FeatureServices services = scope().read(featureServicesProvider);
     if (!services.pickVisitor)
         co_return;
-    const std::optional<Customer> visitor = co_await services.pickVisitor(this);
+    QCoro::Task<std::optional<Customer>> picking = services.pickVisitor(this);
+    const std::optional<Customer> visitor = co_await std::move(picking);
     if (self && visitor)
         chooseVisitor(*visitor);
 }
@@ -189,13 +191,15 @@ QCoro::Task<void> VisitPlanPage::loadPlan()
     planned.lastVisitVisitorRef = visitor;
     planned.lastVisitDate = day;
     setBusy(true);
-    const ApiResult<QList<Customer>> answer = co_await CustomerRepository().repoListCustomers(planned);
+    const CustomerRepository repository;
+    QCoro::Task<ApiResult<QList<Customer>>> listing = repository.repoListCustomers(planned);
+    const ApiResult<QList<Customer>> answer = co_await std::move(listing);
     if (!self)
         co_return;
     setBusy(false);
     if (!apiResultHasNoError(answer)) {
         // The choice and the remembered plan stay as they were.
-        showMessageSnackBar(this, answer.errorText().value_or(u"Customers"_s));
+        showMessageSnackBar(this, errorMessageOf(answer));
         co_return;
     }
     CustomerListFilter &filter = scope().notifier(customerFilterProvider)->value;
@@ -229,7 +233,8 @@ QCoro::Task<VisitPlanSaveReport> VisitPlanPage::savePlan()
             continue;
         }
         // Any other last visit took place, or is another day's: it stays as it is.
-        const ApiResult<Visit> answer = co_await visits.create(newPlanVisit(visitor, c.id, day));
+        QCoro::Task<ApiResult<Visit>> writing = visits.create(newPlanVisit(visitor, c.id, day));
+        const ApiResult<Visit> answer = co_await std::move(writing);
         if (!self)
             co_return report;
         if (apiResultHasNoError(answer)) {
@@ -240,13 +245,14 @@ QCoro::Task<VisitPlanSaveReport> VisitPlanPage::savePlan()
         } else {
             ++report.failed;
             logWarning(u"visit plan of customer %1 not written: %2"_s.arg(c.id).arg(
-                answer.errorText().value_or(QString())));
+                errorMessageOf(answer)));
         }
     }
     for (const Customer &c : std::as_const(before)) {
         if (!c.VisitLast || c.VisitLast->id == 0 || !(c.VisitLast->date > now))
             continue;
-        const ApiResult<Visit> answer = co_await visits.remove(*c.VisitLast);
+        QCoro::Task<ApiResult<Visit>> removing = visits.remove(*c.VisitLast);
+        const ApiResult<Visit> answer = co_await std::move(removing);
         if (!self)
             co_return report;
         if (apiResultHasNoError(answer)) {
