@@ -6,6 +6,7 @@
 #include "api/field_repositories.h"
 #include "core/date_format.h"
 #include "core/jalali_date.h"
+#include "core/number_format.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/invoices/screens/desk_messages.h"
@@ -131,37 +132,47 @@ AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool fir
     connect(m_error, &LoadErrorPanel::retryRequested, this, [this] { reload(); });
 
     QList<GridColumn> columns;
-    const auto column = [&](const QString &field, const Tr &title, GridColumnType type, double width) {
+    const auto column = [&](const QString &field, const Tr &title, GridColumnType type, double width,
+                            const QString &pattern = u"#,###"_s) {
         GridColumn c;
         c.field = field;
         c.title = title;
         c.type = type;
         c.width = width;
         c.editable = false;
-        if (type == GridColumnType::Number)
-            c.numberPattern = u"#,###"_s;
+        if (type == GridColumnType::Number) {
+            c.numberPattern = pattern;
+            c.formatter = [pattern](const QVariant &v) {
+                return toLocalDigits(currentProfile(), formatWithPattern(gridCellNumber(v), pattern));
+            };
+        }
         columns.append(c);
         return &columns.last();
     };
+    // The move button stands first, where the pointer and Tab meet it before the wide columns.
+    GridColumn *action = column(QString(), Tr {QString(), QString(), QString()},
+                                GridColumnType::Text, 100);
+    action->minWidth = 100;
+    action->rowActions = GridRowAction::View;
+    action->footer = GridFooterKind::Count;
     if (products) {
         column(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, GridColumnType::Number, 70);
-        column(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, GridColumnType::Text, 200)->frozen = true;
-        column(u"value"_s, Tr {u"ڕادە"_s, u"مقدار"_s, u"Value"_s}, GridColumnType::Number, 120)
-            ->numberPattern = u"#,##0.###"_s;
-        column(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, GridColumnType::Text, 120);
-        column(u"group"_s, Tr {u"گروپ"_s, u"گروه"_s, u"Group"_s}, GridColumnType::Text, 150);
-        column(u"barcode"_s, Tr {u"بارکۆد"_s, u"بارکد"_s, u"Barcode"_s}, GridColumnType::Text, 150);
+        column(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, GridColumnType::Text, 180)->frozen = true;
+        column(u"value"_s, Tr {u"ڕادە"_s, u"مقدار"_s, u"Value"_s}, GridColumnType::Number, 90,
+               u"#,##0.###"_s);
+        column(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, GridColumnType::Text, 90);
+        column(u"group"_s, Tr {u"گروپ"_s, u"گروه"_s, u"Group"_s}, GridColumnType::Text, 120);
+        column(u"barcode"_s, Tr {u"بارکۆد"_s, u"بارکد"_s, u"Barcode"_s}, GridColumnType::Text, 120);
     } else {
         column(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, GridColumnType::Number, 70);
-        column(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, GridColumnType::Text, 200)->frozen = true;
-        column(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, GridColumnType::Text, 120);
-        column(u"type"_s, Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s}, GridColumnType::Text, 120);
-        column(u"group"_s, Tr {u"گروپ"_s, u"گروه"_s, u"Group"_s}, GridColumnType::Text, 120);
+        column(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, GridColumnType::Text, 180)->frozen = true;
+        column(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, GridColumnType::Text, 90);
+        column(u"type"_s, Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s}, GridColumnType::Text, 100);
+        column(u"group"_s, Tr {u"گروپ"_s, u"گروه"_s, u"Group"_s}, GridColumnType::Text, 100);
         column(u"creditor"_s, Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s}, GridColumnType::Number,
-               120)
-            ->numberPattern = u"#,##0.##"_s;
-        column(u"debtor"_s, Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}, GridColumnType::Number, 120)
-            ->numberPattern = u"#,##0.##"_s;
+               110, currentProfile().numberPattern);
+        column(u"debtor"_s, Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}, GridColumnType::Number, 110,
+               currentProfile().numberPattern);
         column(u"address"_s, Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s}, GridColumnType::Text, 200);
         if (!firstList) {
             GridColumn *date = column(u"visitDate"_s,
@@ -170,11 +181,6 @@ AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool fir
             date->editable = true;
         }
     }
-    GridColumn *action = column(QString(), Tr {QString(), QString(), QString()},
-                                GridColumnType::Text, 100);
-    action->minWidth = 120;
-    action->rowActions = GridRowAction::View;
-    action->footer = GridFooterKind::Count;
     m_grid->setColumns(columns);
     m_grid->setCellEditing(!products && !firstList);
 
