@@ -1,5 +1,6 @@
 #include "features/visits/sms_page.h"
 
+#include "api/field_repositories.h"
 #include "core/app_settings_providers.h"
 #include "core/number_format.h"
 #include "core/language_profile.h"
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -355,6 +357,32 @@ QCoro::Task<void> SmsPage::send()
             co_await QCoro::sleepFor(std::chrono::seconds(seconds));
     };
     const QMap<qint64, Customer> chosen = scope->notifier(customerFilterProvider)->value.selected;
+    if (kind == MessageType::instalment) {
+        // Each reminder names the customer's first instalment not yet received; the items are
+        // read before the run, which asks for the text as it reaches the customer.
+        QHash<qint64, InstalmentItem> due;
+        const InstalmentRepository instalments;
+        for (const Customer &c : chosen.values().mid(0, qMax(0, s.count))) {
+            QCoro::Task<QList<InstalmentItem>> reading = instalments.customerItems(c.id);
+            QList<InstalmentItem> items = co_await std::move(reading);
+            if (!self)
+                co_return;
+            std::stable_sort(items.begin(), items.end(), [](const InstalmentItem &a, const InstalmentItem &b) {
+                return a.expireDate < b.expireDate;
+            });
+            for (const InstalmentItem &item : items) {
+                if (!item.recive) {
+                    due.insert(c.id, item);
+                    break;
+                }
+            }
+        }
+        run.instalmentText = [snapshot, due](const Customer &c) -> std::optional<QString> {
+            if (!due.contains(c.id))
+                return std::nullopt;
+            return fillInstalmentSmsTemplate(snapshot, due.value(c.id), c);
+        };
+    }
     co_await sendSmsToChosenCustomers(s, chosen, run);
     if (!self)
         co_return;

@@ -406,6 +406,26 @@ private Q_SLOTS:
         QVERIFY(page->counterLine()->text().startsWith(toLocalDigits(currentProfile(), u"3 "_s)));
     }
 
+    // The screen opens on the reminders of instalments: each names the customer's first item
+    // not yet received; a customer without one gets no message.
+    void instalmentReminders()
+    {
+        test::FeatureFixture f;
+        SmsPage *page = openScreen(f, {person(1, u"0111"_s, {}), person(5, u"0555"_s, {})});
+        SmsSettings &s = f.scope->notifier(smsSettingsProvider)->value;
+        QCOMPARE(s.messageType, MessageType::instalment);
+        s.intervalSend = 0;
+        page->messageBox()->setPlainText(u"{0}: #{1} due {3}"_s);
+        QSignalSpy finished(page, &SmsPage::sendFinished);
+        QTest::mouseClick(page->button(u"send"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(m_recorder.handed.size(), 1);
+        QVERIFY(m_recorder.handed.first().text.startsWith(u"Person 1: #711 due "_s));
+        QCOMPARE(m_recorder.handed.first().numbers, QStringList {u"0111"_s});
+        QCOMPARE(s.sent, 1);
+        QCOMPARE(s.failed, 1);
+    }
+
     void sendWithNobodyChosen()
     {
         test::FeatureFixture f;

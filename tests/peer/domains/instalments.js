@@ -53,6 +53,8 @@ function resolvers(store, control, helpers) {
     && (!f.contain || [p.code, p.description]
       .some((t) => String(t || '').toLowerCase().includes(f.contain.toLowerCase())));
   const plans = (f) => store.instalments.filter((p) => matches(p, f || {}));
+  // A range without either bound, as the client sends an unset one, asks for nothing.
+  const bounded = (r) => !!(r && (r.from || r.to));
   const write = (plan, input) => {
     const { items, ...fields } = input;
     Object.assign(plan, fields);
@@ -73,7 +75,7 @@ function resolvers(store, control, helpers) {
       const f = filter || {};
       const items = plans(f).flatMap((p) => p.items)
         .filter((i) => rows.inRange(i.expireDate, f.rangeItemExpire)
-          && (!f.rangeItemRecive || (i.recDate && rows.inRange(i.recDate, f.rangeItemRecive))));
+          && (!bounded(f.rangeItemRecive) || (i.recDate && rows.inRange(i.recDate, f.rangeItemRecive))));
       return page(items, pagination, 10);
     },
     InstalmentCreate: ({ newInstalmentData }) => {
