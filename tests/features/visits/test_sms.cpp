@@ -7,6 +7,7 @@
 #include "../../support/screen_look.h"
 #include "api/auth_operations.h"
 #include "core/language_profile.h"
+#include "features/accounts/profile_form_state.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/shared_providers.h"
 #include "features/visits/sms_page.h"
@@ -260,6 +261,18 @@ private Q_SLOTS:
         const ApiResult<bool> answer = QCoro::waitFor(sendSmsMessage(nullptr, u"x"_s, {u" "_s}));
         QVERIFY(!apiResultHasNoError(answer));
         QCOMPARE(m_recorder.calls, 0);
+    }
+
+    // The account form's messages take the same way out.
+    void accountMessagesUseTheSameSender()
+    {
+        Customer c = person(9, {}, u"0750 999 8877"_s);
+        ProfileFormState state(guestProfile(), c, AppRoles::ADMIN);
+        QVERIFY(state.canSendSms());
+        const ApiResult<QString> sent = QCoro::waitFor(state.sendActivationMessage());
+        QVERIFY(apiResultHasNoError(sent));
+        QCOMPARE(m_recorder.handed.size(), 1);
+        QCOMPARE(m_recorder.handed.first().numbers, QStringList {u"07509998877"_s});
     }
 
     void addressOfTheMessagingApp()
