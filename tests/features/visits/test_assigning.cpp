@@ -466,6 +466,29 @@ private Q_SLOTS:
         shoot(f.window.get(), u"visit_plan_manager_en"_s);
     }
 
+    void planLooks_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("ku") << u"en"_s;
+        QTest::newRow("fa") << u"fa"_s;
+    }
+    void planLooks()
+    {
+        QFETCH(QString, profile);
+        m_server.setRoad(WorkMode::Both, true);
+        test::useProfile(profile);
+        test::applyApplicationLook();
+        {
+            test::FeatureFixture f({}, 600);
+            auto *page = f.show(new VisitPlanPage(f.context(), {}));
+            QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
+            page->chooseVisitor(createCustomer({.id = 7, .name = u"Seven"_s}));
+            QTest::qWait(500);
+            shoot(f.window.get(), u"visit_plan_"_s + profile);
+        }
+        test::useProfile(u"en"_s);
+    }
+
     void refusedPlanWriteIsReported()
     {
         m_server.setRoad(WorkMode::Both, true);
