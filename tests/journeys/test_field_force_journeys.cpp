@@ -13,8 +13,8 @@
 #include "features/visits/assign_board.h"
 #include "features/visits/sms_page.h"
 #include "features/visits/visit_plan.h"
-#include "platform/sms/sms_sender.h"
 #include "localdb/stores/customers_local_service.h"
+#include "platform/sms/sms_sender.h"
 #include "widgets/choice_dialog.h"
 
 #include <QAbstractButton>
@@ -56,7 +56,8 @@ bool clickHomeTile(test::Journey &j, const QString &route)
     if (!j.click(u"destination_home"_s))
         return false;
     HomeMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) && menu->isVisible(); }, 10000))
+    if (!QTest::qWaitFor(
+            [&] { return (menu = j.page()->findChild<HomeMenu *>()) && menu->isVisible(); }, 10000))
         return false;
     for (int i = 0; i < menu->entries().size(); ++i) {
         const MenuTarget &target = menu->entries()[i].target;
@@ -104,10 +105,11 @@ private Q_SLOTS:
     void managerAndVisitor()
     {
         QList<QStringList> handed;
-        setSmsHandOver([&handed](const QString &, const QStringList &numbers) -> std::optional<QString> {
-            handed.append(numbers);
-            return std::nullopt;
-        });
+        setSmsHandOver(
+            [&handed](const QString &, const QStringList &numbers) -> std::optional<QString> {
+                handed.append(numbers);
+                return std::nullopt;
+            });
         const auto restoreSender = qScopeGuard([] { setSmsHandOver({}); });
 
         test::Journey j;
@@ -117,14 +119,17 @@ private Q_SLOTS:
         // The lists read the local copy of the customers, which fills after the sign-in.
         CustomerListFilter everyone;
         initCustomerListFilter(everyone);
-        QTRY_VERIFY_WITH_TIMEOUT(CustomersLocalService().gets(everyone).data().value_or(QList<Customer>()).size() >= 5,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            CustomersLocalService().gets(everyone).data().value_or(QList<Customer>()).size() >= 5,
+            30000);
 
         // The "Assigning" tile opens the board on a wide window.
         QVERIFY(clickHomeTile(j, u"assigning"_s));
         AssignmentBoardPage *board = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((board = j.pageAs<AssignmentBoardPage>()) && board->isVisible(), 15000);
-        const int customers = board->modeChoice()->findData(int(TypeAssigning::CustomersToVisitors));
+        QTRY_VERIFY_WITH_TIMEOUT((board = j.pageAs<AssignmentBoardPage>()) && board->isVisible(),
+                                 15000);
+        const int customers
+            = board->modeChoice()->findData(int(TypeAssigning::CustomersToVisitors));
         board->modeChoice()->setCurrentIndex(customers);
         Q_EMIT board->modeChoice()->activated(customers);
         QTRY_VERIFY_WITH_TIMEOUT(!board->firstList()->customers().isEmpty(), 15000);
@@ -186,7 +191,8 @@ private Q_SLOTS:
         test::Journey::retype(signIn->passwordField(), u"visitor-pass-26"_s);
         QTest::mouseClick(signIn->loginButton(), Qt::LeftButton);
         ChoiceDialog *question = nullptr;
-        if (QTest::qWaitFor([&] { return (question = j.window()->findChild<ChoiceDialog *>()); }, 10000))
+        if (QTest::qWaitFor([&] { return (question = j.window()->findChild<ChoiceDialog *>()); },
+                            10000))
             QTest::mouseClick(question->button(ChoiceDialog::Yes), Qt::LeftButton);
         QVERIFY(j.waitForHome(30000));
         QVERIFY(j.waitForPreload());

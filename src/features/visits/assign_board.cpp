@@ -6,8 +6,8 @@
 #include "api/field_repositories.h"
 #include "core/date_format.h"
 #include "core/jalali_date.h"
-#include "core/number_format.h"
 #include "core/language_profile.h"
+#include "core/number_format.h"
 #include "core/texts.h"
 #include "features/invoices/screens/desk_messages.h"
 #include "features/selectors.h"
@@ -132,8 +132,8 @@ AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool fir
     connect(m_error, &LoadErrorPanel::retryRequested, this, [this] { reload(); });
 
     QList<GridColumn> columns;
-    const auto column = [&](const QString &field, const Tr &title, GridColumnType type, double width,
-                            const QString &pattern = u"#,###"_s) {
+    const auto column = [&](const QString &field, const Tr &title, GridColumnType type,
+                            double width, const QString &pattern = u"#,###"_s) {
         GridColumn c;
         c.field = field;
         c.title = title;
@@ -143,21 +143,23 @@ AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool fir
         if (type == GridColumnType::Number) {
             c.numberPattern = pattern;
             c.formatter = [pattern](const QVariant &v) {
-                return toLocalDigits(currentProfile(), formatWithPattern(gridCellNumber(v), pattern));
+                return toLocalDigits(currentProfile(),
+                                     formatWithPattern(gridCellNumber(v), pattern));
             };
         }
         columns.append(c);
         return &columns.last();
     };
     // The move button stands first, where the pointer and Tab meet it before the wide columns.
-    GridColumn *action = column(QString(), Tr {QString(), QString(), QString()},
-                                GridColumnType::Text, 100);
+    GridColumn *action
+        = column(QString(), Tr {QString(), QString(), QString()}, GridColumnType::Text, 100);
     action->minWidth = 100;
     action->rowActions = GridRowAction::View;
     action->footer = GridFooterKind::Count;
     if (products) {
         column(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, GridColumnType::Number, 70);
-        column(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, GridColumnType::Text, 180)->frozen = true;
+        column(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, GridColumnType::Text, 180)->frozen
+            = true;
         column(u"value"_s, Tr {u"ڕادە"_s, u"مقدار"_s, u"Value"_s}, GridColumnType::Number, 90,
                u"#,##0.###"_s);
         column(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, GridColumnType::Text, 90);
@@ -165,15 +167,17 @@ AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool fir
         column(u"barcode"_s, Tr {u"بارکۆد"_s, u"بارکد"_s, u"Barcode"_s}, GridColumnType::Text, 120);
     } else {
         column(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, GridColumnType::Number, 70);
-        column(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, GridColumnType::Text, 180)->frozen = true;
+        column(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, GridColumnType::Text, 180)->frozen
+            = true;
         column(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, GridColumnType::Text, 90);
         column(u"type"_s, Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s}, GridColumnType::Text, 100);
         column(u"group"_s, Tr {u"گروپ"_s, u"گروه"_s, u"Group"_s}, GridColumnType::Text, 100);
-        column(u"creditor"_s, Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s}, GridColumnType::Number,
+        column(u"creditor"_s, Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s},
+               GridColumnType::Number, 110, currentProfile().numberPattern);
+        column(u"debtor"_s, Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}, GridColumnType::Number,
                110, currentProfile().numberPattern);
-        column(u"debtor"_s, Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}, GridColumnType::Number, 110,
-               currentProfile().numberPattern);
-        column(u"address"_s, Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s}, GridColumnType::Text, 200);
+        column(u"address"_s, Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s}, GridColumnType::Text,
+               200);
         if (!firstList) {
             GridColumn *date = column(u"visitDate"_s,
                                       Tr {u"بەرواری سەردان"_s, u"تاریخ مراجعه"_s, u"Visit Date"_s},
@@ -217,8 +221,8 @@ GridRowData AssigningList::customerRow(const Customer &c) const
 GridRowData AssigningList::productRow(const Product &p) const
 {
     return {
-        {QString(), p.id},       {u"id"_s, p.id},     {u"name"_s, p.name},
-        {u"value"_s, p.value},   {u"code"_s, p.code}, {u"group"_s, p.category.name},
+        {QString(), p.id},         {u"id"_s, p.id},     {u"name"_s, p.name},
+        {u"value"_s, p.value},     {u"code"_s, p.code}, {u"group"_s, p.category.name},
         {u"barcode"_s, p.barcode},
     };
 }
@@ -319,7 +323,8 @@ void AssigningList::removeRecord(qint64 id)
 QCoro::Task<void> AssigningList::visitDateEdited(GridCellChange change)
 {
     const QPointer<AssigningList> self(this);
-    const qint64 customer = m_grid->model()->displayedRow(change.rowIndex).value(u"id"_s).toLongLong();
+    const qint64 customer
+        = m_grid->model()->displayedRow(change.rowIndex).value(u"id"_s).toLongLong();
     const qint64 visitor = m_board ? m_board->selection().id : 0;
     const auto restore = [self, change] {
         if (!self)
@@ -338,10 +343,11 @@ QCoro::Task<void> AssigningList::visitDateEdited(GridCellChange change)
     const std::optional<Visit> last = m_lastVisits.contains(customer)
         ? std::optional<Visit>(m_lastVisits.value(customer))
         : std::nullopt;
-    const Visit visit = visitForNewVisitDate(last, *day, visitor, customer,
-                                             DateTime::currentDateTime());
+    const Visit visit
+        = visitForNewVisitDate(last, *day, visitor, customer, DateTime::currentDateTime());
     const VisitRepository visits;
-    QCoro::Task<ApiResult<Visit>> writing = visit.id == 0 ? visits.create(visit) : visits.update(visit);
+    QCoro::Task<ApiResult<Visit>> writing
+        = visit.id == 0 ? visits.create(visit) : visits.update(visit);
     const ApiResult<Visit> answer = co_await std::move(writing);
     if (!self)
         co_return;
@@ -360,8 +366,8 @@ QCoro::Task<void> AssigningList::visitDateEdited(GridCellChange change)
 }
 
 AssignmentBoardPage::AssignmentBoardPage(const PageContext &context, QWidget *parent)
-    : FeaturePage(context, u"AssignmentBoardPage"_s, Tr {u"Assigning"_s, u"تخصیص"_s, u"Assigning"_s},
-                  parent)
+    : FeaturePage(context, u"AssignmentBoardPage"_s,
+                  Tr {u"Assigning"_s, u"تخصیص"_s, u"Assigning"_s}, parent)
 {
     // The board starts on products with nothing chosen.
     scope().notifier(assignmentModeProvider)->setState(TypeAssigning::ProductsGroup);
@@ -408,9 +414,8 @@ AssignmentBoardPage::AssignmentBoardPage(const PageContext &context, QWidget *pa
     }
     setBody(body);
 
-    connect(m_mode, &QComboBox::activated, this, [this](int index) {
-        chooseMode(TypeAssigning(m_mode->itemData(index).toInt()));
-    });
+    connect(m_mode, &QComboBox::activated, this,
+            [this](int index) { chooseMode(TypeAssigning(m_mode->itemData(index).toInt())); });
     connect(m_group, &QPushButton::clicked, this, [this] { pickSelection(); });
     connect(m_clear, &QToolButton::clicked, this, [this] { choose(initItemgroup()); });
     makeLists();

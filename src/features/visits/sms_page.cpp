@@ -2,8 +2,8 @@
 
 #include "api/field_repositories.h"
 #include "core/app_settings_providers.h"
-#include "core/number_format.h"
 #include "core/language_profile.h"
+#include "core/number_format.h"
 #include "core/texts.h"
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_list_screen.h"
@@ -121,10 +121,10 @@ SmsPage::SmsPage(const PageContext &context, QList<Customer> customers, QWidget 
     m_count = numberField(u"count"_s, m_panel);
     fields->addRow(Tr {u"ژمارە"_s, u"تعداد"_s, u"Count"_s}.str(), m_count);
     m_intervalSend = numberField(u"IntervalSend"_s, m_panel);
-    fields->addRow(withSuffix(Tr {u"ماوەی نێوان ناردن"_s, u"فاصله بین ارسالها"_s,
-                                  u"Interval between posts"_s},
-                              Tr {u"second"_s, u"ثانیه"_s, u"second"_s}),
-                   m_intervalSend);
+    fields->addRow(
+        withSuffix(Tr {u"ماوەی نێوان ناردن"_s, u"فاصله بین ارسالها"_s, u"Interval between posts"_s},
+                   Tr {u"second"_s, u"ثانیه"_s, u"second"_s}),
+        m_intervalSend);
     m_debtor = new AmountLineEdit(m_panel);
     m_debtor->setObjectName(u"debtor"_s);
     fields->addRow(Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}.str() + u' '
@@ -234,8 +234,10 @@ QLineEdit *SmsPage::field(const QString &name) const
 
 QPushButton *SmsPage::button(const QString &name) const
 {
-    return name == u"save"_s ? m_save : name == u"filters"_s ? m_filters : name == u"send"_s ? m_send
-                                                                                       : nullptr;
+    return name == u"save"_s   ? m_save
+        : name == u"filters"_s ? m_filters
+        : name == u"send"_s    ? m_send
+                               : nullptr;
 }
 
 void SmsPage::refresh()
@@ -281,12 +283,11 @@ void SmsPage::showCounter()
 {
     const SmsSettings &s = settings();
     const int chosen = int(scope().notifier(customerFilterProvider)->value.selected.size());
-    m_counter->setText(localNumber(s.sent + s.failed) + u' '
-                       + Tr {u"له"_s, u"از"_s, u"From"_s}.str() + u' ' + localNumber(chosen)
-                       + u"   "_s + Tr {u"نێردراوە"_s, u"ارسال شده"_s, u"Sent"_s}.str() + u": "_s
-                       + localNumber(s.sent) + u"   "_s
-                       + Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s}.str() + u": "_s
-                       + localNumber(s.failed));
+    m_counter->setText(
+        localNumber(s.sent + s.failed) + u' ' + Tr {u"له"_s, u"از"_s, u"From"_s}.str() + u' '
+        + localNumber(chosen) + u"   "_s + Tr {u"نێردراوە"_s, u"ارسال شده"_s, u"Sent"_s}.str()
+        + u": "_s + localNumber(s.sent) + u"   "_s
+        + Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s}.str() + u": "_s + localNumber(s.failed));
 }
 
 void SmsPage::kindChosen(int index)
@@ -338,9 +339,8 @@ QCoro::Task<void> SmsPage::send()
     };
     run.text = m_message->toPlainText();
     const SmsSettings snapshot = s;
-    run.customerStateText = [snapshot](const Customer &c) {
-        return fillCustomerStateSmsTemplate(snapshot, c);
-    };
+    run.customerStateText
+        = [snapshot](const Customer &c) { return fillCustomerStateSmsTemplate(snapshot, c); };
     run.markSent = [scope, self](const Customer &c) {
         if (!self)
             return;
@@ -367,9 +367,10 @@ QCoro::Task<void> SmsPage::send()
             QList<InstalmentItem> items = co_await std::move(reading);
             if (!self)
                 co_return;
-            std::stable_sort(items.begin(), items.end(), [](const InstalmentItem &a, const InstalmentItem &b) {
-                return a.expireDate < b.expireDate;
-            });
+            std::stable_sort(items.begin(), items.end(),
+                             [](const InstalmentItem &a, const InstalmentItem &b) {
+                                 return a.expireDate < b.expireDate;
+                             });
             for (const InstalmentItem &item : items) {
                 if (!item.recive) {
                     due.insert(c.id, item);

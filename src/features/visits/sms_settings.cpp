@@ -145,8 +145,7 @@ QCoro::Task<QStringList> saveSmsSettings(SmsSettings settings, AppSettings &pref
         QCoro::Task<ApiResult<Setting>> writing = writer(row);
         const ApiResult<Setting> answer = co_await std::move(writing);
         if (!apiResultHasNoError(answer)) {
-            logWarning(u"sms template row %1 not written: %2"_s.arg(key,
-                                                                   errorMessageOf(answer)));
+            logWarning(u"sms template row %1 not written: %2"_s.arg(key, errorMessageOf(answer)));
             failed.append(key);
         }
     }
@@ -234,7 +233,9 @@ QCoro::Task<ApiResult<bool>> sendSmsMessage(QWidget *context, QString text, QStr
         logWarning(u"sms %1 not sent: no number"_s.arg(enumName(kind)));
         co_return ApiResultFailure<bool>(u"no number"_s);
     }
-    logInfo(u"sending sms %1 to %2 numbers [%3]"_s.arg(enumName(kind)).arg(to.size()).arg(masked.join(u", "_s)));
+    logInfo(u"sending sms %1 to %2 numbers [%3]"_s.arg(enumName(kind))
+                .arg(to.size())
+                .arg(masked.join(u", "_s)));
     const SmsHandOver handOver = smsHandOver();
     std::optional<QString> error = handOver(text, to);
     if (error) {

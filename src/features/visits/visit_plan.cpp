@@ -268,8 +268,9 @@ QCoro::Task<VisitPlanSaveReport> VisitPlanPage::savePlan()
     if (report.failed == 0)
         showResultToast(this, saveText);
     else
-        showMessageSnackBar(this, saveText.str() + u": "_s + QString::number(report.failed) + u' '
-                                      + Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s}.str());
+        showMessageSnackBar(this,
+                            saveText.str() + u": "_s + QString::number(report.failed) + u' '
+                                + Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s}.str());
     Q_EMIT planSaved(report.failed);
     co_return report;
 }

@@ -11,7 +11,8 @@
 namespace kv {
 
 // Nothing when the message was handed over, else the platform's reason.
-using SmsHandOver = std::function<std::optional<QString>(const QString &text, const QStringList &numbers)>;
+using SmsHandOver
+    = std::function<std::optional<QString>(const QString &text, const QStringList &numbers)>;
 
 // The "sms:" address (RFC 5724) of the message: the numbers separated by commas and the text as
 // the body.

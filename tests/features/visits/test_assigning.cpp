@@ -5,6 +5,7 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "api/field_repositories.h"
+#include "core/date_format.h"
 #include "core/language_profile.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/shared_providers.h"
@@ -12,7 +13,6 @@
 #include "features/visits/assign_board.h"
 #include "features/visits/visit_plan.h"
 #include "localdb/stores/field_stores.h"
-#include "core/date_format.h"
 #include "widgets/async_value_view.h"
 #include "widgets/messages.h"
 #include "widgets/widget_style.h"
@@ -107,7 +107,10 @@ class TestAssigning : public QObject
         return board;
     }
 
-    void manager() { setCurrentUser(profileCopyWith(guestProfile(), {.appRole = AppRoles::MANAGER})); }
+    void manager()
+    {
+        setCurrentUser(profileCopyWith(guestProfile(), {.appRole = AppRoles::MANAGER}));
+    }
     void visitor()
     {
         Profile p = profileCopyWith(guestProfile(), {.appRole = AppRoles::VISITOR});
@@ -142,13 +145,17 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<qint64>>("catRef");
         using M = TypeAssigning;
         QTest::newRow("customers without a visitor")
-            << int(M::CustomersToVisitors) << true << 2 << std::optional<qint64>(0) << std::optional<qint64>();
+            << int(M::CustomersToVisitors) << true << 2 << std::optional<qint64>(0)
+            << std::optional<qint64>();
         QTest::newRow("the visitor's customers")
-            << int(M::CustomersToVisitors) << false << 2 << std::optional<qint64>(7) << std::optional<qint64>();
+            << int(M::CustomersToVisitors) << false << 2 << std::optional<qint64>(7)
+            << std::optional<qint64>();
         QTest::newRow("visitors without a group")
-            << int(M::VisitorsToProductsGroup) << true << 3 << std::optional<qint64>() << std::optional<qint64>(0);
+            << int(M::VisitorsToProductsGroup) << true << 3 << std::optional<qint64>()
+            << std::optional<qint64>(0);
         QTest::newRow("the group's visitors")
-            << int(M::VisitorsToProductsGroup) << false << 3 << std::optional<qint64>() << std::optional<qint64>(7);
+            << int(M::VisitorsToProductsGroup) << false << 3 << std::optional<qint64>()
+            << std::optional<qint64>(7);
     }
     void customerQueries()
     {
@@ -244,8 +251,10 @@ private Q_SLOTS:
         test::FeatureFixture f;
         AssignmentBoardPage *board = openBoard(f);
         QVERIFY(board->firstList()->grid()->triggerRowAction(GridRowAction::View, 0));
-        QCOMPARE(snackText(board), Tr({u"تکایە هەندێک داتا دابنێ."_s, u"اطلاعاتی را تعیین کنید."_s,
-                                        u"Plase enter some data."_s}).str());
+        QCOMPARE(snackText(board),
+                 Tr({u"تکایە هەندێک داتا دابنێ."_s, u"اطلاعاتی را تعیین کنید."_s,
+                     u"Plase enter some data."_s})
+                     .str());
         QCOMPARE(m_server.peer.requestCount(u"ProductUpdate"_s), 0);
     }
 
@@ -258,9 +267,10 @@ private Q_SLOTS:
         waitLoaded(board->firstList());
         board->choose(initItemgroup(4, u"Cab Traders"_s));
         waitLoaded(board->secondList());
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                         {u"operation"_s, u"CustomerUpdate"_s},
-                                                         {u"message"_s, u"not yours"_s}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"CustomerUpdate"_s},
+                                             {u"message"_s, u"not yours"_s}}}});
         QSignalSpy moved(board, &AssignmentBoardPage::moved);
         QVERIFY(board->firstList()->grid()->triggerRowAction(GridRowAction::View, 0));
         QVERIFY(moved.wait(5000));
@@ -274,9 +284,10 @@ private Q_SLOTS:
     {
         test::FeatureFixture f;
         AssignmentBoardPage *board = openBoard(f);
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                         {u"operation"_s, u"Customers"_s},
-                                                         {u"message"_s, u"list down"_s}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"Customers"_s},
+                                             {u"message"_s, u"list down"_s}}}});
         board->chooseMode(TypeAssigning::CustomersToVisitors);
         waitLoaded(board->firstList());
         QVERIFY(board->firstList()->errorPanel()->errorText().contains(u"list down"_s));
@@ -324,13 +335,15 @@ private Q_SLOTS:
         QVERIFY(written.wait(5000));
         QCOMPARE(written.last().first().toBool(), true);
         const QJsonObject before = serverRow(m_server.peer, u"visits"_s, last);
-        QCOMPARE(dayOf(before[u"date"_s]), dayFromToday(expectedDate).toQDateTime().date().toString(Qt::ISODate));
+        QCOMPARE(dayOf(before[u"date"_s]),
+                 dayFromToday(expectedDate).toQDateTime().date().toString(Qt::ISODate));
         if (updates) {
             QCOMPARE(dayOf(before[u"dateNext"_s]), typed);
             QCOMPARE(before[u"visitorRef"_s].toInt(), 7);
             QCOMPARE(m_server.peer.requestCount(u"VisitCreate"_s), 1);
         } else {
-            QCOMPARE(dayOf(before[u"dateNext"_s]), dayFromToday(lastNext).toQDateTime().date().toString(Qt::ISODate));
+            QCOMPARE(dayOf(before[u"dateNext"_s]),
+                     dayFromToday(lastNext).toQDateTime().date().toString(Qt::ISODate));
             const QJsonObject plan = test::serverRows(m_server.peer, u"visits"_s).last().toObject();
             QCOMPARE(dayOf(plan[u"date"_s]), typed);
             QCOMPARE(dayOf(plan[u"dateNext"_s]), typed);
@@ -348,10 +361,12 @@ private Q_SLOTS:
         board->choose(initItemgroup(7, u"Seven"_s));
         AssigningList *second = board->secondList();
         waitLoaded(second);
-        const QString shown = second->grid()->model()->displayedRow(0).value(u"visitDate"_s).toString();
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                         {u"operation"_s, u"VisitUpdate"_s},
-                                                         {u"message"_s, u"visit locked"_s}}}});
+        const QString shown
+            = second->grid()->model()->displayedRow(0).value(u"visitDate"_s).toString();
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"VisitUpdate"_s},
+                                             {u"message"_s, u"visit locked"_s}}}});
         QSignalSpy written(second, &AssigningList::visitDateWritten);
         QVERIFY(second->grid()->editCell(0, u"visitDate"_s));
         QTest::keyClicks(second->grid()->cellEditor(),
@@ -382,7 +397,8 @@ private Q_SLOTS:
             test::FeatureFixture f({}, width);
             AssignmentBoardPage *board = openBoard(f);
             QCOMPARE(board->tabs() != nullptr, width <= 700);
-            shoot(f.window.get(), u"assigning_board_%1_%2"_s.arg(profile, width > 700 ? u"wide"_s : u"tabs"_s));
+            shoot(f.window.get(),
+                  u"assigning_board_%1_%2"_s.arg(profile, width > 700 ? u"wide"_s : u"tabs"_s));
         }
         test::useProfile(u"en"_s);
     }
@@ -454,7 +470,8 @@ private Q_SLOTS:
         QVERIFY(saved.wait(5000));
         QCOMPARE(saved.last().first().toInt(), 0);
         const QJsonObject untouched = serverRow(m_server.peer, u"visits"_s, real);
-        QCOMPARE(dayOf(untouched[u"date"_s]), dayFromToday(-3).toQDateTime().date().toString(Qt::ISODate));
+        QCOMPARE(dayOf(untouched[u"date"_s]),
+                 dayFromToday(-3).toQDateTime().date().toString(Qt::ISODate));
         QCOMPARE(untouched[u"stayingTime"_s].toInt(), 15);
         QVERIFY(serverRow(m_server.peer, u"visits"_s, oldPlan).isEmpty());
         const QJsonObject plan = test::serverRows(m_server.peer, u"visits"_s).last().toObject();
@@ -500,9 +517,10 @@ private Q_SLOTS:
         CustomerListFilter &filter = f.scope->notifier(customerFilterProvider)->value;
         filter.selected.insert(2, createCustomer({.id = 2, .name = u"Two"_s}));
         filter.selected.insert(3, createCustomer({.id = 3, .name = u"Three"_s}));
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                         {u"operation"_s, u"VisitCreate"_s},
-                                                         {u"message"_s, u"no"_s}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"VisitCreate"_s},
+                                             {u"message"_s, u"no"_s}}}});
         const VisitPlanSaveReport report = QCoro::waitFor(page->savePlan());
         QCOMPARE(report.failed, 1);
         QCOMPARE(report.written, 1);

@@ -45,15 +45,16 @@ struct Recorder
 
     void install()
     {
-        setSmsHandOver([this](const QString &text, const QStringList &numbers) -> std::optional<QString> {
-            ++calls;
-            if (failures > 0) {
-                --failures;
-                return u"no messaging application"_s;
-            }
-            handed.append({text, numbers});
-            return std::nullopt;
-        });
+        setSmsHandOver(
+            [this](const QString &text, const QStringList &numbers) -> std::optional<QString> {
+                ++calls;
+                if (failures > 0) {
+                    --failures;
+                    return u"no messaging application"_s;
+                }
+                handed.append({text, numbers});
+                return std::nullopt;
+            });
     }
 };
 
@@ -80,10 +81,11 @@ void retype(QLineEdit *field, const QString &text)
     typeText(field, text);
 }
 
-const QString freshJson = u"{\"debtor\":0,\"count\":100,\"intervalDays\":30,\"phone\":0,"
-                          "\"intervalSend\":3,\"customerStateTemplate\":\"\",\"invoiceSellTemplate\":"
-                          "\"\",\"productTemplate\":\"\",\"reciveTemplate\":\"\",\"instalmentTemplate\":"
-                          "\"\",\"serviceTemplate\":\"\",\"smsTemplate\":\"\"}"_s;
+const QString freshJson
+    = u"{\"debtor\":0,\"count\":100,\"intervalDays\":30,\"phone\":0,"
+      "\"intervalSend\":3,\"customerStateTemplate\":\"\",\"invoiceSellTemplate\":"
+      "\"\",\"productTemplate\":\"\",\"reciveTemplate\":\"\",\"instalmentTemplate\":"
+      "\"\",\"serviceTemplate\":\"\",\"smsTemplate\":\"\"}"_s;
 
 // The window as it stands, in the program's look, under build/dev/screenshots.
 void shoot(QWidget *window, const QString &name)
@@ -151,7 +153,8 @@ private Q_SLOTS:
         s.debtor = 1500.5;
         s.smsTemplate = u"\"quoted\" سلام"_s;
         SmsSettings back;
-        readSmsSettingsJson(back, QJsonDocument::fromJson(smsSettingsJsonText(s).toUtf8()).object());
+        readSmsSettingsJson(back,
+                            QJsonDocument::fromJson(smsSettingsJsonText(s).toUtf8()).object());
         QCOMPARE(back, s);
     }
 
@@ -162,12 +165,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("intervalDays");
         QTest::newRow("debtor and count only") << u"{\"debtor\":5,\"count\":7}"_s << 5.0 << 7 << 30;
-        QTest::newRow("a decimal count") << u"{\"debtor\":5,\"count\":7.5,\"intervalDays\":2}"_s << 5.0
-                                         << 100 << 30;
+        QTest::newRow("a decimal count")
+            << u"{\"debtor\":5,\"count\":7.5,\"intervalDays\":2}"_s << 5.0 << 100 << 30;
         QTest::newRow("a count as text") << u"{\"debtor\":5,\"count\":\"7\"}"_s << 5.0 << 100 << 30;
         QTest::newRow("no debtor") << u"{\"count\":7}"_s << 0.0 << 100 << 30;
-        QTest::newRow("a decimal debtor stays one") << u"{\"debtor\":2.25,\"count\":1,\"intervalDays\":4}"_s
-                                                    << 2.25 << 1 << 4;
+        QTest::newRow("a decimal debtor stays one")
+            << u"{\"debtor\":2.25,\"count\":1,\"intervalDays\":4}"_s << 2.25 << 1 << 4;
     }
     void readingStopsAtTheFirstMismatch()
     {
@@ -209,13 +212,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("given");
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("spaces and dashes") << QStringList {u" 0750-000 0000 "_s}
-                                           << QStringList {u"07500000000"_s};
-        QTest::newRow("a leading plus kept") << QStringList {u"+964 750 1"_s} << QStringList {u"+9647501"_s};
+        QTest::newRow("spaces and dashes")
+            << QStringList {u" 0750-000 0000 "_s} << QStringList {u"07500000000"_s};
+        QTest::newRow("a leading plus kept")
+            << QStringList {u"+964 750 1"_s} << QStringList {u"+9647501"_s};
         QTest::newRow("a later plus dropped") << QStringList {u"07+5"_s} << QStringList {u"075"_s};
         QTest::newRow("Persian digits") << QStringList {u"۰۹۱۲"_s} << QStringList {u"0912"_s};
-        QTest::newRow("empty ones dropped") << QStringList {u""_s, u"+"_s, u"abc"_s, u"1"_s}
-                                            << QStringList {u"1"_s};
+        QTest::newRow("empty ones dropped")
+            << QStringList {u""_s, u"+"_s, u"abc"_s, u"1"_s} << QStringList {u"1"_s};
     }
     void numbersAreCleaned()
     {
@@ -305,9 +309,10 @@ private Q_SLOTS:
                 values.insert(name, row[u"value"_s].toString());
             }
         }
-        QCOMPARE(names, (QStringList {u"customerStateTemplate"_s, u"invoiceSellTemplate"_s,
-                                      u"productTemplate"_s, u"reciveTemplate"_s,
-                                      u"instalmentTemplate"_s, u"serviceTemplate"_s, u"smsTemplate"_s}));
+        QCOMPARE(names,
+                 (QStringList {u"customerStateTemplate"_s, u"invoiceSellTemplate"_s,
+                               u"productTemplate"_s, u"reciveTemplate"_s, u"instalmentTemplate"_s,
+                               u"serviceTemplate"_s, u"smsTemplate"_s}));
         QCOMPARE(values.value(u"customerStateTemplate"_s), s.customerStateTemplate);
         SmsSettings back;
         f.settings.writeString(smsSettingsKey, u"{}"_s);
@@ -361,7 +366,8 @@ private Q_SLOTS:
         page->messageBox()->selectAll();
         QTest::keyClicks(page->messageBox(), u"invoice {0}"_s);
         chooseKind(MessageType::customerState);
-        QCOMPARE(f.scope->notifier(smsSettingsProvider)->value.invoiceSellTemplate, u"invoice {0}"_s);
+        QCOMPARE(f.scope->notifier(smsSettingsProvider)->value.invoiceSellTemplate,
+                 u"invoice {0}"_s);
         QVERIFY(page->messageBox()->toPlainText() != u"invoice {0}"_s);
         chooseKind(MessageType::invoiceSell);
         QCOMPARE(page->messageBox()->toPlainText(), u"invoice {0}"_s);
@@ -473,7 +479,7 @@ private Q_SLOTS:
             SmsPage *page = openScreen(f);
             QCOMPARE(page->tabs() != nullptr, width <= 700);
             shoot(f.window.get(),
-                                 u"sms_%1_%2"_s.arg(profile, width > 700 ? u"wide"_s : u"narrow"_s));
+                  u"sms_%1_%2"_s.arg(profile, width > 700 ? u"wide"_s : u"narrow"_s));
         }
         test::useProfile(u"fa"_s);
     }
