@@ -56,6 +56,17 @@ std::optional<int> wholeNumber(const QString &text)
     return int(*value);
 }
 
+// A message of the screen's run; once the screen is closed the run sends nothing more.
+QCoro::Task<ApiResult<bool>> sendWhileOpen(QPointer<QWidget> screen, QString text,
+                                           QStringList numbers, MessageType kind)
+{
+    if (!screen)
+        co_return ApiResultFailure<bool>(u"closed"_s);
+    QCoro::Task<ApiResult<bool>> sending
+        = sendSmsMessage(screen, std::move(text), std::move(numbers), kind);
+    co_return co_await std::move(sending);
+}
+
 QString localNumber(qint64 value)
 {
     return toLocalDigits(currentProfile(), QString::number(value));
@@ -334,8 +345,9 @@ QCoro::Task<void> SmsPage::send()
     ProviderContainer *scope = context().scope;
     SmsRun run;
     const MessageType kind = s.messageType;
-    run.send = [self, kind](QString text, QStringList numbers) -> QCoro::Task<ApiResult<bool>> {
-        return sendSmsMessage(self, std::move(text), std::move(numbers), kind);
+    run.send = [self, kind](QString text, QStringList numbers) {
+        return sendWhileOpen(QPointer<QWidget>(self.data()), std::move(text), std::move(numbers),
+                             kind);
     };
     run.text = m_message->toPlainText();
     const SmsSettings snapshot = s;
@@ -348,9 +360,15 @@ QCoro::Task<void> SmsPage::send()
         stamped.dateSendSms = DateTime::currentDateTime();
         updateCustomerRecord(scope, stamped);
     };
-    run.rebuild = [self] {
-        if (self)
-            self->showCounter();
+    // The run counts on its own copy, which lives as long as the run; the screen's settings
+    // follow it while the screen is open.
+    SmsSettings running = s;
+    run.rebuild = [self, &running] {
+        if (!self)
+            return;
+        self->settings().sent = running.sent;
+        self->settings().failed = running.failed;
+        self->showCounter();
     };
     run.wait = [](int seconds) -> QCoro::Task<void> {
         if (seconds > 0)
@@ -384,9 +402,11 @@ QCoro::Task<void> SmsPage::send()
             return fillInstalmentSmsTemplate(snapshot, due.value(c.id), c);
         };
     }
-    co_await sendSmsToChosenCustomers(s, chosen, run);
+    co_await sendSmsToChosenCustomers(running, chosen, run);
     if (!self)
         co_return;
+    settings().sent = running.sent;
+    settings().failed = running.failed;
     showCounter();
     Q_EMIT sendFinished();
 }

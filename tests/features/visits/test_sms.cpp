@@ -9,6 +9,7 @@
 #include "core/language_profile.h"
 #include "features/accounts/profile_form_state.h"
 #include "features/customers/customer_list_screen.h"
+#include "features/customers/customer_selection.h"
 #include "features/shared_providers.h"
 #include "features/visits/sms_page.h"
 #include "features/visits/sms_settings.h"
@@ -443,6 +444,23 @@ private Q_SLOTS:
         QCOMPARE(m_recorder.handed.first().numbers, QStringList {u"0111"_s});
         QCOMPARE(s.sent, 1);
         QCOMPARE(s.failed, 1);
+    }
+
+    // Closing the screen ends its run: nothing more is handed over after the pause.
+    void closingTheScreenEndsTheRun()
+    {
+        test::FeatureFixture f;
+        SmsPage *page = openScreen(
+            f, {person(1, u"01"_s, {}), person(2, u"02"_s, {}), person(3, u"03"_s, {})});
+        SmsSettings &s = f.scope->notifier(smsSettingsProvider)->value;
+        s.messageType = MessageType::sms;
+        s.intervalSend = 1;
+        page->messageBox()->setPlainText(u"Hello"_s);
+        QTest::mouseClick(page->button(u"send"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_recorder.handed.size(), 1);
+        delete page;
+        QTRY_VERIFY_WITH_TIMEOUT(!smsRunGoing(), 5000);
+        QCOMPARE(m_recorder.handed.size(), 1);
     }
 
     void sendWithNobodyChosen()
