@@ -60,8 +60,8 @@ ChequeCard::ChequeCard(const Lines &lines, QWidget *parent)
     QFrame *partyBand = band(u"chequePartyBand"_s, this);
     auto *partyRow = new QHBoxLayout(partyBand);
     m_party = label(lines.party, u"chequeParty"_s, partyBand);
-    m_party->setWordWrap(true);
-    m_party->setMaximumHeight(m_party->fontMetrics().lineSpacing() * 2 + 4);
+    m_party->setToolTip(lines.party);
+    m_party->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     partyRow->addWidget(m_party, 1);
     auto *due = label(formatDate(lines.expireyDate), u"chequeDue"_s, partyBand);
     due->setStyleSheet(u"border: 1px solid palette(mid); border-radius: 4px; padding: 2px 4px;"_s);
@@ -78,6 +78,8 @@ ChequeCard::ChequeCard(const Lines &lines, QWidget *parent)
     m_leftValue = label(lines.leftValue, u"chequeLeftValue"_s, amountBand);
     m_rightCaption = label(lines.rightCaption, u"chequeRightCaption"_s, amountBand);
     m_rightValue = label(lines.rightValue, u"chequeRightValue"_s, amountBand);
+    for (QLabel *l : {m_leftCaption, m_leftValue})
+        l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     grid->addWidget(m_leftCaption, 1, 0);
     grid->addWidget(m_leftValue, 2, 0);
     grid->addWidget(m_rightCaption, 1, 1, Qt::AlignTrailing);
@@ -103,6 +105,8 @@ ChequeCard::ChequeCard(const Lines &lines, QWidget *parent)
     connect(m_open, &QToolButton::clicked, this, [this] { Q_EMIT openRequested(m_id); });
     connect(m_edit, &QToolButton::clicked, this, [this] { Q_EMIT openRequested(m_id); });
     column->addLayout(buttons);
+    // In a scrolling list a card keeps its height instead of being squeezed to the view.
+    setMinimumHeight(sizeHint().height());
 }
 
 ChequePayCard::ChequePayCard(const ChequePay &c, QWidget *parent)

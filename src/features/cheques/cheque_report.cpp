@@ -435,8 +435,11 @@ void ChequeReportPage::showListState()
         }
         m_shown = 0;
     }
-    for (int i = m_shown; i < size; ++i)
-        m_cardsLayout->addWidget(makeCard(i, m_cardsBox));
+    for (int i = m_shown; i < size; ++i) {
+        QWidget *card = makeCard(i, m_cardsBox);
+        m_cardsLayout->addWidget(card);
+        card->show();
+    }
     m_shown = size;
     const std::optional<QString> failure = listFailure();
     m_retry->setVisible(failure.has_value());
