@@ -14,6 +14,7 @@
 #include "widgets/report_command_menu.h"
 #include "widgets/report_filter_dialogs.h"
 #include "widgets/report_view.h"
+#include "widgets/search_field.h"
 #include "widgets/wide_layout.h"
 
 #include <QComboBox>
@@ -372,6 +373,8 @@ void ChequeReportPage::toggleView()
     m_common->viewMode = toCards ? ListViewMode::TILE : ListViewMode::TABLE;
     m_views->setCurrentIndex(toCards ? 1 : 0);
     if (toCards) {
+        if (m_menu && m_menu->searchField())
+            m_menu->searchField()->setText(m_common->filter.contain);
         loadSummary();
         reloadList();
     } else {
