@@ -210,6 +210,7 @@ private Q_SLOTS:
         QTRY_VERIFY(report->showsCards());
         QTRY_COMPARE_WITH_TIMEOUT(report->cardWidgets().size(), 1, 10000);
         QCOMPARE(qobject_cast<ChequeCard *>(report->cardWidgets().first())->chequeId(), id);
+        QTest::qWait(100);
         grab(j.window(), u"journey_cheque_rec_report_cards_fa"_s);
         const ChequeRecPagedNotifier *before = report->list();
         QTest::mouseClick(report->filterButton(), Qt::LeftButton);

@@ -34,6 +34,14 @@ QFrame *band(const QString &name, QWidget *parent)
     return f;
 }
 
+// Latin names on a right-to-left card still start at its start side.
+void alignTo(QLabel *label, bool start)
+{
+    const bool rtl = currentProfile().textDirection == Qt::RightToLeft;
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                        | (start == rtl ? Qt::AlignRight : Qt::AlignLeft));
+}
+
 } // namespace
 
 ChequeCard::ChequeCard(const Lines &lines, QWidget *parent)
@@ -61,7 +69,7 @@ ChequeCard::ChequeCard(const Lines &lines, QWidget *parent)
     auto *partyRow = new QHBoxLayout(partyBand);
     m_party = label(lines.party, u"chequeParty"_s, partyBand);
     m_party->setToolTip(lines.party);
-    m_party->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    alignTo(m_party, true);
     partyRow->addWidget(m_party, 1);
     auto *due = label(formatDate(lines.expireyDate), u"chequeDue"_s, partyBand);
     due->setStyleSheet(u"border: 1px solid palette(mid); border-radius: 4px; padding: 2px 4px;"_s);
@@ -79,7 +87,9 @@ ChequeCard::ChequeCard(const Lines &lines, QWidget *parent)
     m_rightCaption = label(lines.rightCaption, u"chequeRightCaption"_s, amountBand);
     m_rightValue = label(lines.rightValue, u"chequeRightValue"_s, amountBand);
     for (QLabel *l : {m_leftCaption, m_leftValue})
-        l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        alignTo(l, true);
+    for (QLabel *l : {m_amount, m_rightCaption, m_rightValue})
+        alignTo(l, false);
     grid->addWidget(m_leftCaption, 1, 0);
     grid->addWidget(m_leftValue, 2, 0);
     grid->addWidget(m_rightCaption, 1, 1, Qt::AlignTrailing);
@@ -106,7 +116,7 @@ ChequeCard::ChequeCard(const Lines &lines, QWidget *parent)
     connect(m_edit, &QToolButton::clicked, this, [this] { Q_EMIT openRequested(m_id); });
     column->addLayout(buttons);
     // In a scrolling list a card keeps its height instead of being squeezed to the view.
-    setMinimumHeight(sizeHint().height());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 ChequePayCard::ChequePayCard(const ChequePay &c, QWidget *parent)

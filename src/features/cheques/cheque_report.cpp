@@ -443,6 +443,9 @@ void ChequeReportPage::showListState()
         m_cardsLayout->addWidget(card);
         card->show();
     }
+    // The new cards take their places now, not at the next layout pass.
+    if (QLayout *layout = m_scroll->widget()->layout())
+        layout->activate();
     m_shown = size;
     const std::optional<QString> failure = listFailure();
     m_retry->setVisible(failure.has_value());

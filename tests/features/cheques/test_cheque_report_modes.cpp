@@ -141,14 +141,16 @@ private Q_SLOTS:
             QCOMPARE(rec->viewMode(), ListViewMode::TILE);
             QTRY_VERIFY(!rec->cardWidgets().isEmpty());
             QVERIFY(rec->list()->state().fetchedPages == QList<int> {1});
+            QTest::qWait(100); // the scroll area's layout pass
             QVERIFY(f.window->grab().save(
-                test::screenshotPath(u"cheque_rec_report_card_mode_"_s + code)));
+                test::screenshotPath(u"cheque_rec_report_card_mode_"_s + currentProfile().editionCode)));
             delete rec;
             auto *pay = f.show(new ChequePayReportPage(f.context()));
             pay->toggleView();
             QTRY_VERIFY(!pay->cardWidgets().isEmpty());
+            QTest::qWait(100);
             QVERIFY(f.window->grab().save(
-                test::screenshotPath(u"cheque_pay_report_card_mode_"_s + code)));
+                test::screenshotPath(u"cheque_pay_report_card_mode_"_s + currentProfile().editionCode)));
         }
         test::useProfile(u"fa"_s);
     }
