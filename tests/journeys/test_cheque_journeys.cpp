@@ -293,6 +293,18 @@ private Q_SLOTS:
             return c.lastActRef == LastactCheqeType::Recovered4Pay;
         }));
         grab(j.window(), u"journey_cheque_pay_report_fa"_s);
+
+        // As cards, under "collected" still.
+        QVERIFY(report->frame()->menu()->press(Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}));
+        QTRY_VERIFY(report->showsCards());
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::any_of(report->cardWidgets(), [id](QWidget *w) {
+            return qobject_cast<ChequeCard *>(w)->chequeId() == id;
+        }), 10000);
+        QVERIFY(std::ranges::all_of(*report->list()->state().cheques, [](const ChequePay &c) {
+            return c.lastActRef == LastactCheqeType::Recovered4Pay;
+        }));
+        QTest::qWait(100);
+        grab(j.window(), u"journey_cheque_pay_report_cards_fa"_s);
     }
 };
 
