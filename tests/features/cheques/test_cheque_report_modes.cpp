@@ -241,6 +241,27 @@ private Q_SLOTS:
         m_server.setRoad(WorkMode::Both, true);
     }
 
+    // A page of cards that fails shows its error and a retry, which lists them once the
+    // server answers again.
+    void failedPageRetried()
+    {
+        settingValues().transListView = int(ListViewMode::TILE);
+        m_server.setRoad(WorkMode::Online, true);
+        m_server.peer.stop();
+        test::FeatureFixture f;
+        auto *page = f.show(new ChequeRecReportPage(f.context()));
+        QTRY_VERIFY_WITH_TIMEOUT(page->retryButton()->isVisible(), 10000);
+        QVERIFY(!page->listStatus()->text().isEmpty());
+        QVERIFY(page->cardWidgets().isEmpty());
+        QVERIFY(m_server.start());
+        // The refused call marked the server away; it is back.
+        m_server.setRoad(WorkMode::Online, true);
+        QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->cardWidgets().isEmpty());
+        QVERIFY(!page->retryButton()->isVisible());
+        QCOMPARE(page->list()->state().fetchedPages, QList<int> {1});
+    }
+
     void cards()
     {
         for (const QString &code : {u"en"_s, u"fa"_s}) {
