@@ -1,24 +1,15 @@
 #include "features/cheques/cheque_pay_report.h"
 
-#include "api/error_decoding.h"
 #include "api/field_repositories.h"
 #include "core/app_settings_providers.h"
-#include "core/jalali_date.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/cheques/cheque_cards.h"
 #include "features/cheques/cheque_states.h"
 #include "features/grid_screen.h"
-#include "features/page_state.h"
 #include "features/routes.h"
 #include "widgets/grid_columns.h"
 #include "widgets/report_page.h"
-
-#include <QPointer>
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
