@@ -5,7 +5,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/finance/accounts/account_picker.h"
-#include "features/finance/documents/doc_form.h"
+#include "widgets/selector_list_view.h"
 #include "features/money_forms.h"
 #include "features/page_state.h"
 #include "features/reports/reports_routes.h"
@@ -25,6 +25,9 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QGridLayout>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -368,8 +371,14 @@ QCoro::Task<std::optional<Account>> pickCashOrBankAccount(QWidget *over)
     filter.refTable = {TransType::CashBox, TransType::BankAccounts};
     AccountPickerNotifier picker(&filter);
     picker.extraRows = {cashAndAccountEntry()};
-    const std::optional<Account> chosen = co_await pickAccountDialog(over, &picker);
+    // The document pickers' dialog drops every entry without an id, the combined one too.
+    SelectorListOptions options;
+    options.showAll = false;
+    options.showEditButton = false;
+    std::optional<Account> chosen = co_await openSelectorPicker(over, &picker, options);
     picker.extraRows.clear();
+    if (chosen && chosen->id <= 0 && chosen->id != cashAndAccountEntry().id)
+        chosen.reset(); // "NONE" and "All" carry no account
     co_return chosen;
 }
 
@@ -496,6 +505,7 @@ ReportsMenu::ReportsMenu(const PageContext &context, QWidget *parent)
     m_bar->setExpanding(false);
     m_bar->setDocumentMode(true);
     stripColumn->addWidget(m_bar);
+    m_bar->installEventFilter(this);
     // The line under the selected tab; it slides to a tab chosen again.
     m_indicator = new QWidget(strip);
     m_indicator->setObjectName(u"tabIndicator"_s);
@@ -538,6 +548,15 @@ ReportsMenu::ReportsMenu(const PageContext &context, QWidget *parent)
     showTabs();
     if (const std::optional<QString> pending = ReportSelection::instance().takePending())
         openReport(*pending);
+}
+
+bool ReportsMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    // The tabs have their places once the strip is laid out.
+    if (watched == m_bar && (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        && m_animation->state() != QAbstractAnimation::Running)
+        QTimer::singleShot(0, this, [this] { moveIndicator(m_bar->currentIndex(), false); });
+    return FeaturePage::eventFilter(watched, event);
 }
 
 ReportsMenu::~ReportsMenu()
@@ -629,6 +648,10 @@ void ReportsMenu::showTabs()
     showPage(m_state->selected());
     m_syncing = false;
     moveIndicator(m_state->selected(), false);
+    QTimer::singleShot(0, this, [this] {
+        if (m_animation->state() != QAbstractAnimation::Running)
+            moveIndicator(m_bar->currentIndex(), false);
+    });
 }
 
 void ReportsMenu::showPage(int index)
@@ -670,6 +693,13 @@ void ReportsMenu::openReport(const QString &route, const QString &label)
     QWidget *page = routePageFor(context(), route);
     if (!page)
         return;
+    // Inside a tab the way back closes the tab rather than leaving the home page.
+    if (auto *back = page->findChild<QToolButton *>(u"back"_s)) {
+        QObject::disconnect(back, &QToolButton::clicked, nullptr, nullptr);
+        connect(back, &QToolButton::clicked, m_state, [state = m_state, route] {
+            state->closeReportTab(int(state->keys().indexOf(route)));
+        });
+    }
     m_state->openReportTab(*title, route, page);
 }
 

@@ -154,6 +154,9 @@ public:
 
     void refresh() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildMenuPage();
     void showTabs();

@@ -305,7 +305,7 @@ void StatisticsPanel::buildFilters(QVBoxLayout *column)
         first->addWidget(m_refresh, 1);
         auto *firstBox = new QWidget;
         firstBox->setLayout(first);
-        firstBox->setFixedHeight(60);
+        firstBox->setMinimumHeight(60);
         column->addWidget(firstBox);
         auto *second = new QWidget;
         second->setLayout(chips);
