@@ -3,6 +3,7 @@
 #include "features/cheques/cheque_pay_report.h"
 #include "features/cheques/cheque_rec_report.h"
 #include "features/reports/cardex_report.h"
+#include "features/reports/daily_history.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/reports_menu.h"
@@ -124,6 +125,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"DailyHistoryReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new DailyHistoryReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::reportInOut,
