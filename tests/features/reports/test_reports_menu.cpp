@@ -7,6 +7,7 @@
 #include "../../support/feature_fixture.h"
 #include "api/statistics_loader.h"
 #include "features/money_forms.h"
+#include "features/navigation.h"
 #include "features/reports/reports_menu.h"
 #include "features/reports/reports_routes.h"
 #include "features/reports/statistics_panel.h"
@@ -456,6 +457,49 @@ private Q_SLOTS:
         QCOMPARE(panel->tileKinds(), QList<InfoType> {InfoType::Sell});
         panel->allBox()->setChecked(false);
         QVERIFY(panel->tileKinds().isEmpty());
+    }
+
+    // Wide: a report tile chooses the report's tab and shows the reports pane; narrow: it
+    // pushes the route. Stock pushes its route in both, Debtor selects the accounts.
+    void tileTapsFollowTheLayout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("chosen"); // the report chosen for the tabs
+        QTest::addColumn<QString>("pane"); // the home page's key afterwards
+        QTest::addColumn<QString>("pushed"); // the route on top afterwards
+        QTest::newRow("wide sale") << 1400 << int(InfoType::Sell) << u"ordersReport"_s
+                                   << u"reportForm"_s << u"root"_s;
+        QTest::newRow("narrow sale") << 900 << int(InfoType::Sell) << QString() << QString()
+                                     << u"ordersReport"_s;
+        QTest::newRow("wide stock") << 1400 << int(InfoType::Stock) << QString() << QString()
+                                    << u"reportStock"_s;
+        QTest::newRow("narrow debtor") << 900 << int(InfoType::Debtor) << QString()
+                                       << u"account"_s << u"root"_s;
+    }
+    void tileTapsFollowTheLayout()
+    {
+        QFETCH(int, width);
+        QFETCH(int, kind);
+        QFETCH(QString, chosen);
+        QFETCH(QString, pane);
+        QFETCH(QString, pushed);
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, width);
+        QList<RouteDef> routes = test::fixtureRoutes();
+        routes.append({{u"ordersReport"_s, u"/ordersReport"_s}, {u"reportStock"_s, u"/reportStock"_s}});
+        f.router = std::make_unique<Router>(routes);
+        f.router->go(u"/"_s);
+        statisticsList().setItems({figure(InfoType(kind))});
+        auto *panel = f.show(new StatisticsPanel(f.context(), width > 1100));
+        QSignalSpy choices(&ReportSelection::instance(), &ReportSelection::chosen);
+        QTest::mouseClick(panel->tileOf(InfoType(kind)), Qt::LeftButton);
+        QCOMPARE(choices.isEmpty() ? QString() : choices.first().first().toString(), chosen);
+        ReportSelection::instance().takePending();
+        if (!pane.isEmpty())
+            QCOMPARE(f.scope->read(navigationStackProvider)->state(), pane);
+        QTRY_COMPARE(f.router->current().name, pushed);
     }
 
     void cleanupTestCase() { statisticsList().setItems({}); }
