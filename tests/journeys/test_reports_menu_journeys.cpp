@@ -312,6 +312,12 @@ private Q_SLOTS:
             QCOMPARE(j.window()->scope()->read(navigationStackProvider)->state(), before);
         }
         QVERIFY(j.pageAs<HomePage>());
+
+        // The server goes: the figures stay, and the panel says they are not current.
+        QVERIFY(j.loseServer());
+        QTRY_VERIFY((panel = statisticsPanel(j)) && !panel->figuresCurrent());
+        QVERIFY(panel->notice()->isVisible());
+        QCOMPARE(panel->tileKinds().size(), 2);
     }
 };
 
