@@ -102,9 +102,11 @@ bool chooseEntry(test::Journey &j, const QString &tile)
 bool pickCustomer(test::Journey &j, const QString &search)
 {
     CustomerPicker *picker = nullptr;
-    if (!QTest::qWaitFor([&] { return (picker = j.window()->findChild<CustomerPicker *>())
-                                          && picker->isVisible(); },
-                         10000))
+    if (!QTest::qWaitFor(
+            [&] {
+                return (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible();
+            },
+            10000))
         return false;
     (void)QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 1; }, 15000);
     typeText(picker->searchField(), search);
@@ -118,18 +120,21 @@ bool pickCustomer(test::Journey &j, const QString &search)
 bool pickAccountRow(const QString &text)
 {
     SelectorPickerDialog *picker = nullptr;
-    if (!QTest::qWaitFor([&] { return (picker = modal<SelectorPickerDialog>()) != nullptr; }, 10000))
+    if (!QTest::qWaitFor([&] { return (picker = modal<SelectorPickerDialog>()) != nullptr; },
+                         10000))
         return false;
     QAbstractItemView *list = picker->view()->list();
     int row = -1;
-    if (!QTest::qWaitFor([&] {
-            for (int r = 0; r < list->model()->rowCount(); ++r)
-                if (list->model()->index(r, 0).data().toString().contains(text)) {
-                    row = r;
-                    return true;
-                }
-            return false;
-        }, 10000))
+    if (!QTest::qWaitFor(
+            [&] {
+                for (int r = 0; r < list->model()->rowCount(); ++r)
+                    if (list->model()->index(r, 0).data().toString().contains(text)) {
+                        row = r;
+                        return true;
+                    }
+                return false;
+            },
+            10000))
         return false;
     list->setFocus();
     list->setCurrentIndex(list->model()->index(row, 0));
@@ -180,9 +185,9 @@ private Q_SLOTS:
         QCOMPARE(menu->currentReport(), turnoverPage);
 
         // The monthly statement, the daily history and the sales and stock reports.
-        for (const QString &entry : {u"reportAccountMonthlyTile"_s, u"reportHistoryTile"_s,
-                                     u"ordersReportTile"_s, u"reportStockTile"_s,
-                                     u"reportVisitTile"_s})
+        for (const QString &entry :
+             {u"reportAccountMonthlyTile"_s, u"reportHistoryTile"_s, u"ordersReportTile"_s,
+              u"reportStockTile"_s, u"reportVisitTile"_s})
             QVERIFY2(chooseEntry(j, entry), qPrintable(entry));
         QTRY_COMPARE(menu->state()->count(), 7);
         QCOMPARE(menu->state()->keys().mid(2),
@@ -200,7 +205,8 @@ private Q_SLOTS:
         grabUnderBothProfiles(j, u"journey_reports_menu_tabs"_s, [&]() -> QWidget * {
             ReportsMenu *m = shown<ReportsMenu>(j);
             if (m)
-                QTest::mouseClick(m->tabBar(), Qt::LeftButton, {}, m->tabBar()->tabRect(0).center());
+                QTest::mouseClick(m->tabBar(), Qt::LeftButton, {},
+                                  m->tabBar()->tabRect(0).center());
             QTest::qWait(100);
             return m;
         });
@@ -221,11 +227,10 @@ private Q_SLOTS:
         panel = statisticsPanel(j);
         QVERIFY(tap(panel->tileOf(InfoType::Recive)));
         const QString combined = Tr {u"پارە"_s, u"نقد"_s, u"cash"_s}.str() + u" + "_s
-                                 + Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s}.str();
+            + Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s}.str();
         QVERIFY(pickAccountRow(combined));
         QTRY_VERIFY((menu = shown<ReportsMenu>(j)) != nullptr);
-        QTRY_COMPARE(menu->state()->keys().value(menu->tabBar()->currentIndex()),
-                     u"reportTrans"_s);
+        QTRY_COMPARE(menu->state()->keys().value(menu->tabBar()->currentIndex()), u"reportTrans"_s);
         QCOMPARE(turnover.accountRef, 0);
         QCOMPARE(turnover.codingRefNots, (QList<qint64> {1102, 1101, 1104, 2101, 7202}));
         QCOMPARE(turnover.typerefs.size(), 12);
@@ -250,7 +255,8 @@ private Q_SLOTS:
         QVERIFY(tap(segment));
         HomeMenuPanel *reports = nullptr;
         QTRY_VERIFY((reports = shown<HomeMenuPanel>(j)) != nullptr);
-        QVERIFY(tap(shown<ReportMenuTile>(j, u"reportGroup%1Tile"_s.arg(int(ReportGroup::BuyAndSell)))));
+        QVERIFY(tap(
+            shown<ReportMenuTile>(j, u"reportGroup%1Tile"_s.arg(int(ReportGroup::BuyAndSell)))));
         QTRY_VERIFY(reports->header() && reports->header()->isVisible());
         // A new language builds the dashboard again, at its first segment.
         const auto openBuyAndSell = [&]() -> HomeMenuPanel * {
@@ -292,7 +298,6 @@ private Q_SLOTS:
             QTest::qWait(100);
             return j.window();
         });
-
     }
 
     void theVisitorsCashTilesOpenNothing()

@@ -1,11 +1,10 @@
 #include "features/history/history_list.h"
 
-#include "models/user.h"
-
 #include "core/date_format.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "models/user.h"
 #include "widgets/icons.h"
 #include "widgets/widget_style.h"
 

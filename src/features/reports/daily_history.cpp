@@ -75,13 +75,13 @@ int dailyHistoryWindowTake(const DateRange &window)
     if (!window.from || !window.to)
         return 32;
     return int(std::max<qint64>(1, window.from->toQDateTime().daysTo(window.to->toQDateTime())))
-           + 2;
+        + 2;
 }
 
 GridRowData dailyHistoryGridRow(const DailyHistoryRow &row)
 {
-    return {{u"id"_s, row.day},          {u"date"_s, dayText(row.day)}, {u"sell"_s, row.sell},
-            {u"profit"_s, row.profit},   {u"recive"_s, row.recive},     {u"income"_s, row.income},
+    return {{u"id"_s, row.day},        {u"date"_s, dayText(row.day)}, {u"sell"_s, row.sell},
+            {u"profit"_s, row.profit}, {u"recive"_s, row.recive},     {u"income"_s, row.income},
             {u"outgo"_s, row.outgo}};
 }
 
@@ -119,8 +119,8 @@ DailyHistoryReportPage::DailyHistoryReportPage(const PageContext &context, QWidg
     // Each window is read whole, then the next one further back, until one comes back empty.
     options.fetch = [state = m_state](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
         if (request.page <= 1)
-            state->window = dailyHistoryFirstWindow(state->filter.dateRange,
-                                                    DateTime::currentDateTime());
+            state->window
+                = dailyHistoryFirstWindow(state->filter.dateRange, DateTime::currentDateTime());
         const StatisticsQuery query {state->window, 1, dailyHistoryWindowTake(state->window)};
         const ApiResult<QList<DailyHistoryRow>> result = co_await state->fetch(query);
         if (!apiResultHasNoError(result) || !result.data())

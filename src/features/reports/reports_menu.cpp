@@ -1,11 +1,8 @@
 #include "features/reports/reports_menu.h"
 
-#include <QDialog>
-
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/finance/accounts/account_picker.h"
-#include "widgets/selector_list_view.h"
 #include "features/money_forms.h"
 #include "features/page_state.h"
 #include "features/reports/reports_routes.h"
@@ -18,7 +15,10 @@
 #include "models/user.h"
 #include "widgets/icons.h"
 #include "widgets/report_menu_tile.h"
+#include "widgets/selector_list_view.h"
 
+#include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,9 +27,8 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QGridLayout>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 
@@ -72,8 +71,8 @@ bool isRole(const UserAccess &user, std::initializer_list<AppRoles> roles)
 }
 
 const std::initializer_list<AppRoles> managers = {AppRoles::ADMIN, AppRoles::MANAGER};
-const std::initializer_list<AppRoles> visitory = {AppRoles::VISITOR, AppRoles::ADMIN,
-                                                  AppRoles::MANAGER};
+const std::initializer_list<AppRoles> visitory
+    = {AppRoles::VISITOR, AppRoles::ADMIN, AppRoles::MANAGER};
 
 struct Row
 {
@@ -173,8 +172,8 @@ QList<Row> accountRows(const UserAccess &u)
 
 ReportMenuEntry monthlyEntry()
 {
-    return entry(u"reportAccountMonthlyTile"_s, joined({wReport, wMonthly, wAccount}),
-                 G::Accounts, routes::reportAccountMonthly);
+    return entry(u"reportAccountMonthlyTile"_s, joined({wReport, wMonthly, wAccount}), G::Accounts,
+                 routes::reportAccountMonthly);
 }
 
 char32_t iconOf(const ReportMenuEntry &e)
@@ -182,13 +181,20 @@ char32_t iconOf(const ReportMenuEntry &e)
     if (e.step == S::OpenGroup)
         return 0xe2c7; // folder
     static const QHash<QString, char32_t> icons = {
-        {u"orders"_s, 0xe8cc},           {u"reportTrans"_s, 0xe84f},
-        {u"reportHistory"_s, 0xe889},    {u"reportAccountMonthly"_s, 0xe916},
-        {u"ordersReport"_s, 0xe8b0},     {u"orderItemsReport"_s, 0xe896},
-        {u"orderItemsAggReport"_s, 0xe8ef}, {u"reportCardex"_s, 0xe1db},
-        {u"reportStock"_s, 0xe179},      {u"chequeRecReport"_s, 0xe8a1},
-        {u"chequePayReport"_s, 0xe227},  {u"reportVisit"_s, 0xe55f},
-        {u"reportTracking"_s, 0xe55c},   {u"reportInOut"_s, 0xe850},
+        {u"orders"_s, 0xe8cc},
+        {u"reportTrans"_s, 0xe84f},
+        {u"reportHistory"_s, 0xe889},
+        {u"reportAccountMonthly"_s, 0xe916},
+        {u"ordersReport"_s, 0xe8b0},
+        {u"orderItemsReport"_s, 0xe896},
+        {u"orderItemsAggReport"_s, 0xe8ef},
+        {u"reportCardex"_s, 0xe1db},
+        {u"reportStock"_s, 0xe179},
+        {u"chequeRecReport"_s, 0xe8a1},
+        {u"chequePayReport"_s, 0xe227},
+        {u"reportVisit"_s, 0xe55f},
+        {u"reportTracking"_s, 0xe55c},
+        {u"reportInOut"_s, 0xe850},
     };
     return icons.value(e.route, 0xe14c);
 }
@@ -322,7 +328,10 @@ QList<ReportMenuEntry> reportsPanelEntries(const UserAccess &user, const RouteAl
         return keep(groupRows(user, *open, false), allowed);
     const auto group = [](G g) {
         return ReportMenuEntry {u"reportGroup%1Tile"_s.arg(int(g)),
-                                joined({wReportes, reportGroupWord(g)}), g, {}, S::OpenGroup};
+                                joined({wReportes, reportGroupWord(g)}),
+                                g,
+                                {},
+                                S::OpenGroup};
     };
     const bool products = user.holds(T::Product, Act::FULL);
     QList<Row> rows;
@@ -331,8 +340,8 @@ QList<ReportMenuEntry> reportsPanelEntries(const UserAccess &user, const RouteAl
     rows.append(accountRows(user));
     rows.append({group(G::Goods), products});
     rows.append({group(G::BuyAndSell), products});
-    rows.append({group(G::Cheque),
-                 user.holds(T::ChequeRec, Act::FULL) && user.editionCode != u"ku"_s});
+    rows.append(
+        {group(G::Cheque), user.holds(T::ChequeRec, Act::FULL) && user.editionCode != u"ku"_s});
     rows.append({group(G::Visitory), isRole(user, visitory)});
     rows.append({group(G::ExpenseTracker), isRole(user, visitory)});
     // Offered to every role whose rights its route admits.
@@ -346,16 +355,39 @@ std::optional<QString> reportTabTitle(const QString &route)
         {u"orders"_s, [] { return wOrders.str(); }},
         {u"reportTrans"_s, [] { return wTurnover.str(); }},
         {u"reportHistory"_s, [] { return wHistory.str(); }},
-        {u"reportCardex"_s, [] { return joined({wReport, wCardex}); }},
+        {u"reportCardex"_s,
+         [] {
+             return joined({wReport, wCardex});
+         }},
         {u"ordersReport"_s, [] { return wProfitLoss.str(); }},
-        {u"orderItemsReport"_s, [] { return joined({wReport, wBuySell}); }},
+        {u"orderItemsReport"_s,
+         [] {
+             return joined({wReport, wBuySell});
+         }},
         {u"orderItemsAggReport"_s,
-         [] { return joined({wReport, wBuySell}) + u"  "_s + wAggregation.str(); }},
-        {u"chequeRecReport"_s, [] { return joined({wReport, wChequeRecs}); }},
-        {u"chequePayReport"_s, [] { return joined({wReport, wChequePays}); }},
-        {u"reportVisit"_s, [] { return joined({wReport, wVisit}); }},
-        {u"reportTracking"_s, [] { return joined({wReport, wTracking}); }},
-        {u"reportStock"_s, [] { return joined({wReport, wStock}); }},
+         [] {
+             return joined({wReport, wBuySell}) + u"  "_s + wAggregation.str();
+         }},
+        {u"chequeRecReport"_s,
+         [] {
+             return joined({wReport, wChequeRecs});
+         }},
+        {u"chequePayReport"_s,
+         [] {
+             return joined({wReport, wChequePays});
+         }},
+        {u"reportVisit"_s,
+         [] {
+             return joined({wReport, wVisit});
+         }},
+        {u"reportTracking"_s,
+         [] {
+             return joined({wReport, wTracking});
+         }},
+        {u"reportStock"_s,
+         [] {
+             return joined({wReport, wStock});
+         }},
     };
     const auto it = titles.constFind(route);
     if (it == titles.constEnd())
@@ -515,9 +547,8 @@ ReportsMenu::ReportsMenu(const PageContext &context, QWidget *parent)
     m_indicator->setPalette(p);
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(300);
-    connect(m_animation, &QVariantAnimation::valueChanged, m_indicator, [this](const QVariant &v) {
-        m_indicator->setGeometry(v.toRect());
-    });
+    connect(m_animation, &QVariantAnimation::valueChanged, m_indicator,
+            [this](const QVariant &v) { m_indicator->setGeometry(v.toRect()); });
     column->addWidget(strip);
     m_stack = new QStackedWidget;
     m_stack->setObjectName(u"reportPages"_s);
@@ -586,10 +617,10 @@ QWidget *ReportsMenu::buildMenuPage()
     // The six cards in reading order, as many to a row as the width holds.
     auto *grid = new QGridLayout(content);
     grid->setSpacing(12);
-    const QList<ReportMenuEntry> entries
-        = reportsMenuEntries(currentUserAccess(scope()),
-                             [this](const QString &r) { return mayOpenRoute(scope(), r); });
-    const int perRow = std::max(1, (context().window ? context().window->width() - 120 : 1200) / 412);
+    const QList<ReportMenuEntry> entries = reportsMenuEntries(
+        currentUserAccess(scope()), [this](const QString &r) { return mayOpenRoute(scope(), r); });
+    const int perRow
+        = std::max(1, (context().window ? context().window->width() - 120 : 1200) / 412);
     int i = 0;
     for (G g : {G::Accounts, G::BuyAndSell, G::Goods, G::Cheque, G::Visitory, G::ExpenseTracker}) {
         auto *card = new QFrame;
@@ -815,9 +846,9 @@ void HomeMenuPanel::rebuild()
     m_tiles.clear();
     m_header = nullptr;
     if (m_open) {
-        m_header = new GroupHeader(joined({wReportes, reportGroupWord(*m_open)}),
-                                   [this] { QTimer::singleShot(0, this, [this] { open({}); }); },
-                                   m_body);
+        m_header = new GroupHeader(
+            joined({wReportes, reportGroupWord(*m_open)}),
+            [this] { QTimer::singleShot(0, this, [this] { open({}); }); }, m_body);
         layout->addWidget(m_header);
     }
     ProviderContainer *scope = m_context.scope;

@@ -9,13 +9,13 @@
 #include "features/routes.h"
 #include "models/connection_state.h"
 #include "models/customer.h"
+#include "models/enum_names.h"
 #include "models/product.h"
 #include "widgets/date_range_filter.h"
 #include "widgets/icons.h"
 #include "widgets/report_command_menu.h"
 #include "widgets/wide_layout.h"
 #include "widgets/widget_style.h"
-#include "models/enum_names.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -31,8 +31,8 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-const ChangeNotifierProvider<FilterHolder<StatisticsFilter>> statisticsFilterProvider(
-    u"statisticsFilterProvider"_s, [](Ref) {
+const ChangeNotifierProvider<FilterHolder<StatisticsFilter>>
+    statisticsFilterProvider(u"statisticsFilterProvider"_s, [](Ref) {
         return std::make_unique<FilterHolder<StatisticsFilter>>(
             initStatisticsFilter(DateRangeArgsType::thisDay));
     });
@@ -254,8 +254,8 @@ void StatisticsPanel::buildFilters(QVBoxLayout *column)
         m_showAll = on;
         showTiles();
     });
-    m_refresh = new QPushButton(materialIcon(0xe5d5), Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s,
-                                                          u"Refresh"_s});
+    m_refresh
+        = new QPushButton(materialIcon(0xe5d5), Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s});
     m_refresh->setObjectName(u"statisticsRefresh"_s);
     connect(m_refresh, &QPushButton::clicked, this, &StatisticsPanel::refreshStatistics);
 
@@ -451,7 +451,8 @@ void StatisticsPanel::tapTile(InfoType kind)
             pushRoute(*router, routes::reportStock);
         return;
     case K::CashOrBank: {
-        [](QPointer<StatisticsPanel> self, ProviderContainer *s, auto openReport) -> QCoro::Task<void> {
+        [](QPointer<StatisticsPanel> self, ProviderContainer *s,
+           auto openReport) -> QCoro::Task<void> {
             const std::optional<Account> chosen = co_await pickCashOrBankAccount(self);
             if (!chosen || !self)
                 co_return;
@@ -495,7 +496,8 @@ void StatisticsPanel::markStale(const QString &why)
         m_wait.close();
     }
     m_current = false;
-    m_notice->setText(Tr {u"ئەم ژمارانە نوێ نین: %1"_s, u"این ارقام به‌روز نیستند: %1"_s,
+    m_notice->setText(Tr {u"ئەم ژمارانە نوێ نین: %1"_s,
+                          u"این ارقام به‌روز نیستند: %1"_s,
                           u"These figures are not current: %1"_s}
                           .str()
                           .arg(why));
@@ -509,8 +511,8 @@ void StatisticsPanel::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
     if (!m_grid)
         return;
-    const int columns = statisticsGridColumns(m_context.window ? m_context.window->width()
-                                                               : window()->width());
+    const int columns
+        = statisticsGridColumns(m_context.window ? m_context.window->width() : window()->width());
     if (columns != m_columns) {
         m_columns = columns;
         showTiles();

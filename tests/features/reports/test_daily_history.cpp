@@ -134,7 +134,8 @@ private Q_SLOTS:
         QStringList fields;
         for (const GridColumn &c : page->frame()->options().columns)
             fields << c.field;
-        QCOMPARE(fields, (QStringList {u"date"_s, u"sell"_s, u"recive"_s, u"income"_s, u"outgo"_s}));
+        QCOMPARE(fields,
+                 (QStringList {u"date"_s, u"sell"_s, u"recive"_s, u"income"_s, u"outgo"_s}));
         QVERIFY(!page->profitShown());
         QCOMPARE(page->cardsTitle(), nullptr);
         page->toggleView();
@@ -188,9 +189,8 @@ private Q_SLOTS:
     void aFailingServerShowsItsErrorWithRetry()
     {
         test::FeatureFixture f(as(AppRoles::ADMIN));
-        const QJsonObject fault {{u"kind"_s, u"status"_s},
-                                 {u"status"_s, 503},
-                                 {u"operation"_s, u"Infohistoris"_s}};
+        const QJsonObject fault {
+            {u"kind"_s, u"status"_s}, {u"status"_s, 503}, {u"operation"_s, u"Infohistoris"_s}};
         m_server.peer.control({{u"fault"_s, fault}});
         auto *page = f.show(new DailyHistoryReportPage(f.context()));
         PagedGridView *frame = page->frame();

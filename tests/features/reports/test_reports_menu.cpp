@@ -50,12 +50,12 @@ QStringList namesOf(const QList<ReportMenuEntry> &entries)
     return out;
 }
 
-const QStringList everyWideEntry = {
-    u"reportTransCustomerTile"_s, u"reportTransTile"_s,        u"reportHistoryTile"_s,
-    u"reportAccountMonthlyTile"_s, u"ordersReportTile"_s,      u"orderItemsReportTile"_s,
-    u"orderItemsAggReportTile"_s, u"reportCardexTile"_s,       u"reportStockTile"_s,
-    u"contrastNegativeTile"_s,    u"chequeRecReportTile"_s,    u"chequePayReportTile"_s,
-    u"reportVisitTile"_s,         u"reportTrackingTile"_s,     u"reportInOutTile"_s};
+const QStringList everyWideEntry
+    = {u"reportTransCustomerTile"_s,  u"reportTransTile"_s,     u"reportHistoryTile"_s,
+       u"reportAccountMonthlyTile"_s, u"ordersReportTile"_s,    u"orderItemsReportTile"_s,
+       u"orderItemsAggReportTile"_s,  u"reportCardexTile"_s,    u"reportStockTile"_s,
+       u"contrastNegativeTile"_s,     u"chequeRecReportTile"_s, u"chequePayReportTile"_s,
+       u"reportVisitTile"_s,          u"reportTrackingTile"_s,  u"reportInOutTile"_s};
 
 QString group(ReportGroup g)
 {
@@ -99,19 +99,20 @@ private Q_SLOTS:
         QTest::newRow("manager: no daily history without the right")
             << int(AppRoles::MANAGER) << Rights {}
             << QStringList(everyWideEntry).filter(QRegularExpression(u"^(?!reportHistory)"_s));
-        QTest::newRow("customer without rights: no entry") << int(AppRoles::CUSTOMER) << Rights {}
-                                                           << QStringList {};
-        QTest::newRow("visitor")
-            << int(AppRoles::VISITOR) << Rights {}
-            << QStringList {u"reportVisitTile"_s, u"reportTrackingTile"_s, u"reportInOutTile"_s};
+        QTest::newRow("customer without rights: no entry")
+            << int(AppRoles::CUSTOMER) << Rights {} << QStringList {};
+        QTest::newRow("visitor") << int(AppRoles::VISITOR) << Rights {}
+                                 << QStringList {u"reportVisitTile"_s, u"reportTrackingTile"_s,
+                                                 u"reportInOutTile"_s};
         QTest::newRow("seller with the products")
             << int(AppRoles::SELLER) << Rights {{T::Product, Act::FULL}}
-            << QStringList {u"ordersReportTile"_s,  u"orderItemsReportTile"_s,
+            << QStringList {u"ordersReportTile"_s,        u"orderItemsReportTile"_s,
                             u"orderItemsAggReportTile"_s, u"reportCardexTile"_s,
-                            u"reportStockTile"_s, u"contrastNegativeTile"_s};
+                            u"reportStockTile"_s,         u"contrastNegativeTile"_s};
         // The cards keep the paid cheques to the managers whatever the rights.
         QTest::newRow("seller with both cheques")
-            << int(AppRoles::SELLER) << Rights {{T::ChequeRec, Act::FULL}, {T::ChequePay, Act::FULL}}
+            << int(AppRoles::SELLER)
+            << Rights {{T::ChequeRec, Act::FULL}, {T::ChequePay, Act::FULL}}
             << QStringList {u"chequeRecReportTile"_s};
         QTest::newRow("storekeeper with the customers and the history")
             << int(AppRoles::STOREKEEPER)
@@ -347,27 +348,25 @@ private Q_SLOTS:
         QTest::addColumn<QList<InfoType>>("expected");
         using I = InfoType;
         QTest::newRow("admin") << u"fa"_s << int(AppRoles::ADMIN) << Rights {} << true
-                               << QList<I> {I::Sell, I::Profit, I::ChequeRec, I::Recive, I::Visited,
-                                            I::Stock, I::Pay};
-        QTest::newRow("all unchecked drops the zero") << u"fa"_s << int(AppRoles::ADMIN) << Rights {}
-                                                      << false
-                                                      << QList<I> {I::Sell, I::Profit, I::ChequeRec,
-                                                                   I::Recive, I::Visited, I::Stock};
-        QTest::newRow("kurdish: no cheque") << u"ku"_s << int(AppRoles::ADMIN) << Rights {} << true
-                                            << QList<I> {I::Sell, I::Profit, I::Recive, I::Visited,
-                                                         I::Stock, I::Pay};
+                               << QList<I> {I::Sell,    I::Profit, I::ChequeRec, I::Recive,
+                                            I::Visited, I::Stock,  I::Pay};
+        QTest::newRow("all unchecked drops the zero")
+            << u"fa"_s << int(AppRoles::ADMIN) << Rights {} << false
+            << QList<I> {I::Sell, I::Profit, I::ChequeRec, I::Recive, I::Visited, I::Stock};
+        QTest::newRow("kurdish: no cheque")
+            << u"ku"_s << int(AppRoles::ADMIN) << Rights {} << true
+            << QList<I> {I::Sell, I::Profit, I::Recive, I::Visited, I::Stock, I::Pay};
         QTest::newRow("manager without the profit right")
             << u"fa"_s << int(AppRoles::MANAGER) << Rights {} << true
             << QList<I> {I::Sell, I::ChequeRec, I::Recive, I::Visited, I::Stock, I::Pay};
-        QTest::newRow("manager with it") << u"fa"_s << int(AppRoles::MANAGER)
-                                         << Rights {{T::Flags, Act::Read}} << true
-                                         << QList<I> {I::Sell, I::Profit, I::ChequeRec, I::Recive,
-                                                      I::Visited, I::Stock, I::Pay};
+        QTest::newRow("manager with it")
+            << u"fa"_s << int(AppRoles::MANAGER) << Rights {{T::Flags, Act::Read}} << true
+            << QList<I> {I::Sell, I::Profit, I::ChequeRec, I::Recive, I::Visited, I::Stock, I::Pay};
         QTest::newRow("visitor: his kinds only, never profit")
             << u"fa"_s << int(AppRoles::VISITOR) << Rights {{T::Flags, Act::Read}} << true
             << QList<I> {I::Recive, I::Visited, I::Pay};
-        QTest::newRow("casher: none") << u"fa"_s << int(AppRoles::CASHER) << Rights {} << true
-                                      << QList<I> {};
+        QTest::newRow("casher: none")
+            << u"fa"_s << int(AppRoles::CASHER) << Rights {} << true << QList<I> {};
     }
     void tilesFollowRoleRightsAndEdition()
     {
@@ -378,8 +377,9 @@ private Q_SLOTS:
         QFETCH(QList<InfoType>, expected);
         using I = InfoType;
         const QList<StatisticsItem> items
-            = {figure(I::Sell),    figure(I::Profit),  figure(I::ChequeRec), figure(I::Recive),
-               figure(I::Visited), figure(I::Debtor, 3, false), figure(I::Stock), figure(I::Pay, 0)};
+            = {figure(I::Sell),   figure(I::Profit),  figure(I::ChequeRec),
+               figure(I::Recive), figure(I::Visited), figure(I::Debtor, 3, false),
+               figure(I::Stock),  figure(I::Pay, 0)};
         const UserAccess user = test::accessOf(edition, AppRoles(role), rights);
         QList<InfoType> shown;
         for (const StatisticsItem &item : items)
@@ -398,12 +398,15 @@ private Q_SLOTS:
             K target;
             QString route;
         } cases[] = {
-            {I::Income, K::Report, u"reportTrans"_s},   {I::SellTax, K::Report, u"ordersReport"_s},
-            {I::Cashbox, K::CashOrBank, u"reportTrans"_s}, {I::Debtor, K::AccountPane, {}},
+            {I::Income, K::Report, u"reportTrans"_s},
+            {I::SellTax, K::Report, u"ordersReport"_s},
+            {I::Cashbox, K::CashOrBank, u"reportTrans"_s},
+            {I::Debtor, K::AccountPane, {}},
             {I::Stock, K::Stock, u"reportStock"_s},
             {I::ChequePaySettled, K::Report, u"chequePayReport"_s},
             {I::ChequeRec, K::Report, u"chequeRecReport"_s},
-            {I::Visiting, K::Report, u"reportVisit"_s}, {I::Commission, K::Nothing, {}},
+            {I::Visiting, K::Report, u"reportVisit"_s},
+            {I::Commission, K::Nothing, {}},
         };
         for (const auto &c : cases) {
             const StatisticsTileTarget t = statisticsTileTarget(c.kind);
@@ -468,14 +471,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosen"); // the report chosen for the tabs
         QTest::addColumn<QString>("pane"); // the home page's key afterwards
         QTest::addColumn<QString>("pushed"); // the route on top afterwards
-        QTest::newRow("wide sale") << 1400 << int(InfoType::Sell) << u"ordersReport"_s
-                                   << u"reportForm"_s << u"root"_s;
-        QTest::newRow("narrow sale") << 900 << int(InfoType::Sell) << QString() << QString()
-                                     << u"ordersReport"_s;
-        QTest::newRow("wide stock") << 1400 << int(InfoType::Stock) << QString() << QString()
-                                    << u"reportStock"_s;
-        QTest::newRow("narrow debtor") << 900 << int(InfoType::Debtor) << QString()
-                                       << u"account"_s << u"root"_s;
+        QTest::newRow("wide sale")
+            << 1400 << int(InfoType::Sell) << u"ordersReport"_s << u"reportForm"_s << u"root"_s;
+        QTest::newRow("narrow sale")
+            << 900 << int(InfoType::Sell) << QString() << QString() << u"ordersReport"_s;
+        QTest::newRow("wide stock")
+            << 1400 << int(InfoType::Stock) << QString() << QString() << u"reportStock"_s;
+        QTest::newRow("narrow debtor")
+            << 900 << int(InfoType::Debtor) << QString() << u"account"_s << u"root"_s;
     }
     void tileTapsFollowTheLayout()
     {
@@ -488,7 +491,8 @@ private Q_SLOTS:
         services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
         test::FeatureFixture f(services, width);
         QList<RouteDef> routes = test::fixtureRoutes();
-        routes.append({{u"ordersReport"_s, u"/ordersReport"_s}, {u"reportStock"_s, u"/reportStock"_s}});
+        routes.append(
+            {{u"ordersReport"_s, u"/ordersReport"_s}, {u"reportStock"_s, u"/reportStock"_s}});
         f.router = std::make_unique<Router>(routes);
         f.router->go(u"/"_s);
         statisticsList().setItems({figure(InfoType(kind))});
