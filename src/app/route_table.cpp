@@ -13,6 +13,7 @@
 #include "features/access/access_routes.h"
 #include "features/accounts/accounts_routes.h"
 #include "features/cheques/cheques_routes.h"
+#include "features/cheques/instalments/instalment_list_routes.h"
 #include "features/customers/customer_picker.h"
 #include "features/customers/customer_rules.h"
 #include "features/customers/customer_list_screen.h"
@@ -132,6 +133,7 @@ FeatureServices appFeatureServices(bool contactServer)
     };
     services.startNewInvoice = &startNewInvoiceOnDesk;
     services.addToInvoice = &addProductToInvoice;
+    services.productOrderQuantity = &buildProductOrderQuantity;
     services.invoiceProductsPane = &embeddedProductsPane;
     services.documentReminder = [](ProviderContainer &scope, const CalendarEvent &document,
                                    QWidget *parent) -> QWidget * {
@@ -179,6 +181,7 @@ const RouteDeclarations &appRoutes()
                  visitRoutes(),
                  eventRoutes(),
                  sheetRoutes(),
+                 instalmentListRoutes(),
              })
             all += feature;
         return all;
@@ -198,7 +201,8 @@ HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
     return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
-                         calendarPanes(), reportPanes(), chatPanes()}),
+                         calendarPanes(), reportPanes(), chatPanes(),
+                         instalmentListPanes()}),
             &morePane};
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/cheques/cheque_pay_report.h"
 #include "features/cheques/cheque_rec_report.h"
+#include "features/finance/inout/inout_list.h"
 #include "features/reports/cardex_report.h"
 #include "features/reports/daily_history.h"
 #include "features/reports/order_items_reports.h"
@@ -137,6 +138,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"InOutReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new InOutReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::reportStatistics,
