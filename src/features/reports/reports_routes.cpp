@@ -3,8 +3,11 @@
 #include "features/cheques/cheque_pay_report.h"
 #include "features/cheques/cheque_rec_report.h"
 #include "features/finance/inout/inout_list.h"
+#include "features/reports/account_turnover_report.h"
 #include "features/reports/cardex_report.h"
 #include "features/reports/daily_history.h"
+#include "features/reports/db_log_report.h"
+#include "features/reports/monthly_report.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/reports_menu.h"
@@ -36,6 +39,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"AccountTurnoverReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new AccountTurnoverReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::reportLogTrans,
@@ -47,6 +51,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"DatabaseLogReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new DatabaseLogReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::orderItemsReport,
@@ -156,6 +161,7 @@ RouteDeclarations reportRoutes()
                     return roles({AppRoles::ADMIN, AppRoles::MANAGER});
                 },
             .screen = [](NoValue, bool) { return opens(u"MonthlyAccountReportPage"_s); },
+            .page = [](const PageContext &c, NoValue) { return new MonthlyAccountReportPage(c); },
         }),
     };
 }

@@ -4,6 +4,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/cheques/instalments/instalment_list_state.h"
+#include "features/cheques/instalments/instalment_plan_rules.h"
 #include "widgets/grid_columns.h"
 
 using namespace Qt::StringLiterals;
@@ -109,18 +110,6 @@ GridRowData planCells(const Instalment &p)
 }
 
 } // namespace
-
-QString instalmentPeriodTypeName(qint64 periodType)
-{
-    switch (periodType) {
-    case 0:
-        return Tr {u"مانگ"_s, u"ماه"_s, u"month"_s};
-    case 1:
-        return Tr {u"رۆژ"_s, u"روز"_s, u"day"_s};
-    default:
-        return Tr {u"تێکەڵاو"_s, u"ترکیبی"_s, u"hybrid"_s};
-    }
-}
 
 QString instalmentAreaCell(const QString &area)
 {

@@ -8,9 +8,6 @@
 
 namespace kv {
 
-// "month", "day", and "hybrid" for any other kind.
-QString instalmentPeriodTypeName(qint64 periodType);
-
 QList<GridColumn> instalmentPlanGridColumns();
 QList<GridColumn> instalmentItemGridColumns();
 

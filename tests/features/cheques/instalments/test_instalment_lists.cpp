@@ -11,6 +11,7 @@
 #include "core/date_range.h"
 #include "features/cheques/instalments/instalment_filter.h"
 #include "features/cheques/instalments/instalment_grid.h"
+#include "features/cheques/instalments/instalment_plan_rules.h"
 #include "features/cheques/instalments/instalment_list_state.h"
 #include "widgets/date_range_filter.h"
 
