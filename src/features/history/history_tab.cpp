@@ -10,6 +10,7 @@
 #include "features/history/history_list.h"
 #include "features/cheques/cheque_pay_report.h"
 #include "features/cheques/cheque_rec_report.h"
+#include "features/finance/inout/inout_list.h"
 #include "features/invoices/lists/order_commands.h"
 #include "features/invoices/print/receipt_print.h"
 #include "features/reports/orders_report.h"
@@ -464,12 +465,14 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
         else if (section == TabTransList::RECPAY)
             page = new TransListPage(context, m_recPayFilter, buildSectionBar());
         else {
-            // The invoice and cheque reports under the section chips, without their own title
-            // and command menu.
+            // The invoice, cheque and income-and-expense reports under the section chips,
+            // without their own title and command menu.
             page = new QWidget;
             auto *column = new QVBoxLayout(page);
             column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(buildSectionBar());
+            // The income-and-expense list takes the chips as its own header.
+            if (section != TabTransList::INOUT)
+                column->addWidget(buildSectionBar());
             PageContext inside = context;
             inside.state.pageKey += u"#section"_s + QString::number(index);
             QWidget *report = nullptr;
@@ -482,6 +485,8 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
                 auto *cheques = new ChequeRecReportPage(inside);
                 frame = cheques->frame();
                 report = cheques;
+            } else if (section == TabTransList::INOUT) {
+                report = new InOutListView(inside, true, buildSectionBar());
             } else if (section == TabTransList::CHEQUEPAY) {
                 auto *cheques = new ChequePayReportPage(inside);
                 frame = cheques->frame();
@@ -491,14 +496,6 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
                 embedded->titleBar()->hide();
             if (frame && frame->menu())
                 frame->menu()->hide();
-            if (!report) {
-                // Income and expense: its list is not in yet.
-                const auto found = std::find_if(m_sections.begin(), m_sections.end(),
-                                                [section](const HistorySection &s) {
-                                                    return s.section == section;
-                                                });
-                report = new PendingPage(found != m_sections.end() ? found->label : QString());
-            }
             column->addWidget(report, 1);
         }
         page->setProperty("section", index);

@@ -5,6 +5,7 @@
 #include "features/finance/accounts/account_picker.h"
 #include "features/money_forms.h"
 #include "features/page_state.h"
+#include "features/reports/account_turnover_report.h"
 #include "features/reports/reports_routes.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
@@ -416,28 +417,15 @@ QCoro::Task<std::optional<Account>> pickCashOrBankAccount(QWidget *over)
 
 void presetTurnoverForAccount(ProviderContainer &scope, const Account &account)
 {
-    FilterHolder<TransListFilter> *holder = scope.read(accountTurnoverFilterProvider);
-    TransListFilter &f = holder->value;
-    f.page = 1;
     if (account.id < 1) {
-        f.codingRefNots = {1102, 1101, 1104, 2101, 7202};
-        f.typerefs = {T::CashPayDoc, T::CashRecDoc, T::CardPayDoc, T::CardRecDoc,
-                      T::FishPayDoc, T::FishRecDoc, T::FishPay,    T::FishRec,
-                      T::CashPay,    T::CashRec,    T::CardPay,    T::CardRec};
-        f.accountRef = 0;
-        f.accountName.clear();
-    } else {
-        f.codingRefNots.clear();
-        f.typerefs.clear();
-        f.accountRef = account.id;
-        f.accountName = account.name;
+        presetTurnoverForKinds(scope,
+                               {T::CashPayDoc, T::CashRecDoc, T::CardPayDoc, T::CardRecDoc,
+                                T::FishPayDoc, T::FishRecDoc, T::FishPay, T::FishRec, T::CashPay,
+                                T::CashRec, T::CardPay, T::CardRec},
+                               {1102, 1101, 1104, 2101, 7202});
+        return;
     }
-    holder->notifyListeners();
-}
-
-void presetTurnoverForAccount(ProviderContainer &scope, qint64 accountRef, const QString &name)
-{
-    presetTurnoverForAccount(scope, createAccount(accountRef, name));
+    presetTurnoverForAccount(scope, account.id, account.name);
 }
 
 ReportSelection &ReportSelection::instance()

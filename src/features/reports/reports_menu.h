@@ -72,8 +72,6 @@ QCoro::Task<std::optional<Account>> pickCashOrBankAccount(QWidget *over);
 // cash and card kinds without the five codings and without an account), from page 1, and
 // tells its listeners, so that an open turnover loads again.
 void presetTurnoverForAccount(ProviderContainer &scope, const Account &account);
-// The same for an account by id and name (a customer's account).
-void presetTurnoverForAccount(ProviderContainer &scope, qint64 accountRef, const QString &name);
 
 // The choice of a report from another screen (the wide dashboard's tiles): every choice is
 // told, the same report chosen again included, and one made before the reports screen exists

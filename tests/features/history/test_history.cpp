@@ -13,6 +13,7 @@
 #include "api/order_repository.h"
 #include "features/cheques/cheque_pay_report.h"
 #include "features/cheques/cheque_rec_report.h"
+#include "features/finance/inout/inout_list.h"
 #include "features/invoices/print/receipt_print.h"
 #include "features/reports/orders_report.h"
 #include "widgets/report_command_menu.h"
@@ -802,6 +803,9 @@ private Q_SLOTS:
         // orders report without its own title and command menu.
         QVERIFY(tab->page(TabTransList::CHEQUEREC)->findChild<ChequeRecReportPage *>());
         QVERIFY(tab->page(TabTransList::CHEQUEPAY)->findChild<ChequePayReportPage *>());
+        auto *inOut = tab->page(TabTransList::INOUT)->findChild<InOutListView *>();
+        QVERIFY(inOut && inOut->isEmbedded());
+        QVERIFY(inOut->findChild<QToolButton *>(u"section_INOUT"_s));
         tab->page(TabTransList::ALL)->findChild<QToolButton *>(u"section_FACTORS"_s)->click();
         auto *orders = tab->page(TabTransList::FACTORS)->findChild<OrdersReportPage *>();
         QVERIFY(orders && orders->isVisible());

@@ -233,7 +233,7 @@ private Q_SLOTS:
                                     T::CashPay, T::CashRec, T::CardPay, T::CardRec}));
         QCOMPARE(cash.accountRef, 0);
         QVERIFY(cash.accountName.isEmpty());
-        presetTurnoverForAccount(*f.scope, 41, u"Cab Traders"_s);
+        presetTurnoverForAccount(*f.scope, createAccount(41, u"Cab Traders"_s));
         QCOMPARE(holder->value.accountRef, 41);
         QCOMPARE(holder->value.accountName, u"Cab Traders"_s);
         QVERIFY(holder->value.codingRefNots.isEmpty() && holder->value.typerefs.isEmpty());
