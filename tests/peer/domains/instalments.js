@@ -67,8 +67,6 @@ function resolvers(store, control, helpers) {
       .some((t) => String(t || '').toLowerCase().includes(f.contain.toLowerCase())));
   const planMatches = (p, f) => matches(p, f) && dueWithin(p, f.rangeItemExpire);
   const plans = (f) => store.instalments.filter((p) => matches(p, f || {}));
-  // A range without either bound, as the client sends an unset one, asks for nothing.
-  const bounded = (r) => !!(r && (r.from || r.to));
   const write = (plan, input) => {
     const { items, ...fields } = input;
     Object.assign(plan, fields);
