@@ -11,6 +11,7 @@
 #include "features/home/home_tab.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
+#include "features/reports/account_turnover_report.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/reports_menu.h"
 #include "features/reports/statistics_panel.h"
@@ -22,6 +23,10 @@
 #include "widgets/selector_list_view.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QListView>
 #include <QTabBar>
 
@@ -142,6 +147,23 @@ bool pickAccountRow(const QString &text)
     return QTest::qWaitFor([&] { return !modal<SelectorPickerDialog>(); }, 5000);
 }
 
+// A query of the development server, as another device would send it.
+QJsonObject post(const test::PeerServer &peer, const QString &query)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(peer.address() + u"/graphql"_s));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    request.setRawHeader("authorization", "Bearer " + test::PeerServer::token().toUtf8());
+    QNetworkReply *reply
+        = network.post(request, QJsonDocument(QJsonObject {{u"query"_s, query}}).toJson());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer.value(u"data"_s).toObject();
+}
+
 StatisticsPanel *statisticsPanel(const test::Journey &j)
 {
     return shown<StatisticsPanel>(j);
@@ -167,6 +189,14 @@ private Q_SLOTS:
         QTRY_VERIFY((menu = shown<ReportsMenu>(j)) != nullptr);
         QCOMPARE(menu->state()->count(), 1);
 
+        // Cab Traders pays 75 into the main cash box.
+        const QJsonObject cash
+            = post(j.peer,
+                   u"mutation { CashCreate(newCashData: {amount: 75, type: true, "
+                   "customerRef: 4, cashboxRef: 1, currencyRef: 1, date: \"2026-01-10T10:00:00\", "
+                   "description: \"Cab pays\"}) { id } }"_s);
+        QVERIFY(cash.value(u"CashCreate"_s).toObject().value(u"id"_s).toInt() > 0);
+
         // Account Turnover, Customer: Cab Traders' account in one tab.
         QVERIFY(chooseEntry(j, u"reportTransCustomerTile"_s));
         QVERIFY(pickCustomer(j, u"Cab"_s));
@@ -176,6 +206,14 @@ private Q_SLOTS:
         const TransListFilter &turnover = scope.read(accountTurnoverFilterProvider)->value;
         QCOMPARE(turnover.accountRef, 110300004);
         QCOMPARE(turnover.accountName, u"Cab Traders"_s);
+        // His line in the turnover of the tab.
+        auto *lines = qobject_cast<AccountTurnoverReportPage *>(menu->currentReport());
+        QVERIFY(lines);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            lines->frame()->loadedRows() > 0 && !lines->frame()->isFetching(), 15000);
+        QCOMPARE(lines->gridRecords().size(), qsizetype(1));
+        QCOMPARE(lines->gridRecords().first().accountRef, 110300004);
+        QCOMPARE(lines->gridRecords().first().creditor, 75.0);
         // Chosen again: the same tab selected, no second one.
         QWidget *turnoverPage = menu->currentReport();
         QVERIFY(chooseEntry(j, u"reportTransCustomerTile"_s));
