@@ -191,6 +191,9 @@ DailyHistoryReportPage::DailyHistoryReportPage(const PageContext &context, QWidg
     m_views->addWidget(m_frame);
     m_views->addWidget(m_cards);
     setBody(m_views);
+    // Six figure columns do not fit a narrow window: the days show as cards there.
+    if (!isWide())
+        toggleView();
 }
 
 bool DailyHistoryReportPage::showsCards() const
