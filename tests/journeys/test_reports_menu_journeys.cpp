@@ -1,8 +1,9 @@
 // The report menus and the dashboard's statistics with the program as main starts it, against
 // the development server: the administrator opens reports from the home page's Reportes as
-// tabs (a customer's turnover chosen twice is one tab), the dashboard's tiles show today's
-// figures and the Receipts tile opens the cash-and-bank turnover, the narrow dashboard's
-// Reportes drill down to Profit & Loss and back; the visitor's cash tiles open nothing.
+// tabs (a cash box's turnover, then a customer's, chosen twice, is one tab), the database log
+// from the side menu, the dashboard's tiles show today's figures and the Receipts tile opens
+// the cash-and-bank turnover in that tab, the narrow dashboard's Reportes drill down to
+// Profit & Loss and back; the visitor's cash tiles open nothing.
 // Pictured under both profiles.
 
 #include "core/language_profile.h"
@@ -12,6 +13,7 @@
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/reports/account_turnover_report.h"
+#include "features/reports/db_log_report.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/reports_menu.h"
 #include "features/reports/statistics_panel.h"
@@ -29,6 +31,8 @@
 #include <QNetworkReply>
 #include <QListView>
 #include <QTabBar>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -197,21 +201,40 @@ private Q_SLOTS:
                    "description: \"Cab pays\"}) { id } }"_s);
         QVERIFY(cash.value(u"CashCreate"_s).toObject().value(u"id"_s).toInt() > 0);
 
-        // Account Turnover, Customer: Cab Traders' account in one tab.
-        QVERIFY(chooseEntry(j, u"reportTransCustomerTile"_s));
-        QVERIFY(pickCustomer(j, u"Cab"_s));
+        // Account Turnover: the main cash box's lines in their tab.
+        QVERIFY(chooseEntry(j, u"reportTransTile"_s));
+        QVERIFY(pickAccountRow(u"Main cash box"_s));
         QTRY_COMPARE(menu->state()->count(), 2);
         QCOMPARE(menu->state()->keys().at(1), u"reportTrans"_s);
         QCOMPARE(menu->tabBar()->currentIndex(), 1);
         const TransListFilter &turnover = scope.read(accountTurnoverFilterProvider)->value;
+        QCOMPARE(turnover.accountName, u"Main cash box"_s);
+        const qint64 box = turnover.accountRef;
+        QVERIFY(box > 0);
+        QPointer<AccountTurnoverReportPage> lines
+            = qobject_cast<AccountTurnoverReportPage *>(menu->currentReport());
+        QVERIFY(lines);
+        const auto settled = [&] {
+            return lines->frame()->loadedRows() > 0 && !lines->frame()->isFetching();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
+        bool boxGot75 = false;
+        for (const Trans &line : lines->gridRecords()) {
+            QCOMPARE(line.accountRef, box);
+            boxGot75 = boxGot75 || line.debtor == 75.0;
+        }
+        QVERIFY(boxGot75);
+
+        // Account Turnover, Customer: Cab Traders' account in the same tab, which now holds
+        // his line alone.
+        QVERIFY(chooseEntry(j, u"reportTransCustomerTile"_s));
+        QVERIFY(pickCustomer(j, u"Cab"_s));
+        QTRY_COMPARE(menu->tabBar()->currentIndex(), 1);
+        QCOMPARE(menu->state()->count(), 2);
+        QCOMPARE(menu->currentReport(), lines.data());
         QCOMPARE(turnover.accountRef, 110300004);
         QCOMPARE(turnover.accountName, u"Cab Traders"_s);
-        // His line in the turnover of the tab.
-        auto *lines = qobject_cast<AccountTurnoverReportPage *>(menu->currentReport());
-        QVERIFY(lines);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            lines->frame()->loadedRows() > 0 && !lines->frame()->isFetching(), 15000);
-        QCOMPARE(lines->gridRecords().size(), qsizetype(1));
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && lines->gridRecords().size() == 1, 15000);
         QCOMPARE(lines->gridRecords().first().accountRef, 110300004);
         QCOMPARE(lines->gridRecords().first().creditor, 75.0);
         // Chosen again: the same tab selected, no second one.
@@ -221,6 +244,14 @@ private Q_SLOTS:
         QTRY_COMPARE(menu->tabBar()->currentIndex(), 1);
         QCOMPARE(menu->state()->count(), 2);
         QCOMPARE(menu->currentReport(), turnoverPage);
+
+        // The database log, from the side menu's entry.
+        QVERIFY(j.click(u"destination_home"_s));
+        QTest::qWait(300);
+        QVERIFY(j.clickMore(MoreEntry::databaseLog));
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<DatabaseLogReportPage>(), 10000);
+        QTest::keyClick(j.pageAs<DatabaseLogReportPage>(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
 
         // The monthly statement, the daily history and the sales and stock reports.
         for (const QString &entry :
@@ -260,6 +291,7 @@ private Q_SLOTS:
         grabUnderBothProfiles(j, u"journey_statistics_grid"_s,
                               [&]() -> QWidget * { return statisticsPanel(j); });
 
+        qWarning("DBG after stats grab %p", (void*)lines.data());
         // Receipts: the cash boxes and bank accounts with the combined entry; that entry opens
         // the cash-and-bank turnover in its tab.
         panel = statisticsPanel(j);
@@ -267,11 +299,25 @@ private Q_SLOTS:
         const QString combined = Tr {u"پارە"_s, u"نقد"_s, u"cash"_s}.str() + u" + "_s
             + Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s}.str();
         QVERIFY(pickAccountRow(combined));
+        qWarning("DBG after pick %p", (void*)lines.data());
         QTRY_VERIFY((menu = shown<ReportsMenu>(j)) != nullptr);
         QTRY_COMPARE(menu->state()->keys().value(menu->tabBar()->currentIndex()), u"reportTrans"_s);
+        qWarning("DBG after open %p %d %s", (void*)lines.data(), menu->state()->count(), qPrintable(menu->state()->keys().join(u',')));
         QCOMPARE(turnover.accountRef, 0);
         QCOMPARE(turnover.codingRefNots, (QList<qint64> {1102, 1101, 1104, 2101, 7202}));
         QCOMPARE(turnover.typerefs.size(), 12);
+        // The tab's turnover loads again: Cab's receipt, no line of the cash box's own coding.
+        // (A new language builds the screen again, and its pages with it.)
+        QVERIFY(lines = qobject_cast<AccountTurnoverReportPage *>(menu->currentReport()));
+        QTRY_VERIFY_WITH_TIMEOUT(settled()
+                                     && std::ranges::any_of(lines->gridRecords(),
+                                                            [](const Trans &l) {
+                                                                return l.accountRef == 110300004
+                                                                    && l.creditor == 75.0;
+                                                            }),
+                                 15000);
+        for (const Trans &line : lines->gridRecords())
+            QVERIFY(!turnover.codingRefNots.contains(line.codingRef));
 
         // After signing out and in again only the menu tab remains.
         QVERIFY(j.click(u"destination_home"_s));
