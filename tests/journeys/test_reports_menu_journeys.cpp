@@ -291,7 +291,6 @@ private Q_SLOTS:
         grabUnderBothProfiles(j, u"journey_statistics_grid"_s,
                               [&]() -> QWidget * { return statisticsPanel(j); });
 
-        qWarning("DBG after stats grab %p", (void*)lines.data());
         // Receipts: the cash boxes and bank accounts with the combined entry; that entry opens
         // the cash-and-bank turnover in its tab.
         panel = statisticsPanel(j);
@@ -299,16 +298,17 @@ private Q_SLOTS:
         const QString combined = Tr {u"پارە"_s, u"نقد"_s, u"cash"_s}.str() + u" + "_s
             + Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s}.str();
         QVERIFY(pickAccountRow(combined));
-        qWarning("DBG after pick %p", (void*)lines.data());
         QTRY_VERIFY((menu = shown<ReportsMenu>(j)) != nullptr);
         QTRY_COMPARE(menu->state()->keys().value(menu->tabBar()->currentIndex()), u"reportTrans"_s);
-        qWarning("DBG after open %p %d %s", (void*)lines.data(), menu->state()->count(), qPrintable(menu->state()->keys().join(u',')));
         QCOMPARE(turnover.accountRef, 0);
         QCOMPARE(turnover.codingRefNots, (QList<qint64> {1102, 1101, 1104, 2101, 7202}));
         QCOMPARE(turnover.typerefs.size(), 12);
-        // The tab's turnover loads again: Cab's receipt, no line of the cash box's own coding.
-        // (A new language builds the screen again, and its pages with it.)
-        QVERIFY(lines = qobject_cast<AccountTurnoverReportPage *>(menu->currentReport()));
+        // The tabs outlived the new languages chosen on the dashboard, and the open turnover
+        // loads again: Cab's receipt, no line of the cash box's own coding.
+        QCOMPARE(menu->state()->keys(),
+                 (QStringList {u"report"_s, u"reportTrans"_s, u"reportVisit"_s}));
+        QVERIFY(lines);
+        QCOMPARE(menu->currentReport(), lines.data());
         QTRY_VERIFY_WITH_TIMEOUT(settled()
                                      && std::ranges::any_of(lines->gridRecords(),
                                                             [](const Trans &l) {

@@ -1,6 +1,7 @@
 #include "features/reports/reports_menu.h"
 
 #include "core/language_profile.h"
+#include "api/session.h"
 #include "core/texts.h"
 #include "features/finance/accounts/account_picker.h"
 #include "features/money_forms.h"
@@ -448,6 +449,12 @@ std::optional<QString> ReportSelection::takePending()
 ReportsScreenState::ReportsScreenState(QObject *parent)
     : QObject(parent)
 {
+    // The tabs are the signed-in user's: leaving the session leaves the next user the menu.
+    connect(&AuthStatusNotifier::instance(), &AuthStatusNotifier::changed, this,
+            [this](AuthenticateStatus status) {
+                if (status != AuthenticateStatus::authenticated)
+                    closeReports();
+            });
 }
 
 ReportsScreenState::~ReportsScreenState()
@@ -492,6 +499,20 @@ int ReportsScreenState::openReportTab(const QString &title, const QString &key, 
     return m_selected;
 }
 
+void ReportsScreenState::closeReports()
+{
+    if (count() <= 1)
+        return;
+    for (qsizetype i = 1; i < m_pages.size(); ++i)
+        if (QWidget *page = m_pages.at(i))
+            page->deleteLater();
+    m_pages.resize(1);
+    m_titles.resize(1);
+    m_keys.resize(1);
+    m_selected = 0;
+    Q_EMIT tabsChanged();
+}
+
 void ReportsScreenState::closeReportTab(int index)
 {
     if (index <= 0 || index >= count())
@@ -509,6 +530,15 @@ ReportsMenu::ReportsMenu(const PageContext &context, QWidget *parent)
     , m_state(&pageState<ReportsScreenState>(u"reportsScreenState"_s, context, this,
                                              [] { return std::make_unique<ReportsScreenState>(); }))
 {
+    // The home page builds its panes when first shown, so after a rebuild of the home page (a
+    // new language) this screen may not stand again at once: the window keeps the open
+    // reports meanwhile, and a sign-out closes them.
+    if (!m_state->kept && context.window) {
+        context.scope->listen(
+            pageStateFamily<ReportsScreenState>(u"reportsScreenState"_s)(context.state.pageKey),
+            context.window, [](const auto &, const auto &) {});
+        m_state->kept = true;
+    }
     m_state->ensureMenu(wReportes);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);

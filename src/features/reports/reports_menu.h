@@ -94,8 +94,9 @@ private:
 };
 
 // The open reports of the wide screen: the keys, titles and pages of the tabs, the menu
-// first. Kept in the home page's scope, so that a rebuilt screen shows the same tabs and
-// signing out (the home page goes) leaves the next user the menu alone.
+// first. Kept in the program's scope while the window lives, so that a rebuilt screen shows
+// the same tabs; leaving the session (sign-out, a refused sign-in) leaves the next user the
+// menu alone.
 class ReportsScreenState : public QObject
 {
     Q_OBJECT
@@ -117,6 +118,11 @@ public:
     int openReportTab(const QString &title, const QString &key, QWidget *page);
     // Index > 0: removes the tab; the last tab is selected.
     void closeReportTab(int index);
+    // Every tab but the menu's.
+    void closeReports();
+
+    // Whether something longer-lived than the screen holds this state.
+    bool kept = false;
 
 Q_SIGNALS:
     void tabsChanged();
