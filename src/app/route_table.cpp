@@ -126,6 +126,11 @@ FeatureServices appFeatureServices(bool contactServer)
         return printGridReportPdf(grid, std::move(context), std::move(title), portrait);
     };
     services.documentReceipt = &documentReceiptRequest;
+    services.routeAccess = [](const QString &route) { return routeAccess(appRoutes(), route); };
+    services.routePage = [](const PageContext &context, const QString &route) -> QWidget * {
+        const RouteDeclaration *declared = findRoute(appRoutes(), route);
+        return declared ? buildRoutePage(*declared, context) : nullptr;
+    };
     services.startNewInvoice = &startNewInvoiceOnDesk;
     services.addToInvoice = &addProductToInvoice;
     services.productOrderQuantity = &buildProductOrderQuantity;

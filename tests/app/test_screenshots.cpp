@@ -14,6 +14,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "api/accounting_repositories.h"
+#include "features/reports/daily_history.h"
 #include "features/access/access_editor.h"
 #include "features/home/catalogue_fill_bar.h"
 #include "features/history/history_filters.h"
@@ -597,8 +598,8 @@ private Q_SLOTS:
         shoot(window, u"code_scanner_%1.png"_s.arg(tag));
         app->router->pop();
         app->router->pushNamed(u"reportHistory"_s);
-        QVERIFY(qobject_cast<PendingPage *>(window->currentPage()));
-        shoot(window, u"pending_route_%1.png"_s.arg(tag));
+        QVERIFY(qobject_cast<DailyHistoryReportPage *>(window->currentPage()));
+        shoot(window, u"daily_history_route_%1.png"_s.arg(tag));
         app->router->pop();
         // A seller is refused the access editor.
         signInAs(AppRoles::SELLER, tag == u"fa"_s ? u"سارا کریمی"_s : u"سارا کەریم"_s);
