@@ -2,7 +2,7 @@
 
 #include "api/error_decoding.h"
 #include "core/texts.h"
-#include "features/pending_page.h"
+#include "features/cheques/settlements/settlement_page.h"
 #include "features/settlement_state.h"
 
 #include <QPointer>
@@ -39,7 +39,11 @@ void SettlementRoutePage::refresh()
         if (!apiResultHasNoError(result))
             page->showError(errorMessageOf(result));
         else
-            page->setBody(new PendingPage(page->title()));
+        {
+            PageContext inner = page->context();
+            inner.parent = page;
+            page->setBody(new SettlementPage(inner, page));
+        }
         Q_EMIT page->loaded();
     }(QPointer<SettlementRoutePage>(this));
 }
