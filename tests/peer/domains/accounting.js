@@ -449,7 +449,12 @@ function resolvers(store, control, helpers) {
       writeCashLines(cash);
       return cash;
     },
-    CashRemove: ({ id }) => remove(db().cashes, id, 'cash document'),
+    // The record's journal lines go with it, as a document's do.
+    CashRemove: ({ id }) => {
+      const cash = remove(db().cashes, id, 'cash document');
+      db().lines = db().lines.filter((l) => !(l.iDRef === id && (l.typeRef === 35 || l.typeRef === 41)));
+      return cash;
+    },
     Settlement: ({ id }) => settleOut(find(db().settlements, id)),
     SettlementByRef: ({ refTable, refID }) =>
       settleOut(db().settlements.find((s) => s.refTable === refTable && s.refID === refID) || null),
