@@ -303,7 +303,8 @@ function resolvers(store, control, helpers) {
     const { Transactions, addTransactionOnly, idempotencyKey, ...header } = input;
     Object.assign(doc, header);
     if (!addTransactionOnly) db().lines = db().lines.filter((l) => l.docRef !== doc.id);
-    for (const t of Transactions) newLine({ ...t, id: undefined }, { docRef: doc.id });
+    // A line sent without its kind is booked with the document's.
+    for (const t of Transactions) newLine({ ...t, id: undefined, typeRef: t.typeRef || doc.refTable || 0 }, { docRef: doc.id });
     return docOut(doc);
   };
   // A cash record's two journal lines, on the person and on the cash box, as the server books

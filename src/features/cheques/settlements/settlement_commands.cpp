@@ -68,9 +68,15 @@ std::optional<Trans> partyLineOfDoc(const Doc &doc, const Account &party)
     // The stored lines carry their ids; the two sides are what a document without them has.
     QList<Trans> candidates = doc.items;
     candidates << doc.from << doc.to;
-    for (const Trans &line : std::as_const(candidates))
-        if (belongsToParty(party, line.accountRef))
+    for (Trans line : std::as_const(candidates))
+        if (belongsToParty(party, line.accountRef)) {
+            // The line is the document's, whatever it was sent with.
+            if (line.type == TransType::NON)
+                line.type = doc.type;
+            if (line.docRef == 0)
+                line.docRef = doc.id;
             return line;
+        }
     return std::nullopt;
 }
 

@@ -442,6 +442,9 @@ QCoro::Task<void> SettlementPage::documentSaved(ApiResult<Doc> result)
     if (lines.isEmpty())
         lines << doc.from << doc.to;
     applySavedDocument(*scope().notifier(currentSettlementProvider), action, *line, lines);
+    // The panel heard of the document before its line joined.
+    if (m_panel)
+        m_panel->reload();
     QCoro::Task<void> save = submitSettlement();
     co_await save;
 }
@@ -462,6 +465,8 @@ QCoro::Task<void> SettlementPage::chequeSaved(TransType kind, ActionType action,
             if (item.trans.type == kind && item.trans.idRef == chequeId
                 && belongsToParty(party, item.trans.accountRef)) {
                 settlement->removeSettleItem(item.trans.id);
+                if (m_panel)
+                    m_panel->reload();
                 QCoro::Task<void> save = submitSettlement();
                 co_await save;
                 co_return;
@@ -480,6 +485,8 @@ QCoro::Task<void> SettlementPage::chequeSaved(TransType kind, ActionType action,
     if (!line)
         co_return;
     applySavedDocument(*scope().notifier(currentSettlementProvider), action, *line, all);
+    if (m_panel)
+        m_panel->reload();
     QCoro::Task<void> save = submitSettlement();
     co_await save;
 }

@@ -1,0 +1,319 @@
+// The settlement screen with the program as main starts it: a sale for "Cab Traders" saved at
+// the desk, its settlement opened on the rail's settlement pane by typing its id, 250 received
+// from the party on tab 0 (the server's settlement gains the line on the party's account),
+// that line's document deleted from the lines panel (the document first, then the line); an
+// invoice paid with F6 deleted with its receipt, first with the receipt's removal refused (the
+// invoice stays, 0), then for real (1); and the narrow screen of a window 700 wide. Pictures of
+// each tab wide and of the narrow screen under both profiles.
+
+#include "core/language_profile.h"
+#include "features/app_state.h"
+#include "features/cheques/settlements/party_balance_card.h"
+#include "features/cheques/settlements/settlement_lines_panel.h"
+#include "features/cheques/settlements/settlement_page.h"
+#include "features/customers/customer_picker.h"
+#include "features/finance/documents/doc_form.h"
+#include "features/invoices/core/order_removal.h"
+#include "features/invoices/screens/item_grid.h"
+#include "features/invoices/screens/invoice_header.h"
+#include "desk_steps.h"
+#include "journey.h"
+#include "test_paths.h"
+#include "widgets/amount_field.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/data_grid.h"
+#include "widgets/text_entry_dialog.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+template<typename P> P *shown(const test::Journey &j)
+{
+    for (P *p : j.window()->findChildren<P *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+ChoiceDialog *openChoice()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<ChoiceDialog *>(top); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+void sayYes()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(openChoice(), 10000);
+    ChoiceDialog *dialog = openChoice();
+    QTest::mouseClick(dialog->button(ChoiceDialog::Yes), Qt::LeftButton);
+    QTRY_VERIFY(!openChoice() || openChoice() != dialog);
+}
+
+QJsonObject serverRow(const test::Journey &j, const QString &path, qint64 id)
+{
+    for (const QJsonValue &row : j.serverRows(path))
+        if (row.toObject().value(u"id"_s).toInteger() == id)
+            return row.toObject();
+    return {};
+}
+
+int serverCount(const test::Journey &j, const QString &path, qint64 id)
+{
+    return serverRow(j, path, id).isEmpty() ? 0 : 1;
+}
+
+int serverDocsOf(const test::Journey &j, TransType type)
+{
+    int n = 0;
+    for (const QJsonValue &row : j.serverRows(u"accounting.docs"_s))
+        n += row.toObject().value(u"refTable"_s).toInt() == enumIndex(type) ? 1 : 0;
+    return n;
+}
+
+// The line of the settlement on the server whose journal line is on the account.
+QJsonObject settlementLineOn(const test::Journey &j, qint64 settlementId, qint64 partyId)
+{
+    const QJsonArray items
+        = serverRow(j, u"accounting.settlements"_s, settlementId).value(u"items"_s).toArray();
+    for (const QJsonValue &item : items) {
+        const qint64 lineId = item.toObject().value(u"transactionRef"_s).toInteger();
+        const qint64 account
+            = serverRow(j, u"accounting.lines"_s, lineId).value(u"accountRef"_s).toInteger();
+        if (QString::number(account).left(9) == QString::number(partyId).left(9)
+            && item.toObject().value(u"creditor"_s).toDouble() == 250)
+            return item.toObject();
+    }
+    return {};
+}
+
+QString shotPath(const QString &name)
+{
+    const QString dir = test::binaryDir() + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    return dir + u'/' + name + u'_' + currentProfile().editionCode + u".png"_s;
+}
+
+void useLanguage(const test::Journey &j, const QString &code)
+{
+    switchLanguage(*j.window()->scope(), localeOf(code));
+    QTest::qWait(300);
+}
+
+void pickCustomerByTyping(const test::Journey &j, const QString &typed)
+{
+    CustomerPicker *picker = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->entryCount() > 1, 15000);
+    typeText(picker->searchField(), typed, 80);
+    QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
+    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+}
+
+// A Sell for "Cab Traders" from the home page's tile, the tea scanned, stored with F3.
+Order saveSale(test::Journey &j)
+{
+    [&] {
+        QVERIFY(j.click(u"destination_home"_s));
+        QVERIFY(pressNewInvoiceTile(j, TransType::Sell));
+        InvoiceFormPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = shown<InvoiceFormPage>(j)), 10000);
+        QPushButton *bar = page->header()->customerBar();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Space);
+        pickCustomerByTyping(j, u"Cab"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().customer.name, u"Cab Traders"_s, 5000);
+        QWidget *grid = page->itemGrid()->grid()->view();
+        grid->setFocus();
+        typeText(grid, u"00123"_s, 8);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        QTest::keyClick(grid, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 10000);
+        QVERIFY(desk(j).order().docRef > 0);
+    }();
+    return desk(j).order();
+}
+
+SettlementPage *openSettlementPane(test::Journey &j)
+{
+    SettlementPage *page = nullptr;
+    [&] {
+        QVERIFY(j.click(u"destination_settlement"_s));
+        QTRY_VERIFY_WITH_TIMEOUT((page = shown<SettlementPage>(j)), 10000);
+    }();
+    return page;
+}
+
+void shootTabs(test::Journey &j, const QString &name)
+{
+    SettlementPage *page = shown<SettlementPage>(j);
+    QVERIFY(page);
+    for (int tab = 0; tab < page->tabBar()->count(); ++tab) {
+        page->tabBar()->setCurrentIndex(tab);
+        QTest::qWait(300);
+        QVERIFY(j.window()->grab().save(shotPath(name + u"_tab"_s + QString::number(tab))));
+    }
+    page->tabBar()->setCurrentIndex(0);
+}
+
+} // namespace
+
+class TestSettlementJourneys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A receipt of 250 made on the settlement screen joins the sale's settlement by the
+    // party's line; deleting it from the panel removes the document, then the line.
+    void aSaleSettledOnTheSettlementScreen()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        useLanguage(j, u"fa"_s);
+        const Order sale = saveSale(j);
+
+        SettlementPage *page = openSettlementPane(j);
+        QVERIFY(page);
+        QVERIFY(page->isWideScreen());
+        QCOMPARE(page->tabBar()->count(), 3);
+        page->idField()->setFocus();
+        page->idField()->selectAll();
+        typeText(page->idField(), QString::number(sale.docRef));
+        QTest::keyClick(page->idField(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(page->partyCard()->partyName()->text(), u"Cab Traders"_s, 10000);
+        SettlementLinesPanel *panel = page->linesPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->grid()->model()->displayedCount() >= 1, 10000);
+        const int rowsBefore = panel->grid()->model()->displayedCount();
+
+        // A receipt for the party on tab 0: the new-document button, 250, Save.
+        const int receipts = serverDocsOf(j, TransType::CashRecDoc);
+        QTest::mouseClick(page->newDocumentButton(), Qt::LeftButton);
+        DocPage *form = qobject_cast<DocPage *>(page->tabPages()->widget(0));
+        QVERIFY(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->doc().accountFromRef > 0, 10000);
+        const qint64 partyId = form->doc().accountFromRef;
+        QCOMPARE(QString::number(partyId).left(9), u"110300004"_s);
+        QTRY_VERIFY(form->amountField()->isVisible() && !form->isBusy());
+        QTest::qWait(300);
+        form->amountField()->entry()->setFocus();
+        form->amountField()->entry()->selectAll();
+        QTest::keyClick(form->amountField()->entry(), Qt::Key_Backspace);
+        typeText(form->amountField()->entry(), u"250"_s);
+        QTest::keyClick(form->amountField()->entry(), Qt::Key_Return);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(serverDocsOf(j, TransType::CashRecDoc), receipts + 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!settlementLineOn(j, sale.docRef, partyId).isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), rowsBefore + 1, 10000);
+        const double credited = serverRow(j, u"accounting.settlements"_s, sale.docRef)
+                                    .value(u"sumCreditor"_s)
+                                    .toDouble();
+        QVERIFY(credited >= 250);
+        shootTabs(j, u"journey_settlement_wide"_s);
+
+        // Deleted from the panel: the document goes first, then the line.
+        int row = -1;
+        const qint64 lineId = settlementLineOn(j, sale.docRef, partyId)
+                                  .value(u"transactionRef"_s)
+                                  .toInteger();
+        for (int n = 0; n < panel->grid()->model()->displayedCount(); ++n)
+            if (panel->grid()->model()->displayedRow(n).value(u"transid"_s).toLongLong() == lineId)
+                row = n;
+        QVERIFY(row >= 0);
+        QVERIFY(panel->grid()->triggerRowAction(GridRowAction::Delete, row));
+        sayYes();
+        QTRY_COMPARE_WITH_TIMEOUT(serverDocsOf(j, TransType::CashRecDoc), receipts, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settlementLineOn(j, sale.docRef, partyId).isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(serverRow(j, u"accounting.settlements"_s, sale.docRef)
+                                      .value(u"sumCreditor"_s)
+                                      .toDouble(),
+                                  credited - 250, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), rowsBefore, 10000);
+
+        useLanguage(j, u"en"_s);
+        QVERIFY(openSettlementPane(j));
+        QTest::qWait(300);
+        shootTabs(j, u"journey_settlement_wide"_s);
+    }
+
+    // An invoice paid with F6: with the receipt's removal refused the invoice stays (0); then
+    // it goes with its receipt (1).
+    void anInvoiceDeletedWithItsReceipt()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        useLanguage(j, u"en"_s);
+        const Order sale = saveSale(j);
+        const int receipts = serverDocsOf(j, TransType::CashRecDoc);
+        QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F6);
+        QTRY_COMPARE_WITH_TIMEOUT(serverDocsOf(j, TransType::CashRecDoc), receipts + 1, 10000);
+        QTRY_VERIFY(!desk(j).order().change);
+
+        j.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                                  {u"operation"_s, u"DocRemove"_s},
+                                                  {u"message"_s, u"receipt kept"_s}}}});
+        QCoro::Task<int> refused
+            = confirmAndDeleteOrder(j.window(), j.window()->scope(), sale.id, false);
+        sayYes();
+        sayYes();
+        QCOMPARE(QCoro::waitFor(std::move(refused)), 0);
+        QCOMPARE(serverCount(j, u"orders"_s, sale.id), 1);
+        QCOMPARE(serverDocsOf(j, TransType::CashRecDoc), receipts + 1);
+
+        QCoro::Task<int> removed
+            = confirmAndDeleteOrder(j.window(), j.window()->scope(), sale.id, false);
+        sayYes();
+        sayYes();
+        QCOMPARE(QCoro::waitFor(std::move(removed)), 1);
+        QCOMPARE(serverCount(j, u"orders"_s, sale.id), 0);
+        QCOMPARE(serverDocsOf(j, TransType::CashRecDoc), receipts);
+    }
+
+    // A window 700 wide: the party card above the lines, no tabs, no delete button.
+    void theNarrowScreen()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        j.window()->resize(700, 800);
+        QTest::qWait(200);
+        QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            useLanguage(j, code);
+            j.window()->router()->pushNamed(u"settlement"_s);
+            SettlementPage *page = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((page = shown<SettlementPage>(j)), 10000);
+            QVERIFY(!page->isWideScreen());
+            QVERIFY(!page->tabBar());
+            QVERIFY(page->lineList());
+            QVERIFY(!page->deleteButton()->isVisible());
+            QTest::qWait(300);
+            QVERIFY(j.window()->grab().save(shotPath(u"journey_settlement_narrow"_s)));
+            QTest::keyClick(page, Qt::Key_Escape);
+            QTest::qWait(300);
+        }
+    }
+};
+
+QTEST_MAIN(TestSettlementJourneys)
+#include "test_settlement_journeys.moc"
