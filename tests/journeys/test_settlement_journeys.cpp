@@ -7,6 +7,7 @@
 // each tab wide and of the narrow screen under both profiles.
 
 #include "core/language_profile.h"
+#include "desk_steps.h"
 #include "features/app_state.h"
 #include "features/cheques/settlements/party_balance_card.h"
 #include "features/cheques/settlements/settlement_lines_panel.h"
@@ -14,9 +15,8 @@
 #include "features/customers/customer_picker.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/invoices/core/order_removal.h"
-#include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/invoice_header.h"
-#include "desk_steps.h"
+#include "features/invoices/screens/item_grid.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
@@ -231,9 +231,8 @@ private Q_SLOTS:
 
         // Deleted from the panel: the document goes first, then the line.
         int row = -1;
-        const qint64 lineId = settlementLineOn(j, sale.docRef, partyId)
-                                  .value(u"transactionRef"_s)
-                                  .toInteger();
+        const qint64 lineId
+            = settlementLineOn(j, sale.docRef, partyId).value(u"transactionRef"_s).toInteger();
         for (int n = 0; n < panel->grid()->model()->displayedCount(); ++n)
             if (panel->grid()->model()->displayedRow(n).value(u"transid"_s).toLongLong() == lineId)
                 row = n;
@@ -268,9 +267,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(serverDocsOf(j, TransType::CashRecDoc), receipts + 1, 10000);
         QTRY_VERIFY(!desk(j).order().change);
 
-        j.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                  {u"operation"_s, u"DocRemove"_s},
-                                                  {u"message"_s, u"receipt kept"_s}}}});
+        j.peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"DocRemove"_s},
+                                      {u"message"_s, u"receipt kept"_s}}}});
         QCoro::Task<int> refused
             = confirmAndDeleteOrder(j.window(), j.window()->scope(), sale.id, false);
         sayYes();

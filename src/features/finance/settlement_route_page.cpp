@@ -36,10 +36,9 @@ void SettlementRoutePage::refresh()
             co_return;
         page->setBusy(false);
         page->m_outcome = result;
-        if (!apiResultHasNoError(result))
+        if (!apiResultHasNoError(result)) {
             page->showError(errorMessageOf(result));
-        else
-        {
+        } else {
             PageContext inner = page->context();
             inner.parent = page;
             page->setBody(new SettlementPage(inner, page));

@@ -21,8 +21,8 @@
 #include "features/shared_providers.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
-#include "widgets/fit_label.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/fit_label.h"
 #include "widgets/messages.h"
 
 #include <QAbstractButton>
@@ -90,8 +90,13 @@ Account party(qint64 customer, const QString &name = u"Cab Traders"_s)
 Trans lineOf(qint64 id, qint64 account, T type, double debtor, double creditor, qint64 idRef = 0,
              qint64 docRef = 0)
 {
-    return createTrans({.id = id, .type = type, .idRef = idRef, .accountRef = account,
-                        .creditor = creditor, .debtor = debtor, .docRef = docRef});
+    return createTrans({.id = id,
+                        .type = type,
+                        .idRef = idRef,
+                        .accountRef = account,
+                        .creditor = creditor,
+                        .debtor = debtor,
+                        .docRef = docRef});
 }
 
 SettleItem itemOf(const Trans &line, qint64 headerRef, qint64 row = 1)
@@ -147,9 +152,8 @@ class TestSettlementScreen : public QObject
         m_f.reset();
         FeatureServices services;
         services.userAccess = [this] { return m_access; };
-        services.pickCustomer = [this](QWidget *) -> QCoro::Task<std::optional<Customer>> {
-            co_return m_pick;
-        };
+        services.pickCustomer
+            = [this](QWidget *) -> QCoro::Task<std::optional<Customer>> { co_return m_pick; };
         m_f = std::make_unique<test::FeatureFixture>(services, width);
         m_f->window->show();
     }
@@ -222,10 +226,7 @@ class TestSettlementScreen : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText()));
-    }
+    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText())); }
     void init()
     {
         m_server.freshDatabase();
@@ -369,7 +370,8 @@ private Q_SLOTS:
         QCOMPARE(settlementLineColumns().size(), 10);
 
         Settle s;
-        s.items = {itemOf(lineOf(1, 1, T::Sell, 1, 0, 57), 0), itemOf(lineOf(2, 1, T::Sell, 1, 0, 12), 0)};
+        s.items = {itemOf(lineOf(1, 1, T::Sell, 1, 0, 57), 0),
+                   itemOf(lineOf(2, 1, T::Sell, 1, 0, 12), 0)};
         OrderItemsReportFilter filter;
         prepareOrderItemsFilter(filter, s);
         QCOMPARE(filter.factorIds, (QList<qint64> {57, 12}));
@@ -406,9 +408,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!panel->isLoading());
         QCOMPARE(panel->loadsStarted(), loads + 1);
 
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                         {u"operation"_s, u"transactions"_s},
-                                                         {u"message"_s, u"lines refused"_s}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"transactions"_s},
+                                             {u"message"_s, u"lines refused"_s}}}});
         panel->reload();
         QTRY_VERIFY(!panel->isLoading());
         QVERIFY(panel->errorLabel()->isVisible());
@@ -445,9 +448,10 @@ private Q_SLOTS:
         QCOMPARE(serverSettlement(stored.id).value(u"sumCreditor"_s).toDouble(), 400.0);
         const SettleItem item = *settlement().findSettleItemOfTrans(line.id);
 
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                         {u"operation"_s, u"CashRemove"_s},
-                                                         {u"message"_s, u"kept here"_s}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"CashRemove"_s},
+                                             {u"message"_s, u"kept here"_s}}}});
         const int updates = m_server.peer.requestCount(u"SettlementUpdate"_s);
         QCoro::Task<LineRemoval> refused = deleteLineDocument(m_f->window.get(), *screen(), item);
         QTRY_VERIFY(openChoice());
@@ -487,8 +491,8 @@ private Q_SLOTS:
         Settle working = createSettle();
         working.items = {itemOf(line, 0)};
         settlement().set(working);
-        const LineRemoval refused = waited(removeSettleLine(m_f->window.get(), *screen(),
-                                                            settlement().state().items.first()));
+        const LineRemoval refused = waited(
+            removeSettleLine(m_f->window.get(), *screen(), settlement().state().items.first()));
         QCOMPARE(refused.status, LineRemoval::Status::Refused);
         QCOMPARE(count(u"accounting.cashes"_s, cash.id), 1);
         QCOMPARE(settlement().state().items.size(), 1);
@@ -505,8 +509,8 @@ private Q_SLOTS:
         Settle sale = createSettle({.id = 30, .type = T::Sell});
         sale.items = {itemOf(lineOf(9, 110300004, T::Sell, 50, 0, 77), 30)};
         settlement().set(sale);
-        const LineRemoval kept = waited(
-            deleteLineDocument(m_f->window.get(), *screen(), sale.items.first()));
+        const LineRemoval kept
+            = waited(deleteLineDocument(m_f->window.get(), *screen(), sale.items.first()));
         QCOMPARE(kept.status, LineRemoval::Status::Nothing);
         QVERIFY(!openChoice());
         QCOMPARE(settlement().state().items.size(), 1);
@@ -581,9 +585,10 @@ private Q_SLOTS:
         QVERIFY(!card->partyName()->isVisible());
         QVERIFY(card->debtorLabel()->text().startsWith(u"بدهکار : "_s));
 
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                         {u"operation"_s, u"Account"_s},
-                                                         {u"message"_s, u"no account"_s}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"Account"_s},
+                                             {u"message"_s, u"no account"_s}}}});
         waited(card->reloadBalance());
         QCOMPARE(card->reloadState(), PartyReloadState::Fail);
         QVERIFY(card->reloadButton()->isEnabled());

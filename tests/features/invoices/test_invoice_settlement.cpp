@@ -20,8 +20,8 @@
 #include "widgets/messages.h"
 
 #include <QAbstractButton>
-#include <QJsonArray>
 #include <QApplication>
+#include <QJsonArray>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -77,7 +77,8 @@ class TestInvoiceSettlement : public QObject
         c.id = 1;
         c.name = u"Walk-in customer"_s;
         c.accountRef = 110300001;
-        controller().setOrderAndRefresh(createOrder({.customer = c, .type = TransType::Sell}), true);
+        controller().setOrderAndRefresh(createOrder({.customer = c, .type = TransType::Sell}),
+                                        true);
         Product p;
         p.id = 1;
         p.name = u"Tea"_s;
@@ -134,9 +135,9 @@ private Q_SLOTS:
         FeatureServices services;
         services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
         m_f = std::make_unique<test::FeatureFixture>(services, 1280);
-        m_f->scope->overrideWithValue(productStockStoreProvider,
-                                      std::shared_ptr<const ProductStockStore>(
-                                          std::make_shared<NoStock>()));
+        m_f->scope->overrideWithValue(
+            productStockStoreProvider,
+            std::shared_ptr<const ProductStockStore>(std::make_shared<NoStock>()));
         invoiceController(*m_f->scope).setRules({});
         setCurrentPage(*m_f->scope, u"entry"_s);
         m_f->window->show();
@@ -174,9 +175,8 @@ private Q_SLOTS:
         QCoro::Task<int> asked
             = confirmAndDeleteOrder(m_f->window.get(), m_f->scope.get(), sale.id, false);
         answer(ChoiceDialog::Yes);
-        QTRY_VERIFY_WITH_TIMEOUT(openChoice()
-                                     && openChoice()->title() == u"این فاکتور دریافت و پرداخت دارد"_s,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            openChoice() && openChoice()->title() == u"این فاکتور دریافت و پرداخت دارد"_s, 10000);
         answer(ChoiceDialog::No);
         QCOMPARE(waited(std::move(asked)), -1);
         QCOMPARE(orders(sale.id), 1);
@@ -192,9 +192,10 @@ private Q_SLOTS:
         OrderRemovalPlan plan;
         plan.order = sale;
         plan.settlementToRemove = sale.docRef;
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                         {u"operation"_s, u"SettlementRemove"_s},
-                                                         {u"message"_s, u"kept"_s}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"SettlementRemove"_s},
+                                             {u"message"_s, u"kept"_s}}}});
         QVERIFY(!waited(removePlannedSettlement(m_f->scope.get(), plan)));
         QCOMPARE(test::serverCount(m_server.peer, u"accounting.settlements"_s, u"id"_s,
                                    QJsonValue(sale.docRef)),
@@ -220,9 +221,8 @@ private Q_SLOTS:
         QVERIFY(commands.remove);
         commands.remove(sale);
         answer(ChoiceDialog::Yes);
-        QTRY_VERIFY_WITH_TIMEOUT(openChoice()
-                                     && openChoice()->title() == u"این فاکتور دریافت و پرداخت دارد"_s,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            openChoice() && openChoice()->title() == u"این فاکتور دریافت و پرداخت دارد"_s, 10000);
         answer(ChoiceDialog::No);
         QTRY_COMPARE_WITH_TIMEOUT(m_f->router->current().name, u"settlement"_s, 5000);
         QCOMPARE(orders(sale.id), 1);

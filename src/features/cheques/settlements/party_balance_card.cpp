@@ -108,9 +108,8 @@ void PartyBalanceCard::showParty()
     const Account party = m_context.scope->read(selectedPartyAccountProvider);
     m_name->setText(party.name);
     m_name->setVisible(!party.name.isEmpty());
-    const auto amount = [](double value) {
-        return toLocalDigits(currentProfile(), formatAmount(value));
-    };
+    const auto amount
+        = [](double value) { return toLocalDigits(currentProfile(), formatAmount(value)); };
     m_debtor->setText(Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}.str() + u" : "_s
                       + amount(party.debtor));
     m_creditor->setText(Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s}.str() + u" : "_s

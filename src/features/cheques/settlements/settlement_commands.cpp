@@ -7,8 +7,8 @@
 #include "core/number_text.h"
 #include "core/texts.h"
 #include "features/money_forms.h"
-#include "features/settlement_state.h"
 #include "features/screen_states.h"
+#include "features/settlement_state.h"
 #include "features/shared_providers.h"
 #include "models/trans_type.h"
 #include "platform/state/provider_container.h"
@@ -163,9 +163,8 @@ QList<GridColumn> settlementLineColumns()
     const auto amounts = [](const QVariant &v) {
         return toLocalDigits(currentProfile(), formatAmount(v.toDouble()));
     };
-    const auto plain = [](const QVariant &v) {
-        return toLocalDigits(currentProfile(), v.toString());
-    };
+    const auto plain
+        = [](const QVariant &v) { return toLocalDigits(currentProfile(), v.toString()); };
     QList<GridColumn> columns;
     GridColumn actions;
     actions.field = QString();
@@ -201,8 +200,8 @@ QList<GridColumn> settlementLineColumns()
     column(u"debtor"_s, debtor, GridColumnType::Number, 140, GridFooterKind::Sum);
     column(u"creditorRemain"_s, creditor.str() + u' ' + remain.str(), GridColumnType::Number, 140);
     column(u"debtorRemain"_s, debtor.str() + u' ' + remain.str(), GridColumnType::Number, 140);
-    column(u"description"_s, Tr {u"تێبینی"_s, u"توضیح"_s, u"Description"_s},
-           GridColumnType::Text, 200);
+    column(u"description"_s, Tr {u"تێبینی"_s, u"توضیح"_s, u"Description"_s}, GridColumnType::Text,
+           200);
     return columns;
 }
 
@@ -357,8 +356,7 @@ QCoro::Task<LineRemoval> deleteLineDocument(QWidget *context, const ScreenState 
     co_return outcome;
 }
 
-QCoro::Task<void> removeSettleItemOfRow(QWidget *context, ProviderContainer &scope,
-                                        SettleItem item)
+QCoro::Task<void> removeSettleItemOfRow(QWidget *context, ProviderContainer &scope, SettleItem item)
 {
     scope.notifier(currentSettlementProvider)->removeSettleItem(item.trans.id);
     QCoro::Task<bool> save = saveSettlementIfStored(context, scope);
@@ -407,9 +405,8 @@ QCoro::Task<ApiResult<Settle>> saveDistribution(ProviderContainer &scope)
     Settle header = scope.read(currentSettlementProvider);
     header.type = TransType::Distribution;
     header.creatorRef = scope.read(selectedPartyAccountProvider).id;
-    QCoro::Task<ApiResult<Settle>> save = header.id != 0
-        ? updateSettlementAction(scope, header)
-        : createSettlementAction(scope, header);
+    QCoro::Task<ApiResult<Settle>> save = header.id != 0 ? updateSettlementAction(scope, header)
+                                                         : createSettlementAction(scope, header);
     co_return co_await save;
 }
 

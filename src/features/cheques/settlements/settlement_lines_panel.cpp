@@ -5,8 +5,8 @@
 #include "core/app_settings_providers.h"
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/navigation.h"
-#include "features/settlement_state.h"
 #include "features/screen_states.h"
+#include "features/settlement_state.h"
 #include "features/shared_providers.h"
 #include "platform/state/provider_container.h"
 #include "widgets/data_grid.h"
@@ -55,8 +55,7 @@ void openSettlementLine(const PageContext &context, const Trans &line)
     const std::optional<QString> route = documentRouteByType(line.type);
     const std::optional<qint64> id = removedDocumentId(line);
     if (!route || !id || *id == 0 || !context.router) {
-        openLineDocument(*context.scope, createTrans({.type = TransType::NON}),
-                         SourceType::Settle);
+        openLineDocument(*context.scope, createTrans({.type = TransType::NON}), SourceType::Settle);
         return;
     }
     context.router->pushNamed(*route, {}, QVariant::fromValue(*id));

@@ -11,9 +11,9 @@
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/money_forms.h"
-#include "features/settlement_state.h"
 #include "features/navigation.h"
 #include "features/screen_states.h"
+#include "features/settlement_state.h"
 #include "features/shared_providers.h"
 #include "platform/state/provider_container.h"
 #include "widgets/choice_dialog.h"
@@ -90,12 +90,12 @@ QList<SettlementTab> settlementTabs(const PageContext &context, QWidget *parent)
     auto *doc = new DocPage(innerContext(context, u"doc"_s, parent), 0, std::nullopt, parent);
     doc->state().returnResult = false;
     tabs.append({Tr {u"وه\u200f رگرتن و پێدان"_s, u"دریافت و پرداخت"_s, u"Rec & Pay"_s}, doc});
-    tabs.append({Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s},
-                 new ChequeRecPage(innerContext(context, u"chequeRec"_s, parent), std::nullopt,
-                                   parent)});
-    tabs.append({Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s},
-                 new ChequePayPage(innerContext(context, u"chequePay"_s, parent), std::nullopt,
-                                   parent)});
+    tabs.append(
+        {Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s},
+         new ChequeRecPage(innerContext(context, u"chequeRec"_s, parent), std::nullopt, parent)});
+    tabs.append(
+        {Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s},
+         new ChequePayPage(innerContext(context, u"chequePay"_s, parent), std::nullopt, parent)});
     // The income and expense form joins here as the fourth tab, "Expense Tracker".
     for (const SettlementTab &tab : std::as_const(tabs))
         if (auto *page = qobject_cast<FeaturePage *>(tab.page); page && page->titleBar())
@@ -253,12 +253,12 @@ QWidget *SettlementPage::buildButtons()
     };
     m_save = button(u"settlementSave"_s, u"document-save"_s,
                     Tr {u"پاشەکەوت"_s, u"ذخیره"_s, u"Save"_s});
-    m_addLines = button(u"settlementAddLines"_s, u"list-add"_s,
-                        Tr {u"زیادکردن"_s, u"افزودن"_s, u"Add"_s});
-    m_newDocument = button(u"settlementNewDocument"_s, u"document-new"_s,
-                           Tr {u"نوێ"_s, u"جدید"_s, u"New"_s});
-    m_delete = button(u"settlementDelete"_s, u"edit-delete"_s,
-                      Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s});
+    m_addLines
+        = button(u"settlementAddLines"_s, u"list-add"_s, Tr {u"زیادکردن"_s, u"افزودن"_s, u"Add"_s});
+    m_newDocument
+        = button(u"settlementNewDocument"_s, u"document-new"_s, Tr {u"نوێ"_s, u"جدید"_s, u"New"_s});
+    m_delete
+        = button(u"settlementDelete"_s, u"edit-delete"_s, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s});
     connect(m_save, &QPushButton::clicked, this, [this] { submitSettlement(); });
     connect(m_addLines, &QPushButton::clicked, this, [this] { addLinesFromTurnover(); });
     connect(m_newDocument, &QPushButton::clicked, this,
@@ -285,8 +285,8 @@ void SettlementPage::showSettlement()
                           "<span style='color:%2;font-size:18pt'>(%3)</span> "
                           "<span style='font-size:20pt'>%4</span>"_s.arg(
                               amountText(settle.sumDebtor),
-                              difference > 0 ? u"#2e7d32"_s : u"#d81b60"_s,
-                              amountText(difference), amountText(settle.sumCreditor)));
+                              difference > 0 ? u"#2e7d32"_s : u"#d81b60"_s, amountText(difference),
+                              amountText(settle.sumCreditor)));
     }
     fillLineList();
 }
@@ -300,8 +300,9 @@ void SettlementPage::fillLineList()
     for (const SettleItem &item : settle.items) {
         const QString kind = transTypeName(item.trans.type);
         m_list->addItem(u"%1  %2  %3 / %4"_s.arg(
-            toLocalDigits(currentProfile(), QString::number(item.trans.docRef ? item.trans.docRef
-                                                                              : item.trans.idRef)),
+            toLocalDigits(
+                currentProfile(),
+                QString::number(item.trans.docRef ? item.trans.docRef : item.trans.idRef)),
             kind, amountText(item.debtor), amountText(item.creditor)));
     }
 }
@@ -410,11 +411,11 @@ QCoro::Task<void> SettlementPage::addLinesFromTurnover()
 QCoro::Task<void> SettlementPage::deleteSettlement()
 {
     QPointer<SettlementPage> self(this);
-    QCoro::Task<std::optional<int>> ask = showYesNoDialog(
-        this, Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s},
-        Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
-            u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
-            u"are you sure you want to delete this?"_s});
+    QCoro::Task<std::optional<int>> ask
+        = showYesNoDialog(this, Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s},
+                          Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
+                              u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
+                              u"are you sure you want to delete this?"_s});
     const std::optional<int> answer = co_await ask;
     if (!self || answer.value_or(0) != 1 || !m_panel)
         co_return;
@@ -430,8 +431,7 @@ QCoro::Task<void> SettlementPage::documentSaved(ApiResult<Doc> result)
 {
     const ActionType action = result.actionType;
     if (!apiResultHasNoError(result) || !result.data()
-        || (action != ActionType::ADD && action != ActionType::UPDATE
-            && action != ActionType::DEL))
+        || (action != ActionType::ADD && action != ActionType::UPDATE && action != ActionType::DEL))
         co_return;
     const Account party = scope().read(selectedPartyAccountProvider);
     const Doc &doc = *result.data();
