@@ -16,6 +16,7 @@
 #include "features/cheques/settlements/settlement_lines_panel.h"
 #include "features/cheques/settlements/settlement_page.h"
 #include "features/finance/forms/doc_form_providers.h"
+#include "features/navigation.h"
 #include "features/screen_states.h"
 #include "features/settlement_state.h"
 #include "features/shared_providers.h"
@@ -550,6 +551,66 @@ private Q_SLOTS:
         QVERIFY(serverSettlement(sale.id).value(u"items"_s).toArray().isEmpty());
     }
 
+    // Opening a line: a Sell on the desk ("entry"); a cash record posts " not impelement "
+    // with GET; a cheque on its own route by its id; a journal document on "doc" by its docRef.
+    void openingLines()
+    {
+        setCurrentPage(scope(), u"home"_s);
+        QVERIFY(apiResultHasNoError(
+            openSettlementLine(m_f->context(), lineOf(1, 110300004, T::Sell, 10, 0, 77))));
+        QCOMPARE(scope().read(navigationStackProvider)->state(), u"entry"_s);
+
+        const ApiResult<Trans> cash
+            = openSettlementLine(m_f->context(), lineOf(2, 110300004, T::CashRec, 0, 5, 78));
+        QCOMPARE(cash.errorText().value_or(QString()), u" not impelement "_s);
+        const ApiResult<Trans> &posted = scope().notifier(transResultProvider)->state();
+        QCOMPARE(posted.actionType, ActionType::GET);
+        QCOMPARE(posted.sourceType(), SourceType::Settle);
+        QCOMPARE(posted.errorText().value_or(QString()), u" not impelement "_s);
+
+        QVERIFY(apiResultHasNoError(
+            openSettlementLine(m_f->context(), lineOf(3, 110300004, T::ChequeRec, 0, 5, 79))));
+        QCOMPARE(m_f->router->current().name, u"chequeRec"_s);
+        QCOMPARE(m_f->router->current().extra.toLongLong(), qint64(79));
+        QVERIFY(apiResultHasNoError(
+            openSettlementLine(m_f->context(), lineOf(4, 110300004, T::Transfer, 0, 5, 0, 812))));
+        QCOMPARE(m_f->router->current().name, u"doc"_s);
+        QCOMPARE(m_f->router->current().extra.toLongLong(), qint64(812));
+    }
+
+    // A new paid cheque's line whose removal the server refuses: the server's message posted
+    // with DEL, the cheque and the line kept.
+    void refusedChequeRemoval()
+    {
+        ChequePay paid = initChequePay();
+        paid.serial = u"46"_s;
+        paid.customerRef = 4;
+        paid.accountRef = 12;
+        paid.amount = 70;
+        paid = *waited(ChequePayRepository().create(paid)).data();
+        Trans line;
+        for (const QJsonObject &l : serverLines(m_server.peer, 36, paid.id))
+            if (l.value(u"accountRef"_s).toInteger() == 110300004)
+                line = transOf(l);
+        QVERIFY(line.id > 0);
+        // Added since the settlement was saved: its cheque goes with it.
+        Settle stored = createSettle({.id = 12});
+        stored.items = {itemOf(line, 0)};
+        settlement().set(stored);
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"chequePayRemove"_s},
+                                             {u"message"_s, u"cheque kept"_s}}}});
+        const LineRemoval refused
+            = waited(removeSettleLine(m_f->window.get(), *screen(), stored.items.first()));
+        QCOMPARE(refused.status, LineRemoval::Status::Failed);
+        const ApiResult<Trans> &posted = scope().notifier(transResultProvider)->state();
+        QCOMPARE(posted.actionType, ActionType::DEL);
+        QVERIFY(posted.errorText().value_or(QString()).contains(u"cheque kept"_s));
+        QCOMPARE(settlement().state().items.size(), 1);
+        QCOMPARE(count(u"cheques.pays"_s, paid.id), 1);
+    }
+
     // The distribution is created as a Distribution at its first save and updated at its second.
     void distributionSaves()
     {
@@ -646,6 +707,33 @@ private Q_SLOTS:
             QCOMPARE(page->tabBar()->tabText(0), u"دریافت و پرداخت"_s);
             QCOMPARE(page->tabBar()->tabText(2), u"پرداخت چک"_s);
         }
+    }
+
+    // The home page's selection picks the tab of the kind on the wide screen; the delete
+    // button asks, then removes every line with its document behind one wait dialog.
+    void tabsAndDeleteAll()
+    {
+        const Cash cash = storedReceipt(4, 55);
+        const Settle stored = storedSettlement(T::Settlement, 0, {personLine(cash)});
+        auto *page = shown(new SettlementPage(m_f->context()));
+        setCurrentPage(scope(), u"settlement"_s, T::ChequePay);
+        QTRY_COMPARE(page->tabBar()->currentIndex(), 2);
+        setCurrentPage(scope(), u"home"_s);
+        setCurrentPage(scope(), u"settlement"_s, T::CashPayDoc);
+        QTRY_COMPARE(page->tabBar()->currentIndex(), 0);
+        setCurrentPage(scope(), u"home"_s);
+        setCurrentPage(scope(), u"settlement"_s, T::ChequeRec);
+        QTRY_COMPARE(page->tabBar()->currentIndex(), 1);
+
+        QVERIFY(page->deleteButton()->isVisible());
+        QCoro::Task<void> removal = page->deleteSettlement();
+        QTRY_VERIFY(openChoice());
+        openChoice()->button(ChoiceDialog::Yes)->click();
+        waited(std::move(removal));
+        QVERIFY(!shownNamed(u"waitDialog"_s));
+        QCOMPARE(count(u"accounting.cashes"_s, cash.id), 0);
+        QVERIFY(serverSettlement(stored.id).value(u"items"_s).toArray().isEmpty());
+        QTRY_COMPARE(page->linesPanel()->grid()->model()->displayedCount(), 0);
     }
 
     // Save on an unsaved settlement shows nothing and sends nothing; "abc" does nothing; "57"

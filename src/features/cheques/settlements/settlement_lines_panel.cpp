@@ -42,23 +42,38 @@ GridStateStore settingsGridStore(std::shared_ptr<AppSettings> settings)
 
 } // namespace
 
-void openSettlementLine(const PageContext &context, const Trans &line)
+ApiResult<Trans> openSettlementLine(const PageContext &context, const Trans &line)
 {
+    using T = TransType;
     if (!context.scope)
-        return;
+        return ApiResultFailure<Trans>(QString());
     if (isTradeKind(line.type)) {
         // The desk loads the invoice of a posted line.
-        openLineDocument(*context.scope, line, SourceType::Settle);
+        const ApiResult<Trans> posted = openLineDocument(*context.scope, line, SourceType::Settle);
         setCurrentPage(*context.scope, u"entry"_s);
-        return;
+        return posted;
     }
-    const std::optional<QString> route = documentRouteByType(line.type);
-    const std::optional<qint64> id = removedDocumentId(line);
-    if (!route || !id || *id == 0 || !context.router) {
-        openLineDocument(*context.scope, createTrans({.type = TransType::NON}), SourceType::Settle);
-        return;
+    // Each document on its own route by its id; the route checks the right to read it.
+    std::optional<QString> route;
+    qint64 id = line.idRef;
+    if (isJournalDocKind(line.type)) {
+        route = u"doc"_s;
+        id = line.docRef;
+    } else if (line.type == T::Income || line.type == T::Outgo) {
+        route = u"inout"_s;
+    } else if (line.type == T::ChequeRec) {
+        route = u"chequeRec"_s;
+    } else if (line.type == T::ChequePay) {
+        route = u"chequePay"_s;
     }
-    context.router->pushNamed(*route, {}, QVariant::fromValue(*id));
+    if (!route || id <= 0 || !context.router) {
+        const ApiResult<Trans> refused(line, std::nullopt, notImplementedText(), ActionType::GET,
+                                       SourceType::Settle);
+        context.scope->notifier(transResultProvider)->publish(refused);
+        return refused;
+    }
+    context.router->pushNamed(*route, {}, QVariant::fromValue(id));
+    return ApiResultData<Trans>(line, ActionType::GET);
 }
 
 SettlementLinesPanel::SettlementLinesPanel(const PageContext &context, ScreenState *screen,
@@ -168,8 +183,11 @@ void SettlementLinesPanel::openRow(const GridRowData &row)
 {
     const std::optional<SettleItem> item
         = settleItemOfGridRow(*m_context.scope->notifier(currentSettlementProvider), row);
-    if (item)
-        openSettlementLine(m_context, item->trans);
+    if (!item)
+        return;
+    const ApiResult<Trans> opened = openSettlementLine(m_context, item->trans);
+    if (!apiResultHasNoError(opened))
+        openErrorMessageDialog(this, errorMessageOf(opened));
 }
 
 QCoro::Task<LineRemoval> SettlementLinesPanel::deleteRowDocument(GridRowData row)

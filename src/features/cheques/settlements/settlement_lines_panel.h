@@ -63,9 +63,9 @@ private:
     int m_loads = 0;
 };
 
-// Opens the document behind a journal line: an invoice on the desk, any other kind on its
-// own route by its id (which checks the right to read it); " not impelement " for a kind no
-// screen shows.
-void openSettlementLine(const PageContext &context, const Trans &line);
+// Opens the document behind a journal line: an invoice on the desk, a journal document,
+// income or expense or cheque on its own route by its id (which checks the right to read it);
+// any other kind (a cash record among them) posts " not impelement " with GET.
+ApiResult<Trans> openSettlementLine(const PageContext &context, const Trans &line);
 
 } // namespace kv
