@@ -16,6 +16,7 @@
 #include "features/cheques/settlements/settlement_lines_panel.h"
 #include "features/cheques/settlements/settlement_page.h"
 #include "features/finance/forms/doc_form_providers.h"
+#include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/screen_states.h"
 #include "features/settlement_state.h"
@@ -734,6 +735,33 @@ private Q_SLOTS:
         QCOMPARE(count(u"accounting.cashes"_s, cash.id), 0);
         QVERIFY(serverSettlement(stored.id).value(u"items"_s).toArray().isEmpty());
         QTRY_COMPARE(page->linesPanel()->grid()->model()->displayedCount(), 0);
+    }
+
+    // "Add lines": the party's turnover from page 1 without kinds, the lines it returns join
+    // and a stored settlement is saved with them; none returned, nothing changes.
+    void addingLinesFromTheTurnover()
+    {
+        const Cash cash = storedReceipt(4, 35);
+        const Settle stored = storedSettlement(T::Settlement, 0, {});
+        scope().notifier(selectedPartyAccountProvider)->set(party(4));
+        scope().read(accountTurnoverFilterProvider)->value.typerefs = {T::Sell};
+        scope().read(accountTurnoverFilterProvider)->value.page = 3;
+        auto *page = shown(new SettlementPage(m_f->context()));
+        QList<Trans> picked = {personLine(cash)};
+        page->setLinePicker(
+            [&picked](QWidget *) -> QCoro::Task<QList<Trans>> { co_return picked; });
+        waited(page->addLinesFromTurnover());
+        const TransListFilter &turnover = scope().read(accountTurnoverFilterProvider)->value;
+        QCOMPARE(turnover.page, 1);
+        QCOMPARE(turnover.accountRef, qint64(110300004));
+        QVERIFY(turnover.typerefs.isEmpty());
+        QCOMPARE(settlement().state().items.size(), 1);
+        QCOMPARE(serverSettlement(stored.id).value(u"sumCreditor"_s).toDouble(), 35.0);
+        picked.clear();
+        const int updates = m_server.peer.requestCount(u"SettlementUpdate"_s);
+        waited(page->addLinesFromTurnover());
+        QCOMPARE(settlement().state().items.size(), 1);
+        QCOMPARE(m_server.peer.requestCount(u"SettlementUpdate"_s), updates + 1);
     }
 
     // Save on an unsaved settlement shows nothing and sends nothing; "abc" does nothing; "57"
