@@ -174,10 +174,25 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
         m_list->setObjectName(u"settlementLineList"_s);
         m_list->setUniformItemSizes(true);
         column->addWidget(m_list, 1);
-        m_totals = new QLabel;
-        m_totals->setObjectName(u"settlementTotals"_s);
-        m_totals->setAlignment(Qt::AlignCenter);
-        column->addWidget(m_totals);
+        // The stored sums of the header: debtor, (creditor - debtor), creditor.
+        auto *totals = new QHBoxLayout;
+        totals->setSpacing(5);
+        totals->addStretch(1);
+        const auto total = [&](const QString &name, int points) {
+            auto *label = new QLabel;
+            label->setObjectName(name);
+            QFont font = label->font();
+            font.setPointSize(points);
+            label->setFont(font);
+            totals->addWidget(label);
+            return label;
+        };
+        m_totalDebtor = total(u"settlementSumDebtor"_s, 20);
+        m_totals = total(u"settlementRemain"_s, 18);
+        m_totalCreditor = total(u"settlementSumCreditor"_s, 20);
+        m_totalDebtor->setStyleSheet(u"color: #d81b60"_s);
+        totals->addStretch(1);
+        column->addLayout(totals);
     }
     column->addWidget(buildButtons());
     setBody(body);
@@ -281,12 +296,10 @@ void SettlementPage::showSettlement()
     m_delete->setVisible(m_wide && settle.id > 0);
     if (m_totals) {
         const double difference = settle.sumCreditor - settle.sumDebtor;
-        m_totals->setText(u"<span style='color:#d81b60;font-size:20pt'>%1</span> "
-                          "<span style='color:%2;font-size:18pt'>(%3)</span> "
-                          "<span style='font-size:20pt'>%4</span>"_s.arg(
-                              amountText(settle.sumDebtor),
-                              difference > 0 ? u"#2e7d32"_s : u"#d81b60"_s, amountText(difference),
-                              amountText(settle.sumCreditor)));
+        m_totalDebtor->setText(amountText(settle.sumDebtor));
+        m_totals->setText(u"("_s + amountText(difference) + u")"_s);
+        m_totals->setStyleSheet(difference > 0 ? u"color: #2e7d32"_s : u"color: #d81b60"_s);
+        m_totalCreditor->setText(amountText(settle.sumCreditor));
     }
     fillLineList();
 }

@@ -56,6 +56,7 @@ public:
     QPushButton *addLinesButton() const { return m_addLines; }
     QPushButton *newDocumentButton() const { return m_newDocument; }
     QPushButton *deleteButton() const { return m_delete; }
+    // The remainder between the two sums, in the narrow layout.
     QLabel *totalsLabel() const { return m_totals; }
     ScreenState *screenState() const { return m_screen; }
 
@@ -100,7 +101,9 @@ private:
     QPushButton *m_addLines = nullptr;
     QPushButton *m_newDocument = nullptr;
     QPushButton *m_delete = nullptr;
+    QLabel *m_totalDebtor = nullptr;
     QLabel *m_totals = nullptr;
+    QLabel *m_totalCreditor = nullptr;
 };
 
 } // namespace kv
