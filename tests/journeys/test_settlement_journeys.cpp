@@ -162,6 +162,15 @@ SettlementPage *openSettlementPane(test::Journey &j)
     return page;
 }
 
+// The window without the toasts of the notices.
+QPixmap windowShot(const test::Journey &j)
+{
+    for (Toast *t : ToastHost::of(j.window())->toasts())
+        delete t;
+    QApplication::processEvents();
+    return j.window()->grab();
+}
+
 void shootTabs(test::Journey &j, const QString &name)
 {
     SettlementPage *page = shown<SettlementPage>(j);
@@ -169,7 +178,7 @@ void shootTabs(test::Journey &j, const QString &name)
     for (int tab = 0; tab < page->tabBar()->count(); ++tab) {
         page->tabBar()->setCurrentIndex(tab);
         QTest::qWait(300);
-        QVERIFY(j.window()->grab().save(shotPath(name + u"_tab"_s + QString::number(tab))));
+        QVERIFY(windowShot(j).save(shotPath(name + u"_tab"_s + QString::number(tab))));
     }
     page->tabBar()->setCurrentIndex(0);
 }
@@ -308,7 +317,7 @@ private Q_SLOTS:
             QVERIFY(page->lineList());
             QVERIFY(!page->deleteButton()->isVisible());
             QTest::qWait(300);
-            QVERIFY(j.window()->grab().save(shotPath(u"journey_settlement_narrow"_s)));
+            QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_narrow"_s)));
             QTest::keyClick(page, Qt::Key_Escape);
             QTest::qWait(300);
         }

@@ -167,8 +167,8 @@ QCoro::Task<void> SettlementLinesPanel::load()
         Settle shown;
         shown.items = lines.data().value_or(QList<SettleItem>());
         m_grid->model()->setRows(settleItemGridRows(shown));
-        if (!isWideSettlement(window()->width()))
-            m_grid->view()->resizeColumnsToContents();
+        if (!isWideSettlement(m_context.window ? m_context.window->width() : width()))
+            fitColumnsToWidth();
     } else {
         // The rows of the last load stay; the next reload asks again.
         m_error->setText(errorMessageOf(lines));
@@ -225,6 +225,21 @@ QCoro::Task<LineRemoval> SettlementLinesPanel::deleteAllLines()
     if (self)
         reload();
     co_return outcome;
+}
+
+void SettlementLinesPanel::fitColumnsToWidth()
+{
+    // Each shown column keeps its share of the width; nothing is measured row by row.
+    double total = 0;
+    for (int c = 0; c < m_grid->model()->columnCount(); ++c)
+        if (!m_grid->isHidden(c))
+            total += m_grid->columnWidth(c);
+    const int room = m_grid->view()->viewport()->width();
+    if (total <= 0 || room <= 0)
+        return;
+    for (int c = 0; c < m_grid->model()->columnCount(); ++c)
+        if (!m_grid->isHidden(c))
+            m_grid->resizeColumn(c, m_grid->columnWidth(c) * room / total);
 }
 
 void SettlementLinesPanel::removeGridRow(qint64 transId)

@@ -52,6 +52,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> load();
     void removeGridRow(qint64 transId);
+    void fitColumnsToWidth();
 
     PageContext m_context;
     ScreenState *m_screen = nullptr;

@@ -145,7 +145,8 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
     if (m_wide) {
         auto *row = new QHBoxLayout;
         auto *left = new QWidget;
-        left->setFixedWidth(600);
+        // At least its 600 pixels; more when the forms of the tabs ask for it.
+        left->setMinimumWidth(600);
         auto *leftColumn = new QVBoxLayout(left);
         leftColumn->setContentsMargins(0, 0, 0, 0);
         m_pages = new QStackedWidget;
@@ -159,7 +160,7 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
         }
         leftColumn->addWidget(m_pages, 1);
         leftColumn->addWidget(m_tabBar);
-        row->addWidget(left);
+        row->addWidget(left, 1);
         auto *right = new QVBoxLayout;
         right->addWidget(m_card);
         m_panel = new SettlementLinesPanel(context, m_screen, true);
