@@ -240,12 +240,15 @@ QCoro::Task<ApiResult<Order>> carryOutOrderRemoval(ProviderContainer *scope, Ord
     QPointer<ProviderContainer> alive(scope);
     if (!plan.refusal.isEmpty() || !scope)
         co_return ApiResultFailure<Order>(plan.refusal, ActionType::DEL);
-    const QString failed = co_await removeLinkedDocuments(scope, plan);
+    QCoro::Task<QString> linked = removeLinkedDocuments(scope, plan);
+    const QString failed = co_await linked;
     if (!failed.isEmpty() || !alive)
         co_return ApiResultFailure<Order>(failed, ActionType::DEL);
-    if (!co_await removePlannedSettlement(scope, plan) || !alive)
+    QCoro::Task<bool> settlement = removePlannedSettlement(scope, plan);
+    if (!co_await settlement || !alive)
         co_return ApiResultFailure<Order>(haveRecPayText(), ActionType::DEL);
-    co_return co_await removePlannedOrder(scope, std::move(plan));
+    QCoro::Task<ApiResult<Order>> order = removePlannedOrder(scope, std::move(plan));
+    co_return co_await order;
 }
 
 QCoro::Task<ApiResult<Order>> removeOrderById(ProviderContainer *scope, qint64 orderId)
@@ -287,7 +290,9 @@ QCoro::Task<int> confirmAndDeleteOrder(QWidget *page, ProviderContainer *scope, 
             co_return -1;
         wait.handle = showWaitDialog(context);
     }
-    const QString failed = co_await removeLinkedDocuments(scope, plan);
+    // Named: g++ 12 destroys the temporaries of a co_await expression twice.
+    QCoro::Task<QString> linked = removeLinkedDocuments(scope, plan);
+    const QString failed = co_await linked;
     if (!alive) {
         wait.handle.close();
         co_return 0;
@@ -297,14 +302,16 @@ QCoro::Task<int> confirmAndDeleteOrder(QWidget *page, ProviderContainer *scope, 
         showRemovalOutcome(context, ApiResultFailure<Order>(failed, ActionType::DEL), orderId);
         co_return 0;
     }
-    if (!co_await removePlannedSettlement(scope, plan) || !alive) {
+    QCoro::Task<bool> settlement = removePlannedSettlement(scope, plan);
+    if (!co_await settlement || !alive) {
         wait.handle.close();
         if (Messenger *messenger = context ? Messenger::of(context) : Messenger::app())
             messenger->showSnackBar(messageIcon(MessageIcon::Error), haveRecPayText(), 4000, true,
                                     Messenger::Placement::ReplaceCurrent);
         co_return -1;
     }
-    const ApiResult<Order> result = co_await removePlannedOrder(scope, std::move(plan));
+    QCoro::Task<ApiResult<Order>> removal = removePlannedOrder(scope, std::move(plan));
+    const ApiResult<Order> result = co_await removal;
     wait.handle.close();
     if (!alive)
         co_return 0;

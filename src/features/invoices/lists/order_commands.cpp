@@ -161,7 +161,8 @@ OrderCommands orderCommands(const PageContext &context, QWidget *parent,
                 return;
             [](QWidget *page, ProviderContainer *in, QPointer<Router> to, Order order)
                 -> QCoro::Task<void> {
-                const int removed = co_await confirmAndDeleteOrder(page, in, order.id, false);
+                QCoro::Task<int> asked = confirmAndDeleteOrder(page, in, order.id, false);
+                const int removed = co_await asked;
                 if (removed == -1 && to)
                     openInvoiceSettlement(to, order);
             }(over, scope, QPointer<Router>(router), o);
