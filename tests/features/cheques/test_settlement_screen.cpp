@@ -9,6 +9,7 @@
 #include "api/accounting_repositories.h"
 #include "api/error_decoding.h"
 #include "api/field_repositories.h"
+#include "core/language_profile.h"
 #include "features/cheques/cheque_pay_page.h"
 #include "features/cheques/cheque_states.h"
 #include "features/cheques/settlements/party_balance_card.h"
@@ -818,6 +819,11 @@ private Q_SLOTS:
         QCOMPARE(settlement().state().items.first().trans.id, line.id);
         QCOMPARE(m_server.peer.requestCount(u"SettlementUpdate"_s), updates + 1);
         QCOMPARE(serverSettlement(stored.id).value(u"sumCreditor"_s).toDouble(), 300.0);
+        // The save's notice: "ID" and the settlement's id.
+        const QList<Toast *> toasts = ToastHost::of(m_f->window.get())->toasts();
+        QVERIFY(!toasts.isEmpty());
+        QCOMPARE(toasts.last()->message(),
+                 u"شماره"_s + toLocalDigits(currentProfile(), QString::number(stored.id)));
         closeDialogs();
 
         ChequePay paid = initChequePay();
