@@ -34,6 +34,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -709,6 +710,24 @@ private Q_SLOTS:
             QCOMPARE(page->tabBar()->tabText(0), u"دریافت و پرداخت"_s);
             QCOMPARE(page->tabBar()->tabText(2), u"پرداخت چک"_s);
         }
+    }
+
+    // Narrow, the lines are cards: Delete on one takes its line out of the settlement.
+    void narrowCards()
+    {
+        makeFixture(700);
+        Settle working = createSettle();
+        working.items = {itemOf(lineOf(1, 110300004, T::CashRec, 0, 5, 71), 0, 1),
+                         itemOf(lineOf(2, 110300004, T::CashRec, 0, 6, 72), 0, 2)};
+        settlement().set(working);
+        auto *page = shown(new SettlementPage(m_f->context()));
+        QCOMPARE(page->lineList()->count(), 2);
+        page->lineList()->setCurrentRow(0);
+        page->lineList()->setFocus();
+        QTest::keyClick(page->lineList(), Qt::Key_Delete);
+        QTRY_COMPARE(settlement().state().items.size(), qsizetype(1));
+        QCOMPARE(settlement().state().items.first().trans.id, qint64(2));
+        QCOMPARE(page->lineList()->count(), 1);
     }
 
     // The home page's selection picks the tab of the kind on the wide screen; the delete

@@ -22,9 +22,11 @@
 #include "widgets/messages.h"
 #include "widgets/wait_dialog.h"
 
+#include <QAction>
 #include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -174,6 +176,14 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
         m_list = new QListWidget;
         m_list->setObjectName(u"settlementLineList"_s);
         m_list->setUniformItemSizes(true);
+        // A line taken out of the settlement from its card: Delete, or the card's menu.
+        auto *removeLine = new QAction(namedIcon(u"edit-delete"_s),
+                                       Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}, m_list);
+        removeLine->setObjectName(u"settlementRemoveLine"_s);
+        m_list->addAction(removeLine);
+        m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(removeLine, &QAction::triggered, this, [this] { removeCurrentListLine(); });
+        m_list->installEventFilter(this);
         column->addWidget(m_list, 1);
         // The stored sums of the header: debtor, (creditor - debtor), creditor.
         auto *totals = new QHBoxLayout;
@@ -313,12 +323,38 @@ void SettlementPage::fillLineList()
     m_list->clear();
     for (const SettleItem &item : settle.items) {
         const QString kind = transTypeName(item.trans.type);
-        m_list->addItem(u"%1  %2  %3 / %4"_s.arg(
+        auto *row = new QListWidgetItem(m_list);
+        row->setData(Qt::UserRole, item.trans.id);
+        row->setText(u"%1  %2  %3 / %4"_s.arg(
             toLocalDigits(
                 currentProfile(),
                 QString::number(item.trans.docRef ? item.trans.docRef : item.trans.idRef)),
             kind, amountText(item.debtor), amountText(item.creditor)));
     }
+}
+
+bool SettlementPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        removeCurrentListLine();
+        return true;
+    }
+    return FeaturePage::eventFilter(watched, event);
+}
+
+QCoro::Task<void> SettlementPage::removeCurrentListLine()
+{
+    QListWidgetItem *item = m_list ? m_list->currentItem() : nullptr;
+    if (!item)
+        co_return;
+    const qint64 transId = item->data(Qt::UserRole).toLongLong();
+    const std::optional<SettleItem> line
+        = scope().notifier(currentSettlementProvider)->findSettleItemOfTrans(transId);
+    if (!line)
+        co_return;
+    QCoro::Task<void> remove = removeSettleItemOfRow(this, scope(), *line);
+    co_await remove;
 }
 
 void SettlementPage::showResult(const ApiResult<Settle> &result)

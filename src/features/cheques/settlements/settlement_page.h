@@ -74,12 +74,17 @@ public:
     QCoro::Task<void> openNewDocument(TransType kind, bool inTab);
     QCoro::Task<void> addLinesFromTurnover();
     QCoro::Task<void> deleteSettlement();
+    // The narrow list's card: its line out of the settlement, saved when stored.
+    QCoro::Task<void> removeCurrentListLine();
 
     // What a saved document or cheque of the tabs does to the settlement; the screen's own
     // listeners call them.
     QCoro::Task<void> documentSaved(ApiResult<Doc> result);
     QCoro::Task<void> chequeSaved(TransType kind, ActionType action, qint64 chequeId,
                                   qint64 customerRef);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildTopBar();
