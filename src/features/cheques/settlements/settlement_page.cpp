@@ -216,18 +216,21 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
             [this, results] { showResult(results->state()); });
     const std::shared_ptr<DocFormProviders> holder = scope.read(docFormProvidersProvider);
     DocResultNotifier *documents = &holder->result();
-    connect(documents, &NotifierBase::changed, this,
-            [this, documents] { documentSaved(documents->state()); });
+    connect(documents, &NotifierBase::changed, this, [this, documents] {
+        // A hidden screen (the pane behind a route) leaves the joining to the shown one.
+        if (isVisible())
+            documentSaved(documents->state());
+    });
     auto *paid = scope.notifier(chequePayStatusProvider);
     connect(paid, &NotifierBase::changed, this, [this, paid] {
         const ApiResult<ChequePay> &r = paid->state();
-        if (apiResultHasNoError(r) && r.data())
+        if (isVisible() && apiResultHasNoError(r) && r.data())
             chequeSaved(TransType::ChequePay, r.actionType, r.data()->id, r.data()->customerRef);
     });
     auto *received = scope.notifier(chequeRecStatusProvider);
     connect(received, &NotifierBase::changed, this, [this, received] {
         const ApiResult<ChequeRec> &r = received->state();
-        if (apiResultHasNoError(r) && r.data())
+        if (isVisible() && apiResultHasNoError(r) && r.data())
             chequeSaved(TransType::ChequeRec, r.actionType, r.data()->id, r.data()->customerRef);
     });
     auto *navigation = scope.read(navigationStackProvider);
