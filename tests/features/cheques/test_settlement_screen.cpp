@@ -364,6 +364,14 @@ private Q_SLOTS:
         item.id = 3;
         const GridRowData row = settleItemGridRow(item);
         QCOMPARE(row.value(u"key"_s).toString(), u"3-41-2"_s);
+        Settle placed;
+        placed.items = {item, item};
+        placed.items[1].trans.id = 42;
+        // Both lines on row 2: the grid shows them at places 1 and 2, the keys keep the rows.
+        QCOMPARE(settleItemGridRows(placed).at(0).value(u"row"_s).toLongLong(), qint64(1));
+        QCOMPARE(settleItemGridRows(placed).at(1).value(u"row"_s).toLongLong(), qint64(2));
+        QCOMPARE(settleItemGridRows(placed).at(0).value(u"key"_s).toString(), u"3-41-2"_s);
+        QCOMPARE(settleItemGridRows(placed).at(1).value(u"key"_s).toString(), u"3-42-2"_s);
         QCOMPARE(row.value(u"transid"_s).toLongLong(), qint64(41));
         QCOMPARE(row.value(u"creditor"_s).toDouble(), 400.0);
         QCOMPARE(row.value(u"creditorRemain"_s).toDouble(), 150.0);

@@ -228,8 +228,11 @@ QList<GridRowData> settleItemGridRows(const Settle &settle)
 {
     QList<GridRowData> rows;
     rows.reserve(settle.items.size());
-    for (const SettleItem &item : settle.items)
+    // The row column shows the place of the row, counting from 1, whatever the line's row.
+    for (const SettleItem &item : settle.items) {
         rows.append(settleItemGridRow(item));
+        rows.last().insert(u"row"_s, rows.size());
+    }
     return rows;
 }
 
