@@ -13,6 +13,7 @@
 #include "features/access/access_routes.h"
 #include "features/accounts/accounts_routes.h"
 #include "features/cheques/cheques_routes.h"
+#include "features/cheques/instalments/instalment_list_routes.h"
 #include "features/cheques/settlements/settlement_panes.h"
 #include "features/customers/customer_picker.h"
 #include "features/customers/customer_rules.h"
@@ -128,6 +129,7 @@ FeatureServices appFeatureServices(bool contactServer)
     services.documentReceipt = &documentReceiptRequest;
     services.startNewInvoice = &startNewInvoiceOnDesk;
     services.addToInvoice = &addProductToInvoice;
+    services.productOrderQuantity = &buildProductOrderQuantity;
     services.invoiceProductsPane = &embeddedProductsPane;
     services.documentReminder = [](ProviderContainer &scope, const CalendarEvent &document,
                                    QWidget *parent) -> QWidget * {
@@ -175,6 +177,7 @@ const RouteDeclarations &appRoutes()
                  visitRoutes(),
                  eventRoutes(),
                  sheetRoutes(),
+                 instalmentListRoutes(),
              })
             all += feature;
         return all;
@@ -194,7 +197,8 @@ HomePanes appHomePanes()
 {
     // The features that give the home page a pane, each with its declarations.
     return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
-                         calendarPanes(), reportPanes(), chatPanes(), settlementPanes()}),
+                         calendarPanes(), reportPanes(), chatPanes(),
+                         instalmentListPanes(), settlementPanes()}),
             &morePane};
 }
 

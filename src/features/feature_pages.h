@@ -220,6 +220,9 @@ struct FeatureServices
     // Puts the product onto the open invoice, one more of it when it is there (the products
     // pane's Enter and "ADD TO CART"). Unset: nothing to add to.
     std::function<void(ProviderContainer &scope, const Product &product)> addToInvoice;
+    // The quantity editor of the product's lines on the open invoice, one row per unit (the
+    // product order sheet's content). Unset: the sheet shows only its buttons.
+    std::function<QWidget *(ProviderContainer &scope, const Product &product)> productOrderQuantity;
     // The products pane beside the wide invoice desk: the products table, embedded, whose Enter
     // adds to the invoice. Unset: the desk has no products pane.
     PageBuilder invoiceProductsPane;

@@ -45,6 +45,7 @@ struct InOutListFilter : ListQueryArgs
 struct InstalmentListFilter : ListQueryArgs
 {
     qint64 customerRef = 0;
+    QString customerName; // the chosen customer's name, shown only
     QList<qint64> statusRefs;
     DateRange dateRange; // the plan's date
     DateRange itemExpire;

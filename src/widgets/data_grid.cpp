@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QComboBox>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QMenu>
@@ -813,11 +814,23 @@ public:
     {
     }
 
-    QLineEdit *editor() const { return m_editor; }
+    QWidget *editor() const { return m_editor; }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
                           const QModelIndex &index) const override
     {
+        const GridColumn &column = m_grid->column(index.column());
+        if (column.choices) {
+            auto *box = new QComboBox(parent);
+            box->setFrame(false);
+            box->addItems(column.choices(m_grid->model()->displayedRow(index.row())));
+            // A choice is taken at once, as Enter takes a typed text.
+            connect(box, &QComboBox::activated, box, [this, box] {
+                Q_EMIT const_cast<CellEditDelegate *>(this)->commitData(box);
+            });
+            m_editor = box;
+            return box;
+        }
         auto *edit = new QLineEdit(parent);
         edit->setFrame(false);
         const bool number = m_grid->column(index.column()).type == GridColumnType::Number;
@@ -829,6 +842,11 @@ public:
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            const int at = box->findText(index.data(Qt::EditRole).toString());
+            box->setCurrentIndex(std::max(at, 0));
+            return;
+        }
         auto *edit = static_cast<QLineEdit *>(editor);
         edit->setText(editText(index));
         edit->selectAll();
@@ -839,6 +857,12 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override
     {
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            const QString chosen = box->currentText();
+            if (!chosen.isEmpty() && chosen != index.data(Qt::EditRole).toString())
+                model->setData(index, chosen, Qt::EditRole);
+            return;
+        }
         const QString text = static_cast<QLineEdit *>(editor)->text();
         if (text != editText(index))
             model->setData(index, text, Qt::EditRole);
@@ -885,7 +909,7 @@ private:
     }
 
     DataGrid *m_grid;
-    mutable QPointer<QLineEdit> m_editor;
+    mutable QPointer<QWidget> m_editor;
 };
 
 } // namespace
@@ -1001,7 +1025,7 @@ bool DataGrid::editCell(int displayRow, const QString &field)
 QWidget *DataGrid::cellEditor() const
 {
     auto *delegate = static_cast<CellEditDelegate *>(m_cellDelegate.data());
-    QLineEdit *editor = delegate ? delegate->editor() : nullptr;
+    QWidget *editor = delegate ? delegate->editor() : nullptr;
     return editor && editor->isVisible() ? editor : nullptr;
 }
 

@@ -84,6 +84,9 @@ struct GridColumn
     // The buttons a row offers, of those above; unset: every row offers them all. A button a
     // row does not offer is neither drawn nor pressed there.
     std::function<GridRowActions(const GridRowData &row)> rowActionsOf;
+    // Set: an editable cell is edited by choosing one of these texts from a drop-down (the
+    // cell's own text chosen first); an empty list offers nothing to choose.
+    std::function<QStringList(const GridRowData &row)> choices;
 };
 
 // The rows on display: all rows that pass the filter, cut to the current page. Appending

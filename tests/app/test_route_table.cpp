@@ -643,10 +643,16 @@ private Q_SLOTS:
 
         signInAs(AppRoles::MANAGER);
         context.state = stateOf(u"income"_s);
-        std::unique_ptr<QWidget> pending(pages.value(u"income"_s)(context));
+        std::unique_ptr<QWidget> built(pages.value(u"income"_s)(context));
+        QCOMPARE(built->objectName(), u"InOutPage"_s);
+        built.reset();
+        signInAs(AppRoles::ADMIN);
+        context.state = stateOf(u"reportHistory"_s);
+        std::unique_ptr<QWidget> pending(pages.value(u"reportHistory"_s)(context));
         QVERIFY(qobject_cast<PendingPage *>(pending.get()));
-        QCOMPARE(pending->property("kvScreen").toString(), u"InOutPage"_s);
-        QCOMPARE(pending->property("kvArguments").toMap().value(u"income"_s), QVariant(true));
+        QCOMPARE(pending->property("kvScreen").toString(), u"DailyHistoryReportPage"_s);
+        QCOMPARE(pending->property("kvArguments").toMap().value(u"standAlone"_s), QVariant(true));
+        signInAs(AppRoles::MANAGER);
         context.state = stateOf(u"printViewer"_s);
         QCOMPARE(pages.value(u"printViewer"_s)(context), nullptr);
         setCurrentUser(guestProfile());

@@ -15,6 +15,7 @@
 #include "features/customers/customer_picker.h"
 #include "features/home/home_menu.h"
 #include "api/repository_rule.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
@@ -58,19 +59,6 @@ void grab(QWidget *w, const QString &name)
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     QVERIFY(w->grab().save(dir + u'/' + name + u".png"_s));
-}
-
-bool tapHomeTile(test::Journey &j, const QString &label)
-{
-    if (!j.click(u"destination_home"_s))
-        return false;
-    HomeMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; }, 5000))
-        return false;
-    for (qsizetype i = 0; i < menu->entries().size(); ++i)
-        if (menu->entries()[i].label == label)
-            return j.click(u"menuTile%1"_s.arg(i));
-    return false;
 }
 
 bool pickCustomer(test::Journey &j, const QString &search)
@@ -143,7 +131,7 @@ private Q_SLOTS:
         j.window()->resize(900, 760);
         QTest::qWait(300);
 
-        QVERIFY(tapHomeTile(j, Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s}));
+        QVERIFY(test::tapHomeTile(j, Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s}));
         ChequeRecPage *page = nullptr;
         QTRY_VERIFY((page = j.pageAs<ChequeRecPage>()) != nullptr);
         QTRY_VERIFY(page->saveButton() != nullptr);
@@ -234,7 +222,7 @@ private Q_SLOTS:
         j.window()->resize(900, 760);
         QTest::qWait(300);
 
-        QVERIFY(tapHomeTile(j, Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s}));
+        QVERIFY(test::tapHomeTile(j, Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s}));
         ChequePayPage *page = nullptr;
         QTRY_VERIFY((page = j.pageAs<ChequePayPage>()) != nullptr);
         QTRY_VERIFY(page->saveButton() != nullptr);

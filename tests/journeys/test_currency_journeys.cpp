@@ -7,6 +7,7 @@
 #include "features/events/wastage/wastage_page.h"
 #include "features/routes.h"
 #include "widgets/entity_picker_field.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "models/market.h"
 #include "core/number_format.h"
@@ -131,7 +132,7 @@ private Q_SLOTS:
 
         // The wastage screen from the home page: 2 cartons (12 each) of the green tea, picked
         // by typing, booked as a surplus.
-        pushRoute(*j.app->router, routes::wastage, std::nullopt);
+        QVERIFY(test::tapHomeTile(j, Tr {u"تێكچوی کاڵا"_s, u"ضایعات،مصرفی،مغایرت"_s, u"Wastage"_s}));
         QTRY_VERIFY(j.pageAs<WastagePage>());
         auto *wastage = j.pageAs<WastagePage>();
         QLineEdit *bar = wastage->productField()->bar();

@@ -18,6 +18,7 @@
 #include "features/money_forms.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "models/market.h"
 #include "models/person_account.h"
@@ -89,20 +90,6 @@ void grabWidget(QWidget *w, const QString &name)
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     QVERIFY(w->grab().save(dir + u'/' + name + u".png"_s));
-}
-
-// The home menu's tile of that label.
-bool tapHomeTile(test::Journey &j, const QString &label)
-{
-    if (!j.click(u"destination_home"_s))
-        return false;
-    HomeMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; }, 5000))
-        return false;
-    for (qsizetype i = 0; i < menu->entries().size(); ++i)
-        if (menu->entries()[i].label == label)
-            return j.click(u"menuTile%1"_s.arg(i));
-    return false;
 }
 
 // The kind chooser's entry of the kind.
@@ -232,7 +219,7 @@ private Q_SLOTS:
         QTest::qWait(300);
 
         // "receive" opens "doc"; the narrow form asks for the kind.
-        QVERIFY(tapHomeTile(j, Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}));
+        QVERIFY(test::tapHomeTile(j, Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}));
         QTRY_VERIFY(j.pageAs<DocPage>());
         QDialog *chooser = nullptr;
         QTRY_VERIFY((chooser = modal<QDialog>()) && chooser->objectName() == u"kindChooser"_s);
@@ -310,7 +297,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!j.pageAs<DocPage>());
 
         // A transfer from the main cash box to the Sepah bank account.
-        QVERIFY(tapHomeTile(j, Tr {u"حەواڵە"_s, u"جابجایی"_s, u"Transfer"_s}));
+        QVERIFY(test::tapHomeTile(j, Tr {u"حەواڵە"_s, u"جابجایی"_s, u"Transfer"_s}));
         page = docPage(j);
         QVERIFY(page);
         QCOMPARE(page->doc().type, T::Transfer);
@@ -335,7 +322,7 @@ private Q_SLOTS:
         // Bad input: no party opens its list (closed, nothing changes), 0 and a second decimal
         // sign are refused with their words; nothing is stored.
         const int createsBefore = j.peer.requestCount(u"DocCreate"_s);
-        QVERIFY(tapHomeTile(j, Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}));
+        QVERIFY(test::tapHomeTile(j, Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}));
         QVERIFY(chooseKind(T::CashRecDoc));
         page = docPage(j);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
@@ -491,7 +478,7 @@ private Q_SLOTS:
         j.window()->resize(900, 760);
         QTest::qWait(300);
         // The Kurdish edition's tile starts a cash receipt; its kind field opens the chooser.
-        QVERIFY(tapHomeTile(j, Tr {u"وەرگرتنی نەقدی"_s, u"دریافت نقد"_s, u"Cash receipts"_s}));
+        QVERIFY(test::tapHomeTile(j, Tr {u"وەرگرتنی نەقدی"_s, u"دریافت نقد"_s, u"Cash receipts"_s}));
         page = docPage(j);
         QVERIFY(page);
         QCOMPARE(page->doc().type, T::CashRecDoc);

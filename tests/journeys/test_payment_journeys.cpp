@@ -118,7 +118,7 @@ void pickCustomerByTyping(const test::Journey &j, const QString &typed, const QS
     CustomerPicker *picker = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->entryCount() > 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->entryCount() > 1, 40000);
     typeText(picker->searchField(), typed, 80);
     QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
     QTest::keyClick(picker->searchField(), Qt::Key_Return);

@@ -1,15 +1,19 @@
 // Printing as a shop does it, the program as main starts it against the development server:
 // the products pane's table printed through the preview, the paper changed, the printout
-// saved and read back, the preview seen under both profiles, and the way back.
+// saved and read back, the preview seen under both profiles, and the way back; a sale made at
+// the desk, stored with F3 and printed with F7, on A5 and then as the 80 mm roll receipt.
 
 #include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/command_menu.h"
+#include "features/feature_page.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
+#include "desk_steps.h"
 #include "journey.h"
+#include "models/invoice_print_settings.h"
 #include "test_paths.h"
 #include "widgets/button_row.h"
 
@@ -140,6 +144,96 @@ private Q_SLOTS:
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
         QTRY_VERIFY(shownTab(j));
+    }
+
+    void aSaleAndItsReceipt()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        test::makeTheSale(j);
+        QTest::keyClick(test::shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(test::desk(j).order().id > 0 && !test::desk(j).order().change,
+                                 10000);
+        const Order sale = test::desk(j).order();
+
+        // F7: the preview of the stored invoice on its template's paper.
+        QTest::keyClick(test::shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F7);
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<PrintViewerPage>(), 10000);
+        auto *preview = j.pageAs<PrintViewerPage>();
+        QTRY_VERIFY(preview->document()->pageCount() >= 1);
+        QVERIFY(preview->titleBar()->isVisible());
+        const auto choose = [&preview](const QString &paper) {
+            QComboBox *box = preview->paperChoice();
+            const int at = box->findText(paper);
+            QVERIFY2(at >= 0, qPrintable(paper));
+            box->setCurrentIndex(at);
+            Q_EMIT box->activated(at);
+        };
+        // A5: the template keeps the paper chosen.
+        choose(u"A5"_s);
+        QTRY_COMPARE(currentPrintTemplate().pageSize, PrintPageSize::a5);
+        QTRY_VERIFY(qAbs(preview->document()->pagePointSize(0).width() - 419.53) < 0.6);
+
+        // The settings page and back to the preview.
+        QVERIFY(preview->action(u"printSettings"_s));
+        QTest::mouseClick(preview->action(u"printSettings"_s), Qt::LeftButton);
+        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+        QVERIFY(j.pageAs<FeaturePage>() && j.pageAs<FeaturePage>()->titleBar()->isVisible());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<PrintViewerPage>());
+        preview = j.pageAs<PrintViewerPage>();
+
+        // 8CM: the roll receipt, saved and read back under each profile.
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            switchLanguage(*j.window()->scope(), localeOf(code));
+            QTest::qWait(800);
+            preview = j.pageAs<PrintViewerPage>();
+            QVERIFY(preview);
+            choose(u"8CM"_s);
+            QTRY_VERIFY(qAbs(preview->document()->pagePointSize(0).width() - 226.77) < 0.05);
+            QStringList opened;
+            preview->state().openFile = [&opened](const QString &path) {
+                opened.append(path);
+                return true;
+            };
+            QVERIFY(j.click(u"printSave"_s));
+            const QString saved = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                + u"/document.pdf"_s;
+            QTRY_COMPARE(opened, QStringList {saved});
+            QFile file(saved);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray bytes = file.readAll();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QPdfDocument document;
+            document.load(&buffer);
+            QCOMPARE(document.pageCount(), 1);
+            QVERIFY(qAbs(document.pagePointSize(0).width() - 226.77) < 0.05);
+            const QString text = document.getAllText(0).text();
+            for (const OrderItem &line : sale.items)
+                for (const QString &word : line.product.name.split(u' ', Qt::SkipEmptyParts))
+                    QVERIFY2(text.contains(word), qPrintable(text.left(400)));
+            // The amount to pay: whole under the Persian edition, with its cents under the
+            // Kurdish one, whose right-to-left line may read the two parts in either order.
+            const QStringList parts = QString::number(sale.realsum, 'f', 2).split(u'.');
+            const QString whole = QString::number(std::llround(sale.realsum));
+            const bool paid = code == u"fa"_s
+                ? text.contains(whole)
+                : text.contains(parts.join(u'.')) || text.contains(parts.last() + u'.' + parts.first());
+            QVERIFY2(paid, qPrintable(parts.join(u'.') + u" in "_s + text));
+            QVERIFY(!text.contains(QChar(0xFFFD)));
+            QTest::qWait(1500); // the pages are drawn in the background
+            QVERIFY(j.window()->grab().save(
+                test::screenshotPath(u"journey_sale_receipt_"_s + (code == u"fa"_s ? u"fa"_s : u"ku"_s))));
+        }
+        switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
+        QTest::qWait(500);
+
+        // Escape backs out to the desk.
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+        QTRY_VERIFY(test::shownDesk(j));
     }
 };
 

@@ -11,13 +11,18 @@
 #include "features/products/product_detail_page.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
+#include "desk_steps.h"
+#include "features/invoices/screens/product_order_quantity.h"
 #include "journey.h"
+#include "widgets/amount_field.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/item_list_sheet.h"
 #include "widgets/paged_list.h"
 #include "widgets/text_entry_dialog.h"
 
 #include <QBuffer>
+#include <QDialog>
+#include <QPushButton>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
@@ -277,8 +282,35 @@ private Q_SLOTS:
         QVERIFY(!j.page()->findChild<QLabel *>(u"purchasePrice"_s));
         QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_detail"_s)));
         KV_VERIFY_LOOK(j.window());
+
+        // "ADD TO CART" on the wide window: the product is on the open invoice at once, and the
+        // sheet's editor raises its line; "Order" shows the invoice.
+        const qint64 productId = j.pageAs<ProductDetailPage>()->state().productId;
+        const auto onInvoice = [&j, productId] {
+            double n = 0;
+            for (const OrderItem &line : test::desk(j).order().items)
+                if (line.product.id == productId)
+                    n += line.productQuantity.quantity;
+            return n;
+        };
+        const double before = onInvoice();
+        auto *cart = j.page()->findChild<IconTextTile *>(u"addToCart"_s);
+        QVERIFY(cart);
+        QTest::mouseClick(cart, Qt::LeftButton, {}, cart->rect().center());
+        QDialog *sheet = nullptr;
+        QTRY_VERIFY((sheet = j.page()->findChild<QDialog *>(u"productOrderSheet"_s)));
+        QTRY_COMPARE(onInvoice(), before + 1);
+        auto *editor = sheet->findChild<ProductOrderQuantity *>();
+        QVERIFY(editor && !editor->rows().isEmpty());
+        QTRY_COMPARE(editor->rows().first()->quantity()->value(), before + 1);
+        QVERIFY(sheet->grab().save(test::screenshotPath(u"journey_product_order_sheet"_s)));
+        QTest::mouseClick(editor->rows().first()->plusButton(), Qt::LeftButton);
+        QTRY_COMPARE(onInvoice(), before + 2);
+        QTest::mouseClick(sheet->findChild<QPushButton *>(u"orderSheetOrder"_s), Qt::LeftButton);
+        QTRY_VERIFY(!j.page()->findChild<QDialog *>(u"productOrderSheet"_s));
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
+        QTRY_VERIFY(test::shownDesk(j));
     }
 };
 

@@ -203,7 +203,7 @@ private Q_SLOTS:
         SettlementPage *page = openSettlementPane(j);
         QVERIFY(page);
         QVERIFY(page->isWideScreen());
-        QCOMPARE(page->tabBar()->count(), 3);
+        QCOMPARE(page->tabBar()->count(), 4);
         page->idField()->setFocus();
         page->idField()->selectAll();
         typeText(page->idField(), QString::number(sale.docRef));

@@ -4,7 +4,9 @@
 #include "features/finance/cash/cash_box_form.h"
 #include "features/finance/cash/cash_doc_page.h"
 #include "features/finance/documents/doc_form.h"
+#include "features/finance/inout/inout_form.h"
 #include "features/finance/settlement_route_page.h"
+#include "features/cheques/instalments/instalment_plan_page.h"
 #include "features/routes.h"
 #include "models/settle.h"
 
@@ -81,6 +83,9 @@ RouteDeclarations financeRoutes()
             .access = asking<RecordId>(rights({{T::Income, Act::Read}, {T::Outgo, Act::Read}})),
             .expected = u"id"_s,
             .screen = opensWithId(u"InOutPage"_s, u"documentId"_s),
+            .page = [](const PageContext &context, const RecordId &id) -> QWidget * {
+                return new InOutPage(context, id, false, context.parent);
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::income,
@@ -89,6 +94,9 @@ RouteDeclarations financeRoutes()
                 [](NoValue, bool) {
                     return opens(u"InOutPage"_s, {{u"income"_s, true}});
                 },
+            .page = [](const PageContext &context, NoValue) -> QWidget * {
+                return new InOutPage(context, std::nullopt, true, context.parent);
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::outgo,
@@ -97,6 +105,9 @@ RouteDeclarations financeRoutes()
                 [](NoValue, bool) {
                     return opens(u"InOutPage"_s, {{u"income"_s, false}});
                 },
+            .page = [](const PageContext &context, NoValue) -> QWidget * {
+                return new InOutPage(context, std::nullopt, false, context.parent);
+            },
         }),
         // A document of a kind asks for that kind; a new one of no kind for any kind of the form.
         declareRoute<DocTarget>({
@@ -164,16 +175,9 @@ RouteDeclarations financeRoutes()
                                              : std::get<QString>(*id));
                     return opens(u"InstalmentPage"_s, arguments);
                 },
-        }),
-        declareRoute<NoValue>({
-            .route = routes::instalmentlist,
-            .access = asking<NoValue>(rights({{T::Instalment, Act::Read}})),
-            .screen = [](NoValue, bool) { return opens(u"InstalmentListPage"_s); },
-        }),
-        declareRoute<NoValue>({
-            .route = routes::instalmentitemslist,
-            .access = asking<NoValue>(rights({{T::Instalment, Act::Read}})),
-            .screen = [](NoValue, bool) { return opens(u"InstalmentItemsListPage"_s); },
+            .page = [](const PageContext &context, const PlanId &key) -> QWidget * {
+                return new InstalmentPlanPage(context, key, context.parent);
+            },
         }),
     };
 }

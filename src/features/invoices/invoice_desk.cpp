@@ -5,6 +5,7 @@
 #include "features/invoices/core/invoice_store.h"
 #include "features/invoices/screens/compact_invoice_page.h"
 #include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/product_order_quantity.h"
 #include "widgets/wide_layout.h"
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,11 @@ void startNewInvoiceOnDesk(ProviderContainer &scope, TransType kind)
 void addProductToInvoice(ProviderContainer &scope, const Product &product)
 {
     addProductToOrder(scope, product);
+}
+
+QWidget *buildProductOrderQuantity(ProviderContainer &scope, const Product &product)
+{
+    return new ProductOrderQuantity(scope, product);
 }
 
 } // namespace kv

@@ -23,5 +23,7 @@ HomePaneDeclarations invoicePanes();
 void startNewInvoiceOnDesk(ProviderContainer &scope, TransType kind);
 // One more of the product on the open invoice (a line of its own while Shift is held).
 void addProductToInvoice(ProviderContainer &scope, const Product &product);
+// The editor of the product's lines on the open invoice, one row per unit.
+QWidget *buildProductOrderQuantity(ProviderContainer &scope, const Product &product);
 
 } // namespace kv

@@ -14,6 +14,7 @@
 #include "widgets/icons.h"
 #include "widgets/product_detail_action_button.h"
 #include "widgets/swipe_detector.h"
+#include "widgets/wide_layout.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -213,8 +214,16 @@ QWidget *ProductDetailPage::buildView(const Product &p)
 
 void ProductDetailPage::addToCart()
 {
-    if (m_state->product.value())
-        openProductOrderSheet(context(), this, *m_state->product.value());
+    if (!m_state->product.value())
+        return;
+    const Product product = *m_state->product.value();
+    // On a wide window the product goes onto the open invoice at once; the sheet follows on
+    // every width, whatever the invoice made of the product.
+    if (isWideLayout(this)) {
+        if (const auto add = scope().read(featureServicesProvider).addToInvoice)
+            add(scope(), product);
+    }
+    openProductOrderSheet(context(), this, product);
 }
 
 QDialog *openProductOrderSheet(const PageContext &context, QWidget *over, const Product &product)
@@ -226,7 +235,13 @@ QDialog *openProductOrderSheet(const PageContext &context, QWidget *over, const 
     sheet->setMaximumWidth(500);
     sheet->setWindowTitle(product.name);
     auto *column = new QVBoxLayout(sheet);
-    column->addWidget(new QLabel(product.name));
+    ProviderContainer *scope = context.scope;
+    const auto quantities = scope ? scope->read(featureServicesProvider).productOrderQuantity
+                                  : nullptr;
+    if (quantities)
+        column->addWidget(quantities(*scope, product));
+    else
+        column->addWidget(new QLabel(product.name));
     auto *row = new QHBoxLayout;
     auto *ok = new QPushButton(Tr {u"باشە"_s, u"تایید"_s, u"OK"_s});
     ok->setObjectName(u"orderSheetOk"_s);
@@ -239,7 +254,6 @@ QDialog *openProductOrderSheet(const PageContext &context, QWidget *over, const 
     row->addWidget(order, 3);
     column->addLayout(row);
     QObject::connect(ok, &QPushButton::clicked, sheet, &QDialog::accept);
-    ProviderContainer *scope = context.scope;
     QObject::connect(order, &QPushButton::clicked, sheet, [sheet, scope] {
         sheet->accept();
         setCurrentPage(*scope, u"entry"_s);

@@ -4,6 +4,7 @@
 #include "api/statistics_source.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
+#include "features/products/category_picker.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/command_menu.h"
@@ -83,6 +84,25 @@ void applyCategoryChoice(ProductListFilter &filter, const CategoryChoice &choice
     filter.categoryId = choice.group ? 0 : choice.id;
     filter.page = 1;
     filter.refreshFromServer = true;
+}
+
+QCoro::Task<bool> openProductListFilter(QWidget *context, ProviderContainer *scope)
+{
+    QPointer<QWidget> alive(context);
+    const ProductListFilter before = scope->read(productFilterProvider)->value;
+    const auto settings = scope->read(appSettingsProvider);
+    const std::optional<CategoryItem> chosen = co_await openGroupPickerDialog(
+        context, scope, settings ? settings->loadShowProductSubImage() : true);
+    if (!alive)
+        co_return false;
+    ProductListFilter &filter = scope->read(productFilterProvider)->value;
+    // Choosing a group in the picker moves the shared filter already; closed, nothing changes.
+    if (!chosen) {
+        filter = before;
+        co_return false;
+    }
+    applyCategoryChoice(filter, {.group = false, .id = chosen->id, .name = chosen->name});
+    co_return true;
 }
 
 namespace {
@@ -234,7 +254,7 @@ void ProductListPage::buildMenu()
     };
     ProviderContainer &scope = *m_context.scope;
     const ProductListFilter &filter = scope.read(productFilterProvider)->value;
-    add(u"Category"_s, filter.groupName, u"view-filter"_s, [] {});
+    add(u"Category"_s, filter.groupName, u"view-filter"_s, [this] { filterByCategory(); });
     if (isManager(scope))
         add(u"saleInApp"_s, Tr {u"فرۆشی ئەپ"_s, u"فروش در اپ"_s, u"saleInApp"_s},
             u"checkmark"_s, [this] { toggleSaleInApp(); }, m_saleInApp);
@@ -298,6 +318,21 @@ void ProductListPage::onPageLoaded(int page, int received)
     const ProductListFilter &f = m_context.scope->read(productFilterProvider)->value;
     if (page == 1 && received == 0 && f.isEmpty() && m_retries < m_options.emptyRetries)
         m_retry.start();
+}
+
+QCoro::Task<void> ProductListPage::filterByCategory()
+{
+    QPointer<ProductListPage> self(this);
+    ProviderContainer *scope = m_context.scope;
+    if (!co_await openProductListFilter(this, scope) || !self)
+        co_return;
+    QList<MenuEntry> entries = m_menu->commands()->entries();
+    const qsizetype at = m_commandNames.indexOf(u"Category"_s);
+    if (at >= 0) {
+        entries[at].label = scope->read(productFilterProvider)->value.groupName;
+        m_menu->commands()->setEntries(entries);
+    }
+    refreshList();
 }
 
 void ProductListPage::toggleSaleInApp()

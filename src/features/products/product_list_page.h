@@ -9,6 +9,7 @@
 #include "features/products/product_table_view.h"
 #include "models/list_filters.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -44,6 +45,9 @@ struct CategoryChoice
     QString name;
 };
 void applyCategoryChoice(ProductListFilter &filter, const CategoryChoice &choice);
+// The product lists' Filters: the group and category picker over the context; a category chosen
+// goes into the shared filter (true), a picker closed without one leaves the filter as it was.
+QCoro::Task<bool> openProductListFilter(QWidget *context, ProviderContainer *scope);
 
 class ProductListPage : public QWidget
 {
@@ -76,6 +80,8 @@ public:
     void sortBy(SortFieldName sort);
 
 private:
+    // Filters: a category from the picker, then the list again from its first page.
+    QCoro::Task<void> filterByCategory();
     void buildMenu();
     void openSort();
     void editProduct(const Product &product);

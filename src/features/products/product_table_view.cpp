@@ -4,6 +4,7 @@
 #include "api/error_decoding.h"
 #include "api/server_settings.h"
 #include "core/app_settings_providers.h"
+#include "features/products/product_list_page.h"
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "features/command_menu.h"
@@ -184,7 +185,8 @@ void ProductTableView::buildMenu()
         m_commandActions.append(std::move(action));
     };
     const bool embedded = m_options.embedded;
-    add(u"Filters"_s, Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}, u"view-filter"_s, [] {});
+    add(u"Filters"_s, Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}, u"view-filter"_s,
+        [this] { filterByCategory(); });
     if (!embedded)
         add(u"direction"_s, Tr {u"direction"_s, u"جهت"_s, u"direction"_s}, u"go-next"_s,
             [this] { m_enterMovesRight = !m_enterMovesRight; });
@@ -296,6 +298,13 @@ QCoro::Task<ApiResult<QList<GridRowData>>> ProductTableView::fetchPage(int page)
         rows.append(productToGridRow(p, tax));
     }
     co_return initApiResultData(rows);
+}
+
+QCoro::Task<void> ProductTableView::filterByCategory()
+{
+    QPointer<ProductTableView> self(this);
+    if (co_await openProductListFilter(this, m_context.scope) && self)
+        m_screen->reload();
 }
 
 void ProductTableView::refreshValues()

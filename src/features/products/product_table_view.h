@@ -8,6 +8,7 @@
 #include "features/feature_pages.h"
 #include "features/grid_screen.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -76,6 +77,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Filters: a category from the picker, then the list again from its first page.
+    QCoro::Task<void> filterByCategory();
     void buildMenu();
     void setLocked(bool locked);
     void openTools();

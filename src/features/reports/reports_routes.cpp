@@ -2,6 +2,7 @@
 
 #include "features/cheques/cheque_pay_report.h"
 #include "features/cheques/cheque_rec_report.h"
+#include "features/finance/inout/inout_list.h"
 #include "features/reports/cardex_report.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
@@ -135,6 +136,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"InOutReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new InOutReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::reportStatistics,

@@ -562,33 +562,6 @@ private Q_SLOTS:
         QVERIFY(serverSettlement(sale.id).value(u"items"_s).toArray().isEmpty());
     }
 
-    // Opening a line: a Sell on the desk ("entry"); a cash record posts " not impelement "
-    // with GET; a cheque on its own route by its id; a journal document on "doc" by its docRef.
-    void openingLines()
-    {
-        setCurrentPage(scope(), u"home"_s);
-        QVERIFY(apiResultHasNoError(
-            openSettlementLine(m_f->context(), lineOf(1, 110300004, T::Sell, 10, 0, 77))));
-        QCOMPARE(scope().read(navigationStackProvider)->state(), u"entry"_s);
-
-        const ApiResult<Trans> cash
-            = openSettlementLine(m_f->context(), lineOf(2, 110300004, T::CashRec, 0, 5, 78));
-        QCOMPARE(cash.errorText().value_or(QString()), u" not impelement "_s);
-        const ApiResult<Trans> &posted = scope().notifier(transResultProvider)->state();
-        QCOMPARE(posted.actionType, ActionType::GET);
-        QCOMPARE(posted.sourceType(), SourceType::Settle);
-        QCOMPARE(posted.errorText().value_or(QString()), u" not impelement "_s);
-
-        QVERIFY(apiResultHasNoError(
-            openSettlementLine(m_f->context(), lineOf(3, 110300004, T::ChequeRec, 0, 5, 79))));
-        QCOMPARE(m_f->router->current().name, u"chequeRec"_s);
-        QCOMPARE(m_f->router->current().extra.toLongLong(), qint64(79));
-        QVERIFY(apiResultHasNoError(
-            openSettlementLine(m_f->context(), lineOf(4, 110300004, T::Transfer, 0, 5, 0, 812))));
-        QCOMPARE(m_f->router->current().name, u"doc"_s);
-        QCOMPARE(m_f->router->current().extra.toLongLong(), qint64(812));
-    }
-
     // A new paid cheque's line whose removal the server refuses: the server's message posted
     // with DEL, the cheque and the line kept.
     void refusedChequeRemoval()
@@ -714,7 +687,8 @@ private Q_SLOTS:
         QCOMPARE(page->deleteButton()->isVisible(), deleteShown);
         QCOMPARE(page->idField()->text(), stored ? u"۵۷"_s : u"۰"_s);
         if (wide) {
-            QCOMPARE(page->tabBar()->count(), 3);
+            QCOMPARE(page->tabBar()->count(), 4);
+            QCOMPARE(page->tabBar()->tabText(3), u"هزینه و درآمد"_s);
             QCOMPARE(page->tabBar()->tabText(0), u"دریافت و پرداخت"_s);
             QCOMPARE(page->tabBar()->tabText(2), u"پرداخت چک"_s);
         }

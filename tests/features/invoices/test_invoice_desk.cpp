@@ -6,6 +6,7 @@
 
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
+#include "../../support/sample_products.h"
 #include "../../support/screen_look.h"
 #include "core/number_format.h"
 #include "features/invoices/core/invoice_controller.h"
@@ -14,25 +15,37 @@
 #include "features/invoices/screens/compact_invoice_page.h"
 #include "features/invoices/screens/desk_messages.h"
 #include "features/invoices/screens/invoice_footer.h"
+#include "features/invoices/screens/info_page.h"
 #include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/invoice_header.h"
+#include "features/invoices/screens/invoice_history_panel.h"
+#include "widgets/date_field.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/line_card.h"
 #include "features/navigation.h"
 #include "localdb/stores/product_catalog.h"
+#include "models/market.h"
+#include "models/model_context.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/messages.h"
 #include "widgets/quantity_stepper.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+
+Q_DECLARE_METATYPE(kv::Address)
 
 namespace {
 
@@ -274,6 +287,62 @@ private Q_SLOTS:
         QTest::newRow("sale") << TransType::Sell << u"state.cartListdec"_s;
         QTest::newRow("purchase") << TransType::Buy << u"state.cartListinc"_s;
     }
+    // The unit cell is a drop-down of the product's units: a unit chosen prices the line for
+    // it; one whose quantity is not in stock is refused with the shortage, the unit kept.
+    void unitChosenInTheGrid_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("per");
+        QTest::newRow("in stock") << 2.0 << u"box"_s << 55.0;
+        QTest::newRow("not in stock") << 5.0 << u"piece"_s << 5.0;
+    }
+    void unitChosenInTheGrid()
+    {
+        QFETCH(double, quantity);
+        QFETCH(QString, unit);
+        QFETCH(double, per);
+        modelContext().allowNegativeProductSell = false;
+        Product tea = productOf(1, 5, 2);
+        tea.unitName = u"piece"_s;
+        ProductUnit piece;
+        piece.id = 1;
+        piece.name = u"piece"_s;
+        piece.ratio = 1;
+        piece.salePrice = 5;
+        ProductUnit box = piece;
+        box.id = 2;
+        box.name = u"box"_s;
+        box.ratio = 12;
+        box.salePrice = 55;
+        tea.units = {piece, box};
+        openSale({tea});
+        OrderItem line = controller().order().items.first();
+        controller().setItemQuantity(line, quantity, 1);
+        controller().commitLineQuantityChange(line);
+        QTRY_COMPARE(quantities(), QList<double> {quantity});
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        QVERIFY(grid->editCell(0, u"unitName"_s));
+        QComboBox *choice = nullptr;
+        QTRY_VERIFY((choice = qobject_cast<QComboBox *>(grid->cellEditor())));
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->currentText(), u"piece"_s);
+        choice->setCurrentIndex(1);
+        Q_EMIT choice->activated(1);
+        QTRY_COMPARE(controller().order().items.first().productQuantity.unitName, unit);
+        QTest::qWait(20);
+        const ProductQuantity q = controller().order().items.first().productQuantity;
+        QCOMPARE(q.per, per);
+        QCOMPARE(q.quantity, quantity);
+        QCOMPARE(q.sum, per * quantity);
+        QCOMPARE(q.buyPrice, unit == u"box"_s ? 24.0 : 2.0);
+        if (unit == u"piece"_s)
+            QVERIFY(!controller().lastShortage().isEmpty());
+        QTRY_COMPARE(grid->model()->displayedRow(0).value(u"unitName"_s).toString(), unit);
+        modelContext().allowNegativeProductSell = true;
+    }
+
     void layoutIsStoredOnceThreeSecondsAfterAResize()
     {
         QFETCH(TransType, type);
@@ -559,6 +628,203 @@ private Q_SLOTS:
         QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F7);
         QTRY_COMPARE(m_f->router->current().name, u"printViewer"_s);
         QVERIFY(m_f->router->current().extra.value<PrintRequest>().templatePaper);
+    }
+
+    // ---- The header and the history pane ----
+
+    // F5 and the history button show the invoices opened in this run with the open one
+    // selected and each one's state; a tap reopens one and closes the pane; Info shows the
+    // info tab in the same pane.
+    void historyPaneListsTheOpenInvoices()
+    {
+        openSale({productOf(1, 20, 10)});
+        const qint64 first = invoiceKey(controller().order());
+        InvoiceFormPage *page = widePage();
+        // Set aside with its line, then a second invoice.
+        controller().setOpenOrderAside();
+        QTest::qWait(2);
+        openSale({productOf(2, 30, 10)});
+        const qint64 second = invoiceKey(controller().order());
+        controller().setOpenOrderAside();
+        QVERIFY(first != second);
+        QCOMPARE(page->findChild<QSplitter *>(u"deskPanes"_s)->sizes().value(0), 0);
+
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F5);
+        InvoiceHistoryPanel *panel = page->historyPanel();
+        QTRY_VERIFY(page->findChild<QSplitter *>(u"deskPanes"_s)->sizes().value(0) > 0);
+        QCOMPARE(panel->tab(), 0);
+        QListWidget *list = panel->list();
+        QTRY_VERIFY(list->count() >= 2);
+        const auto rowOf = [list](qint64 key) {
+            for (int r = 0; r < list->count(); ++r)
+                if (list->item(r)->data(Qt::UserRole).toLongLong() == key)
+                    return r;
+            return -1;
+        };
+        QVERIFY(rowOf(first) >= 0 && rowOf(second) >= 0);
+        QVERIFY(list->item(rowOf(second))->isSelected());
+        QVERIFY(!list->item(rowOf(first))->isSelected());
+        QCOMPARE(list->item(rowOf(first))->data(Qt::UserRole + 1).toString(), u"changed"_s);
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(rowOf(first))).center());
+        QTRY_COMPARE(invoiceKey(controller().order()), first);
+        QTRY_COMPARE(page->findChild<QSplitter *>(u"deskPanes"_s)->sizes().value(0), 0);
+
+        QTest::mouseClick(page->header()->infoButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->findChild<QSplitter *>(u"deskPanes"_s)->sizes().value(0) > 0);
+        QCOMPARE(panel->tab(), 1);
+        QVERIFY(panel->infoTab()->isVisible());
+        QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->findChild<QSplitter *>(u"deskPanes"_s)->sizes().value(0), 0);
+        QTest::mouseClick(page->header()->historyButton(), Qt::LeftButton);
+        QTRY_COMPARE(panel->tab(), 0);
+        QVERIFY(list->isVisible());
+    }
+
+    // The header's number: "abc" does nothing, an unknown number says so; the date is typed
+    // only by a manager's role.
+    void headerNumberAndDate()
+    {
+        m_server.setRoad(WorkMode::Offline, false);
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        InvoiceHeader *header = page->header();
+        QCOMPARE(header->number()->text(), toLocalDigits(currentProfile(), u"0"_s));
+        const qint64 open = invoiceKey(controller().order());
+        header->number()->setText(u"abc"_s);
+        QTest::keyClick(header->number(), Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(invoiceKey(controller().order()), open);
+        QVERIFY(!Messenger::of(page)->currentSnackBar());
+        header->number()->setText(u"987"_s);
+        QTest::mouseClick(header->numberSearch(), Qt::LeftButton);
+        QTRY_VERIFY(Messenger::of(page)->currentSnackBar());
+        QCOMPARE(Messenger::of(page)->currentSnackBar()->text(), u"هیچ شتێک نەدۆزرایەوە!"_s);
+        QCOMPARE(invoiceKey(controller().order()), open);
+        QVERIFY(!header->dateField()->isReadOnly());
+        const DateTime day = DateTime::fromQDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+        Q_EMIT header->dateField()->valueCommitted(day);
+        QTRY_COMPARE(controller().order().date.date(), QDate(2026, 3, 1));
+
+        makeFixture(seller());
+        openSale({});
+        page = widePage();
+        QVERIFY(page->header()->dateField()->isReadOnly());
+    }
+
+    // ---- The info tab ----
+
+    // The price a purchase line gives its product: its own unit's, converted from the invoice
+    // currency, none when nothing changes.
+    void lineSalePrice_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("sellPrice");
+        QTest::addColumn<double>("ratioM");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("boxPrice");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("base unit") << u"piece"_s << 7.0 << 1.0 << 7.0 << 55.0 << true;
+        QTest::newRow("box prices the box") << u"box"_s << 60.0 << 1.0 << 5.0 << 60.0 << true;
+        QTest::newRow("same price") << u"piece"_s << 5.0 << 1.0 << 5.0 << 55.0 << false;
+        QTest::newRow("nothing entered") << u"piece"_s << 0.0 << 1.0 << 5.0 << 55.0 << false;
+        QTest::newRow("from the invoice currency") << u"piece"_s << 2.0 << 1000.0 << 2000.0 << 55.0
+                                                   << true;
+    }
+    void lineSalePrice()
+    {
+        QFETCH(QString, unit);
+        QFETCH(double, sellPrice);
+        QFETCH(double, ratioM);
+        QFETCH(double, price);
+        QFETCH(double, boxPrice);
+        QFETCH(bool, changes);
+        setCurrencyTable({{1, u"IQD"_s, u"IQD"_s, u"IQD"_s}, {2, u"USD"_s, u"USD"_s, u"$"_s}});
+        setDefaultCurrencyById(1);
+        Product tea = productOf(1, 5, 2);
+        tea.unitName = u"piece"_s;
+        ProductUnit box;
+        box.name = u"box"_s;
+        box.ratio = 12;
+        box.salePrice = 55;
+        tea.units = {box};
+        Order buy = createOrder({.type = TransType::Buy});
+        buy.currencyRef = ratioM == 1 ? 0 : 2;
+        buy.currencyRatioM = ratioM;
+        buy.currencyRatioD = 1;
+        OrderItem line;
+        line.product = tea;
+        line.productQuantity.unitName = unit;
+        line.productQuantity.unitRatio = unit == u"box"_s ? 12 : 1;
+        line.productQuantity.sellPrice = sellPrice;
+        const std::optional<Product> next = productWithLineSalePrice(tea, line, buy);
+        QCOMPARE(bool(next), changes);
+        if (next) {
+            QCOMPARE(next->price, price);
+            QCOMPARE(next->units.first().salePrice, boxPrice);
+        }
+        setCurrencyTable({});
+    }
+
+    // A saved purchase gives its lines' sale prices to the products on the server, after the
+    // question; a line without one changes nothing. The info tab's texts go into the invoice.
+    void infoTabOfAPurchase()
+    {
+        m_server.setRoad(WorkMode::Online, true);
+        const QJsonObject before = test::serverProduct(m_server.peer, 1);
+        QVERIFY(!before.isEmpty());
+        const double oldPrice = before.value(u"price"_s).toDouble();
+        openSale({productOf(1, oldPrice, 10), productOf(2, 250, 10)}, TransType::Buy);
+        Order saved = controller().order();
+        saved.id = 77;
+        saved.change = false;
+        saved.items[0].productQuantity.sellPrice = oldPrice + 30;
+        saved.items[0].productQuantity.unitRatio = 1;
+        saved.items[1].productQuantity.sellPrice = 0;
+        controller().setOrderAndRefresh(saved, true);
+        auto *tab = m_f->show(new OrderInfoTab(m_f->scope.get()));
+        QVERIFY(tab->salePriceButton()->isVisibleTo(tab));
+        QVERIFY(!tab->toSellButton()->isVisibleTo(tab));
+        QTest::mouseClick(tab->salePriceButton(), Qt::LeftButton);
+        ChoiceDialog *ask = nullptr;
+        QTRY_VERIFY((ask = openChoice()));
+        ask->button(ChoiceDialog::Yes)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(test::serverProduct(m_server.peer, 1).value(u"price"_s).toDouble(),
+                                  oldPrice + 30, 10000);
+        QTest::qWait(200);
+        QCOMPARE(test::serverProduct(m_server.peer, 2).value(u"price"_s).toDouble(), 250.0);
+
+        // A payment method typed and left: the invoice holds it, and has changes.
+        tab->paymentMethod()->setFocus();
+        tab->paymentMethod()->setText(u"cash on delivery"_s);
+        QMetaObject::invokeMethod(tab->paymentMethod(), "editingFinished");
+        QTRY_COMPARE(controller().order().info.paymentMethod.value_or(QString()),
+                     u"cash on delivery"_s);
+        QVERIFY(controller().order().change);
+        QVERIFY(!tab->salePriceButton()->isVisibleTo(tab));
+        // No position: "No items Found!".
+        QTest::mouseClick(tab->locationButton(), Qt::LeftButton);
+        QTRY_VERIFY(Messenger::of(tab)->currentSnackBar());
+    }
+
+    void locationText_data()
+    {
+        QTest::addColumn<Address>("address");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << Address {} << QString();
+        QTest::newRow("no province") << Address {.city = u"Erbil"_s} << QString();
+        QTest::newRow("province and zip")
+            << Address {.province = u"Tehran"_s, .zip = u"1234"_s} << u"Tehran,1234,"_s;
+        QTest::newRow("all") << Address {.country = u"IQ"_s, .province = u"P"_s, .city = u"C"_s,
+                                         .street = u"S"_s, .state = u"T"_s, .zip = u"Z"_s}
+                             << u"P,C,S,T,Z,"_s;
+    }
+    void locationText()
+    {
+        QFETCH(Address, address);
+        QFETCH(QString, text);
+        QCOMPARE(orderLocationText(address), text);
     }
 
     // ---- The narrow page ----

@@ -8,6 +8,7 @@
 #include "api/list_variables.h"
 #include "api/server_settings.h"
 #include "features/command_menu.h"
+#include "features/products/category_picker.h"
 #include "features/products/product_grid_rows.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_providers.h"
@@ -16,6 +17,7 @@
 #include "localdb/stores/product_catalog.h"
 #include "models/market.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -334,6 +336,80 @@ private Q_SLOTS:
         QCOMPARE(filter.typeFlag, 0);
         QCOMPARE(filter.contain, u"چای"_s); // the search stays
         QVERIFY(filter.refreshFromServer);
+    }
+
+    // Filters on the list and on the table open the group and category picker: a category
+    // chosen filters the list (the list's entry takes its name), a picker closed after a group
+    // was looked at leaves the filter as it was.
+    void filtersPickACategory_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("list, chosen") << false << true;
+        QTest::newRow("list, closed") << false << false;
+        QTest::newRow("table, chosen") << true << true;
+    }
+    void filtersPickACategory()
+    {
+        QFETCH(bool, table);
+        QFETCH(bool, choose);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductListFilter &filter = fixture.scope->read(productFilterProvider)->value;
+        filter.groupId = 0;
+        filter.categoryId = 0;
+        std::unique_ptr<ProductListPage> list;
+        std::unique_ptr<ProductTableView> grid;
+        if (table) {
+            grid = std::make_unique<ProductTableView>(fixture.context(), ProductTableOptions {});
+            QSignalSpy first(grid->screen(), &GridScreenController::loaded);
+            QVERIFY(first.wait(30000));
+            grid->triggerCommand(u"Filters"_s);
+        } else {
+            list = std::make_unique<ProductListPage>(fixture.context(), ProductListPage::Options {});
+            list->triggerCommand(u"Category"_s);
+        }
+        ProductCategoryPickerDialog *picker = nullptr;
+        QTRY_VERIFY((picker = qobject_cast<ProductCategoryPickerDialog *>(
+                         QApplication::activeModalWidget())));
+        QListView *groups = picker->groups()->list();
+        QTRY_VERIFY_WITH_TIMEOUT(groups->model()->rowCount() >= 2, 10000);
+        const auto rowOf = [](QListView *view, qint64 id) {
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                if (view->model()->index(r, 0).data(SelectorTileModel::IdRole).toLongLong() == id)
+                    return r;
+            return -1;
+        };
+        picker->chooseGroup(rowOf(groups, 1));
+        QListView *categories = picker->categories()->list();
+        QTRY_COMPARE(categories->model()->rowCount(), 2);
+        if (!choose) {
+            picker->reject();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QTest::qWait(50);
+            QCOMPARE(filter.groupId, 0);
+            QCOMPARE(filter.categoryId, 0);
+            return;
+        }
+        std::optional<QSignalSpy> reloaded;
+        if (grid)
+            reloaded.emplace(grid->screen(), &GridScreenController::loaded);
+        QTest::mouseClick(categories->viewport(), Qt::LeftButton, {},
+                          categories->visualRect(categories->model()->index(rowOf(categories, 21), 0))
+                              .center());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(filter.categoryId, 21);
+        QCOMPARE(filter.groupId, 0);
+        QCOMPARE(filter.groupName, u"نوشیدنی سرد"_s);
+        if (grid) {
+            QVERIFY(reloaded->wait(30000));
+            // Every row shown is of the category chosen.
+            QVERIFY(!grid->loadedProducts().isEmpty());
+            for (const Product &p : grid->loadedProducts())
+                QCOMPARE(p.categoryId, 21);
+        } else {
+            const qsizetype at = list->commandNames().indexOf(u"Category"_s);
+            QCOMPARE(list->menu()->commands()->entries().at(at).label, u"نوشیدنی سرد"_s);
+        }
     }
 
     // A product written elsewhere refreshes the list; a new one not yet saved does not.

@@ -4,7 +4,11 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/invoice_desk.h"
+#include "features/invoices/screens/product_order_quantity.h"
 #include "features/products/product_detail_page.h"
+#include "widgets/amount_field.h"
 #include "models/market.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/swipe_detector.h"
@@ -121,10 +125,24 @@ private Q_SLOTS:
         setMarketRates({});
     }
 
-    // "ADD TO CART" opens the order sheet; "Order" closes it.
+    // "ADD TO CART" puts the product on the open invoice only on a wide window; the order sheet
+    // opens on every width with the editor of the product's line; "Order" closes it.
+    void addToCartSheet_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("wide") << 1200 << 1;
+        QTest::newRow("narrow") << 800 << 0;
+    }
     void addToCartSheet()
     {
-        test::FeatureFixture fixture(servicesWith(AppRoles::SELLER, {{TransType::Product, Act::Read}}));
+        QFETCH(int, width);
+        QFETCH(int, lines);
+        FeatureServices services = servicesWith(AppRoles::SELLER, {{TransType::Product, Act::Read}});
+        services.addToInvoice = &addProductToInvoice;
+        services.productOrderQuantity = &buildProductOrderQuantity;
+        test::FeatureFixture fixture(services, width);
+        invoiceController(*fixture.scope).setRules({});
         auto *page = fixture.show(new ProductDetailPage(fixture.context(), shown(987655, u"x"_s)));
         auto *cart = page->findChild<IconTextTile *>(u"addToCart"_s);
         QVERIFY(cart);
@@ -132,6 +150,11 @@ private Q_SLOTS:
         QDialog *sheet = page->findChild<QDialog *>(u"productOrderSheet"_s);
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(sheet->layoutDirection(), Qt::RightToLeft);
+        QTRY_COMPARE(invoiceController(*fixture.scope).order().items.size(), lines);
+        auto *editor = sheet->findChild<ProductOrderQuantity *>();
+        QVERIFY(editor);
+        QTRY_COMPARE(editor->rows().size(), 1);
+        QCOMPARE(editor->rows().first()->quantity()->value(), double(lines));
         QTest::mouseClick(sheet->findChild<QPushButton *>(u"orderSheetOrder"_s), Qt::LeftButton);
         QTRY_VERIFY(!page->findChild<QDialog *>(u"productOrderSheet"_s));
     }

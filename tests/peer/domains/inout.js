@@ -1,6 +1,7 @@
 'use strict';
 // Income and expense documents. The list takes the kind as an integer (1 income, 2 expense,
-// 0 both) and is ordered by date; a document names its category (subRef) and customer.
+// 0 both) and is ordered by date; a document names its category (subRef) and customer. Each
+// document made here has its settlement (refTable Income or Outgo, refID the document).
 
 const typeDefs = /* GraphQL */ `
   enum InOutField { id date }
@@ -42,7 +43,18 @@ function init(store, seed) {
 function resolvers(store, control, helpers) {
   const { rows, page } = helpers;
   const named = (id) => (id ? { id, name: (store.customer(id) || { name: '' }).name } : null);
-  const out = (d) => d && { ...d, Customer: named(d.customerRef), Category: d.subRef ? { id: d.subRef, name: '' } : null };
+  const codingName = (id) => ((store.accounting.codings || []).find((c) => c.id === id) || { name: '' }).name;
+  // The kind a document's settlement names (the TransType index of Income or Outgo).
+  const kindOf = (d) => (d.type ? 13 : 14);
+  // One settlement per document, as the server keeps one per invoice: on the party's account,
+  // no lines until money is paid against it.
+  const settle = (d) => {
+    const customer = store.customer(d.customerRef);
+    store.accounting.settlements.push({ id: store.newId(), date: d.date, refTable: kindOf(d), refID: d.id,
+      statusRef: 0, accountFromRef: customer ? customer.accountRef : 0, rateM: 1, rateD: 1, subject: null,
+      sumDebtor: 0, sumCreditor: 0, items: [] });
+  };
+  const out = (d) => d && { ...d, Customer: named(d.customerRef), Category: d.subRef ? { id: d.subRef, name: codingName(d.subRef) } : null };
   return {
     inouts: ({ filter, pagination, orderby }) => {
       const f = filter || {};
@@ -64,11 +76,17 @@ function resolvers(store, control, helpers) {
       const d = { recPayAmount: 0, description: '', currencyRef: 1, currencyRatioM: 1, currencyRatioD: 1,
         projectRef: null, ...newInOutData, id, docID: id };
       store.inouts.push(d);
+      settle(d);
       return out(d);
     },
     inoutUpdate: ({ updateInOutData }) =>
       out(Object.assign(rows.mustFind(store.inouts, updateInOutData.id, 'document'), updateInOutData)),
-    inoutRemove: ({ id }) => out(rows.remove(store.inouts, id, 'document')),
+    inoutRemove: ({ id }) => {
+      const d = rows.remove(store.inouts, id, 'document');
+      const accounting = store.accounting;
+      accounting.settlements = accounting.settlements.filter((s) => !(s.refID === d.id && s.refTable === kindOf(d)));
+      return out(d);
+    },
   };
 }
 

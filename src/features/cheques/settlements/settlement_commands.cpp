@@ -6,6 +6,7 @@
 #include "core/number_format.h"
 #include "core/number_text.h"
 #include "core/texts.h"
+#include "features/finance/trans_document_actions.h"
 #include "features/money_forms.h"
 #include "features/screen_states.h"
 #include "features/settlement_state.h"
@@ -308,10 +309,10 @@ QCoro::Task<LineRemoval> removeDocumentOfLine(const ScreenState &state, const Se
         co_return LineRemoval {LineRemoval::Status::Failed, QString()};
     if (!lineDocumentGoes(item, header))
         co_return LineRemoval {LineRemoval::Status::Removed, QString()};
-    if (!mayAct(*scope, item.trans.type, Act::Delete))
+    if (!mayAct(*scope, lineDocumentRightKind(item.trans.type), Act::Delete))
         co_return LineRemoval {LineRemoval::Status::Refused, accessDeniedText()};
     QCoro::Task<ApiResult<Trans>> removal
-        = removeLineDocument(state, item.trans, SourceType::Settle);
+        = deleteTransDocument(state, item.trans, SourceType::Settle);
     const ApiResult<Trans> removed = co_await removal;
     if (!apiResultHasNoError(removed))
         co_return LineRemoval {LineRemoval::Status::Failed, errorMessageOf(removed)};

@@ -4,6 +4,7 @@
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "features/finance/forms/doc_form_providers.h"
+#include "features/finance/trans_document_actions.h"
 #include "features/navigation.h"
 #include "features/screen_states.h"
 #include "features/settlement_state.h"
@@ -41,40 +42,6 @@ GridStateStore settingsGridStore(std::shared_ptr<AppSettings> settings)
 }
 
 } // namespace
-
-ApiResult<Trans> openSettlementLine(const PageContext &context, const Trans &line)
-{
-    using T = TransType;
-    if (!context.scope)
-        return ApiResultFailure<Trans>(QString());
-    if (isTradeKind(line.type)) {
-        // The desk loads the invoice of a posted line.
-        const ApiResult<Trans> posted = openLineDocument(*context.scope, line, SourceType::Settle);
-        setCurrentPage(*context.scope, u"entry"_s);
-        return posted;
-    }
-    // Each document on its own route by its id; the route checks the right to read it.
-    std::optional<QString> route;
-    qint64 id = line.idRef;
-    if (isJournalDocKind(line.type)) {
-        route = u"doc"_s;
-        id = line.docRef;
-    } else if (line.type == T::Income || line.type == T::Outgo) {
-        route = u"inout"_s;
-    } else if (line.type == T::ChequeRec) {
-        route = u"chequeRec"_s;
-    } else if (line.type == T::ChequePay) {
-        route = u"chequePay"_s;
-    }
-    if (!route || id <= 0 || !context.router) {
-        const ApiResult<Trans> refused(line, std::nullopt, notImplementedText(), ActionType::GET,
-                                       SourceType::Settle);
-        context.scope->notifier(transResultProvider)->publish(refused);
-        return refused;
-    }
-    context.router->pushNamed(*route, {}, QVariant::fromValue(id));
-    return ApiResultData<Trans>(line, ActionType::GET);
-}
 
 SettlementLinesPanel::SettlementLinesPanel(const PageContext &context, ScreenState *screen,
                                            bool loadLinesOnOpen, QWidget *parent)
@@ -183,11 +150,8 @@ void SettlementLinesPanel::openRow(const GridRowData &row)
 {
     const std::optional<SettleItem> item
         = settleItemOfGridRow(*m_context.scope->notifier(currentSettlementProvider), row);
-    if (!item)
-        return;
-    const ApiResult<Trans> opened = openSettlementLine(m_context, item->trans);
-    if (!apiResultHasNoError(opened))
-        openErrorMessageDialog(this, errorMessageOf(opened));
+    if (item)
+        openSettlementLineDocument(m_context, this, item->trans);
 }
 
 QCoro::Task<LineRemoval> SettlementLinesPanel::deleteRowDocument(GridRowData row)

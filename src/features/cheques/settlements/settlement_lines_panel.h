@@ -64,9 +64,4 @@ private:
     int m_loads = 0;
 };
 
-// Opens the document behind a journal line: an invoice on the desk, a journal document,
-// income or expense or cheque on its own route by its id (which checks the right to read it);
-// any other kind (a cash record among them) posts " not impelement " with GET.
-ApiResult<Trans> openSettlementLine(const PageContext &context, const Trans &line);
-
 } // namespace kv

@@ -10,6 +10,7 @@
 #include "features/cheques/settlements/settlement_lines_panel.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/forms/doc_form_providers.h"
+#include "features/finance/inout/inout_form.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/screen_states.h"
@@ -98,7 +99,8 @@ QList<SettlementTab> settlementTabs(const PageContext &context, QWidget *parent)
     tabs.append(
         {Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s},
          new ChequePayPage(innerContext(context, u"chequePay"_s, parent), std::nullopt, parent)});
-    // The income and expense form joins here as the fourth tab, "Expense Tracker".
+    tabs.append({Tr {u"خەرجی داهات"_s, u"هزینه و درآمد"_s, u"Expense Tracker"_s},
+                 new InOutForm(context.scope, context.router, InOutForm::Embedded, parent)});
     for (const SettlementTab &tab : std::as_const(tabs))
         if (auto *page = qobject_cast<FeaturePage *>(tab.page); page && page->titleBar())
             page->titleBar()->hide();

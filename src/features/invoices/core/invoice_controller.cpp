@@ -220,6 +220,11 @@ void InvoiceController::setOpenOrderAside()
         t->upsertInvoiceTab(current);
 }
 
+void InvoiceController::setOrderFields(const Order &copy, bool recalc)
+{
+    publish(recalc ? recalcOrderTotals(copy, rules()) : copy);
+}
+
 void InvoiceController::updateOrder()
 {
     publish(recalcOrderTotals(state(), rules()));

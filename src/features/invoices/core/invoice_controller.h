@@ -85,6 +85,9 @@ public:
 
     // The totals again, after a change of lines.
     void updateOrder();
+    // The open invoice's fields replaced by those of the copy (its lines as they are), with
+    // its totals computed again or as given.
+    void setOrderFields(const Order &copy, bool recalc);
     void setOrderTax(double amount, double percent);
     void setOrderDiscount(double amount, double percent);
     void setOrderReceived(double amount);

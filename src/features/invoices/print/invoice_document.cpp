@@ -7,6 +7,7 @@
 #include "features/invoices/print/print_values.h"
 #include "models/instalment.h"
 #include "models/trans_type.h"
+#include "widgets/instalment_print_table.h"
 #include "widgets/print_assets.h"
 
 #include <QPagedPaintDevice>
@@ -261,28 +262,6 @@ QString detailBlock(const Order &o, const InvoicePrintSettings &t, bool roll)
     return html + gap(5);
 }
 
-QString instalmentTable(const Order &o, const InvoicePrintSettings &t)
-{
-    const double size = t.cellfontSize;
-    const QStringList titles {Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s},
-                              Tr {u"بەرواری"_s, u"تاریخ سررسید"_s, u"Due date"_s},
-                              Tr {u"تێبینی"_s, u"توضیح"_s, u"Description"_s}};
-    QString html = u"<table width=\"100%\" border=\"0.7\" cellspacing=\"0\" cellpadding=\"2\" "
-                   "style=\"border-width:0.7px; border-color:#000000; border-style:solid;\"><thead><tr>"_s;
-    for (qsizetype i = titles.size() - 1; i >= 0; --i)
-        html += u"<th bgcolor=\"#e0e0e0\" align=\"right\">%1</th>"_s.arg(text(titles[i], size, true));
-    html += u"</tr></thead>"_s;
-    for (const InstalmentItem &item : *o.instalmentItems) {
-        const QStringList cells {formatAmount(item.amount, {.currency = std::nullopt, .symbol = false}),
-                                 formatDate(item.expireDate), item.description};
-        html += u"<tr>"_s;
-        for (qsizetype i = cells.size() - 1; i >= 0; --i)
-            html += u"<td align=\"right\">%1</td>"_s.arg(text(cells[i], size));
-        html += u"</tr>"_s;
-    }
-    return html + u"</table>"_s;
-}
-
 QString freeText(const QString &value, double size, double border, const QString &align = u"right"_s)
 {
     return value.isEmpty() ? QString() : box(text(value, size), border, 5, align);
@@ -319,7 +298,8 @@ QString body(const Order &o, const InvoicePrintSettings &t, InvoiceLayoutKind la
     html += freeText(t.bodyText, t.headerfontSize, 0, u"center"_s);
     html += detailBlock(o, t, roll);
     if (t.printInstalmentOnOff && o.instalmentItems && !o.instalmentItems->isEmpty())
-        html += instalmentTable(o, t);
+        html += instalmentPrintTable(*o.instalmentItems, t.cellfontSize,
+                                     instalmentPrintCellHeight(t.pageFormat, t.rowheight));
     if (!t.signtureText.isEmpty())
         html += freeText(t.signtureText, t.headerfontSize, 0, u"center"_s);
     else

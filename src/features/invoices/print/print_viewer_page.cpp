@@ -16,6 +16,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPointer>
+#include <QCoroTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -175,8 +176,10 @@ QCoro::Task<void> routeClosed(Router *router, QString pageKey)
                 return true;
         return false;
     };
+    // Looked at again a moment later rather than on the router's signal: awaiting that signal
+    // in a loop lets a second change of the same turn reach an awaiter that is already gone.
     while (open())
-        co_await qCoro(guard.data(), &Router::stackChanged);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
 }
 
 QCoro::Task<void> openPrintViewer(const PageContext &context, PrintRequest request)

@@ -314,28 +314,7 @@ QString CompactInvoicePage::remainText() const
 
 QCoro::Task<void> CompactInvoicePage::openInvoiceByNumber(QString text)
 {
-    if (text.trimmed().isEmpty() || paymentRunning(scope()))
-        co_return;
-    const std::optional<double> number = parseDecimalText(text);
-    if (!number || *number <= 0)
-        co_return;
-    const qint64 id = qint64(*number);
-    QPointer<CompactInvoicePage> alive(this);
-    const OrderRepository repository;
-    const ApiResult<Order> found = co_await repository.get(id);
-    if (!alive)
-        co_return;
-    if (!apiResultHasNoError(found) || !found.data()) {
-        showMessageSnackBar(
-            this, Tr {u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s, u"No items Found!"_s});
-        co_return;
-    }
-    // An invoice is opened by its number only for a user who may read its kind.
-    if (!mayOpenInvoice(currentUserAccess(scope()), found.data()->type)) {
-        showMessageSnackBar(this, Tr {u"ڕێگەپێنەدراوە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
-        co_return;
-    }
-    co_await invoiceController(scope()).loadOrderForEdit(id);
+    co_await kv::openInvoiceByNumber(m_desk, std::move(text));
 }
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "features/invoices/screens/invoice_commands.h"
 
 #include "api/error_decoding.h"
+#include "api/order_repository.h"
 #include "api/server_settings.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
@@ -14,6 +15,7 @@
 #include "models/trans_type.h"
 #include "models/user.h"
 #include "platform/state/provider_container.h"
+#include "widgets/amount_line_edit.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/messages.h"
@@ -274,6 +276,31 @@ std::optional<QString> serverShortageMessage(const ApiResult<Order> &result)
     return stockShortageTitle() + u" ( "_s + text(u"productname"_s) + u" ) ( "_s
         + Tr {u"بون"_s, u"موجودی"_s, u"Stock"_s}.str() + u" : "_s + text(u"productvalue"_s)
         + u" )"_s;
+}
+
+QCoro::Task<void> openInvoiceByNumber(DeskContext desk, QString text)
+{
+    if (text.trimmed().isEmpty() || !desk.page || paymentRunning(*desk.scope))
+        co_return;
+    const std::optional<double> number = parseDecimalText(text);
+    if (!number || *number <= 0)
+        co_return;
+    const qint64 id = qint64(*number);
+    const OrderRepository repository;
+    const ApiResult<Order> found = co_await repository.get(id);
+    if (!desk.page)
+        co_return;
+    if (!apiResultHasNoError(found) || !found.data()) {
+        showMessageSnackBar(
+            desk.page, Tr {u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s, u"No items Found!"_s});
+        co_return;
+    }
+    // An invoice is opened by its number only for a user who may read its kind.
+    if (!mayOpenInvoice(currentUserAccess(*desk.scope), found.data()->type)) {
+        showMessageSnackBar(desk.page, Tr {u"ڕێگەپێنەدراوە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        co_return;
+    }
+    co_await invoiceController(*desk.scope).loadOrderForEdit(id);
 }
 
 void handleOrderResult(const DeskContext &desk, const ApiResult<Order> &result)

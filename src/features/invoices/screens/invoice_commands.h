@@ -43,6 +43,10 @@ QCoro::Task<void> toSellCommand(DeskContext desk);
 // F9 and "Delete": the open invoice removed through the one removal (confirmAndDeleteOrder),
 // which opens a new invoice of its type in its place.
 QCoro::Task<void> deleteInvoiceCommand(DeskContext desk);
+// The number field of both pages: the stored invoice of that number opened on the desk, for a
+// user who may read its kind; "No items Found!" when there is none. Text that is no number
+// does nothing.
+QCoro::Task<void> openInvoiceByNumber(DeskContext desk, QString text);
 // What a page shows of a result of the order notifier: "Order ID is:" and the id, the
 // server's stock shortage in the snack bar, or the error.
 void handleOrderResult(const DeskContext &desk, const ApiResult<Order> &result);

@@ -9,6 +9,7 @@
 #include "features/invoices/screens/info_page.h"
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_header.h"
+#include "features/invoices/screens/invoice_history_panel.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/payment_commands.h"
 #include "features/page_state.h"
@@ -56,14 +57,15 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     m_split->setObjectName(u"deskPanes"_s);
     m_split->setChildrenCollapsible(true);
 
-    auto *history = new QWidget;
-    history->setObjectName(u"deskHistoryPane"_s);
+    m_history = new InvoiceHistoryPanel(context.scope, [this] { closeHistoryPane(); });
+    auto *history = m_history;
 
     auto *invoice = new QWidget;
     invoice->setObjectName(u"deskInvoicePane"_s);
     auto *column = new QVBoxLayout(invoice);
     column->setContentsMargins(0, 0, 0, 0);
     m_header = new InvoiceHeader(m_desk);
+    m_header->openHistoryPane = [this](int tab) { openHistoryPane(tab); };
     m_grid = new InvoiceItemGrid(context);
     m_footer = new InvoiceFooter(context.scope, mayChangePrices(access));
     column->addWidget(m_header);
@@ -155,14 +157,7 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     m_keys = new DeskKeys(m_desk);
     m_keys->print = [this] { printOpenInvoice(0); };
     m_keys->takeCash = [this] { takeWholeRemainder(m_desk); };
-    m_keys->openHistory = [this] {
-        QList<int> sizes = m_split->sizes();
-        if (sizes.size() >= 2) {
-            sizes[1] = std::max(0, sizes[1] - (300 - sizes[0]));
-            sizes[0] = 300;
-            m_split->setSizes(sizes);
-        }
-    };
+    m_keys->openHistory = [this] { openHistoryPane(0); };
     m_scanner = new KeyboardScanListener(
         this, [this](const QString &code) { handleKeyboardScan(scope(), this, code); });
     connect(scope().notifier(invoiceControllerProvider), &NotifierBase::changed, this,
@@ -228,6 +223,7 @@ QPushButton *InvoiceFormPage::command(const QString &englishName) const
 void InvoiceFormPage::openHistoryPane(int tab)
 {
     m_state->historyTab = tab;
+    m_history->setTab(tab);
     const int w = width();
     const int products = m_split->sizes().value(2);
     m_split->setSizes({w / 4, w - products - w / 4, products});

@@ -19,6 +19,7 @@ namespace kv {
 class DeskKeys;
 class InvoiceFooter;
 class InvoiceHeader;
+class InvoiceHistoryPanel;
 class InvoiceItemGrid;
 class KeyboardScanListener;
 
@@ -44,6 +45,7 @@ public:
     InvoiceItemGrid *itemGrid() const { return m_grid; }
     InvoiceFooter *footer() const { return m_footer; }
     InvoiceHeader *header() const { return m_header; }
+    InvoiceHistoryPanel *historyPanel() const { return m_history; }
     QSplitter *panes() const { return m_split; }
     QWidget *productsPane() const { return m_products; }
     DeskKeys *keys() const { return m_keys; }
@@ -67,6 +69,7 @@ private:
     InvoiceFormPageState *m_state = nullptr;
     QSplitter *m_split = nullptr;
     InvoiceHeader *m_header = nullptr;
+    InvoiceHistoryPanel *m_history = nullptr;
     InvoiceItemGrid *m_grid = nullptr;
     InvoiceFooter *m_footer = nullptr;
     QPointer<QWidget> m_products;

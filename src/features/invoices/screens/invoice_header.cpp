@@ -3,14 +3,16 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
-#include "features/invoices/core/open_tabs.h"
 #include "models/trans_type.h"
 #include "platform/state/provider_container.h"
+#include "widgets/date_field.h"
+#include "widgets/icons.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -29,33 +31,67 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     , m_desk(std::move(desk))
 {
     setObjectName(u"invoiceHeader"_s);
+    setFixedHeight(65);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
+    const UserAccess access = currentUserAccess(*m_desk.scope);
+    const bool full = access.holds(TransType::PreSell, Act::FULL);
+    m_type = new QPushButton;
+    m_type->setObjectName(u"invoiceType"_s);
     m_customer = new QPushButton;
     m_customer->setObjectName(u"customerBar"_s);
     m_customer->setAutoDefault(true);
-    m_type = new QPushButton;
-    m_type->setObjectName(u"invoiceType"_s);
-    m_tabs = new QComboBox;
-    m_tabs->setObjectName(u"openTabs"_s);
-    m_tabs->setMinimumWidth(160);
-    m_number = new QLabel;
+    m_info = new QPushButton(namedIcon(u"help-about"_s), Tr {u"زانیاری"_s, u"اطلاعات"_s, u"Info"_s});
+    m_info->setObjectName(u"invoiceInfo"_s);
+    m_date = new MaskedDateField;
+    m_date->setName(u"invoiceDate"_s);
+    m_date->setReadOnly(!isManagerRole(access.role));
+    m_number = new QLineEdit;
     m_number->setObjectName(u"invoiceNumber"_s);
-    row->addWidget(m_customer, 3);
-    row->addWidget(m_type, 2);
-    row->addWidget(m_tabs, 2);
-    row->addWidget(m_number, 1);
+    m_search = new QToolButton;
+    m_search->setObjectName(u"invoiceNumberSearch"_s);
+    m_search->setIcon(namedIcon(u"edit-find"_s));
+    m_history = new QToolButton;
+    m_history->setObjectName(u"invoiceHistory"_s);
+    m_history->setIcon(namedIcon(u"view-history"_s));
+    m_history->setToolTip(u"F5"_s);
+    if (full) {
+        row->addWidget(m_type, 2);
+        row->addWidget(m_customer, 6);
+        row->addSpacing(10);
+        row->addWidget(m_info, 1);
+    } else {
+        m_type->hide();
+        m_customer->hide();
+        m_info->hide();
+    }
+    row->addSpacing(15);
+    row->addWidget(m_date, 3);
+    row->addSpacing(15);
+    auto *numberBox = new QHBoxLayout;
+    numberBox->setSpacing(0);
+    numberBox->addWidget(m_number, 1);
+    numberBox->addWidget(m_search);
+    row->addLayout(numberBox, 2);
+    row->addSpacing(15);
+    row->addWidget(m_history);
 
     connect(m_customer, &QPushButton::clicked, this, [this] { pickCustomer(); });
     connect(m_type, &QPushButton::clicked, this, [this] { showDocumentTypeMenu(m_desk, false); });
-    connect(m_tabs, &QComboBox::activated, this, [this](int index) {
-        const qint64 key = m_tabs->itemData(index).toLongLong();
-        if (key != 0)
-            invoiceController(*m_desk.scope).loadOrderForEdit(key);
+    connect(m_info, &QPushButton::clicked, this, [this] {
+        if (openHistoryPane)
+            openHistoryPane(1);
     });
-    connect(m_desk.scope->notifier(openTabsProvider), &NotifierBase::changed, this,
-            &InvoiceHeader::showTabs);
-    showTabs();
+    connect(m_history, &QToolButton::clicked, this, [this] {
+        if (openHistoryPane)
+            openHistoryPane(0);
+    });
+    connect(m_date, &MaskedDateField::valueCommitted, this, [this](const DateTime &date) {
+        invoiceController(*m_desk.scope).setOrderDate(date);
+    });
+    const auto lookUp = [this] { openInvoiceByNumber(m_desk, m_number->text()); };
+    connect(m_number, &QLineEdit::returnPressed, this, lookUp);
+    connect(m_search, &QToolButton::clicked, this, lookUp);
 }
 
 QCoro::Task<void> InvoiceHeader::pickCustomer()
@@ -75,27 +111,9 @@ void InvoiceHeader::show(const Order &order)
     m_customer->setText(order.customer.id != 0 ? order.customer.name
                                                : Tr {u"کڕیار"_s, u"مشتری"_s, u"Customer"_s}.str());
     m_type->setText(invoiceTypeTitle(order.type));
-    m_number->setText(order.id > 0 ? toLocalDigits(currentProfile(), QString::number(order.id))
-                                   : QString());
-    showTabs();
-}
-
-void InvoiceHeader::showTabs()
-{
-    const QList<OpenTab> &tabs = m_desk.scope->notifier(openTabsProvider)->getOpenTabs();
-    const qint64 open = invoiceKey(invoiceController(*m_desk.scope).order());
-    m_filling = true;
-    m_tabs->clear();
-    for (const OpenTab &t : tabs) {
-        QString label = t.title;
-        if (t.changed.value_or(false))
-            label += u" *"_s;
-        m_tabs->addItem(label, t.id);
-        if (t.id == open)
-            m_tabs->setCurrentIndex(m_tabs->count() - 1);
-    }
-    m_tabs->setVisible(!tabs.isEmpty());
-    m_filling = false;
+    // Rewritten on every change of the invoice: a number typed and not looked up goes.
+    m_number->setText(toLocalDigits(currentProfile(), QString::number(std::max<qint64>(order.id, 0))));
+    m_date->setValue(order.date);
 }
 
 } // namespace kv

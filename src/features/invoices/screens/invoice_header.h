@@ -1,18 +1,20 @@
 #pragma once
 
-// The controls over the lines: the customer bar (its picker), the invoice's type (the type
-// menu), the open invoices to switch to, and the invoice's number.
+// The controls over the lines: the invoice's type (the type menu), the customer bar (its
+// picker), the info tab, the invoice's date, its number with the look-up, and the history.
 
 #include "features/invoices/screens/invoice_commands.h"
 #include "models/order.h"
 
 #include <QWidget>
 
-class QComboBox;
-class QLabel;
+class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace kv {
+
+class MaskedDateField;
 
 // The type's title: its label, or "Type Invoice" while it has none.
 QString invoiceTypeTitle(TransType type);
@@ -28,21 +30,26 @@ public:
 
     QPushButton *customerBar() const { return m_customer; }
     QPushButton *typeButton() const { return m_type; }
-    QComboBox *tabs() const { return m_tabs; }
-    QLabel *number() const { return m_number; }
+    QPushButton *infoButton() const { return m_info; }
+    MaskedDateField *dateField() const { return m_date; }
+    QLineEdit *number() const { return m_number; }
+    QToolButton *numberSearch() const { return m_search; }
+    QToolButton *historyButton() const { return m_history; }
+    // The page's left pane: 0 the open invoices, 1 the info tab.
+    std::function<void(int tab)> openHistoryPane;
 
     // Opens the customer picker and gives the invoice the customer chosen.
     QCoro::Task<void> pickCustomer();
 
 private:
-    void showTabs();
-
     DeskContext m_desk;
-    QPushButton *m_customer = nullptr;
     QPushButton *m_type = nullptr;
-    QComboBox *m_tabs = nullptr;
-    QLabel *m_number = nullptr;
-    bool m_filling = false;
+    QPushButton *m_customer = nullptr;
+    QPushButton *m_info = nullptr;
+    MaskedDateField *m_date = nullptr;
+    QLineEdit *m_number = nullptr;
+    QToolButton *m_search = nullptr;
+    QToolButton *m_history = nullptr;
 };
 
 } // namespace kv

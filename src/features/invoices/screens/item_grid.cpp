@@ -182,6 +182,20 @@ InvoiceItemGrid::InvoiceItemGrid(const PageContext &context, QWidget *parent)
         // A price at a loss: on a purchase at or above cost is flagged as the sale below cost is.
         return (in && per >= cost) || (!in && per < cost) ? QColor(Qt::red) : QColor();
     };
+    // The unit is chosen among the line's product units; a product without units offers none.
+    for (GridColumn &c : columns)
+        if (c.field == u"unitName"_s) {
+            c.editable = true;
+            c.choices = [this](const GridRowData &row) {
+                QStringList names;
+                const quint64 key = row.value(u"_key"_s).toULongLong();
+                for (const OrderItem &line : controller().order().items)
+                    if (line.key.serial == key)
+                        for (const ProductUnit &u : line.product.units)
+                            names << u.name;
+                return names;
+            };
+        }
     m_grid->setColumns(columns);
     m_grid->footer()->hide();
     m_grid->setCellEditing(true);
@@ -411,10 +425,45 @@ void InvoiceItemGrid::onCellChanged(const GridCellChange &change)
             line.expireDate = DateTime(date, 0);
     } else if (f == u"description"_s)
         q.description = text;
-    else
+    else if (f == u"unitName"_s) {
+        std::optional<OrderItem> changed = lineInUnit(line, text);
+        if (!changed) {
+            m_grid->model()->setCell(change.rowIndex, change.field, change.previous, false);
+            return;
+        }
+        line = *changed;
+    } else
         return;
     // After the grid has finished its own change of the cell.
     QTimer::singleShot(0, this, [this, line] { controller().commitLineQuantityChange(line); });
+}
+
+std::optional<OrderItem> InvoiceItemGrid::lineInUnit(const OrderItem &line, const QString &unitName)
+{
+    const QList<ProductUnit> &units = line.product.units;
+    const auto unit = std::find_if(units.begin(), units.end(),
+                                   [&](const ProductUnit &u) { return u.name == unitName; });
+    if (unit == units.end())
+        return std::nullopt;
+    const ProductQuantity &q = line.productQuantity;
+    // The quantity in the new unit must be in stock; refused, the shortage is shown and the
+    // line keeps its unit.
+    OrderItem checked = line;
+    if (!controller().setItemQuantity(checked, q.quantity, unit->ratio, true))
+        return std::nullopt;
+    // Priced as a new line of that unit is: the customer's price type, the cost on purchases,
+    // the cost taken again for the new ratio.
+    std::optional<OrderItem> priced = newOrderLine(controller().order(), line.product, q.quantity,
+                                                   std::nullopt, *unit, controller().rules());
+    if (!priced)
+        return std::nullopt;
+    OrderItem out = line;
+    const double discountPercent = q.discountPercent;
+    const QString description = q.description;
+    out.productQuantity = priced->productQuantity;
+    out.productQuantity.description = description;
+    setItemDiscountPercentAndRecalc(out.productQuantity, discountPercent);
+    return out;
 }
 
 void InvoiceItemGrid::step(int displayRow, double by)

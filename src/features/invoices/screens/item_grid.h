@@ -56,6 +56,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The line in the unit of that name, priced for it; none when the unit is unknown or its
+    // quantity is not in stock.
+    std::optional<OrderItem> lineInUnit(const OrderItem &line, const QString &unitName);
     InvoiceController &controller() const;
     std::optional<OrderItem> lineOfRow(int displayRow) const;
     void onLineEvent();

@@ -1,5 +1,7 @@
 #include "features/invoices/screens/order_detail_page.h"
 
+#include "features/invoices/screens/info_page.h"
+
 #include "api/error_decoding.h"
 #include "core/date_format.h"
 #include "core/date_time.h"
@@ -313,22 +315,8 @@ QWidget *OrderDetailPage::buildView(const Order &o)
     column->addSpacing(15);
 
     // A saved invoice's reminder: the calendar's event of this document, or the button adding one.
-    const auto reminder = scope().read(featureServicesProvider).documentReminder;
-    if (o.id >= 1 && reminder) {
-        CalendarEvent document;
-        document.iDRef = o.id;
-        document.tableRef = qint64(o.type);
-        document.titel = Tr {u" یەکلاکردنەوە"_s, u"تسویه"_s, u"Settlement"_s}.str() + u" "_s
-            + Tr {u"وەسڵ"_s, u"فاکتور"_s, u"Invoice"_s}.str() + u"  "_s + QString::number(o.id)
-            + u"."_s + o.customer.name;
-        const QString now = DateTime::currentDateTime().toIso();
-        document.startDate = now;
-        document.endDate = now;
-        QWidget *button = reminder(scope(), document, content);
-        button->setObjectName(u"orderReminder"_s);
-        button->setFixedHeight(260);
+    if (QWidget *button = invoiceSettlementReminder(scope(), o, content))
         column->addWidget(button);
-    }
     column->addStretch(1);
     scroll->setWidget(content);
     return scroll;
