@@ -25,7 +25,11 @@ JsonMap transListVariables(const TransListFilter &f)
     m.insert(u"typerefs"_s, detail::enumIndexList(f.typerefs));
     detail::insertRangeBounds(m, f.dateRange);
     m.insert(u"fromId"_s, JsonNode());
-    m.insert(u"action"_s, JsonNode());
+    // The log's action letters; none chosen (or an empty text) asks for every kind.
+    if (f.action && !f.action->isEmpty())
+        m.insert(u"action"_s, *f.action);
+    else
+        m.insert(u"action"_s, JsonNode());
     return m;
 }
 
@@ -85,7 +89,8 @@ const QString cashBoxSel = u"id name type date currencyRef description account {
 const QString docSel = u"id date refTable refID statusRef accountFromRef accountToRef creatorRef "
                        u"confirmerRef rateM rateD subject info AccountFrom "_s
     + shortAccount + u" AccountTo "_s + shortAccount
-    + u" Creator { id name } Confirmer { id name } Transactions { "_s + lineSel + u" }"_s;
+    + u" Creator { id name } Confirmer { id name } creditor debtor Transactions { "_s + lineSel
+    + u" }"_s;
 const QString cashSel = u"id date amount description type cashboxRef currencyRef currencyRatioD "
                         u"currencyRatioM customerRef visitorRef recived Customer { name id }"_s;
 

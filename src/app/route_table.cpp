@@ -198,7 +198,7 @@ HomePanes appHomePanes()
     // The features that give the home page a pane, each with its declarations.
     return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
                          calendarPanes(), reportPanes(), chatPanes(),
-                         instalmentListPanes(), settlementPanes()}),
+                         instalmentListPanes(), visitPanes(), settlementPanes()}),
             &morePane};
 }
 

@@ -55,6 +55,11 @@ QStringList listAllowedNewDocumentLabels(const UserAccess &access, bool includeC
 
 QString newDocumentKindLabel(TransType kind)
 {
+    return newDocumentKindText(kind);
+}
+
+Tr newDocumentKindText(TransType kind)
+{
     switch (kind) {
     case TransType::CashRecDoc:
         return Tr {u".وەرگرتنی نەقدی"_s, u".دریافت نقد"_s, u"Cash receipts"_s};

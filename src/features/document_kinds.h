@@ -3,6 +3,7 @@
 // The kinds of new receipt, payment and journal documents a user may create, for the
 // settlement screens' kind choice.
 
+#include "core/texts.h"
 #include "features/feature_pages.h"
 #include "models/account_doc.h"
 #include "models/settle.h"
@@ -18,6 +19,8 @@ QStringList listAllowedNewDocumentLabels(const UserAccess &access, bool includeC
 
 // The label of a new-document kind in the current language; empty for other kinds.
 QString newDocumentKindLabel(TransType kind);
+// The same name in every language.
+Tr newDocumentKindText(TransType kind);
 
 
 // The journal-document kinds that open and print through the journal-document form:

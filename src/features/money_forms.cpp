@@ -73,6 +73,8 @@ void showAccountTurnover(ProviderContainer &scope, Router *router, qint64 accoun
     FilterHolder<TransListFilter> *holder = scope.read(accountTurnoverFilterProvider);
     holder->value.page = 1;
     holder->value.accountRef = accountId;
+    // The name of an account chosen before is not this one's.
+    holder->value.accountName.clear();
     if (clearKinds)
         holder->value.typerefs.clear();
     holder->notifyListeners();

@@ -159,6 +159,7 @@ private Q_SLOTS:
             {u"printViewer"_s, QVariant::fromValue(PrintRequest {})},
             {u"trackmap"_s, QVariant::fromValue(Customer {})},
             {u"orderDetail"_s, QVariant::fromValue(Order {})},
+            {u"sms"_s, QVariant::fromValue(QList<Customer> {})},
         };
         int built = 0;
         int refused = 0;

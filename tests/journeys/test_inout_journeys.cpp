@@ -14,6 +14,7 @@
 #include "features/finance/settlement_route_page.h"
 #include "features/home/home_menu.h"
 #include "features/routes.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
@@ -43,19 +44,6 @@ void typeText(QWidget *field, const QString &text)
 template<typename D> D *modal()
 {
     return qobject_cast<D *>(QApplication::activeModalWidget());
-}
-
-bool tapHomeTile(test::Journey &j, const QString &label)
-{
-    if (!j.click(u"destination_home"_s))
-        return false;
-    HomeMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; }, 5000))
-        return false;
-    for (qsizetype i = 0; i < menu->entries().size(); ++i)
-        if (menu->entries()[i].label == label)
-            return j.click(u"menuTile%1"_s.arg(i));
-    return false;
 }
 
 bool pickCustomer(test::Journey &j, const QString &search)
@@ -146,7 +134,7 @@ private Q_SLOTS:
         j.window()->resize(900, 760);
         QTest::qWait(300);
 
-        QVERIFY(tapHomeTile(j, Tr {u"خه\u200Cرج"_s, u"هزینه"_s, u"Expense"_s}));
+        QVERIFY(test::tapHomeTile(j, Tr {u"خه\u200Cرج"_s, u"هزینه"_s, u"Expense"_s}));
         InOutPage *page = nullptr;
         QTRY_VERIFY((page = j.pageAs<InOutPage>()) != nullptr);
         QTRY_VERIFY(page->form() != nullptr);

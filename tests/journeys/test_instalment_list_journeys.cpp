@@ -53,19 +53,6 @@ void grab(QWidget *w, const QString &name)
     QVERIFY(w->grab().save(dir + u'/' + name + u".png"_s));
 }
 
-bool tapHomeTile(test::Journey &j, const QString &label)
-{
-    if (!j.click(u"destination_home"_s))
-        return false;
-    HomeMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; }, 5000))
-        return false;
-    for (qsizetype i = 0; i < menu->entries().size(); ++i)
-        if (menu->entries()[i].label == label)
-            return j.click(u"menuTile%1"_s.arg(i));
-    return false;
-}
-
 QString listTileLabel()
 {
     return Tr {u"لیستی"_s, u"لیست"_s, u"List"_s}.str() + u' '
@@ -151,7 +138,7 @@ private Q_SLOTS:
         // Narrow: the tile pushes the list as a page, a grid as the program starts.
         j.window()->resize(900, 760);
         QTest::qWait(300);
-        QVERIFY(tapHomeTile(j, listTileLabel()));
+        QVERIFY(test::tapHomeTile(j, listTileLabel()));
         InstalmentListPage *page = nullptr;
         QTRY_VERIFY((page = j.pageAs<InstalmentListPage>()) != nullptr);
         QVERIFY(page->showsGrid());
@@ -181,7 +168,7 @@ private Q_SLOTS:
         // Wide: the tile selects the home page's pane, with the filter bar over the grid.
         j.window()->resize(1280, 800);
         QTest::qWait(300);
-        QVERIFY(tapHomeTile(j, listTileLabel()));
+        QVERIFY(test::tapHomeTile(j, listTileLabel()));
         QTRY_VERIFY((page = j.page()->findChild<InstalmentListPage *>()) != nullptr);
         QTRY_VERIFY(page->isVisible() && page->filterBar());
         // The lists share their filter: the pane's grid opens on "Late", chosen before.

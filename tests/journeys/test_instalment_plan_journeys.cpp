@@ -16,6 +16,7 @@
 #include "features/home/home_menu.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/money_forms.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/choice_dialog.h"
@@ -56,20 +57,6 @@ void grab(QWidget *w, const QString &name)
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     QVERIFY(w->grab().save(dir + u'/' + name + u".png"_s));
-}
-
-bool tapHomeTile(test::Journey &j, const QString &label)
-{
-    if (!j.click(u"destination_home"_s))
-        return false;
-    HomeMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; },
-                         5000))
-        return false;
-    for (qsizetype i = 0; i < menu->entries().size(); ++i)
-        if (menu->entries()[i].label == label)
-            return j.click(u"menuTile%1"_s.arg(i));
-    return false;
 }
 
 bool pickCustomer(test::Journey &j, const QString &search)
@@ -137,7 +124,7 @@ private Q_SLOTS:
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         QTest::qWait(300);
 
-        QVERIFY(tapHomeTile(j, Tr {u"قیستی نوێ"_s, u"قسط جدید"_s, u"New Instalment"_s}));
+        QVERIFY(test::tapHomeTile(j, Tr {u"قیستی نوێ"_s, u"قسط جدید"_s, u"New Instalment"_s}));
         InstalmentPlanPage *page = nullptr;
         QTRY_VERIFY((page = j.pageAs<InstalmentPlanPage>()) != nullptr);
         QTRY_COMPARE(page->state().current().type, 1);

@@ -3,6 +3,7 @@
 #include "api/auth_operations.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/visits/sms_settings.h"
 #include "models/enum_names.h"
 
 #include <QGeoPositionInfoSource>
@@ -73,6 +74,16 @@ QCoro::Task<std::optional<std::pair<double, double>>> systemPosition()
     co_return found;
 }
 
+// The account's messages leave as every message does, through the messaging application.
+QCoro::Task<ApiResult<QString>> sendProfileSms(QString mobile, QString text)
+{
+    QCoro::Task<ApiResult<bool>> sending = sendSmsMessage(nullptr, std::move(text), {mobile});
+    const ApiResult<bool> sent = co_await std::move(sending);
+    if (!apiResultHasNoError(sent))
+        co_return ApiResultFailure<QString>(sent.errorText().value_or(QString()));
+    co_return ApiResultData<QString>(QString());
+}
+
 } // namespace
 
 ProfileFormState::ProfileFormState(Profile profile, Customer customer, AppRoles viewerRole,
@@ -91,6 +102,8 @@ ProfileFormState::ProfileFormState(Profile profile, Customer customer, AppRoles 
         m_operations.deleteAccount = &repoDeleteAccount;
     if (!m_operations.position)
         m_operations.position = &systemPosition;
+    if (!m_operations.sendSms)
+        m_operations.sendSms = &sendProfileSms;
     // The password the form was given is never shown again nor sent back.
     m_profile.password.clear();
 }

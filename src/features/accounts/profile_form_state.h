@@ -33,7 +33,7 @@ AppRoles userTypeRole(const QString &roleText);
 QString randomAccountPassword(int length = 16);
 
 // The calls the form makes; each empty one is the repository's (a position request answers
-// nothing, and no SMS can be sent, until a sender is given).
+// nothing; a message goes to the system's messaging application through sendSmsMessage).
 struct ProfileOperations
 {
     std::function<QCoro::Task<ApiResult<Profile>>(Profile)> update;

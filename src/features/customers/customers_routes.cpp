@@ -55,18 +55,6 @@ RouteDeclarations customerRoutes()
             = [](const std::optional<Customer> &customer, bool) { return customerPage(customer); },
             .page = &customerPageOf,
         }),
-        declareRoute<QList<Customer>>({
-            .route = routes::sms,
-            .access =
-                [](const QList<Customer> &) {
-                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
-                },
-            .expected = u"a list of Customer"_s,
-            .screen =
-                [](const QList<Customer> &customers, bool) {
-                    return opens(u"SmsPage"_s, {{u"customers"_s, QVariant::fromValue(customers)}});
-                },
-        }),
     };
 }
 

@@ -3,7 +3,10 @@
 #include "features/cheques/cheque_pay_report.h"
 #include "features/cheques/cheque_rec_report.h"
 #include "features/finance/inout/inout_list.h"
+#include "features/reports/account_turnover_report.h"
 #include "features/reports/cardex_report.h"
+#include "features/reports/db_log_report.h"
+#include "features/reports/monthly_report.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/statistics_report.h"
@@ -33,6 +36,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"AccountTurnoverReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new AccountTurnoverReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::reportLogTrans,
@@ -44,6 +48,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"DatabaseLogReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new DatabaseLogReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::orderItemsReport,
@@ -154,6 +159,7 @@ RouteDeclarations reportRoutes()
                     return roles({AppRoles::ADMIN, AppRoles::MANAGER});
                 },
             .screen = [](NoValue, bool) { return opens(u"MonthlyAccountReportPage"_s); },
+            .page = [](const PageContext &c, NoValue) { return new MonthlyAccountReportPage(c); },
         }),
     };
 }

@@ -1,8 +1,14 @@
 #include "features/visits/visits_routes.h"
 
 #include "features/routes.h"
+#include "features/visits/assign_board.h"
+#include "features/visits/distribution_list_page.h"
+#include "features/visits/distribution_page.h"
+#include "features/visits/sms_page.h"
+#include "features/visits/visit_plan.h"
 #include "features/visits/visit_reports.h"
 #include "features/visits/visitor_map.h"
+#include "widgets/wide_layout.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +62,29 @@ RouteDeclarations visitRoutes()
                     return opens(u"AssigningNarrowPage"_s,
                                  {{u"selection"_s, QVariant::fromValue(QMap<qint64, Customer>())}});
                 },
+            // The board is the managers' on a wide window; everyone else, and a narrow window,
+            // gets the weekly plan.
+            .page = [](const PageContext &c, NoValue) -> QWidget * {
+                const bool manager = isManagerRole(currentUserAccess(*c.scope).role);
+                if (manager && isWideLayout(c.window))
+                    return new AssignmentBoardPage(c);
+                return new VisitPlanPage(c, {});
+            },
+        }),
+        declareRoute<QList<Customer>>({
+            .route = routes::sms,
+            .access =
+                [](const QList<Customer> &) {
+                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
+                },
+            .expected = u"a list of Customer"_s,
+            .screen =
+                [](const QList<Customer> &customers, bool) {
+                    return opens(u"SmsPage"_s, {{u"customers"_s, QVariant::fromValue(customers)}});
+                },
+            .page = [](const PageContext &c, const QList<Customer> &customers) -> QWidget * {
+                return new SmsPage(c, customers);
+            },
         }),
         declareRoute<RecordId>({
             .route = routes::distribution,
@@ -68,13 +97,27 @@ RouteDeclarations visitRoutes()
                         arguments.insert(u"documentId"_s, *id);
                     return opens(u"DistributionPage"_s, arguments);
                 },
+            .page = [](const PageContext &c, const RecordId &id) {
+                return new DistributionPage(c, id.value_or(0));
+            },
         }),
         declareRoute<NoValue>({
             .route = routes::distributionList,
             .path = u"/distributionlist"_s,
             .access = asking<NoValue>(rights({{T::Distribution, Act::FULL}})),
             .screen = [](NoValue, bool) { return opens(u"DistributionListPage"_s); },
+            .page = [](const PageContext &c, NoValue) { return new DistributionListPage(c); },
         }),
+    };
+}
+
+HomePaneDeclarations visitPanes()
+{
+    return {
+        {u"distribution"_s,
+         [](const PageContext &c) -> QWidget * {
+             return new DistributionListPage(c, FeaturePage::Untitled {});
+         }},
     };
 }
 

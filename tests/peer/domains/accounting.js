@@ -46,7 +46,8 @@ const typeDefs = /* GraphQL */ `
     id: Int!, date: DateTime2!, refTable: Int!, refID: Int!, statusRef: Int, accountFromRef: Int,
     accountToRef: Int, creatorRef: Int, confirmerRef: Int, rateM: Float, rateD: Float,
     subject: String, info: JSONObject, AccountFrom: Account, AccountTo: Account,
-    Creator: NamedRef, Confirmer: NamedRef, Transactions: [Transaction!]
+    Creator: NamedRef, Confirmer: NamedRef, Transactions: [Transaction!], creditor: Float,
+    debtor: Float
   }
   type Bank { id: Int!, name: String!, description: String }
   type Bankaccount {
@@ -293,18 +294,25 @@ function resolvers(store, control, helpers) {
     Confirmer: d.confirmerRef ? { id: d.confirmerRef, name: '' } : null,
     Transactions: db().lines.filter((l) => l.docRef === d.id).map(withAccount),
   };
+  // The creator of a distribution is its distributor's account, named as the account is.
+  const creatorOf = (ref) => (ref ? { id: ref, name: (account(ref) || {}).name || '' } : null);
   const settleOut = (s) => s && {
     ...s, AccountFrom: account(s.accountFromRef), AccountTo: account(s.accountToRef),
-    Creator: s.creatorRef ? { id: s.creatorRef, name: '' } : null,
+    Creator: creatorOf(s.creatorRef),
     Confirmer: s.confirmerRef ? { id: s.confirmerRef, name: '' } : null,
     Settlements: s.items.map((i) => ({ ...i, Transaction: withAccount(find(db().lines, i.transactionRef)) })),
   };
   const writeDoc = (doc, input) => {
     const { Transactions, addTransactionOnly, idempotencyKey, ...header } = input;
     Object.assign(doc, header);
+    // A line sent with the id of one of the document's lines stays that line, changed.
+    const own = new Set(db().lines.filter((l) => l.docRef === doc.id).map((l) => l.id));
     if (!addTransactionOnly) db().lines = db().lines.filter((l) => l.docRef !== doc.id);
     // A line sent without its kind is booked with the document's.
-    for (const t of Transactions) newLine({ ...t, id: undefined, typeRef: t.typeRef || doc.refTable || 0 }, { docRef: doc.id });
+    for (const t of Transactions) {
+      const line = newLine({ ...t, id: undefined, typeRef: t.typeRef || doc.refTable || 0 }, { docRef: doc.id });
+      if (!addTransactionOnly && own.has(t.id)) line.id = t.id;
+    }
     return docOut(doc);
   };
   // A cash record's two journal lines, on the person and on the cash box, as the server books
@@ -330,6 +338,32 @@ function resolvers(store, control, helpers) {
     s.sumCreditor = s.items.reduce((sum, i) => sum + (i.creditor || 0), 0);
     return settleOut(s);
   };
+
+  // Distributions are settlements of kind Distribution (53); "Docs" of that kind lists them as
+  // documents. Writing or removing one needs the right on Distribution: ADMIN and MANAGER by
+  // their role, another role where its access row grants the act (the service token of the
+  // fixtures stands for the shop's own administrator).
+  const DISTRIBUTION = 53;
+  const ACT = { Create: 32, Update: 64, Delete: 128 };
+  const requireDistributionRight = (ctx, act) => {
+    const username = store.sessions && store.sessions.get(ctx && ctx.token);
+    if (!username) return;
+    const user = (store.users || []).find((u) => u.username === username);
+    if (user && ['ADMIN', 'MANAGER'].includes(user.role)) return;
+    const roles = ['NON', 'GUEST', 'CUSTOMER', 'VISITOR', 'STOREKEEPER', 'CASHER', 'MANAGER', 'ADMIN',
+      'DISTRIBUTOR', 'SELLER'];
+    const group = user ? roles.indexOf(user.role) : -1;
+    const row = (store.accesses || []).find((a) => a.groupRef === group && a.typeRef === DISTRIBUTION);
+    if (!row || (row.value & act) !== act) {
+      throw new GraphQLError('Forbidden', { extensions: { code: 'FORBIDDEN' } });
+    }
+  };
+  const distributionDocs = () => db().settlements.filter((s) => s.refTable === DISTRIBUTION).map((s) => ({
+    id: s.id, date: s.date, refTable: s.refTable, refID: s.refID || 0, statusRef: s.statusRef || 0,
+    accountFromRef: s.accountFromRef || 0, accountToRef: s.accountToRef || 0, creatorRef: s.creatorRef || 0,
+    confirmerRef: s.confirmerRef || 0, rateM: s.rateM || 1, rateD: s.rateD || 1, subject: s.subject || '',
+    creditor: s.sumCreditor || 0, debtor: s.sumDebtor || 0, distribution: true,
+  }));
 
   return {
     Accounts: ({ orderby, pagination, filter }) => helpers.page(accountRows(filter, orderby), pagination, 200),
@@ -363,7 +397,8 @@ function resolvers(store, control, helpers) {
       const f = filter || {};
       const range = f.range || {};
       const contain = (f.contain || '').toLowerCase();
-      const rows = db().docs.filter((d) => (!f.typeRef || f.typeRef.length === 0 || f.typeRef.includes(d.refTable))
+      const kinds = f.typeRef || [];
+      const rows = db().docs.concat(kinds.includes(DISTRIBUTION) ? distributionDocs() : []).filter((d) => (!f.typeRef || f.typeRef.length === 0 || f.typeRef.includes(d.refTable))
         && (!nonZero(f.creatorRef) || d.creatorRef === f.creatorRef)
         && (!nonZero(f.confirmerRef) || d.confirmerRef === f.confirmerRef)
         && (!f.statusRef || f.statusRef.length === 0 || f.statusRef.includes(d.statusRef))
@@ -373,7 +408,8 @@ function resolvers(store, control, helpers) {
         && (!contain || String(d.subject || '').toLowerCase().includes(contain)));
       const dir = orderby && orderby.sortType === 'DESC' ? -1 : 1;
       rows.sort((a, b) => dir * (time(a.date) - time(b.date)) || a.id - b.id);
-      return helpers.page(rows, pagination, 200).map(docOut);
+      return helpers.page(rows, pagination, 200)
+        .map((d) => (d.distribution ? { ...d, Creator: creatorOf(d.creatorRef), Transactions: [] } : docOut(d)));
     },
     Doc: ({ id }) => docOut(find(db().docs, id)),
     DocCreate: ({ newdocData }) => {
@@ -382,7 +418,14 @@ function resolvers(store, control, helpers) {
       return writeDoc(doc, newdocData);
     },
     DocUpdate: ({ updatedocData }) => writeDoc(mustFind(db().docs, updatedocData.id, 'document'), updatedocData),
-    DocRemove: ({ id }) => {
+    DocRemove: ({ id }, ctx) => {
+      const distribution = db().settlements.find((s) => s.id === id && s.refTable === DISTRIBUTION);
+      if (distribution) {
+        requireDistributionRight(ctx, ACT.Delete);
+        const out = distributionDocs().find((d) => d.id === id);
+        remove(db().settlements, id, 'settlement');
+        return { ...out, Creator: creatorOf(out.creatorRef), Transactions: [] };
+      }
       const doc = docOut(mustFind(db().docs, id, 'document'));
       remove(db().docs, id, 'document');
       db().lines = db().lines.filter((l) => l.docRef !== id);
@@ -459,13 +502,19 @@ function resolvers(store, control, helpers) {
     Settlement: ({ id }) => settleOut(find(db().settlements, id)),
     SettlementByRef: ({ refTable, refID }) =>
       settleOut(db().settlements.find((s) => s.refTable === refTable && s.refID === refID) || null),
-    SettlementCreate: ({ newSettlementData }) => {
+    SettlementCreate: ({ newSettlementData }, ctx) => {
+      if (newSettlementData.refTable === DISTRIBUTION) requireDistributionRight(ctx, ACT.Create);
       const s = { id: store.newId(), statusRef: 0 };
       db().settlements.push(s);
       return writeSettle(s, newSettlementData);
     },
-    SettlementUpdate: ({ updateSettlementData }) =>
-      writeSettle(mustFind(db().settlements, updateSettlementData.id, 'settlement'), updateSettlementData),
+    SettlementUpdate: ({ updateSettlementData }, ctx) => {
+      const stored = mustFind(db().settlements, updateSettlementData.id, 'settlement');
+      if (stored.refTable === DISTRIBUTION || updateSettlementData.refTable === DISTRIBUTION) {
+        requireDistributionRight(ctx, ACT.Update);
+      }
+      return writeSettle(stored, updateSettlementData);
+    },
     SettlementRemove: ({ id }) => settleOut(remove(db().settlements, id, 'settlement')),
   };
 }

@@ -137,6 +137,29 @@ function matches(c, f, now) {
   return true;
 }
 
+// With lastVisit each customer carries its latest visit; with a visitor and a day as well only
+// the customers whose visit by that visitor falls on that day (the day's plan) are listed, each
+// carrying that visit.
+function withLastVisits(rows, store, f) {
+  if (!f.lastVisit) return rows;
+  const visits = store.visits || [];
+  const day = (t) => (t ? String(t).slice(0, 10) : '');
+  const latest = (id) => visits.filter((v) => v.customerRef === id)
+    .sort((a, b) => Date.parse(b.date) - Date.parse(a.date) || b.id - a.id)[0] || null;
+  if (f.lastVisitVisitorRef && f.lastVisitDate) {
+    const wanted = day(f.lastVisitDate);
+    return rows.map((c) => {
+      const plan = visits.find((v) => v.customerRef === c.id && v.visitorRef === f.lastVisitVisitorRef
+        && day(v.dateNext) === wanted);
+      return plan ? { ...c, VisitLast: { ...plan } } : null;
+    }).filter(Boolean);
+  }
+  return rows.map((c) => {
+    const v = latest(c.id);
+    return v ? { ...c, VisitLast: { ...v } } : { ...c, VisitLast: null };
+  });
+}
+
 // By the order's field (updateDate and the dates by time), ties in id order, so that pages
 // never overlap; the seed order without one.
 function sortRows(rows, orderby) {
@@ -205,7 +228,8 @@ function resolvers(store) {
       const now = Date.now();
       const page = (pagination && pagination.page) || 1;
       const take = (pagination && pagination.take) || 20;
-      const rows = store.customers.filter((c) => matches(c, filter || {}, now));
+      const rows = withLastVisits(store.customers.filter((c) => matches(c, filter || {}, now)), store,
+        filter || {});
       if (filter && filter.counting === 1) return [{ id: rows.length, name: '' }];
       return sortRows(rows, orderby).slice((page - 1) * take, page * take);
     },

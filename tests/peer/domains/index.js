@@ -23,4 +23,5 @@ module.exports = [
   require('./wastage'),
   require('./reports'),
   require('./notices'),
+  require('./line_log'),
 ];

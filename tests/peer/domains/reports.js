@@ -35,6 +35,7 @@ function init(store, seed) {
   const r = seed.reports || {};
   store.dailyHistory = r.dailyHistory || [];
   store.monthlyAccounts = r.monthlyAccounts || [];
+  store.monthlySeed = store.monthlyAccounts.map((a) => ({ ...a }));
   store.cardex = r.cardex || [];
 }
 
@@ -64,4 +65,14 @@ function resolvers(store, control, helpers) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers };
+// {"reports": {"monthlyAccounts": [...]}} replaces the monthly statement's accounts; a reset
+// brings the seed's back.
+function command(cmd, store) {
+  if (cmd.reset && store.monthlySeed) store.monthlyAccounts = store.monthlySeed.map((a) => ({ ...a }));
+  const c = cmd.reports;
+  if (!c) return null;
+  if (Array.isArray(c.monthlyAccounts)) store.monthlyAccounts = c.monthlyAccounts;
+  return {};
+}
+
+module.exports = { typeDefs, init, resolvers, command };

@@ -70,7 +70,8 @@ const typeDefs = /* GraphQL */ `
 
 function init(store, seed) {
   const v = seed.visits || {};
-  store.visits = (v.visits || []).map((r) => ({ ...r }));
+  store.visitSeed = (v.visits || []).map((r) => ({ ...r }));
+  store.visits = store.visitSeed.map((r) => ({ ...r }));
   store.places = (v.places || []).map((r) => ({ ...r }));
   store.trackings = (v.trackings || []).map((r) => ({ ...r }));
   // The visit types are entries of the lookup list (part 12), kept with the catalogue's.
@@ -195,4 +196,12 @@ function resolvers(store, control, helpers) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers };
+// POST /__control {"visits": {"reset": true}} puts back the seed visits.
+function command(cmd, store) {
+  const c = cmd.visits;
+  if (!c) return null;
+  if (c.reset) store.visits = store.visitSeed.map((r) => ({ ...r }));
+  return { visits: store.visits.length };
+}
+
+module.exports = { typeDefs, init, resolvers, command };

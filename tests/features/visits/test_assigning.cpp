@@ -1,0 +1,562 @@
+// The assignment board, its two lists and the weekly visit plan, against the development
+// server and the real local database, driven by clicks and keys under offscreen.
+
+#include "../../api/repository_fixture.h"
+#include "../../support/feature_fixture.h"
+#include "../../support/screen_look.h"
+#include "api/field_repositories.h"
+#include "core/date_format.h"
+#include "core/language_profile.h"
+#include "features/customers/customer_list_screen.h"
+#include "features/shared_providers.h"
+#include "features/start_hooks.h"
+#include "features/visits/assign_board.h"
+#include "features/visits/visit_plan.h"
+#include "localdb/stores/field_stores.h"
+#include "widgets/async_value_view.h"
+#include "widgets/messages.h"
+#include "widgets/widget_style.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+
+namespace {
+
+QSet<qint64> idsOf(const AssigningList *list)
+{
+    QSet<qint64> ids;
+    for (const Customer &c : list->customers())
+        ids.insert(c.id);
+    return ids;
+}
+
+QJsonObject serverRow(const test::PeerServer &peer, const QString &path, qint64 id)
+{
+    for (const QJsonValue &row : test::serverRows(peer, path))
+        if (row[u"id"_s].toInteger() == id)
+            return row.toObject();
+    return {};
+}
+
+QString dayOf(const QJsonValue &value)
+{
+    return value.toString().left(10);
+}
+
+QString snackText(QWidget *context)
+{
+    SnackBar *bar = Messenger::of(context)->currentSnackBar();
+    return bar ? bar->text() : QString();
+}
+
+void waitLoaded(AssigningList *list)
+{
+    QSignalSpy loaded(list, &AssigningList::loaded);
+    QVERIFY(loaded.wait(5000));
+}
+
+DateTime dayFromToday(int days)
+{
+    return DateTime(QDate::currentDate().addDays(days), 0);
+}
+
+// A visit on the server, made as the program makes them.
+qint64 storedVisit(qint64 customer, qint64 visitor, const DateTime &date,
+                   std::optional<DateTime> next)
+{
+    Visit v;
+    v.customerRef = customer;
+    v.visitorRef = visitor;
+    v.date = date;
+    v.dateNext = next;
+    v.stayingTime = 15;
+    const ApiResult<Visit> made = QCoro::waitFor(VisitRepository().create(v));
+    return made.data() ? made.data()->id : 0;
+}
+
+void shoot(QWidget *window, const QString &name)
+{
+    applyProfileLook(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300);
+    QVERIFY(window->grab().save(test::screenshotPath(name)));
+}
+
+} // namespace
+
+class TestAssigning : public QObject
+{
+    Q_OBJECT
+
+    test::RepositoryFixture m_server;
+
+    AssignmentBoardPage *openBoard(test::FeatureFixture &f)
+    {
+        auto *board = new AssignmentBoardPage(f.context());
+        QSignalSpy loaded(board->firstList(), &AssigningList::loaded);
+        f.show(board);
+        loaded.wait(5000);
+        return board;
+    }
+
+    void manager()
+    {
+        setCurrentUser(profileCopyWith(guestProfile(), {.appRole = AppRoles::MANAGER}));
+    }
+    void visitor()
+    {
+        Profile p = profileCopyWith(guestProfile(), {.appRole = AppRoles::VISITOR});
+        p.customerId = 2;
+        p.name = u"Visitor"_s;
+        setCurrentUser(p);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText()));
+        test::useProfile(u"en"_s);
+    }
+    void init()
+    {
+        m_server.freshDatabase();
+        m_server.peer.control({{u"visits"_s, QJsonObject {{u"reset"_s, true}}},
+                               {u"customers"_s, QJsonObject {{u"reset"_s, true}}}});
+        // The board's lists are the server's.
+        m_server.setRoad(WorkMode::Online, true);
+        manager();
+    }
+    void cleanup() { closeLocalDatabase(); }
+
+    void customerQueries_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("first");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<std::optional<qint64>>("visitorRef");
+        QTest::addColumn<std::optional<qint64>>("catRef");
+        using M = TypeAssigning;
+        QTest::newRow("customers without a visitor")
+            << int(M::CustomersToVisitors) << true << 2 << std::optional<qint64>(0)
+            << std::optional<qint64>();
+        QTest::newRow("the visitor's customers")
+            << int(M::CustomersToVisitors) << false << 2 << std::optional<qint64>(7)
+            << std::optional<qint64>();
+        QTest::newRow("visitors without a group")
+            << int(M::VisitorsToProductsGroup) << true << 3 << std::optional<qint64>()
+            << std::optional<qint64>(0);
+        QTest::newRow("the group's visitors")
+            << int(M::VisitorsToProductsGroup) << false << 3 << std::optional<qint64>()
+            << std::optional<qint64>(7);
+    }
+    void customerQueries()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, first);
+        QFETCH(int, type);
+        QFETCH(std::optional<qint64>, visitorRef);
+        QFETCH(std::optional<qint64>, catRef);
+        const CustomerListFilter f = assignmentCustomerFilter(TypeAssigning(mode), first, 7);
+        QCOMPARE(f.type, type);
+        QCOMPARE(f.visitorRef, visitorRef);
+        QCOMPARE(f.catRef, catRef);
+    }
+
+    // First opening: products, nothing chosen; the second list asks nothing. Customers: the
+    // kind-2 customers without a visitor; a visitor picked lists his.
+    void boardStartsOnProducts()
+    {
+        test::FeatureFixture f;
+        AssignmentBoardPage *board = openBoard(f);
+        QCOMPARE(board->mode(), TypeAssigning::ProductsGroup);
+        QVERIFY(board->firstList()->isProductList());
+        QVERIFY(!board->firstList()->products().isEmpty());
+        for (const Product &p : board->firstList()->products())
+            QCOMPARE(p.visitorGroupRef.value_or(0), 0);
+        QCOMPARE(board->secondList()->requests(), 0);
+        QCOMPARE(board->secondList()->grid()->model()->displayedCount(), 0);
+        QVERIFY(board->secondList()->grid()->columnOf(u"visitDate"_s) < 0);
+
+        QSignalSpy loaded(board->firstList(), &AssigningList::loaded);
+        board->chooseMode(TypeAssigning::CustomersToVisitors);
+        AssigningList *first = board->firstList();
+        if (first->customers().isEmpty())
+            waitLoaded(first);
+        QCOMPARE(idsOf(first), QSet<qint64> {1});
+        QVERIFY(first->grid()->columnOf(u"visitDate"_s) < 0);
+        QCOMPARE(board->secondList()->requests(), 0);
+        board->choose(initItemgroup(7, u"Seven"_s));
+        waitLoaded(board->secondList());
+        QCOMPARE(idsOf(board->secondList()), QSet<qint64> {2});
+        QVERIFY(board->secondList()->grid()->columnOf(u"visitDate"_s) >= 0);
+        // Clearing the tile empties the second list.
+        QTest::mouseClick(board->groupClear(), Qt::LeftButton);
+        QCOMPARE(board->secondList()->grid()->model()->displayedCount(), 0);
+        QCOMPARE(board->selection().id, 0);
+    }
+
+    // A move writes the visitor and passes the row over without a reload; back writes 0.
+    void movingACustomerToAVisitor()
+    {
+        test::FeatureFixture f;
+        AssignmentBoardPage *board = openBoard(f);
+        board->chooseMode(TypeAssigning::CustomersToVisitors);
+        waitLoaded(board->firstList());
+        board->choose(initItemgroup(4, u"Cab Traders"_s));
+        waitLoaded(board->secondList());
+        const int requests = board->firstList()->requests() + board->secondList()->requests();
+        QSignalSpy moved(board, &AssignmentBoardPage::moved);
+        QVERIFY(board->firstList()->grid()->triggerRowAction(GridRowAction::View, 0));
+        QVERIFY(moved.wait(5000));
+        QCOMPARE(moved.last().first().toBool(), true);
+        QCOMPARE(serverRow(m_server.peer, u"customers"_s, 1)[u"visitorRef"_s].toInt(), 4);
+        QVERIFY(idsOf(board->firstList()).isEmpty());
+        QCOMPARE(idsOf(board->secondList()), QSet<qint64> {1});
+        QCOMPARE(board->secondList()->grid()->model()->displayedCount(), 1);
+        QCOMPARE(board->firstList()->requests() + board->secondList()->requests(), requests);
+        QVERIFY(board->secondList()->grid()->triggerRowAction(GridRowAction::View, 0));
+        QVERIFY(moved.wait(5000));
+        QCOMPARE(serverRow(m_server.peer, u"customers"_s, 1)[u"visitorRef"_s].toInt(), 0);
+        QCOMPARE(idsOf(board->firstList()), QSet<qint64> {1});
+    }
+
+    void movingAVisitorIntoAGroup()
+    {
+        test::FeatureFixture f;
+        AssignmentBoardPage *board = openBoard(f);
+        board->chooseMode(TypeAssigning::VisitorsToProductsGroup);
+        waitLoaded(board->firstList());
+        QCOMPARE(idsOf(board->firstList()), QSet<qint64> {4});
+        board->choose(initItemgroup(511, u"North"_s));
+        waitLoaded(board->secondList());
+        QSignalSpy moved(board, &AssignmentBoardPage::moved);
+        QVERIFY(board->firstList()->grid()->triggerRowAction(GridRowAction::View, 0));
+        QVERIFY(moved.wait(5000));
+        QCOMPARE(serverRow(m_server.peer, u"customers"_s, 4)[u"groupRef"_s].toInt(), 511);
+        QVERIFY(board->secondList()->grid()->triggerRowAction(GridRowAction::View, 0));
+        QVERIFY(moved.wait(5000));
+        QCOMPARE(serverRow(m_server.peer, u"customers"_s, 4)[u"groupRef"_s].toInt(), 0);
+    }
+
+    void movingWithNothingChosen()
+    {
+        test::FeatureFixture f;
+        AssignmentBoardPage *board = openBoard(f);
+        QVERIFY(board->firstList()->grid()->triggerRowAction(GridRowAction::View, 0));
+        QCOMPARE(snackText(board),
+                 Tr({u"تکایە هەندێک داتا دابنێ."_s, u"اطلاعاتی را تعیین کنید."_s,
+                     u"Plase enter some data."_s})
+                     .str());
+        QCOMPARE(m_server.peer.requestCount(u"ProductUpdate"_s), 0);
+    }
+
+    // A refused move shows the server's error and the row stays.
+    void refusedMove()
+    {
+        test::FeatureFixture f;
+        AssignmentBoardPage *board = openBoard(f);
+        board->chooseMode(TypeAssigning::CustomersToVisitors);
+        waitLoaded(board->firstList());
+        board->choose(initItemgroup(4, u"Cab Traders"_s));
+        waitLoaded(board->secondList());
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"CustomerUpdate"_s},
+                                             {u"message"_s, u"not yours"_s}}}});
+        QSignalSpy moved(board, &AssignmentBoardPage::moved);
+        QVERIFY(board->firstList()->grid()->triggerRowAction(GridRowAction::View, 0));
+        QVERIFY(moved.wait(5000));
+        QCOMPARE(moved.last().first().toBool(), false);
+        QVERIFY(snackText(board).contains(u"not yours"_s));
+        QCOMPARE(idsOf(board->firstList()), QSet<qint64> {1});
+        QVERIFY(idsOf(board->secondList()).isEmpty());
+    }
+
+    void failedLoadOffersRetry()
+    {
+        test::FeatureFixture f;
+        AssignmentBoardPage *board = openBoard(f);
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"Customers"_s},
+                                             {u"message"_s, u"list down"_s}}}});
+        board->chooseMode(TypeAssigning::CustomersToVisitors);
+        waitLoaded(board->firstList());
+        QVERIFY(board->firstList()->errorPanel()->errorText().contains(u"list down"_s));
+        QTest::mouseClick(board->firstList()->errorPanel()->retryButton(), Qt::LeftButton);
+        waitLoaded(board->firstList());
+        QVERIFY(board->firstList()->errorPanel()->errorText().isEmpty());
+        QCOMPARE(idsOf(board->firstList()), QSet<qint64> {1});
+    }
+
+    // A Visit Date typed into the visitor's customer row.
+    void visitDateEdits_data()
+    {
+        QTest::addColumn<int>("lastDate");
+        QTest::addColumn<int>("lastNext");
+        QTest::addColumn<bool>("updates");
+        QTest::addColumn<int>("expectedDate");
+        QTest::newRow("a visit that took place keeps its day") << -2 << 5 << true << -2;
+        QTest::newRow("a plan moves whole") << 3 << 3 << true << 10;
+        QTest::newRow("a past next date makes a plan") << -9 << -1 << false << -9;
+    }
+    void visitDateEdits()
+    {
+        QFETCH(int, lastDate);
+        QFETCH(int, lastNext);
+        QFETCH(bool, updates);
+        QFETCH(int, expectedDate);
+        const qint64 last = storedVisit(2, 7, dayFromToday(lastDate), dayFromToday(lastNext));
+        QVERIFY(last > 0);
+        test::FeatureFixture f;
+        AssignmentBoardPage *board = openBoard(f);
+        board->chooseMode(TypeAssigning::CustomersToVisitors);
+        waitLoaded(board->firstList());
+        board->choose(initItemgroup(7, u"Seven"_s));
+        AssigningList *second = board->secondList();
+        waitLoaded(second);
+        QCOMPARE(second->grid()->model()->displayedRow(0).value(u"visitDate"_s).toString(),
+                 formatDate(dayFromToday(lastNext)));
+        const QString typed = dayFromToday(10).toQDateTime().date().toString(Qt::ISODate);
+        QSignalSpy written(second, &AssigningList::visitDateWritten);
+        QVERIFY(second->grid()->editCell(0, u"visitDate"_s));
+        QWidget *editor = second->grid()->cellEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(written.wait(5000));
+        QCOMPARE(written.last().first().toBool(), true);
+        const QJsonObject before = serverRow(m_server.peer, u"visits"_s, last);
+        QCOMPARE(dayOf(before[u"date"_s]),
+                 dayFromToday(expectedDate).toQDateTime().date().toString(Qt::ISODate));
+        if (updates) {
+            QCOMPARE(dayOf(before[u"dateNext"_s]), typed);
+            QCOMPARE(before[u"visitorRef"_s].toInt(), 7);
+            QCOMPARE(m_server.peer.requestCount(u"VisitCreate"_s), 1);
+        } else {
+            QCOMPARE(dayOf(before[u"dateNext"_s]),
+                     dayFromToday(lastNext).toQDateTime().date().toString(Qt::ISODate));
+            const QJsonObject plan = test::serverRows(m_server.peer, u"visits"_s).last().toObject();
+            QCOMPARE(dayOf(plan[u"date"_s]), typed);
+            QCOMPARE(dayOf(plan[u"dateNext"_s]), typed);
+            QCOMPARE(plan[u"customerRef"_s].toInt(), 2);
+        }
+    }
+
+    void refusedVisitDateIsPutBack()
+    {
+        storedVisit(2, 7, dayFromToday(-2), dayFromToday(5));
+        test::FeatureFixture f;
+        AssignmentBoardPage *board = openBoard(f);
+        board->chooseMode(TypeAssigning::CustomersToVisitors);
+        waitLoaded(board->firstList());
+        board->choose(initItemgroup(7, u"Seven"_s));
+        AssigningList *second = board->secondList();
+        waitLoaded(second);
+        const QString shown
+            = second->grid()->model()->displayedRow(0).value(u"visitDate"_s).toString();
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"VisitUpdate"_s},
+                                             {u"message"_s, u"visit locked"_s}}}});
+        QSignalSpy written(second, &AssigningList::visitDateWritten);
+        QVERIFY(second->grid()->editCell(0, u"visitDate"_s));
+        QTest::keyClicks(second->grid()->cellEditor(),
+                         dayFromToday(12).toQDateTime().date().toString(Qt::ISODate));
+        QTest::keyClick(second->grid()->cellEditor(), Qt::Key_Return);
+        QVERIFY(written.wait(5000));
+        QCOMPARE(written.last().first().toBool(), false);
+        QCOMPARE(second->grid()->model()->displayedRow(0).value(u"visitDate"_s).toString(), shown);
+        QVERIFY(snackText(board).contains(u"visit locked"_s));
+    }
+
+    void boardLooks_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("width");
+        QTest::newRow("ku side by side") << u"en"_s << 1280;
+        QTest::newRow("fa side by side") << u"fa"_s << 1280;
+        QTest::newRow("ku tabs") << u"en"_s << 600;
+        QTest::newRow("fa tabs") << u"fa"_s << 600;
+    }
+    void boardLooks()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, width);
+        test::useProfile(profile);
+        test::applyApplicationLook();
+        {
+            test::FeatureFixture f({}, width);
+            AssignmentBoardPage *board = openBoard(f);
+            QCOMPARE(board->tabs() != nullptr, width <= 700);
+            shoot(f.window.get(),
+                  u"assigning_board_%1_%2"_s.arg(profile, width > 700 ? u"wide"_s : u"tabs"_s));
+        }
+        test::useProfile(u"en"_s);
+    }
+
+    // ---- The weekly plan ----
+
+    void dayNamesFollowTheProfile()
+    {
+        const auto names = visitDayNames();
+        QCOMPARE(names.size(), 7);
+        QCOMPARE(names.first().first, TypeDay::Sunday);
+        QCOMPARE(names.last().first, TypeDay::Saturday);
+    }
+
+    // A visitor opens on today's day and sees the customers planned for its next coming.
+    void visitorSeesHisOwnPlan()
+    {
+        m_server.setRoad(WorkMode::Both, true);
+        visitor();
+        const TypeDay today = typeDayOf(QDate::currentDate());
+        const DateTime planned = computeNextWeekdayDate(today, QDate::currentDate());
+        storedVisit(3, 2, planned, planned);
+        test::FeatureFixture f;
+        auto *page = f.show(new VisitPlanPage(f.context(), {}));
+        QVERIFY(!page->isManager());
+        QVERIFY(!page->saveButton());
+        QVERIFY(!page->visitorTile()->isEnabled());
+        QCOMPARE(page->dayChoice()->currentData().toInt(), int(today));
+        const CustomerListFilter &filter = f.scope->notifier(customerFilterProvider)->value;
+        QCOMPARE(filter.lastVisitVisitorRef, std::optional<qint64>(2));
+        QCOMPARE(filter.lastVisitDate, std::optional<DateTime>(planned));
+        QTRY_COMPARE(page->customerList()->customers()->state().items.size(), 1);
+        QCOMPARE(page->customerList()->customers()->state().items.first().id, 3);
+        QTest::mouseClick(page->visitorClear(), Qt::LeftButton);
+        QCOMPARE(f.scope->read(visitorSelectionProvider).id, 2);
+        shoot(f.window.get(), u"visit_plan_visitor_en"_s);
+    }
+
+    // Ticked: one plan for the day; unticked: the future plan goes; a real last visit stays.
+    void managerSavesThePlan()
+    {
+        m_server.setRoad(WorkMode::Both, true);
+        const DateTime friday = computeNextWeekdayDate(TypeDay::Friday, QDate::currentDate());
+        const qint64 real = storedVisit(2, 7, dayFromToday(-3), dayFromToday(-3));
+        const qint64 oldPlan = storedVisit(3, 7, friday, friday);
+        test::FeatureFixture f;
+        auto *page = f.show(new VisitPlanPage(f.context(), {}));
+        QVERIFY(page->saveButton());
+        Customer seven = createCustomer({.id = 7, .name = u"Seven"_s});
+        QSignalSpy loaded(page, &VisitPlanPage::planLoaded);
+        page->chooseVisitor(seven);
+        QVERIFY(loaded.wait(5000));
+        QSignalSpy again(page, &VisitPlanPage::planLoaded);
+        const int friIndex = page->dayChoice()->findData(int(TypeDay::Friday));
+        page->dayChoice()->setCurrentIndex(friIndex);
+        Q_EMIT page->dayChoice()->activated(friIndex);
+        QVERIFY(again.wait(5000));
+        QCOMPARE(page->plannedDate(), friday);
+        QCOMPARE(page->rememberedPlan().keys(), QList<qint64> {3});
+        // Customer 2 ticked (its last visit took place), customer 3 unticked.
+        CustomerListFilter &filter = f.scope->notifier(customerFilterProvider)->value;
+        Customer two = createCustomer({.id = 2, .name = u"Two"_s});
+        const ApiResult<Visit> lastOfTwo = QCoro::waitFor(VisitRepository().lastVisit(2));
+        two.VisitLast = lastOfTwo.data();
+        filter.selected.clear();
+        filter.selected.insert(2, two);
+        QSignalSpy saved(page, &VisitPlanPage::planSaved);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QVERIFY(saved.wait(5000));
+        QCOMPARE(saved.last().first().toInt(), 0);
+        const QJsonObject untouched = serverRow(m_server.peer, u"visits"_s, real);
+        QCOMPARE(dayOf(untouched[u"date"_s]),
+                 dayFromToday(-3).toQDateTime().date().toString(Qt::ISODate));
+        QCOMPARE(untouched[u"stayingTime"_s].toInt(), 15);
+        QVERIFY(serverRow(m_server.peer, u"visits"_s, oldPlan).isEmpty());
+        const QJsonObject plan = test::serverRows(m_server.peer, u"visits"_s).last().toObject();
+        QCOMPARE(plan[u"customerRef"_s].toInt(), 2);
+        QCOMPARE(plan[u"visitorRef"_s].toInt(), 7);
+        QCOMPARE(dayOf(plan[u"date"_s]), friday.toQDateTime().date().toString(Qt::ISODate));
+        QCOMPARE(dayOf(plan[u"dateNext"_s]), friday.toQDateTime().date().toString(Qt::ISODate));
+        QCOMPARE(page->rememberedPlan().keys(), QList<qint64> {2});
+        shoot(f.window.get(), u"visit_plan_manager_en"_s);
+    }
+
+    void planLooks_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("ku") << u"en"_s;
+        QTest::newRow("fa") << u"fa"_s;
+    }
+    void planLooks()
+    {
+        QFETCH(QString, profile);
+        m_server.setRoad(WorkMode::Both, true);
+        test::useProfile(profile);
+        test::applyApplicationLook();
+        {
+            test::FeatureFixture f({}, 600);
+            auto *page = f.show(new VisitPlanPage(f.context(), {}));
+            QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
+            page->chooseVisitor(createCustomer({.id = 7, .name = u"Seven"_s}));
+            QTest::qWait(500);
+            shoot(f.window.get(), u"visit_plan_"_s + profile);
+        }
+        test::useProfile(u"en"_s);
+    }
+
+    void refusedPlanWriteIsReported()
+    {
+        m_server.setRoad(WorkMode::Both, true);
+        test::FeatureFixture f;
+        auto *page = f.show(new VisitPlanPage(f.context(), {}));
+        QSignalSpy loaded(page, &VisitPlanPage::planLoaded);
+        page->chooseVisitor(createCustomer({.id = 7, .name = u"Seven"_s}));
+        QVERIFY(loaded.wait(5000));
+        CustomerListFilter &filter = f.scope->notifier(customerFilterProvider)->value;
+        filter.selected.insert(2, createCustomer({.id = 2, .name = u"Two"_s}));
+        filter.selected.insert(3, createCustomer({.id = 3, .name = u"Three"_s}));
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"VisitCreate"_s},
+                                             {u"message"_s, u"no"_s}}}});
+        const VisitPlanSaveReport report = QCoro::waitFor(page->savePlan());
+        QCOMPARE(report.failed, 1);
+        QCOMPARE(report.written, 1);
+        QCOMPARE(page->rememberedPlan().keys(), QList<qint64> {3});
+        QVERIFY(!snackText(page).isEmpty());
+    }
+
+    // Offline in Both mode: a plan made offline goes at once, any other is marked Deleted.
+    void offlineUntickRemovesLocally()
+    {
+        m_server.setRoad(WorkMode::Both, false);
+        const DateTime day = computeNextWeekdayDate(TypeDay::Monday, QDate::currentDate());
+        Visit added = newPlanVisit(7, 2, day);
+        const ApiResult<Visit> made = QCoro::waitFor(VisitRepository().create(added));
+        QVERIFY(made.data());
+        QCOMPARE(VisitsLocalService().get(made.data()->id).data()->syncFlag, SyncFlag::Added);
+        Visit stored = newPlanVisit(7, 3, day);
+        stored.id = 901;
+        stored.syncFlag = SyncFlag::NON;
+        QVERIFY(apiResultHasNoError(VisitsLocalService().add(stored)));
+
+        test::FeatureFixture f;
+        f.scope->notifier(visitorSelectionProvider)->setState(initItemgroup(7, u"Seven"_s));
+        f.scope->notifier(visitDayProvider)->setState(TypeDay::Monday);
+        Customer two = createCustomer({.id = 2});
+        two.VisitLast = made.data();
+        Customer three = createCustomer({.id = 3});
+        three.VisitLast = stored;
+        auto *page = f.show(new VisitPlanPage(f.context(), {{2, two}, {3, three}}));
+        f.scope->notifier(customerFilterProvider)->value.selected.clear();
+        const VisitPlanSaveReport report = QCoro::waitFor(page->savePlan());
+        QCOMPARE(report.failed, 0);
+        QVERIFY(!VisitsLocalService().get(made.data()->id).data());
+        QCOMPARE(VisitsLocalService().get(901).data()->syncFlag, SyncFlag::Deleted);
+    }
+};
+
+QTEST_MAIN(TestAssigning)
+#include "test_assigning.moc"
