@@ -17,6 +17,8 @@
 #include "features/invoices/core/order_removal.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
+#include "features/reports/account_report_cards.h"
+#include "features/reports/account_turnover_report.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
@@ -77,6 +79,14 @@ QJsonObject serverRow(const test::Journey &j, const QString &path, qint64 id)
 int serverCount(const test::Journey &j, const QString &path, qint64 id)
 {
     return serverRow(j, path, id).isEmpty() ? 0 : 1;
+}
+
+QDialog *shownDialog(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible() && d->objectName() == name)
+            return d;
+    return nullptr;
 }
 
 int serverDocsOf(const test::Journey &j, TransType type)
@@ -255,6 +265,22 @@ private Q_SLOTS:
                                       .toDouble(),
                                   credited - 250, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), rowsBefore, 10000);
+
+        // Add lines opens the party's turnover to pick from; closed without a pick, nothing joins.
+        const int updates = j.peer.requestCount(u"SettlementUpdate"_s);
+        QTest::mouseClick(page->addLinesButton(), Qt::LeftButton);
+        QDialog *picking = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(picking = shownDialog(u"settlementDocumentDialog"_s), 10000);
+        auto *turnover = picking->findChild<AccountTurnoverReportPage *>();
+        QVERIFY(turnover && turnover->pickMode() && turnover->pickButton());
+        turnover->toggleView();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !turnover->cards()->isLoading() && !turnover->cards()->cards().isEmpty(), 10000);
+        for (TransLineCard *card : turnover->cards()->cards())
+            QCOMPARE(QString::number(card->line().accountRef).left(9), u"110300004"_s);
+        picking->reject();
+        QTRY_COMPARE_WITH_TIMEOUT(j.peer.requestCount(u"SettlementUpdate"_s), updates + 1, 10000);
+        QCOMPARE(panel->grid()->model()->displayedCount(), rowsBefore);
 
         useLanguage(j, u"en"_s);
         QVERIFY(openSettlementPane(j));

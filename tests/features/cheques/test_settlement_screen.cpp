@@ -19,6 +19,8 @@
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
+#include "features/reports/account_report_cards.h"
+#include "features/reports/account_turnover_report.h"
 #include "features/screen_states.h"
 #include "features/settlement_state.h"
 #include "features/shared_providers.h"
@@ -30,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
@@ -764,6 +767,47 @@ private Q_SLOTS:
         waited(page->addLinesFromTurnover());
         QCOMPARE(settlement().state().items.size(), 1);
         QCOMPARE(m_server.peer.requestCount(u"SettlementUpdate"_s), updates + 1);
+    }
+
+    // Without a picker of its own, "add lines" opens the party's turnover to pick from in a
+    // dialog: the ticked line joins and is saved; a dialog closed without picking adds none.
+    void pickingFromTheTurnoverDialog()
+    {
+        const Cash cash = storedReceipt(4, 45);
+        const Trans line = personLine(cash);
+        const Settle stored = storedSettlement(T::Settlement, 0, {});
+        scope().notifier(selectedPartyAccountProvider)->set(party(4));
+        auto *page = shown(new SettlementPage(m_f->context()));
+
+        QCoro::Task<void> adding = page->addLinesFromTurnover();
+        QWidget *dialog = shownNamed(u"settlementDocumentDialog"_s);
+        QVERIFY(dialog);
+        auto *turnover = dialog->findChild<AccountTurnoverReportPage *>();
+        QVERIFY(turnover && turnover->pickMode());
+        turnover->toggleView();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !turnover->cards()->isLoading() && !turnover->cards()->cards().isEmpty(), 10000);
+        TransLineCard *mine = nullptr;
+        for (TransLineCard *card : turnover->cards()->cards()) {
+            QCOMPARE(card->line().accountRef, qint64(110300004));
+            if (card->line().id == line.id)
+                mine = card;
+        }
+        QVERIFY(mine);
+        mine->tick()->setChecked(true);
+        turnover->pickButton()->click();
+        waited(std::move(adding));
+        QVERIFY(!shownNamed(u"settlementDocumentDialog"_s));
+        QCOMPARE(settlement().state().items.size(), 1);
+        QCOMPARE(settlement().state().items.first().transactionRef, line.id);
+        QCOMPARE(serverSettlement(stored.id).value(u"sumCreditor"_s).toDouble(), 45.0);
+
+        QCoro::Task<void> again = page->addLinesFromTurnover();
+        dialog = shownNamed(u"settlementDocumentDialog"_s);
+        QVERIFY(dialog);
+        static_cast<QDialog *>(dialog)->reject();
+        waited(std::move(again));
+        QCOMPARE(settlement().state().items.size(), 1);
     }
 
     // Save on an unsaved settlement shows nothing and sends nothing; "abc" does nothing; "57"

@@ -13,6 +13,7 @@
 #include "features/finance/inout/inout_form.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
+#include "features/reports/account_turnover_report.h"
 #include "features/screen_states.h"
 #include "features/settlement_state.h"
 #include "features/shared_providers.h"
@@ -80,6 +81,23 @@ QCoro::Task<void> showPageDialog(QWidget *context, QWidget *page)
     co_await qCoro(dialog, &QDialog::finished);
 }
 
+// The party's turnover in picking mode, in a dialog: the ticked lines it hands back, none when
+// the dialog is closed without picking.
+QCoro::Task<QList<Trans>> pickTurnoverLines(PageContext context, QWidget *host)
+{
+    auto *page = new AccountTurnoverReportPage(context, true);
+    auto picked = std::make_shared<QList<Trans>>();
+    QCoro::Task<void> shown = showPageDialog(host, page);
+    QObject::connect(page, &TransReportPage::linesPicked, page,
+                     [page, picked](const QList<Trans> &lines) {
+                         *picked = lines;
+                         if (auto *dialog = qobject_cast<QDialog *>(page->parentWidget()))
+                             dialog->accept();
+                     });
+    co_await std::move(shown);
+    co_return *picked;
+}
+
 QString amountText(double value)
 {
     return toLocalDigits(currentProfile(), formatAmount(value));
@@ -139,7 +157,9 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
     , m_screen(watchScreenState(*context.scope, u"SettlementPageState"_s, this))
     , m_wide(isWideSettlement(context.window ? context.window->width() : 1280))
 {
-    m_pickLines = [](QWidget *) -> QCoro::Task<QList<Trans>> { co_return QList<Trans>(); };
+    m_pickLines = [inner = innerContext(context, u"turnover"_s, nullptr, false)](QWidget *host) {
+        return pickTurnoverLines(inner, host);
+    };
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -449,11 +469,7 @@ QCoro::Task<void> SettlementPage::addLinesFromTurnover()
 {
     QPointer<SettlementPage> self(this);
     const Account party = scope().read(selectedPartyAccountProvider);
-    FilterHolder<TransListFilter> *turnover = scope().read(accountTurnoverFilterProvider);
-    turnover->value.page = 1;
-    turnover->value.accountRef = party.id;
-    turnover->value.typerefs.clear();
-    turnover->notifyListeners();
+    presetTurnoverForAccount(scope(), party.id, party.name);
     QCoro::Task<QList<Trans>> pick = m_pickLines(this);
     const QList<Trans> lines = co_await pick;
     if (!self)

@@ -60,8 +60,8 @@ public:
     QLabel *totalsLabel() const { return m_totals; }
     ScreenState *screenState() const { return m_screen; }
 
-    // The lines picked from the party's turnover; the turnover report's picking mode hands
-    // them over once it is in. None picked: an empty list.
+    // The lines picked from the party's turnover; by default the turnover report in picking
+    // mode, in a dialog. None picked: an empty list.
     using LinePicker = std::function<QCoro::Task<QList<Trans>>(QWidget *context)>;
     void setLinePicker(LinePicker picker) { m_pickLines = std::move(picker); }
 
