@@ -526,7 +526,7 @@ private Q_SLOTS:
         QVERIFY(window->currentPage()->findChild<QrScanPage *>());
         shoot(window, u"code_scanner_%1.png"_s.arg(tag));
         app->router->pop();
-        app->router->pushNamed(u"reportInOut"_s);
+        app->router->pushNamed(u"reportHistory"_s);
         QVERIFY(qobject_cast<PendingPage *>(window->currentPage()));
         shoot(window, u"pending_route_%1.png"_s.arg(tag));
         app->router->pop();

@@ -221,7 +221,7 @@ void InOutForm::build()
     m_customer->setParent(card);
     connect(m_customer, &IconTextTile::tapped, this, [this] { pickCustomer(); });
     column->addWidget(m_customer);
-    m_group = new IconTextTile(namedIcon(u"folder"_s), groupText());
+    m_group = new IconTextTile(namedIcon(u"view-list-details"_s), groupText());
     m_group->setObjectName(u"group"_s);
     m_group->setParent(card);
     connect(m_group, &IconTextTile::tapped, this, [this] { pickGroup(); });

@@ -296,7 +296,7 @@ InOutListView::InOutListView(const PageContext &context, bool embedded, QWidget 
     layout->addWidget(m_views, 1);
 
     // The group tile is the report's own header control in both views.
-    m_groupTile = new IconTextTile(namedIcon(u"folder"_s), groupText());
+    m_groupTile = new IconTextTile(namedIcon(u"view-list-details"_s), groupText());
     m_groupTile->setObjectName(u"groupTile"_s);
     connect(m_groupTile, &IconTextTile::tapped, this, [this] { pickGroup(); });
 
