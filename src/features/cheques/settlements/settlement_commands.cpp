@@ -6,6 +6,7 @@
 #include "core/number_format.h"
 #include "core/number_text.h"
 #include "core/texts.h"
+#include "features/cheques/settlements/distribution_lines.h"
 #include "features/finance/trans_document_actions.h"
 #include "features/money_forms.h"
 #include "features/screen_states.h"
@@ -360,11 +361,19 @@ QCoro::Task<LineRemoval> deleteLineDocument(QWidget *context, const ScreenState 
     co_return outcome;
 }
 
-QCoro::Task<void> removeSettleItemOfRow(QWidget *context, ProviderContainer &scope, SettleItem item)
+QCoro::Task<void> removeSettleItemOfRow(QWidget *context, ProviderContainer &scope, qint64 transId,
+                                        StoredSave save)
 {
-    scope.notifier(currentSettlementProvider)->removeSettleItem(item.trans.id);
-    QCoro::Task<bool> save = saveSettlementIfStored(context, scope);
-    co_await save;
+    scope.notifier(currentSettlementProvider)->removeSettleItem(transId);
+    if (!save) {
+        QCoro::Task<bool> update = saveSettlementIfStored(context, scope);
+        co_await update;
+        co_return;
+    }
+    if (scope.read(currentSettlementProvider).id <= 0)
+        co_return;
+    QCoro::Task<void> saved = save();
+    co_await saved;
 }
 
 QCoro::Task<LineRemoval> deleteAllLines(QWidget *context, const ScreenState &state)
@@ -406,11 +415,10 @@ QCoro::Task<LineRemoval> deleteAllLines(QWidget *context, const ScreenState &sta
 
 QCoro::Task<ApiResult<Settle>> saveDistribution(ProviderContainer &scope)
 {
-    Settle header = scope.read(currentSettlementProvider);
-    header.type = TransType::Distribution;
-    header.creatorRef = scope.read(selectedPartyAccountProvider).id;
-    QCoro::Task<ApiResult<Settle>> save = header.id != 0 ? updateSettlementAction(scope, header)
-                                                         : createSettlementAction(scope, header);
+    const Settle header = distributionToSave(scope.read(currentSettlementProvider),
+                                             scope.read(selectedPartyAccountProvider));
+    QCoro::Task<ApiResult<Settle>> save = header.id > 0 ? updateSettlementAction(scope, header)
+                                                        : createSettlementAction(scope, header);
     co_return co_await save;
 }
 

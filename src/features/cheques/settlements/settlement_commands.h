@@ -13,6 +13,7 @@
 #include "widgets/data_grid.h"
 
 #include <QCoroTask>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -107,17 +108,20 @@ QCoro::Task<LineRemoval> removeSettleLine(QWidget *context, const ScreenState &s
 // failure shown.
 QCoro::Task<LineRemoval> deleteLineDocument(QWidget *context, const ScreenState &state,
                                             SettleItem item);
-// Takes the line out without its document and saves a stored header.
-QCoro::Task<void> removeSettleItemOfRow(QWidget *context, ProviderContainer &scope,
-                                        SettleItem item);
+// Takes the line of the journal line out without its document; a stored header is then saved,
+// by the screen's own save when it gives one (the distribution's), else as a settlement update
+// behind the wait dialog. An unsaved header sends nothing.
+using StoredSave = std::function<QCoro::Task<void>()>;
+QCoro::Task<void> removeSettleItemOfRow(QWidget *context, ProviderContainer &scope, qint64 transId,
+                                        StoredSave save = {});
 
 // Every line's document that is due, each awaited, then its line; the first failure stops
 // and leaves that line and the following ones. Once all are gone, the settlement's own
 // reference document when it is a journal document (its refTable and refID). Saved once.
 QCoro::Task<LineRemoval> deleteAllLines(QWidget *context, const ScreenState &state);
 
-// The distribution sheet: created as a Distribution for the party at its first save,
-// updated afterwards.
+// The distribution sheet: created as a Distribution with the party (its distributor) in
+// creatorRef at its first save, updated once stored.
 QCoro::Task<ApiResult<Settle>> saveDistribution(ProviderContainer &scope);
 // Lines picked elsewhere (the sold invoices' lines) join the edited header.
 void addPickedLines(ProviderContainer &scope, const QList<Trans> &lines);

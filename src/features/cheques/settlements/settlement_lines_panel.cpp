@@ -175,7 +175,7 @@ QCoro::Task<void> SettlementLinesPanel::removeRowLine(GridRowData row)
     if (!item)
         co_return;
     // The row stays until the next reload.
-    QCoro::Task<void> remove = removeSettleItemOfRow(this, *m_context.scope, *item);
+    QCoro::Task<void> remove = removeSettleItemOfRow(this, *m_context.scope, item->trans.id);
     co_await remove;
 }
 

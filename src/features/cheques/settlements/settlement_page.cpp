@@ -378,7 +378,7 @@ QCoro::Task<void> SettlementPage::removeCurrentListLine()
         = scope().notifier(currentSettlementProvider)->findSettleItemOfTrans(transId);
     if (!line)
         co_return;
-    QCoro::Task<void> remove = removeSettleItemOfRow(this, scope(), *line);
+    QCoro::Task<void> remove = removeSettleItemOfRow(this, scope(), line->trans.id);
     co_await remove;
 }
 
