@@ -14,6 +14,7 @@
 #include "features/accounts/accounts_routes.h"
 #include "features/cheques/cheques_routes.h"
 #include "features/cheques/instalments/instalment_list_routes.h"
+#include "features/cheques/settlements/settlement_panes.h"
 #include "features/customers/customer_picker.h"
 #include "features/customers/customer_rules.h"
 #include "features/customers/customer_list_screen.h"
@@ -202,7 +203,7 @@ HomePanes appHomePanes()
     // The features that give the home page a pane, each with its declarations.
     return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
                          calendarPanes(), reportPanes(), chatPanes(),
-                         instalmentListPanes(), visitPanes()}),
+                         instalmentListPanes(), visitPanes(), settlementPanes()}),
             &morePane};
 }
 
