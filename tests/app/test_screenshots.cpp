@@ -682,7 +682,7 @@ private Q_SLOTS:
         QTRY_VERIFY((removal = shownDialog(static_cast<ChoiceDialog *>(nullptr))));
         lookAndLeave(removal, u"history_delete_question"_s);
         {
-            // A history card's context menu: Edit and Delete for an administrator.
+            // A history card's context menu: Edit, Delete, View and Print for an administrator.
             DocumentLinesView cards(currentUserAccess(*app->scope), window);
             cards.resize(500, 300);
             cards.model()->setLines({line});
@@ -703,7 +703,7 @@ private Q_SLOTS:
             QContextMenuEvent event(QContextMenuEvent::Mouse, card.center(),
                                     cards.list()->viewport()->mapToGlobal(card.center()));
             QApplication::sendEvent(cards.list()->viewport(), &event);
-            QCOMPARE(offered.size(), 2);
+            QCOMPARE(offered.size(), 4);
         }
 
         // The "more" menu beside the tiles: the log and the question before a clean-up.
