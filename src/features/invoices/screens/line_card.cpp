@@ -94,7 +94,7 @@ InvoiceLineCard::InvoiceLineCard(const Order &order, const OrderItem &line, Opti
     name->setObjectName(u"lineProduct"_s);
     name->setWordWrap(true);
     name->setLayoutDirection(Qt::RightToLeft);
-    name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    name->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
     top->addWidget(name, 1);
     if (editable) {
