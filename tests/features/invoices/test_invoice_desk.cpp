@@ -23,6 +23,8 @@
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/line_card.h"
 #include "widgets/amount_field.h"
+#include "widgets/currency_fields.h"
+#include "widgets/selector_list_view.h"
 #include "features/navigation.h"
 #include "localdb/stores/product_catalog.h"
 #include "models/market.h"
@@ -826,6 +828,47 @@ private Q_SLOTS:
         QFETCH(Address, address);
         QFETCH(QString, text);
         QCOMPARE(orderLocationText(address), text);
+    }
+
+    // The Kurdish edition's currency field moves the invoice into the chosen currency; the
+    // status is picked from the server's list of invoice statuses. No currency field in Persian.
+    void infoTabCurrencyAndStatus()
+    {
+        m_server.setRoad(WorkMode::Online, true);
+        setCurrencyTable({{1, u"IQD"_s, u"IQD"_s, u"IQD"_s}, {2, u"USD"_s, u"USD"_s, u"$"_s}});
+        setDefaultCurrencyById(1);
+        openSale({productOf(1, 1000, 500)});
+        auto *tab = m_f->show(new OrderInfoTab(m_f->scope.get()));
+        QVERIFY(tab->currencyField()->isVisibleTo(tab));
+        QSignalSpy refreshed(m_f->scope->notifier(orderLineEventProvider), &NotifierBase::changed);
+        Q_EMIT tab->currencyField()->changed(1000, 1, Currency {2, u"USD"_s, u"USD"_s, u"$"_s});
+        QTRY_COMPARE(controller().order().currencyRef, 2);
+        QVERIFY(controller().order().items.first().productQuantity.per != 1000.0);
+        QVERIFY(!refreshed.isEmpty());
+
+        QTest::mouseClick(tab->statusButton(), Qt::LeftButton);
+        SelectorPickerDialog *picker = nullptr;
+        QTRY_VERIFY((picker = qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget())));
+        QListView *rows = picker->view()->list();
+        int delivered = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int r = 0; r < rows->model()->rowCount(); ++r)
+                    if (rows->model()->index(r, 0).data().toString() == u"تحویل شده"_s)
+                        delivered = r;
+                return delivered >= 0;
+            }(),
+            10000);
+        rows->setCurrentIndex(rows->model()->index(delivered, 0));
+        QTest::keyClick(rows, Qt::Key_Return);
+        QTRY_COMPARE(controller().order().orderStatus.id, 5);
+        QVERIFY(controller().order().change);
+        QTRY_COMPARE(tab->statusButton()->text(), u"تحویل شده"_s);
+
+        test::useProfile(u"fa"_s);
+        auto *persian = m_f->show(new OrderInfoTab(m_f->scope.get()));
+        QVERIFY(!persian->currencyField()->isVisibleTo(persian));
+        setCurrencyTable({});
     }
 
     // ---- The narrow page ----
