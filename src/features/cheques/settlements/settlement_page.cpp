@@ -8,6 +8,7 @@
 #include "features/cheques/cheque_rec_page.h"
 #include "features/cheques/settlements/party_balance_card.h"
 #include "features/cheques/settlements/settlement_lines_panel.h"
+#include "features/document_kinds.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/finance/inout/inout_form.h"
@@ -128,28 +129,15 @@ QList<SettlementTab> settlementTabs(const PageContext &context, QWidget *parent)
 std::optional<int> settlementTabOfKind(TransType kind)
 {
     using T = TransType;
-    switch (kind) {
-    case T::Income:
-    case T::Outgo:
+    if (kind == T::Income || kind == T::Outgo)
         return 3;
-    case T::ChequePay:
+    if (kind == T::ChequePay)
         return 2;
-    case T::ChequeRec:
+    if (kind == T::ChequeRec)
         return 1;
-    case T::CardPayDoc:
-    case T::CardRecDoc:
-    case T::CashPayDoc:
-    case T::CashRecDoc:
-    case T::FishPayDoc:
-    case T::FishRecDoc:
-    case T::Transfer:
-    case T::Capitals:
-    case T::Deduction:
-    case T::Addition:
+    if (isCashDocument(kind))
         return 0;
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
