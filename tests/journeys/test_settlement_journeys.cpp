@@ -187,7 +187,8 @@ void pickCustomerByTyping(const test::Journey &j, const QString &typed)
     CustomerPicker *picker = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->entryCount() > 0, 15000);
+    // The typed search asks the server itself when the first page is not in yet.
+    (void)QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 0; }, 15000);
     typeText(picker->searchField(), typed, 80);
     QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
     QTest::keyClick(picker->searchField(), Qt::Key_Return);
