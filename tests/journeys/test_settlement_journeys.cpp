@@ -1,9 +1,10 @@
 // The settlement screen with the program as main starts it: under both profiles, an expense
 // of 250 for "Cab Traders" saved on the income and expense tab the home page's "Expense" tile
-// opens, paid in cash on tab 0 from its settlement and that payment deleted again; a sale for "Cab Traders" saved
-// at the desk, its settlement opened on the rail's settlement pane by typing its id, 250 received
-// from the party on tab 0 (the server's settlement gains the line on the party's account),
-// that line's document deleted from the lines panel (the document first, then the line); an
+// opens, paid in cash on tab 0 from its settlement and that payment deleted again; a sale for
+// "Cab Traders" saved at the desk, its settlement opened on the rail's settlement pane by
+// typing its id, 250 received from the party on tab 0 (the server's settlement gains the line
+// on the party's account), that line's document deleted from the lines panel (the document
+// first, then the line); an
 // invoice paid with F6 deleted with its receipt, first with the receipt's removal refused (the
 // invoice stays, 0), then for real (1); and the narrow screen of a window 700 wide. Pictures of
 // each tab wide and of the narrow screen under both profiles.
