@@ -110,19 +110,6 @@ QString digits(qint64 n)
     return toLocalDigits(currentProfile(), QString::number(n));
 }
 
-// A customer stands on its side by its account; one the server sent without it by the
-// person account of its id.
-Account accountOfCustomer(const Customer &customer)
-{
-    if (customer.account.id != 0)
-        return customer.account;
-    Account account = createAccount(personAccountId(customer.id), customer.name);
-    account.codingRef = 1103;
-    account.refID = customer.id;
-    account.currencyRef = defaultCurrency().id;
-    return account;
-}
-
 } // namespace
 
 DocPage::DocPage(const PageContext &context, qint64 id, std::optional<Doc> doc, QWidget *parent)
