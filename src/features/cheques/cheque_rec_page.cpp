@@ -4,6 +4,7 @@
 #include "api/field_repositories.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/cheques/cheque_handoff.h"
 #include "features/cheques/cheque_states.h"
 #include "features/finance/accounts/account_picker.h"
 #include "features/finance/documents/doc_form.h"
@@ -132,6 +133,17 @@ void ChequeRecPage::refresh()
         return;
     }
     load(*m_state->id);
+}
+
+void ChequeRecPage::followHandedCheques()
+{
+    auto *handoff = scope().notifier(chequeHandoffProvider);
+    const auto takeOne = [this, handoff] {
+        if (const std::optional<qint64> id = handoff->take(TransType::ChequeRec))
+            load(*id);
+    };
+    connect(handoff, &NotifierBase::changed, this, takeOne);
+    takeOne();
 }
 
 void ChequeRecPage::startNew()
