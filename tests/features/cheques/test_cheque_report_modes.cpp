@@ -93,6 +93,8 @@ private Q_SLOTS:
             QCOMPARE(page->title(), Tr({u"ڕاپۆرت"_s, u"گزارش"_s, u"Report"_s}).str() + u' '
                                         + Tr({u"چەکەی  پێدان"_s, u"چکهای پرداختی"_s, u"Cheque Pays"_s}).str());
             QCOMPARE(page->frame()->title(), page->title());
+            // Its column layout is kept under the report's own key.
+            QCOMPARE(page->frame()->reportKey(), u"ChequePayReport"_s);
             QVERIFY(page->frame()->menuCommands().contains(ReportMenuCommand::Filters));
             QVERIFY(page->frame()->menuCommands().contains(ReportMenuCommand::View));
             QVERIFY(page->commandMenu() && page->listTitle());
@@ -104,6 +106,7 @@ private Q_SLOTS:
             QVERIFY(header->isVisible());
             QVERIFY(!page->titleBar()->isVisible());
             QVERIFY(page->frame()->title().isEmpty());
+            QCOMPARE(page->frame()->reportKey(), u"ChequeRecReport"_s);
             QVERIFY(!page->frame()->menuCommands().contains(ReportMenuCommand::Filters));
             QVERIFY(!page->frame()->menuCommands().contains(ReportMenuCommand::View));
             QVERIFY(!page->commandMenu() && !page->listTitle());
