@@ -42,7 +42,8 @@ ChequeCustomerPicker programChequeCustomerPicker(ProviderContainer *scope)
 
 ChequeAccountPicker programChequeAccountPicker()
 {
-    return [](QWidget *context, AccountPickerNotifier *picker) -> QCoro::Task<std::optional<Account>> {
+    return [](QWidget *context,
+              AccountPickerNotifier *picker) -> QCoro::Task<std::optional<Account>> {
         QCoro::Task<std::optional<Account>> chosen = pickAccountDialog(context, picker);
         co_return co_await chosen;
     };

@@ -39,7 +39,6 @@ using S = LastactCheqeType;
 
 ChequePayFormState::~ChequePayFormState() = default;
 
-
 ChequePayPage::ChequePayPage(const PageContext &context, std::optional<qint64> id, QWidget *parent)
     : FeaturePage(context, u"ChequePayPage"_s,
                   Tr {u"چەکەی  پێدان"_s, u"چکهای پرداختی"_s, u"Cheque Pays"_s}, parent)

@@ -40,7 +40,6 @@ using S = LastactCheqeType;
 
 ChequeRecFormState::~ChequeRecFormState() = default;
 
-
 ChequeRecPage::ChequeRecPage(const PageContext &context, std::optional<qint64> id, QWidget *parent)
     : FeaturePage(context, u"ChequeRecPage"_s,
                   Tr {u"چەکی وەرگیراو"_s, u"چکهای دریافتی"_s, u"Cheque receipts"_s}, parent)
