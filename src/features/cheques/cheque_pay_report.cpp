@@ -45,11 +45,17 @@ QList<GridColumn> chequePayColumns()
         c.width = width;
         return c;
     };
+    const auto number = [&text](const QString &field, const QString &title) {
+        GridColumn c = text(field, title, 70);
+        c.type = GridColumnType::Number;
+        c.numberPattern = u"#,###"_s;
+        return c;
+    };
     const QString idTitle = Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s};
     QList<GridColumn> columns {buildRowActionsGridColumn(GridRowAction::View)};
-    GridColumn customerRef = text(u"customerRef"_s, idTitle + u' ' + chequeCustomerText(), 70);
+    GridColumn customerRef = number(u"customerRef"_s, idTitle + u' ' + chequeCustomerText());
     customerRef.hidden = true;
-    columns << text(u"id"_s, idTitle, 70) << customerRef
+    columns << number(u"id"_s, idTitle) << customerRef
             << text(u"customerName"_s, chequeCustomerText(), 200)
             << text(u"lastActRef"_s, Tr {u"دوا دۆخ"_s, u"اخرین وضعیت"_s, u"the last situation"_s})
             << buildNumberGridColumn(u"amount"_s, chequeAmountText(), false)

@@ -48,11 +48,17 @@ QList<GridColumn> chequeRecColumns()
         c.width = width;
         return c;
     };
+    const auto number = [&text](const QString &field, const QString &title) {
+        GridColumn c = text(field, title, 70);
+        c.type = GridColumnType::Number;
+        c.numberPattern = u"#,###"_s;
+        return c;
+    };
     const QString idTitle = Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s};
     QList<GridColumn> columns {buildRowActionsGridColumn(GridRowAction::View)};
-    GridColumn customerId = text(u"customerId"_s, idTitle + u' ' + chequeCustomerText(), 70);
+    GridColumn customerId = number(u"customerId"_s, idTitle + u' ' + chequeCustomerText());
     customerId.hidden = true;
-    columns << text(u"id"_s, idTitle, 70)
+    columns << number(u"id"_s, idTitle)
             << buildNumberGridColumn(u"amount"_s, chequeAmountText(), false) << customerId
             << text(u"customerName"_s, chequeCustomerText(), 200)
             << text(u"lastActRef"_s, Tr {u"دۆخ"_s, u"وضعیت"_s, u"Status"_s})
