@@ -6,8 +6,11 @@
 #include "core/jalali_date.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/cheques/cheque_handoff.h"
 #include "features/cheques/cheque_states.h"
 #include "features/grid_screen.h"
+#include "features/navigation.h"
+#include "platform/router/router.h"
 #include "features/reports/statistics_report.h"
 #include "widgets/date_range_filter.h"
 #include "widgets/paged_list.h"
@@ -148,7 +151,7 @@ void ChequeReportPage::build(ChequeReportCommon *common)
                     return;
                 const qint64 id = cell.row.value(u"id"_s).toLongLong();
                 if (id > 0)
-                    openCheque(id);
+                    openRow(id);
             });
 
     auto *body = new QWidget;
@@ -239,6 +242,24 @@ ReportViewOptions ChequeReportPage::viewOptions()
     options.pickers = reportServicePickers(context().scope);
     options.onApply = [this] { applyReportFilter(); };
     return options;
+}
+
+void ChequeReportPage::openRow(qint64 id)
+{
+    if (!isWideLayout(this)) {
+        openCheque(id);
+        return;
+    }
+    ProviderContainer &s = scope();
+    const TransType kind = m_kind.received ? TransType::ChequeRec : TransType::ChequePay;
+    // Already on the settlement pane, another key still turns the screen to the kind's tab
+    // and leaves the pane as it is.
+    const bool there = s.notifier(navigationStackProvider)->state() == u"settlement"_s;
+    setCurrentPage(s, there ? u"settlement."_s : u"settlement"_s, kind);
+    s.notifier(chequeHandoffProvider)->hand(kind, id);
+    // The report on a route of its own steps aside, so that the screen shows.
+    if (!m_embedding.embedded && router())
+        router()->popIfCurrent(context().state.pageKey);
 }
 
 void ChequeReportPage::applyReportFilter()

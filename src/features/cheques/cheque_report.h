@@ -163,6 +163,9 @@ private:
     void showListState();
     QCoro::Task<void> fetchMore();
     void applyReportFilter();
+    // A row's view: on a wide window the settlement screen's form of the kind shows the
+    // cheque; narrower, the cheque's own route.
+    void openRow(qint64 id);
 
     ChequeReportKind m_kind;
     ChequeReportEmbedding m_embedding;

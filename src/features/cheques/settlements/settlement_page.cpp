@@ -124,6 +124,13 @@ QList<SettlementTab> settlementTabs(const PageContext &context, QWidget *parent)
     for (const SettlementTab &tab : std::as_const(tabs))
         if (auto *page = qobject_cast<FeaturePage *>(tab.page); page && page->titleBar())
             page->titleBar()->hide();
+    // The cheque tabs show a stored cheque that a report's row hands over.
+    for (const SettlementTab &tab : std::as_const(tabs)) {
+        if (auto *received = qobject_cast<ChequeRecPage *>(tab.page))
+            received->followHandedCheques();
+        if (auto *paid = qobject_cast<ChequePayPage *>(tab.page))
+            paid->followHandedCheques();
+    }
     return tabs;
 }
 
