@@ -48,6 +48,15 @@ QPalette reportGridPalette(QPalette palette, bool dark)
     return palette;
 }
 
+QString reportGridDarkStyleSheet()
+{
+    return u"QTableView{background:#1e1f22;alternate-background-color:#2a2c30;color:#e6e6e6;"
+           u"gridline-color:#3a3d42;selection-background-color:#3d5a80;selection-color:#ffffff;}"
+           u"QHeaderView{background:#303338;}QHeaderView::section{background:#303338;color:#e6e6e6;border:0;"
+           u"border-right:1px solid #3a3d42;border-bottom:1px solid #3a3d42;padding:4px;}"
+           u"QTableCornerButton::section{background:#303338;border:0;}"_s;
+}
+
 ReportGridPrinter &printerSlot()
 {
     static ReportGridPrinter printer;
@@ -163,6 +172,12 @@ PagedGridView::PagedGridView(ReportPageOptions options, QWidget *parent)
     m_darkStyle = settingValues().darkMode;
     m_grid->setPalette(reportGridPalette(m_grid->palette(), m_darkStyle));
     m_grid->view()->setAlternatingRowColors(true);
+    // The application's style sheet draws tables over their palette: the dark colours go in a
+    // sheet of the grid's own, the light ones are the application's.
+    if (m_darkStyle) {
+        m_grid->setStyleSheet(reportGridDarkStyleSheet());
+        m_grid->footer()->setPalette(reportGridPalette(m_grid->footer()->palette(), true));
+    }
     m_filterRow = new GridFilterRow(m_grid, m_options.filterDelayMs, this);
     column->addWidget(m_filterRow);
     column->addWidget(m_grid, 1);

@@ -106,6 +106,8 @@ ColoredLabel *chipSection(const QString &title, QHBoxLayout *&row)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedHeight(40);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No bar in the 40 pixels: the row follows the wheel and the chip that takes the focus.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     section->setChild(scroll);
     return section;
 }
@@ -216,6 +218,7 @@ void TransTypeFilterPanel::showTypes()
                 = makeChip(u"type_"_s + enumName(sub), transTypeFilterOptionLabel(sub));
             connect(chip, &QToolButton::clicked, this, [this, sub] { chooseType(sub); });
             m_typeRow->addWidget(chip);
+            chip->show();
             m_typeChips.append({sub, chip});
         }
         m_typeRow->addStretch();

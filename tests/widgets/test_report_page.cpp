@@ -332,19 +332,25 @@ private Q_SLOTS:
         QVERIFY(kv::loadLocalizedTexts(u"fa"_s));
     }
 
-    // The grid's colours follow the "darkMode" preference.
+    // The grid's colours follow the "darkMode" preference, as drawn under an application
+    // style sheet: the empty part of the table below its rows.
     void darkGridStyle()
     {
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(u"QTableView{background:white;color:black;}"_s);
         for (const bool dark : {true, false}) {
             settingValues().darkMode = dark;
             Frame f;
-            f.open({});
+            f.open({}, 3);
+            QTRY_VERIFY(f.settled());
             QCOMPARE(f.page->isDarkStyle(), dark);
-            const QPalette colours = f.page->grid()->view()->palette();
-            QCOMPARE(colours.color(QPalette::Base).lightness() < 128, dark);
-            QCOMPARE(colours.color(QPalette::Text).lightness() > 128, dark);
+            QWidget *viewport = f.page->grid()->view()->viewport();
+            const QImage drawn = viewport->grab().toImage();
+            const QColor below = drawn.pixelColor(drawn.width() / 2, drawn.height() - 3);
+            QCOMPARE(below.lightness() < 128, dark);
         }
         settingValues().darkMode = false;
+        qApp->setStyleSheet(sheet);
     }
 
     void refreshAndSortStartAgain()
