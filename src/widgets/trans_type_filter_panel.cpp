@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -104,10 +105,10 @@ ColoredLabel *chipSection(const QString &title, QHBoxLayout *&row)
     scroll->setWidget(strip);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(40);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // No bar in the 40 pixels: the row follows the wheel and the chip that takes the focus.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The row's 40 pixels, and below them the room of the bar that shows when the chips are
+    // wider than the panel.
+    scroll->setFixedHeight(40 + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     section->setChild(scroll);
     return section;
 }
