@@ -1,6 +1,7 @@
 #include "features/cheques/cheque_report.h"
 
 #include "api/statistics_loader.h"
+#include "api/statistics_source.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/jalali_date.h"
@@ -279,10 +280,10 @@ QCoro::Task<bool> ChequeReportPage::showFilterDialog(QWidget *host)
         form.leadingItems = {makeStateChooser(false)};
     form.trailingItems = {makeDateFields(table, compact)};
     auto *view = new ReportView(form);
-    StatisticsReload reload = [this, alive](const StatisticsFilter &) {
+    StatisticsReload reload(context().scope, [this, alive](const StatisticsFilter &) {
         if (alive)
-            loadSummary();
-    };
+            followSummary();
+    });
     const bool confirmed
         = m_kind.received
               ? co_await showChequeReportFilterDialog(host ? host : this, view,
@@ -480,6 +481,11 @@ void ChequeReportPage::showListState()
 
 QCoro::Task<void> ChequeReportPage::loadSummary()
 {
+    if (ProviderContainer *scope = context().scope) {
+        scope->invalidate(statisticsResultProvider()(m_common->statisticsFilter));
+        followSummary();
+        co_return;
+    }
     QPointer<ChequeReportPage> alive(this);
     StatisticsFilter filter = m_common->statisticsFilter;
     const int call = ++m_summaryCalls;
@@ -491,6 +497,30 @@ QCoro::Task<void> ChequeReportPage::loadSummary()
         delete item;
     }
     m_summaryLayout->addWidget(buildChequeSummaryTiles(result, m_summary));
+}
+
+void ChequeReportPage::followSummary()
+{
+    ProviderContainer *scope = context().scope;
+    if (!scope)
+        return;
+    ++m_summaryCalls; // an older direct load no longer shows
+    delete m_summaryWatch;
+    m_summaryWatch = new QObject(this);
+    using Figures = AsyncValue<ApiResult<QList<StatisticsItem>>>;
+    const auto show = [this](const Figures &figures) {
+        if (figures.isLoading())
+            return;
+        const ApiResult<QList<StatisticsItem>> result = figures.value().value_or(
+            ApiResultFailure<QList<StatisticsItem>>(figures.error()));
+        while (QLayoutItem *item = m_summaryLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_summaryLayout->addWidget(buildChequeSummaryTiles(result, m_summary));
+    };
+    show(scope->watch(statisticsResultProvider()(m_common->statisticsFilter), m_summaryWatch.data(),
+                      show));
 }
 
 void ChequeReportPage::refresh()

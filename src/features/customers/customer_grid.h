@@ -76,6 +76,10 @@ private:
     QCoro::Task<void> reloadAfterSaving();
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
     void onRowAction(GridRowAction action, const GridCellContext &cell);
+    // The row's buttons: the account turnover report for the customer's account, and the
+    // customer's page.
+    void openCustomerTurnover(const GridRowData &row);
+    void openCustomerPageForRow(const GridRowData &row);
     void setBalanceCells(const Customer &customer);
 
     PageContext m_context;

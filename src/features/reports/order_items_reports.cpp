@@ -231,6 +231,8 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
     options.title = orderItemsReportTitle();
     options.store = settingsGridStore(m_state->settings);
     options.columns = aggregation ? orderItemsAggColumns(profit) : orderItemsColumns(profit);
+    // "Group": the lines by their product, the product's column first.
+    options.groupRows = [this] { m_frame->groupByColumn(u"productName"_s); };
     options.fetch = [state = m_state](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
         // No local copy of the lines: without the server the report says so.
         if (!serverAnswers())

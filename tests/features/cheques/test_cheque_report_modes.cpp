@@ -25,6 +25,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -196,6 +198,38 @@ private Q_SLOTS:
         // The report's range is of kind all: the figures now cover every date.
         QCOMPARE(page->statisticsFilter().range.type, DateRangeType::all);
         QTRY_VERIFY(!page->cardWidgets().isEmpty());
+    }
+
+    // Every confirmed dialog loads the figures of the filter anew in the page's scope, also
+    // when the filter is the one shown, and the tiles show what came.
+    void summaryFollowsConfirmedFilter()
+    {
+        settingValues().transListView = int(ListViewMode::TILE);
+        test::FeatureFixture f;
+        auto *page = f.show(new ChequeRecReportPage(f.context()));
+        QTRY_VERIFY(page->summary()->findChild<QWidget *>(u"chequeSummaryTiles"_s));
+        const int asked = m_server.peer.requestCount(u"Statistics"_s);
+        const auto shownValues = [page] {
+            QStringList values;
+            for (const ReportSummaryTile *tile : page->summary()->findChildren<ReportSummaryTile *>())
+                values << tile->data().value;
+            return values;
+        };
+        for (const QString &value : {u"1,000"_s, u"2,000"_s}) {
+            const QJsonObject figure {{u"type"_s, int(InfoType::ChequeRec)}, {u"value"_s, 1000},
+                                      {u"valueStr"_s, value}, {u"count"_s, 3}};
+            m_server.peer.control(
+                {{u"fault"_s,
+                  QJsonObject {{u"kind"_s, u"answer"_s}, {u"operation"_s, u"Statistics"_s},
+                               {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Statistics"_s,
+                                                                                  QJsonArray {figure}}}}}}}}});
+            QTest::mouseClick(page->filterButton(), Qt::LeftButton);
+            DialogRoute *dialog = openDialog();
+            QVERIFY(dialog);
+            dialog->findChild<ReportView *>()->apply();
+            QTRY_COMPARE(shownValues(), QStringList {value});
+        }
+        QCOMPARE(m_server.peer.requestCount(u"Statistics"_s), asked + 2);
     }
 
     // "collected" lists collected received cheques only; the choice cleared lists every state.
