@@ -197,7 +197,7 @@ HomePanes appHomePanes()
     // The features that give the home page a pane, each with its declarations.
     return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
                          calendarPanes(), reportPanes(), chatPanes(),
-                         instalmentListPanes(), visitPanes()}),
+                         instalmentListPanes(), visitPanes(), financePanes()}),
             &morePane};
 }
 

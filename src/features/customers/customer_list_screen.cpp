@@ -248,10 +248,19 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
                     });
         }
     } else {
+        // A manager lists the cash boxes and bank accounts here too; on while customers show.
+        if (administrator) {
+            QPushButton *accounts = addButton(
+                u"accounts"_s, Tr {u"حیسابەکان"_s, u"حسابها"_s, u"Accounts"_s}, u"view-bank"_s);
+            accounts->setCheckable(true);
+            accounts->setChecked(true);
+            connect(accounts, &QPushButton::clicked, this, &CustomerListScreen::switchAccounts);
+        }
         connect(addButton(u"view"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-details"_s),
                 &QPushButton::clicked, this, &CustomerListScreen::switchView);
     }
     layout->addLayout(header);
+    m_cardsLayout = layout;
 
     m_list = new QListView(this);
     m_list->setObjectName(u"customerCards"_s);
@@ -418,9 +427,46 @@ void CustomerListScreen::fetchNext()
                    });
 }
 
+void CustomerListScreen::switchAccounts()
+{
+    m_showAccounts = !m_showAccounts;
+    if (m_showAccounts && !m_accounts) {
+        // The accounts are the finance feature's pane, reached through the home panes.
+        const PageBuilder build
+            = m_context.scope->read(homePanesProvider).panes.value(u"accountRows"_s);
+        PageContext context = m_context;
+        context.parent = m_cards;
+        if (build)
+            m_accounts = build(context);
+        if (!m_accounts) {
+            m_showAccounts = false;
+            return;
+        }
+        m_cardsLayout->insertWidget(1, m_accounts, 1);
+    }
+    // Either way both searches start empty.
+    m_search->clear();
+    m_customers->filter().contain.clear();
+    if (m_accounts)
+        m_accounts->setVisible(m_showAccounts);
+    m_search->setVisible(!m_showAccounts);
+    m_list->setVisible(!m_showAccounts);
+    if (QPushButton *accounts = m_buttons.value(u"accounts"_s))
+        accounts->setChecked(!m_showAccounts);
+    if (m_showAccounts) {
+        m_end->hide();
+        m_error->setError({});
+        setFocusProxy(m_accounts);
+        m_accounts->setFocus();
+    } else {
+        setFocusProxy(m_search);
+        reload(false);
+    }
+}
+
 void CustomerListScreen::showState()
 {
-    if (!m_customers)
+    if (!m_customers || m_showAccounts)
         return;
     const auto &s = m_customers->state();
     m_error->setError(s.error);
