@@ -96,15 +96,16 @@ private Q_SLOTS:
                      std::optional<RecordId>(qint64(7)));
     }
 
-    // The card's first line: the kind's name, its stored number, " #" and the owner.
+    // The card's first line: the kind's name, its stored number, " #" and the owner, kept
+    // left to right inside a right-to-left card.
     void cardNamesKindAndNumber()
     {
         const Account box = accountOf(TransType::CashBox, 5);
         QCOMPARE(accountRowKindText(box), transTypeName(TransType::CashBox));
         QVERIFY(!accountRowKindText(box).isEmpty());
-        QCOMPARE(accountRowNumberText(box), toLocalDigits(currentProfile(), u"31 #5"_s));
+        QCOMPARE(accountRowNumberText(box), toLocalDigits(currentProfile(), u"\u206631 #5\u2069"_s));
         QCOMPARE(accountRowNumberText(accountOf(TransType::BankAccounts, 2)),
-                 toLocalDigits(currentProfile(), u"30 #2"_s));
+                 toLocalDigits(currentProfile(), u"\u206630 #2\u2069"_s));
     }
 
     // The server's cash boxes and bank accounts and none of its customers' accounts, in one

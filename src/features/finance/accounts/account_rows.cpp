@@ -60,8 +60,9 @@ QString accountRowKindText(const Account &account)
 
 QString accountRowNumberText(const Account &account)
 {
+    // Isolated left to right, so a right-to-left card still reads "31 #5".
     return toLocalDigits(currentProfile(),
-                         u"%1 #%2"_s.arg(int(account.refTable)).arg(account.refID));
+                         u"\u2066%1 #%2\u2069"_s.arg(int(account.refTable)).arg(account.refID));
 }
 
 AccountRowsState::AccountRowsState(AccountRepository repository, QObject *parent)
