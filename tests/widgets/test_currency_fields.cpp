@@ -1,7 +1,7 @@
+#include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
-#include "../support/screen_look.h"
 #include "form_support.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"

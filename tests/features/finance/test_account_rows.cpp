@@ -103,7 +103,8 @@ private Q_SLOTS:
         const Account box = accountOf(TransType::CashBox, 5);
         QCOMPARE(accountRowKindText(box), transTypeName(TransType::CashBox));
         QVERIFY(!accountRowKindText(box).isEmpty());
-        QCOMPARE(accountRowNumberText(box), toLocalDigits(currentProfile(), u"\u206631 #5\u2069"_s));
+        QCOMPARE(accountRowNumberText(box),
+                 toLocalDigits(currentProfile(), u"\u206631 #5\u2069"_s));
         QCOMPARE(accountRowNumberText(accountOf(TransType::BankAccounts, 2)),
                  toLocalDigits(currentProfile(), u"\u206630 #2\u2069"_s));
     }
@@ -125,8 +126,9 @@ private Q_SLOTS:
             names.sort();
             return names;
         };
-        QTRY_COMPARE(sortedNames(), (QStringList {u"Dollar cash box"_s, u"Main cash box"_s,
-                                                  u"Melli account"_s, u"Sepah account"_s}));
+        QTRY_COMPARE(sortedNames(),
+                     (QStringList {u"Dollar cash box"_s, u"Main cash box"_s, u"Melli account"_s,
+                                   u"Sepah account"_s}));
         QTRY_VERIFY(view->endLabel()->isVisible());
         QVERIFY(view->errorPanel()->errorText().isEmpty());
 
@@ -165,9 +167,11 @@ private Q_SLOTS:
     void failedLoadShowsRetry()
     {
         test::FeatureFixture f;
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s}, {u"message"_s, u"no accounts"_s},
-                                                          {u"operation"_s, u"Accounts"_s},
-                                                          {u"count"_s, 1}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"message"_s, u"no accounts"_s},
+                                             {u"operation"_s, u"Accounts"_s},
+                                             {u"count"_s, 1}}}});
         auto *view = f.show(new AccountRowsView(f.context()));
         QTRY_VERIFY(!view->errorPanel()->errorText().isEmpty());
         QCOMPARE(view->list()->model()->rowCount(), 0);

@@ -193,9 +193,9 @@ void AccountRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setBrush(pal.color(QPalette::Window));
     painter->drawRoundedRect(nameBox, 4, 4);
     painter->setPen(text);
-    painter->drawText(nameBox.adjusted(6, 0, -6, 0), Qt::AlignLeading | Qt::AlignVCenter,
-                      QFontMetrics(bold).elidedText(account.name, Qt::ElideRight,
-                                                    nameBox.width() - 12));
+    painter->drawText(
+        nameBox.adjusted(6, 0, -6, 0), Qt::AlignLeading | Qt::AlignVCenter,
+        QFontMetrics(bold).elidedText(account.name, Qt::ElideRight, nameBox.width() - 12));
 
     // "Debtor" over the debtor total leading, "Creditor" over the creditor total trailing.
     painter->setFont(opt.font);
@@ -260,9 +260,9 @@ AccountRowsView::AccountRowsView(const PageContext &context, QWidget *parent)
     });
     layout->addWidget(m_list, 1);
 
-    m_end = new QLabel(Tr {u"هیچ شتێکیتر نەدۆزرایەوە!"_s, u"موارد بیشتر وجود ندارد!"_s,
-                           u"No More Items Found!"_s},
-                       this);
+    m_end = new QLabel(
+        Tr {u"هیچ شتێکیتر نەدۆزرایەوە!"_s, u"موارد بیشتر وجود ندارد!"_s, u"No More Items Found!"_s},
+        this);
     m_end->setObjectName(u"accountRowsEnd"_s);
     m_end->setAlignment(Qt::AlignCenter);
     m_end->hide();
@@ -276,12 +276,10 @@ AccountRowsView::AccountRowsView(const PageContext &context, QWidget *parent)
     connect(m_state, &AccountRowsState::fetchingChanged, this, &AccountRowsView::showState);
     // A cash box or bank account saved or removed on its form shows here when the form closes.
     if (ProviderContainer *scope = context.scope) {
-        scope->listen(cashBoxResultProvider, this, [this](const auto &, const auto &) {
-            m_state->reload();
-        });
-        scope->listen(bankAccountResultProvider, this, [this](const auto &, const auto &) {
-            m_state->reload();
-        });
+        scope->listen(cashBoxResultProvider, this,
+                      [this](const auto &, const auto &) { m_state->reload(); });
+        scope->listen(bankAccountResultProvider, this,
+                      [this](const auto &, const auto &) { m_state->reload(); });
     }
     setFocusProxy(m_search);
     showState();
