@@ -35,6 +35,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +91,18 @@ void grabWidget(QWidget *w, const QString &name)
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     QVERIFY(w->grab().save(dir + u'/' + name + u".png"_s));
+}
+
+// The window with the form scrolled down to its keypad.
+void grabKeypad(test::Journey &j, QWidget *keypad, const QString &name)
+{
+    for (QWidget *w = keypad->parentWidget(); w; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(keypad);
+            break;
+        }
+    QTest::qWait(100);
+    grabWidget(j.window(), name);
 }
 
 // The kind chooser's entry of the kind.
@@ -234,8 +247,12 @@ private Q_SLOTS:
         QVERIFY(pickCustomer(j, u"Cab"_s));
         QTRY_COMPARE(page->doc().accountFromRef, cabAccount);
         QCOMPARE(page->doc().AccountTo.name, u"Main cash box"_s);
-        QVERIFY(enterOnKeypad(page->amountField()->sheetButton(), u"120"_s));
+        // The narrow form's own keypad, under its fields.
+        QVERIFY(page->keypad() && page->keypad()->isVisible());
+        page->keypad()->setFocus();
+        typeText(page->keypad(), u"120"_s);
         QTRY_COMPARE(docAmount(page->doc()), 120.0);
+        grabKeypad(j, page->keypad(), u"journey_doc_keypad_narrow_fa"_s);
         grabUnderBothProfiles(j, u"journey_doc_receipt_narrow"_s);
         page = docPage(j);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
@@ -377,8 +394,12 @@ private Q_SLOTS:
         QTest::mouseClick(cash->personField(), Qt::LeftButton);
         QVERIFY(pickCustomer(j, u"Cab"_s));
         QTRY_COMPARE(cash->state().cash->customerRef, 4);
-        QVERIFY(enterOnKeypad(cash->amountField()->amountButton(), u"75"_s));
+        // The quick form's own keypad.
+        QVERIFY(cash->keypad() && cash->keypad()->isVisible());
+        cash->keypad()->setFocus();
+        typeText(cash->keypad(), u"75"_s);
         QTRY_COMPARE(cash->state().cash->amount, 75.0);
+        grabKeypad(j, cash->keypad(), u"journey_cash_keypad_fa"_s);
         grabUnderBothProfiles(j, u"journey_cash_quick_form"_s);
         cash = j.pageAs<CashDocPage>();
         const int cashBefore = int(j.serverRows(u"accounting.cashes"_s).size());

@@ -192,6 +192,7 @@ QWidget *CashDocPage::buildBody(const Cash &cash, QWidget *parent)
     m_keypad = new CalculatorKeypad(card);
     m_keypad->setObjectName(u"keypad"_s);
     m_keypad->setMaxDigits(10);
+    m_keypad->setTheme(buildFormKeypadTheme(this));
     m_keypad->setValue(cash.amount);
     const QWidget *screen = window();
     m_keypad->setFixedHeight(qMax(420, int((screen ? screen->height() : 0) * 0.55)));

@@ -391,6 +391,7 @@ void DocPage::buildForm()
         m_keypad = new CalculatorKeypad(card);
         m_keypad->setObjectName(u"keypad"_s);
         m_keypad->setMaxDigits(10);
+        m_keypad->setTheme(buildFormKeypadTheme(this));
         const QWidget *screen = window();
         m_keypad->setFixedHeight(qMax(420, int((screen ? screen->height() : 0) * 0.55)));
         connect(m_keypad, &CalculatorKeypad::valueChanged, this, [this](double value) {
