@@ -6,6 +6,7 @@
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_rules.h"
 #include "features/customers/customer_selection.h"
+#include "features/page_state.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
 #include "features/session_data.h"
@@ -255,6 +256,10 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
             accounts->setCheckable(true);
             accounts->setChecked(true);
             connect(accounts, &QPushButton::clicked, this, &CustomerListScreen::switchAccounts);
+            // Kept across a rebuild of the page (a language switch).
+            m_accountsSwitch = &pageState<CustomerListAccountsSwitch>(
+                u"customerListAccounts"_s, context, this,
+                [] { return std::make_unique<CustomerListAccountsSwitch>(); });
         }
         connect(addButton(u"view"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-details"_s),
                 &QPushButton::clicked, this, &CustomerListScreen::switchView);
@@ -344,6 +349,8 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
     setFocusProxy(m_search);
     showView();
     reload(false);
+    if (m_accountsSwitch && m_accountsSwitch->showAccounts)
+        switchAccounts();
 }
 
 void CustomerListScreen::showView()
@@ -444,6 +451,8 @@ void CustomerListScreen::switchAccounts()
         }
         m_cardsLayout->insertWidget(1, m_accounts, 1);
     }
+    if (m_accountsSwitch)
+        m_accountsSwitch->showAccounts = m_showAccounts;
     // Either way both searches start empty.
     m_search->clear();
     m_customers->filter().contain.clear();

@@ -70,6 +70,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
+// Whether the list shows the cash boxes and bank accounts in place of the customers.
+struct CustomerListAccountsSwitch
+{
+    bool showAccounts = false;
+};
+
 class CustomerListScreen : public QWidget
 {
     Q_OBJECT
@@ -127,6 +133,7 @@ private:
     int m_retries = 0;
     bool m_fetching = false;
     bool m_showAccounts = false;
+    CustomerListAccountsSwitch *m_accountsSwitch = nullptr;
     QWidget *m_accounts = nullptr;
     QVBoxLayout *m_cardsLayout = nullptr;
 };
