@@ -142,6 +142,12 @@ private Q_SLOTS:
         QTRY_COMPARE(router->current().name, u"bankAccounts"_s);
         QCOMPARE(RouteValue<RecordId>::read(router->current().extra),
                  std::optional<RecordId>(qint64(2)));
+        // A double click on the card it came from opens no second form.
+        const qsizetype depth = router->stack().size();
+        const QRect card = view->list()->visualRect(view->list()->model()->index(0, 0));
+        QTest::mouseDClick(view->list()->viewport(), Qt::LeftButton, {}, card.center());
+        QTest::qWait(20);
+        QCOMPARE(router->stack().size(), depth);
     }
 
     // A box created on its form is listed once the result is published, and leaves the list

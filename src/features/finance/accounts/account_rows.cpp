@@ -290,7 +290,16 @@ bool AccountRowsView::openRow(int row)
 {
     if (!m_context.router || row < 0 || row >= m_model->rowCount())
         return false;
-    return openAccountRow(*m_context.router, m_model->accountAt(row));
+    // A click and the activation of a double click open one form, not two.
+    const Account account = m_model->accountAt(row);
+    const RouterState top = m_context.router->current();
+    const QString form = account.refTable == TransType::CashBox ? routes::cashbox.routeName()
+        : account.refTable == TransType::BankAccounts           ? routes::bankAccounts.routeName()
+                                                                : QString();
+    if (!form.isEmpty() && top.name == form
+        && RouteValue<RecordId>::read(top.extra) == std::optional<RecordId>(account.refID))
+        return false;
+    return openAccountRow(*m_context.router, account);
 }
 
 void AccountRowsView::showState()
