@@ -160,13 +160,26 @@ bool pressAdd(test::Journey &j)
     return true;
 }
 
-// The accounts pane's cash boxes and bank accounts, through its "Accounts".
+// The accounts pane's cash boxes and bank accounts, through its "Accounts": the table's
+// command when the pane shows its table, else the cards' button.
 AccountRowsView *showAccountRows(test::Journey &j)
 {
-    CustomerListScreen *list = showCustomerList(j);
-    if (!list)
+    if (!j.click(u"destination_account"_s))
         return nullptr;
-    if (!list->showsAccounts()) {
+    CustomerListScreen *list = nullptr;
+    if (!QTest::qWaitFor([&] {
+            for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
+                if (s->isVisible())
+                    list = s;
+            return list != nullptr;
+        }, 15000))
+        return nullptr;
+    if (CustomerGridScreen *grid = list->gridScreen(); grid && grid->isVisible()) {
+        const int accounts = grid->commandNames().indexOf(u"Accounts"_s);
+        if (accounts < 0)
+            return nullptr;
+        QTest::mouseClick(grid->menu()->commands()->buttons().at(accounts), Qt::LeftButton);
+    } else if (!list->showsAccounts()) {
         QPushButton *accounts = list->button(u"accounts"_s);
         if (!QTest::qWaitFor([accounts] { return accounts && accounts->isVisible(); }, 10000))
             return nullptr;
@@ -247,10 +260,21 @@ private Q_SLOTS:
         if (currencyTable().size() < 2)
             setCurrencyTable({{1, u"دینار"_s}, {2, u"دلار"_s}});
 
+        // The pane opens on its table; its "Accounts" lists the seeded boxes and accounts, and
+        // the main cash box's row opens that box.
+        AccountRowsView *rows = nullptr;
+        QVERIFY((rows = showAccountRows(j)) != nullptr);
+        QTRY_VERIFY(rowOf(rows, TransType::BankAccounts, 2) >= 0);
+        QVERIFY(clickRowOf(rows, TransType::CashBox, 1));
+        CashboxPage *box = nullptr;
+        QTRY_VERIFY((box = j.pageAs<CashboxPage>()) && box->nameField());
+        QCOMPARE(box->nameField()->text(), u"Main cash box"_s);
+        popRouteIfPossible(j.window()->router());
+        QTRY_VERIFY(!j.pageAs<CashboxPage>());
+
         // "Add" → "Cashbox": a box in currency 2 with 250 on the debtor side.
         QVERIFY(pressAdd(j));
         QVERIFY(choose(Tr {u"سندوق"_s, u"صندوق"_s, u"Cashbox"_s}));
-        CashboxPage *box = nullptr;
         QTRY_VERIFY((box = j.pageAs<CashboxPage>()) && box->nameField());
         grabUnderBothProfiles(j, u"journey_cashbox_new"_s);
         box = j.pageAs<CashboxPage>();
@@ -276,7 +300,6 @@ private Q_SLOTS:
 
         // The box's row in the accounts pane opens it; renamed, it is the same box.
         popRouteIfPossible(j.window()->router());
-        AccountRowsView *rows = nullptr;
         QVERIFY((rows = showAccountRows(j)) != nullptr);
         QVERIFY(clickRowOf(rows, TransType::CashBox, boxId));
         QTRY_VERIFY((box = j.pageAs<CashboxPage>()) && box->nameField());

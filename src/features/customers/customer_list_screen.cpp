@@ -363,6 +363,13 @@ void CustomerListScreen::showView()
     if (!m_grid) {
         CustomerGridOptions options;
         options.onSwitchView = [this] { switchView(); };
+        // From the table, the accounts show in the cards' place (the view that follows it).
+        if (m_buttons.value(u"accounts"_s))
+            options.onShowAccounts = [this] {
+                switchView();
+                if (!m_showAccounts)
+                    switchAccounts();
+            };
         options.openFilters = [this]() -> QCoro::Task<bool> {
             QPointer<CustomerListScreen> self(this);
             const bool applied = co_await showCustomerFilterDialog(m_context, &m_panel, this);
