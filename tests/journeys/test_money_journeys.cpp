@@ -342,6 +342,12 @@ private Q_SLOTS:
         QVERIFY((rows = showAccountRows(j)) != nullptr);
         QTRY_VERIFY(rows->list()->model()->rowCount() > 0 && rowOf(rows, TransType::CashBox, boxId) < 0);
         grabUnderBothProfiles(j, u"journey_account_rows"_s);
+        // The pages built again for each language still show the accounts.
+        CustomerListScreen *rebuilt = nullptr;
+        for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
+            if (s->isVisible())
+                rebuilt = s;
+        QVERIFY(rebuilt && rebuilt->showsAccounts());
 
         // "Add" → "Bank Accounts": Save without a bank opens the picker; "mel" finds Melli.
         QVERIFY(pressAdd(j));
