@@ -14,6 +14,7 @@
 #include "models/account_doc.h"
 #include "models/connection_state.h"
 #include "models/enum_names.h"
+#include "models/user.h"
 #include "test_paths.h"
 #include "widgets/report_menu_tile.h"
 #include "widgets/wait_dialog.h"
@@ -337,6 +338,36 @@ private Q_SLOTS:
             QVERIFY(f.window->grab().save(shotPath(u"reports_panel"_s)));
         }
         test::useProfile(u"fa"_s);
+    }
+
+    // A customer's Orders: his own account on the shared filter, from page 1, then his orders.
+    void aCustomersOrdersAreHisOwn()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::CUSTOMER); };
+        test::FeatureFixture f(services, 700);
+        QList<RouteDef> routes = test::fixtureRoutes();
+        routes.append({u"orders"_s, u"/orders"_s});
+        f.router = std::make_unique<Router>(routes);
+        f.router->go(u"/"_s);
+        Profile me = guestProfile();
+        me.role = u"CUSTOMER"_s;
+        me.customer.accountRef = 110300004;
+        setCurrentUser(me);
+        FilterHolder<TransListFilter> *holder = f.scope->read(accountTurnoverFilterProvider);
+        holder->value.page = 3;
+        holder->value.accountRef = 41;
+        auto *panel = f.show(new HomeMenuPanel(f.context()));
+        ReportMenuTile *orders = nullptr;
+        for (ReportMenuTile *tile : panel->tiles())
+            if (tile->objectName() == u"ordersTile"_s)
+                orders = tile;
+        QVERIFY(orders);
+        QTest::mouseClick(orders, Qt::LeftButton, {}, orders->rect().center());
+        QTRY_COMPARE(f.router->current().name, u"orders"_s);
+        QCOMPARE(holder->value.accountRef, 110300004);
+        QCOMPARE(holder->value.page, 1);
+        setCurrentUser(guestProfile());
     }
 
     void tilesFollowRoleRightsAndEdition_data()
