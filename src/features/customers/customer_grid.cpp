@@ -289,6 +289,9 @@ void CustomerGridScreen::buildMenu()
         });
     add(u"Best Fit"_s, Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s},
         u"zoom-fit-best"_s, [this] { fitColumns(); });
+    if (m_options.onShowAccounts)
+        add(u"Accounts"_s, Tr {u"حیسابەکان"_s, u"حسابها"_s, u"Accounts"_s}, u"view-bank"_s,
+            [this] { m_options.onShowAccounts(); });
     add(u"View"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-icons"_s, [this] {
         if (m_options.onSwitchView)
             m_options.onSwitchView();
