@@ -6,6 +6,7 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/nmea_log.h"
+#include "../../support/screen_look.h"
 #include "api/server_settings.h"
 #include "features/accounts/profile_form_state.h"
 #include "features/customers/customer_form.h"
@@ -16,6 +17,7 @@
 #include "features/navigation.h"
 #include "models/user.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/widget_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -194,6 +196,48 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(serverCustomer(2)[u"latitudes"_s].toDouble() - 36.191) < 1e-6,
                                  10000);
         QVERIFY(qAbs(serverCustomer(2)[u"longitudes"_s].toDouble() - 44.009) < 1e-6);
+    }
+
+    // The address part of the form, idle with the coordinates and after a good fix.
+    void getLocationLooks_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("persian") << u"fa"_s;
+        QTest::newRow("kurdish") << u"en"_s;
+    }
+    void getLocationLooks()
+    {
+        QFETCH(QString, profile);
+        test::useProfile(profile);
+        test::applyApplicationLook();
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, 900);
+        applyProfileLook(f.window.get());
+        f.settings.writeBool(u"customertminiform"_s, false);
+        auto *page = f.show(new CustomerPage(f.context(), 2, false));
+        QTRY_VERIFY_WITH_TIMEOUT(page->getLocationButton(), 10000);
+        const auto showAddress = [page] {
+            for (int i = 0; i < page->tabs()->count(); ++i)
+                if (page->tabs()->widget(i)->isAncestorOf(page->getLocationButton()))
+                    page->tabs()->setCurrentIndex(i);
+        };
+        showAddress();
+        QTRY_VERIFY(page->getLocationButton()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
+        QVERIFY(page->getLocationButton()->parentWidget()->grab().save(
+            test::screenshotPath(u"customer_get_location_idle_"_s + profile)));
+        LocationService on({.source = LocationService::SourceKind::NmeaSimulation,
+                            .nmeaPath = test::writeNmeaLog(m_logs, {{36.191, 44.009}})});
+        setDeviceLocation(&on);
+        QTest::mouseClick(page->getLocationButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page->state().locating, CustomerFormState::Locating::success,
+                                  10000);
+        showAddress();
+        QTest::qWait(100);
+        QVERIFY(page->getLocationButton()->parentWidget()->grab().save(
+            test::screenshotPath(u"customer_get_location_done_"_s + profile)));
     }
 
     // The profile form's position request, left to the form, is the checked fix.
