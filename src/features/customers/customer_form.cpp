@@ -465,11 +465,13 @@ QWidget *CustomerPage::buildAddress(const Customer &c)
     form->addRow(Tr {u"ناونیشانی چاپ"_s, u"آدرس چاپی"_s, u"Printed address"_s}, m_addressPrint);
     m_getLocation = new QPushButton;
     m_getLocation->setObjectName(u"customerGetLocation"_s);
-    m_getLocation->setIcon(namedIcon(u"mark-location"_s));
     m_getLocation->setText(customerLocationLabel(m_state->locating, c));
     m_getLocation->setEnabled(m_state->locating != CustomerFormState::Locating::loading);
     if (m_state->locating == CustomerFormState::Locating::success)
-        m_getLocation->setStyleSheet(u"color: white; background-color: #2e7d32;"_s);
+        m_getLocation->setStyleSheet(
+            u"color: white; background-color: #2e7d32; text-align: center; padding: 6px;"_s);
+    else
+        m_getLocation->setIcon(namedIcon(u"mark-location"_s));
     connect(m_getLocation, &QPushButton::clicked, this, [this] { locate(); });
     form->addRow(QString(), m_getLocation);
     m_showLocation = new QPushButton(Tr {u"شوێن"_s, u"نمایش موقعیت"_s, u"Show location"_s});
