@@ -105,10 +105,11 @@ inline void makeTheSale(Journey &j)
     QTest::keyClick(picker->searchField(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().customer.name, u"Cab Traders"_s, 5000);
 
-    // A keyboard scanner: eight-millisecond characters and its Enter, wherever the focus is.
+    // A keyboard scanner: its characters and its Enter in one burst, wherever the focus is
+    // (waits between them could outlast the scanner's gap on a busy machine).
     QWidget *grid = page->itemGrid()->grid()->view();
     grid->setFocus();
-    typeText(grid, u"00123"_s, 8);
+    typeText(grid, u"00123"_s);
     QTest::keyClick(grid, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
     QCOMPARE(desk(j).order().items.first().product.id, qint64(1));

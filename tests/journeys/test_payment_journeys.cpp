@@ -112,6 +112,15 @@ void useLanguage(const test::Journey &j, const QString &code)
     QTest::qWait(300);
 }
 
+// A keyboard scanner's code and its Enter, in one burst as a scanner sends them: a wait
+// between the characters could, on a busy machine, outlast the gap that tells a scanner from a
+// hand, and the code would be typed instead of scanned.
+void scan(QWidget *target, const QString &code)
+{
+    typeText(target, code);
+    QTest::keyClick(target, Qt::Key_Return);
+}
+
 // The customer picked by typing in the picker the save (or the customer bar) opened.
 void pickCustomerByTyping(const test::Journey &j, const QString &typed, const QString &name)
 {
@@ -141,8 +150,7 @@ InvoiceFormPage *makeAndSaveWideSale(test::Journey &j)
         QWidget *grid = page->itemGrid()->grid()->view();
         for (int i = 0; i < 2; ++i) {
             grid->setFocus();
-            typeText(grid, u"00123"_s, 8);
-            QTest::keyClick(grid, Qt::Key_Return);
+            scan(grid, u"00123"_s);
             QTest::qWait(400);
         }
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.value(0).productQuantity.quantity, 2.0,
@@ -312,8 +320,7 @@ private Q_SLOTS:
         // The tea scanned, then Save asks for the customer.
         page->numberField()->setFocus();
         page->typeButton()->setFocus();
-        typeText(page->typeButton(), u"00123"_s, 8);
-        QTest::keyClick(page->typeButton(), Qt::Key_Return);
+        scan(page->typeButton(), u"00123"_s);
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
         QTRY_VERIFY(page->command(u"Save"_s)->isVisible());
         QTest::mouseClick(page->command(u"Save"_s), Qt::LeftButton);

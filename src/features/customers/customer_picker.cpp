@@ -2,6 +2,7 @@
 
 #include "api/api_environment.h"
 #include "core/texts.h"
+#include "features/session_data.h"
 
 #include <QPointer>
 #include <limits>
@@ -90,6 +91,10 @@ CustomerPicker::CustomerPicker(Own own, CustomerPickerOptions options, QWidget *
         m_chosen = m_notifier->state().items.at(row);
         Q_EMIT picked(*m_chosen);
     });
+    // Both mode lists from the device's copy, which the session's cache may still be filling
+    // when the picker opens (just after sign-in): a page read before the rows arrived would
+    // stay empty, so the list is read again, with the text as typed, once they are stored.
+    connect(&customerCacheStored(), &NotifierBase::changed, this, [this] { view()->reload(); });
 }
 
 QCoro::Task<std::optional<Customer>> showCustomerPicker(QWidget *context, CustomerListFilter filter,

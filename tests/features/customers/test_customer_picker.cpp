@@ -9,6 +9,7 @@
 #include "app/route_table.h"
 #include "features/customers/customer_picker.h"
 #include "features/history/history_filters.h"
+#include "features/session_data.h"
 #include "features/home/home_menu.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_state.h"
@@ -202,6 +203,48 @@ private Q_SLOTS:
         QCOMPARE(picker->list()->model()->rowCount(), 5);
         QTest::keyClick(picker->searchField(), Qt::Key_Escape);
         QTRY_VERIFY(again->done);
+    }
+
+    // Both mode lists from the device's copy, which the session's cache may still be filling
+    // when the picker opens: the picker that found it empty shows the customers once the cache
+    // has stored them, with the text typed meanwhile.
+    void filledWhileOpen_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("nothing typed") << QString() << 5;
+        QTest::newRow("typed before the fill") << u"Cab"_s << 1;
+    }
+    void filledWhileOpen()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        m_server.setRoad(WorkMode::Both, true);
+        test::FeatureFixture f;
+        SessionData session(f.settings);
+        f.window->show();
+        const auto answer = open(showCustomerPicker(f.window.get()), f.window.get());
+        CustomerPicker *picker = nullptr;
+        QTRY_VERIFY((picker = f.window->findChild<CustomerPicker *>()) && picker->isVisible());
+        typeText(picker->searchField(), typed);
+        // The empty copy has answered.
+        QLabel *status = picker->view()->statusLabel();
+        QTRY_VERIFY(status->isVisible() && status->text() == noMoreItemsText());
+        QCOMPARE(picker->list()->model()->rowCount(), 0);
+
+        QCoro::waitFor(session.cacheTimer()->tick());
+        QCOMPARE(CustomersLocalService().count(), qint64(5));
+        QTRY_COMPARE(picker->list()->model()->rowCount(), rows);
+        QCOMPARE(picker->searchField()->text(), typed);
+        if (rows == 1) {
+            QTest::keyClick(picker->searchField(), Qt::Key_Return);
+            QTRY_VERIFY(answer->done);
+            QVERIFY(answer->customer);
+            QCOMPARE(answer->customer->name, u"Cab Traders"_s);
+        } else {
+            QTest::keyClick(picker->searchField(), Qt::Key_Escape);
+            QTRY_VERIFY(answer->done);
+        }
     }
 
     // "NONE" then "All" head the list, are searched by their names and come back by their ids.
