@@ -58,6 +58,24 @@ inline bool tapHomeTile(Journey &j, const QString &label)
     return false;
 }
 
+// The customer picker that is open, narrowed by typing until one customer is left, and that
+// one taken with Enter; false when it does not come to that.
+inline bool pickCustomer(Journey &j, const QString &search)
+{
+    CustomerPicker *picker = nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(); },
+            10000))
+        return false;
+    // The first page, before the search narrows it.
+    (void)QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 0; }, 15000);
+    typeText(picker->searchField(), search);
+    if (!QTest::qWaitFor([&] { return picker->list()->model()->rowCount() == 1; }, 10000))
+        return false;
+    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    return QTest::qWaitFor([&] { return !j.window()->findChild<CustomerPicker *>(); }, 5000);
+}
+
 // The home page's tile of a new invoice of the kind, pressed; false when there is none.
 inline bool pressNewInvoiceTile(const Journey &j, TransType kind)
 {

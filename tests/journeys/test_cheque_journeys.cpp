@@ -72,19 +72,6 @@ void grab(QWidget *w, const QString &name)
     QVERIFY(w->grab().save(dir + u'/' + name + u".png"_s));
 }
 
-bool pickCustomer(test::Journey &j, const QString &search)
-{
-    CustomerPicker *picker = nullptr;
-    if (!QTest::qWaitFor([&] { return (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(); }, 10000))
-        return false;
-    (void)QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 0; }, 10000);
-    typeText(picker->searchField(), search);
-    if (!QTest::qWaitFor([&] { return picker->list()->model()->rowCount() == 1; }, 10000))
-        return false;
-    QTest::keyClick(picker->searchField(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !j.window()->findChild<CustomerPicker *>(); }, 5000);
-}
-
 bool pickAccount(const QString &search)
 {
     SelectorPickerDialog *picker = nullptr;

@@ -105,7 +105,7 @@ private Q_SLOTS:
             10000);
         QVERIFY(!shownDesk(j));
         page->typeButton()->setFocus();
-        typeText(page->typeButton(), u"00123"_s, 8);
+        typeText(page->typeButton(), u"00123"_s);
         QTest::keyClick(page->typeButton(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
         QCOMPARE(desk(j).order().items.first().product.id, qint64(1));

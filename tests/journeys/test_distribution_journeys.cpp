@@ -57,19 +57,6 @@ template<typename D> D *openDialog()
     return nullptr;
 }
 
-bool pickCustomer(test::Journey &j, const QString &search)
-{
-    CustomerPicker *picker = nullptr;
-    if (!QTest::qWaitFor([&] { return (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(); }, 10000))
-        return false;
-    (void)QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 0; }, 10000);
-    typeText(picker->searchField(), search);
-    if (!QTest::qWaitFor([&] { return picker->list()->model()->rowCount() == 1; }, 10000))
-        return false;
-    QTest::keyClick(picker->searchField(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !j.window()->findChild<CustomerPicker *>(); }, 5000);
-}
-
 QJsonObject serverSettlement(const test::Journey &j, qint64 id)
 {
     for (const QJsonValue &v : j.serverRows(u"accounting.settlements"_s))

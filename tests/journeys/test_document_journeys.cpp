@@ -133,21 +133,6 @@ bool chooseKind(TransType kind)
     return false;
 }
 
-// The customer picker: the search, then Enter on the one row.
-bool pickCustomer(test::Journey &j, const QString &search)
-{
-    CustomerPicker *picker = nullptr;
-    if (!QTest::qWaitFor([&] { return (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(); }, 10000))
-        return false;
-    // The first page, before the search narrows it.
-    (void)QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 0; }, 10000);
-    typeText(picker->searchField(), search);
-    if (!QTest::qWaitFor([&] { return picker->list()->model()->rowCount() == 1; }, 10000))
-        return false;
-    QTest::keyClick(picker->searchField(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !j.window()->findChild<CustomerPicker *>(); }, 5000);
-}
-
 // The account list of a side: the search, then Enter on the first row.
 bool pickAccount(const QString &search)
 {

@@ -264,7 +264,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.name, u"Cab Traders"_s, 5000);
         QWidget *grid = desk->itemGrid()->grid()->view();
         grid->setFocus();
-        test::typeText(grid, u"00123"_s, 8);
+        test::typeText(grid, u"00123"_s);
         QTest::keyClick(grid, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().items.size(), qsizetype(1), 10000);
         QTest::keyClick(grid, Qt::Key_F3);

@@ -83,7 +83,7 @@ void scan(const test::Journey &j, const QString &code)
 {
     QWidget *grid = shownDesk(j)->itemGrid()->grid()->view();
     grid->setFocus();
-    typeText(grid, code, 8);
+    typeText(grid, code);
     QTest::keyClick(grid, Qt::Key_Return);
 }
 

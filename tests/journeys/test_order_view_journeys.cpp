@@ -48,7 +48,7 @@ void scan(InvoiceFormPage *page, const QString &code)
 {
     QWidget *grid = page->itemGrid()->grid()->view();
     grid->setFocus();
-    typeText(grid, code, 8);
+    typeText(grid, code);
     QTest::keyClick(grid, Qt::Key_Return);
 }
 

@@ -19,6 +19,7 @@
 #include "features/reports/statistics_panel.h"
 #include "features/reports/stock_report.h"
 #include "features/shared_providers.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/report_menu_tile.h"
@@ -106,23 +107,6 @@ bool chooseEntry(test::Journey &j, const QString &tile)
     if (!QTest::qWaitFor([&] { return (entry = shown<ReportMenuTile>(j, tile)) != nullptr; }, 5000))
         return false;
     return tap(entry);
-}
-
-bool pickCustomer(test::Journey &j, const QString &search)
-{
-    CustomerPicker *picker = nullptr;
-    if (!QTest::qWaitFor(
-            [&] {
-                return (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible();
-            },
-            10000))
-        return false;
-    (void)QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 1; }, 15000);
-    typeText(picker->searchField(), search);
-    if (!QTest::qWaitFor([&] { return picker->list()->model()->rowCount() == 1; }, 10000))
-        return false;
-    QTest::keyClick(picker->searchField(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !j.window()->findChild<CustomerPicker *>(); }, 5000);
 }
 
 // The row of the account picker that shows the text, chosen with Return.

@@ -210,7 +210,7 @@ Order saveSale(test::Journey &j)
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().customer.name, u"Cab Traders"_s, 5000);
         QWidget *grid = page->itemGrid()->grid()->view();
         grid->setFocus();
-        typeText(grid, u"00123"_s, 8);
+        typeText(grid, u"00123"_s);
         QTest::keyClick(grid, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
         QTest::keyClick(grid, Qt::Key_F3);

@@ -230,19 +230,29 @@ void InstalmentListPage::buildGrid()
     InstalmentListPageState *state = m_state;
     InstalmentListFilter *shared = &filter();
     options.fetch = [alive, state, shared, plans](ReportPageRequest) -> QCoro::Task<ReportPageResult> {
+        // The answer is written back only while the page stands: its state and filter may be
+        // gone by then (the window closed while the page was on its way).
+        InstalmentListFilter asked = *shared;
+        QList<Instalment> loaded = state->gridPlans;
         if (plans) {
             const ApiResult<InstalmentGridRows> page = co_await loadInstalmentPlanGridPage(
-                repositoryInstalmentLister(), shared, &state->gridPlans);
+                repositoryInstalmentLister(), &asked, &loaded);
             if (!alive)
                 co_return ReportPageResult {{}, true, std::nullopt};
+            shared->page = asked.page;
+            shared->take = asked.take;
+            state->gridPlans = loaded;
             if (!apiResultHasNoError(page) || !page.data())
                 co_return ReportPageResult {{}, true, errorMessageOf(page)};
             co_return ReportPageResult {page.data()->rows, page.data()->last, std::nullopt};
         }
         const ApiResult<InstalmentGridPage> page
-            = co_await fetchInstalmentGridPage(InstalmentRepository(), *shared, state->gridPlans);
+            = co_await fetchInstalmentGridPage(InstalmentRepository(), asked, loaded);
         if (!alive)
             co_return ReportPageResult {{}, true, std::nullopt};
+        shared->page = asked.page;
+        shared->take = asked.take;
+        state->gridPlans = loaded;
         if (!apiResultHasNoError(page) || !page.data())
             co_return ReportPageResult {{}, true, errorMessageOf(page)};
         QList<GridRowData> rows;

@@ -63,7 +63,11 @@ QCoro::Task<ApiResult<QList<Instalment>>> InstalmentListPaging::loadPage(int pag
     m_filter->page = page;
     m_filter->take = limit;
     ++m_queries;
-    const ApiResult<QList<Instalment>> result = co_await m_lister(*m_filter);
+    const std::shared_ptr<bool> alive = m_alive;
+    const InstalmentLister lister = m_lister;
+    const ApiResult<QList<Instalment>> result = co_await lister(*m_filter);
+    if (!*alive)
+        co_return result;
     if (!apiResultHasNoError(result) || !result.data()) {
         m_error = errorMessageOf(result);
         if (m_error->isEmpty())

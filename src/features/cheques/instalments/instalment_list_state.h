@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 // What the instalment lists do without their widgets: the card list's pages (with the search
 // that first looks among the plans loaded), the grids' pages and rows, the state tabs, and the
 // customers of the plans listed.
@@ -33,6 +35,9 @@ class InstalmentListPaging
 {
 public:
     InstalmentListPaging(InstalmentListFilter *filter, InstalmentLister lister);
+    ~InstalmentListPaging() { *m_alive = false; }
+    InstalmentListPaging(const InstalmentListPaging &) = delete;
+    InstalmentListPaging &operator=(const InstalmentListPaging &) = delete;
 
     QCoro::Task<ApiResult<QList<Instalment>>> loadPage(int page, int limit);
 
@@ -51,6 +56,8 @@ private:
     std::optional<int> m_nextPageKey;
     bool m_answeredLocally = false;
     int m_queries = 0;
+    // A page answered after its list closed writes nothing.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The grids' state tabs, numbered as their buttons.
