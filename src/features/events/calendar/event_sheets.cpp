@@ -331,7 +331,7 @@ EventBox::EventBox(std::shared_ptr<CalendarNotifier> notifier, const CalendarEnt
     const std::optional<CalendarEvent> stored = storedEventOf(entry);
     const bool displayOnly = stored && stored->type.value_or(0) == 6;
     auto *actions = new QHBoxLayout;
-    const auto add = [this, box, actions](const QString &name, const Tr &caption, const QString &icon) {
+    const auto add = [box, actions](const QString &name, const Tr &caption, const QString &icon) {
         auto *b = new QPushButton(QIcon::fromTheme(icon), caption.str(), box);
         b->setObjectName(name);
         actions->addWidget(b, 1);

@@ -20,7 +20,6 @@ namespace kv {
 
 namespace {
 const QColor kPink(0xE9, 0x1E, 0x63);
-const QColor kGreen(0x2E, 0x7D, 0x32);
 } // namespace
 
 InvoiceHistoryPanel::InvoiceHistoryPanel(ProviderContainer *scope, std::function<void()> onClose,
