@@ -21,6 +21,8 @@
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
+#include "features/cheques/settlements/settlement_page.h"
+#include "features/finance/settlement_route_page.h"
 #include "features/navigation.h"
 #include "features/shared_providers.h"
 #include "desk_steps.h"
@@ -76,6 +78,19 @@ private Q_SLOTS:
         QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 10000);
         QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates + 1);
+        // The header's "receive" opens the stored sale's settlement; Escape comes back.
+        QPushButton *settle = shownDesk(j)->header()->settlementButton();
+        QVERIFY(settle->isVisible());
+        QTRY_VERIFY(settle->isEnabled());
+        QCOMPARE(settle->text(), (Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}.str()));
+        QTest::mouseClick(settle, Qt::LeftButton);
+        QTRY_COMPARE(j.window()->router()->current().name, u"settlement"_s);
+        SettlementRoutePage *route = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((route = j.pageAs<SettlementRoutePage>()) && route->outcome(), 10000);
+        QVERIFY(apiResultHasNoError(*route->outcome()));
+        QTRY_VERIFY(route->findChild<SettlementPage *>());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(shownDesk(j));
         // Escape backs out of the desk's page to home.
         QVERIFY(shownDesk(j)->titleBar());
     }

@@ -44,7 +44,7 @@ CompactInvoicePage::CompactInvoicePage(const PageContext &context, QWidget *pare
     : FeaturePage(context, u"compactInvoicePage"_s, Tr {u"وەسڵ"_s, u"فاکتور"_s, u"Invoice"_s},
                   parent)
 {
-    m_desk = {context.scope, this, false, {}};
+    m_desk = {context.scope, this, false, {}, context.router};
     m_state = &pageState<CompactInvoicePageState>(u"CompactInvoicePageState"_s, context, this, [] {
         return std::make_unique<CompactInvoicePageState>();
     });

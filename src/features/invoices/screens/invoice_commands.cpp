@@ -246,8 +246,11 @@ QCoro::Task<void> toSellCommand(DeskContext desk)
 QCoro::Task<void> deleteInvoiceCommand(DeskContext desk)
 {
     const Order open = invoiceController(*desk.scope).order();
-    // Once removed, the removal itself opens a new invoice of the type in its place.
-    co_await confirmAndDeleteOrder(desk.page, desk.scope, open.id, false);
+    // Once removed, the removal itself opens a new invoice of the type in its place; an invoice
+    // that keeps its receipts or payments opens its settlement, where they can be seen to.
+    const int removed = co_await confirmAndDeleteOrder(desk.page, desk.scope, open.id, false);
+    if (removed == -1 && desk.router)
+        openInvoiceSettlement(desk.router, open);
 }
 
 ServerErrorPayload readServerErrorPayload(const ApiResult<Order> &result)

@@ -18,6 +18,8 @@ class QWidget;
 namespace kv {
 
 // Where a command runs: the scope, the page that asks, and the page's form.
+class Router;
+
 struct DeskContext
 {
     ProviderContainer *scope = nullptr;
@@ -25,6 +27,8 @@ struct DeskContext
     bool wide = true;
     // Ends a cell edit of the item grid, so that a save takes the typed value.
     std::function<void()> endEditing;
+    // The window's router: the invoice's settlement opens through it.
+    QPointer<Router> router;
 };
 
 // The types the menu offers as buttons, then the choice; with askNewOrEdit and lines on the

@@ -42,7 +42,7 @@ QList<int> firstDeskPaneSizes(int shorterSide, const std::optional<QJsonObject> 
 InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     : FeaturePage(context, u"invoiceFormPage"_s, Tr {u"وەسڵ"_s, u"فاکتور"_s, u"Invoice"_s}, parent)
 {
-    m_desk = {context.scope, this, true, {}};
+    m_desk = {context.scope, this, true, {}, context.router};
     m_context = context;
     m_state = &pageState<InvoiceFormPageState>(u"InvoiceFormPageState"_s, context, this, [] {
         return std::make_unique<InvoiceFormPageState>();

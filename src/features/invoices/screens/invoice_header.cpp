@@ -1,4 +1,5 @@
 #include "features/invoices/screens/invoice_header.h"
+#include "features/invoices/core/order_removal.h"
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -43,6 +44,9 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     m_customer->setAutoDefault(true);
     m_info = new QPushButton(namedIcon(u"help-about"_s), Tr {u"زانیاری"_s, u"اطلاعات"_s, u"Info"_s});
     m_info->setObjectName(u"invoiceInfo"_s);
+    m_settle = new QPushButton(namedIcon(u"wallet-open"_s), QString());
+    m_settle->setObjectName(u"invoiceSettlement"_s);
+    m_settle->setStyleSheet(u"color: #2E7D32;"_s);
     m_date = new MaskedDateField;
     m_date->setName(u"invoiceDate"_s);
     m_date->setReadOnly(!isManagerRole(access.role));
@@ -65,6 +69,10 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
         m_customer->hide();
         m_info->hide();
     }
+    if (access.holds(TransType::CardRecDoc, Act::FULL))
+        row->addWidget(m_settle, 1);
+    else
+        m_settle->hide();
     row->addSpacing(15);
     row->addWidget(m_date, 3);
     row->addSpacing(15);
@@ -81,6 +89,11 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     connect(m_info, &QPushButton::clicked, this, [this] {
         if (openHistoryPane)
             openHistoryPane(1);
+    });
+    connect(m_settle, &QPushButton::clicked, this, [this] {
+        const Order &open = invoiceController(*m_desk.scope).order();
+        if (open.id >= 1 && m_desk.router)
+            openInvoiceSettlement(m_desk.router, open);
     });
     connect(m_history, &QToolButton::clicked, this, [this] {
         if (openHistoryPane)
@@ -114,6 +127,12 @@ void InvoiceHeader::show(const Order &order)
     // Rewritten on every change of the invoice: a number typed and not looked up goes.
     m_number->setText(toLocalDigits(currentProfile(), QString::number(std::max<qint64>(order.id, 0))));
     m_date->setValue(order.date);
+    // Money goes out on goods in.
+    const bool goodsIn = order.type == TransType::Buy || order.type == TransType::RevertSell;
+    m_settle->setText(goodsIn ? Tr {u"پێدان"_s, u"پرداخت"_s, u"pay"_s}.str()
+                              : Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}.str());
+    // A settlement belongs to a stored invoice.
+    m_settle->setEnabled(order.id >= 1);
 }
 
 } // namespace kv

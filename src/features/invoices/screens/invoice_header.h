@@ -31,6 +31,8 @@ public:
     QPushButton *customerBar() const { return m_customer; }
     QPushButton *typeButton() const { return m_type; }
     QPushButton *infoButton() const { return m_info; }
+    // "pay" or "receive": the invoice's settlement.
+    QPushButton *settlementButton() const { return m_settle; }
     MaskedDateField *dateField() const { return m_date; }
     QLineEdit *number() const { return m_number; }
     QToolButton *numberSearch() const { return m_search; }
@@ -46,6 +48,7 @@ private:
     QPushButton *m_type = nullptr;
     QPushButton *m_customer = nullptr;
     QPushButton *m_info = nullptr;
+    QPushButton *m_settle = nullptr;
     MaskedDateField *m_date = nullptr;
     QLineEdit *m_number = nullptr;
     QToolButton *m_search = nullptr;
