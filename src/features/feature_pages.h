@@ -107,6 +107,7 @@
 #include "models/api_result.h"
 #include "models/calendar_event.h"
 #include "models/enums.h"
+#include "models/order.h"
 #include "models/product.h"
 #include "models/trans_type.h"
 #include "models/user.h"
@@ -246,6 +247,9 @@ struct FeatureServices
     std::function<void(ProviderContainer *scope, const Visit &visit)> editVisit;
     // Opens the position in the system's map (https only); false when it could not.
     std::function<bool(double latitude, double longitude)> openMapAt;
+    // Lets the user tick sales invoices (the reports feature's orders report, picking); none
+    // when closed without confirming. Unset: nothing to pick from.
+    std::function<QCoro::Task<QList<Order>>(const PageContext &context)> pickInvoices;
 };
 
 extern const Provider<FeatureServices> featureServicesProvider;
