@@ -286,7 +286,7 @@ OrderItemsAggRowCard::OrderItemsAggRowCard(const OrderItem &line, bool withProfi
     QFrame *quantity = box(u"quantityBox"_s, this);
     auto *lines = new QVBoxLayout(quantity);
     lines->addLayout(spread(plainLabel(countText, quantity),
-                            named(plainLabel(formatNumber(q.quantity) + u' ' + q.unitName, quantity),
+                            named(plainLabel(local(formatNumber(q.quantity)) + u' ' + q.unitName, quantity),
                                   u"countValue"_s)));
     auto *priceRow = new QHBoxLayout;
     priceRow->addWidget(plainLabel(perText, quantity));
@@ -343,7 +343,7 @@ OrderItemReportRowCard::OrderItemReportRowCard(const OrderItem &line, bool withP
 
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(labelledBox(u"countBox"_s, countText,
-                                 named(plainLabel(formatNumber(q.quantity), nullptr), u"countValue"_s),
+                                 named(plainLabel(local(formatNumber(q.quantity)), nullptr), u"countValue"_s),
                                  CardTone::Blue, this),
                      1);
     QLabel *per = named(plainLabel(formatAmount(q.per), nullptr), u"perValue"_s);
@@ -426,7 +426,7 @@ CardexRowCard::CardexRowCard(const CardexRow &line, QWidget *parent)
                                         : Tr {u"decrease"_s, u"کاهش"_s, u"decrease"_s}.str();
     m_movement = ledgerBox(
         u"movementBox"_s, caption, moved,
-        {cardexChip(u"movementValue"_s, formatNumber(line.value) + (line.incDec ? u"+"_s : u"-"_s),
+        {cardexChip(u"movementValue"_s, local(formatNumber(line.value)) + (line.incDec ? u"+"_s : u"-"_s),
                     value, moved, this),
          cardexChip(u"movementFee"_s, formatAmount(line.fee), amount, moved, this),
          cardexChip(u"movementSum"_s, formatAmount(line.sum), sum, moved, this)},
@@ -434,7 +434,7 @@ CardexRowCard::CardexRowCard(const CardexRow &line, QWidget *parent)
     column->addWidget(m_movement);
     m_remain = ledgerBox(
         u"remainBox"_s, remainText, CardTone::Blue,
-        {cardexChip(u"remainValue"_s, formatNumber(line.valueR) + u"="_s, value, CardTone::Blue, this),
+        {cardexChip(u"remainValue"_s, local(formatNumber(line.valueR)) + u"="_s, value, CardTone::Blue, this),
          cardexChip(u"remainFee"_s, formatAmount(line.feeR), amount, CardTone::Blue, this),
          cardexChip(u"remainSum"_s, formatAmount(line.sumR), sum, CardTone::Blue, this)},
         this);

@@ -18,6 +18,7 @@
 #include "api/list_variables.h"
 #include "core/app_settings.h"
 #include "core/language_profile.h"
+#include "core/texts.h"
 #include "models/trans_type.h"
 #include "widgets/menu_tile.h"
 #include "widgets/report_command_menu.h"
@@ -441,19 +442,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("profit");
         QTest::addColumn<bool>("right");
-        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("gain");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("tone");
-        QTest::newRow("loss") << -300.0 << true << u"loss"_s << u"-300.0"_s << u"red"_s;
-        QTest::newRow("even") << 0.0 << true << u"Profit"_s << u"0.0"_s << u"green"_s;
-        QTest::newRow("gain") << 1250.0 << true << u"Profit"_s << u"1250.0"_s << u"green"_s;
-        QTest::newRow("no right") << -300.0 << false << QString() << QString() << QString();
+        QTest::newRow("loss") << -300.0 << true << false << u"-300.0"_s << u"red"_s;
+        QTest::newRow("even") << 0.0 << true << true << u"0.0"_s << u"green"_s;
+        QTest::newRow("gain") << 1250.0 << true << true << u"1250.0"_s << u"green"_s;
+        QTest::newRow("no right") << -300.0 << false << false << QString() << QString();
     }
     void aggregatedCards()
     {
         QFETCH(double, profit);
         QFETCH(bool, right);
-        QFETCH(QString, caption);
+        QFETCH(bool, gain);
         QFETCH(QString, value);
         QFETCH(QString, tone);
         test::useProfile(u"en"_s);
@@ -473,6 +474,8 @@ private Q_SLOTS:
         QCOMPARE(toneOf(card.text(u"sumValue"_s)), tone);
         if (!right)
             return;
+        const QString caption = gain ? Tr {u"قازانج"_s, u"سود"_s, u"Profit"_s}.str()
+                                     : Tr {u"زەرەر"_s, u" ضرر"_s, u"loss"_s}.str();
         QCOMPARE(card.text(u"profitCaption"_s)->text(), caption);
         QCOMPARE(card.text(u"profitValue"_s)->text(), value);
         QCOMPARE(toneOf(card.profitBox()), tone);
@@ -525,11 +528,11 @@ private Q_SLOTS:
         l.value = 12;
         l.valueR = 30;
         CardexRowCard card(l);
-        QCOMPARE(card.text(u"movementValue"_s)->text(), value);
+        QCOMPARE(card.text(u"movementValue"_s)->text(), local(value));
         QCOMPARE(toneOf(card.movementBox()), tone);
-        QCOMPARE(card.text(u"remainValue"_s)->text(), u"30="_s);
+        QCOMPARE(card.text(u"remainValue"_s)->text(), local(u"30="_s));
         QCOMPARE(toneOf(card.remainBox()), u"blue"_s);
-        QCOMPARE(card.text(u"refBadge"_s)->text(), u"#301"_s);
+        QCOMPARE(card.text(u"refBadge"_s)->text(), u"#"_s + local(u"301"_s));
     }
 
     // What a ledger line opens: invoices in view and edit, wastage entries (20 to 24, 26,
@@ -704,7 +707,9 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<OrderItemsAggRowCard *>(agg->cards()->cardWidgets().at(0)));
         delete agg;
         auto *lines = f.show(new OrderItemsReportPage(f.context()));
-        QTRY_COMPARE_WITH_TIMEOUT(lines->cards()->cardWidgets().size(), 3, 10000);
+        // Every line of the customer's sales so far (other cases sold to them too).
+        QTRY_VERIFY_WITH_TIMEOUT(lines->cards()->atEnd() && !lines->cards()->isLoading(), 10000);
+        QVERIFY(lines->cards()->cardWidgets().size() >= 3);
         for (QWidget *w : lines->cards()->cardWidgets()) {
             auto *card = qobject_cast<OrderItemReportRowCard *>(w);
             QVERIFY(card);
