@@ -552,8 +552,11 @@ private Q_SLOTS:
         QCOMPARE(sold.refTable, qint64(TransType::Sell));
         QCOMPARE(sold.refId, sale.id);
         QCOMPARE(newest.valueR, sold.valueR - 1);
-        if (const std::optional<Product> p = ProductCatalog().findInCachedList(product))
-            QCOMPARE(sold.valueR, p->value);
+        // The ledger counts what is on the shelf, the reserved part included.
+        const std::optional<Product> stocked = ProductCatalog().findInCachedList(product);
+        QVERIFY(stocked);
+        QCOMPARE(sold.valueR,
+                 stocked->value + (stocked->serverValues ? stocked->serverValues->reservedSubtracted : 0.0));
         QVERIFY(cardex->frame()->menu()->press(viewText()));
         CardexRowCard *wastageCard = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
