@@ -217,13 +217,13 @@ OrderReportRowCard::OrderReportRowCard(const Order &order, OrderCardOptions opti
     auto *sumsColumn = new QVBoxLayout(sums);
     sumsColumn->addLayout(spread(
         plainLabel(Tr {u"کۆی ڕاستەقینە"_s, u"قابل پرداخت"_s, u"Real sum"_s}, sums),
-        bold(formatAmount(order.realsum), u"realsum"_s, sums)));
+        bold(local(formatAmount(order.realsum)), u"realsum"_s, sums)));
     auto *paid = new QHBoxLayout;
     paid->addWidget(plainLabel(Tr {u"وەرگیراو"_s, u"دریافتی"_s, u"Recive"_s}, sums));
-    paid->addWidget(named(plainLabel(formatAmount(order.recAmount), sums), u"recAmount"_s));
+    paid->addWidget(named(plainLabel(local(formatAmount(order.recAmount)), sums), u"recAmount"_s));
     paid->addStretch(1);
     paid->addWidget(plainLabel(remainText, sums));
-    paid->addWidget(named(plainLabel(formatAmount(order.remainAmount), sums), u"remainAmount"_s));
+    paid->addWidget(named(plainLabel(local(formatAmount(order.remainAmount)), sums), u"remainAmount"_s));
     sumsColumn->addLayout(paid);
     column->addWidget(sums);
 
@@ -291,8 +291,8 @@ OrderItemsAggRowCard::OrderItemsAggRowCard(const OrderItem &line, bool withProfi
     auto *priceRow = new QHBoxLayout;
     priceRow->addWidget(plainLabel(perText, quantity));
     priceRow->addStretch(1);
-    QLabel *per = named(plainLabel(formatAmount(q.per) + u" ×"_s, quantity), u"perValue"_s);
-    QLabel *sum = named(plainLabel(u"= "_s + formatAmount(q.sum), quantity), u"sumValue"_s);
+    QLabel *per = named(plainLabel(local(formatAmount(q.per)) + u" ×"_s, quantity), u"perValue"_s);
+    QLabel *sum = named(plainLabel(u"= "_s + local(formatAmount(q.sum)), quantity), u"sumValue"_s);
     // Green or red only for those who may see the profit behind it.
     if (withProfit) {
         tint(per, gain ? CardTone::Green : CardTone::Red, false);
@@ -346,7 +346,7 @@ OrderItemReportRowCard::OrderItemReportRowCard(const OrderItem &line, bool withP
                                  named(plainLabel(local(formatNumber(q.quantity)), nullptr), u"countValue"_s),
                                  CardTone::Blue, this),
                      1);
-    QLabel *per = named(plainLabel(formatAmount(q.per), nullptr), u"perValue"_s);
+    QLabel *per = named(plainLabel(local(formatAmount(q.per)), nullptr), u"perValue"_s);
     QFrame *perBox = labelledBox(u"perBox"_s, perText, per, CardTone::Blue, this);
     if (withProfit)
         tint(per, q.profit >= 0 ? CardTone::Green : CardTone::Red, false);
@@ -382,22 +382,30 @@ QWidget *cardexChip(const QString &name, const QString &value, const QString &ca
     return c;
 }
 
+// A ledger box: its caption, then its three chips (value, amount, sum), each an equal share.
+struct LedgerChip
+{
+    QString name;
+    QString value;
+    QString caption;
+};
+
 QFrame *ledgerBox(const QString &name, const QString &caption, CardTone tone,
-                  const QList<QWidget *> &chips, QWidget *parent)
+                  const QList<LedgerChip> &chips, QWidget *parent)
 {
     QFrame *b = box(name, parent);
     auto *column = new QVBoxLayout(b);
     QLabel *title = named(plainLabel(caption, b), name + u"Caption"_s);
     tint(title, tone, false);
     column->addWidget(title);
-    auto *row = new QHBoxLayout;
     // The figures run left to right in every language.
-    row->setDirection(QBoxLayout::LeftToRight);
-    for (QWidget *chipWidget : chips) {
-        chipWidget->setParent(b);
-        row->addWidget(chipWidget, 1);
-    }
-    column->addLayout(row);
+    auto *figures = new QWidget(b);
+    figures->setLayoutDirection(Qt::LeftToRight);
+    auto *row = new QHBoxLayout(figures);
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(figures);
+    for (const LedgerChip &c : chips)
+        row->addWidget(cardexChip(c.name, c.value, c.caption, tone, figures), 1);
     tint(b, tone, true);
     return b;
 }
@@ -426,18 +434,16 @@ CardexRowCard::CardexRowCard(const CardexRow &line, QWidget *parent)
                                         : Tr {u"decrease"_s, u"کاهش"_s, u"decrease"_s}.str();
     m_movement = ledgerBox(
         u"movementBox"_s, caption, moved,
-        {cardexChip(u"movementValue"_s, local(formatNumber(line.value)) + (line.incDec ? u"+"_s : u"-"_s),
-                    value, moved, this),
-         cardexChip(u"movementFee"_s, formatAmount(line.fee), amount, moved, this),
-         cardexChip(u"movementSum"_s, formatAmount(line.sum), sum, moved, this)},
+        {{u"movementValue"_s, local(formatNumber(line.value)) + (line.incDec ? u"+"_s : u"-"_s), value},
+         {u"movementFee"_s, local(formatAmount(line.fee)), amount},
+         {u"movementSum"_s, local(formatAmount(line.sum)), sum}},
         this);
     column->addWidget(m_movement);
-    m_remain = ledgerBox(
-        u"remainBox"_s, remainText, CardTone::Blue,
-        {cardexChip(u"remainValue"_s, local(formatNumber(line.valueR)) + u"="_s, value, CardTone::Blue, this),
-         cardexChip(u"remainFee"_s, formatAmount(line.feeR), amount, CardTone::Blue, this),
-         cardexChip(u"remainSum"_s, formatAmount(line.sumR), sum, CardTone::Blue, this)},
-        this);
+    m_remain = ledgerBox(u"remainBox"_s, remainText, CardTone::Blue,
+                         {{u"remainValue"_s, local(formatNumber(line.valueR)) + u"="_s, value},
+                          {u"remainFee"_s, local(formatAmount(line.feeR)), amount},
+                          {u"remainSum"_s, local(formatAmount(line.sumR)), sum}},
+                         this);
     column->addWidget(m_remain);
 
     auto *buttons = new QHBoxLayout;

@@ -528,6 +528,9 @@ private Q_SLOTS:
         l.value = 12;
         l.valueR = 30;
         CardexRowCard card(l);
+        card.show();
+        QVERIFY(card.text(u"movementValue"_s)->isVisible());
+        QVERIFY(card.text(u"remainValue"_s)->isVisible());
         QCOMPARE(card.text(u"movementValue"_s)->text(), local(value));
         QCOMPARE(toneOf(card.movementBox()), tone);
         QCOMPARE(card.text(u"remainValue"_s)->text(), local(u"30="_s));
