@@ -16,6 +16,7 @@
 #include "features/reports/report_card_list.h"
 #include "features/reports/sales_report_cards.h"
 #include "api/list_variables.h"
+#include "api/session_token.h"
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -29,6 +30,10 @@
 #include "widgets/report_page.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QLabel>
 #include <QToolButton>
 #include <QLayout>
@@ -103,6 +108,24 @@ struct CountingPages
         };
     }
 };
+
+// A token of the user, signed in on the development server.
+QString signInOnServer(const QString &address, const QString &user, const QString &password)
+{
+    const QJsonObject body {
+        {u"query"_s, u"query { login(data: {username: \"%1\", password: \"%2\"}) { accessToken } }"_s
+                         .arg(user, password)}};
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(address + u"/graphql"_s));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer.value(u"data"_s).toObject().value(u"login"_s).toObject().value(u"accessToken"_s).toString();
+}
 
 QString local(const QString &text)
 {
@@ -728,6 +751,44 @@ private Q_SLOTS:
         QVERIFY(!lines->cards()->emptyLabel()->isVisibleTo(lines));
         delete lines;
         f.scope->notifier(orderItemsFilterProvider)->value.customerRef = 0;
+    }
+
+    // The server answers profit as 0 to a user without the profit right, and keeps the stored
+    // profit when such a user saves the invoice with the 0 they were shown.
+    void theServerShowsProfitOnlyWithTheRight()
+    {
+        const Product tea = product(1, u"Tea"_s, 10);
+        Order sale = saleOf(4, {{tea, 2}});
+        sale.profit = 500;
+        for (OrderItem &line : sale.items)
+            line.productQuantity.profit = 500;
+        const auto made = waited(OrderRepository().create(sale));
+        QVERIFY(made.data());
+        const qint64 id = made.data()->id;
+        OrderItemsReportFilter lines;
+        lines.customerRef = 4;
+        const auto profitOfLines = [&] {
+            double sum = 0;
+            const ApiResult<QList<OrderItem>> got = waited(listOrderItemPage(lines));
+            for (const OrderItem &l : *got.data())
+                sum += l.productQuantity.profit;
+            return sum;
+        };
+        const double stored = profitOfLines();
+        QVERIFY(stored >= 500);
+
+        const QString token = signInOnServer(m_server.peer.address(), u"storekeeper"_s,
+                                             u"storekeeper-pass-26"_s);
+        QVERIFY(!token.isEmpty());
+        sessionToken().setAccessToken(token);
+        QCOMPARE(profitOfLines(), 0.0);
+        // Saved by the storekeeper with the 0 shown: the server keeps the lines' profit.
+        Order shown = *waited(OrderRepository().get(id)).data();
+        QCOMPARE(shown.items.constFirst().productQuantity.profit, 0.0);
+        shown.description = u"checked"_s;
+        QVERIFY(waited(OrderRepository().update(shown)).data());
+        sessionToken().setAccessToken(test::PeerServer::token());
+        QCOMPARE(profitOfLines(), stored);
     }
 
     // The two stock values: price times stock and purchase price times stock.
