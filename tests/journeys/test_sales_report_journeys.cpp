@@ -31,10 +31,15 @@
 #include "models/connection_state.h"
 #include "widgets/async_value_view.h"
 #include "widgets/report_command_menu.h"
+#include "features/visits/distribution_list_page.h"
+#include "features/visits/distribution_page.h"
+#include "widgets/button_row.h"
+#include "widgets/menu_tile.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/report_page.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QListView>
@@ -191,6 +196,28 @@ Order sellAtTheDesk(test::Journey &j, const QString &code)
     if (!QTest::qWaitFor([&] { return desk(j).order().id > 0 && !desk(j).order().change; }, 10000))
         return {};
     return desk(j).order();
+}
+
+// A window as it stands, under the current profile only: a language switch would build the
+// page under it again.
+void grabShown(QWidget *window, const QString &name)
+{
+    QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(window->grab().save(shotPath(name)));
+}
+
+// The home menu's tile of that label, pressed from the home page; false when there is none.
+bool tapHomeMenuTile(test::Journey &j, const QString &label)
+{
+    if (!j.click(u"destination_home"_s))
+        return false;
+    HomeMenu *menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; }, 5000))
+        return false;
+    for (qsizetype i = 0; i < menu->entries().size(); ++i)
+        if (menu->entries()[i].label == label)
+            return j.click(u"menuTile%1"_s.arg(i));
+    return false;
 }
 
 QString viewText()
@@ -594,6 +621,88 @@ private Q_SLOTS:
         QVERIFY(j.pageAs<CardexReportPage>());
         QTest::mouseClick(wastageCard->button(u"open"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<WastagePage>(), 15000);
+    }
+    // The distribution's "add invoices" opens the orders report to pick from: its cards carry
+    // ticks and no buttons, the confirm button comes first, and the ticked sale becomes the
+    // distribution's line.
+    void invoicesPickedForADistribution()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_account"_s));
+        QTest::qWait(2000);
+        const Order sale = sellAtTheDesk(j, u"00123"_s);
+        QVERIFY(sale.id > 0);
+
+        j.window()->resize(900, 760);
+        QTest::qWait(300);
+        QVERIFY(tapHomeMenuTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
+        DistributionListPage *list = nullptr;
+        QTRY_VERIFY((list = shownPage<DistributionListPage>(j)) != nullptr);
+        QTest::mouseClick(list->statusRow()->buttons().first(), Qt::LeftButton);
+        DistributionPage *editor = nullptr;
+        QTRY_VERIFY((editor = shownPage<DistributionPage>(j)) != nullptr);
+        QTRY_VERIFY(editor->invoicesButton() && editor->invoicesButton()->isVisible());
+        QTest::mouseClick(editor->invoicesButton(), Qt::LeftButton);
+        OrdersReportPage *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->objectName() == u"ordersPickerDialog"_s && top->isVisible())
+                        picker = top->findChild<OrdersReportPage *>();
+                return picker != nullptr;
+            }(),
+            10000);
+        QVERIFY(picker->pickerMode());
+        QVERIFY(picker->frame()->confirmButton());
+        if (picker->showsGrid())
+            QVERIFY(picker->frame()->menu()->press(viewText()));
+        OrderReportRowCard *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (OrderReportRowCard *c : picker->orderCards())
+                    if (c->order().id == sale.id)
+                        card = c;
+                return card != nullptr;
+            }(),
+            15000);
+        QVERIFY(card->buttonNames().isEmpty());
+        QCOMPARE(picker->cardPage()->footRow()->layout()->itemAt(0)->widget(),
+                 picker->cardPage()->confirmButton());
+        QVERIFY(QTest::qWaitForWindowExposed(picker->window()));
+        grabShown(picker->window(), u"orders_report_picker"_s);
+        // Escape closes the picker alone, picking nothing; the distribution stays.
+        QTest::keyClick(picker, Qt::Key_Escape);
+        QTRY_VERIFY(!picker->window()->isVisible());
+        QCOMPARE(shownPage<DistributionPage>(j), editor);
+        QCOMPARE(editor->linesGrid()->model()->rowCount(), 0);
+        QTest::mouseClick(editor->invoicesButton(), Qt::LeftButton);
+        picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->objectName() == u"ordersPickerDialog"_s && top->isVisible())
+                        picker = top->findChild<OrdersReportPage *>();
+                return picker != nullptr;
+            }(),
+            10000);
+        if (picker->showsGrid())
+            QVERIFY(picker->frame()->menu()->press(viewText()));
+        card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (OrderReportRowCard *c : picker->orderCards())
+                    if (c->order().id == sale.id)
+                        card = c;
+                return card != nullptr;
+            }(),
+            15000);
+        card->tick()->click();
+        QTest::mouseClick(picker->cardPage()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget()
+                    || QApplication::activeModalWidget()->objectName() != u"ordersPickerDialog"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->linesGrid()->model()->rowCount() > 0, 15000);
     }
 };
 

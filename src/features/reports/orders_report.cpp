@@ -523,6 +523,15 @@ void OrdersReportPage::refresh()
     }
 }
 
+void OrdersReportPage::handleBack()
+{
+    if (auto *dialog = qobject_cast<QDialog *>(window()); dialog && m_options.pickerMode) {
+        dialog->reject();
+        return;
+    }
+    FeaturePage::handleBack();
+}
+
 QCoro::Task<QList<Order>> pickInvoicesFromOrdersReport(PageContext context)
 {
     QWidget *over = context.window ? context.window : context.parent;

@@ -105,6 +105,9 @@ public:
     QCoro::Task<void> loadSummary();
 
     void refresh() override;
+    // In the picker's dialog the way back closes the dialog, picking nothing; the pages
+    // beneath stay.
+    void handleBack() override;
 
 Q_SIGNALS:
     void ordersPicked(const QList<Order> &orders);
