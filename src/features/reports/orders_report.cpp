@@ -541,9 +541,13 @@ QCoro::Task<QList<Order>> pickInvoicesFromOrdersReport(PageContext context)
     dialog->setLayoutDirection(currentProfile().textDirection);
     dialog->setModal(true);
     dialog->resize(960, 640);
-    // Sales invoices, as the distribution hands them over.
-    if (context.scope)
-        context.scope->notifier(orderListFilterProvider)->value.typeRefs = {TransType::Sell};
+    // Sales invoices, as the distribution hands them over; the report's own kinds come back
+    // once the picker closes.
+    QPointer<FilterHolder<OrderListFilter>> shared
+        = context.scope ? context.scope->notifier(orderListFilterProvider) : nullptr;
+    const QList<TransType> kindsBefore = shared ? shared->value.typeRefs : QList<TransType>();
+    if (shared)
+        shared->value.typeRefs = {TransType::Sell};
     PageContext inner = context;
     inner.parent = dialog;
     auto *page = new OrdersReportPage(inner, OrdersReportOptions {.pickerMode = true}, dialog);
@@ -562,6 +566,10 @@ QCoro::Task<QList<Order>> pickInvoicesFromOrdersReport(PageContext context)
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
+    if (shared) {
+        shared->value.typeRefs = kindsBefore;
+        shared->value.page = 0;
+    }
     co_return *picked;
 }
 
