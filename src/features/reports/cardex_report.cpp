@@ -246,6 +246,8 @@ CardexReportPage::CardexReportPage(const PageContext &context, QWidget *parent)
     }
     m_state->filter.dateRange = now.dateRange;
     m_state->mode = ListViewMode(settingValues().transListView);
+    if ((m_keptMode = keptReportViewMode(u"cardexReportView"_s, context, this)))
+        m_state->mode = *m_keptMode;
 
     ReportPageOptions options;
     options.reportKey = u"CardexReport"_s;
@@ -351,7 +353,9 @@ void CardexReportPage::showMode()
 
 void CardexReportPage::toggleView()
 {
-    m_state->mode = m_state->mode == ListViewMode::TILE ? ListViewMode::TABLE : ListViewMode::TILE;
+    m_state->mode = toggledListViewMode(m_state->mode);
+    if (m_keptMode)
+        *m_keptMode = m_state->mode;
     showMode();
 }
 

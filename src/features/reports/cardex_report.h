@@ -103,6 +103,7 @@ private:
     void showMode();
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    ListViewMode *m_keptMode = nullptr;
     PagedGridView *m_frame = nullptr;
     QStackedWidget *m_views = nullptr;
     ReportCardPage *m_cardPage = nullptr;

@@ -225,6 +225,8 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
     for (const TransType kind : now.factorType)
         m_state->filter.kinds.append(int(kind));
     m_state->mode = ListViewMode(settingValues().transListView);
+    if ((m_keptMode = keptReportViewMode(u"orderItemsReportView"_s, context, this)))
+        m_state->mode = *m_keptMode;
     if (context.scope)
         m_state->settings = context.scope->read(appSettingsProvider);
 
@@ -324,7 +326,9 @@ void OrderItemsReportPageBase::showMode()
 
 void OrderItemsReportPageBase::toggleView()
 {
-    m_state->mode = m_state->mode == ListViewMode::TILE ? ListViewMode::TABLE : ListViewMode::TILE;
+    m_state->mode = toggledListViewMode(m_state->mode);
+    if (m_keptMode)
+        *m_keptMode = m_state->mode;
     showMode();
 }
 

@@ -85,6 +85,7 @@ protected:
     void showMode();
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    ListViewMode *m_keptMode = nullptr;
     PagedGridView *m_frame = nullptr;
     QStackedWidget *m_views = nullptr;
     ReportCardPage *m_cardPage = nullptr;

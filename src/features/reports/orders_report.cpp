@@ -214,6 +214,8 @@ OrdersReportPage::OrdersReportPage(const PageContext &context, OrdersReportOptio
     if (context.scope)
         m_state->settings = context.scope->read(appSettingsProvider);
     m_state->mode = ListViewMode(settingValues().transListView);
+    if ((m_keptMode = keptReportViewMode(u"ordersReportView"_s, context, this)))
+        m_state->mode = *m_keptMode;
     for (const TransType kind : m_state->pages->filter().typeRefs)
         m_state->filter.kinds.append(int(kind));
 
@@ -355,7 +357,9 @@ void OrdersReportPage::showMode()
 
 void OrdersReportPage::toggleView()
 {
-    m_state->mode = m_state->mode == ListViewMode::TILE ? ListViewMode::TABLE : ListViewMode::TILE;
+    m_state->mode = toggledListViewMode(m_state->mode);
+    if (m_keptMode)
+        *m_keptMode = m_state->mode;
     showMode();
 }
 

@@ -131,6 +131,7 @@ private:
 
     OrdersReportOptions m_options;
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    ListViewMode *m_keptMode = nullptr;
     PagedGridView *m_frame = nullptr;
     ReportView *m_bar = nullptr;
     QStackedWidget *m_views = nullptr;

@@ -1,6 +1,8 @@
 #include "features/reports/report_card_list.h"
 
+#include "core/app_settings.h"
 #include "core/texts.h"
+#include "features/page_state.h"
 #include "widgets/async_value_view.h"
 #include "widgets/paged_list.h"
 #include "widgets/widget_style.h"
@@ -17,6 +19,35 @@ namespace kv {
 QString reportCardPageErrorText()
 {
     return pageErrorText();
+}
+
+namespace {
+
+struct ReportViewModeState
+{
+    ListViewMode mode = ListViewMode::TABLE;
+};
+
+} // namespace
+
+ListViewMode *keptReportViewMode(const QString &name, const PageContext &context, QObject *page)
+{
+    if (!context.scope)
+        return nullptr;
+    ReportViewModeState &kept = pageState<ReportViewModeState>(
+        name, context, page,
+        [] {
+            auto s = std::make_unique<ReportViewModeState>();
+            s->mode = ListViewMode(settingValues().transListView);
+            return s;
+        },
+        [](const ReportViewModeState &) { return true; });
+    return &kept.mode;
+}
+
+ListViewMode toggledListViewMode(ListViewMode mode)
+{
+    return mode == ListViewMode::TILE ? ListViewMode::TABLE : ListViewMode::TILE;
 }
 
 ReportCardListBase::ReportCardListBase(QWidget *parent)

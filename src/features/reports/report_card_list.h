@@ -7,7 +7,9 @@
 // already fetched is never asked again and a failure changes nothing but the error.
 
 #include "api/error_decoding.h"
+#include "features/feature_pages.h"
 #include "models/api_result.h"
+#include "models/enums.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -58,6 +60,13 @@ template<typename T>
 using ReportRowPageFetch = std::function<QCoro::Task<ApiResult<QList<T>>>(int page, int take)>;
 
 QString reportCardPageErrorText();
+
+// The grid or the cards of a report page, kept in the page's scope under its page key, so that
+// the page built again (a new language) shows the same view; it starts as the list view
+// setting says. Null without a scope.
+ListViewMode *keptReportViewMode(const QString &name, const PageContext &context, QObject *page);
+// TILE becomes TABLE, every other mode TILE.
+ListViewMode toggledListViewMode(ListViewMode mode);
 
 // Page `page` of `size` records: nothing asked when it was fetched already; page 1 replaces
 // the records, a later page adds to them; a page shorter than `size` (or empty) completes the

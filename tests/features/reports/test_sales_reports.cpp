@@ -679,10 +679,21 @@ private Q_SLOTS:
         settingValues().transListView = int(ListViewMode::TILE);
         auto *plain = f.show(new OrdersReportPage(f.context()));
         settingValues().transListView = int(ListViewMode::TABLE);
+        if (plain->showsGrid())
+            plain->toggleView();
         QTRY_VERIFY_WITH_TIMEOUT(!plain->orderCards().isEmpty(), 10000);
         QVERIFY(!plain->cardPage()->confirmButton());
         QCOMPARE(plain->orderCards().at(0)->buttonNames(),
                  (QStringList {u"details"_s, u"edit"_s, u"print"_s, u"delete"_s}));
+        // The page built again for its key (a new language) shows the view it showed.
+        plain->toggleView();
+        auto *rebuilt = f.show(new OrdersReportPage(f.context()));
+        QVERIFY(rebuilt->showsGrid());
+        rebuilt->toggleView();
+        auto *again = f.show(new OrdersReportPage(f.context()));
+        QVERIFY(!again->showsGrid());
+        delete again;
+        delete rebuilt;
         delete plain;
     }
 
