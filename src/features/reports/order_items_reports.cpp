@@ -247,6 +247,8 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
     };
     options.filterCallback = [this](QWidget *dialogHost) { return openFilterDialog(dialogHost); };
     options.toggleView = [this] { toggleView(); };
+    // Group: the lines of each product together.
+    options.groupRows = [this] { m_frame->groupByColumn(u"productName"_s); };
     m_frame = new PagedGridView(options);
     // The lines' invoices; an added-up line carries none, so its buttons do nothing.
     QObject::connect(m_frame->grid(), &DataGrid::rowActionTriggered, m_frame,

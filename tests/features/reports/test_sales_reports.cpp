@@ -307,6 +307,9 @@ private Q_SLOTS:
             QVERIFY(row.value(u"orderId"_s).toLongLong() > 0);
             QCOMPARE(row.value(u"orderCustomerId"_s).toLongLong(), 4);
         }
+        // Group puts each product's lines together.
+        lines->frame()->run(ReportMenuCommand::Group);
+        QCOMPARE(lines->frame()->groupField(), u"productName"_s);
         delete lines;
     }
 
