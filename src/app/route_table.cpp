@@ -14,6 +14,7 @@
 #include "features/accounts/accounts_routes.h"
 #include "features/cheques/cheques_routes.h"
 #include "features/cheques/instalments/instalment_list_routes.h"
+#include "features/cheques/settlements/settlement_panes.h"
 #include "features/customers/customer_picker.h"
 #include "features/customers/customer_rules.h"
 #include "features/customers/customer_list_screen.h"
@@ -130,6 +131,11 @@ FeatureServices appFeatureServices(bool contactServer)
         return printGridReportPdf(grid, std::move(context), std::move(title), portrait);
     };
     services.documentReceipt = &documentReceiptRequest;
+    services.routeAccess = [](const QString &route) { return routeAccess(appRoutes(), route); };
+    services.routePage = [](const PageContext &context, const QString &route) -> QWidget * {
+        const RouteDeclaration *declared = findRoute(appRoutes(), route);
+        return declared ? buildRoutePage(*declared, context) : nullptr;
+    };
     services.startNewInvoice = &startNewInvoiceOnDesk;
     services.addToInvoice = &addProductToInvoice;
     services.productOrderQuantity = &buildProductOrderQuantity;
@@ -201,7 +207,7 @@ HomePanes appHomePanes()
     // The features that give the home page a pane, each with its declarations.
     return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
                          calendarPanes(), reportPanes(), chatPanes(),
-                         instalmentListPanes(), visitPanes()}),
+                         instalmentListPanes(), visitPanes(), settlementPanes()}),
             &morePane};
 }
 

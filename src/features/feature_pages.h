@@ -127,6 +127,7 @@ namespace kv {
 class DataGrid;
 class DocRepository;
 class SettlementRepository;
+struct RouteAccess;
 
 // What a page builder is given.
 struct PageContext
@@ -247,6 +248,11 @@ struct FeatureServices
     std::function<void(ProviderContainer *scope, const Visit &visit)> editVisit;
     // Opens the position in the system's map (https only); false when it could not.
     std::function<bool(double latitude, double longitude)> openMapAt;
+    // The rule of a route by name, from the program's route table, and the page that route
+    // builds (refusal and pending pages included): what the reports screen opens as its tabs
+    // and offers in its menus. Unset: the reports' own declarations answer.
+    std::function<RouteAccess(const QString &route)> routeAccess;
+    std::function<QWidget *(const PageContext &context, const QString &route)> routePage;
     // Lets the user tick sales invoices (the reports feature's orders report, picking); none
     // when closed without confirming. Unset: nothing to pick from.
     std::function<QCoro::Task<QList<Order>>(const PageContext &context)> pickInvoices;

@@ -73,6 +73,7 @@ const NotifierProvider<TransResultNotifier> transResultProvider(
     u"transResultProvider"_s, [](Ref) { return startingWith(Trans()); });
 const NotifierProvider<Notifier<ApiResult<Cash>>> cashStatusProvider(u"cashStatusProvider"_s);
 const NotifierProvider<Notifier<ApiResult<InOut>>> inOutStatusProvider(u"inOutStatusProvider"_s);
+const NotifierProvider<InstalmentResultNotifier> instalmentResultProvider(u"instalmentResultProvider"_s);
 const NotifierProvider<Notifier<ApiResult<ChequePay>>> chequePayStatusProvider(
     u"chequePayStatusProvider"_s);
 const NotifierProvider<Notifier<ApiResult<ChequeRec>>> chequeRecStatusProvider(

@@ -93,6 +93,9 @@ extern const NotifierProvider<Notifier<ApiResult<Cash>>> cashStatusProvider;
 extern const NotifierProvider<Notifier<ApiResult<InOut>>> inOutStatusProvider;
 extern const NotifierProvider<Notifier<ApiResult<ChequePay>>> chequePayStatusProvider;
 extern const NotifierProvider<Notifier<ApiResult<ChequeRec>>> chequeRecStatusProvider;
+// The outcome of the last save, removal or load of an instalment plan, whichever page made it:
+// the instalment lists follow it.
+extern const NotifierProvider<InstalmentResultNotifier> instalmentResultProvider;
 
 // The access rows of the roles: the server's, mirrored into the local store, and the stored
 // ones offline.

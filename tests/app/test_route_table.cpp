@@ -648,10 +648,10 @@ private Q_SLOTS:
         built.reset();
         signInAs(AppRoles::ADMIN);
         context.state = stateOf(u"reportHistory"_s);
-        std::unique_ptr<QWidget> pending(pages.value(u"reportHistory"_s)(context));
-        QVERIFY(qobject_cast<PendingPage *>(pending.get()));
-        QCOMPARE(pending->property("kvScreen").toString(), u"DailyHistoryReportPage"_s);
-        QCOMPARE(pending->property("kvArguments").toMap().value(u"standAlone"_s), QVariant(true));
+        std::unique_ptr<QWidget> history(pages.value(u"reportHistory"_s)(context));
+        QVERIFY(history && !qobject_cast<PendingPage *>(history.get()));
+        QCOMPARE(history->objectName(), u"DailyHistoryReportPage"_s);
+        history.reset();
         signInAs(AppRoles::MANAGER);
         context.state = stateOf(u"printViewer"_s);
         QCOMPARE(pages.value(u"printViewer"_s)(context), nullptr);

@@ -14,6 +14,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "api/accounting_repositories.h"
+#include "features/reports/daily_history.h"
 #include "features/access/access_editor.h"
 #include "features/home/catalogue_fill_bar.h"
 #include "features/history/history_filters.h"
@@ -41,6 +42,9 @@
 #include "start_options_fixture.h"
 #include "platform/notify/received_action.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/item_list_sheet.h"
+#include "widgets/error_message_dialog.h"
+#include "features/history/history_list.h"
 #include "widgets/code_scanner_page.h"
 #include "widgets/image_upload_page.h"
 #include "widgets/messages.h"
@@ -55,6 +59,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QContextMenuEvent>
+#include <QTimer>
+#include <QProgressDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -139,6 +147,14 @@ QImage shoot(QWidget *widget, const QString &name, const kv::test::LookOptions &
         [&] { QVERIFY2(persian.isEmpty(), qPrintable(name + u": "_s + persian.join(u", "_s))); }();
     }
     return shot;
+}
+
+template<typename Dialog> Dialog *visibleTopLevel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
 }
 
 void signInAs(AppRoles role, const QString &name)
@@ -228,6 +244,46 @@ private Q_SLOTS:
         signIn->validate();
         shoot(window, u"sign_in_errors_%1.png"_s.arg(tag));
         verifyLabelsAligned(signIn);
+
+        // The sign-in's own wait, question and error message, as its page shows them.
+        {
+            const SignInPrompts &prompts = signIn->state()->prompts();
+            prompts.showWait();
+            auto *wait = window->findChild<QProgressDialog *>(u"waitDialog"_s);
+            QVERIFY(wait);
+            QVERIFY(QTest::qWaitForWindowExposed(wait));
+            QCOMPARE(wait->layoutDirection(), Qt::RightToLeft);
+            shoot(wait, u"sign_in_wait_%1.png"_s.arg(tag));
+            verifyNothingClipped(wait);
+            const QPointer<QProgressDialog> waiting(wait);
+            prompts.closeWait();
+            QTRY_VERIFY(!waiting || !waiting->isVisible());
+
+            auto question = prompts.ask(Tr {u"هێڵی ئینتەرنێت بپشکنە!"_s, u"ارتباط اینترنت را چک کنید!"_s,
+                                            u"check Internet connection !"_s},
+                                        Tr {u"چونەژور"_s, u"ورود"_s, u"Login"_s}.str());
+            ChoiceDialog *asked = nullptr;
+            QTRY_VERIFY((asked = visibleTopLevel<ChoiceDialog>()));
+            QVERIFY(QTest::qWaitForWindowExposed(asked));
+            QCOMPARE(asked->layoutDirection(), Qt::RightToLeft);
+            shoot(asked, u"sign_in_question_%1.png"_s.arg(tag));
+            verifyNothingClipped(asked);
+            QTest::keyClick(asked, Qt::Key_Escape);
+            QTRY_VERIFY(question.isReady());
+
+            prompts.showError(Tr {u"ناوی بەکارهێنەر یان وشەی نهێنی هەڵەیە"_s,
+                                  u"نام کاربری یا رمز عبور اشتباه است"_s,
+                                  u"Wrong user name or password"_s});
+            ErrorMessageDialog *error = nullptr;
+            QTRY_VERIFY((error = visibleTopLevel<ErrorMessageDialog>()));
+            QVERIFY(QTest::qWaitForWindowExposed(error));
+            QCOMPARE(error->layoutDirection(), Qt::RightToLeft);
+            shoot(error, u"error_message_%1.png"_s.arg(tag));
+            verifyNothingClipped(error);
+            const QPointer<ErrorMessageDialog> shown(error);
+            QTest::keyClick(error, Qt::Key_Escape);
+            QTRY_VERIFY(!shown || !shown->isVisible());
+        }
 
         auto *theme = new ThemeSheet(app->scope.get(), window);
         theme->open();
@@ -465,6 +521,21 @@ private Q_SLOTS:
         verifyNothingClipped(window->currentPage());
         verifyLabelsAligned(window->currentPage());
         {
+            // The printer sheet, as its row opens it.
+            auto *printSettings = qobject_cast<InvoiceSettingsPage *>(window->currentPage());
+            ItemListSheet *printers = printSettings->choosePrinter();
+            QVERIFY(printers);
+            QVERIFY(QTest::qWaitForWindowExposed(printers));
+            // No printer on this machine: the sheet says so.
+            QVERIFY(printers->findChild<QWidget *>(u"noPrinter"_s));
+            QCOMPARE(printers->layoutDirection(), Qt::RightToLeft);
+            shoot(printers, u"printer_sheet_%1.png"_s.arg(tag));
+            verifyNothingClipped(printers);
+            const QPointer<ItemListSheet> sheet(printers);
+            printers->close();
+            QTRY_VERIFY(!sheet || !sheet->isVisible());
+        }
+        {
             // Further down: the header picture and its commands.
             auto *scroll = window->currentPage()->findChild<QScrollArea *>();
             QVERIFY(scroll);
@@ -527,8 +598,8 @@ private Q_SLOTS:
         shoot(window, u"code_scanner_%1.png"_s.arg(tag));
         app->router->pop();
         app->router->pushNamed(u"reportHistory"_s);
-        QVERIFY(qobject_cast<PendingPage *>(window->currentPage()));
-        shoot(window, u"pending_route_%1.png"_s.arg(tag));
+        QVERIFY(qobject_cast<DailyHistoryReportPage *>(window->currentPage()));
+        shoot(window, u"daily_history_route_%1.png"_s.arg(tag));
         app->router->pop();
         // A seller is refused the access editor.
         signInAs(AppRoles::SELLER, tag == u"fa"_s ? u"سارا کریمی"_s : u"سارا کەریم"_s);
@@ -541,13 +612,14 @@ private Q_SLOTS:
     }
 
     // The sheets and dialogs of the screens, each opened as its screen opens it, under both
-    // profiles: the look checks on each, the profile's direction, and Escape leaves without
-    // doing anything.
-    void sheetsAndDialogs_data() { profiles_data(); }
+    // profiles, wide and narrow: the look checks on each, the profile's direction, and Escape
+    // leaves without doing anything.
+    void sheetsAndDialogs_data() { screens_data(); }
     void sheetsAndDialogs()
     {
         QFETCH(QString, lang);
-        shotSuffix().clear();
+        QFETCH(int, width);
+        shotSuffix() = width < kWideLayoutMinWidth ? u"_narrow"_s : QString();
         const QString tag = lang == u"fa"_s ? u"fa"_s : u"ku"_s;
         QTemporaryDir dir;
         {
@@ -557,7 +629,7 @@ private Q_SLOTS:
         }
         auto app = startApplication(temporaryStartOptions(dir));
         MainWindow *window = app->window.get();
-        window->resize(1280, 800);
+        window->resize(width, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         signInAs(AppRoles::ADMIN, tag == u"fa"_s ? u"مریم رضایی"_s : u"کاوە ئەحمەد"_s);
         HomePage *home = nullptr;
@@ -609,6 +681,30 @@ private Q_SLOTS:
         ChoiceDialog *removal = nullptr;
         QTRY_VERIFY((removal = shownDialog(static_cast<ChoiceDialog *>(nullptr))));
         lookAndLeave(removal, u"history_delete_question"_s);
+        {
+            // A history card's context menu: Edit, Delete, View and Print for an administrator.
+            DocumentLinesView cards(currentUserAccess(*app->scope), window);
+            cards.resize(500, 300);
+            cards.model()->setLines({line});
+            cards.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&cards));
+            QStringList offered;
+            QTimer::singleShot(300, &cards, [&] {
+                if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                    for (QAction *action : menu->actions())
+                        offered << action->text();
+                    QCOMPARE(menu->layoutDirection(), Qt::RightToLeft);
+                    shoot(menu, u"history_line_menu_"_s + tag + u".png"_s);
+                    verifyNothingClipped(menu);
+                    menu->close();
+                }
+            });
+            const QRect card = cards.list()->visualRect(cards.model()->index(0));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, card.center(),
+                                    cards.list()->viewport()->mapToGlobal(card.center()));
+            QApplication::sendEvent(cards.list()->viewport(), &event);
+            QCOMPARE(offered.size(), 4);
+        }
 
         // The "more" menu beside the tiles: the log and the question before a clean-up.
         setCurrentPage(*app->scope, u"home"_s);

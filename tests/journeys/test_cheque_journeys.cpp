@@ -11,6 +11,10 @@
 #include "features/cheques/cheque_rec_report.h"
 #include "features/routes.h"
 #include "widgets/report_page.h"
+#include "widgets/filter_dialog.h"
+#include "widgets/report_command_menu.h"
+#include "widgets/report_view.h"
+#include "features/cheques/cheque_cards.h"
 #include "features/cheques/cheque_states.h"
 #include "features/customers/customer_picker.h"
 #include "features/home/home_menu.h"
@@ -23,6 +27,7 @@
 #include "widgets/icon_text_tile.h"
 #include "widgets/selector_list_view.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -200,6 +205,31 @@ private Q_SLOTS:
         QCOMPARE(report->state().loaded.first().id, id);
         grab(j.window(), u"journey_cheque_rec_report_fa"_s);
 
+        // "View" shows the same cheque as a card; the filter dialog, cancelled, lists it again.
+        QVERIFY(report->frame()->menu()->press(Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}));
+        QTRY_VERIFY(report->showsCards());
+        QTRY_COMPARE_WITH_TIMEOUT(report->cardWidgets().size(), 1, 10000);
+        QCOMPARE(qobject_cast<ChequeCard *>(report->cardWidgets().first())->chequeId(), id);
+        QTest::qWait(100);
+        grab(j.window(), u"journey_cheque_rec_report_cards_fa"_s);
+        const ChequeRecPagedNotifier *before = report->list();
+        QTest::mouseClick(report->filterButton(), Qt::LeftButton);
+        DialogRoute *dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<DialogRoute *>(QApplication::activeModalWidget())));
+        QVERIFY(dialog->findChild<ReportView *>());
+        grab(dialog, u"journey_cheque_rec_report_filter_fa"_s);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(report->list() != before);
+        QTRY_COMPARE_WITH_TIMEOUT(report->cardWidgets().size(), 1, 10000);
+        // A card opens its cheque's form.
+        QTest::mouseClick(qobject_cast<ChequeCard *>(report->cardWidgets().first())->openButton(),
+                          Qt::LeftButton);
+        ChequeRecPage *opened = nullptr;
+        QTRY_VERIFY((opened = j.pageAs<ChequeRecPage>()) != nullptr && opened != page);
+        QTRY_COMPARE_WITH_TIMEOUT(opened->state().cheque ? opened->state().cheque->id : 0, id, 10000);
+        j.window()->router()->pop();
+        QTRY_COMPARE(j.pageAs<ChequeRecReportPage>(), report);
+
         // Its view opens the cheque again.
         j.window()->router()->pop();
         QTRY_COMPARE(j.pageAs<ChequeRecPage>(), page);
@@ -263,6 +293,18 @@ private Q_SLOTS:
             return c.lastActRef == LastactCheqeType::Recovered4Pay;
         }));
         grab(j.window(), u"journey_cheque_pay_report_fa"_s);
+
+        // As cards, under "collected" still.
+        QVERIFY(report->frame()->menu()->press(Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}));
+        QTRY_VERIFY(report->showsCards());
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::any_of(report->cardWidgets(), [id](QWidget *w) {
+            return qobject_cast<ChequeCard *>(w)->chequeId() == id;
+        }), 10000);
+        QVERIFY(std::ranges::all_of(*report->list()->state().cheques, [](const ChequePay &c) {
+            return c.lastActRef == LastactCheqeType::Recovered4Pay;
+        }));
+        QTest::qWait(100);
+        grab(j.window(), u"journey_cheque_pay_report_cards_fa"_s);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "features/home/home_menu.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/money_forms.h"
+#include "features/shared_providers.h"
 #include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
@@ -171,6 +172,10 @@ private Q_SLOTS:
         for (Toast *t : ToastHost::of(j.window())->toasts())
             notices << t->message() << t->title();
         QVERIFY2(notices.contains(savedNoticeText(id)), qPrintable(notices.join(u'|')));
+        // The lists of plans hear of it.
+        const ApiResult<Instalment> heard = j.window()->scope()->notifier(instalmentResultProvider)->state();
+        QVERIFY(heard.data());
+        QCOMPARE(heard.data()->id, id);
         QCOMPARE(page->shownButtons(),
                  (QStringList {u"instalments"_s, u"save"_s, u"cancel"_s, u"new"_s, u"print"_s,
                                u"receive"_s, u"delete"_s}));

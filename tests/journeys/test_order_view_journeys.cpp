@@ -2,13 +2,17 @@
 // desk and saves with F3, then opens the sale through the route "orderDetail" of the
 // application's router (as a page, where the back control and Escape lead home) and as the
 // detail dialog of a wide window; its "Edit" sets aside the invoice left open with unsaved lines
-// and opens the sale on the desk. In windows of 599 and 600 the detail is the route and the
+// and opens the sale on the desk. A reminder added from the detail is listed by the calendar
+// opened from its home tile. In windows of 599 and 600 the detail is the route and the
 // dialog, pictured under both profiles.
 
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/customers/customer_picker.h"
+#include "features/events/calendar/calendar_route_page.h"
+#include "features/events/calendar/event_form.h"
 #include "features/events/calendar/event_reminder_button.h"
+#include "features/events/calendar/event_sheets.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/lists/order_commands.h"
@@ -25,6 +29,9 @@
 #include "test_paths.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -153,6 +160,20 @@ private Q_SLOTS:
         QVERIFY(reminder);
         QTRY_COMPARE_WITH_TIMEOUT(reminder->shown(), EventReminderButton::Shown::addButton, 10000);
         QCOMPARE(reminder->height(), 260);
+        // A reminder for it, through its add sheet: stored on the server with the sale's id.
+        QTest::mouseClick(reminder->addButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(reminder->editor() && reminder->editor()->isVisible(), 5000);
+        EventFormPage *form = reminder->editor()->form();
+        form->titleField()->setFocus();
+        form->titleField()->selectAll();
+        QTest::keyClicks(form->titleField(), u"ask Cab Traders to pay"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(reminder->shown(), EventReminderButton::Shown::event, 10000);
+        QJsonObject stored;
+        for (const QJsonValue &row : j.serverRows(u"events"_s))
+            if (row[u"titel"_s].toString() == u"ask Cab Traders to pay"_s)
+                stored = row.toObject();
+        QCOMPARE(stored.value(u"iDRef"_s).toInteger(), sale.id);
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_COMPARE(router->current().name, home);
         pushRoute(*router, routes::orderDetail, sale);
@@ -186,6 +207,31 @@ private Q_SLOTS:
         QTest::mouseClick(inDialog->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));
         QCOMPARE(router->current().name, home);
+
+        // The calendar, from its home tile, lists the reminder made on the sale.
+        QVERIFY(test::tapHomeTile(j, Tr {u"رۆژمێر"_s, u"تقویم"_s, u"calendar"_s}.str()));
+        CalendarRoutePage *calendar = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                calendar = nullptr;
+                for (CalendarRoutePage *p : j.window()->findChildren<CalendarRoutePage *>())
+                    if (p->isVisible())
+                        calendar = p;
+                return calendar && calendar->notifier()->state().load == CalendarLoadStatus::loaded;
+            }(),
+            15000);
+        QStringList titles;
+        QTest::qWaitFor(
+            [&] {
+                titles.clear();
+                for (const CalendarEntry &e : calendar->notifier()->controller()->allEntries())
+                    titles << e.title;
+                return titles.filter(u"ask Cab Traders to pay"_s).size() == 1;
+            },
+            10000);
+        // Shown under the kind of its document.
+        QVERIFY2(titles.filter(u"ask Cab Traders to pay"_s).size() == 1,
+                 qPrintable(titles.join(u'|') + u" / "_s + QString::fromUtf8(QJsonDocument(stored).toJson())));
     }
 
     // Windows of 599 and 600 from the sign-in on (the home page is built narrow): the sale's

@@ -65,12 +65,8 @@ private Q_SLOTS:
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
         QVERIFY(j.waitForPreload());
 
-        // Home → reports → Statistics.
-        QVERIFY(j.click(u"destination_reportForm"_s));
-        QTRY_VERIFY(j.window()->findChild<QWidget *>(u"reportStatisticsTile"_s));
-        QWidget *tile = j.window()->findChild<QWidget *>(u"reportStatisticsTile"_s);
-        QTRY_VERIFY(tile->isVisible());
-        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        // The statistics report, through the router.
+        j.window()->router()->pushNamed(u"reportStatistics"_s);
         QTRY_VERIFY(j.pageAs<StatisticsReportPage>());
         auto *page = j.pageAs<StatisticsReportPage>();
         PagedGridView *frame = page->frame();

@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QListView>
 #include <QPushButton>
+#include <QTabBar>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -138,11 +139,29 @@ int rowOf(PagedGridView *frame, const QString &field, qint64 value)
     return -1;
 }
 
-// The home page's reports pane, then the report's entry.
+// A report as the reports screen shows it: the page of its tab, or a page of its own.
+template<typename P> P *shownReport(const test::Journey &j)
+{
+    if (P *page = j.pageAs<P>())
+        return page;
+    for (P *page : j.window()->findChildren<P *>())
+        if (page->isVisible())
+            return page;
+    return nullptr;
+}
+
+// The home page's reports, their menu tab, then the report's entry.
 template<typename P> P *openReport(test::Journey &j, const QString &tileName)
 {
     if (!j.click(u"destination_reportForm"_s))
         return nullptr;
+    QTabBar *tabs = nullptr;
+    if (!QTest::qWaitFor([&] {
+            tabs = j.window()->findChild<QTabBar *>(u"reportTabs"_s);
+            return tabs && tabs->isVisible();
+        }))
+        return nullptr;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     QWidget *tile = nullptr;
     if (!QTest::qWaitFor([&] {
             tile = j.window()->findChild<QWidget *>(tileName);
@@ -150,8 +169,8 @@ template<typename P> P *openReport(test::Journey &j, const QString &tileName)
         }))
         return nullptr;
     QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-    (void)QTest::qWaitFor([&] { return j.pageAs<P>() != nullptr; }, 10000);
-    return j.pageAs<P>();
+    (void)QTest::qWaitFor([&] { return shownReport<P>(j) != nullptr; }, 10000);
+    return shownReport<P>(j);
 }
 
 // The shown page of the type, wherever the reports put it.
@@ -270,8 +289,8 @@ private Q_SLOTS:
                     && tile->isVisible());
         const int asked = j.peer.requestCount(u"Orders"_s);
         QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-        QTRY_VERIFY(j.pageAs<OrdersReportPage>());
-        auto *report = j.pageAs<OrdersReportPage>();
+        QTRY_VERIFY(shownReport<OrdersReportPage>(j));
+        auto *report = shownReport<OrdersReportPage>(j);
         PagedGridView *frame = report->frame();
         const QString title = Tr {u"ڕاپۆرتی وەسڵه کان ، قازانج و زەرەر"_s, u"گزارش فاکتور ، سود و زیان"_s,
                                   u"Profit & Loss Report"_s};
@@ -290,12 +309,12 @@ private Q_SLOTS:
         QVERIFY(fields.contains(u"profit"_s) && fields.contains(u"loss"_s));
 
         grabUnderBothProfiles(j, u"orders_report_grid"_s, [&] {
-            return static_cast<QWidget *>(j.pageAs<OrdersReportPage>());
+            return static_cast<QWidget *>(shownReport<OrdersReportPage>(j));
         });
 
         // The row's View: the sale's detail (a dialog in this wide window).
         // A new language builds the page again.
-        QTRY_VERIFY(report = j.pageAs<OrdersReportPage>());
+        QTRY_VERIFY(report = shownReport<OrdersReportPage>(j));
         frame = report->frame();
         QTRY_VERIFY_WITH_TIMEOUT((row = rowOfOrder(frame, sale.id)) >= 0, 15000);
         QVERIFY(frame->grid()->triggerRowAction(GridRowAction::View, row));
@@ -315,7 +334,7 @@ private Q_SLOTS:
 
         // Back home; the lines report: the sale's line with its invoice and customer.
         QTest::keyClick(report, Qt::Key_Escape);
-        QTRY_VERIFY(!j.pageAs<OrdersReportPage>());
+        QTRY_VERIFY(!shownReport<OrdersReportPage>(j));
         const qint64 product = sale.items.constFirst().product.id;
         auto *lines = openReport<OrderItemsReportPage>(j, u"orderItemsReportTile"_s);
         QVERIFY(lines);
@@ -328,10 +347,10 @@ private Q_SLOTS:
         QVERIFY(!line.value(u"productName"_s).toString().isEmpty());
         QCOMPARE(lines->frame()->options().columns.size(), 23);
         grabUnderBothProfiles(j, u"order_items_report_grid"_s, [&] {
-            return static_cast<QWidget *>(j.pageAs<OrderItemsReportPage>());
+            return static_cast<QWidget *>(shownReport<OrderItemsReportPage>(j));
         });
-        QTest::keyClick(j.pageAs<OrderItemsReportPage>(), Qt::Key_Escape);
-        QTRY_VERIFY(!j.pageAs<OrderItemsReportPage>());
+        QTest::keyClick(shownReport<OrderItemsReportPage>(j), Qt::Key_Escape);
+        QTRY_VERIFY(!shownReport<OrderItemsReportPage>(j));
 
         // The per-product report asks with aggregation 1 from its first request: one row for
         // the product, its description the product's name.
@@ -345,9 +364,9 @@ private Q_SLOTS:
         QCOMPARE(products, 1);
         QCOMPARE(agg->frame()->options().columns.size(), 12);
         grabUnderBothProfiles(j, u"order_items_agg_report_grid"_s, [&] {
-            return static_cast<QWidget *>(j.pageAs<OrderItemsAggReportPage>());
+            return static_cast<QWidget *>(shownReport<OrderItemsAggReportPage>(j));
         });
-        agg = j.pageAs<OrderItemsAggReportPage>();
+        agg = shownReport<OrderItemsAggReportPage>(j);
 
         // The server stopped: Refresh says why, with Retry, and shows no rows.
         QVERIFY(j.loseServer());
@@ -409,15 +428,15 @@ private Q_SLOTS:
         QVERIFY(stock);
         QTRY_VERIFY_WITH_TIMEOUT(!stock->cards().isEmpty(), 15000);
         grabUnderBothProfiles(j, u"stock_report_cards"_s, [&] {
-            return static_cast<QWidget *>(j.pageAs<StockReportPage>());
+            return static_cast<QWidget *>(shownReport<StockReportPage>(j));
         });
 
         // The cheque reports are entries of the same reports.
-        QTest::keyClick(j.pageAs<StockReportPage>(), Qt::Key_Escape);
-        QTRY_VERIFY(!j.pageAs<StockReportPage>());
+        QTest::keyClick(shownReport<StockReportPage>(j), Qt::Key_Escape);
+        QTRY_VERIFY(!shownReport<StockReportPage>(j));
         QVERIFY(openReport<ChequeRecReportPage>(j, u"chequeRecReportTile"_s));
-        QTest::keyClick(j.pageAs<ChequeRecReportPage>(), Qt::Key_Escape);
-        QTRY_VERIFY(!j.pageAs<ChequeRecReportPage>());
+        QTest::keyClick(shownReport<ChequeRecReportPage>(j), Qt::Key_Escape);
+        QTRY_VERIFY(!shownReport<ChequeRecReportPage>(j));
         QVERIFY(openReport<ChequePayReportPage>(j, u"chequePayReportTile"_s));
     }
 
@@ -437,7 +456,7 @@ private Q_SLOTS:
             fields << c.field;
         QVERIFY(!fields.contains(u"profit"_s) && !fields.contains(u"loss"_s));
         QTest::keyClick(orders, Qt::Key_Escape);
-        QTRY_VERIFY(!j.pageAs<OrdersReportPage>());
+        QTRY_VERIFY(!shownReport<OrdersReportPage>(j));
         auto *agg = openReport<OrderItemsAggReportPage>(j, u"orderItemsAggReportTile"_s);
         QVERIFY(agg);
         QCOMPARE(agg->frame()->options().columns.size(), 10);

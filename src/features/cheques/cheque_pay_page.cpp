@@ -89,6 +89,7 @@ ChequePayPage::ChequePayPage(const PageContext &context, std::optional<qint64> i
         QCoro::Task<std::optional<Customer>> chosen = pick(context);
         co_return co_await chosen;
     };
+    m_confirmDelete = [this] { return confirmChequeDelete(this); };
     m_pickAccount = [](QWidget *context,
                        AccountPickerNotifier *picker) -> QCoro::Task<std::optional<Account>> {
         QCoro::Task<std::optional<Account>> chosen = pickAccountDialog(context, picker);
@@ -323,16 +324,68 @@ QWidget *ChequePayPage::buildBody(const ChequePay &c, QWidget *parent)
     m_add = new QPushButton(Tr {u"زیادکردن"_s, u"اضافه"_s, u"Add"_s}, card);
     m_add->setObjectName(u"add"_s);
     connect(m_add, &QPushButton::clicked, this, [this] { startNew(); });
+    m_copy = new QPushButton(Tr {u"copy"_s, u"کپی"_s, u"copy"_s}, card);
+    m_copy->setObjectName(u"copy"_s);
+    m_copy->setVisible(c.id >= 1);
+    connect(m_copy, &QPushButton::clicked, this, [this] { copyCheque(); });
+    m_delete = new QPushButton(Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}, card);
+    m_delete->setObjectName(u"delete"_s);
+    m_delete->setVisible(c.id != 0);
+    connect(m_delete, &QPushButton::clicked, this, [this] { remove(); });
     m_cancel = new QPushButton(Tr {u"پاشگەزبون"_s, u"لغو"_s, u"Cancel"_s}, card);
     m_cancel->setObjectName(u"cancel"_s);
     connect(m_cancel, &QPushButton::clicked, this, [this] { popRouteIfPossible(router()); });
     bottom->addWidget(m_save);
     bottom->addWidget(m_add);
+    bottom->addWidget(m_copy);
+    bottom->addWidget(m_delete);
     bottom->addWidget(m_cancel);
     bottom->addStretch(1);
     column->addLayout(bottom);
     column->addStretch(1);
     return scroll;
+}
+
+void ChequePayPage::copyCheque()
+{
+    if (!m_state->cheque || !collect())
+        return;
+    ChequePay copy = *m_state->cheque;
+    copy.id = 0;
+    copy.amount = 0;
+    showCheque(copy);
+}
+
+QCoro::Task<void> ChequePayPage::remove()
+{
+    if (!m_state->cheque || m_state->cheque->id <= 0 || m_writing)
+        co_return;
+    QPointer<ChequePayPage> self(this);
+    QCoro::Task<bool> ask = m_confirmDelete();
+    const bool yes = co_await ask;
+    if (!self || !yes || !m_state->cheque)
+        co_return;
+    if (!mayAct(scope(), TransType::ChequePay, Act::Delete)) {
+        showMessage(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        co_return;
+    }
+    const ChequePay record = *m_state->cheque;
+    m_writing = true;
+    QCoro::Task<ApiResult<ChequePay>> call = runBehindWaitDialog<ChequePay>(
+        this, [record] { return ChequePayRepository().remove(record); });
+    ApiResult<ChequePay> result = co_await call;
+    if (!self)
+        co_return;
+    m_writing = false;
+    if (!apiResultHasNoError(result)) {
+        showMessage(errorMessageOf(result));
+        co_return;
+    }
+    result.actionType = ActionType::DEL;
+    scope().notifier(chequePayStatusProvider)->publish(result);
+    showResultToast(this, chequeOrderIdText(record.id));
+    // The form stays, on a new blank cheque.
+    startNew();
 }
 
 bool ChequePayPage::collect()

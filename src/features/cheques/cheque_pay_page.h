@@ -61,8 +61,17 @@ public:
         m_pickAccount = std::move(picker);
     }
 
+    // The Delete question; the Yes/No dialog unless a test answers it.
+    void setDeleteConfirmation(std::function<QCoro::Task<bool>()> confirm)
+    {
+        m_confirmDelete = std::move(confirm);
+    }
+
     void refresh() override;
     QCoro::Task<void> save();
+    // A new cheque from the shown one: id 0, amount 0, its own customer, serial and state.
+    void copyCheque();
+    QCoro::Task<void> remove();
     // Loads the stored cheque of the id; nothing for an id that is not a number above 0.
     void openById(const QString &typed);
     // A new blank cheque.
@@ -84,6 +93,8 @@ public:
     MaskedDateField *dateLastActField() const { return m_dateLastAct; }
     QLabel *messageLabel() const { return m_message; }
     QPushButton *saveButton() const { return m_save; }
+    QPushButton *copyButton() const { return m_copy; }
+    QPushButton *deleteButton() const { return m_delete; }
     bool isWriting() const { return m_writing; }
     // How many loads by id this page has started.
     int loadsStarted() const { return m_loads; }
@@ -120,6 +131,9 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_cancel = nullptr;
+    QPushButton *m_copy = nullptr;
+    QPushButton *m_delete = nullptr;
+    std::function<QCoro::Task<bool>()> m_confirmDelete;
 };
 
 } // namespace kv

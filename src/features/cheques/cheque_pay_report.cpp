@@ -1,23 +1,15 @@
 #include "features/cheques/cheque_pay_report.h"
 
-#include "api/error_decoding.h"
 #include "api/field_repositories.h"
 #include "core/app_settings_providers.h"
-#include "core/jalali_date.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/cheques/cheque_cards.h"
 #include "features/cheques/cheque_states.h"
 #include "features/grid_screen.h"
-#include "features/page_state.h"
 #include "features/routes.h"
 #include "widgets/grid_columns.h"
 #include "widgets/report_page.h"
-
-#include <QPointer>
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -73,85 +65,48 @@ QList<GridColumn> chequePayColumns()
     return columns;
 }
 
-ChequePayReportPage::ChequePayReportPage(const PageContext &context, QWidget *parent)
-    : FeaturePage(context, u"ChequePayReportPage"_s,
-                  Tr {u"ڕاپۆرتی چەکی پێدان"_s, u"گزارش چکهای پرداختی"_s, u"Report Cheque Pays"_s},
-                  parent)
-    , m_state(&pageState<ChequePayReportState>(u"chequePayReport"_s, context, this, [] {
-        return std::make_unique<ChequePayReportState>();
-    }))
-{
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    m_stateFilter = new QComboBox(header);
-    m_stateFilter->setObjectName(u"stateFilter"_s);
-    m_stateFilter->addItem(Tr {u"هەموو"_s, u"همه"_s, u"All"_s}, -1);
-    for (S s : paidChequeNextStates(S::Payment3Pay))
-        m_stateFilter->addItem(chequeStateLabel(s), int(s));
-    m_stateFilter->addItem(chequeStateLabel(S::Relapse15Pay), int(S::Relapse15Pay));
-    m_search = new QLineEdit(header);
-    m_search->setObjectName(u"search"_s);
-    m_search->setPlaceholderText(Tr {u"گەڕان"_s, u"جستجو"_s, u"Search"_s});
-    row->addWidget(m_stateFilter);
-    row->addWidget(m_search, 1);
+namespace {
 
-    ReportPageOptions options;
-    options.reportKey = u"ChequePayReport"_s;
-    options.title = title();
-    if (context.scope)
-        options.store = settingsGridStore(context.scope->read(appSettingsProvider));
-    options.columns = chequePayColumns();
-    options.showHeader = true;
-    options.header = header;
-    // The page may close while a page of rows is on its way: its state goes with it.
-    options.fetch = [state = m_state, alive = QPointer<QObject>(this)](
-                        ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
-        ChequePayListFilter filter = state->filter;
-        filter.page = request.page;
-        filter.take = request.take;
-        const int generation = state->generation;
-        QCoro::Task<ApiResult<QList<ChequePay>>> call = ChequePayRepository().list(filter);
-        const ApiResult<QList<ChequePay>> result = co_await call;
-        if (!alive)
-            co_return ReportPageResult {{}, true, std::nullopt};
-        const bool current = generation == state->generation;
-        if (current && request.page == 1)
-            state->loaded.clear();
-        if (!apiResultHasNoError(result) || !result.data())
-            co_return ReportPageResult {{}, true, errorMessageOf(result)};
-        QList<GridRowData> rows;
-        for (const ChequePay &c : *result.data()) {
-            if (current)
-                state->loaded.append(c);
-            rows.append(chequePayGridRow(c));
-        }
-        co_return ReportPageResult {rows, result.data()->size() < request.take, std::nullopt};
+ChequeReportKind chequePayReportKind()
+{
+    return {
+        .objectName = u"ChequePayReportPage"_s,
+        .stateKey = u"chequePayReport"_s,
+        .reportKey = u"ChequePayReport"_s,
+        .kindName = Tr {u"چەکەی  پێدان"_s, u"چکهای پرداختی"_s, u"Cheque Pays"_s},
+        .section = TabTransList::CHEQUEPAY,
+        .summaryKinds = {InfoType::ChequePay, InfoType::ChequePaySettled},
+        .states = {S::Payment3Pay, S::Recovered4Pay, S::ReturnedPay5Pay, S::Frustrated6Pay, S::Relapse15Pay},
+        .received = false,
+        .columns = [] { return chequePayColumns(); },
     };
-    m_frame = new PagedGridView(options);
-    connect(m_stateFilter, &QComboBox::activated, this, [this](int index) {
-        const int value = m_stateFilter->itemData(index).toInt();
-        m_state->filter.states = value < 0 ? QList<S>() : QList<S> {S(value)};
-        refresh();
-    });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        m_state->filter.contain = m_search->text().trimmed();
-        refresh();
-    });
-    connect(m_frame->grid(), &DataGrid::rowActionTriggered, this,
-            [this](GridRowAction action, const GridCellContext &cell) {
-                if (action != GridRowAction::View)
-                    return;
-                const qint64 id = cell.row.value(u"id"_s).toLongLong();
-                if (id > 0)
-                    pushRoute(*router(), routes::chequePay, id);
-            });
-    setBody(m_frame);
 }
 
-void ChequePayReportPage::refresh()
+} // namespace
+
+ChequePayReportPage::ChequePayReportPage(const PageContext &context, QWidget *parent)
+    : ChequePayReportPage(context, {}, parent)
 {
-    ++m_state->generation;
-    m_frame->reload();
+}
+
+ChequePayReportPage::ChequePayReportPage(const PageContext &context, ChequeReportEmbedding embedding,
+                                   QWidget *parent)
+    : ChequeReportPageOf<ChequePay>(
+          context, chequePayReportKind(), embedding,
+          ChequeReportParts<ChequePay> {
+              .row = [](const ChequePay &c) { return chequePayGridRow(c); },
+              .list = chequePayListCall(),
+              .card =
+                  [this](const ChequePay &c, QWidget *parent) -> QWidget * {
+                      auto *card = new ChequePayCard(c, parent);
+                      connect(card, &ChequeCard::openRequested, this,
+                              [this](qint64 id) { pushRoute(*router(), routes::chequePay, id); });
+                      return card;
+                  },
+              .open = [this](qint64 id) { pushRoute(*router(), routes::chequePay, id); },
+          },
+          parent)
+{
 }
 
 } // namespace kv

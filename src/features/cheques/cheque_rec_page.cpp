@@ -44,6 +44,19 @@ QString chequeOrderIdText(qint64 id)
         + QString::number(id);
 }
 
+QCoro::Task<bool> confirmChequeDelete(QPointer<QWidget> over)
+{
+    if (!over)
+        co_return false;
+    QCoro::Task<std::optional<int>> ask = showYesNoDialog(
+        over, Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s},
+        Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
+            u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
+            u"are you sure you want to delete this?"_s});
+    const std::optional<int> answer = co_await ask;
+    co_return answer && *answer == 1;
+}
+
 namespace {
 
 QString customerLine(const ChequeRec &c)
@@ -96,17 +109,7 @@ ChequeRecPage::ChequeRecPage(const PageContext &context, std::optional<qint64> i
         QCoro::Task<std::optional<Customer>> chosen = pick(context);
         co_return co_await chosen;
     };
-    m_confirmDelete = [page = QPointer<ChequeRecPage>(this)]() -> QCoro::Task<bool> {
-        if (!page)
-            co_return false;
-        QCoro::Task<std::optional<int>> ask = showYesNoDialog(
-            page, Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s},
-            Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
-                u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
-                u"are you sure you want to delete this?"_s});
-        const std::optional<int> answer = co_await ask;
-        co_return answer && *answer == 1;
-    };
+    m_confirmDelete = [this] { return confirmChequeDelete(this); };
     m_pickAccount = [](QWidget *context,
                        AccountPickerNotifier *picker) -> QCoro::Task<std::optional<Account>> {
         QCoro::Task<std::optional<Account>> chosen = pickAccountDialog(context, picker);

@@ -13,6 +13,7 @@
 #include "models/list_filters.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 #include <memory>
 
@@ -43,6 +44,8 @@ struct ChequeRecFormState
 
 // "Order ID is:" and the id, with no blank between.
 QString chequeOrderIdText(qint64 id);
+// The Yes/No question before a cheque is deleted; true for Yes.
+QCoro::Task<bool> confirmChequeDelete(QPointer<QWidget> over);
 
 class ChequeRecPage : public FeaturePage
 {

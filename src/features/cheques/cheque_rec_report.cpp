@@ -1,49 +1,21 @@
 #include "features/cheques/cheque_rec_report.h"
 
-#include "api/error_decoding.h"
 #include "api/field_repositories.h"
 #include "core/app_settings_providers.h"
-#include "core/jalali_date.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/cheques/cheque_cards.h"
 #include "features/cheques/cheque_states.h"
 #include "features/grid_screen.h"
-#include "features/page_state.h"
 #include "features/routes.h"
 #include "widgets/grid_columns.h"
 #include "widgets/report_page.h"
-
-#include <QPointer>
-#include <QComboBox>
-#include <QPushButton>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
 using S = LastactCheqeType;
-
-QString chequeDateText(const std::optional<DateTime> &date)
-{
-    if (!date)
-        return {};
-    const QDate d = date->date();
-    if (!d.isValid())
-        return {};
-    if (currentProfile().editionCode == u"fa"_s) {
-        const YearMonthDay j = gregorianToJalali(d.year(), d.month(), d.day());
-        return toLocalDigits(currentProfile(), u"%1/%2/%3"_s.arg(j.year, 4, 10, QChar(u'0'))
-                                                   .arg(j.month, 2, 10, QChar(u'0'))
-                                                   .arg(j.day, 2, 10, QChar(u'0')));
-    }
-    return d.toString(u"yyyy-MM-dd"_s);
-}
 
 GridRowData chequeRecGridRow(const ChequeRec &c)
 {
@@ -99,142 +71,49 @@ QList<GridColumn> chequeRecColumns()
     return columns;
 }
 
-ChequeRecReportPage::ChequeRecReportPage(const PageContext &context, QWidget *parent)
-    : FeaturePage(context, u"ChequeRecReportPage"_s,
-                  Tr {u"ڕاپۆرتی چەکی وەرگیراو"_s, u"گزارش چکهای دریافتی"_s, u"Report Cheque Recs"_s},
-                  parent)
-    , m_state(&pageState<ChequeRecReportState>(u"chequeRecReport"_s, context, this, [] {
-        return std::make_unique<ChequeRecReportState>();
-    }))
-{
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    m_stateFilter = new QComboBox(header);
-    m_stateFilter->setObjectName(u"stateFilter"_s);
-    m_stateFilter->addItem(Tr {u"هەموو"_s, u"همه"_s, u"All"_s}, -1);
-    for (S s : receivedChequeNextStates(S::Rec7Rec))
-        m_stateFilter->addItem(chequeStateLabel(s), int(s));
-    m_stateFilter->addItem(chequeStateLabel(S::Relapse16Rec), int(S::Relapse16Rec));
-    m_search = new QLineEdit(header);
-    m_search->setObjectName(u"search"_s);
-    m_search->setPlaceholderText(Tr {u"گەڕان"_s, u"جستجو"_s, u"Search"_s});
-    row->addWidget(m_stateFilter);
-    row->addWidget(m_search, 1);
+namespace {
 
-    ReportPageOptions options;
-    options.reportKey = u"ChequeRecReport"_s;
-    options.title = title();
-    if (context.scope)
-        options.store = settingsGridStore(context.scope->read(appSettingsProvider));
-    options.columns = chequeRecColumns();
-    options.showHeader = true;
-    options.header = header;
-    options.toggleView = [this] { toggleView(); };
-    // The page may close while a page of rows is on its way: its state goes with it.
-    options.fetch = [state = m_state, alive = QPointer<QObject>(this)](
-                        ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
-        ChequeRecListFilter filter = state->filter;
-        filter.page = request.page;
-        filter.take = request.take;
-        const int generation = state->generation;
-        QCoro::Task<ApiResult<QList<ChequeRec>>> call = ChequeRecRepository().list(filter);
-        const ApiResult<QList<ChequeRec>> result = co_await call;
-        if (!alive)
-            co_return ReportPageResult {{}, true, std::nullopt};
-        const bool current = generation == state->generation;
-        if (current && request.page == 1)
-            state->loaded.clear();
-        if (!apiResultHasNoError(result) || !result.data())
-            co_return ReportPageResult {{}, true, errorMessageOf(result)};
-        QList<GridRowData> rows;
-        for (const ChequeRec &c : *result.data()) {
-            if (current)
-                state->loaded.append(c);
-            rows.append(chequeRecGridRow(c));
-        }
-        co_return ReportPageResult {rows, result.data()->size() < request.take, std::nullopt};
+ChequeReportKind chequeRecReportKind()
+{
+    return {
+        .objectName = u"ChequeRecReportPage"_s,
+        .stateKey = u"chequeRecReport"_s,
+        .reportKey = u"ChequeRecReport"_s,
+        .kindName = Tr {u"چەکی وەرگیراو"_s, u"چکهای دریافتی"_s, u"Cheque receipts"_s},
+        .section = TabTransList::CHEQUEREC,
+        .summaryKinds = {InfoType::ChequeRec, InfoType::ChequeRecSettled},
+        .states = {S::Rec7Rec, S::Cashed8Rec, S::Returned9Rec, S::Frustrated10Rec, S::SurrenderToBuyer11Rec,
+                   S::SurrenderToSeller12Rec, S::SurrenderToBank13Rec, S::Recovered14Rec, S::Relapse16Rec},
+        .received = true,
+        .columns = [] { return chequeRecColumns(); },
     };
-    m_frame = new PagedGridView(options);
-    connect(m_stateFilter, &QComboBox::activated, this, [this](int index) {
-        const int value = m_stateFilter->itemData(index).toInt();
-        m_state->filter.states = value < 0 ? QList<S>() : QList<S> {S(value)};
-        refresh();
-    });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        m_state->filter.contain = m_search->text().trimmed();
-        refresh();
-    });
-    connect(m_frame->grid(), &DataGrid::rowActionTriggered, this,
-            [this](GridRowAction action, const GridCellContext &cell) {
-                if (action != GridRowAction::View)
-                    return;
-                const qint64 id = cell.row.value(u"id"_s).toLongLong();
-                if (id > 0)
-                    pushRoute(*router(), routes::chequeRec, id);
-            });
-    m_views = new QStackedWidget;
-    m_views->addWidget(m_frame);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"chequeCards"_s);
-    scroll->setWidgetResizable(true);
-    m_cards = scroll;
-    m_views->addWidget(m_cards);
-    connect(m_frame, &PagedGridView::pageLoaded, this, [this] {
-        if (showsCards())
-            showCards();
-    });
-    setBody(m_views);
 }
 
-bool ChequeRecReportPage::showsCards() const
+} // namespace
+
+ChequeRecReportPage::ChequeRecReportPage(const PageContext &context, QWidget *parent)
+    : ChequeRecReportPage(context, {}, parent)
 {
-    return m_views->currentWidget() == m_cards;
 }
 
-void ChequeRecReportPage::toggleView()
+ChequeRecReportPage::ChequeRecReportPage(const PageContext &context, ChequeReportEmbedding embedding,
+                                   QWidget *parent)
+    : ChequeReportPageOf<ChequeRec>(
+          context, chequeRecReportKind(), embedding,
+          ChequeReportParts<ChequeRec> {
+              .row = [](const ChequeRec &c) { return chequeRecGridRow(c); },
+              .list = chequeRecListCall(),
+              .card =
+                  [this](const ChequeRec &c, QWidget *parent) -> QWidget * {
+                      auto *card = new ChequeRecCard(c, parent);
+                      connect(card, &ChequeCard::openRequested, this,
+                              [this](qint64 id) { pushRoute(*router(), routes::chequeRec, id); });
+                      return card;
+                  },
+              .open = [this](qint64 id) { pushRoute(*router(), routes::chequeRec, id); },
+          },
+          parent)
 {
-    if (showsCards()) {
-        m_views->setCurrentWidget(m_frame);
-        return;
-    }
-    showCards();
-    m_views->setCurrentWidget(m_cards);
-}
-
-void ChequeRecReportPage::showCards()
-{
-    auto *list = new QWidget;
-    auto *column = new QVBoxLayout(list);
-    const QString back = Tr {u"گەڕانەوە"_s, u"بازگشت"_s, u"Back"_s};
-    auto *toGrid = new QPushButton(back, list);
-    toGrid->setObjectName(u"backToGrid"_s);
-    connect(toGrid, &QPushButton::clicked, this, [this] { toggleView(); });
-    column->addWidget(toGrid, 0, Qt::AlignLeading);
-    for (const ChequeRec &c : m_state->loaded) {
-        auto *card = new QFrame(list);
-        card->setObjectName(u"chequeCard"_s);
-        card->setFrameShape(QFrame::StyledPanel);
-        auto *lines = new QVBoxLayout(card);
-        const GridRowData row = chequeRecGridRow(c);
-        const auto line = [&](const QString &label, const QString &value) {
-            auto *l = new QLabel(label + u": "_s + value, card);
-            lines->addWidget(l);
-        };
-        line(Tr {u"ژمارهی ناسنامه"_s, u"سریال"_s, u"serial"_s}, c.serial);
-        line(chequeCustomerText(), c.customername);
-        line(chequeAmountText(), toLocalDigits(currentProfile(), QLocale(QLocale::English).toString(c.amount, 'f', 0)));
-        line(Tr {u"دوا دۆخ"_s, u"اخرین وضعیت"_s, u"the last situation"_s}, row.value(u"lastActRef"_s).toString());
-        line(Tr {u"بەرواری بەسەرچوون"_s, u"تاریخ سررسید"_s, u"expireyDate"_s}, row.value(u"expireyDate"_s).toString());
-        column->addWidget(card);
-    }
-    column->addStretch(1);
-    static_cast<QScrollArea *>(m_cards)->setWidget(list);
-}
-
-void ChequeRecReportPage::refresh()
-{
-    ++m_state->generation;
-    m_frame->reload();
 }
 
 } // namespace kv

@@ -2,7 +2,7 @@
 
 #include "api/error_decoding.h"
 #include "core/texts.h"
-#include "features/pending_page.h"
+#include "features/cheques/settlements/settlement_page.h"
 #include "features/settlement_state.h"
 
 #include <QPointer>
@@ -36,10 +36,13 @@ void SettlementRoutePage::refresh()
             co_return;
         page->setBusy(false);
         page->m_outcome = result;
-        if (!apiResultHasNoError(result))
+        if (!apiResultHasNoError(result)) {
             page->showError(errorMessageOf(result));
-        else
-            page->setBody(new PendingPage(page->title()));
+        } else {
+            PageContext inner = page->context();
+            inner.parent = page;
+            page->setBody(new SettlementPage(inner, page));
+        }
         Q_EMIT page->loaded();
     }(QPointer<SettlementRoutePage>(this));
 }

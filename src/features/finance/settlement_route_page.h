@@ -2,8 +2,7 @@
 
 // The page of the route "settlement": it puts the settlement into the edited header before
 // the settlement screen shows it: a free settlement without a value (the party cleared), the
-// settlement of a document's reference for a header with one, the stored one of an id. The
-// screen itself comes with a later version: until then the page says so under the load.
+// settlement of a document's reference for a header with one, the stored one of an id.
 
 #include "features/feature_page.h"
 #include "models/api_result.h"

@@ -4,6 +4,7 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "models/user.h"
 #include "widgets/icons.h"
 #include "widgets/widget_style.h"
 
@@ -41,15 +42,37 @@ DocumentCardFacts documentCardFacts(const Trans &line)
     return facts;
 }
 
+bool documentCardMayEdit(const Trans &line, const UserAccess &access, qint64 userId)
+{
+    if (access.holds(line.type, Act::Update))
+        return true;
+    const bool own = userId != 0 && line.ownerRef == userId;
+    return own && access.holds(line.type, Act::UpdateOwner);
+}
+
+bool documentCardMayDelete(const Trans &line, const UserAccess &access, qint64 userId)
+{
+    if (!access.hasAccess)
+        return false;
+    if (access.hasAccess(line.type, Act::Delete))
+        return true;
+    const bool own = userId != 0 && line.ownerRef == userId;
+    return own && access.hasAccess(line.type, Act::DeleteOwner);
+}
+
 bool documentCardMayEdit(const Trans &line, const UserAccess &access)
 {
-    return line.type == TransType::PreSell || access.holds(line.type, Act::Update);
+    return documentCardMayEdit(line, access, currentUser().id);
 }
 
 bool documentCardMayDelete(const Trans &line, const UserAccess &access)
 {
-    // The delete right on the line's type, a pre-invoice's as well.
-    return access.hasAccess && access.hasAccess(line.type, Act::Delete);
+    return documentCardMayDelete(line, access, currentUser().id);
+}
+
+bool documentCardMayView(const Trans &line)
+{
+    return isTradeKind(line.type);
 }
 
 // ---- Model ----
@@ -217,6 +240,12 @@ void DocumentLinesView::offerActions(const QModelIndex &index, const QPoint &at)
         connect(menu.addAction(namedIcon(u"document-edit"_s),
                                Tr {u"دەستکاری"_s, u"ویرایش"_s, u"Edit"_s}),
                 &QAction::triggered, this, [this, line] { Q_EMIT editRequested(line); });
+    if (documentCardMayView(line))
+        connect(menu.addAction(namedIcon(u"document-preview"_s),
+                               Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}),
+                &QAction::triggered, this, [this, line] { Q_EMIT viewRequested(line); });
+    connect(menu.addAction(namedIcon(u"document-print"_s), Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}),
+            &QAction::triggered, this, [this, line] { Q_EMIT printRequested(line); });
     if (documentCardMayDelete(line, m_access))
         connect(menu.addAction(namedIcon(u"edit-delete"_s),
                                Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}),

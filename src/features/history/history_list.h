@@ -30,10 +30,16 @@ struct DocumentCardFacts
 // creditorReserved, debtorReserved above 0, else 0.
 DocumentCardFacts documentCardFacts(const Trans &line);
 
-// The card's actions a user is offered: edit needs the update right on the line's kind (which
-// pre-invoices never need), delete the delete right on it (pre-invoices as well).
+// The card's actions a user is offered, for every kind alike (pre-invoices too): edit needs
+// the update right on the line's kind, or the owner's update right on his own line (its
+// ownerRef is `userId`); delete the delete right, or the owner's on his own line.
+bool documentCardMayEdit(const Trans &line, const UserAccess &access, qint64 userId);
+bool documentCardMayDelete(const Trans &line, const UserAccess &access, qint64 userId);
+// The same for the signed-in user.
 bool documentCardMayEdit(const Trans &line, const UserAccess &access);
 bool documentCardMayDelete(const Trans &line, const UserAccess &access);
+// Whether the line's document is an invoice, whose detail its View opens.
+bool documentCardMayView(const Trans &line);
 
 class DocumentLinesModel : public QAbstractListModel
 {
@@ -81,6 +87,8 @@ public:
 Q_SIGNALS:
     void editRequested(const kv::Trans &line);
     void deleteRequested(const kv::Trans &line);
+    void viewRequested(const kv::Trans &line);
+    void printRequested(const kv::Trans &line);
     void endReached();
 
 protected:

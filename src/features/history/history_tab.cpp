@@ -8,6 +8,14 @@
 #include "core/texts.h"
 #include "features/history/history_filters.h"
 #include "features/history/history_list.h"
+#include "features/cheques/cheque_pay_report.h"
+#include "features/cheques/cheque_rec_report.h"
+#include "features/finance/inout/inout_list.h"
+#include "features/invoices/lists/order_commands.h"
+#include "features/invoices/print/receipt_print.h"
+#include "features/reports/orders_report.h"
+#include "widgets/report_page.h"
+#include "widgets/report_command_menu.h"
 #include "features/navigation.h"
 #include "features/page_state.h"
 #include "features/pending_page.h"
@@ -139,6 +147,8 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     connect(m_list, &DocumentLinesView::editRequested, this,
             [this](const Trans &line) { openLineDocument(*m_context.scope, line, m_state.tag()); });
     connect(m_list, &DocumentLinesView::deleteRequested, this, &TransListPage::deleteLine);
+    connect(m_list, &DocumentLinesView::viewRequested, this, &TransListPage::viewLine);
+    connect(m_list, &DocumentLinesView::printRequested, this, &TransListPage::printLine);
     m_views->addWidget(m_list);
     column->addWidget(m_views, 1);
     setBody(frame);
@@ -182,15 +192,23 @@ void TransListPage::buildGrid()
     actions.editable = false;
     actions.inFilterMenu = false;
     actions.footer = GridFooterKind::Count;
-    actions.rowActions = GridRowAction::Edit | GridRowAction::Delete;
-    // Delete only on the lines whose document the user may delete; the press checks again.
+    actions.rowActions
+        = GridRowAction::Edit | GridRowAction::Delete | GridRowAction::Print | GridRowAction::View;
+    // Edit and Delete only on the lines whose document the user may change, Details only on
+    // invoices; the press checks again.
     actions.rowActionsOf = [this](const GridRowData &row) {
-        GridRowActions offered = GridRowAction::Edit;
+        GridRowActions offered = GridRowAction::Print;
         const Trans *line
             = findGridRecordForRow(m_lines, row, [](const Trans &t) { return t.id; });
-        if (line && m_context.scope
-            && documentCardMayDelete(*line, currentUserAccess(*m_context.scope)))
+        if (!line || !m_context.scope)
+            return offered;
+        const UserAccess access = currentUserAccess(*m_context.scope);
+        if (documentCardMayEdit(*line, access))
+            offered |= GridRowAction::Edit;
+        if (documentCardMayDelete(*line, access))
             offered |= GridRowAction::Delete;
+        if (documentCardMayView(*line))
+            offered |= GridRowAction::View;
         return offered;
     };
     // As wide as its buttons and row number: the amounts stay in sight at 1 280 px.
@@ -251,6 +269,10 @@ void TransListPage::buildGrid()
                     openLineDocument(*m_context.scope, *line, m_state.tag());
                 else if (action == GridRowAction::Delete && documentCardMayDelete(*line, access))
                     deleteLine(*line);
+                else if (action == GridRowAction::Print)
+                    printLine(*line);
+                else if (action == GridRowAction::View)
+                    viewLine(*line);
             });
 }
 
@@ -400,6 +422,18 @@ void TransListPage::react(const ApiResult<Trans> &result)
         open(*reaction.open);
 }
 
+void TransListPage::viewLine(const Trans &line)
+{
+    if (documentCardMayView(line))
+        viewOrderCommand(m_context, line.idRef);
+}
+
+void TransListPage::printLine(const Trans &line)
+{
+    if (m_context.scope)
+        printTransactionSource(this, m_context, line, repositorySources(*m_context.scope));
+}
+
 void TransListPage::open(const HistoryDocument &document)
 {
     Q_EMIT documentRequested(document);
@@ -431,16 +465,38 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
         else if (section == TabTransList::RECPAY)
             page = new TransListPage(context, m_recPayFilter, buildSectionBar());
         else {
-            // The invoice, cheque and income lists come with their own domains.
+            // The invoice, cheque and income-and-expense reports under the section chips,
+            // without their own title and command menu.
             page = new QWidget;
             auto *column = new QVBoxLayout(page);
-            column->addWidget(buildSectionBar());
-            const auto found = std::find_if(m_sections.begin(), m_sections.end(),
-                                            [section](const HistorySection &s) {
-                                                return s.section == section;
-                                            });
-            column->addWidget(new PendingPage(found != m_sections.end() ? found->label : QString()),
-                              1);
+            column->setContentsMargins(0, 0, 0, 0);
+            // The income-and-expense list takes the chips as its own header.
+            if (section != TabTransList::INOUT)
+                column->addWidget(buildSectionBar());
+            PageContext inside = context;
+            inside.state.pageKey += u"#section"_s + QString::number(index);
+            QWidget *report = nullptr;
+            PagedGridView *frame = nullptr;
+            if (section == TabTransList::FACTORS) {
+                auto *orders = new OrdersReportPage(inside);
+                frame = orders->frame();
+                report = orders;
+            } else if (section == TabTransList::CHEQUEREC) {
+                auto *cheques = new ChequeRecReportPage(inside);
+                frame = cheques->frame();
+                report = cheques;
+            } else if (section == TabTransList::INOUT) {
+                report = new InOutListView(inside, true, buildSectionBar());
+            } else if (section == TabTransList::CHEQUEPAY) {
+                auto *cheques = new ChequePayReportPage(inside);
+                frame = cheques->frame();
+                report = cheques;
+            }
+            if (auto *embedded = qobject_cast<FeaturePage *>(report); embedded && embedded->titleBar())
+                embedded->titleBar()->hide();
+            if (frame && frame->menu())
+                frame->menu()->hide();
+            column->addWidget(report, 1);
         }
         page->setProperty("section", index);
         m_pages->addWidget(page);

@@ -51,6 +51,10 @@ public:
     void openFilters();
     // Asks, then removes the document behind the line; the outcome comes back tagged.
     void deleteLine(const Trans &line);
+    // Details: the invoice behind a trade line (a dialog on a wide window, else its route).
+    void viewLine(const Trans &line);
+    // Print: a receipt for a cash or card line, else the document or invoice print.
+    void printLine(const Trans &line);
     // The question before a removal; yes by default is a dialog.
     void setDeleteConfirmation(std::function<QCoro::Task<bool>()> confirm)
     {

@@ -307,6 +307,15 @@ QWidget *HomeDashboardTab::moreMenu(bool wide)
     return panel;
 }
 
+QWidget *HomeDashboardTab::paneOr(const QString &key, const QString &pending)
+{
+    // The reports feature gives the dashboard its reports list and statistics.
+    if (const PageBuilder pane = context().scope->read(homePanesProvider).panes.value(key))
+        if (QWidget *built = pane(context()))
+            return built;
+    return new PendingPage(pending);
+}
+
 QWidget *HomeDashboardTab::buildWide()
 {
     auto *body = new QWidget;
@@ -326,7 +335,9 @@ QWidget *HomeDashboardTab::buildWide()
     statistics->setObjectName(u"statisticsPanel"_s);
     statistics->setProperty("kvRole", u"card"_s);
     auto *statisticsLayout = new QVBoxLayout(statistics);
-    statisticsLayout->addWidget(new PendingPage(Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
+    statisticsLayout->setContentsMargins(0, 0, 0, 0);
+    statisticsLayout->addWidget(
+        paneOr(u"statisticsGridPanel"_s, Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
     statistics->setMinimumHeight(160);
     halves->addWidget(statistics, 1);
     halvesScroll->setWidget(halvesBody);
@@ -407,8 +418,9 @@ QWidget *HomeDashboardTab::buildNarrow()
     menuLayout->setContentsMargins(15, 0, 15, 0);
     menuLayout->addWidget(menu);
     m_segments->addWidget(menuBox);
-    m_segments->addWidget(new PendingPage(Tr {u"ڕاپۆرت"_s, u"گزارشات"_s, u"Reportes"_s}));
-    m_segments->addWidget(new PendingPage(Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
+    m_segments->addWidget(paneOr(u"reportsPanel"_s, Tr {u"ڕاپۆرت"_s, u"گزارشات"_s, u"Reportes"_s}));
+    m_segments->addWidget(
+        paneOr(u"statisticsPanel"_s, Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
     column->addWidget(m_segments);
     column->addStretch();
     scroll->setWidget(content);

@@ -75,6 +75,8 @@ private:
     QWidget *buildWide();
     QWidget *buildNarrow();
     QWidget *buildSegmentBar();
+    // The pane of the key from the features, else the pending page of the title.
+    QWidget *paneOr(const QString &key, const QString &pending);
     QWidget *moreMenu(bool wide);
     // The "more" menu under the home header; nullptr when the app gives none.
     QWidget *buildMoreMenu(bool wide, std::function<void()> close);

@@ -5,10 +5,13 @@
 #include "features/finance/inout/inout_list.h"
 #include "features/reports/account_turnover_report.h"
 #include "features/reports/cardex_report.h"
+#include "features/reports/daily_history.h"
 #include "features/reports/db_log_report.h"
 #include "features/reports/monthly_report.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
+#include "features/reports/reports_menu.h"
+#include "features/reports/statistics_panel.h"
 #include "features/reports/statistics_report.h"
 #include "features/reports/stock_report.h"
 #include "features/routes.h"
@@ -93,10 +96,8 @@ RouteDeclarations reportRoutes()
         }),
         declareRoute<NoValue>({
             .route = routes::chequePayReport,
-            .access =
-                [](NoValue) {
-                    return roles({AppRoles::ADMIN, AppRoles::MANAGER});
-                },
+            // The managers by their role, anyone else with the paid cheques' right.
+            .access = asking<NoValue>(rights({{T::ChequePay, Act::FULL}})),
             .screen =
                 [](NoValue, bool) {
                     return opens(u"ChequePayReportPage"_s, {{u"standAlone"_s, true}});
@@ -130,6 +131,7 @@ RouteDeclarations reportRoutes()
                 [](NoValue, bool) {
                     return opens(u"DailyHistoryReportPage"_s, {{u"standAlone"_s, true}});
                 },
+            .page = [](const PageContext &c, NoValue) { return new DailyHistoryReportPage(c); },
         }),
         declareRoute<NoValue>({
             .route = routes::reportInOut,
@@ -164,97 +166,17 @@ RouteDeclarations reportRoutes()
     };
 }
 
-namespace {
-
-// The cardex from the reports asks for its product first; none chosen opens nothing.
-QCoro::Task<void> openCardexOfPickedProduct(QPointer<QWidget> over, ProviderContainer *scope,
-                                            QPointer<Router> router)
-{
-    if (!scope)
-        co_return;
-    const FeatureServices services = scope->read(featureServicesProvider);
-    if (!services.pickProduct)
-        co_return;
-    const std::optional<Product> chosen = co_await services.pickProduct(over);
-    if (!chosen || !router)
-        co_return;
-    scope->notifier(cardexFilterProvider)->value.productRef = chosen->id;
-    pushRoute(*router, routes::reportCardex);
-}
-
-// The reports beside the home page: the entries of the reports built so far, each opening its
-// route.
-QWidget *reportsPane(const PageContext &context)
-{
-    auto *pane = new QWidget(context.parent);
-    pane->setObjectName(u"reportsPane"_s);
-    auto *column = new QVBoxLayout(pane);
-    MenuTile::Options statistics;
-    statistics.title = Tr {u"ئامار"_s, u"آمار"_s, u"Statistics"_s};
-    statistics.icon = materialIcon(0xe6c4); // bar chart
-    statistics.direction = pane->layoutDirection();
-    auto *tile = new MenuTile(statistics, pane);
-    tile->setObjectName(u"reportStatisticsTile"_s);
-    QObject::connect(tile, &MenuTile::tapped, pane, [router = context.router] {
-        if (router)
-            pushRoute(*router, routes::reportStatistics);
-    });
-    column->addWidget(tile);
-    const auto addTile = [&](const QString &name, const Tr &title, char32_t icon,
-                             const Route<NoValue> &route) {
-        MenuTile::Options o;
-        o.title = title;
-        o.icon = materialIcon(icon);
-        o.direction = pane->layoutDirection();
-        auto *entry = new MenuTile(o, pane);
-        entry->setObjectName(name);
-        QObject::connect(entry, &MenuTile::tapped, pane, [router = context.router, route] {
-            if (router)
-                pushRoute(*router, route);
-        });
-        column->addWidget(entry);
-    };
-    addTile(u"ordersReportTile"_s,
-            Tr {u"ڕاپۆرتی وەسڵه کان ، قازانج و زەرەر"_s, u"گزارش فاکتور ، سود و زیان"_s,
-                u"Profit & Loss Report"_s},
-            0xe8b0, routes::ordersReport); // receipt
-    addTile(u"orderItemsReportTile"_s,
-            Tr {u"ڕاپۆرت کڕین و فرۆش"_s, u"گزارش خرید و فروش"_s, u"Report Buy and Sell"_s},
-            0xe896, routes::orderItemsReport); // list
-    addTile(u"orderItemsAggReportTile"_s,
-            Tr {u"ڕاپۆرت کڕین و فرۆش تجمیع"_s, u"گزارش خرید و فروش تجمیع"_s,
-                u"Report Buy and Sell aggregation"_s},
-            0xe8ef, routes::orderItemsAggReport); // grouped list
-    addTile(u"reportStockTile"_s, Tr {u"ڕاپۆرت بون"_s, u"گزارش موجودی"_s, u"Report Stock"_s},
-            0xe179, routes::reportStock); // inventory
-    addTile(u"chequeRecReportTile"_s,
-            Tr {u"ڕاپۆرتی چەکی وەرگیراو"_s, u"گزارش چکهای دریافتی"_s, u"Report Cheque Recs"_s},
-            0xe8a1, routes::chequeRecReport); // payments
-    addTile(u"chequePayReportTile"_s,
-            Tr {u"ڕاپۆرتی چەکی پێدان"_s, u"گزارش چکهای پرداختی"_s, u"Report Cheque Pays"_s},
-            0xe227, routes::chequePayReport); // money
-    {
-        MenuTile::Options o;
-        o.title = Tr {u"ڕاپۆرت کارتی کاڵا"_s, u"گزارش کاردکس"_s, u"Report Cardex"_s};
-        o.icon = materialIcon(0xe1db); // storage
-        o.direction = pane->layoutDirection();
-        auto *entry = new MenuTile(o, pane);
-        entry->setObjectName(u"reportCardexTile"_s);
-        QObject::connect(entry, &MenuTile::tapped, pane,
-                         [pane, scope = context.scope, router = QPointer<Router>(context.router)] {
-                             openCardexOfPickedProduct(pane, scope, router);
-                         });
-        column->addWidget(entry);
-    }
-    column->addStretch(1);
-    return pane;
-}
-
-} // namespace
-
 HomePaneDeclarations reportPanes()
 {
-    return {{u"reportForm"_s, &reportsPane}};
+    return {
+        {u"reportForm"_s, [](const PageContext &c) -> QWidget * { return new ReportsMenu(c); }},
+        {u"reportsPanel"_s,
+         [](const PageContext &c) -> QWidget * { return new HomeMenuPanel(c, c.parent); }},
+        {u"statisticsPanel"_s,
+         [](const PageContext &c) -> QWidget * { return new StatisticsPanel(c, false, c.parent); }},
+        {u"statisticsGridPanel"_s,
+         [](const PageContext &c) -> QWidget * { return new StatisticsPanel(c, true, c.parent); }},
+    };
 }
 
 } // namespace kv

@@ -405,10 +405,23 @@ ItemListSheet *InvoiceSettingsPage::choosePrinter()
         tile->setObjectName(u"printer"_s);
         tiles.append(tile);
     }
+    if (tiles.isEmpty()) {
+        // An empty sheet would look broken; say why there is nothing to choose.
+        MenuTile::Options options;
+        options.title = Tr {u"هیچ چاپکەرێک نەدۆزرایەوە"_s, u"هیچ چاپگری پیدا نشد"_s,
+                            u"No printer was found"_s};
+        options.icon = namedIcon(u"printer"_s);
+        options.direction = layoutDirection();
+        auto *none = new MenuTile(options);
+        none->setObjectName(u"noPrinter"_s);
+        tiles.append(none);
+    }
     ItemListSheet *sheet = showItemListSheet(this, tiles);
     const QPointer<InvoiceSettingsPage> self(this);
     for (QWidget *tile : std::as_const(tiles)) {
         auto *menu = static_cast<MenuTile *>(tile);
+        if (menu->objectName() != u"printer"_s)
+            continue;
         const QString name = menu->options().title;
         connect(menu, &MenuTile::tapped, sheet, [self, sheet, name] {
             // Stored with the template only when the screen's save runs.

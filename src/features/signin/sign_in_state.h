@@ -84,6 +84,7 @@ public:
     bool signingIn() const { return m_signingIn; }
 
     void setPrompts(SignInPrompts prompts) { m_prompts = std::move(prompts); }
+    const SignInPrompts &prompts() const { return m_prompts; }
 
 Q_SIGNALS:
     // The credential was replaced from outside the fields (start, paste).

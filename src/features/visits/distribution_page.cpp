@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "core/texts.h"
 #include "features/cheques/settlements/distribution_lines.h"
+#include "features/cheques/settlements/settlement_commands.h"
 #include "features/document_kinds.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
@@ -428,17 +429,12 @@ void DistributionPage::report(const ApiResult<Settle> &result)
 QCoro::Task<void> DistributionPage::save()
 {
     QPointer<DistributionPage> self(this);
-    const Settle settle = distributionToSave(edited(scope()), scope().read(selectedPartyAccountProvider));
     // Asked when Save runs as well as when it was offered.
-    if (!maySaveDistribution(currentUserAccess(scope()), settle))
+    if (!maySaveDistribution(currentUserAccess(scope()), edited(scope())))
         co_return;
     ProviderContainer *in = &scope();
-    QCoro::Task<ApiResult<Settle>> write = runBehindWaitDialog<Settle>(
-        this, [in, settle]() -> QCoro::Task<ApiResult<Settle>> {
-            if (settle.id > 0)
-                return updateSettlementAction(*in, settle);
-            return createSettlementAction(*in, settle);
-        });
+    QCoro::Task<ApiResult<Settle>> write
+        = runBehindWaitDialog<Settle>(this, [in] { return saveDistribution(*in); });
     const ApiResult<Settle> result = co_await write;
     if (!self)
         co_return;
@@ -458,11 +454,9 @@ QCoro::Task<void> DistributionPage::loadById(qint64 id)
 
 QCoro::Task<void> DistributionPage::removeLine(qint64 transId)
 {
-    scope().notifier(currentSettlementProvider)->removeSettleItem(transId);
-    if (edited(scope()).id <= 0)
-        co_return;
-    QCoro::Task<void> saved = save();
-    co_await saved;
+    QCoro::Task<void> removed
+        = removeSettleItemOfRow(this, scope(), transId, [this] { return save(); });
+    co_await removed;
 }
 
 void DistributionPage::openLine(qint64 transId)
@@ -539,8 +533,7 @@ QCoro::Task<QList<qint64>> DistributionPage::addInvoices(QList<Order> invoices)
     const QList<Trans> lines = co_await read;
     if (!self)
         co_return skipped;
-    if (!lines.isEmpty())
-        scope().notifier(currentSettlementProvider)->addTransToSettlement(lines);
+    addPickedLines(scope(), lines);
     if (!skipped.isEmpty()) {
         QStringList ids;
         for (qint64 id : skipped)

@@ -7,6 +7,7 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
+#include "api/field_repositories.h"
 #include "core/language_profile.h"
 #include "features/cheques/cheque_pay_page.h"
 #include "features/cheques/cheque_states.h"
@@ -28,12 +29,14 @@ namespace {
 
 using S = LastactCheqeType;
 
-test::FeatureFixture *makeFixture()
+test::FeatureFixture *makeFixture(bool mayDelete = false)
 {
     FeatureServices services;
-    const QList<std::pair<TransType, Act>> rights {{TransType::ChequePay, Act::Read},
-                                                   {TransType::ChequePay, Act::Create},
-                                                   {TransType::ChequePay, Act::Update}};
+    QList<std::pair<TransType, Act>> rights {{TransType::ChequePay, Act::Read},
+                                             {TransType::ChequePay, Act::Create},
+                                             {TransType::ChequePay, Act::Update}};
+    if (mayDelete)
+        rights.append({TransType::ChequePay, Act::Delete});
     services.userAccess = [rights] { return test::accessOf(u"fa"_s, AppRoles::CASHER, rights); };
     return new test::FeatureFixture(services, 700);
 }
@@ -120,6 +123,47 @@ private Q_SLOTS:
         QTest::keyClick(page->idField(), Qt::Key_Return);
         QTRY_COMPARE(page->state().cheque->id, id);
         QVERIFY(page->amountField()->isReadOnly());
+    }
+
+    // A copy is a new cheque of the same customer, serial and state with no amount; a removal
+    // needs the Delete right, and once done the form shows a new blank cheque and stays.
+    void copyAndDelete()
+    {
+        ChequePay c = initChequePay();
+        c.serial = u"P-9"_s;
+        c.customerRef = 5;
+        c.accountRef = 1;
+        c.amount = 300;
+        const qint64 id = QCoro::waitFor(ChequePayRepository().create(c)).data()->id;
+        for (bool mayDelete : {false, true}) {
+            std::unique_ptr<test::FeatureFixture> f(makeFixture(mayDelete));
+            auto *page = f->show(new ChequePayPage(f->context(), id));
+            page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return true; });
+            QTRY_VERIFY(page->state().cheque && page->state().cheque->id == id);
+            QVERIFY(page->copyButton()->isVisible() && page->deleteButton()->isVisible());
+            if (!mayDelete) {
+                QTest::mouseClick(page->copyButton(), Qt::LeftButton);
+                const ChequePay copy = *page->state().cheque;
+                QCOMPARE(copy.id, 0);
+                QCOMPARE(copy.amount, 0.0);
+                QCOMPARE(copy.serial, u"P-9"_s);
+                QCOMPARE(copy.customerRef, 5);
+                QCOMPARE(copy.lastActRef, S::Payment3Pay);
+                QVERIFY(!page->copyButton()->isVisible() && !page->deleteButton()->isVisible());
+                page->openById(QString::number(id));
+                QTRY_COMPARE(page->state().cheque->id, id);
+            }
+            QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
+            if (!mayDelete) {
+                QTRY_VERIFY(page->messageLabel()->isVisible());
+                QCOMPARE(m_server.peer.requestCount(u"chequePayRemove"_s), 0);
+                continue;
+            }
+            QTRY_COMPARE(m_server.peer.requestCount(u"chequePayRemove"_s), 1);
+            QTRY_COMPARE(page->state().cheque->id, 0);
+            QCOMPARE(page->state().cheque->serial, u"0"_s);
+            QVERIFY(serverCheque(m_server.peer, id).isEmpty());
+        }
     }
 
     void screenshots()

@@ -9,6 +9,20 @@
 #include "features/history/history_filters.h"
 #include "features/history/history_list.h"
 #include "features/history/history_tab.h"
+#include "../../support/sync_documents.h"
+#include "api/order_repository.h"
+#include "features/cheques/cheque_pay_report.h"
+#include "features/cheques/cheque_rec_report.h"
+#include "features/finance/inout/inout_list.h"
+#include "features/invoices/print/receipt_print.h"
+#include "features/reports/orders_report.h"
+#include "widgets/report_command_menu.h"
+#include "widgets/report_page.h"
+#include "widgets/report_view.h"
+
+#include <QBuffer>
+#include <QDialog>
+#include <QPdfDocument>
 #include "widgets/filter_dialog.h"
 #include "features/navigation.h"
 #include "features/screen_states.h"
@@ -507,7 +521,8 @@ private Q_SLOTS:
     void cardRights()
     {
         const UserAccess none = test::accessOf(u"fa"_s, AppRoles::SELLER);
-        QVERIFY(documentCardMayEdit(lineOf(1, TransType::PreSell, 1, 1), none));
+        // A pre-invoice follows the rights as every kind does.
+        QVERIFY(!documentCardMayEdit(lineOf(1, TransType::PreSell, 1, 1), none));
         // A pre-invoice is deleted with the delete right only, as every other kind.
         QVERIFY(!documentCardMayDelete(lineOf(1, TransType::PreSell, 1, 1), none));
         QVERIFY(documentCardMayDelete(
@@ -518,6 +533,35 @@ private Q_SLOTS:
                                               {{TransType::Sell, Act::Delete}});
         QVERIFY(documentCardMayDelete(lineOf(1, TransType::Sell, 1, 1), may));
         QVERIFY(!documentCardMayEdit(lineOf(1, TransType::Sell, 1, 1), may));
+    }
+
+    // The default rights give a seller FULLOWNER on pre-invoices: his own orders he may change
+    // and delete, another user's not.
+    void ownerRightsOnOrders_data()
+    {
+        QTest::addColumn<qint64>("owner");
+        QTest::addColumn<bool>("mayEdit");
+        QTest::addColumn<bool>("mayDelete");
+        QTest::newRow("his own order") << qint64(9) << true << true;
+        QTest::newRow("another user's") << qint64(4) << false << false;
+        QTest::newRow("no owner") << qint64(0) << false << false;
+    }
+    void ownerRightsOnOrders()
+    {
+        QFETCH(qint64, owner);
+        QFETCH(bool, mayEdit);
+        QFETCH(bool, mayDelete);
+        const UserAccess seller = test::accessOf(
+            u"fa"_s, AppRoles::SELLER,
+            {{TransType::PreSell, Act::UpdateOwner}, {TransType::PreSell, Act::DeleteOwner}});
+        Trans line = lineOf(1, TransType::PreSell, 1, 1);
+        line.ownerRef = owner;
+        QCOMPARE(documentCardMayEdit(line, seller, 9), mayEdit);
+        QCOMPARE(documentCardMayDelete(line, seller, 9), mayDelete);
+        // The managers by their role, whoever owns it.
+        QVERIFY(documentCardMayEdit(line, test::accessOf(u"fa"_s, AppRoles::MANAGER), 9));
+        QVERIFY(documentCardMayView(line));
+        QVERIFY(!documentCardMayView(lineOf(1, TransType::CashRec, 1, 1)));
     }
 
     void deletions()
@@ -755,6 +799,58 @@ private Q_SLOTS:
                     ->isChecked());
         QVERIFY(tab->linesPage(TabTransList::RECPAY));
         QCOMPARE(tab->linesPage(TabTransList::RECPAY)->state().tag(), SourceType::List2);
+        // The cheque pages stand at 3 and 4 though no chip leads to them; "invoices" holds the
+        // orders report without its own title and command menu.
+        QVERIFY(tab->page(TabTransList::CHEQUEREC)->findChild<ChequeRecReportPage *>());
+        QVERIFY(tab->page(TabTransList::CHEQUEPAY)->findChild<ChequePayReportPage *>());
+        auto *inOut = tab->page(TabTransList::INOUT)->findChild<InOutListView *>();
+        QVERIFY(inOut && inOut->isEmbedded());
+        QVERIFY(inOut->findChild<QToolButton *>(u"section_INOUT"_s));
+        tab->page(TabTransList::ALL)->findChild<QToolButton *>(u"section_FACTORS"_s)->click();
+        auto *orders = tab->page(TabTransList::FACTORS)->findChild<OrdersReportPage *>();
+        QVERIFY(orders && orders->isVisible());
+        QVERIFY(orders->titleBar() && !orders->titleBar()->isVisible());
+        QVERIFY(!orders->frame()->menu()->isVisible());
+        QVERIFY(orders->filterBar()->isVisible());
+    }
+
+    // Details opens the invoice behind a sale line, a dialog on a wide window; Print of a
+    // cash receipt line gives the roll receipt.
+    void detailsAndPrintOfALine()
+    {
+        const ApiResult<Order> sale = QCoro::waitFor(OrderRepository().create(test::sampleInvoice(51)));
+        QVERIFY(sale.data());
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, 1280);
+        TransListFilter filter;
+        auto *page = f.show(new TransListPage(f.context(), &filter, nullptr));
+        Trans line = lineOf(1, TransType::Sell, sale.data()->id, 0);
+        page->viewLine(line);
+        QDialog *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = f.window->findChild<QDialog *>(u"orderDetailDialog"_s)),
+                                 10000);
+        QVERIFY(detail->width() <= 700);
+        detail->close();
+
+        Trans cash = lineOf(2, TransType::CashRec, 0, 900); // the seeded document
+        cash.creditor = 250;
+        const TransactionSources sources = repositorySources(*f.scope);
+        const TransactionPrint print = QCoro::waitFor(transactionPrint(cash, sources));
+        QCOMPARE(print.kind, TransactionPrint::Kind::Receipt);
+        QPdfDocument pdf;
+        QBuffer buffer;
+        buffer.setData(buildRollPrintPdf(*print.receipt));
+        buffer.open(QIODevice::ReadOnly);
+        pdf.load(&buffer);
+        QTRY_COMPARE(pdf.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(qRound(pdf.pagePointSize(0).height()), 500);
+        page->printLine(cash);
+        QDialog *receipt = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((receipt = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                                     && receipt->objectName() == u"receiptPrintDialog"_s,
+                                 10000);
+        receipt->close();
     }
 };
 

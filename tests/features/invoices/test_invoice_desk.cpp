@@ -22,6 +22,9 @@
 #include "widgets/date_field.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/line_card.h"
+#include "widgets/amount_field.h"
+#include "widgets/currency_fields.h"
+#include "widgets/selector_list_view.h"
 #include "features/navigation.h"
 #include "localdb/stores/product_catalog.h"
 #include "models/market.h"
@@ -827,6 +830,47 @@ private Q_SLOTS:
         QCOMPARE(orderLocationText(address), text);
     }
 
+    // The Kurdish edition's currency field moves the invoice into the chosen currency; the
+    // status is picked from the server's list of invoice statuses. No currency field in Persian.
+    void infoTabCurrencyAndStatus()
+    {
+        m_server.setRoad(WorkMode::Online, true);
+        setCurrencyTable({{1, u"IQD"_s, u"IQD"_s, u"IQD"_s}, {2, u"USD"_s, u"USD"_s, u"$"_s}});
+        setDefaultCurrencyById(1);
+        openSale({productOf(1, 1000, 500)});
+        auto *tab = m_f->show(new OrderInfoTab(m_f->scope.get()));
+        QVERIFY(tab->currencyField()->isVisibleTo(tab));
+        QSignalSpy refreshed(m_f->scope->notifier(orderLineEventProvider), &NotifierBase::changed);
+        Q_EMIT tab->currencyField()->changed(1000, 1, Currency {2, u"USD"_s, u"USD"_s, u"$"_s});
+        QTRY_COMPARE(controller().order().currencyRef, 2);
+        QVERIFY(controller().order().items.first().productQuantity.per != 1000.0);
+        QVERIFY(!refreshed.isEmpty());
+
+        QTest::mouseClick(tab->statusButton(), Qt::LeftButton);
+        SelectorPickerDialog *picker = nullptr;
+        QTRY_VERIFY((picker = qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget())));
+        QListView *rows = picker->view()->list();
+        int delivered = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int r = 0; r < rows->model()->rowCount(); ++r)
+                    if (rows->model()->index(r, 0).data().toString() == u"تحویل شده"_s)
+                        delivered = r;
+                return delivered >= 0;
+            }(),
+            10000);
+        rows->setCurrentIndex(rows->model()->index(delivered, 0));
+        QTest::keyClick(rows, Qt::Key_Return);
+        QTRY_COMPARE(controller().order().orderStatus.id, 5);
+        QVERIFY(controller().order().change);
+        QTRY_COMPARE(tab->statusButton()->text(), u"تحویل شده"_s);
+
+        test::useProfile(u"fa"_s);
+        auto *persian = m_f->show(new OrderInfoTab(m_f->scope.get()));
+        QVERIFY(!persian->currencyField()->isVisibleTo(persian));
+        setCurrencyTable({});
+    }
+
     // ---- The narrow page ----
 
     void cartPageCardsAndNumber()
@@ -849,6 +893,109 @@ private Q_SLOTS:
         waited(page->openInvoiceByNumber(u"987"_s));
         QTRY_VERIFY(Messenger::of(page)->currentSnackBar());
         QCOMPARE(Messenger::of(page)->currentSnackBar()->text(), u"هیچ شتێک نەدۆزرایەوە!"_s);
+    }
+
+    // The line cards of the narrow page: plus and minus and the free unit through the stock
+    // check, the price right, a purchase's sale price, the trade panel, a read-only card.
+    void lineCardsStepAndCheckTheStock()
+    {
+        modelContext().allowNegativeProductSell = false;
+        makeFixture(admin(), 900);
+        Product tea = productOf(1, 20, 10);
+        tea.value = 2;
+        openSale({tea});
+        auto *page = m_f->show(new CompactInvoicePage(m_f->context()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
+        InvoiceLineCard *card = page->cards().at(0);
+        QVERIFY(card->freeUnitButton() && card->minusButton() && card->plusButton());
+        QVERIFY(card->removeButton());
+        QVERIFY(!card->salePrice());
+        QVERIFY(!card->per()->isReadOnly());
+        QTest::mouseClick(card->plusButton(), Qt::LeftButton);
+        QTRY_COMPARE(quantities(), QList<double> {2});
+        // The stock of 2 is taken: neither a third unit nor a free one.
+        QTRY_COMPARE(page->cards().size(), 1);
+        QTest::mouseClick(page->cards().at(0)->plusButton(), Qt::LeftButton);
+        QVERIFY(!controller().lastShortage().isEmpty());
+        QCOMPARE(quantities(), QList<double> {2});
+        QCOMPARE(page->cards().at(0)->quantity()->value(), 2.0);
+        QTest::mouseClick(page->cards().at(0)->freeUnitButton(), Qt::LeftButton);
+        QTest::qWait(20);
+        QCOMPARE(quantities(), QList<double> {2});
+        // Stock enough: the free unit is a line of its own at 0, the first one untouched.
+        modelContext().allowNegativeProductSell = true;
+        QTest::mouseClick(page->cards().at(0)->freeUnitButton(), Qt::LeftButton);
+        QTRY_COMPARE(quantities(), (QList<double> {2, 1}));
+        QCOMPARE(controller().order().items.at(0).productQuantity.per, 20.0);
+        QCOMPARE(controller().order().items.at(1).productQuantity.per, 0.0);
+        QCOMPARE(controller().order().items.at(1).productQuantity.sum, 0.0);
+        // Minus on a line of 1 takes it out.
+        QTRY_COMPARE(page->cards().size(), 2);
+        QTest::mouseClick(page->cards().at(1)->minusButton(), Qt::LeftButton);
+        QTRY_COMPARE(quantities(), QList<double> {2});
+        // The trade panel: the buy price as reference; a profit captioned so, in green.
+        InvoiceLineCard trade(controller().order(), controller().order().items.at(0),
+                              {.showTradeInfo = true}, &controller(), [](OrderItem) {});
+        QVERIFY(trade.tradePanel()->isVisibleTo(&trade));
+        QCOMPARE(trade.findChild<QLabel *>(u"lineReference"_s)->text(), deskAmountText(10));
+        QCOMPARE(trade.findChild<QLabel *>(u"lineProfit"_s)->text(), deskAmountText(20));
+        QVERIFY(trade.findChild<QLabel *>(u"lineProfit"_s)->styleSheet().contains(u"#4CAF50"_s));
+    }
+
+    void lineCardsRightsAndPurchases()
+    {
+        // A seller: "Per" and "Discount Percent" shown and fixed; the quantity still moves.
+        makeFixture(seller(), 900);
+        openSale({productOf(1, 20, 20)});
+        auto *page = m_f->show(new CompactInvoicePage(m_f->context()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
+        InvoiceLineCard *card = page->cards().at(0);
+        QVERIFY(card->per()->isReadOnly());
+        QVERIFY(card->discount()->isReadOnly());
+        Q_EMIT card->per()->valueCommitted(5);
+        QTest::qWait(20);
+        QCOMPARE(controller().order().items.first().productQuantity.per, 20.0);
+        QTest::mouseClick(card->plusButton(), Qt::LeftButton);
+        QTRY_COMPARE(quantities(), QList<double> {2});
+        // Profit 0: "loss", zero, red.
+        InvoiceLineCard even(controller().order(), controller().order().items.at(0),
+                             {.showTradeInfo = true}, &controller(), [](OrderItem) {});
+        QCOMPARE(even.findChild<QLabel *>(u"lineProfit"_s)->text(), deskAmountText(0));
+        QVERIFY(even.findChild<QLabel *>(u"lineProfit"_s)->styleSheet().contains(u"#F44336"_s));
+        QStringList captions;
+        for (QLabel *l : even.tradePanel()->findChildren<QLabel *>())
+            captions << l->text();
+        QVERIFY2(captions.contains(Tr {u"زەرەر"_s, u"ضرر"_s, u"loss"_s}.str()),
+                 qPrintable(captions.join(u'|')));
+        QVERIFY(captions.contains(Tr {u"دوا فرۆش"_s, u"آخرین فروش"_s, u"Last Sell"_s}.str()));
+
+        // A purchase: the sale price carried, neither the sum nor the profit moved.
+        makeFixture(admin(), 900);
+        openSale({productOf(2, 30, 12)}, TransType::Buy);
+        page = m_f->show(new CompactInvoicePage(m_f->context()));
+        card = page->cards().at(0);
+        QVERIFY(card->salePrice());
+        const ProductQuantity before = controller().order().items.first().productQuantity;
+        Q_EMIT card->salePrice()->valueCommitted(45);
+        QTRY_COMPARE(controller().order().items.first().productQuantity.sellPrice, 45.0);
+        QCOMPARE(controller().order().items.first().productQuantity.sum, before.sum);
+        QCOMPARE(controller().order().items.first().productQuantity.profit, before.profit);
+
+        // Read-only, of a stored invoice two days old: no buttons, every field fixed, "..."
+        // for as long as it lives.
+        Order old = controller().order();
+        old.id = 57;
+        old.date = DateTime::fromQDateTime(QDateTime::currentDateTime().addDays(-2));
+        InvoiceLineCard shown(old, old.items.first(), {.readOnly = true, .showTradeInfo = true},
+                              nullptr, [](OrderItem) {});
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(!shown.removeButton() && !shown.plusButton() && !shown.minusButton());
+        QVERIFY(!shown.freeUnitButton());
+        QVERIFY(shown.quantity()->isReadOnly() && shown.per()->isReadOnly());
+        QVERIFY(shown.salePrice()->isReadOnly());
+        QTest::qWait(100);
+        QCOMPARE(shown.lastPriceText(), u"..."_s);
     }
 
     void openingByNumberNeedsTheReadRight()

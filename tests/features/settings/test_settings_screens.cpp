@@ -740,7 +740,7 @@ private Q_SLOTS:
     }
 
     // Without a chooser of its own the printer tile opens the sheet of the system's printers:
-    // empty when none is installed; a tile's tap makes its printer the template's.
+    // a line saying so when none is installed; a tile's tap makes its printer the template's.
     void printerSheetOfTheSystemsPrinters()
     {
         signInAs(AppRoles::MANAGER);
@@ -750,13 +750,17 @@ private Q_SLOTS:
         QPointer<ItemListSheet> sheet = ItemListSheet::current();
         QVERIFY(sheet);
         const QStringList printers = QPrinterInfo::availablePrinterNames();
-        QCOMPARE(sheet->tiles().size(), printers.size());
         if (printers.isEmpty()) {
+            // Not a blank sheet: it says no printer was found, and offers nothing to choose.
+            QCOMPARE(sheet->tiles().size(), 1);
+            QCOMPARE(sheet->tiles().first()->objectName(), u"noPrinter"_s);
+            QVERIFY(sheet->findChild<QWidget *>(u"noPrinter"_s));
             sheet->close();
             QTRY_VERIFY(!sheet);
             QCOMPARE(currentPrintTemplate().printername, QString());
             return;
         }
+        QCOMPARE(sheet->tiles().size(), printers.size());
         Q_EMIT qobject_cast<MenuTile *>(sheet->tiles().first())->tapped();
         QTRY_VERIFY(!sheet);
         QCOMPARE(currentPrintTemplate().printername, printers.first());

@@ -308,8 +308,9 @@ function resolvers(store, control, helpers) {
     // A line sent with the id of one of the document's lines stays that line, changed.
     const own = new Set(db().lines.filter((l) => l.docRef === doc.id).map((l) => l.id));
     if (!addTransactionOnly) db().lines = db().lines.filter((l) => l.docRef !== doc.id);
+    // A line sent without its kind is booked with the document's.
     for (const t of Transactions) {
-      const line = newLine({ ...t, id: undefined }, { docRef: doc.id });
+      const line = newLine({ ...t, id: undefined, typeRef: t.typeRef || doc.refTable || 0 }, { docRef: doc.id });
       if (!addTransactionOnly && own.has(t.id)) line.id = t.id;
     }
     return docOut(doc);
@@ -492,7 +493,12 @@ function resolvers(store, control, helpers) {
       writeCashLines(cash);
       return cash;
     },
-    CashRemove: ({ id }) => remove(db().cashes, id, 'cash document'),
+    // The record's journal lines go with it, as a document's do.
+    CashRemove: ({ id }) => {
+      const cash = remove(db().cashes, id, 'cash document');
+      db().lines = db().lines.filter((l) => !(l.iDRef === id && (l.typeRef === 35 || l.typeRef === 41)));
+      return cash;
+    },
     Settlement: ({ id }) => settleOut(find(db().settlements, id)),
     SettlementByRef: ({ refTable, refID }) =>
       settleOut(db().settlements.find((s) => s.refTable === refTable && s.refID === refID) || null),

@@ -116,6 +116,27 @@ function resolvers(store, control, helpers) {
   }
 
   const db = () => store.cheques;
+  // A cheque's two journal lines, as the server books it: the person's (paid: debtor, received:
+  // creditor) and the other side's; written again on an update, gone with the cheque.
+  const dropLines = (typeRef, id) => {
+    if (!store.accounting) return;
+    store.accounting.lines = store.accounting.lines.filter((l) => !(l.typeRef === typeRef && l.iDRef === id));
+  };
+  const bookLines = (typeRef, c, otherAccount) => {
+    if (!store.accounting) return;
+    dropLines(typeRef, c.id);
+    const amount = c.amount || 0;
+    const paid = typeRef === 36;
+    const common = { typeRef, iDRef: c.id, docRef: 0, ownerRef: 0, date: c.exportDate || new Date().toISOString(),
+      currencyRef: 1, currencyRatioM: 1, currencyRatioD: 1, description: c.description || '',
+      creditorRemain: 0, debtorRemain: 0, creditorReserved: 0, debtorReserved: 0 };
+    store.accounting.lines.push({ ...common, id: store.newId(), accountRef: 110300000 + (c.customerRef || 0),
+      codingRef: 1103, debtor: paid ? amount : 0, creditor: paid ? 0 : amount });
+    store.accounting.lines.push({ ...common, id: store.newId(), accountRef: otherAccount, codingRef: 1102,
+      debtor: paid ? 0 : amount, creditor: paid ? amount : 0 });
+  };
+  const bookPay = (c) => { bookLines(36, c, 110200000 + (c.accountRef || 0)); return c; };
+  const bookRec = (c) => { bookLines(27, c, 1102000); return c; };
   return {
     chequePays: ({ orderby, pagination, filter }) => list(db().pays, orderby, pagination, filter).map(payOut),
     chequePay: ({ id }) => payOut(rows.find(db().pays, id)),
@@ -123,13 +144,17 @@ function resolvers(store, control, helpers) {
       const c = { description: '', toPerson: '', currentYear: true, sayadNo: '', systemState: '',
         ...rows.fields(newChequePayData), id: store.newId(), lastActRef: 3, dateLastAct: new Date().toISOString() };
       db().pays.push(c);
-      return payOut(c);
+      return payOut(bookPay(c));
     },
     chequePayUpdate: ({ updateChequePayData }) => {
       checkState(updateChequePayData.lastActRef, payCodes);
-      return payOut(Object.assign(rows.mustFind(db().pays, updateChequePayData.id, 'cheque'), updateChequePayData));
+      return payOut(bookPay(Object.assign(rows.mustFind(db().pays, updateChequePayData.id, 'cheque'), updateChequePayData)));
     },
-    chequePayRemove: ({ id }) => payOut(rows.remove(db().pays, id, 'cheque')),
+    chequePayRemove: ({ id }) => {
+      const c = rows.remove(db().pays, id, 'cheque');
+      dropLines(36, id);
+      return payOut(c);
+    },
     Chequerecs: ({ orderby, pagination, filter }) => list(db().recs, orderby, pagination, filter).map(recOut),
     Chequerec: ({ id }) => recOut(rows.find(db().recs, id)),
     ChequerecCreate: ({ newChequerecData }) => {
@@ -137,13 +162,17 @@ function resolvers(store, control, helpers) {
         sayadNo: '', systemState: '', currentYear: true, ...rows.fields(newChequerecData), id: store.newId(),
         lastActRef: 7, dateLastAct: null, bankAccountRef: null, personRef: null, cashboxRef: null };
       db().recs.push(c);
-      return recOut(c);
+      return recOut(bookRec(c));
     },
     ChequerecUpdate: ({ updateChequerecData }) => {
       checkState(updateChequerecData.lastActRef, recCodes);
-      return recOut(Object.assign(rows.mustFind(db().recs, updateChequerecData.id, 'cheque'), updateChequerecData));
+      return recOut(bookRec(Object.assign(rows.mustFind(db().recs, updateChequerecData.id, 'cheque'), updateChequerecData)));
     },
-    ChequerecRemove: ({ id }) => recOut(rows.remove(db().recs, id, 'cheque')),
+    ChequerecRemove: ({ id }) => {
+      const c = rows.remove(db().recs, id, 'cheque');
+      dropLines(27, id);
+      return recOut(c);
+    },
   };
 }
 

@@ -1,4 +1,5 @@
 #include "features/cheques/instalments/instalment_list_page.h"
+#include "features/shared_providers.h"
 
 #include "api/field_repositories.h"
 #include "core/app_settings.h"
@@ -125,6 +126,9 @@ QWidget *InstalmentListPage::buildCards()
     };
     m_cardMenu = new CommandMenu(&scope(), options, page);
     connect(m_cardMenu->commands(), &ButtonRow::tapped, this, &InstalmentListPage::onCardCommand);
+    connect(scope().notifier(instalmentResultProvider), &NotifierBase::changed, this, [this] {
+        onInstalmentResult(scope().notifier(instalmentResultProvider)->state());
+    });
     column->addWidget(m_cardMenu);
     column->addSpacing(20);
     m_cardModel = new PagedListModel<Instalment>(

@@ -95,6 +95,10 @@ InstalmentPlanPage::InstalmentPlanPage(const PageContext &context, PlanId key, Q
     build();
     connect(&state().plan(), &NotifierBase::changed, this, &InstalmentPlanPage::planChanged);
     connect(&state().result(), &NotifierBase::changed, this, &InstalmentPlanPage::resultArrived);
+    // The lists of plans follow every outcome of this page.
+    connect(&state().result(), &NotifierBase::changed, this, [this] {
+        scope().notifier(instalmentResultProvider)->publish(state().result().state());
+    });
     if (!m_state->started) {
         m_state->started = true;
         refresh();

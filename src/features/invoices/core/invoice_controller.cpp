@@ -310,6 +310,43 @@ void InvoiceController::addOrderLine(OrderItem line)
     publishLine(line, ActionType::ADD);
 }
 
+bool InvoiceController::addFreeUnit(const OrderItem &of)
+{
+    const Order &open = state();
+    std::optional<ProductUnit> unit;
+    for (const ProductUnit &u : of.product.units)
+        if (u.name == of.productQuantity.unitName)
+            unit = u;
+    QString reason;
+    const std::optional<OrderItem> line
+        = newOrderLine(open, of.product, 1, 0.0, unit, rules(), &reason);
+    if (!line) {
+        qWarning("free unit of product %lld not added: %s", qlonglong(of.product.id),
+                 qPrintable(reason));
+        return false;
+    }
+    // Not in the invoice yet: a raise from nothing to one unit.
+    OrderItem probe = *line;
+    probe.productQuantity.quantity = 0;
+    Product product = of.product;
+    if (product.id == 0)
+        product.id = of.productRef;
+    const std::optional<QString> shortage = quantityChangeShortage(
+        open, m_snapshot, probe, 1, line->productQuantity.unitRatio,
+        currentProduct(stockStore(), product), currentStockRules());
+    if (shortage) {
+        reportShortage(*shortage);
+        return false;
+    }
+    addOrderLine(*line);
+    return true;
+}
+
+InvoiceController::LinesLookup InvoiceController::linesLookup() const
+{
+    return m_lookup ? m_lookup : LinesLookup(&repoGetOrderItem);
+}
+
 void InvoiceController::commitLineQuantityChange(OrderItem line)
 {
     Order next = state();
@@ -407,7 +444,7 @@ QCoro::Task<void> InvoiceController::addProduct(Product product, bool decrease, 
         co_return;
     const qint64 customer = now.customerRef;
     ++m_lookups;
-    const LinesLookup lookup = m_lookup ? m_lookup : LinesLookup(&repoGetOrderItem);
+    const LinesLookup lookup = linesLookup();
     const ApiResult<QList<OrderItem>> lines
         = co_await lookup(OrderItemsReportFilter(customer, product.id));
     if (!alive)

@@ -104,6 +104,12 @@ public:
     bool checkStockForOrderLines();
 
     void addOrderLine(OrderItem line);
+    // One unit of the line's product at price 0 as a line of its own, in the line's unit;
+    // checked against the stock as raising the product by that unit. False when refused (the
+    // shortage shown) or the line cannot be priced.
+    bool addFreeUnit(const OrderItem &of);
+    // The earlier invoice lines of a customer and product, for the last-price figures.
+    LinesLookup linesLookup() const;
     // Writes the line back (by its key) and publishes it; the totals follow after a turn.
     void commitLineQuantityChange(OrderItem line);
     void removeOrderLine(const OrderItem &line);

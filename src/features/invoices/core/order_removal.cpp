@@ -8,6 +8,8 @@
 #include "features/invoices/core/invoice_store.h"
 #include "features/invoices/core/order_stock.h"
 #include "features/navigation.h"
+#include "features/route_declaration.h"
+#include "features/routes.h"
 #include "features/shared_providers.h"
 #include "platform/state/provider_container.h"
 #include "widgets/choice_dialog.h"
@@ -70,6 +72,17 @@ QCoro::Task<QString> removeLinkedDocument(QPointer<ProviderContainer> scope, Tra
         co_return u"no document repository is set"_s;
     const ApiResult<Doc> r = co_await documents->remove(*id);
     co_return failureOf(r);
+}
+
+Tr haveRecPayTitle()
+{
+    return Tr {u"  ئەم پسولەی وەرگرتن و پێدانی هەیە"_s, u"این فاکتور دریافت و پرداخت دارد"_s,
+               u"Have RecPay"_s};
+}
+
+QString haveRecPayText()
+{
+    return haveRecPayTitle();
 }
 
 // Closes the wait dialog however the removal ends.
@@ -146,6 +159,9 @@ QCoro::Task<OrderRemovalPlan> planOrderRemoval(ProviderContainer *scope, qint64 
             plan.refusal = errorMessageOf(settle);
             co_return plan;
         }
+        if (apiResultHasNoError(settle) && settle.data()
+            && settle.data()->type == TransType::Transfer)
+            plan.settlementToRemove = plan.order.docRef;
         if (apiResultHasNoError(settle) && settle.data())
             for (const SettleItem &item : settle.data()->items) {
                 const Trans &line = item.trans;
@@ -162,19 +178,41 @@ QCoro::Task<OrderRemovalPlan> planOrderRemoval(ProviderContainer *scope, qint64 
     co_return plan;
 }
 
-QCoro::Task<ApiResult<Order>> carryOutOrderRemoval(ProviderContainer *scope, OrderRemovalPlan plan)
+QCoro::Task<QString> removeLinkedDocuments(ProviderContainer *scope, OrderRemovalPlan plan)
+{
+    QPointer<ProviderContainer> alive(scope);
+    if (!plan.refusal.isEmpty() || !scope)
+        co_return plan.refusal.isEmpty() ? u"no scope"_s : plan.refusal;
+    // Each awaited; the first failure stops the removal.
+    for (const Trans &line : std::as_const(plan.linked)) {
+        const QString failed = co_await removeLinkedDocument(alive, line);
+        if (!alive)
+            co_return u"no scope"_s;
+        if (!failed.isEmpty())
+            co_return failed;
+    }
+    co_return QString();
+}
+
+QCoro::Task<bool> removePlannedSettlement(ProviderContainer *scope, OrderRemovalPlan plan)
+{
+    if (plan.settlementToRemove <= 0)
+        co_return true;
+    if (!scope)
+        co_return false;
+    const std::shared_ptr<const SettlementRepository> settlements
+        = scope->read(featureServicesProvider).settlements;
+    if (!settlements)
+        co_return false;
+    const ApiResult<Settle> removed = co_await settlements->remove(plan.settlementToRemove);
+    co_return apiResultHasNoError(removed);
+}
+
+QCoro::Task<ApiResult<Order>> removePlannedOrder(ProviderContainer *scope, OrderRemovalPlan plan)
 {
     QPointer<ProviderContainer> alive(scope);
     if (!plan.refusal.isEmpty() || !scope)
         co_return ApiResultFailure<Order>(plan.refusal, ActionType::DEL);
-    // The linked money first, each awaited; the first failure stops the removal.
-    for (const Trans &line : std::as_const(plan.linked)) {
-        const QString failed = co_await removeLinkedDocument(alive, line);
-        if (!alive)
-            co_return ApiResultFailure<Order>(u"no scope"_s, ActionType::DEL);
-        if (!failed.isEmpty())
-            co_return ApiResultFailure<Order>(failed, ActionType::DEL);
-    }
     const OrderRepository orders;
     ApiResult<Order> removed = co_await orders.remove(plan.order.id);
     if (!alive)
@@ -195,6 +233,22 @@ QCoro::Task<ApiResult<Order>> carryOutOrderRemoval(ProviderContainer *scope, Ord
     const ApiResult<Order> published = ApiResultData<Order>(plan.order, ActionType::DEL);
     scope->notifier(orderResultProvider)->publish(published);
     co_return published;
+}
+
+QCoro::Task<ApiResult<Order>> carryOutOrderRemoval(ProviderContainer *scope, OrderRemovalPlan plan)
+{
+    QPointer<ProviderContainer> alive(scope);
+    if (!plan.refusal.isEmpty() || !scope)
+        co_return ApiResultFailure<Order>(plan.refusal, ActionType::DEL);
+    QCoro::Task<QString> linked = removeLinkedDocuments(scope, plan);
+    const QString failed = co_await linked;
+    if (!failed.isEmpty() || !alive)
+        co_return ApiResultFailure<Order>(failed, ActionType::DEL);
+    QCoro::Task<bool> settlement = removePlannedSettlement(scope, plan);
+    if (!co_await settlement || !alive)
+        co_return ApiResultFailure<Order>(haveRecPayText(), ActionType::DEL);
+    QCoro::Task<ApiResult<Order>> order = removePlannedOrder(scope, std::move(plan));
+    co_return co_await order;
 }
 
 QCoro::Task<ApiResult<Order>> removeOrderById(ProviderContainer *scope, qint64 orderId)
@@ -226,8 +280,7 @@ QCoro::Task<int> confirmAndDeleteOrder(QWidget *page, ProviderContainer *scope, 
         co_return 0;
     if (plan.refusal.isEmpty() && !plan.linked.isEmpty()) {
         wait.handle.close();
-        const Tr title {u"  ئەم پسولەی وەرگرتن و پێدانی هەیە"_s, u"این فاکتور دریافت و پرداخت دارد"_s,
-                        u"Have RecPay"_s};
+        const Tr title = haveRecPayTitle();
         const std::optional<int> linked = co_await showChoiceDialog(
             context, title,
             Tr {u"وه رگرتن و پێدان"_s, u"دریافت و پرداخت"_s, u"Rec & Pay"_s}.str() + u' '
@@ -237,7 +290,28 @@ QCoro::Task<int> confirmAndDeleteOrder(QWidget *page, ProviderContainer *scope, 
             co_return -1;
         wait.handle = showWaitDialog(context);
     }
-    const ApiResult<Order> result = co_await carryOutOrderRemoval(scope, std::move(plan));
+    // Named: g++ 12 destroys the temporaries of a co_await expression twice.
+    QCoro::Task<QString> linked = removeLinkedDocuments(scope, plan);
+    const QString failed = co_await linked;
+    if (!alive) {
+        wait.handle.close();
+        co_return 0;
+    }
+    if (!failed.isEmpty()) {
+        wait.handle.close();
+        showRemovalOutcome(context, ApiResultFailure<Order>(failed, ActionType::DEL), orderId);
+        co_return 0;
+    }
+    QCoro::Task<bool> settlement = removePlannedSettlement(scope, plan);
+    if (!co_await settlement || !alive) {
+        wait.handle.close();
+        if (Messenger *messenger = context ? Messenger::of(context) : Messenger::app())
+            messenger->showSnackBar(messageIcon(MessageIcon::Error), haveRecPayText(), 4000, true,
+                                    Messenger::Placement::ReplaceCurrent);
+        co_return -1;
+    }
+    QCoro::Task<ApiResult<Order>> removal = removePlannedOrder(scope, std::move(plan));
+    const ApiResult<Order> result = co_await removal;
     wait.handle.close();
     if (!alive)
         co_return 0;
@@ -246,6 +320,21 @@ QCoro::Task<int> confirmAndDeleteOrder(QWidget *page, ProviderContainer *scope, 
     if (removed && goToHistory)
         setCurrentPage(*alive, u"history"_s);
     co_return removed ? 1 : 0;
+}
+
+Settle invoiceSettlementKey(const Order &order)
+{
+    Settle key;
+    key.type = order.type;
+    key.refID = order.id;
+    return key;
+}
+
+void openInvoiceSettlement(Router *router, const Order &order)
+{
+    // The route loads the settlement by its reference before the screen shows it.
+    if (router)
+        pushRoute(*router, routes::settlement, SettleTarget(invoiceSettlementKey(order)));
 }
 
 } // namespace kv

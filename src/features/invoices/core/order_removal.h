@@ -11,6 +11,7 @@
 #include "models/account_doc.h"
 #include "models/api_result.h"
 #include "models/order.h"
+#include "models/settle.h"
 
 #include <QCoroTask>
 
@@ -19,6 +20,7 @@ class QWidget;
 namespace kv {
 
 class ProviderContainer;
+class Router;
 
 // Whether the user may delete a document of the type (the delete right, for every type).
 bool mayDeleteDocument(const UserAccess &access, TransType type);
@@ -29,12 +31,22 @@ struct OrderRemovalPlan
     Order order;
     // The receipts and payments of its settlement, as their journal lines.
     QList<Trans> linked;
+    // A transfer settlement of the invoice, removed by the invoice's docID before the invoice
+    // goes; 0 for none.
+    qint64 settlementToRemove = 0;
     // Empty when the removal may go ahead; else why not.
     QString refusal;
 };
 
 // Loads the invoice and its linked documents and checks the rights on all of them.
 QCoro::Task<OrderRemovalPlan> planOrderRemoval(ProviderContainer *scope, qint64 orderId);
+// The linked documents of the plan, each awaited; the first failure's text, empty when all
+// are gone.
+QCoro::Task<QString> removeLinkedDocuments(ProviderContainer *scope, OrderRemovalPlan plan);
+// The plan's transfer settlement (none: nothing to do); false when its removal failed.
+QCoro::Task<bool> removePlannedSettlement(ProviderContainer *scope, OrderRemovalPlan plan);
+// The invoice of the plan itself, once what is linked to it is gone.
+QCoro::Task<ApiResult<Order>> removePlannedOrder(ProviderContainer *scope, OrderRemovalPlan plan);
 // Removes what the plan holds (a refused plan removes nothing and answers its refusal).
 // Marked DEL; on success published on the order results, and an open invoice that was the
 // removed one gives way to a new one of its type.
@@ -47,8 +59,14 @@ QCoro::Task<ApiResult<Order>> removeOrderProvider(ProviderContainer &scope, Orde
 // Asks "are you sure", then, when the invoice has linked receipts and payments, asks again
 // for them; removes behind the wait dialog (which closes on every outcome) and shows
 // "Order deleted:" and the id, or the error. With goToHistory the home page shows its history
-// after a removal. 1 removed, 0 not removed, -1 stopped at the question on the linked money.
+// after a removal. 1 removed, 0 not removed, -1 stopped at the question on the linked money or
+// at a transfer settlement that could not be removed ("Have RecPay" shown).
 QCoro::Task<int> confirmAndDeleteOrder(QWidget *page, ProviderContainer *scope, qint64 orderId,
                                        bool goToHistory = true);
+
+// The header of an invoice's settlement: the invoice's type and id.
+Settle invoiceSettlementKey(const Order &order);
+// Opens the invoice's settlement for receiving or paying on the route "settlement".
+void openInvoiceSettlement(Router *router, const Order &order);
 
 } // namespace kv

@@ -12,6 +12,7 @@
 #include "widgets/error_message_dialog.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -153,9 +154,18 @@ OrderCommands orderCommands(const PageContext &context, QWidget *parent,
     // path itself, so that it can close once its invoice is gone.
     if (surface == S::OrdersGrid || surface == S::OrderCard) {
         ProviderContainer *scope = context.scope;
-        commands.remove = [scope, over](const Order &o) {
-            if (scope)
-                confirmAndDeleteOrder(over, scope, o.id, false);
+        Router *router = context.router;
+        // An invoice that keeps its receipts opens its settlement, where they can be seen to.
+        commands.remove = [scope, over, router](const Order &o) {
+            if (!scope)
+                return;
+            [](QWidget *page, ProviderContainer *in, QPointer<Router> to, Order order)
+                -> QCoro::Task<void> {
+                QCoro::Task<int> asked = confirmAndDeleteOrder(page, in, order.id, false);
+                const int removed = co_await asked;
+                if (removed == -1 && to)
+                    openInvoiceSettlement(to, order);
+            }(over, scope, QPointer<Router>(router), o);
         };
     }
     return commands;

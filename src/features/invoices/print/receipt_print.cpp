@@ -259,8 +259,9 @@ QCoro::Task<TransactionPrint> printTransactionSource(QWidget *context, PageConte
 {
     QPointer<QWidget> guard(context);
     WaitDialogHandle wait = showWaitDialog(context);
-    const TransactionPrint print = co_await transactionPrint(
-        std::move(line), sources ? *sources : repositorySources(*page.scope));
+    // Named, not a temporary of the awaited call: the compiler destroyed that one twice.
+    const TransactionSources chosen = sources ? *sources : repositorySources(*page.scope);
+    const TransactionPrint print = co_await transactionPrint(std::move(line), chosen);
     wait.close();
     if (!guard)
         co_return print;

@@ -19,6 +19,7 @@
 #include "widgets/percent_field.h"
 
 #include <QHBoxLayout>
+#include <cmath>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,23 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-namespace {
-// Whether the line's new quantity keeps within the stock, against the line as the invoice
-// holds it; a line the invoice does not hold, or an unchanged quantity, passes.
-bool quantityAllowed(InvoiceController &c, const OrderItem &changed)
-{
-    for (const OrderItem &held : c.order().items)
-        if (held.key == changed.key) {
-            if (held.productQuantity.quantity == changed.productQuantity.quantity)
-                return true;
-            OrderItem before = held;
-            return c.setItemQuantity(before, changed.productQuantity.quantity,
-                                     changed.productQuantity.unitRatio, true);
-        }
-    return true;
-}
-} // namespace
 
 namespace {
 QString plain(double v)
@@ -238,20 +222,17 @@ void CompactInvoicePage::showOrder()
         card->deleteLater();
     }
     m_cards.clear();
-    const bool prices = mayChangePrices(access);
+    InvoiceLineCard::Options options;
+    options.showTradeInfo = m_state->showTradeInfo && m_trade;
+    options.mayChangePrices = mayChangePrices(access);
     for (const OrderItem &line : order.items) {
-        auto *card = new InvoiceLineCard(line, m_state->showTradeInfo && m_trade, prices,
+        // The card has run the stock check of a new quantity; a line of quantity 0 leaves.
+        auto *card = new InvoiceLineCard(order, line, options, &controller,
                                          [this](OrderItem changed) {
                                              InvoiceController &c = invoiceController(scope());
-                                             if (changed.productQuantity.quantity <= 0) {
+                                             if (!(changed.productQuantity.quantity > 0)
+                                                 && !std::isnan(changed.productQuantity.quantity)) {
                                                  c.removeOrderLine(changed);
-                                                 return;
-                                             }
-                                             // A new quantity passes the stock check first;
-                                             // refused, the cards show the line as it was.
-                                             if (!quantityAllowed(c, changed)) {
-                                                 QTimer::singleShot(0, this,
-                                                                    &CompactInvoicePage::showOrder);
                                                  return;
                                              }
                                              c.commitLineQuantityChange(changed);

@@ -1,4 +1,7 @@
 #include "features/invoices/screens/info_page.h"
+#include "models/market.h"
+#include "widgets/currency_fields.h"
+#include "features/selectors.h"
 
 #include "api/catalogue_repositories.h"
 #include "api/error_decoding.h"
@@ -157,6 +160,13 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     else
         m_profit->hide();
 
+    m_currency = new CurrencyAmountField;
+    m_currency->setObjectName(u"orderCurrency"_s);
+    if (isKurdishEdition(currentProfile()))
+        form->addRow(Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s}, m_currency);
+    else
+        m_currency->hide();
+
     auto *visitorRow = new QHBoxLayout;
     m_visitor = new QPushButton;
     m_visitor->setObjectName(u"orderVisitor"_s);
@@ -178,6 +188,10 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     m_commission->setLabel(visitorAmountText);
     m_commission->setReadOnly(!access.holds(TransType::CashRecDoc, Act::FULL));
     form->addRow(m_commission);
+
+    m_status = new QPushButton;
+    m_status->setObjectName(u"orderStatus"_s);
+    form->addRow(Tr {u"دۆخ"_s, u"وضعیت"_s, u"Status"_s}, m_status);
 
     m_settlementDate = new MaskedDateField;
     m_settlementDate->setName(u"settlementDate"_s);
@@ -230,6 +244,20 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     });
     for (QLineEdit *e : {m_paymentMethod, m_paymentDescription, m_deliveryMethod})
         connect(e, &QLineEdit::editingFinished, this, &OrderInfoTab::commitInfo);
+    connect(m_currency, &CurrencyAmountField::changed, this,
+            [this](double m, double d, const Currency &currency) {
+                InvoiceController &c = invoiceController(*m_scope);
+                const Order &o = c.order();
+                if (currency.id == o.currencyRef && m == o.currencyRatioM && d == o.currencyRatioD)
+                    return;
+                QString error;
+                // Refused (a rate the lines need is missing): the invoice stays as it was.
+                if (!c.changeOrderCurrency(currency.id, m, d, &error)) {
+                    showMessageSnackBar(this, error);
+                    showOrder();
+                }
+            });
+    connect(m_status, &QPushButton::clicked, this, [this] { pickStatus(); });
     connect(m_visitor, &QPushButton::clicked, this, [this] { pickVisitor(); });
     connect(m_clearVisitor, &QPushButton::clicked, this, [this] {
         Order copy = invoiceController(*m_scope).order();
@@ -269,6 +297,18 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     connect(m_scope->notifier(invoiceControllerProvider), &NotifierBase::changed, this,
             &OrderInfoTab::showOrder);
     showOrder();
+}
+
+QCoro::Task<void> OrderInfoTab::pickStatus()
+{
+    QPointer<OrderInfoTab> self(this);
+    const std::optional<Itemgroup> chosen = co_await pickItemGroup(*m_scope, this, ItemgroupPart::Factors);
+    if (!self || !chosen)
+        co_return;
+    Order copy = invoiceController(*m_scope).order();
+    copy.orderStatus = *chosen;
+    copy.change = true;
+    invoiceController(*m_scope).setOrderFields(copy, false);
 }
 
 void OrderInfoTab::commitInfo()
@@ -377,6 +417,10 @@ void OrderInfoTab::showOrder()
     m_date->setValue(o.date);
     m_profit->setText(deskAmountText(o.id >= 1 ? o.profit : orderProfitSum(o)));
     m_visitor->setText(o.Visitor.name);
+    const Currency *currency = currencyTable().find(o.currencyRef);
+    m_currency->setValues(currency ? *currency : initCurrency(o.currencyRef), o.currencyRatioM,
+                          o.currencyRatioD);
+    m_status->setText(o.orderStatus.id != 0 ? o.orderStatus.name : QString());
     m_commission->setValues(o.visitorPercent, o.sumPrice - o.discount, o.visitorAmount);
     m_settlementDate->setValue(o.settlementDate);
     const auto fill = [](QLineEdit *e, const std::optional<QString> &text) {

@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace kv {
 
+class CurrencyAmountField;
 class MaskedDateField;
 class PercentField;
 
@@ -55,6 +56,9 @@ public:
     QPushButton *toSellButton() const { return m_toSell; }
     QPushButton *salePriceButton() const { return m_salePrices; }
     QPushButton *locationButton() const { return m_location; }
+    // Kurdish edition only.
+    CurrencyAmountField *currencyField() const { return m_currency; }
+    QPushButton *statusButton() const { return m_status; }
 
     // The sale prices of the open purchase's lines given to their products, after asking.
     QCoro::Task<void> updateSalePrices();
@@ -64,11 +68,14 @@ public:
 private:
     void showOrder();
     QCoro::Task<void> pickVisitor();
+    QCoro::Task<void> pickStatus();
     void commitInfo();
 
     ProviderContainer *m_scope;
     MaskedDateField *m_date = nullptr;
     QLabel *m_profit = nullptr;
+    CurrencyAmountField *m_currency = nullptr;
+    QPushButton *m_status = nullptr;
     QPushButton *m_visitor = nullptr;
     QPushButton *m_clearVisitor = nullptr;
     QPushButton *m_calculate = nullptr;

@@ -1,15 +1,20 @@
 #include "features/invoices/screens/line_card.h"
 
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "features/invoices/screens/desk_messages.h"
 #include "models/invoice_math.h"
+#include "models/list_filters.h"
+#include "api/order_lines.h"
 #include "widgets/amount_field.h"
-#include "widgets/quantity_stepper.h"
+#include "widgets/icons.h"
 
+#include <QCoroTask>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,86 +23,224 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-QString plain(double v)
+QString amount(double v)
 {
     return deskAmountText(v);
 }
+
+// A caption over its field, the cell of a row.
+QWidget *cell(const QString &caption, QWidget *field)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *label = new QLabel(caption);
+    label->setObjectName(u"lineCaption"_s);
+    column->addWidget(label);
+    field->setMinimumHeight(48);
+    column->addWidget(field);
+    return box;
+}
+
+AmountField *amountField(const QString &name, double value, bool money, bool readOnly)
+{
+    auto *field = new AmountField;
+    field->setName(name);
+    field->setMoney(money);
+    field->setValue(value);
+    field->setReadOnly(readOnly);
+    return field;
+}
+
+QToolButton *stepButton(const QString &name, const QString &text, const QString &tip)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setMinimumSize(40, 40);
+    return button;
+}
 } // namespace
 
-InvoiceLineCard::InvoiceLineCard(const OrderItem &line, bool showTradeInfo, bool prices,
-                                 std::function<void(OrderItem)> onChange, QWidget *parent)
+bool isGoodsInLineKind(TransType type)
+{
+    return type == TransType::Buy || type == TransType::RevertSell;
+}
+
+InvoiceLineCard::InvoiceLineCard(const Order &order, const OrderItem &line, Options options,
+                                 InvoiceController *controller,
+                                 std::function<void(OrderItem)> onChanged, QWidget *parent)
     : QFrame(parent)
+    , m_order(order)
     , m_line(line)
-    , m_onChange(std::move(onChange))
+    , m_options(options)
+    , m_controller(controller)
+    , m_onChanged(std::move(onChanged))
 {
     setObjectName(u"invoiceLineCard"_s);
     setFrameShape(QFrame::StyledPanel);
+    // Laid out left to right in every profile; the name and the unit read right to left.
+    setLayoutDirection(Qt::LeftToRight);
+    const bool editable = !options.readOnly && m_controller;
+    const bool prices = editable && options.mayChangePrices;
     const ProductQuantity &q = line.productQuantity;
     auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+
     auto *top = new QHBoxLayout;
     auto *name = new QLabel(line.product.name);
     name->setObjectName(u"lineProduct"_s);
     name->setWordWrap(true);
-    auto *remove = new QToolButton;
-    remove->setObjectName(u"lineRemove"_s);
-    remove->setText(u"✕"_s);
-    remove->setToolTip(Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s});
+    name->setLayoutDirection(Qt::RightToLeft);
+    name->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
     top->addWidget(name, 1);
-    top->addWidget(remove);
+    if (editable) {
+        m_remove = stepButton(u"lineRemove"_s, u"✕"_s, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s});
+        top->addWidget(m_remove);
+    }
     column->addLayout(top);
 
-    auto *row = new QHBoxLayout;
-    m_quantity = new QuantityStepper;
-    m_quantity->setName(u"lineQuantity"_s);
-    m_quantity->setLabel(q.unitName.isEmpty() ? Tr {u"ڕادە"_s, u"مقدار"_s, u"Value"_s}.str()
-                                              : q.unitName);
-    m_quantity->setValue(q.quantity);
-    m_per = new AmountField;
-    m_per->setName(u"linePer"_s);
-    m_per->setLabel(Tr {u"نرخ"_s, u"فی واحد"_s, u"Per"_s});
-    m_per->setValue(q.per);
-    m_per->setReadOnly(!prices);
-    auto *sum = new QLabel(plain(q.sum));
+    auto *pricing = new QHBoxLayout;
+    m_per = amountField(u"linePer"_s, q.per, true, !prices);
+    auto *unit = new QLabel(q.unitName + u" - "_s
+                            + toLocalDigits(currentProfile(), formatNumber(q.unitRatio)));
+    unit->setObjectName(u"lineUnit"_s);
+    unit->setLayoutDirection(Qt::RightToLeft);
+    m_quantity = amountField(u"lineQuantity"_s, q.quantity, false, !editable);
+    pricing->addWidget(cell(Tr {u"نرخ"_s, u"فی واحد"_s, u"Per"_s}, m_per), 2);
+    pricing->addWidget(cell(Tr {u"یەکە"_s, u"واحد"_s, u"unit"_s}, unit), 1);
+    pricing->addWidget(cell(Tr {u"ڕادە"_s, u"مقدار"_s, u"Value"_s}, m_quantity), 1);
+    column->addLayout(pricing);
+
+    auto *totals = new QHBoxLayout;
+    auto *sum = new QLabel(amount(q.sum));
     sum->setObjectName(u"lineSum"_s);
-    sum->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    row->addWidget(m_quantity, 2);
-    row->addWidget(m_per, 2);
-    row->addWidget(sum, 1);
-    column->addLayout(row);
+    m_discount = amountField(u"lineDiscount"_s, q.discountPercent, false, !prices);
+    totals->addWidget(cell(Tr {u"کۆ"_s, u"جمع"_s, u"Sum"_s}, sum), 2);
+    totals->addWidget(cell(Tr {u"داشکاندن لەسەدا"_s, u"تخفیف %"_s, u"Discount Percent"_s}, m_discount),
+                      1);
+    if (editable) {
+        m_free = stepButton(u"lineFreeUnit"_s, Tr {u"بێ بەرامبەر"_s, u"رایگان"_s, u"Free"_s},
+                            Tr {u"یەکەیەکی بێ بەرامبەر"_s, u"یک واحد رایگان"_s, u"One free unit"_s});
+        m_minus = stepButton(u"lineMinus"_s, QString(), u"-1"_s);
+        m_minus->setIcon(namedIcon(u"list-remove"_s));
+        m_plus = stepButton(u"linePlus"_s, QString(), u"+1"_s);
+        m_plus->setIcon(namedIcon(u"list-add"_s));
+        totals->addWidget(m_free, 0, Qt::AlignBottom);
+        totals->addWidget(m_minus, 0, Qt::AlignBottom);
+        totals->addWidget(m_plus, 0, Qt::AlignBottom);
+    }
+    column->addLayout(totals);
+
+    const bool goodsIn = isGoodsInLineKind(order.type);
+    if (goodsIn) {
+        m_salePrice = amountField(u"lineSellPrice"_s, q.sellPrice, true, !editable);
+        column->addWidget(cell(Tr {u"نرخ"_s, u"قیمت"_s, u"Price"_s}, m_salePrice));
+    }
 
     m_trade = new QWidget;
     m_trade->setObjectName(u"lineTrade"_s);
     auto *trade = new QGridLayout(m_trade);
     trade->setContentsMargins(0, 0, 0, 0);
-    const QList<std::pair<Tr, double>> figures {
-        {Tr {u"نرخی کرین"_s, u"قیمت خرید"_s, u"Buy Price"_s}, q.buyPrice},
-        {Tr {u"قازانج"_s, u"سود"_s, u"Profit"_s}, q.profit},
-        {Tr {u"بون"_s, u"موجودی"_s, u"Stock"_s}, line.product.value},
-    };
-    for (int i = 0; i < figures.size(); ++i) {
-        trade->addWidget(new QLabel(figures[i].first), 0, i);
-        auto *value = new QLabel(plain(figures[i].second));
-        value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-        trade->addWidget(value, 1, i);
-    }
-    m_trade->setVisible(showTradeInfo);
+    const bool gain = q.profit > 0;
+    const QString reference = goodsIn ? Tr {u"فرۆش"_s, u"فروش"_s, u"Sell"_s}.str()
+                                      : Tr {u"کڕین"_s, u"خرید"_s, u"Buy"_s}.str();
+    const QString last = goodsIn ? Tr {u"دوا کڕین"_s, u"آخرین خرید"_s, u"last Buys"_s}.str()
+                                 : Tr {u"دوا فرۆش"_s, u"آخرین فروش"_s, u"Last Sell"_s}.str();
+    trade->addWidget(new QLabel(reference), 0, 0);
+    trade->addWidget(new QLabel(gain ? Tr {u"قازانج"_s, u"سود"_s, u"Profit"_s}.str()
+                                     : Tr {u"زەرەر"_s, u"ضرر"_s, u"loss"_s}.str()),
+                     0, 1);
+    trade->addWidget(new QLabel(last), 0, 2);
+    auto *referenceValue = new QLabel(amount(goodsIn ? line.product.price : q.buyPrice));
+    referenceValue->setObjectName(u"lineReference"_s);
+    auto *profit = new QLabel(amount(std::abs(q.profit)));
+    profit->setObjectName(u"lineProfit"_s);
+    profit->setStyleSheet(gain ? u"color: #4CAF50;"_s : u"color: #F44336;"_s);
+    m_lastPriceLabel = new QLabel(m_lastPrice);
+    m_lastPriceLabel->setObjectName(u"lineLastPrice"_s);
+    trade->addWidget(referenceValue, 1, 0);
+    trade->addWidget(profit, 1, 1);
+    trade->addWidget(m_lastPriceLabel, 1, 2);
+    m_trade->setVisible(options.showTradeInfo);
     column->addWidget(m_trade);
 
-    connect(m_quantity, &QuantityStepper::valueCommitted, this, [this](double value) {
-        OrderItem changed = m_line;
-        changed.productQuantity.quantity = value;
-        recalcItemRow(changed.productQuantity);
-        m_onChange(changed);
-    });
     connect(m_per, &AmountField::valueCommitted, this, [this](double value) {
-        OrderItem changed = m_line;
-        setItemPer(changed.productQuantity, value);
-        m_onChange(changed);
+        if (!m_options.mayChangePrices)
+            return;
+        setItemPer(m_line.productQuantity, value);
+        m_onChanged(m_line);
     });
-    connect(remove, &QToolButton::clicked, this, [this] {
-        OrderItem gone = m_line;
-        gone.productQuantity.quantity = 0;
-        m_onChange(gone);
+    connect(m_discount, &AmountField::valueCommitted, this, [this](double value) {
+        if (!m_options.mayChangePrices)
+            return;
+        setItemDiscountPercentAndRecalc(m_line.productQuantity, value);
+        m_onChanged(m_line);
+    });
+    connect(m_quantity, &AmountField::valueCommitted, this,
+            [this](double value) { changeQuantity(value); });
+    if (m_salePrice)
+        connect(m_salePrice, &AmountField::valueCommitted, this, [this](double value) {
+            // Carried for the product only: neither the sum nor the profit moves.
+            m_line.productQuantity.sellPrice = value;
+            m_onChanged(m_line);
+        });
+    if (m_remove)
+        connect(m_remove, &QToolButton::clicked, this, [this] {
+            setLineQuantity(m_line.productQuantity, 0);
+            m_onChanged(m_line);
+        });
+    if (m_free)
+        connect(m_free, &QToolButton::clicked, this, [this] {
+            if (m_controller)
+                m_controller->addFreeUnit(m_line);
+        });
+    if (m_minus)
+        connect(m_minus, &QToolButton::clicked, this,
+                [this] { changeQuantity(m_line.productQuantity.quantity - 1); });
+    if (m_plus)
+        connect(m_plus, &QToolButton::clicked, this,
+                [this] { changeQuantity(m_line.productQuantity.quantity + 1); });
+}
+
+void InvoiceLineCard::changeQuantity(double quantity)
+{
+    if (!m_controller)
+        return;
+    // A refusal is shown by the stock check; the line stays as it was.
+    if (!m_controller->setItemQuantity(m_line, quantity, m_line.productQuantity.unitRatio)) {
+        m_quantity->setValue(m_line.productQuantity.quantity);
+        return;
+    }
+    m_onChanged(m_line);
+}
+
+void InvoiceLineCard::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    if (m_asked)
+        return;
+    m_asked = true;
+    QTimer::singleShot(0, this, &InvoiceLineCard::lookUpLastPrice);
+}
+
+void InvoiceLineCard::lookUpLastPrice()
+{
+    // A stored invoice of another day keeps "...".
+    if (m_order.id != 0 && !isWithinOneDay(m_order.date))
+        return;
+    const InvoiceController::LinesLookup lookup
+        = m_controller ? m_controller->linesLookup() : InvoiceController::LinesLookup(&repoGetOrderItem);
+    OrderItemsReportFilter filter(m_order.customerRef, m_line.productRef ? m_line.productRef : m_line.product.id);
+    QCoro::connect(lookup(filter), this, [this](const ApiResult<QList<OrderItem>> &answer) {
+        if (!apiResultHasNoError(answer) || !answer.data() || answer.data()->isEmpty())
+            m_lastPrice = u"0"_s;
+        else
+            m_lastPrice = amount(answer.data()->first().productQuantity.per);
+        m_lastPriceLabel->setText(m_lastPrice);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "features/invoices/screens/order_detail_page.h"
+#include "features/invoices/screens/line_card.h"
 
 #include "features/invoices/screens/info_page.h"
 
@@ -94,44 +95,6 @@ private:
         }
     }
 };
-
-// One line of the invoice, read-only: the product, its quantity in its unit, the unit price
-// and the sum.
-QFrame *lineCard(const OrderItem &line)
-{
-    auto *card = new QFrame;
-    card->setObjectName(u"orderDetailLine"_s);
-    card->setFrameShape(QFrame::StyledPanel);
-    auto *column = new QVBoxLayout(card);
-    auto *name = new QLabel(line.product.name);
-    name->setObjectName(u"lineProduct"_s);
-    name->setWordWrap(true);
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    column->addWidget(name);
-    auto *row = new QHBoxLayout;
-    const ProductQuantity &q = line.productQuantity;
-    // A number has no direction of its own: the ends of the line are put in absolute terms.
-    const bool rtl = currentProfile().textDirection == Qt::RightToLeft;
-    auto *quantity = new QLabel(digits(formatNumber(q.quantity)) + u' ' + q.unitName);
-    quantity->setObjectName(u"lineQuantity"_s);
-    auto *per = new QLabel(amountText(q.per));
-    per->setObjectName(u"linePer"_s);
-    auto *sum = new QLabel(amountText(q.sum));
-    sum->setObjectName(u"lineSum"_s);
-    sum->setAlignment((rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute
-                      | Qt::AlignVCenter);
-    quantity->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
-                           | Qt::AlignVCenter);
-    per->setAlignment(Qt::AlignCenter);
-    for (QLabel *cell : {quantity, per, sum}) {
-        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(cell, 1);
-    }
-    column->addLayout(row);
-    return card;
-}
 
 LabelValueText *totalBox(const QString &name, const QString &label, double value)
 {
@@ -290,8 +253,11 @@ QWidget *OrderDetailPage::buildView(const Order &o)
 
     auto *cards = new QVBoxLayout;
     cards->setContentsMargins(5, 5, 5, 5);
-    for (const OrderItem &line : o.items)
-        cards->addWidget(lineCard(line));
+    for (const OrderItem &line : o.items) {
+        auto *card = new InvoiceLineCard(o, line, {.readOnly = true}, nullptr, [](OrderItem) {});
+        card->setObjectName(u"orderDetailLine"_s);
+        cards->addWidget(card);
+    }
     column->addLayout(cards);
     column->addSpacing(15);
 
