@@ -21,6 +21,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "models/trans_type.h"
+#include "widgets/item_list_sheet.h"
 #include "widgets/menu_tile.h"
 #include "widgets/report_command_menu.h"
 #include "widgets/report_view.h"
@@ -638,6 +639,21 @@ private Q_SLOTS:
         page->chooseStatus(std::nullopt);
         QCOMPARE(orderListVariables(page->pages().filter()).toObject().value(u"status"_s).toInteger(), 0);
         QVERIFY(!page->statusTile()->text().contains(u"Sent"_s));
+        // Tapped: the invoice statuses of the server, one of them chosen.
+        QTest::mouseClick(page->statusTile(), Qt::LeftButton);
+        MenuTile *choice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(ItemListSheet::current()
+                                     && (choice = ItemListSheet::current()->findChild<MenuTile *>(
+                                             u"orderStatusChoice"_s)),
+                                 10000);
+        QCOMPARE(choice->options().title, u"تحویل شده"_s);
+        QTest::mouseClick(choice, Qt::LeftButton);
+        QTRY_COMPARE(page->pages().filter().statusId, std::optional<qint64>(5));
+        QTRY_VERIFY(page->statusTile() && page->statusTile()->text().contains(u"تحویل شده"_s));
+        QTRY_VERIFY(!ItemListSheet::current());
+        // The server takes the status: the grid loads again without a failure.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->frame()->isFetching(), 10000);
+        QVERIFY(page->frame()->errorPanel()->errorText().isEmpty());
         delete page;
         f.scope->notifier(orderListFilterProvider)->value.statusId.reset();
     }
