@@ -22,6 +22,7 @@
 #include "widgets/icons.h"
 #include "widgets/item_list_sheet.h"
 #include "widgets/menu_tile.h"
+#include "widgets/messages.h"
 #include "widgets/report_command_menu.h"
 
 #include <QCoroSignal>
@@ -412,12 +413,12 @@ QCoro::Task<void> OrdersReportPage::pickStatus()
     const ApiResult<QList<Itemgroup>> answer = co_await ItemGroupRemoteSource().list(args);
     if (!self)
         co_return;
+    // The statuses are not what the page shows: their failure is a message, the list stays.
     if (!apiResultHasNoError(answer) || !answer.data()) {
-        showError(errorMessageOf(answer));
+        showResultToast(this, errorMessageOf(answer));
         co_return;
     }
     QList<QWidget *> tiles;
-    auto chosen = std::make_shared<std::optional<Itemgroup>>();
     for (const Itemgroup &status : *answer.data()) {
         MenuTile::Options o;
         o.title = status.name;
