@@ -1,6 +1,8 @@
 #include "api/statistics_source.h"
 
 #include "api/graphql_runner.h"
+#include "api/statistics_loader.h"
+#include "core/app_settings_providers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,13 +29,13 @@ const StatisticsResultFamily &statisticsResultProvider()
 {
     static const StatisticsResultFamily family(
         u"statisticsResultProvider"_s,
-        [](Ref, const StatisticsFilter &filter) -> QCoro::Task<ApiResult<QList<StatisticsItem>>> {
-            QCoro::Task<ApiResult<QList<StatisticsItem>>> task = remoteStatistics(filter);
-            ApiResult<QList<StatisticsItem>> result = co_await task;
-            if (!apiResultHasNoError(result))
-                co_return result;
-            co_return ApiResultData<QList<StatisticsItem>>(
-                result.data().value_or(QList<StatisticsItem>()));
+        [](Ref ref, const StatisticsFilter &filter) -> QCoro::Task<ApiResult<QList<StatisticsItem>>> {
+            // The one loader: the connection text without a server, the figures' visibility
+            // from the settings, and the run's list replaced by what came.
+            std::shared_ptr<AppSettings> settings = ref.read(appSettingsProvider);
+            QCoro::Task<ApiResult<QList<StatisticsItem>>> task
+                = loadStatistics(filter, std::move(settings));
+            co_return co_await task;
         });
     return family;
 }

@@ -17,8 +17,9 @@ QString statisticsQueryText();
 // result.
 QCoro::Task<ApiResult<QList<StatisticsItem>>> remoteStatistics(StatisticsFilter filter);
 
-// One result per filter value, recomputed when invalidated; the report filter dialogs
-// invalidate it for the applied filter when the user confirms.
+// One result per filter value, loaded by loadStatistics and recomputed when invalidated; the
+// report filter dialogs invalidate it for the applied filter when the user confirms, so that
+// the summary tiles watching it follow.
 using StatisticsResultFamily
     = Family<FutureProvider<ApiResult<QList<StatisticsItem>>>, StatisticsFilter>;
 const StatisticsResultFamily &statisticsResultProvider();

@@ -207,7 +207,8 @@ HomePanes appHomePanes()
     // The features that give the home page a pane, each with its declarations.
     return {homePanesOf({historyPanes(), productPanes(), customerPanes(), invoicePanes(),
                          calendarPanes(), reportPanes(), chatPanes(),
-                         instalmentListPanes(), visitPanes(), settlementPanes()}),
+                         instalmentListPanes(), visitPanes(), settlementPanes(),
+                         financePanes()}),
             &morePane};
 }
 

@@ -90,6 +90,24 @@ Tr newDocumentKindText(TransType kind)
     }
 }
 
+bool isCashOrCardKind(TransType type)
+{
+    using T = TransType;
+    switch (type) {
+    case T::CashPay:
+    case T::CashRec:
+    case T::CashPayDoc:
+    case T::CashRecDoc:
+    case T::CardPay:
+    case T::CardRec:
+    case T::CardPayDoc:
+    case T::CardRecDoc:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isCashDocument(TransType type)
 {
     using T = TransType;

@@ -31,6 +31,9 @@ inline bool isCashDocument(const Trans &line)
     return isCashDocument(line.type);
 }
 
+// Cash and card receipts and payments, as documents and as records.
+bool isCashOrCardKind(TransType type);
+
 // A settlement of a sales or purchase invoice or of their returns.
 bool isTradeInvoice(const Settle &settle);
 

@@ -3,6 +3,8 @@
 #include "core/language_profile.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
+#include "models/market.h"
+#include "models/person_account.h"
 #include "platform/router/router.h"
 #include "widgets/choice_dialog.h"
 
@@ -80,6 +82,17 @@ void showAccountTurnover(ProviderContainer &scope, Router *router, qint64 accoun
     holder->notifyListeners();
     if (router)
         pushRoute(*router, routes::reportTrans);
+}
+
+Account accountOfCustomer(const Customer &customer)
+{
+    if (customer.account.id != 0)
+        return customer.account;
+    Account account = createAccount(personAccountId(customer.id), customer.name);
+    account.codingRef = 1103;
+    account.refID = customer.id;
+    account.currencyRef = defaultCurrency().id;
+    return account;
 }
 
 } // namespace kv

@@ -13,7 +13,9 @@
 #include "core/texts.h"
 #include "features/feature_pages.h"
 #include "features/shared_providers.h"
+#include "models/account_doc.h"
 #include "models/api_result.h"
+#include "models/customer.h"
 #include "models/list_filters.h"
 #include "widgets/wait_dialog.h"
 
@@ -58,6 +60,10 @@ QCoro::Task<bool> confirmDeletion(QWidget *context);
 
 // Whether the user of the scope may do the act on the kind, read at the moment of asking.
 bool mayAct(ProviderContainer &scope, TransType kind, Act act);
+
+// The account a customer stands on in a document or settlement: its own, or, when the
+// server sent the customer without it, the person account of its id.
+Account accountOfCustomer(const Customer &customer);
 
 // The filter of the account turnover report ("reportTrans"), process-wide: its screen reads
 // it when it opens.

@@ -17,4 +17,14 @@ QString actionCodeText(const QString &code)
     return Tr {u"بونی دەسپێک"_s, u"اولیه حساب"_s, u"Customer Account First Balance"_s};
 }
 
+void toggleActionLetter(std::optional<QString> &action, QChar letter)
+{
+    QString letters = action.value_or(QString());
+    const bool selected = letters.contains(letter);
+    letters.remove(letter);
+    if (!selected)
+        letters.append(letter);
+    action = letters;
+}
+
 } // namespace kv

@@ -52,6 +52,16 @@ CalculatorTheme buildCalculatorTheme(const QWidget *context)
     return theme;
 }
 
+CalculatorTheme buildFormKeypadTheme(const QWidget *context)
+{
+    CalculatorTheme theme = buildCalculatorTheme(context);
+    theme.displaySize = 48;
+    theme.numberSize = 30;
+    theme.operatorSize = 24;
+    theme.commandSize = 24;
+    return theme;
+}
+
 CalculatorKeypad::CalculatorKeypad(QWidget *parent)
     : QWidget(parent)
 {

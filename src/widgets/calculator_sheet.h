@@ -35,6 +35,8 @@ struct CalculatorTheme
     int numberSize = 50;
 };
 CalculatorTheme buildCalculatorTheme(const QWidget *context);
+// The same with smaller faces, for a keypad laid into a form under its fields.
+CalculatorTheme buildFormKeypadTheme(const QWidget *context);
 
 // A calculator keypad: digits, the point, the four operations, equals, clear and back. It
 // reports its shown value after every key. The entry holds at most `maxDigits` digits.

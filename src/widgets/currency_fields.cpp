@@ -202,7 +202,11 @@ CurrencyRatioField::CurrencyRatioField(QWidget *parent)
     row->addWidget(m_entry, 2);
     row->addWidget(m_amountButton, 2);
     m_list = new QComboBox(this);
-    m_list->setFixedSize(75, 45);
+    // As wide as the longest currency name needs, so none is cut off; never narrower than 75.
+    m_list->setFixedHeight(45);
+    m_list->setMinimumWidth(75);
+    m_list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_list->setFont(fontOfSize(20, 600));
     for (const Currency &c : currencyTable().list())
         m_list->addItem(c.name);

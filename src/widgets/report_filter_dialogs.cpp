@@ -1,9 +1,19 @@
 #include "widgets/report_filter_dialogs.h"
 
+#include "api/statistics_source.h"
+#include "platform/state/provider_container.h"
 #include "widgets/filter_dialog.h"
 #include "widgets/report_view.h"
 
 namespace kv {
+
+void StatisticsReload::operator()(const StatisticsFilter &filter) const
+{
+    if (scope)
+        scope->invalidate(statisticsResultProvider()(filter));
+    if (then)
+        then(filter);
+}
 
 namespace {
 
@@ -23,8 +33,7 @@ QCoro::Task<bool> showReportFilterDialog(QWidget *context, ReportView *form,
     const bool confirmed = co_await showFilterDialog(context, form, FilterBoxKind::Responsive);
     if (confirmed && statistics) {
         copyRangeAndCustomer(*filter, *statistics);
-        if (reload)
-            reload(*statistics);
+        reload(*statistics);
     }
     co_return confirmed;
 }
@@ -47,8 +56,7 @@ QCoro::Task<bool> showInOutReportFilterDialog(QWidget *context, ReportView *form
         co_return false;
     if (statistics) {
         copyRangeAndCustomer(*filter, *statistics);
-        if (reload)
-            reload(*statistics);
+        reload(*statistics);
     }
     if (list) {
         list->page = 0;

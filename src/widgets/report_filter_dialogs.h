@@ -10,16 +10,38 @@
 
 #include <QCoroTask>
 #include <functional>
+#include <type_traits>
 
 class QWidget;
 
 namespace kv {
 
+class ProviderContainer;
 class ReportView;
 
-// Called with the screen's statistics filter after a confirmed dialog changed it, so that
-// its figures load again.
-using StatisticsReload = std::function<void(const StatisticsFilter &)>;
+// What a confirmed dialog does once it changed the screen's statistics filter: the figures of
+// that filter in the screen's scope (statisticsResultProvider) are loaded again, so whatever
+// watches them follows, and then `then` runs with the filter.
+struct StatisticsReload
+{
+    ProviderContainer *scope = nullptr;
+    std::function<void(const StatisticsFilter &)> then;
+
+    StatisticsReload() = default;
+    template<typename F>
+        requires std::is_invocable_v<F, const StatisticsFilter &>
+    StatisticsReload(F after)
+        : then(std::move(after))
+    {
+    }
+    StatisticsReload(ProviderContainer *figures,
+                     std::function<void(const StatisticsFilter &)> after = {})
+        : scope(figures)
+        , then(std::move(after))
+    {
+    }
+    void operator()(const StatisticsFilter &filter) const;
+};
 
 // The cheque grids' dialog (responsive box): confirmed, the statistics filter takes the
 // report's range and customer (0 when none) and its figures reload. The answer.

@@ -1,5 +1,6 @@
 #include "widgets/report_page.h"
 
+#include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/async_value_view.h"
@@ -27,6 +28,34 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
+
+// The report grid's own colours, dark under the "darkMode" preference and light otherwise, so
+// that a report reads the same whatever the surrounding theme.
+QPalette reportGridPalette(QPalette palette, bool dark)
+{
+    const auto set = [&palette](QPalette::ColorRole role, QColor colour) {
+        palette.setColor(QPalette::All, role, colour);
+    };
+    set(QPalette::Base, dark ? QColor(0x1e, 0x1f, 0x22) : QColor(Qt::white));
+    set(QPalette::AlternateBase, dark ? QColor(0x2a, 0x2c, 0x30) : QColor(0xf4, 0xf6, 0xf8));
+    set(QPalette::Window, dark ? QColor(0x26, 0x28, 0x2c) : QColor(0xee, 0xf0, 0xf3));
+    set(QPalette::Button, dark ? QColor(0x30, 0x33, 0x38) : QColor(0xe6, 0xe9, 0xed));
+    set(QPalette::Text, dark ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x20, 0x20, 0x20));
+    set(QPalette::WindowText, dark ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x20, 0x20, 0x20));
+    set(QPalette::ButtonText, dark ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x20, 0x20, 0x20));
+    set(QPalette::Highlight, dark ? QColor(0x3d, 0x5a, 0x80) : QColor(0xbb, 0xd6, 0xf5));
+    set(QPalette::HighlightedText, dark ? QColor(Qt::white) : QColor(0x10, 0x10, 0x10));
+    return palette;
+}
+
+QString reportGridDarkStyleSheet()
+{
+    return u"QTableView{background:#1e1f22;alternate-background-color:#2a2c30;color:#e6e6e6;"
+           u"gridline-color:#3a3d42;selection-background-color:#3d5a80;selection-color:#ffffff;}"
+           u"QHeaderView{background:#303338;}QHeaderView::section{background:#303338;color:#e6e6e6;border:0;"
+           u"border-right:1px solid #3a3d42;border-bottom:1px solid #3a3d42;padding:4px;}"
+           u"QTableCornerButton::section{background:#303338;border:0;}"_s;
+}
 
 ReportGridPrinter &printerSlot()
 {
@@ -140,6 +169,15 @@ PagedGridView::PagedGridView(ReportPageOptions options, QWidget *parent)
         };
     }
     m_grid->setColumns(m_options.columns);
+    m_darkStyle = settingValues().darkMode;
+    m_grid->setPalette(reportGridPalette(m_grid->palette(), m_darkStyle));
+    m_grid->view()->setAlternatingRowColors(true);
+    // The application's style sheet draws tables over their palette: the dark colours go in a
+    // sheet of the grid's own, the light ones are the application's.
+    if (m_darkStyle) {
+        m_grid->setStyleSheet(reportGridDarkStyleSheet());
+        m_grid->footer()->setPalette(reportGridPalette(m_grid->footer()->palette(), true));
+    }
     m_filterRow = new GridFilterRow(m_grid, m_options.filterDelayMs, this);
     column->addWidget(m_filterRow);
     column->addWidget(m_grid, 1);
@@ -420,7 +458,15 @@ void PagedGridView::showRows()
         }
         rows = groups;
     }
+    // A page that comes in keeps the cell the user stands on; a restart has emptied it.
+    QTableView *view = m_grid->view();
+    const QModelIndex current = view->currentIndex();
+    const int vertical = view->verticalScrollBar()->value();
     m_grid->model()->setRows(rows);
+    if (current.isValid() && current.row() < m_grid->model()->rowCount()) {
+        view->setCurrentIndex(m_grid->model()->index(current.row(), current.column()));
+        view->verticalScrollBar()->setValue(vertical);
+    }
 }
 
 bool PagedGridView::eventFilter(QObject *watched, QEvent *event)
@@ -431,8 +477,44 @@ bool PagedGridView::eventFilter(QObject *watched, QEvent *event)
         const int last = m_grid->model()->rowCount() - 1;
         if (key->key() == Qt::Key_Down && (!current.isValid() || current.row() >= last))
             fetchNextPage();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers() == Qt::NoModifier) {
+            moveToNextCell();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PagedGridView::moveToNextCell()
+{
+    QTableView *view = m_grid->view();
+    const QHeaderView *header = view->horizontalHeader();
+    QList<int> shown; // logical indexes in reading order: visual order runs from the start side
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!m_grid->isHidden(logical))
+            shown.append(logical);
+    }
+    const int rows = m_grid->model()->rowCount();
+    if (shown.isEmpty() || rows == 0)
+        return;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid()) {
+        view->setCurrentIndex(m_grid->model()->index(0, shown.first()));
+        return;
+    }
+    const int at = int(shown.indexOf(current.column()));
+    if (at >= 0 && at + 1 < shown.size()) {
+        view->setCurrentIndex(m_grid->model()->index(current.row(), shown.at(at + 1)));
+        return;
+    }
+    if (current.row() + 1 < rows) {
+        view->setCurrentIndex(m_grid->model()->index(current.row() + 1, shown.first()));
+        return;
+    }
+    // Past the last row: the footer asks for the next page.
+    fetchNextPage();
 }
 
 void PagedGridView::loadAllRows()

@@ -129,6 +129,11 @@ public:
     void groupByColumn(const QString &field);
     const QString &groupField() const { return m_groupField; }
     void scheduleColumnStateSave();
+    // Enter: the next shown cell in reading order (right to left in a right-to-left profile),
+    // the next row's first at a row's end, and past the last row the next page.
+    void moveToNextCell();
+    // The grid's colours are the dark ones ("darkMode" was on when the page was built).
+    bool isDarkStyle() const { return m_darkStyle; }
 
 Q_SIGNALS:
     // The loaded records are to be emptied: a reload or a sort starts again.
@@ -174,6 +179,7 @@ private:
     bool m_lastPage = false;
     bool m_loadAllSet = false;
     bool m_layoutTracked = false; // from the first page on
+    bool m_darkStyle = false;
 };
 
 } // namespace kv

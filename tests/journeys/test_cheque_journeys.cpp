@@ -16,6 +16,10 @@
 #include "widgets/report_view.h"
 #include "features/cheques/cheque_cards.h"
 #include "features/cheques/cheque_states.h"
+#include "features/cheques/settlements/settlement_page.h"
+#include "features/home/home_page.h"
+#include "api/field_repositories.h"
+#include "widgets/data_grid.h"
 #include "features/customers/customer_picker.h"
 #include "features/home/home_menu.h"
 #include "api/repository_rule.h"
@@ -34,6 +38,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -305,6 +311,52 @@ private Q_SLOTS:
         }));
         QTest::qWait(100);
         grab(j.window(), u"journey_cheque_pay_report_cards_fa"_s);
+    }
+
+    // On a wide window the view of a paid cheque's row shows it in the settlement pane's
+    // paid-cheque tab, the report stepping aside.
+    void reportRowOpensTheSettlementPane()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        j.window()->resize(1280, 800);
+        QTest::qWait(300);
+        ChequePay pay = initChequePay();
+        pay.serial = u"P-88"_s;
+        pay.customerRef = 5;
+        pay.accountRef = 1;
+        pay.amount = 420000;
+        const ApiResult<ChequePay> made = QCoro::waitFor(ChequePayRepository().create(pay));
+        QVERIFY(made.data());
+        const qint64 id = made.data()->id;
+
+        pushRoute(*j.window()->router(), routes::chequePayReport);
+        ChequePayReportPage *report = nullptr;
+        QTRY_VERIFY((report = j.pageAs<ChequePayReportPage>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::any_of(report->state().loaded,
+                                                     [id](const ChequePay &c) { return c.id == id; }),
+                                 10000);
+        int row = 0;
+        while (report->state().loaded.at(row).id != id)
+            ++row;
+        QVERIFY(report->frame()->grid()->triggerRowAction(GridRowAction::View, row));
+
+        HomePage *home = nullptr;
+        QTRY_VERIFY((home = j.pageAs<HomePage>()) != nullptr);
+        SettlementPage *settlement = nullptr;
+        QTRY_VERIFY(home->currentPane()
+                    && (settlement = qobject_cast<SettlementPage *>(home->currentPane())
+                            ? qobject_cast<SettlementPage *>(home->currentPane())
+                            : home->currentPane()->findChild<SettlementPage *>())
+                        != nullptr);
+        QTRY_COMPARE(settlement->tabBar()->currentIndex(), 2);
+        auto *paid = qobject_cast<ChequePayPage *>(settlement->tabPages()->widget(2));
+        QVERIFY(paid);
+        QTRY_COMPARE_WITH_TIMEOUT(paid->state().cheque ? paid->state().cheque->id : 0, id, 10000);
+        QCOMPARE(paid->field(u"serial"_s)->text(), u"P-88"_s);
+        QTest::qWait(100);
+        grab(j.window(), u"journey_cheque_pay_in_settlement_fa"_s);
     }
 };
 

@@ -22,6 +22,7 @@
 #include "features/customers/customer_picker.h"
 #include "widgets/icon_choice_strip.h"
 #include "widgets/menu_tile.h"
+#include "features/reports/account_turnover_report.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/error_message_dialog.h"
@@ -172,6 +173,24 @@ private Q_SLOTS:
                 [u"description"_s]
                     .toString(),
             u"Bread at six"_s, 10000);
+
+        // The row's first button: the account turnover report on Shirin's account; Escape
+        // leads back to the table.
+        const auto shirinCustomer
+            = std::find_if(grid->loadedCustomers().cbegin(), grid->loadedCustomers().cend(),
+                           [shirinId](const Customer &c) { return c.id == shirinId; });
+        QVERIFY(shirinCustomer != grid->loadedCustomers().cend());
+        const qint64 shirinAccount = shirinCustomer->accountRef;
+        QVERIFY(grid->grid()->triggerRowAction(GridRowAction::View, shirin));
+        TransReportPage *turnover = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((turnover = j.pageAs<TransReportPage>()) != nullptr, 10000);
+        QCOMPARE(turnover->filter().accountRef, shirinAccount);
+        QCOMPARE(turnover->filter().page, 1);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<TransReportPage>());
+        QTRY_VERIFY(shownList(j) && shownList(j)->gridScreen() && shownList(j)->gridScreen()->isVisible());
+        list = shownList(j);
+        grid = list->gridScreen();
 
         // "View" leaves the table for the cards, which list the same customers.
         QTest::mouseClick(grid->menu()->commands()->buttons().at(grid->commandNames().indexOf(u"View"_s)),

@@ -1,15 +1,22 @@
 // A sale at the invoice desk, by keyboard: a new Sell invoice from the home page's tile, the
 // customer picked by typing, a product scanned with a keyboard scanner, another found by name
 // in the products pane and added with Enter, a quantity typed in the grid and a discount in
-// the footer; then the same sale saved with F3 while the server is away, which reaches the
-// server once by itself when it is back, and opens again on the desk from its history line.
+// the footer; the rail's entry pane shows the same desk, and a window 1099 wide the cart page
+// where the scan adds its card; then the same sale saved with F3 while the server is away,
+// which reaches the server once by itself when it is back, its local copy under the server's
+// id, and opens again on the desk from its history line.
 
 #include "../support/peer_server.h"
 #include "core/language_profile.h"
 #include "features/customers/customer_picker.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/core/open_tabs.h"
 #include "features/invoices/screens/desk_messages.h"
+#include "core/app_settings.h"
+#include "api/order_repository.h"
+#include "features/invoices/screens/line_card.h"
+#include "features/invoices/screens/compact_invoice_page.h"
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
@@ -22,6 +29,7 @@
 #include "widgets/percent_field.h"
 
 #include <QListView>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTableView>
 
@@ -55,6 +63,14 @@ private Q_SLOTS:
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         makeTheSale(j);
         grabUnderBothProfiles(j, u"journey_desk_sale"_s);
+        // The rail's entry pane is the same desk with the same invoice.
+        const qint64 open = invoiceKey(desk(j).order());
+        QVERIFY(j.click(u"destination_home"_s));
+        QTRY_VERIFY(!shownDesk(j));
+        QVERIFY(j.click(u"destination_entry"_s));
+        QTRY_VERIFY(shownDesk(j));
+        QCOMPARE(invoiceKey(desk(j).order()), open);
+        QCOMPARE(shownDesk(j)->itemGrid()->grid()->model()->rowCount(), 2);
         // F3 stores it on the server.
         const int creates = j.peer.requestCount(u"OrderCreate"_s);
         QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
@@ -62,6 +78,43 @@ private Q_SLOTS:
         QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates + 1);
         // Escape backs out of the desk's page to home.
         QVERIFY(shownDesk(j)->titleBar());
+    }
+
+    // A window opened 1099 wide: the desk is the cart page, and the scan adds its line there
+    // as a card.
+    void theCartPageOfANarrowerWindow()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        j.window()->resize(1099, 800);
+        QTest::qWait(200);
+        QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        QVERIFY(j.click(u"destination_home"_s));
+        QVERIFY(pressNewInvoiceTile(j, TransType::Sell));
+        CompactInvoicePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                page = nullptr;
+                for (CompactInvoicePage *p : j.window()->findChildren<CompactInvoicePage *>())
+                    if (p->isVisible())
+                        page = p;
+                return page != nullptr;
+            }(),
+            10000);
+        QVERIFY(!shownDesk(j));
+        page->typeButton()->setFocus();
+        typeText(page->typeButton(), u"00123"_s, 8);
+        QTest::keyClick(page->typeButton(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        QCOMPARE(desk(j).order().items.first().product.id, qint64(1));
+        QTRY_COMPARE(page->cards().size(), 1);
+        QTRY_VERIFY(page->cards().first()->plusButton());
+        grabUnderBothProfiles(j, u"journey_desk_cart_1099"_s);
+        // Plus on its card: two.
+        QTest::mouseClick(page->cards().first()->plusButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.first().productQuantity.quantity, 2.0, 5000);
     }
 
     // A sample seller makes sales but changes no price: the grid's price, discount and the
@@ -115,6 +168,8 @@ private Q_SLOTS:
             if (row.toObject().value(u"idempotencyKey"_s).toString() == key)
                 serverId = row.toObject().value(u"id"_s).toInteger();
         QVERIFY(serverId > 0);
+        // The desk's invoice now carries the server's id.
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, serverId, 5000);
 
         // A new invoice, then the sale's line opened from the history loads it into the desk.
         QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F2);

@@ -35,6 +35,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +91,29 @@ void grabWidget(QWidget *w, const QString &name)
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     QVERIFY(w->grab().save(dir + u'/' + name + u".png"_s));
+}
+
+// The window with the form scrolled down to its keypad, in Persian and in Kurdish (the page is
+// built again for each, so its keypad is asked for anew); the run's profile after.
+void grabKeypadUnderBothProfiles(test::Journey &j, const std::function<QWidget *()> &keypad,
+                                 const QString &name)
+{
+    const QString before = currentProfile().localeCode;
+    for (const QString &code : {u"fa"_s, u"en"_s}) {
+        switchLanguage(*j.window()->scope(), localeOf(code));
+        QTest::qWait(400);
+        QWidget *shown = keypad();
+        QVERIFY(shown);
+        for (QWidget *w = shown->parentWidget(); w; w = w->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                scroll->ensureWidgetVisible(shown);
+                break;
+            }
+        QTest::qWait(100);
+        grabWidget(j.window(), name + u'_' + (code == u"fa"_s ? u"fa"_s : u"ku"_s));
+    }
+    switchLanguage(*j.window()->scope(), localeOf(before));
+    QTest::qWait(400);
 }
 
 // The kind chooser's entry of the kind.
@@ -234,8 +258,15 @@ private Q_SLOTS:
         QVERIFY(pickCustomer(j, u"Cab"_s));
         QTRY_COMPARE(page->doc().accountFromRef, cabAccount);
         QCOMPARE(page->doc().AccountTo.name, u"Main cash box"_s);
-        QVERIFY(enterOnKeypad(page->amountField()->sheetButton(), u"120"_s));
+        // The narrow form's own keypad, under its fields.
+        QVERIFY(page->keypad() && page->keypad()->isVisible());
+        page->keypad()->setFocus();
+        typeText(page->keypad(), u"120"_s);
         QTRY_COMPARE(docAmount(page->doc()), 120.0);
+        grabKeypadUnderBothProfiles(
+            j, [&j]() -> QWidget * { return docPage(j) ? docPage(j)->keypad() : nullptr; },
+            u"journey_doc_keypad_narrow"_s);
+        page = docPage(j);
         grabUnderBothProfiles(j, u"journey_doc_receipt_narrow"_s);
         page = docPage(j);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
@@ -377,8 +408,18 @@ private Q_SLOTS:
         QTest::mouseClick(cash->personField(), Qt::LeftButton);
         QVERIFY(pickCustomer(j, u"Cab"_s));
         QTRY_COMPARE(cash->state().cash->customerRef, 4);
-        QVERIFY(enterOnKeypad(cash->amountField()->amountButton(), u"75"_s));
+        // The quick form's own keypad.
+        QVERIFY(cash->keypad() && cash->keypad()->isVisible());
+        cash->keypad()->setFocus();
+        typeText(cash->keypad(), u"75"_s);
         QTRY_COMPARE(cash->state().cash->amount, 75.0);
+        grabKeypadUnderBothProfiles(
+            j,
+            [&j]() -> QWidget * {
+                CashDocPage *p = j.pageAs<CashDocPage>();
+                return p ? p->keypad() : nullptr;
+            },
+            u"journey_cash_keypad"_s);
         grabUnderBothProfiles(j, u"journey_cash_quick_form"_s);
         cash = j.pageAs<CashDocPage>();
         const int cashBefore = int(j.serverRows(u"accounting.cashes"_s).size());

@@ -1,8 +1,9 @@
 // The shop's cash boxes and bank accounts with the program as main starts it: the admin adds a
-// cash box with a first balance from the accounts pane's "Add", reads it back, renames it and
-// deletes it; adds a bank account whose bank is found by typing in the bank picker; with the
-// server stopped a removal is refused, nothing is forgotten locally and only its own wait
-// dialog closes; a seller is offered no chooser and is refused both forms.
+// cash box with a first balance from the accounts pane's "Add", reads it back, opens it again
+// from its row in the pane's accounts, renames it and deletes it; adds a bank account whose
+// bank is found by typing in the bank picker, opens it from its row, renames and deletes it;
+// with the server stopped a removal is refused, nothing is forgotten locally and only its own
+// wait dialog closes; a seller is offered no chooser and no accounts and is refused both forms.
 
 #include "api/accounting_repositories.h"
 #include "api/local_record_stores.h"
@@ -12,6 +13,7 @@
 #include "features/command_menu.h"
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_list_screen.h"
+#include "features/finance/accounts/account_rows.h"
 #include "features/finance/bank/bank_account_form.h"
 #include "features/finance/cash/cash_box_form.h"
 #include "features/money_forms.h"
@@ -124,11 +126,11 @@ bool waitDialogOpen()
     return false;
 }
 
-// The accounts pane in its cards, and its "Add".
-bool pressAdd(test::Journey &j)
+// The accounts pane in its cards.
+CustomerListScreen *showCustomerList(test::Journey &j)
 {
     if (!j.click(u"destination_account"_s))
-        return false;
+        return nullptr;
     CustomerListScreen *list = nullptr;
     const auto shown = [&] {
         for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
@@ -137,15 +139,79 @@ bool pressAdd(test::Journey &j)
         return list != nullptr;
     };
     if (!QTest::qWaitFor(shown, 15000))
-        return false;
+        return nullptr;
     if (CustomerGridScreen *grid = list->gridScreen(); grid && grid->isVisible()) {
         const int view = grid->commandNames().indexOf(u"View"_s);
         QTest::mouseClick(grid->menu()->commands()->buttons().at(view), Qt::LeftButton);
     }
+    return list;
+}
+
+// The accounts pane's "Add".
+bool pressAdd(test::Journey &j)
+{
+    CustomerListScreen *list = showCustomerList(j);
+    if (!list)
+        return false;
     auto *add = list->findChild<QPushButton *>(u"customerList_add"_s);
     if (!QTest::qWaitFor([add] { return add && add->isVisible(); }, 10000))
         return false;
     QTest::mouseClick(add, Qt::LeftButton);
+    return true;
+}
+
+// The accounts pane's cash boxes and bank accounts, through its "Accounts": the table's
+// command when the pane shows its table, else the cards' button.
+AccountRowsView *showAccountRows(test::Journey &j)
+{
+    if (!j.click(u"destination_account"_s))
+        return nullptr;
+    CustomerListScreen *list = nullptr;
+    if (!QTest::qWaitFor([&] {
+            for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
+                if (s->isVisible())
+                    list = s;
+            return list != nullptr;
+        }, 15000))
+        return nullptr;
+    if (CustomerGridScreen *grid = list->gridScreen(); grid && grid->isVisible()) {
+        const int accounts = grid->commandNames().indexOf(u"Accounts"_s);
+        if (accounts < 0)
+            return nullptr;
+        QTest::mouseClick(grid->menu()->commands()->buttons().at(accounts), Qt::LeftButton);
+    } else if (!list->showsAccounts()) {
+        QPushButton *accounts = list->button(u"accounts"_s);
+        if (!QTest::qWaitFor([accounts] { return accounts && accounts->isVisible(); }, 10000))
+            return nullptr;
+        QTest::mouseClick(accounts, Qt::LeftButton);
+    }
+    AccountRowsView *rows = nullptr;
+    if (!QTest::qWaitFor([&] {
+            return (rows = qobject_cast<AccountRowsView *>(list->accountList())) && rows->isVisible();
+        }, 5000))
+        return nullptr;
+    return rows;
+}
+
+// The row of the owner of that kind and id; -1 when the list has none.
+int rowOf(AccountRowsView *rows, TransType kind, qint64 owner)
+{
+    auto *model = qobject_cast<AccountRowModel *>(rows->list()->model());
+    for (int r = 0; model && r < model->rowCount(); ++r)
+        if (model->accountAt(r).refTable == kind && model->accountAt(r).refID == owner)
+            return r;
+    return -1;
+}
+
+// A click on the owner's card, once the list shows it.
+bool clickRowOf(AccountRowsView *rows, TransType kind, qint64 owner)
+{
+    if (!QTest::qWaitFor([&] { return rowOf(rows, kind, owner) >= 0; }, 10000))
+        return false;
+    QListView *list = rows->list();
+    const QModelIndex index = list->model()->index(rowOf(rows, kind, owner), 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
     return true;
 }
 
@@ -194,10 +260,21 @@ private Q_SLOTS:
         if (currencyTable().size() < 2)
             setCurrencyTable({{1, u"دینار"_s}, {2, u"دلار"_s}});
 
+        // The pane opens on its table; its "Accounts" lists the seeded boxes and accounts, and
+        // the main cash box's row opens that box.
+        AccountRowsView *rows = nullptr;
+        QVERIFY((rows = showAccountRows(j)) != nullptr);
+        QTRY_VERIFY(rowOf(rows, TransType::BankAccounts, 2) >= 0);
+        QVERIFY(clickRowOf(rows, TransType::CashBox, 1));
+        CashboxPage *box = nullptr;
+        QTRY_VERIFY((box = j.pageAs<CashboxPage>()) && box->nameField());
+        QCOMPARE(box->nameField()->text(), u"Main cash box"_s);
+        popRouteIfPossible(j.window()->router());
+        QTRY_VERIFY(!j.pageAs<CashboxPage>());
+
         // "Add" → "Cashbox": a box in currency 2 with 250 on the debtor side.
         QVERIFY(pressAdd(j));
         QVERIFY(choose(Tr {u"سندوق"_s, u"صندوق"_s, u"Cashbox"_s}));
-        CashboxPage *box = nullptr;
         QTRY_VERIFY((box = j.pageAs<CashboxPage>()) && box->nameField());
         grabUnderBothProfiles(j, u"journey_cashbox_new"_s);
         box = j.pageAs<CashboxPage>();
@@ -221,10 +298,12 @@ private Q_SLOTS:
         QCOMPARE(read.data()->firstTransaction.currencyRef, 2);
         QCOMPARE(read.data()->currencyRef, 2);
 
-        // The box by its id, as an account row opens it; renamed, it is the same box.
+        // The box's row in the accounts pane opens it; renamed, it is the same box.
         popRouteIfPossible(j.window()->router());
-        pushRoute(*j.window()->router(), routes::cashbox, boxId);
+        QVERIFY((rows = showAccountRows(j)) != nullptr);
+        QVERIFY(clickRowOf(rows, TransType::CashBox, boxId));
         QTRY_VERIFY((box = j.pageAs<CashboxPage>()) && box->nameField());
+        QCOMPARE(box->state().box->id, boxId);
         QCOMPARE(box->nameField()->text(), u"Journey drawer"_s);
         QCOMPARE(box->firstBalanceField()->state(), AccountStateType::DEBTOR);
         grabUnderBothProfiles(j, u"journey_cashbox_loaded"_s);
@@ -259,6 +338,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!j.pageAs<CashboxPage>());
         for (const QJsonValue &row : j.serverRows(u"accounting.cashboxes"_s))
             QVERIFY(row[u"id"_s].toInteger() != boxId);
+        // Back on the accounts pane, its row is gone.
+        QVERIFY((rows = showAccountRows(j)) != nullptr);
+        QTRY_VERIFY(rows->list()->model()->rowCount() > 0 && rowOf(rows, TransType::CashBox, boxId) < 0);
+        grabUnderBothProfiles(j, u"journey_account_rows"_s);
+        // The pages built again for each language still show the accounts.
+        CustomerListScreen *rebuilt = nullptr;
+        for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
+            if (s->isVisible())
+                rebuilt = s;
+        QVERIFY(rebuilt && rebuilt->showsAccounts());
 
         // "Add" → "Bank Accounts": Save without a bank opens the picker; "mel" finds Melli.
         QVERIFY(pressAdd(j));
@@ -285,15 +374,15 @@ private Q_SLOTS:
         // Melli and Mellat.
         QTRY_COMPARE(picker->view()->list()->model()->rowCount(), 2);
         QVERIFY(picker->grab().save(test::binaryDir() + u"/screenshots/journey_bank_picker_mel_fa.png"_s));
-        QListView *rows = picker->view()->list();
+        QListView *banks = picker->view()->list();
         int melli = -1;
-        for (int r = 0; r < rows->model()->rowCount(); ++r)
-            if (rows->model()->index(r, 0).data().toString() == u"Melli"_s)
+        for (int r = 0; r < banks->model()->rowCount(); ++r)
+            if (banks->model()->index(r, 0).data().toString() == u"Melli"_s)
                 melli = r;
         QVERIFY(melli >= 0);
-        rows->setFocus();
-        rows->setCurrentIndex(rows->model()->index(melli, 0));
-        QTest::keyClick(rows, Qt::Key_Return);
+        banks->setFocus();
+        banks->setCurrentIndex(banks->model()->index(melli, 0));
+        QTest::keyClick(banks, Qt::Key_Return);
         QTRY_VERIFY(!modal<SelectorPickerDialog>());
         QTRY_COMPARE(bank->bankButton()->text(), u"Melli"_s);
         QTest::mouseClick(bank->saveButton(), Qt::LeftButton);
@@ -302,9 +391,41 @@ private Q_SLOTS:
         QTRY_COMPARE(latestToast(j), savedNoticeText(accountId));
         grabUnderBothProfiles(j, u"journey_bank_account_loaded"_s);
 
-        // The server stopped: the removal is refused, not reported done, not forgotten here;
-        // the error closes nothing but its own wait dialog, the sheet stays.
-        bank = j.pageAs<BankAccountFormPage>();
+        // Its row opens it; renamed and saved, it is updated under the same id.
+        popRouteIfPossible(j.window()->router());
+        QVERIFY((rows = showAccountRows(j)) != nullptr);
+        QVERIFY(clickRowOf(rows, TransType::BankAccounts, accountId));
+        QTRY_VERIFY((bank = j.pageAs<BankAccountFormPage>()) && bank->nameField()
+                    && bank->state().account && bank->state().account->id == accountId);
+        QTRY_COMPARE(bank->nameField()->text(), u"Journey account"_s);
+        retype(bank->nameField(), u"Journey account 2"_s);
+        clearToasts(j);
+        QTest::mouseClick(bank->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(latestToast(j), savedNoticeText(accountId));
+        QCOMPARE(j.peer.requestCount(u"BankaccountCreate"_s), 1);
+        QCOMPARE(j.peer.requestCount(u"BankaccountUpdate"_s), 1);
+        QCOMPARE(bank->state().account->id, accountId);
+
+        // "Item" → "Delete" → "Yes": the notice, the form closes, the server has none.
+        QTest::mouseClick(bank->itemButton(), Qt::LeftButton);
+        QTRY_VERIFY(bank->itemSheet() && bank->itemSheet()->isVisible());
+        QTest::mouseClick(bank->itemSheet()->findChild<QWidget *>(u"itemDelete"_s), Qt::LeftButton);
+        QTRY_VERIFY((ask = modal<ChoiceDialog>()) != nullptr);
+        QTest::mouseClick(ask->button(1), Qt::LeftButton);
+        QTRY_COMPARE(latestToast(j), deletedNoticeText(accountId));
+        QTRY_VERIFY(!j.pageAs<BankAccountFormPage>());
+        for (const QJsonValue &row : j.serverRows(u"accounting.bankaccounts"_s))
+            QVERIFY(row[u"id"_s].toInteger() != accountId);
+
+        // The server stopped: removing a seeded account (Sepah, 1) is refused, not reported
+        // done, not forgotten here; the error closes nothing but its own wait dialog, the
+        // sheet stays.
+        QVERIFY((rows = showAccountRows(j)) != nullptr);
+        QTRY_VERIFY(rowOf(rows, TransType::BankAccounts, accountId) < 0);
+        QVERIFY(clickRowOf(rows, TransType::BankAccounts, 1));
+        QTRY_VERIFY((bank = j.pageAs<BankAccountFormPage>()) && bank->nameField()
+                    && bank->state().account && bank->state().account->id == 1);
+        const bool storedBefore = BankAccountsLocalService().get(1).data().has_value();
         QVERIFY(j.loseServer());
         QTest::mouseClick(bank->itemButton(), Qt::LeftButton);
         QTRY_VERIFY(bank->itemSheet() && bank->itemSheet()->isVisible());
@@ -316,11 +437,12 @@ private Q_SLOTS:
         QVERIFY(!waitDialogOpen());
         QVERIFY(bank->itemSheet() && bank->itemSheet()->isVisible());
         QCOMPARE(j.pageAs<BankAccountFormPage>(), bank);
-        QVERIFY(latestToast(j) != deletedNoticeText(accountId));
+        QVERIFY(latestToast(j) != deletedNoticeText(1));
         QVERIFY(refusal->grab().save(test::binaryDir() + u"/screenshots/journey_bank_refused_fa.png"_s));
-        const ApiResult<BankAccount> kept = BankAccountsLocalService().get(accountId);
-        QVERIFY(kept.data());
-        QCOMPARE(kept.data()->syncFlag, SyncFlag::NON);
+        const ApiResult<BankAccount> kept = BankAccountsLocalService().get(1);
+        QCOMPARE(kept.data().has_value(), storedBefore);
+        if (kept.data())
+            QCOMPARE(kept.data()->syncFlag, SyncFlag::NON);
         refusal->okButton()->click();
         bank->itemSheet()->close();
     }
@@ -330,6 +452,8 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"seller"_s, u"seller-pass-26"_s, &error), qPrintable(error));
+        if (CustomerListScreen *list = showCustomerList(j))
+            QVERIFY(!list->button(u"accounts"_s));
         if (pressAdd(j)) {
             QTest::qWait(300);
             auto *open = modal<QDialog>();

@@ -1,10 +1,12 @@
 // The report pages with the program as main starts it: the administrator opens the statistics
 // report from the home page's reports, sees the period's figures, narrows them to a customer,
-// exports them to a workbook and reads it back, and, with the server stopped, sees why the
-// figures did not come, with Retry, instead of the figures of before.
+// exports them to a workbook and reads it back, prints them on A4 standing and lying and reads
+// the PDFs back, and, with the server stopped, sees why the figures did not come, with Retry,
+// instead of the figures of before.
 
 #include "api/repository_rule.h"
 #include "features/customers/customer_picker.h"
+#include "features/invoices/print/print_viewer_page.h"
 #include "features/reports/statistics_report.h"
 #include "journey.h"
 #include "platform/xlsx/xlsx_reader.h"
@@ -14,7 +16,9 @@
 #include "widgets/report_view.h"
 #include "widgets/sheet_exchange.h"
 
+#include <QBuffer>
 #include <QFileDialog>
+#include <QPdfDocument>
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
@@ -39,6 +43,18 @@ void answerFileDialog(const QString &path)
             QMetaObject::invokeMethod(dialog, "accept");
         }
     });
+}
+
+// The first page's size in points and its text.
+std::pair<QSizeF, QString> firstPdfPage(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.pageCount() == 0)
+        return {};
+    return {document.pagePointSize(0), document.getAllText(0).text()};
 }
 
 QStringList shownLabels(PagedGridView *frame)
@@ -116,6 +132,22 @@ private Q_SLOTS:
             10000);
         QCOMPARE(rows.constFirst(), gridSheet(*frame->grid()).headers);
         QCOMPARE(rows.at(1), gridSheet(*frame->grid()).rows.constFirst());
+
+        // Print, then its second action: the preview over the report, an A4 PDF standing, then
+        // lying, with the report's title on its first page; Escape leads back to the report.
+        const QString print = Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}.str();
+        for (const bool portrait : {true, false}) {
+            QVERIFY(frame->menu()->press(print, !portrait));
+            PrintViewerPage *preview = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((preview = j.pageAs<PrintViewerPage>()) != nullptr, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!preview->shownBytes().isEmpty(), 10000);
+            const auto [paper, text] = firstPdfPage(preview->shownBytes());
+            QCOMPARE(paper.toSize(), portrait ? QSize(595, 842) : QSize(842, 595));
+            QVERIFY2(text.contains(frame->title()), qPrintable(text.left(300)));
+            QTest::keyClick(j.window(), Qt::Key_Escape);
+            QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+            QTRY_VERIFY(j.pageAs<StatisticsReportPage>() == page);
+        }
 
         // The server stopped: Refresh says why, shows no figures of before, and offers Retry.
         QVERIFY(j.loseServer());

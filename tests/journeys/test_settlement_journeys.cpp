@@ -1,9 +1,10 @@
-// The settlement screen with the program as main starts it: an expense of 250 for "Cab
-// Traders" saved on the income and expense tab the home page's "Expense" tile opens, paid in
-// cash on tab 0 from its settlement and that payment deleted again; a sale for "Cab Traders" saved
-// at the desk, its settlement opened on the rail's settlement pane by typing its id, 250 received
-// from the party on tab 0 (the server's settlement gains the line on the party's account),
-// that line's document deleted from the lines panel (the document first, then the line); an
+// The settlement screen with the program as main starts it: under both profiles, an expense
+// of 250 for "Cab Traders" saved on the income and expense tab the home page's "Expense" tile
+// opens, paid in cash on tab 0 from its settlement and that payment deleted again; a sale for
+// "Cab Traders" saved at the desk, its settlement opened on the rail's settlement pane by
+// typing its id, 250 received from the party on tab 0 (the server's settlement gains the line
+// on the party's account), that line's document deleted from the lines panel (the document
+// first, then the line); an
 // invoice paid with F6 deleted with its receipt, first with the receipt's removal refused (the
 // invoice stays, 0), then for real (1); and the narrow screen of a window 700 wide. Pictures of
 // each tab wide and of the narrow screen under both profiles.
@@ -187,7 +188,8 @@ void pickCustomerByTyping(const test::Journey &j, const QString &typed)
     CustomerPicker *picker = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->entryCount() > 0, 15000);
+    // The typed search asks the server itself when the first page is not in yet.
+    (void)QTest::qWaitFor([&] { return picker->notifier()->entryCount() > 0; }, 15000);
     typeText(picker->searchField(), typed, 80);
     QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
     QTest::keyClick(picker->searchField(), Qt::Key_Return);
@@ -247,6 +249,108 @@ void shootTabs(test::Journey &j, const QString &name)
         QVERIFY(windowShot(j).save(shotPath(name + u"_tab"_s + QString::number(tab))));
     }
     page->tabBar()->setCurrentIndex(0);
+}
+
+// An expense of 250 for Cab Traders saved on tab 3, where the home page's "Expense" tile
+// opens the pane; "Settlement" loads its settlement with the party; 250 paid in cash on
+// tab 0 joins it by the party's line and the expense shows it paid; that line's document
+// deleted from the panel goes first, then the line, and the settlement is back to 0.
+void payAnExpenseOnTheSettlementScreen(const QString &code)
+{
+    test::Journey j;
+    QString error;
+    QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+    useLanguage(j, code);
+
+    QVERIFY(test::tapHomeTile(j, Tr {u"خهرج"_s, u"هزینه"_s, u"Expense"_s}));
+    SettlementPage *page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = shown<SettlementPage>(j)), 10000);
+    QVERIFY(page->isWideScreen());
+    QCOMPARE(page->tabBar()->count(), 4);
+    QTRY_COMPARE(page->tabBar()->currentIndex(), 3);
+    auto *form = qobject_cast<InOutForm *>(page->tabPages()->widget(3));
+    QVERIFY(form && form->isVisible());
+    QVERIFY(!form->document().type);
+    QCOMPARE(form->shownCommands(), (QStringList {u"save"_s, u"cancel"_s}));
+
+    // The tab's column is narrow: the party and the group from their pickers.
+    QTest::mouseClick(form->customerField(), Qt::LeftButton);
+    pickCustomerByTyping(j, u"Cab"_s);
+    QTRY_COMPARE(form->document().customerRef, 4);
+    QTest::mouseClick(form->groupField(), Qt::LeftButton);
+    pickFromSelector(u"Rent"_s);
+    QTRY_COMPARE(form->document().subRef, 7301);
+    enterAmount(form->amountField(), u"250"_s);
+    QTRY_COMPARE(form->document().amount, 250.0);
+    QTest::mouseClick(form->button(u"save"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(form->document().id > 0 && !form->isWriting(), 10000);
+    const qint64 expense = form->document().id;
+    QTRY_VERIFY_WITH_TIMEOUT(!serverSettlementOf(j, TransType::Outgo, expense).isEmpty(), 10000);
+    const qint64 settlementId
+        = serverSettlementOf(j, TransType::Outgo, expense).value(u"id"_s).toInteger();
+    QTRY_VERIFY(form->shownCommands().contains(u"cash"_s));
+
+    // "Settlement": the expense's settlement with the party, still on tab 3.
+    QTest::mouseClick(form->button(u"settlement"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->idField()->text(),
+                              toLocalDigits(currentProfile(), QString::number(settlementId)),
+                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(page->partyCard()->partyName()->text(), u"Cab Traders"_s, 10000);
+    QCOMPARE(page->tabBar()->currentIndex(), 3);
+    QCOMPARE(form->document().id, expense);
+
+    // 250 paid to the party in cash on tab 0.
+    const int payments = serverDocsOf(j, TransType::CashPayDoc);
+    QTest::mouseClick(page->newDocumentButton(), Qt::LeftButton);
+    QTRY_COMPARE(page->tabBar()->currentIndex(), 0);
+    auto *pay = qobject_cast<DocPage *>(page->tabPages()->widget(0));
+    QVERIFY(pay);
+    QTRY_VERIFY_WITH_TIMEOUT(pay->doc().accountToRef > 0, 10000);
+    QCOMPARE(pay->doc().type, TransType::CashPayDoc);
+    const qint64 partyId = pay->doc().accountToRef;
+    QCOMPARE(QString::number(partyId).left(9), u"110300004"_s);
+    QTRY_VERIFY(pay->amountField()->isVisible() && !pay->isBusy());
+    QTest::qWait(300);
+    pay->amountField()->entry()->setFocus();
+    pay->amountField()->entry()->selectAll();
+    QTest::keyClick(pay->amountField()->entry(), Qt::Key_Backspace);
+    typeText(pay->amountField()->entry(), u"250"_s);
+    QTest::keyClick(pay->amountField()->entry(), Qt::Key_Return);
+    QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(serverDocsOf(j, TransType::CashPayDoc), payments + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        serverRow(j, u"accounting.settlements"_s, settlementId).value(u"sumDebtor"_s).toDouble(),
+        250.0, 10000);
+    const QJsonArray items
+        = serverRow(j, u"accounting.settlements"_s, settlementId).value(u"items"_s).toArray();
+    QCOMPARE(items.size(), 1);
+    const qint64 lineId = items.first().toObject().value(u"transactionRef"_s).toInteger();
+    // The party's own line (its account of the currency), not the cash box's.
+    QCOMPARE(serverRow(j, u"accounting.lines"_s, lineId).value(u"accountRef"_s).toInteger(),
+             Q_INT64_C(1103000041));
+    QTRY_COMPARE_WITH_TIMEOUT(form->document().recPayAmount, 250.0, 10000);
+    QCOMPARE(form->remainField()->value(), 0.0);
+    QVERIFY(!form->shownCommands().contains(u"cash"_s));
+    SettlementLinesPanel *panel = page->linesPanel();
+    QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), 1, 10000);
+    page->selectTab(3);
+    QTest::qWait(300);
+    QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_expense_paid"_s)));
+
+    // Its document deleted from the panel: the payment goes, then the line.
+    QCOMPARE(panel->grid()->model()->displayedRow(0).value(u"transid"_s).toLongLong(), lineId);
+    QVERIFY(panel->grid()->triggerRowAction(GridRowAction::Delete, 0));
+    sayYes();
+    QTRY_COMPARE_WITH_TIMEOUT(serverDocsOf(j, TransType::CashPayDoc), payments, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        serverRow(j, u"accounting.settlements"_s, settlementId).value(u"sumDebtor"_s).toDouble(),
+        0.0, 10000);
+    QCOMPARE(
+        serverRow(j, u"accounting.settlements"_s, settlementId).value(u"items"_s).toArray().size(),
+        0);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->document().recPayAmount, 0.0, 10000);
+    QVERIFY(form->shownCommands().contains(u"cash"_s));
 }
 
 } // namespace
@@ -344,111 +448,14 @@ private Q_SLOTS:
         shootTabs(j, u"journey_settlement_wide"_s);
     }
 
-    // An expense of 250 for Cab Traders saved on tab 3, where the home page's "Expense" tile
-    // opens the pane; "Settlement" loads its settlement with the party; 250 paid in cash on
-    // tab 0 joins it by the party's line and the expense shows it paid; that line's document
-    // deleted from the panel goes first, then the line, and the settlement is back to 0.
+    // The expense paid on the settlement screen, under both profiles.
     void anExpensePaidOnTheSettlementScreen()
     {
-        test::Journey j;
-        QString error;
-        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        useLanguage(j, u"fa"_s);
-
-        QVERIFY(test::tapHomeTile(j, Tr {u"خهرج"_s, u"هزینه"_s, u"Expense"_s}));
-        SettlementPage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = shown<SettlementPage>(j)), 10000);
-        QVERIFY(page->isWideScreen());
-        QCOMPARE(page->tabBar()->count(), 4);
-        QTRY_COMPARE(page->tabBar()->currentIndex(), 3);
-        auto *form = qobject_cast<InOutForm *>(page->tabPages()->widget(3));
-        QVERIFY(form && form->isVisible());
-        QVERIFY(!form->document().type);
-        QCOMPARE(form->shownCommands(), (QStringList {u"save"_s, u"cancel"_s}));
-
-        // The tab's column is narrow: the party and the group from their pickers.
-        QTest::mouseClick(form->customerField(), Qt::LeftButton);
-        pickCustomerByTyping(j, u"Cab"_s);
-        QTRY_COMPARE(form->document().customerRef, 4);
-        QTest::mouseClick(form->groupField(), Qt::LeftButton);
-        pickFromSelector(u"Rent"_s);
-        QTRY_COMPARE(form->document().subRef, 7301);
-        enterAmount(form->amountField(), u"250"_s);
-        QTRY_COMPARE(form->document().amount, 250.0);
-        QTest::mouseClick(form->button(u"save"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(form->document().id > 0 && !form->isWriting(), 10000);
-        const qint64 expense = form->document().id;
-        QTRY_VERIFY_WITH_TIMEOUT(!serverSettlementOf(j, TransType::Outgo, expense).isEmpty(),
-                                 10000);
-        const qint64 settlementId
-            = serverSettlementOf(j, TransType::Outgo, expense).value(u"id"_s).toInteger();
-        QTRY_VERIFY(form->shownCommands().contains(u"cash"_s));
-
-        // "Settlement": the expense's settlement with the party, still on tab 3.
-        QTest::mouseClick(form->button(u"settlement"_s), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(page->idField()->text(),
-                                  toLocalDigits(currentProfile(), QString::number(settlementId)),
-                                  10000);
-        QTRY_COMPARE_WITH_TIMEOUT(page->partyCard()->partyName()->text(), u"Cab Traders"_s, 10000);
-        QCOMPARE(page->tabBar()->currentIndex(), 3);
-        QCOMPARE(form->document().id, expense);
-
-        // 250 paid to the party in cash on tab 0.
-        const int payments = serverDocsOf(j, TransType::CashPayDoc);
-        QTest::mouseClick(page->newDocumentButton(), Qt::LeftButton);
-        QTRY_COMPARE(page->tabBar()->currentIndex(), 0);
-        auto *pay = qobject_cast<DocPage *>(page->tabPages()->widget(0));
-        QVERIFY(pay);
-        QTRY_VERIFY_WITH_TIMEOUT(pay->doc().accountToRef > 0, 10000);
-        QCOMPARE(pay->doc().type, TransType::CashPayDoc);
-        const qint64 partyId = pay->doc().accountToRef;
-        QCOMPARE(QString::number(partyId).left(9), u"110300004"_s);
-        QTRY_VERIFY(pay->amountField()->isVisible() && !pay->isBusy());
-        QTest::qWait(300);
-        pay->amountField()->entry()->setFocus();
-        pay->amountField()->entry()->selectAll();
-        QTest::keyClick(pay->amountField()->entry(), Qt::Key_Backspace);
-        typeText(pay->amountField()->entry(), u"250"_s);
-        QTest::keyClick(pay->amountField()->entry(), Qt::Key_Return);
-        QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(serverDocsOf(j, TransType::CashPayDoc), payments + 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(serverRow(j, u"accounting.settlements"_s, settlementId)
-                                      .value(u"sumDebtor"_s)
-                                      .toDouble(),
-                                  250.0, 10000);
-        const QJsonArray items
-            = serverRow(j, u"accounting.settlements"_s, settlementId).value(u"items"_s).toArray();
-        QCOMPARE(items.size(), 1);
-        const qint64 lineId = items.first().toObject().value(u"transactionRef"_s).toInteger();
-        // The party's own line (its account of the currency), not the cash box's.
-        QCOMPARE(serverRow(j, u"accounting.lines"_s, lineId).value(u"accountRef"_s).toInteger(),
-                 Q_INT64_C(1103000041));
-        QTRY_COMPARE_WITH_TIMEOUT(form->document().recPayAmount, 250.0, 10000);
-        QCOMPARE(form->remainField()->value(), 0.0);
-        QVERIFY(!form->shownCommands().contains(u"cash"_s));
-        SettlementLinesPanel *panel = page->linesPanel();
-        QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), 1, 10000);
-        page->selectTab(3);
-        QTest::qWait(300);
-        QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_expense_paid"_s)));
-
-        // Its document deleted from the panel: the payment goes, then the line.
-        QCOMPARE(panel->grid()->model()->displayedRow(0).value(u"transid"_s).toLongLong(), lineId);
-        QVERIFY(panel->grid()->triggerRowAction(GridRowAction::Delete, 0));
-        sayYes();
-        QTRY_COMPARE_WITH_TIMEOUT(serverDocsOf(j, TransType::CashPayDoc), payments, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(serverRow(j, u"accounting.settlements"_s, settlementId)
-                                      .value(u"sumDebtor"_s)
-                                      .toDouble(),
-                                  0.0, 10000);
-        QCOMPARE(serverRow(j, u"accounting.settlements"_s, settlementId)
-                     .value(u"items"_s)
-                     .toArray()
-                     .size(),
-                 0);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), 0, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(form->document().recPayAmount, 0.0, 10000);
-        QVERIFY(form->shownCommands().contains(u"cash"_s));
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            payAnExpenseOnTheSettlementScreen(code);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     // An invoice paid with F6: with the receipt's removal refused the invoice stays (0); then

@@ -1,16 +1,19 @@
 // A visitor in the field and his manager, with the program as main starts it against the
 // development server: the visitor checks in at a customer from the accounts pane while the
 // server is away, the visit reaches the server once it is back, and his tracking report holds
-// only his own points; the manager follows the visitor's day on the tracking map from the home
-// menu and finds the visit in the visits report.
+// only his own points; with tracking on, his next sign-in sends his device's replayed walk
+// through the program's own tracking; the manager follows the visitor's day, that walk
+// included, on the tracking map from the home menu and finds the visit in the visits report.
 
 #include "journey.h"
+#include "../support/nmea_log.h"
 
 #include "features/command_menu.h"
 #include "features/customers/customer_form.h"
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customer_picker.h"
+#include "features/location_tracking.h"
 #include "features/home/home_menu.h"
 #include "features/shared_providers.h"
 #include "features/visits/visit_form.h"
@@ -27,7 +30,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QListView>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -162,6 +168,26 @@ private Q_SLOTS:
             QCOMPARE(t.visitorRef, qint64(2));
         grab(j, u"journey_tracking_report"_s);
 
+        // Tracking switched on at the server, his next sign-in starts the program's own
+        // tracking: his device replays a walk east of his seeded day, and every fix of it
+        // reaches the server.
+        j.peer.setSettingRow(u"visitorTracking"_s, u"true"_s);
+        QTemporaryDir logs;
+        const QList<std::pair<double, double>> walk {
+            {36.2080, 44.0370}, {36.2090, 44.0380}, {36.2100, 44.0390}, {36.2110, 44.0400}};
+        LocationService device({.source = LocationService::SourceKind::NmeaSimulation,
+                                .nmeaPath = test::writeNmeaLog(logs, walk)});
+        setDeviceLocation(&device);
+        const auto resetDevice = qScopeGuard([] {
+            stopLocationTracking();
+            setDeviceLocation(nullptr);
+        });
+        QCOMPARE(j.peer.requestCount(u"TrackingCreate"_s), 0);
+        QVERIFY2(j.restart(&error), qPrintable(error));
+        QVERIFY(j.signInThroughPage(u"visitor"_s, u"visitor-pass-26"_s) && j.waitForPreload());
+        // The start point, the stream's first fix and the three moves.
+        QTRY_COMPARE_WITH_TIMEOUT(j.peer.requestCount(u"TrackingCreate"_s), 5, 20000);
+
         // The manager, on the same server.
         QVERIFY2(j.restart(&error), qPrintable(error));
         SignInPage *signIn = j.waitForSignInPage();
@@ -222,9 +248,17 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 30000);
         QTest::keyClick(picker->searchField(), Qt::Key_Return);
         VisitorMapPage *map = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((map = j.pageAs<VisitorMapPage>()) && map->map()->lines().size() == 1,
+        QTRY_VERIFY_WITH_TIMEOUT((map = j.pageAs<VisitorMapPage>()) && map->map()->lines().size() == 1
+                                     && map->map()->lines().first().points.size() == 10,
                                  15000);
-        QCOMPARE(map->map()->lines().first().points.size(), 5);
+        // The seeded day and the walk his own tracking sent.
+        const QList<GeoPoint> route = map->map()->lines().first().points;
+        QCOMPARE(route.size(), 10);
+        for (const auto &[latitude, longitude] : walk) {
+            QVERIFY(std::any_of(route.begin(), route.end(), [&](const GeoPoint &p) {
+                return qAbs(p.latitude - latitude) < 1e-6 && qAbs(p.longitude - longitude) < 1e-6;
+            }));
+        }
         const TrackingFilter &filter = j.app->scope->notifier(trackingFilterProvider)->value;
         QCOMPARE(filter.accountRef, qint64(2));
         QTRY_VERIFY_WITH_TIMEOUT(map->map()->tilesLoaded() > 0, 15000);

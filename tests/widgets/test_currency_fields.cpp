@@ -1,3 +1,4 @@
+#include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -267,6 +269,53 @@ private Q_SLOTS:
             amounts.append(args.first().toDouble());
         QCOMPARE(amounts, reports);
         QCOMPARE(field->amount(), reports.isEmpty() ? amount : reports.last());
+    }
+
+    // A long currency name is shown whole in the ratio field's currency, under both profiles
+    // and in a window of the narrow layout as of the wide one; the pictures are kept.
+    void ratioFieldShowsLongCurrencyNames_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("width");
+        for (const QString &profile : {u"fa"_s, u"en"_s}) {
+            const QByteArray edition = profile == u"fa"_s ? "fa" : "ku";
+            QTest::newRow(edition + " wide") << profile << 1200;
+            QTest::newRow(edition + " narrow") << profile << 420;
+        }
+    }
+    void ratioFieldShowsLongCurrencyNames()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, width);
+        selectLanguageProfile(profile);
+        kv::test::applyApplicationLook();
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const QString longest = u"دۆلاری ئەمریکی"_s;
+        setCurrencyTable({initCurrency(1, u"دینار عێراقی"_s), initCurrency(2, longest)});
+        setDefaultCurrencyById(1);
+        m_window->resize(width, 200);
+        auto *field = new CurrencyRatioField;
+        field->setRate(*currencyTable().find(2), 1, 1300, false);
+        field->setAmount(250);
+        m_window->layout()->addWidget(field);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QComboBox *list = field->currencyList();
+        QCOMPARE(list->currentText(), longest);
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.currentText = list->currentText();
+        const QRect text = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, list);
+        QVERIFY2(text.width() >= QFontMetrics(list->font()).horizontalAdvance(longest),
+                 qPrintable(u"%1 px for the name"_s.arg(text.width())));
+        QVERIFY(field->rateButton()->isVisible());
+        QVERIFY(m_window->rect().contains(QRect(field->mapTo(m_window, QPoint()), field->size())));
+        const QString edition = profile == u"fa"_s ? u"fa"_s : u"ku"_s;
+        QVERIFY(m_window->grab().save(
+            kv::test::screenshotPath(u"currency_ratio_field_%1_%2"_s.arg(width).arg(edition))));
+        selectLanguageProfile(u"fa"_s);
+        useCurrencies(2);
     }
 };
 

@@ -4,6 +4,7 @@
 // The options are written with designated initialisers, naming only what each case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/async_value_view.h"
@@ -283,6 +284,73 @@ private Q_SLOTS:
         QCOMPARE(f.page->footerStatus()->text(), noMoreItemsText());
         const GridRowData third = f.page->grid()->model()->displayedRow(2);
         QCOMPARE(f.report.recordForRow(third)->id, 3);
+    }
+
+    // Enter walks the shown cells in reading order, right to left in a right-to-left profile:
+    // a hidden column is passed over, a row's end leads to the next row's first cell and the
+    // last row's end leads on into the next page.
+    void enterMovesToTheNextCell_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addRow("fa, right to left") << u"fa"_s;
+        QTest::addRow("en, left to right") << u"en"_s;
+    }
+    void enterMovesToTheNextCell()
+    {
+        QFETCH(QString, language);
+        QVERIFY(kv::loadLocalizedTexts(language));
+        Frame f;
+        f.open({.pageSize = 5}, 12, 140); // a few rows: the rest comes on demand
+        f.page->setLayoutDirection(currentProfile().textDirection);
+        QTRY_VERIFY(f.settled());
+        QCOMPARE(f.page->grid()->model()->rowCount(), 5);
+        DataGrid *grid = f.page->grid();
+        grid->hideColumn(grid->columnOf(u"amount"_s), true);
+        QTableView *view = grid->view();
+        view->setFocus();
+        view->setCurrentIndex(grid->model()->index(3, grid->columnOf(u"customerName"_s)));
+        const auto x = [view] { return view->visualRect(view->currentIndex()).center().x(); };
+        const int before = x();
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->currentIndex().column(), grid->columnOf(u"productName"_s));
+        // The next cell stands on the reading side: left of the first in right to left.
+        QCOMPARE(x() < before, currentProfile().textDirection == Qt::RightToLeft);
+        QTest::keyClick(view, Qt::Key_Enter);
+        QCOMPARE(view->currentIndex().column(), grid->columnOf(u"id"_s)); // amount is hidden
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->currentIndex().row(), 4);
+        QCOMPARE(view->currentIndex().column(), grid->columnOf(u"customerName"_s));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view, Qt::Key_Return);
+        QTRY_COMPARE(f.report.asked.size(), 2);
+        QCOMPARE(f.report.asked.at(1), (ReportPageRequest {2, 5}));
+        QTRY_VERIFY(f.settled());
+        QCOMPARE(view->currentIndex().row(), 4); // the last row's end waits for the rows
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->currentIndex().row(), 5);
+        QCOMPARE(view->currentIndex().column(), grid->columnOf(u"customerName"_s));
+        QVERIFY(kv::loadLocalizedTexts(u"fa"_s));
+    }
+
+    // The grid's colours follow the "darkMode" preference, as drawn under an application
+    // style sheet: the empty part of the table below its rows.
+    void darkGridStyle()
+    {
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(u"QTableView{background:white;color:black;}"_s);
+        for (const bool dark : {true, false}) {
+            settingValues().darkMode = dark;
+            Frame f;
+            f.open({}, 3);
+            QTRY_VERIFY(f.settled());
+            QCOMPARE(f.page->isDarkStyle(), dark);
+            QWidget *viewport = f.page->grid()->view()->viewport();
+            const QImage drawn = viewport->grab().toImage();
+            const QColor below = drawn.pixelColor(drawn.width() / 2, drawn.height() - 3);
+            QCOMPARE(below.lightness() < 128, dark);
+        }
+        settingValues().darkMode = false;
+        qApp->setStyleSheet(sheet);
     }
 
     void refreshAndSortStartAgain()

@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "../support/screen_look.h"
+#include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
@@ -13,11 +14,13 @@
 #include "widgets/report_command_menu.h"
 #include "widgets/report_page.h"
 #include "widgets/report_view.h"
+#include "widgets/trans_type_filter_panel.h"
 #include "widgets/widget_style.h"
 
 #include <QCoroTimer>
 #include <QGridLayout>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -127,6 +130,34 @@ private Q_SLOTS:
         KV_VERIFY_LOOK(form->window());
         QTest::keyClick(form->window(), Qt::Key_Escape);
         QCOMPARE(QCoro::waitFor(std::move(answer)), false);
+
+        // The kind panel with a group chosen: both rows of chips.
+        TransTypeSelection kinds;
+        TransListFilter lines;
+        TransTypeFilterPanel panel(&kinds, &lines);
+        panel.resize(900, 160);
+        applyProfileLook(&panel);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::mouseClick(panel.groupChip(MainFilterType::FACTORS), Qt::LeftButton);
+        QTest::mouseClick(panel.typeChip(SubFilterType::Sell), Qt::LeftButton);
+        QVERIFY(panel.grab().save(test::screenshotPath(u"report_kind_panel_"_s + profile)));
+        KV_VERIFY_LOOK(&panel);
+
+        // The grid in its dark colours.
+        settingValues().darkMode = true;
+        QWidget dark;
+        dark.resize(1000, 460);
+        applyProfileLook(&dark);
+        auto *darkColumn = new QVBoxLayout(&dark);
+        auto *darkPage = new PagedGridView(
+            {.reportKey = u"OrderItemReport"_s, .columns = columns(), .fetch = fetcher()}, &dark);
+        darkColumn->addWidget(darkPage);
+        dark.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dark));
+        QTRY_COMPARE(darkPage->grid()->model()->rowCount(), 9);
+        QVERIFY(dark.grab().save(test::screenshotPath(u"report_grid_dark_"_s + profile)));
+        settingValues().darkMode = false;
     }
 };
 

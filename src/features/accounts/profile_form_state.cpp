@@ -3,10 +3,10 @@
 #include "api/auth_operations.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/location_tracking.h"
 #include "features/visits/sms_settings.h"
 #include "models/enum_names.h"
 
-#include <QGeoPositionInfoSource>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -48,30 +48,13 @@ QString randomAccountPassword(int length)
 
 namespace {
 
-// The current position once, within 15 seconds; nothing without a position source.
+// The device's checked fix (its refusals are shown on the long message bar); nothing without one.
 QCoro::Task<std::optional<std::pair<double, double>>> systemPosition()
 {
-    std::unique_ptr<QGeoPositionInfoSource> source(
-        QGeoPositionInfoSource::createDefaultSource(nullptr));
-    if (!source)
+    const CheckedPosition checked = co_await getCheckedPosition();
+    if (!checked.position)
         co_return std::nullopt;
-    QGeoPositionInfoSource *raw = source.get();
-    QTimer::singleShot(0, raw, [raw] { raw->requestUpdate(15000); });
-    QTimer guard;
-    guard.setSingleShot(true);
-    guard.start(16000);
-    // Ends at the first position, error or the time limit.
-    std::optional<std::pair<double, double>> found;
-    QObject::connect(
-        raw, &QGeoPositionInfoSource::positionUpdated, raw,
-        [&found, &guard](const QGeoPositionInfo &info) {
-            found = std::pair {info.coordinate().latitude(), info.coordinate().longitude()};
-            guard.start(0);
-        });
-    QObject::connect(raw, &QGeoPositionInfoSource::errorOccurred, &guard,
-                     [&guard] { guard.start(0); });
-    co_await guard;
-    co_return found;
+    co_return std::pair {checked.position->latitude, checked.position->longitude};
 }
 
 // The account's messages leave as every message does, through the messaging application.

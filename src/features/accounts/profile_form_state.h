@@ -32,8 +32,9 @@ AppRoles userTypeRole(const QString &roleText);
 // 12) drawn uniformly from letters, digits and a few signs.
 QString randomAccountPassword(int length = 16);
 
-// The calls the form makes; each empty one is the repository's (a position request answers
-// nothing; a message goes to the system's messaging application through sendSmsMessage).
+// The calls the form makes; each empty one is the repository's (a position request asks the
+// device's checked fix; a message goes to the system's messaging application through
+// sendSmsMessage).
 struct ProfileOperations
 {
     std::function<QCoro::Task<ApiResult<Profile>>(Profile)> update;

@@ -4,6 +4,8 @@
 #include "api/field_repositories.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/cheques/cheque_form_parts.h"
+#include "features/cheques/cheque_handoff.h"
 #include "features/cheques/cheque_states.h"
 #include "features/finance/accounts/account_picker.h"
 #include "features/finance/documents/doc_form.h"
@@ -37,41 +39,6 @@ using S = LastactCheqeType;
 
 ChequePayFormState::~ChequePayFormState() = default;
 
-namespace {
-
-QString customerLine(const ChequePay &c)
-{
-    const QString label = chequeCustomerText();
-    return c.customername.isEmpty() ? label
-                                    : label + u": "_s + QString::number(c.customerRef) + u" - "_s
-            + c.customername;
-}
-
-QString sideLine(const QString &label, const QString &name)
-{
-    return name.isEmpty() ? label : label + u": "_s + name;
-}
-
-// The day of a reported date against the day of the value: the same day keeps the stored time.
-std::optional<DateTime> dateRule(const std::optional<DateTime> &current, const DateTime &reported,
-                                 bool nowWhenNone)
-{
-    const DateTime base = current ? *current : DateTime::currentDateTime();
-    if (!current && !nowWhenNone)
-        return reported;
-    if (DateTime(base.date(), 0) == DateTime(reported.date(), 0))
-        return current;
-    return DateTime(reported.date(), 0);
-}
-
-struct TextSpec
-{
-    const char16_t *name;
-    Tr label;
-};
-
-} // namespace
-
 ChequePayPage::ChequePayPage(const PageContext &context, std::optional<qint64> id, QWidget *parent)
     : FeaturePage(context, u"ChequePayPage"_s,
                   Tr {u"چەکەی  پێدان"_s, u"چکهای پرداختی"_s, u"Cheque Pays"_s}, parent)
@@ -82,19 +49,9 @@ ChequePayPage::ChequePayPage(const PageContext &context, std::optional<qint64> i
         return made;
     }))
 {
-    m_pickCustomer = [s = &scope()](QWidget *context) -> QCoro::Task<std::optional<Customer>> {
-        const auto pick = s->read(featureServicesProvider).pickCustomer;
-        if (!pick)
-            co_return std::nullopt;
-        QCoro::Task<std::optional<Customer>> chosen = pick(context);
-        co_return co_await chosen;
-    };
+    m_pickCustomer = programChequeCustomerPicker(&scope());
     m_confirmDelete = [this] { return confirmChequeDelete(this); };
-    m_pickAccount = [](QWidget *context,
-                       AccountPickerNotifier *picker) -> QCoro::Task<std::optional<Account>> {
-        QCoro::Task<std::optional<Account>> chosen = pickAccountDialog(context, picker);
-        co_return co_await chosen;
-    };
+    m_pickAccount = programChequeAccountPicker();
     auto *view = loadView<ChequePay>(
         [this](const ChequePay &, QWidget *parent) { return buildBody(*m_state->cheque, parent); });
     m_view = view;
@@ -112,6 +69,17 @@ void ChequePayPage::refresh()
         return;
     }
     load(*m_state->id);
+}
+
+void ChequePayPage::followHandedCheques()
+{
+    auto *handoff = scope().notifier(chequeHandoffProvider);
+    const auto takeOne = [this, handoff] {
+        if (const std::optional<qint64> id = handoff->take(TransType::ChequePay))
+            load(*id);
+    };
+    connect(handoff, &NotifierBase::changed, this, takeOne);
+    takeOne();
 }
 
 void ChequePayPage::startNew()
@@ -138,7 +106,7 @@ void ChequePayPage::show(const ChequePay &cheque)
 void ChequePayPage::load(qint64 id)
 {
     if (!mayAct(scope(), TransType::ChequePay, Act::Read)) {
-        showMessage(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        showMessage(chequeAccessDeniedText());
         return;
     }
     ++m_loads;
@@ -168,16 +136,11 @@ void ChequePayPage::load(qint64 id)
 
 void ChequePayPage::openById(const QString &typed)
 {
-    const QString text = toLatinNumberText(typed.trimmed());
-    if (text == m_lastId)
-        return;
-    m_lastId = text;
-    bool ok = false;
-    const qint64 id = text.toLongLong(&ok);
-    if (!ok || id <= 0)
+    const std::optional<qint64> id = chequeIdToOpen(typed, m_lastId);
+    if (!id)
         return;
     collect();
-    load(id);
+    load(*id);
 }
 
 QLineEdit *ChequePayPage::field(const QString &name) const
@@ -220,7 +183,7 @@ QWidget *ChequePayPage::buildBody(const ChequePay &c, QWidget *parent)
     caption(Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, m_id);
     connect(m_id, &QLineEdit::editingFinished, this, [this] { openById(m_id->text()); });
 
-    m_customer = new IconTextTile(namedIcon(u"user-identity"_s), customerLine(c));
+    m_customer = new IconTextTile(namedIcon(u"user-identity"_s), chequeCustomerLine(c.customerRef, c.customername));
     m_customer->setObjectName(u"customer"_s);
     m_customer->setParent(card);
     m_customer->setEnabled(c.id <= 0);
@@ -239,7 +202,7 @@ QWidget *ChequePayPage::buildBody(const ChequePay &c, QWidget *parent)
     column->addWidget(m_amount);
 
     m_bankAccount = new IconTextTile(namedIcon(u"bank"_s),
-                                     sideLine(chequeBankAccountText(), c.accountname));
+                                     chequeSideLine(chequeBankAccountText(), c.accountname));
     m_bankAccount->setObjectName(u"bankAccount"_s);
     m_bankAccount->setParent(card);
     m_bankAccount->setEnabled(c.lastActRef == S::Payment3Pay);
@@ -247,7 +210,7 @@ QWidget *ChequePayPage::buildBody(const ChequePay &c, QWidget *parent)
     column->addWidget(m_bankAccount);
 
     m_texts.clear();
-    const TextSpec texts[] = {
+    const ChequeTextSpec texts[] = {
         {u"toPerson", {u"پارەدان بۆ"_s, u"دروجه"_s, u"toPerson"_s}},
         {u"serial", {u"ژماره\u200cی ناسنامه\u200c"_s, u"سریال"_s, u"serial"_s}},
         {u"sayadNo", {u"sayadNo"_s, u"شناسه صیاد"_s, u"sayadNo"_s}},
@@ -293,15 +256,15 @@ QWidget *ChequePayPage::buildBody(const ChequePay &c, QWidget *parent)
     caption(Tr {u"بەرواری دوایین ستاتۆس"_s, u"تاریخ اخرین وضعیت"_s, u"date of the last status"_s}, m_dateLastAct);
     connect(m_exportDate, &MaskedDateField::valueCommitted, this, [this](DateTime d) {
         if (m_state->cheque)
-            m_state->cheque->exportDate = *dateRule(m_state->cheque->exportDate, d, false);
+            m_state->cheque->exportDate = *chequeDateRule(m_state->cheque->exportDate, d, false);
     });
     connect(m_expireyDate, &MaskedDateField::valueCommitted, this, [this](DateTime d) {
         if (m_state->cheque)
-            m_state->cheque->expireyDate = *dateRule(m_state->cheque->expireyDate, d, false);
+            m_state->cheque->expireyDate = *chequeDateRule(m_state->cheque->expireyDate, d, false);
     });
     connect(m_dateLastAct, &MaskedDateField::valueCommitted, this, [this](DateTime d) {
         if (m_state->cheque)
-            m_state->cheque->dateLastAct = dateRule(m_state->cheque->dateLastAct, d, true);
+            m_state->cheque->dateLastAct = chequeDateRule(m_state->cheque->dateLastAct, d, true);
     });
 
     m_description = new QPlainTextEdit(c.description, card);
@@ -366,7 +329,7 @@ QCoro::Task<void> ChequePayPage::remove()
     if (!self || !yes || !m_state->cheque)
         co_return;
     if (!mayAct(scope(), TransType::ChequePay, Act::Delete)) {
-        showMessage(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        showMessage(chequeAccessDeniedText());
         co_return;
     }
     const ChequePay record = *m_state->cheque;
@@ -430,7 +393,7 @@ QCoro::Task<void> ChequePayPage::chooseCustomer()
         co_return;
     m_state->cheque->customerRef = chosen->id;
     m_state->cheque->customername = chosen->name;
-    m_customer->setLabel(customerLine(*m_state->cheque));
+    m_customer->setLabel(chequeCustomerLine(m_state->cheque->customerRef, m_state->cheque->customername));
 }
 
 QCoro::Task<std::optional<Account>> ChequePayPage::pickAccount(TransType kind)
@@ -442,8 +405,7 @@ QCoro::Task<std::optional<Account>> ChequePayPage::pickAccount(TransType kind)
     if (!self || !chosen)
         co_return std::nullopt;
     if (!chequeAccountReference(chosen->id)) {
-        showMessage(Tr {u"ئەم حیسابە ناتوانرێت هەڵبژێردرێت"_s, u"این حساب قابل انتخاب نیست"_s,
-                        u"This account cannot be chosen"_s});
+        showMessage(chequeAccountRefusedText());
         co_return std::nullopt;
     }
     co_return chosen;
@@ -458,7 +420,7 @@ QCoro::Task<void> ChequePayPage::chooseBankAccount()
         co_return;
     m_state->cheque->accountRef = chequeAccountReference(chosen->id).value_or(0);
     m_state->cheque->accountname = chosen->name;
-    m_bankAccount->setLabel(sideLine(chequeBankAccountText(), chosen->name));
+    m_bankAccount->setLabel(chequeSideLine(chequeBankAccountText(), chosen->name));
 }
 
 QCoro::Task<void> ChequePayPage::save()
@@ -482,7 +444,7 @@ QCoro::Task<void> ChequePayPage::save()
     ChequePay record = *m_state->cheque;
     const bool stored = record.id > 0;
     if (!mayAct(scope(), TransType::ChequePay, stored ? Act::Update : Act::Create)) {
-        showMessage(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        showMessage(chequeAccessDeniedText());
         co_return;
     }
     showMessage(QString());

@@ -68,6 +68,9 @@ public:
     }
 
     void refresh() override;
+    // From now on shows each stored cheque of its kind that a report hands over (the
+    // settlement screen's tab).
+    void followHandedCheques();
     QCoro::Task<void> save();
     // A new cheque from the shown one: id 0, amount 0, its own customer, serial and state.
     void copyCheque();

@@ -19,19 +19,20 @@ using S = LastactCheqeType;
 
 GridRowData chequePayGridRow(const ChequePay &c)
 {
-    return {{u"id"_s, c.id},
-            {u"serial"_s, c.serial},
-            {u"customerRef"_s, c.customerRef},
-            {u"customername"_s, c.customername},
-            {u"amount"_s, c.amount},
-            {u"accountRef"_s, c.accountRef},
-            {u"accountname"_s, c.accountname},
-            {u"toPerson"_s, c.toPerson},
+    return {{QString(), QString()},
+            {u"id"_s, c.id},
             {u"exportDate"_s, chequeDateText(c.exportDate)},
-            {u"expireyDate"_s, chequeDateText(c.expireyDate)},
+            {u"customerRef"_s, c.customerRef},
+            {u"customerName"_s, c.customername},
+            {u"amount"_s, c.amount},
             {u"lastActRef"_s, chequeStateLabel(c.lastActRef)},
+            {u"bankAccountName"_s, c.accountname},
             {u"dateLastAct"_s, chequeDateText(c.dateLastAct)},
+            {u"expireyDate"_s, chequeDateText(c.expireyDate)},
+            {u"serial"_s, c.serial},
+            {u"toPerson"_s, c.toPerson},
             {u"sayadNo"_s, c.sayadNo},
+            {u"systemState"_s, c.systemState},
             {u"description"_s, c.description}};
 }
 
@@ -44,23 +45,33 @@ QList<GridColumn> chequePayColumns()
         c.width = width;
         return c;
     };
+    const auto number = [&text](const QString &field, const QString &title) {
+        GridColumn c = text(field, title, 70);
+        c.type = GridColumnType::Number;
+        c.numberPattern = u"#,###"_s;
+        return c;
+    };
+    const QString idTitle = Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s};
     QList<GridColumn> columns {buildRowActionsGridColumn(GridRowAction::View)};
-    columns << text(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, 90)
-            << text(u"serial"_s, Tr {u"ژمارهی ناسنامه"_s, u"سریال"_s, u"serial"_s});
-    GridColumn customerRef = text(u"customerRef"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, 90);
+    GridColumn customerRef = number(u"customerRef"_s, idTitle + u' ' + chequeCustomerText());
     customerRef.hidden = true;
-    columns << customerRef << text(u"customername"_s, chequeCustomerText(), 200)
-            << buildNumberGridColumn(u"amount"_s, chequeAmountText(), false)
-            << text(u"accountRef"_s, Tr {u"کۆدی حیساب"_s, u"کد حساب"_s, u"Account code"_s}, 90)
-            << text(u"accountname"_s, chequeBankAccountText())
-            << text(u"toPerson"_s, Tr {u"پارەدان بۆ"_s, u"دروجه"_s, u"toPerson"_s})
-            << text(u"exportDate"_s,
-                    Tr {u"بەرواری هەناردەکردن"_s, u"تاریخ صدور چک"_s, u"exportDate"_s})
-            << text(u"expireyDate"_s, Tr {u"بەرواری بەسەرچوون"_s, u"تاریخ سررسید"_s, u"expireyDate"_s})
+    columns << number(u"id"_s, idTitle) << customerRef
+            << text(u"customerName"_s, chequeCustomerText(), 200)
             << text(u"lastActRef"_s, Tr {u"دوا دۆخ"_s, u"اخرین وضعیت"_s, u"the last situation"_s})
-            << text(u"dateLastAct"_s, Tr {u"بەرواری دوایین ستاتۆس"_s, u"تاریخ اخرین وضعیت"_s,
-                                           u"date of the last status"_s})
+            << buildNumberGridColumn(u"amount"_s, chequeAmountText(), false)
+            << text(u"exportDate"_s,
+                    Tr {u"بەرواری هەناردەکردن"_s, u"تاریخ صدور چک"_s, u"exportDate"_s}, 120)
+            << text(u"expireyDate"_s,
+                    Tr {u"بەرواری بەسەرچوون"_s, u"تاریخ سررسید"_s, u"expireyDate"_s}, 120)
+            << text(u"dateLastAct"_s,
+                    Tr {u"بەرواری دوایین ستاتۆس"_s, u"تاریخ اخرین وضعیت"_s,
+                        u"date of the last status"_s},
+                    120)
+            << text(u"bankAccountName"_s, chequeBankAccountText())
+            << text(u"serial"_s, Tr {u"ژمارهی ناسنامه"_s, u"سریال"_s, u"serial"_s})
+            << text(u"toPerson"_s, Tr {u"پارەدان بۆ"_s, u"دروجه"_s, u"toPerson"_s})
             << text(u"sayadNo"_s, Tr {u"sayadNo"_s, u"شناسه صیاد"_s, u"sayadNo"_s})
+            << text(u"systemState"_s, Tr {u"دۆخ"_s, u"وضعیت"_s, u"Status"_s})
             << text(u"description"_s, Tr {u"تێبینی"_s, u"توضیح"_s, u"Description"_s}, 220);
     return columns;
 }

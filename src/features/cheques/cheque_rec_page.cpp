@@ -4,6 +4,8 @@
 #include "api/field_repositories.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/cheques/cheque_form_parts.h"
+#include "features/cheques/cheque_handoff.h"
 #include "features/cheques/cheque_states.h"
 #include "features/finance/accounts/account_picker.h"
 #include "features/finance/documents/doc_form.h"
@@ -38,60 +40,6 @@ using S = LastactCheqeType;
 
 ChequeRecFormState::~ChequeRecFormState() = default;
 
-QString chequeOrderIdText(qint64 id)
-{
-    return QString(Tr {u"ژمارەی داواکاری:"_s, u"شماره سفارش:"_s, u"Order ID is:"_s})
-        + QString::number(id);
-}
-
-QCoro::Task<bool> confirmChequeDelete(QPointer<QWidget> over)
-{
-    if (!over)
-        co_return false;
-    QCoro::Task<std::optional<int>> ask = showYesNoDialog(
-        over, Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s},
-        Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
-            u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
-            u"are you sure you want to delete this?"_s});
-    const std::optional<int> answer = co_await ask;
-    co_return answer && *answer == 1;
-}
-
-namespace {
-
-QString customerLine(const ChequeRec &c)
-{
-    const QString label = chequeCustomerText();
-    return c.customername.isEmpty() ? label
-                                    : label + u": "_s + QString::number(c.customerRef) + u" - "_s
-            + c.customername;
-}
-
-QString sideLine(const QString &label, const QString &name)
-{
-    return name.isEmpty() ? label : label + u": "_s + name;
-}
-
-// The day of a reported date against the day of the value: the same day keeps the stored time.
-std::optional<DateTime> dateRule(const std::optional<DateTime> &current, const DateTime &reported,
-                                 bool nowWhenNone)
-{
-    const DateTime base = current ? *current : DateTime::currentDateTime();
-    if (!current && !nowWhenNone)
-        return reported;
-    if (DateTime(base.date(), 0) == DateTime(reported.date(), 0))
-        return current;
-    return DateTime(reported.date(), 0);
-}
-
-struct TextSpec
-{
-    const char16_t *name;
-    Tr label;
-};
-
-} // namespace
-
 ChequeRecPage::ChequeRecPage(const PageContext &context, std::optional<qint64> id, QWidget *parent)
     : FeaturePage(context, u"ChequeRecPage"_s,
                   Tr {u"چەکی وەرگیراو"_s, u"چکهای دریافتی"_s, u"Cheque receipts"_s}, parent)
@@ -102,19 +50,9 @@ ChequeRecPage::ChequeRecPage(const PageContext &context, std::optional<qint64> i
         return made;
     }))
 {
-    m_pickCustomer = [s = &scope()](QWidget *context) -> QCoro::Task<std::optional<Customer>> {
-        const auto pick = s->read(featureServicesProvider).pickCustomer;
-        if (!pick)
-            co_return std::nullopt;
-        QCoro::Task<std::optional<Customer>> chosen = pick(context);
-        co_return co_await chosen;
-    };
+    m_pickCustomer = programChequeCustomerPicker(&scope());
     m_confirmDelete = [this] { return confirmChequeDelete(this); };
-    m_pickAccount = [](QWidget *context,
-                       AccountPickerNotifier *picker) -> QCoro::Task<std::optional<Account>> {
-        QCoro::Task<std::optional<Account>> chosen = pickAccountDialog(context, picker);
-        co_return co_await chosen;
-    };
+    m_pickAccount = programChequeAccountPicker();
     auto *view = loadView<ChequeRec>(
         [this](const ChequeRec &, QWidget *parent) { return buildBody(*m_state->cheque, parent); });
     m_view = view;
@@ -132,6 +70,17 @@ void ChequeRecPage::refresh()
         return;
     }
     load(*m_state->id);
+}
+
+void ChequeRecPage::followHandedCheques()
+{
+    auto *handoff = scope().notifier(chequeHandoffProvider);
+    const auto takeOne = [this, handoff] {
+        if (const std::optional<qint64> id = handoff->take(TransType::ChequeRec))
+            load(*id);
+    };
+    connect(handoff, &NotifierBase::changed, this, takeOne);
+    takeOne();
 }
 
 void ChequeRecPage::startNew()
@@ -158,7 +107,7 @@ void ChequeRecPage::show(const ChequeRec &cheque)
 void ChequeRecPage::load(qint64 id)
 {
     if (!mayAct(scope(), TransType::ChequeRec, Act::Read)) {
-        showMessage(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        showMessage(chequeAccessDeniedText());
         return;
     }
     ++m_loads;
@@ -188,16 +137,11 @@ void ChequeRecPage::load(qint64 id)
 
 void ChequeRecPage::openById(const QString &typed)
 {
-    const QString text = toLatinNumberText(typed.trimmed());
-    if (text == m_lastId)
-        return;
-    m_lastId = text;
-    bool ok = false;
-    const qint64 id = text.toLongLong(&ok);
-    if (!ok || id <= 0)
+    const std::optional<qint64> id = chequeIdToOpen(typed, m_lastId);
+    if (!id)
         return;
     collect();
-    load(id);
+    load(*id);
 }
 
 QLineEdit *ChequeRecPage::field(const QString &name) const
@@ -241,7 +185,7 @@ QWidget *ChequeRecPage::buildBody(const ChequeRec &c, QWidget *parent)
     caption(Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, m_id);
     connect(m_id, &QLineEdit::editingFinished, this, [this] { openById(m_id->text()); });
 
-    m_customer = new IconTextTile(namedIcon(u"user-identity"_s), customerLine(c));
+    m_customer = new IconTextTile(namedIcon(u"user-identity"_s), chequeCustomerLine(c.customerRef, c.customername));
     m_customer->setObjectName(u"customer"_s);
     m_customer->setParent(card);
     m_customer->setVisible(full);
@@ -261,7 +205,7 @@ QWidget *ChequeRecPage::buildBody(const ChequeRec &c, QWidget *parent)
     column->addWidget(m_amount);
 
     m_texts.clear();
-    const TextSpec texts[] = {
+    const ChequeTextSpec texts[] = {
         {u"bankName", {u"ناوی بانک"_s, u"نام بانک"_s, u"bankName"_s}},
         {u"toPerson", {u"پارەدان بۆ"_s, u"دروجه"_s, u"toPerson"_s}},
         {u"accountNumber", {u"ژماره حیساب "_s, u"حساب بانکی"_s, u"Bank Accounts"_s}},
@@ -312,21 +256,21 @@ QWidget *ChequeRecPage::buildBody(const ChequeRec &c, QWidget *parent)
     });
 
     m_cashbox = new IconTextTile(namedIcon(u"wallet-open"_s),
-                                 sideLine(chequeCashboxText(), c.cashboxName));
+                                 chequeSideLine(chequeCashboxText(), c.cashboxName));
     m_cashbox->setObjectName(u"cashbox"_s);
     m_cashbox->setParent(card);
     m_cashbox->setVisible(full && c.lastActRef == S::Cashed8Rec);
     connect(m_cashbox, &IconTextTile::tapped, this, [this] { chooseCashbox(); });
     column->addWidget(m_cashbox);
     m_bankAccount = new IconTextTile(namedIcon(u"bank"_s),
-                                     sideLine(chequeBankAccountText(), c.bankAccountName));
+                                     chequeSideLine(chequeBankAccountText(), c.bankAccountName));
     m_bankAccount->setObjectName(u"bankAccount"_s);
     m_bankAccount->setParent(card);
     m_bankAccount->setVisible(full && c.lastActRef == S::Recovered14Rec);
     connect(m_bankAccount, &IconTextTile::tapped, this, [this] { chooseBankAccount(); });
     column->addWidget(m_bankAccount);
     m_person = new IconTextTile(namedIcon(u"user-identity"_s),
-                                sideLine(chequeCustomerText(), c.personName));
+                                chequeSideLine(chequeCustomerText(), c.personName));
     m_person->setObjectName(u"person"_s);
     m_person->setParent(card);
     m_person->setVisible(full
@@ -341,15 +285,15 @@ QWidget *ChequeRecPage::buildBody(const ChequeRec &c, QWidget *parent)
     caption(Tr {u"بەرواری دوایین ستاتۆس"_s, u"تاریخ اخرین وضعیت"_s, u"date of the last status"_s}, m_dateLastAct);
     connect(m_exportDate, &MaskedDateField::valueCommitted, this, [this](DateTime d) {
         if (m_state->cheque)
-            m_state->cheque->exportDate = *dateRule(m_state->cheque->exportDate, d, false);
+            m_state->cheque->exportDate = *chequeDateRule(m_state->cheque->exportDate, d, false);
     });
     connect(m_expireyDate, &MaskedDateField::valueCommitted, this, [this](DateTime d) {
         if (m_state->cheque)
-            m_state->cheque->expireyDate = *dateRule(m_state->cheque->expireyDate, d, false);
+            m_state->cheque->expireyDate = *chequeDateRule(m_state->cheque->expireyDate, d, false);
     });
     connect(m_dateLastAct, &MaskedDateField::valueCommitted, this, [this](DateTime d) {
         if (m_state->cheque)
-            m_state->cheque->dateLastAct = dateRule(m_state->cheque->dateLastAct, d, true);
+            m_state->cheque->dateLastAct = chequeDateRule(m_state->cheque->dateLastAct, d, true);
     });
 
     m_description = new QPlainTextEdit(c.description, card);
@@ -414,7 +358,7 @@ QCoro::Task<void> ChequeRecPage::remove()
     if (!self || !yes || !m_state->cheque)
         co_return;
     if (!mayAct(scope(), TransType::ChequeRec, Act::Delete)) {
-        showMessage(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        showMessage(chequeAccessDeniedText());
         co_return;
     }
     const ChequeRec record = *m_state->cheque;
@@ -486,7 +430,7 @@ QCoro::Task<void> ChequeRecPage::chooseCustomer()
         co_return;
     m_state->cheque->customerRef = chosen->id;
     m_state->cheque->customername = chosen->name;
-    m_customer->setLabel(customerLine(*m_state->cheque));
+    m_customer->setLabel(chequeCustomerLine(m_state->cheque->customerRef, m_state->cheque->customername));
 }
 
 QCoro::Task<void> ChequeRecPage::choosePerson()
@@ -500,7 +444,7 @@ QCoro::Task<void> ChequeRecPage::choosePerson()
         co_return;
     m_state->cheque->personRef = chosen->id;
     m_state->cheque->personName = chosen->name;
-    m_person->setLabel(sideLine(chequeCustomerText(), chosen->name));
+    m_person->setLabel(chequeSideLine(chequeCustomerText(), chosen->name));
 }
 
 QCoro::Task<std::optional<Account>> ChequeRecPage::pickAccount(TransType kind)
@@ -512,8 +456,7 @@ QCoro::Task<std::optional<Account>> ChequeRecPage::pickAccount(TransType kind)
     if (!self || !chosen)
         co_return std::nullopt;
     if (!chequeAccountReference(chosen->id)) {
-        showMessage(Tr {u"ئەم حیسابە ناتوانرێت هەڵبژێردرێت"_s, u"این حساب قابل انتخاب نیست"_s,
-                        u"This account cannot be chosen"_s});
+        showMessage(chequeAccountRefusedText());
         co_return std::nullopt;
     }
     co_return chosen;
@@ -528,7 +471,7 @@ QCoro::Task<void> ChequeRecPage::chooseCashbox()
         co_return;
     m_state->cheque->cashboxRef = chequeAccountReference(chosen->id);
     m_state->cheque->cashboxName = chosen->name;
-    m_cashbox->setLabel(sideLine(chequeCashboxText(), chosen->name));
+    m_cashbox->setLabel(chequeSideLine(chequeCashboxText(), chosen->name));
 }
 
 QCoro::Task<void> ChequeRecPage::chooseBankAccount()
@@ -540,7 +483,7 @@ QCoro::Task<void> ChequeRecPage::chooseBankAccount()
         co_return;
     m_state->cheque->bankAccountRef = chequeAccountReference(chosen->id);
     m_state->cheque->bankAccountName = chosen->name;
-    m_bankAccount->setLabel(sideLine(chequeBankAccountText(), chosen->name));
+    m_bankAccount->setLabel(chequeSideLine(chequeBankAccountText(), chosen->name));
 }
 
 QCoro::Task<void> ChequeRecPage::save()
@@ -564,7 +507,7 @@ QCoro::Task<void> ChequeRecPage::save()
     ChequeRec record = *m_state->cheque;
     const bool stored = record.id > 0;
     if (!mayAct(scope(), TransType::ChequeRec, stored ? Act::Update : Act::Create)) {
-        showMessage(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s});
+        showMessage(chequeAccessDeniedText());
         co_return;
     }
     showMessage(QString());

@@ -6,6 +6,7 @@
 // description. Saved on the server only: without it the save is refused and what was typed
 // stays.
 
+#include "features/cheques/cheque_form_parts.h"
 #include "features/feature_page.h"
 #include "models/api_result.h"
 #include "models/cheque.h"
@@ -42,10 +43,6 @@ struct ChequeRecFormState
     ~ChequeRecFormState();
 };
 
-// "Order ID is:" and the id, with no blank between.
-QString chequeOrderIdText(qint64 id);
-// The Yes/No question before a cheque is deleted; true for Yes.
-QCoro::Task<bool> confirmChequeDelete(QPointer<QWidget> over);
 
 class ChequeRecPage : public FeaturePage
 {
@@ -74,6 +71,9 @@ public:
     }
 
     void refresh() override;
+    // From now on shows each stored cheque of its kind that a report hands over (the
+    // settlement screen's tab).
+    void followHandedCheques();
     // A new cheque from the shown one: id 0, amount 0, its own customer, serial and state.
     void copyCheque();
     QCoro::Task<void> remove();

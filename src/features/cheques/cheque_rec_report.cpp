@@ -19,22 +19,23 @@ using S = LastactCheqeType;
 
 GridRowData chequeRecGridRow(const ChequeRec &c)
 {
-    return {{u"id"_s, c.id},
-            {u"serial"_s, c.serial},
-            {u"customerRef"_s, c.customerRef},
-            {u"customername"_s, c.customername},
+    return {{QString(), QString()},
+            {u"id"_s, c.id},
+            {u"exportDate"_s, chequeDateText(c.exportDate)},
+            {u"customerId"_s, c.customerRef},
+            {u"customerName"_s, c.customername},
             {u"amount"_s, c.amount},
+            {u"lastActRef"_s, chequeStateLabel(c.lastActRef)},
             {u"bankName"_s, c.bankName},
             {u"accountNumber"_s, c.accountNumber},
             {u"accountOwner"_s, c.accountOwner},
-            {u"exportDate"_s, chequeDateText(c.exportDate)},
-            {u"expireyDate"_s, chequeDateText(c.expireyDate)},
-            {u"lastActRef"_s, chequeStateLabel(c.lastActRef)},
-            {u"dateLastAct"_s, chequeDateText(c.dateLastAct)},
-            {u"cashboxName"_s, c.cashboxName},
             {u"bankAccountName"_s, c.bankAccountName},
+            {u"cashboxName"_s, c.cashboxName},
+            {u"dateLastAct"_s, chequeDateText(c.dateLastAct)},
+            {u"expireyDate"_s, chequeDateText(c.expireyDate)},
             {u"personName"_s, c.personName},
-            {u"sayadNo"_s, c.sayadNo},
+            {u"serial"_s, c.serial},
+            {u"toPerson"_s, c.toPerson},
             {u"description"_s, c.description}};
 }
 
@@ -47,26 +48,37 @@ QList<GridColumn> chequeRecColumns()
         c.width = width;
         return c;
     };
+    const auto number = [&text](const QString &field, const QString &title) {
+        GridColumn c = text(field, title, 70);
+        c.type = GridColumnType::Number;
+        c.numberPattern = u"#,###"_s;
+        return c;
+    };
+    const QString idTitle = Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s};
     QList<GridColumn> columns {buildRowActionsGridColumn(GridRowAction::View)};
-    GridColumn id = text(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, 90);
-    columns << id << text(u"serial"_s, Tr {u"ژمارهی ناسنامه"_s, u"سریال"_s, u"serial"_s});
-    GridColumn customerRef = text(u"customerRef"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, 90);
-    customerRef.hidden = true;
-    columns << customerRef << text(u"customername"_s, chequeCustomerText(), 200)
-            << buildNumberGridColumn(u"amount"_s, chequeAmountText(), false)
-            << text(u"bankName"_s, chequeBankNameText())
-            << text(u"accountNumber"_s, chequeBankAccountText())
-            << text(u"accountOwner"_s, Tr {u"خاوەنی ئەکاونت"_s, u"صاحب حساب"_s, u"accountOwner"_s})
+    GridColumn customerId = number(u"customerId"_s, idTitle + u' ' + chequeCustomerText());
+    customerId.hidden = true;
+    columns << number(u"id"_s, idTitle)
+            << buildNumberGridColumn(u"amount"_s, chequeAmountText(), false) << customerId
+            << text(u"customerName"_s, chequeCustomerText(), 200)
+            << text(u"lastActRef"_s, Tr {u"دۆخ"_s, u"وضعیت"_s, u"Status"_s})
             << text(u"exportDate"_s,
-                    Tr {u"بەرواری هەناردەکردن"_s, u"تاریخ صدور چک"_s, u"exportDate"_s})
-            << text(u"expireyDate"_s, Tr {u"بەرواری بەسەرچوون"_s, u"تاریخ سررسید"_s, u"expireyDate"_s})
-            << text(u"lastActRef"_s, Tr {u"دوا دۆخ"_s, u"اخرین وضعیت"_s, u"the last situation"_s})
-            << text(u"dateLastAct"_s, Tr {u"بەرواری دوایین ستاتۆس"_s, u"تاریخ اخرین وضعیت"_s,
-                                           u"date of the last status"_s})
+                    Tr {u"بەرواری هەناردەکردن"_s, u"تاریخ صدور چک"_s, u"exportDate"_s}, 120)
+            << text(u"expireyDate"_s,
+                    Tr {u"بەرواری بەسەرچوون"_s, u"تاریخ سررسید"_s, u"expireyDate"_s}, 120)
+            << text(u"dateLastAct"_s,
+                    Tr {u"بەرواری دوایین ستاتۆس"_s, u"تاریخ اخرین وضعیت"_s,
+                        u"date of the last status"_s},
+                    120)
+            << text(u"bankName"_s, Tr {u"bank"_s, u"بانک"_s, u"Bank"_s})
+            << text(u"accountNumber"_s, Tr {u"مرجع حیساب"_s, u" مرجع حساب"_s, u"Account Number"_s})
+            << text(u"accountOwner"_s, Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s})
+            << text(u"bankAccountName"_s, chequeBankAccountText())
             << text(u"cashboxName"_s, chequeCashboxText())
-            << text(u"bankAccountName"_s, Tr {u"حیسابی بانک"_s, u"حساب بانک"_s, u"Bank account"_s})
-            << text(u"personName"_s, Tr {u"کەس"_s, u"شخص"_s, u"Person"_s})
-            << text(u"sayadNo"_s, Tr {u"sayadNo"_s, u"شناسه صیاد"_s, u"sayadNo"_s})
+            << text(u"personName"_s, Tr {u"گواستنەوە بۆ کەس"_s, u"واگذار به شخص"_s,
+                                         u"Transfer to other person"_s})
+            << text(u"serial"_s, Tr {u"ژمارهی ناسنامه"_s, u"سریال"_s, u"serial"_s})
+            << text(u"toPerson"_s, Tr {u"پارەدان بۆ"_s, u"دروجه"_s, u"toPerson"_s})
             << text(u"description"_s, Tr {u"تێبینی"_s, u"توضیح"_s, u"Description"_s}, 220);
     return columns;
 }

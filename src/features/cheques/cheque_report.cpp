@@ -1,13 +1,17 @@
 #include "features/cheques/cheque_report.h"
 
 #include "api/statistics_loader.h"
+#include "api/statistics_source.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/jalali_date.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/cheques/cheque_handoff.h"
 #include "features/cheques/cheque_states.h"
 #include "features/grid_screen.h"
+#include "features/navigation.h"
+#include "platform/router/router.h"
 #include "features/reports/statistics_report.h"
 #include "widgets/date_range_filter.h"
 #include "widgets/paged_list.h"
@@ -148,7 +152,7 @@ void ChequeReportPage::build(ChequeReportCommon *common)
                     return;
                 const qint64 id = cell.row.value(u"id"_s).toLongLong();
                 if (id > 0)
-                    openCheque(id);
+                    openRow(id);
             });
 
     auto *body = new QWidget;
@@ -241,6 +245,24 @@ ReportViewOptions ChequeReportPage::viewOptions()
     return options;
 }
 
+void ChequeReportPage::openRow(qint64 id)
+{
+    if (!isWideLayout(this)) {
+        openCheque(id);
+        return;
+    }
+    ProviderContainer &s = scope();
+    const TransType kind = m_kind.received ? TransType::ChequeRec : TransType::ChequePay;
+    // Already on the settlement pane, another key still turns the screen to the kind's tab
+    // and leaves the pane as it is.
+    const bool there = s.notifier(navigationStackProvider)->state() == u"settlement"_s;
+    setCurrentPage(s, there ? u"settlement."_s : u"settlement"_s, kind);
+    s.notifier(chequeHandoffProvider)->hand(kind, id);
+    // The report on a route of its own steps aside, so that the screen shows.
+    if (!m_embedding.embedded && router())
+        router()->popIfCurrent(context().state.pageKey);
+}
+
 void ChequeReportPage::applyReportFilter()
 {
     m_common->filter.page = 0;
@@ -258,10 +280,10 @@ QCoro::Task<bool> ChequeReportPage::showFilterDialog(QWidget *host)
         form.leadingItems = {makeStateChooser(false)};
     form.trailingItems = {makeDateFields(table, compact)};
     auto *view = new ReportView(form);
-    StatisticsReload reload = [this, alive](const StatisticsFilter &) {
+    StatisticsReload reload(context().scope, [this, alive](const StatisticsFilter &) {
         if (alive)
-            loadSummary();
-    };
+            followSummary();
+    });
     const bool confirmed
         = m_kind.received
               ? co_await showChequeReportFilterDialog(host ? host : this, view,
@@ -459,6 +481,11 @@ void ChequeReportPage::showListState()
 
 QCoro::Task<void> ChequeReportPage::loadSummary()
 {
+    if (ProviderContainer *scope = context().scope) {
+        scope->invalidate(statisticsResultProvider()(m_common->statisticsFilter));
+        followSummary();
+        co_return;
+    }
     QPointer<ChequeReportPage> alive(this);
     StatisticsFilter filter = m_common->statisticsFilter;
     const int call = ++m_summaryCalls;
@@ -470,6 +497,30 @@ QCoro::Task<void> ChequeReportPage::loadSummary()
         delete item;
     }
     m_summaryLayout->addWidget(buildChequeSummaryTiles(result, m_summary));
+}
+
+void ChequeReportPage::followSummary()
+{
+    ProviderContainer *scope = context().scope;
+    if (!scope)
+        return;
+    ++m_summaryCalls; // an older direct load no longer shows
+    delete m_summaryWatch;
+    m_summaryWatch = new QObject(this);
+    using Figures = AsyncValue<ApiResult<QList<StatisticsItem>>>;
+    const auto show = [this](const Figures &figures) {
+        if (figures.isLoading())
+            return;
+        const ApiResult<QList<StatisticsItem>> result = figures.value().value_or(
+            ApiResultFailure<QList<StatisticsItem>>(figures.error()));
+        while (QLayoutItem *item = m_summaryLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_summaryLayout->addWidget(buildChequeSummaryTiles(result, m_summary));
+    };
+    show(scope->watch(statisticsResultProvider()(m_common->statisticsFilter), m_summaryWatch.data(),
+                      show));
 }
 
 void ChequeReportPage::refresh()

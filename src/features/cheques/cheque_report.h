@@ -138,6 +138,9 @@ public:
     void refresh() override;
     // The summary figures again, for the statistics filter as it is.
     QCoro::Task<void> loadSummary();
+    // Shows the figures of the statistics filter as they are in the page's scope, and again
+    // whenever they load anew (a confirmed filter dialog reloads them).
+    void followSummary();
 
 protected:
     ChequeReportPage(const PageContext &context, ChequeReportKind kind,
@@ -163,6 +166,9 @@ private:
     void showListState();
     QCoro::Task<void> fetchMore();
     void applyReportFilter();
+    // A row's view: on a wide window the settlement screen's form of the kind shows the
+    // cheque; narrower, the cheque's own route.
+    void openRow(qint64 id);
 
     ChequeReportKind m_kind;
     ChequeReportEmbedding m_embedding;
@@ -188,6 +194,7 @@ private:
     QMap<QString, DateRangeField *> m_dateFields;
     int m_shown = 0;
     int m_summaryCalls = 0;
+    QPointer<QObject> m_summaryWatch; // its going ends the watch of an earlier filter
     bool m_fetching = false;
     bool m_firstPending = false;
 };

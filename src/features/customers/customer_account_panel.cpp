@@ -173,7 +173,7 @@ FirstBalanceForm::FirstBalanceForm(const PageContext &context, Customer customer
     connect(m_backToIdle, &QTimer::timeout, this, [this] { setStatus(SaveStatus::idle); });
     setStatus(SaveStatus::idle);
     showRows();
-    loadDocument();
+    startFirstBalanceForm();
 }
 
 QString FirstBalanceForm::messageText() const
@@ -194,7 +194,7 @@ void FirstBalanceForm::setStatus(SaveStatus status)
     m_save->setEnabled(m_loaded && status != SaveStatus::loading);
 }
 
-QCoro::Task<void> FirstBalanceForm::loadDocument()
+QCoro::Task<void> FirstBalanceForm::startFirstBalanceForm()
 {
     QPointer<FirstBalanceForm> self(this);
     const qint64 docId = m_customer.docID;

@@ -77,7 +77,9 @@ Q_SIGNALS:
     void saveFinished(bool ok);
 
 private:
-    QCoro::Task<void> loadDocument();
+    // Keeps the known currencies (made at construction) and loads the journal document the
+    // customer holds; once it comes the form shows it.
+    QCoro::Task<void> startFirstBalanceForm();
     void showRows();
     void setStatus(SaveStatus status);
     void showMessage(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "features/customers/customer_picker.h"
 #include "features/selectors.h"
+#include "features/visits/places.h"
 #include "platform/state/provider_container.h"
 #include "widgets/date_range_filter.h"
 #include "widgets/filter_dialog.h"
@@ -222,14 +223,7 @@ CustomerFilterPanel::CustomerFilterPanel(const PageContext &context,
     layout->addWidget(m_apply);
     layout->addStretch();
 
-    m_pickPlace = [this](QWidget *over) -> QCoro::Task<std::optional<Place>> {
-        ProviderContainer *scope = m_context.scope;
-        PlaceSelectorNotifier *places = scope->notifier(placeSelectorProvider);
-        places->restart();
-        SelectorListOptions options;
-        options.showAll = false;
-        return openSelectorPicker(over, places, options);
-    };
+    m_pickPlace = [this](QWidget *over) { return openPlacePicker(over, *m_context.scope); };
     m_pickGroup = [this](QWidget *over, ItemgroupPart part) {
         SelectorListOptions options;
         options.showAll = part == ItemgroupPart::CustomersType;

@@ -9,10 +9,12 @@
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_page_start.h"
 #include "features/customers/customer_rules.h"
+#include "features/location_tracking.h"
 #include "features/page_state.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
 #include "features/selectors.h"
+#include "features/visits/places.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/filter_dialog.h"
@@ -115,6 +117,26 @@ Tr saveText()
 std::shared_ptr<AppSettings> settingsOf(ProviderContainer &scope)
 {
     return scope.read(appSettingsProvider);
+}
+
+// Idle, the button shows the customer's coordinates after its text.
+QString customerLocationLabel(CustomerFormState::Locating state, const Customer &c)
+{
+    using Locating = CustomerFormState::Locating;
+    const Tr getLocation {u"وەرگرتنی شوێن"_s, u"ثبت موقعیت"_s, u"Get Location"_s};
+    switch (state) {
+    case Locating::fail:
+        return Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s};
+    case Locating::success:
+        return Tr {u"سەرکەوتو"_s, u"موفق"_s, u"Success"_s};
+    case Locating::loading:
+        return getLocation;
+    case Locating::idle:
+        break;
+    }
+    const LanguageProfile &p = currentProfile();
+    return getLocation.str() + u"       "_s + toLocalDigits(p, QString::number(c.latitudes))
+        + u" , "_s + toLocalDigits(p, QString::number(c.longitudes));
 }
 
 } // namespace
@@ -413,11 +435,7 @@ QWidget *CustomerPage::buildAddress(const Customer &c)
     addTile(form, u"city"_s, Tr {u"شار"_s, u"شهر"_s, u"City"_s}, c.address.city.value_or(QString()),
             [this] {
                 QPointer<CustomerPage> self(this);
-                PlaceSelectorNotifier *places = scope().notifier(placeSelectorProvider);
-                places->restart();
-                SelectorListOptions options;
-                options.showAll = false;
-                QCoro::connect(openSelectorPicker(this, places, options), this,
+                QCoro::connect(openPlacePicker(this, scope()), this,
                                [self](const std::optional<Place> &p) {
                                    if (!self || !p)
                                        return;
@@ -445,6 +463,17 @@ QWidget *CustomerPage::buildAddress(const Customer &c)
         m_state->typed.insert(u"addressPrint"_s, m_addressPrint->toPlainText());
     });
     form->addRow(Tr {u"ناونیشانی چاپ"_s, u"آدرس چاپی"_s, u"Printed address"_s}, m_addressPrint);
+    m_getLocation = new QPushButton;
+    m_getLocation->setObjectName(u"customerGetLocation"_s);
+    m_getLocation->setText(customerLocationLabel(m_state->locating, c));
+    m_getLocation->setEnabled(m_state->locating != CustomerFormState::Locating::loading);
+    if (m_state->locating == CustomerFormState::Locating::success)
+        m_getLocation->setStyleSheet(
+            u"color: white; background-color: #2e7d32; text-align: center; padding: 6px;"_s);
+    else
+        m_getLocation->setIcon(namedIcon(u"mark-location"_s));
+    connect(m_getLocation, &QPushButton::clicked, this, [this] { locate(); });
+    form->addRow(QString(), m_getLocation);
     m_showLocation = new QPushButton(Tr {u"شوێن"_s, u"نمایش موقعیت"_s, u"Show location"_s});
     m_showLocation->setObjectName(u"customerShowLocation"_s);
     m_showLocation->setVisible(c.longitudes != 0);
@@ -571,6 +600,38 @@ QWidget *CustomerPage::buildBody(const Customer &c)
     for (QLineEdit *edit : std::as_const(m_fields))
         connect(edit, &QLineEdit::returnPressed, this, [this] { save(); });
     return body;
+}
+
+QCoro::Task<void> CustomerPage::locate()
+{
+    using Locating = CustomerFormState::Locating;
+    if (m_state->locating == Locating::loading || !m_state->customer)
+        co_return;
+    m_state->locating = Locating::loading;
+    showCustomer();
+    QPointer<CustomerPage> self(this);
+    const CheckedPosition checked = co_await getCheckedPosition();
+    if (!self)
+        co_return;
+    // A refusal or a failed fix leaves the customer as it was.
+    if (!checked.position || !self->m_state->customer) {
+        self->m_state->locating = Locating::idle;
+        self->showCustomer();
+        co_return;
+    }
+    const GeoPosition &fix = *checked.position;
+    Customer changed = *self->m_state->customer;
+    changed.latitudes = fix.latitude;
+    changed.longitudes = fix.longitude;
+    MapPosition position;
+    position.latitude = fix.latitude;
+    position.longitude = fix.longitude;
+    position.accuracy = fix.accuracy;
+    if (fix.timestamp.isValid())
+        position.timestamp = DateTime::fromQDateTime(fix.timestamp);
+    changed.position = position;
+    self->m_state->locating = Locating::success;
+    self->changeCustomer(changed);
 }
 
 void CustomerPage::changeCustomer(const Customer &customer)

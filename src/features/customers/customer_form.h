@@ -49,6 +49,8 @@ struct CustomerFormState
     std::optional<bool> active;
     int tab = 0;
     bool loadedOnce = false;
+    // The Get Location button, across rebuilds of the form.
+    enum class Locating { idle, loading, fail, success } locating = Locating::idle;
 };
 
 class CustomerPage : public FeaturePage
@@ -72,6 +74,7 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     QWidget *tile(const QString &key) const { return m_tiles.value(key); }
     QPushButton *showLocationButton() const { return m_showLocation; }
+    QPushButton *getLocationButton() const { return m_getLocation; }
 
     // The tiles' pickers, for tests; the program's own open the pickers.
     using GroupPicker = std::function<QCoro::Task<std::optional<Itemgroup>>(QWidget *, ItemgroupPart)>;
@@ -86,6 +89,8 @@ public:
     QCoro::Task<void> save();
     QCoro::Task<void> startNew();
     QCoro::Task<void> remove();
+    // Fills the customer's position from the device's checked fix.
+    QCoro::Task<void> locate();
     void refresh() override;
 
 Q_SIGNALS:
@@ -125,6 +130,7 @@ private:
     QPushButton *m_item = nullptr;
     QPushButton *m_toggle = nullptr;
     QPushButton *m_showLocation = nullptr;
+    QPushButton *m_getLocation = nullptr;
     GroupPicker m_pickGroup;
     VisitorPicker m_pickVisitor;
     std::function<QCoro::Task<bool>()> m_confirmDelete;

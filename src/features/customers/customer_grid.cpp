@@ -7,6 +7,7 @@
 #include "features/command_menu.h"
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_form.h"
+#include "features/money_forms.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
 #include "features/session_data.h"
@@ -99,10 +100,11 @@ bool mayDo(ProviderContainer &scope, Act act)
 QList<GridColumn> customerGridColumns()
 {
     QList<GridColumn> out;
-    GridColumn row = buildRowActionsGridColumn(GridRowAction::Edit);
+    // The account's turnover and the customer's page.
+    GridColumn row = buildRowActionsGridColumn(GridRowAction::View | GridRowAction::Edit);
     row.title = Tr {u"ریز"_s, u"ردیف"_s, u"Row"_s};
-    row.width = 140;
-    row.minWidth = 140;
+    row.width = 170;
+    row.minWidth = 170;
     row.rowCheckBox = true;
     row.editable = false;
     row.inFilterMenu = false;
@@ -287,6 +289,9 @@ void CustomerGridScreen::buildMenu()
         });
     add(u"Best Fit"_s, Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s},
         u"zoom-fit-best"_s, [this] { fitColumns(); });
+    if (m_options.onShowAccounts)
+        add(u"Accounts"_s, Tr {u"حیسابەکان"_s, u"حسابها"_s, u"Accounts"_s}, u"view-bank"_s,
+            [this] { m_options.onShowAccounts(); });
     add(u"View"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-icons"_s, [this] {
         if (m_options.onSwitchView)
             m_options.onSwitchView();
@@ -444,9 +449,29 @@ QCoro::Task<bool> CustomerGridScreen::saveRow(int displayRow)
 
 void CustomerGridScreen::onRowAction(GridRowAction action, const GridCellContext &cell)
 {
-    if (action != GridRowAction::Edit || !m_context.router)
+    if (action == GridRowAction::View) {
+        openCustomerTurnover(cell.row);
         return;
-    const GridRowCustomer made = customerFromGridRow(cell.row, m_customers);
+    }
+    if (action == GridRowAction::Edit)
+        openCustomerPageForRow(cell.row);
+}
+
+void CustomerGridScreen::openCustomerTurnover(const GridRowData &row)
+{
+    if (!m_context.scope)
+        return;
+    const GridRowCustomer made = customerFromGridRow(row, m_customers);
+    // No customer found: the report opens on every account.
+    showAccountTurnover(*m_context.scope, m_context.router,
+                        made.customer ? made.customer->accountRef : 0, false);
+}
+
+void CustomerGridScreen::openCustomerPageForRow(const GridRowData &row)
+{
+    if (!m_context.router)
+        return;
+    const GridRowCustomer made = customerFromGridRow(row, m_customers);
     if (!made.customer) {
         showLongSnackBar(made.message);
         return;
@@ -477,6 +502,9 @@ bool CustomerGridScreen::eventFilter(QObject *watched, QEvent *event)
                     return true;
                 }
                 m_lastEnterColumn = index;
+                // Enter opens the customer's page, not the turnover before it.
+                m_grid->triggerRowAction(GridRowAction::Edit, current.row());
+                return true;
             }
         }
     }

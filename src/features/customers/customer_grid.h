@@ -31,8 +31,10 @@ GridRowCustomer customerFromGridRow(const GridRowData &row, const QList<Customer
 
 struct CustomerGridOptions
 {
-    // "View": the next list view; "Accounts": not offered in this build.
+    // "View": the next list view.
     std::function<void()> onSwitchView;
+    // "Accounts": the list's cash boxes and bank accounts; not offered without it.
+    std::function<void()> onShowAccounts;
     // "Filters": the panel in its dialog; true when applied.
     std::function<QCoro::Task<bool>()> openFilters;
     int refreshMs = 5000;
@@ -76,6 +78,10 @@ private:
     QCoro::Task<void> reloadAfterSaving();
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
     void onRowAction(GridRowAction action, const GridCellContext &cell);
+    // The row's buttons: the account turnover report for the customer's account, and the
+    // customer's page.
+    void openCustomerTurnover(const GridRowData &row);
+    void openCustomerPageForRow(const GridRowData &row);
     void setBalanceCells(const Customer &customer);
 
     PageContext m_context;

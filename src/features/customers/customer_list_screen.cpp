@@ -6,6 +6,7 @@
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_rules.h"
 #include "features/customers/customer_selection.h"
+#include "features/page_state.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
 #include "features/session_data.h"
@@ -248,10 +249,23 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
                     });
         }
     } else {
+        // A manager lists the cash boxes and bank accounts here too; on while customers show.
+        if (administrator) {
+            QPushButton *accounts = addButton(
+                u"accounts"_s, Tr {u"حیسابەکان"_s, u"حسابها"_s, u"Accounts"_s}, u"view-bank"_s);
+            accounts->setCheckable(true);
+            accounts->setChecked(true);
+            connect(accounts, &QPushButton::clicked, this, &CustomerListScreen::switchAccounts);
+            // Kept across a rebuild of the page (a language switch).
+            m_accountsSwitch = &pageState<CustomerListAccountsSwitch>(
+                u"customerListAccounts"_s, context, this,
+                [] { return std::make_unique<CustomerListAccountsSwitch>(); });
+        }
         connect(addButton(u"view"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-details"_s),
                 &QPushButton::clicked, this, &CustomerListScreen::switchView);
     }
     layout->addLayout(header);
+    m_cardsLayout = layout;
 
     m_list = new QListView(this);
     m_list->setObjectName(u"customerCards"_s);
@@ -335,6 +349,8 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
     setFocusProxy(m_search);
     showView();
     reload(false);
+    if (m_accountsSwitch && m_accountsSwitch->showAccounts)
+        switchAccounts();
 }
 
 void CustomerListScreen::showView()
@@ -347,6 +363,13 @@ void CustomerListScreen::showView()
     if (!m_grid) {
         CustomerGridOptions options;
         options.onSwitchView = [this] { switchView(); };
+        // From the table, the accounts show in the cards' place (the view that follows it).
+        if (m_buttons.value(u"accounts"_s))
+            options.onShowAccounts = [this] {
+                switchView();
+                if (!m_showAccounts)
+                    switchAccounts();
+            };
         options.openFilters = [this]() -> QCoro::Task<bool> {
             QPointer<CustomerListScreen> self(this);
             const bool applied = co_await showCustomerFilterDialog(m_context, &m_panel, this);
@@ -418,9 +441,48 @@ void CustomerListScreen::fetchNext()
                    });
 }
 
+void CustomerListScreen::switchAccounts()
+{
+    m_showAccounts = !m_showAccounts;
+    if (m_showAccounts && !m_accounts) {
+        // The accounts are the finance feature's pane, reached through the home panes.
+        const PageBuilder build
+            = m_context.scope->read(homePanesProvider).panes.value(u"accountRows"_s);
+        PageContext context = m_context;
+        context.parent = m_cards;
+        if (build)
+            m_accounts = build(context);
+        if (!m_accounts) {
+            m_showAccounts = false;
+            return;
+        }
+        m_cardsLayout->insertWidget(1, m_accounts, 1);
+    }
+    if (m_accountsSwitch)
+        m_accountsSwitch->showAccounts = m_showAccounts;
+    // Either way both searches start empty.
+    m_search->clear();
+    m_customers->filter().contain.clear();
+    if (m_accounts)
+        m_accounts->setVisible(m_showAccounts);
+    m_search->setVisible(!m_showAccounts);
+    m_list->setVisible(!m_showAccounts);
+    if (QPushButton *accounts = m_buttons.value(u"accounts"_s))
+        accounts->setChecked(!m_showAccounts);
+    if (m_showAccounts) {
+        m_end->hide();
+        m_error->setError({});
+        setFocusProxy(m_accounts);
+        m_accounts->setFocus();
+    } else {
+        setFocusProxy(m_search);
+        reload(false);
+    }
+}
+
 void CustomerListScreen::showState()
 {
-    if (!m_customers)
+    if (!m_customers || m_showAccounts)
         return;
     const auto &s = m_customers->state();
     m_error->setError(s.error);

@@ -21,6 +21,7 @@ class QListView;
 class QStackedWidget;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace kv {
 
@@ -69,6 +70,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
+// Whether the list shows the cash boxes and bank accounts in place of the customers.
+struct CustomerListAccountsSwitch
+{
+    bool showAccounts = false;
+};
+
 class CustomerListScreen : public QWidget
 {
     Q_OBJECT
@@ -97,6 +104,11 @@ public:
     void addCustomer();
     void openAddChooser(bool withCustomer);
     void openCustomer(const Customer &customer);
+    // "Accounts": the cash boxes and bank accounts in place of the customers, and back.
+    void switchAccounts();
+    bool showsAccounts() const { return m_showAccounts; }
+    // The account list; made when first shown.
+    QWidget *accountList() const { return m_accounts; }
 
 private:
     void showState();
@@ -120,6 +132,10 @@ private:
     CustomerGridScreen *m_grid = nullptr;
     int m_retries = 0;
     bool m_fetching = false;
+    bool m_showAccounts = false;
+    CustomerListAccountsSwitch *m_accountsSwitch = nullptr;
+    QWidget *m_accounts = nullptr;
+    QVBoxLayout *m_cardsLayout = nullptr;
 };
 
 HomePaneDeclarations customerPanes();

@@ -1,5 +1,6 @@
 #include "features/finance/finance_routes.h"
 
+#include "features/finance/accounts/account_rows.h"
 #include "features/finance/bank/bank_account_form.h"
 #include "features/finance/cash/cash_box_form.h"
 #include "features/finance/cash/cash_doc_page.h"
@@ -180,6 +181,13 @@ RouteDeclarations financeRoutes()
             },
         }),
     };
+}
+
+HomePaneDeclarations financePanes()
+{
+    return {{QString::fromUtf16(accountRowsPaneKey), [](const PageContext &context) -> QWidget * {
+                 return new AccountRowsView(context, context.parent);
+             }}};
 }
 
 } // namespace kv

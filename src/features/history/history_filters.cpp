@@ -60,56 +60,6 @@ const Tr filtersText {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s};
 const Tr customerText {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s};
 const Tr profileText {u"بهكارهێنهر"_s, u"کاربر"_s, u"Profile"_s};
 
-QString mainKindText(MainFilterType main)
-{
-    switch (main) {
-    case MainFilterType::ALL:
-        return Tr {u"هەمو"_s, u"همه"_s, u"All"_s};
-    case MainFilterType::RECPAY:
-        return Tr {u"وه رگرتن و پێدان"_s, u"دریافت و پرداخت"_s, u"Rec & Pay"_s};
-    case MainFilterType::FACTORS:
-        return Tr {u"وەسڵ "_s, u"فاکتورها"_s, u"invoices"_s};
-    case MainFilterType::CHEQUEREC:
-        return Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s};
-    case MainFilterType::CHEQUEPAY:
-        return Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s};
-    case MainFilterType::INOUT:
-        return Tr {u"خەرجی داهات"_s, u"هزینه و درآمد"_s, u"Expense Tracker"_s};
-    }
-    return {};
-}
-
-QString subKindText(SubFilterType sub)
-{
-    using S = SubFilterType;
-    switch (sub) {
-    case S::ALL:
-        return Tr {u"هەمو"_s, u"همه"_s, u"All"_s};
-    case S::Rec:
-        return Tr {u"وەرگرتن"_s, u"دریافت"_s, u"Receive"_s};
-    case S::Pay:
-        return Tr {u"پێدان"_s, u"پرداخت"_s, u"Pay"_s};
-    case S::Buy:
-        return transTypeName(TransType::Buy);
-    case S::Sell:
-        return transTypeName(TransType::Sell);
-    case S::PreSell:
-        return transTypeName(TransType::PreSell);
-    case S::PreBuy:
-        return transTypeName(TransType::PreBuy);
-    case S::RevertBuy:
-        return transTypeName(TransType::RevertBuy);
-    case S::RevertSell:
-        return transTypeName(TransType::RevertSell);
-    case S::Income:
-        return transTypeName(TransType::Income);
-    case S::Outgo:
-        return transTypeName(TransType::Outgo);
-    default:
-        return enumName(sub);
-    }
-}
-
 QPushButton *outlinedFiltersButton(QWidget *parent)
 {
     auto *button = new QPushButton(namedIcon(u"view-filter"_s), filtersText, parent);
@@ -176,9 +126,10 @@ HistoryFilterView::HistoryFilterView(const PageContext &context, TransListFilter
 
 void HistoryFilterView::chooseKinds(MainFilterType main, SubFilterType sub)
 {
-    m_main = main;
-    m_sub = sub;
+    m_kinds = {main, sub};
     m_filter->typerefs = transTypesForFilter(main, sub);
+    if (m_kindsPanel)
+        m_kindsPanel->sync();
 }
 
 QCoro::Task<void> HistoryFilterView::pickHistoryFilterCustomer(bool clear)
@@ -240,25 +191,8 @@ void HistoryFilterView::build()
     column->addStretch();
 
     // The two-level kind selector.
-    auto *kinds = new QFormLayout;
-    auto *mainBox = new QComboBox;
-    mainBox->setObjectName(u"mainKind"_s);
-    for (int i = 0; i <= int(MainFilterType::INOUT); ++i)
-        mainBox->addItem(mainKindText(MainFilterType(i)), i);
-    mainBox->setCurrentIndex(int(m_main));
-    m_subBox = new QComboBox;
-    m_subBox->setObjectName(u"subKind"_s);
-    showSubKinds();
-    connect(mainBox, &QComboBox::activated, this, [this, mainBox](int index) {
-        chooseKinds(MainFilterType(mainBox->itemData(index).toInt()), SubFilterType::ALL);
-        showSubKinds();
-    });
-    connect(m_subBox, &QComboBox::activated, this, [this](int index) {
-        chooseKinds(m_main, SubFilterType(m_subBox->itemData(index).toInt()));
-    });
-    kinds->addRow(Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s}, mainBox);
-    kinds->addRow(QString(), m_subBox);
-    rows->addLayout(kinds);
+    m_kindsPanel = new TransTypeFilterPanel(&m_kinds, m_filter);
+    rows->addWidget(m_kindsPanel);
     rows->addSpacing(20);
 
     auto *dates = new DateRangeField;
@@ -295,15 +229,6 @@ void HistoryFilterView::build()
     auto *apply = outlinedFiltersButton(nullptr);
     connect(apply, &QPushButton::clicked, this, &HistoryFilterView::confirm);
     rows->addWidget(apply);
-}
-
-void HistoryFilterView::showSubKinds()
-{
-    const QSignalBlocker quiet(m_subBox);
-    m_subBox->clear();
-    for (SubFilterType sub : subFilterTypesOf(m_main))
-        m_subBox->addItem(subKindText(sub), int(sub));
-    m_subBox->setCurrentIndex(m_subBox->findData(int(m_sub)));
 }
 
 void HistoryFilterView::replaceTile(QWidget *&old, QWidget *fresh)
@@ -481,57 +406,6 @@ void HistoryTypeFilterBar::rebuild()
     apply->setObjectName(u"applyFilters"_s);
     connect(apply, &QPushButton::clicked, this, &HistoryTypeFilterBar::reloadRequested);
     row->addWidget(apply);
-}
-
-// ---- The database log's action chips ----
-
-
-ActionTypeFilter::ActionTypeFilter(TransListFilter *filter, QWidget *parent)
-    : QFrame(parent)
-    , m_filter(filter)
-{
-    setObjectName(u"actionTypeFilter"_s);
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(Tr {u"action"_s, u"نوع عملیات"_s, u"action"_s}));
-    auto *strip = new QWidget;
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    for (QChar letter : {u'I', u'U', u'D'}) {
-        auto *chip = new QToolButton;
-        chip->setObjectName(u"action_"_s + letter);
-        chip->setText(actionCodeText(QString(letter)));
-        chip->setCheckable(true);
-        connect(chip, &QToolButton::clicked, this, [this, letter] {
-            toggleActionLetter(m_filter->action, letter);
-            sync();
-            Q_EMIT changed();
-        });
-        m_chips << chip;
-        row->addWidget(chip);
-    }
-    row->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(strip);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(40);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(scroll);
-    sync();
-}
-
-QToolButton *ActionTypeFilter::chip(QChar letter) const
-{
-    const int at = QStringView(u"IUD").indexOf(letter);
-    return at < 0 ? nullptr : m_chips.value(at);
-}
-
-void ActionTypeFilter::sync()
-{
-    const QString letters = m_filter->action.value_or(QString());
-    for (QChar letter : {u'I', u'U', u'D'})
-        chip(letter)->setChecked(letters.contains(letter));
 }
 
 } // namespace kv

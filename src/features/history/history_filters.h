@@ -8,6 +8,8 @@
 #include "models/customer.h"
 #include "models/list_filters.h"
 #include "models/trans_type_filter.h"
+#include "widgets/action_type_filter.h"
+#include "widgets/trans_type_filter_panel.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -40,8 +42,9 @@ public:
                       QWidget *parent = nullptr);
 
     TransListFilter &filter() const { return *m_filter; }
-    MainFilterType mainKind() const { return m_main; }
-    SubFilterType subKind() const { return m_sub; }
+    MainFilterType mainKind() const { return m_kinds.main; }
+    SubFilterType subKind() const { return m_kinds.sub; }
+    TransTypeFilterPanel *kindsPanel() const { return m_kindsPanel; }
     // Sets the filter's kinds to those of the pair (a new first level comes with ALL).
     void chooseKinds(MainFilterType main, SubFilterType sub);
     // The customer picker of the dialog; with `clear` the customer is removed.
@@ -56,7 +59,6 @@ Q_SIGNALS:
 private:
     // Built once; a change updates the controls it concerns, so the keyboard focus stays.
     void build();
-    void showSubKinds();
     void showCustomer();
     void showProfile();
     // Puts `fresh` where `old` stands, with the focus if `old` had it.
@@ -64,10 +66,9 @@ private:
 
     PageContext m_context;
     TransListFilter *m_filter;
-    MainFilterType m_main = MainFilterType::ALL;
-    SubFilterType m_sub = SubFilterType::ALL;
+    TransTypeSelection m_kinds; // (ALL, ALL) each time the dialog opens
     QWidget *m_body = nullptr;
-    QComboBox *m_subBox = nullptr;
+    TransTypeFilterPanel *m_kindsPanel = nullptr;
     QWidget *m_customer = nullptr;
     QWidget *m_profile = nullptr;
 };
@@ -103,25 +104,6 @@ private:
     QStringList m_labels;
     QStringList m_chosen;
     QWidget *m_body = nullptr;
-};
-
-// The database log's "action" chips: "Add", "Update", "Delete" for "I", "U", "D".
-class ActionTypeFilter : public QFrame
-{
-    Q_OBJECT
-
-public:
-    explicit ActionTypeFilter(TransListFilter *filter, QWidget *parent = nullptr);
-    QToolButton *chip(QChar letter) const;
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    void sync();
-
-    TransListFilter *m_filter;
-    QList<QToolButton *> m_chips;
 };
 
 } // namespace kv

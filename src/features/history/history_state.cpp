@@ -154,16 +154,6 @@ QList<TransType> kindsOfHistoryLabels(const QStringList &labels)
     return kinds;
 }
 
-void toggleActionLetter(std::optional<QString> &action, QChar letter)
-{
-    QString letters = action.value_or(QString());
-    const bool selected = letters.contains(letter);
-    letters.remove(letter);
-    if (!selected)
-        letters.append(letter);
-    action = letters;
-}
-
 SourceType historyPageTag(const TransListFilter &filter)
 {
     return !filter.tab || *filter.tab == TabTransList::ALL ? SourceType::NON : SourceType::List2;

@@ -7,6 +7,7 @@
 #include "features/feature_pages.h"
 #include "models/account_doc.h"
 #include "models/list_filters.h"
+#include "models/log_action.h"
 #include "models/trans_type_filter.h"
 #include "platform/state/async_value.h"
 
@@ -41,10 +42,6 @@ QStringList historyKindLabels(TabTransList section, const UserAccess &access);
 // The kinds the chosen labels select, in the order chosen: each label selects the lines of its
 // documents ("Cash receipts" both the cash receipts of invoices and the receipt documents).
 QList<TransType> kindsOfHistoryLabels(const QStringList &labels);
-
-// The database log's action chips: a chosen letter is removed wherever it stands and, when it
-// becomes selected, appended.
-void toggleActionLetter(std::optional<QString> &action, QChar letter);
 
 // The tag a page puts on its row actions and listens for: NON for the "All" page (and any page
 // without a section), List2 for the others.

@@ -7,6 +7,7 @@
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "features/grid_screen.h"
+#include "features/monthly_report_filter.h"
 #include "widgets/filter_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/paged_list.h"
@@ -128,10 +129,10 @@ MonthlyAccountReportPage::MonthlyAccountReportPage(const PageContext &context, Q
     options.toggleView = [this] { toggleView(); };
     // Every page asks the server again and takes its next rows of that fresh answer.
     auto held = std::make_shared<QPointer<PagedGridView>>();
-    options.fetch
-        = [held, titled = m_titled](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
-        const ApiResult<QList<MonthlyAccountRow>> answer
-            = co_await accountMonthlyReport(MonthlyReportFilter {0});
+    options.fetch = [held, titled = m_titled, scope = QPointer<ProviderContainer>(context.scope)](
+                        ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
+        const ApiResult<QList<MonthlyAccountRow>> answer = co_await accountMonthlyReport(
+            scope ? scope->read(monthlyAccountReportFilter) : MonthlyReportFilter {0});
         PagedGridView *frame = *held;
         if (!frame)
             co_return ReportPageResult {{}, true, std::nullopt};
@@ -263,7 +264,7 @@ QCoro::Task<void> MonthlyAccountReportPage::loadCards(int generation)
 {
     QPointer<MonthlyAccountReportPage> self(this);
     const ApiResult<QList<MonthlyAccountRow>> answer
-        = co_await accountMonthlyReport(MonthlyReportFilter {0});
+        = co_await accountMonthlyReport(scope().read(monthlyAccountReportFilter));
     if (!self || generation != m_cardGeneration)
         co_return;
     m_cardRows.clear();

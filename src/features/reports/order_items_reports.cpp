@@ -239,6 +239,8 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
     options.title = orderItemsReportTitle();
     options.store = settingsGridStore(m_state->settings);
     options.columns = aggregation ? orderItemsAggColumns(profit) : orderItemsColumns(profit);
+    // "Group": the lines by their product, the product's column first.
+    options.groupRows = [this] { m_frame->groupByColumn(u"productName"_s); };
     options.fetch = [state = m_state](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
         // No local copy of the lines: without the server the report says so.
         if (!serverAnswers())
@@ -247,8 +249,6 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
     };
     options.filterCallback = [this](QWidget *dialogHost) { return openFilterDialog(dialogHost); };
     options.toggleView = [this] { toggleView(); };
-    // Group: the lines of each product together.
-    options.groupRows = [this] { m_frame->groupByColumn(u"productName"_s); };
     m_frame = new PagedGridView(options);
     // The lines' invoices; an added-up line carries none, so its buttons do nothing.
     QObject::connect(m_frame->grid(), &DataGrid::rowActionTriggered, m_frame,

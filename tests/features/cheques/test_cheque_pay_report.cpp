@@ -55,12 +55,24 @@ private Q_SLOTS:
     {
         const QList<GridColumn> columns = chequePayColumns();
         QCOMPARE(columns.size(), 15);
-        for (const GridColumn &c : columns)
+        QStringList keys;
+        for (const GridColumn &c : columns) {
             QCOMPARE(c.hidden, c.field == u"customerRef"_s);
+            keys << c.field;
+        }
+        QCOMPARE(keys.mid(1), (QStringList {u"id"_s, u"customerRef"_s, u"customerName"_s,
+                                            u"lastActRef"_s, u"amount"_s, u"exportDate"_s,
+                                            u"expireyDate"_s, u"dateLastAct"_s,
+                                            u"bankAccountName"_s, u"serial"_s, u"toPerson"_s,
+                                            u"sayadNo"_s, u"systemState"_s, u"description"_s}));
+        const GridRowData cells = chequePayGridRow(initChequePay(2));
+        for (const GridColumn &c : columns)
+            QVERIFY2(cells.contains(c.field), qPrintable(c.field));
         ChequePay c = initChequePay(2);
         c.lastActRef = S::Relapse15Pay;
         QCOMPARE(chequePayGridRow(c).value(u"lastActRef"_s).toString(), u"عودت چک"_s);
-        QCOMPARE(chequePayGridRow(c).value(u"accountRef"_s).toLongLong(), 0);
+        c.accountname = u"Sepah account"_s;
+        QCOMPARE(chequePayGridRow(c).value(u"bankAccountName"_s).toString(), u"Sepah account"_s);
     }
 
     void filteredAndSearched()

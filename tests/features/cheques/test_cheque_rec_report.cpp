@@ -61,8 +61,21 @@ private Q_SLOTS:
     {
         const QList<GridColumn> columns = chequeRecColumns();
         QCOMPARE(columns.size(), 18);
+        QStringList keys;
+        for (const GridColumn &c : columns) {
+            QCOMPARE(c.hidden, c.field == u"customerId"_s);
+            keys << c.field;
+        }
+        QCOMPARE(keys.mid(1), (QStringList {u"id"_s, u"amount"_s, u"customerId"_s, u"customerName"_s,
+                                            u"lastActRef"_s, u"exportDate"_s, u"expireyDate"_s,
+                                            u"dateLastAct"_s, u"bankName"_s, u"accountNumber"_s,
+                                            u"accountOwner"_s, u"bankAccountName"_s,
+                                            u"cashboxName"_s, u"personName"_s, u"serial"_s,
+                                            u"toPerson"_s, u"description"_s}));
+        // Every column has its cell in a row, the row-actions column an empty one.
+        const GridRowData cells = chequeRecGridRow(initChequeRec(3));
         for (const GridColumn &c : columns)
-            QCOMPARE(c.hidden, c.field == u"customerRef"_s);
+            QVERIFY2(cells.contains(c.field), qPrintable(c.field));
         ChequeRec c = initChequeRec(3);
         c.exportDate = DateTime(2024, 3, 20);
         const GridRowData row = chequeRecGridRow(c);

@@ -11,8 +11,13 @@
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "features/cheques/cheque_cards.h"
+#include "features/cheques/cheque_handoff.h"
 #include "features/cheques/cheque_pay_report.h"
+#include "features/cheques/cheque_rec_page.h"
 #include "features/cheques/cheque_rec_report.h"
+#include "features/cheques/cheque_pay_page.h"
+#include "features/cheques/settlements/settlement_page.h"
+#include "features/navigation.h"
 #include "features/cheques/cheque_states.h"
 #include "widgets/filter_dialog.h"
 #include "widgets/report_command_menu.h"
@@ -20,9 +25,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QToolButton>
 #include <QTest>
 
@@ -51,7 +60,7 @@ void storeCheques()
 
 DialogRoute *openDialog()
 {
-    QTest::qWaitFor([] { return qobject_cast<DialogRoute *>(QApplication::activeModalWidget()); });
+    (void)QTest::qWaitFor([] { return qobject_cast<DialogRoute *>(QApplication::activeModalWidget()); });
     return qobject_cast<DialogRoute *>(QApplication::activeModalWidget());
 }
 
@@ -86,6 +95,8 @@ private Q_SLOTS:
             QCOMPARE(page->title(), Tr({u"ڕاپۆرت"_s, u"گزارش"_s, u"Report"_s}).str() + u' '
                                         + Tr({u"چەکەی  پێدان"_s, u"چکهای پرداختی"_s, u"Cheque Pays"_s}).str());
             QCOMPARE(page->frame()->title(), page->title());
+            // Its column layout is kept under the report's own key.
+            QCOMPARE(page->frame()->reportKey(), u"ChequePayReport"_s);
             QVERIFY(page->frame()->menuCommands().contains(ReportMenuCommand::Filters));
             QVERIFY(page->frame()->menuCommands().contains(ReportMenuCommand::View));
             QVERIFY(page->commandMenu() && page->listTitle());
@@ -97,6 +108,7 @@ private Q_SLOTS:
             QVERIFY(header->isVisible());
             QVERIFY(!page->titleBar()->isVisible());
             QVERIFY(page->frame()->title().isEmpty());
+            QCOMPARE(page->frame()->reportKey(), u"ChequeRecReport"_s);
             QVERIFY(!page->frame()->menuCommands().contains(ReportMenuCommand::Filters));
             QVERIFY(!page->frame()->menuCommands().contains(ReportMenuCommand::View));
             QVERIFY(!page->commandMenu() && !page->listTitle());
@@ -188,6 +200,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->cardWidgets().isEmpty());
     }
 
+    // Every confirmed dialog loads the figures of the filter anew in the page's scope, also
+    // when the filter is the one shown, and the tiles show what came.
+    void summaryFollowsConfirmedFilter()
+    {
+        settingValues().transListView = int(ListViewMode::TILE);
+        test::FeatureFixture f;
+        auto *page = f.show(new ChequeRecReportPage(f.context()));
+        QTRY_VERIFY(page->summary()->findChild<QWidget *>(u"chequeSummaryTiles"_s));
+        const int asked = m_server.peer.requestCount(u"Statistics"_s);
+        const auto shownValues = [page] {
+            QStringList values;
+            for (const ReportSummaryTile *tile : page->summary()->findChildren<ReportSummaryTile *>())
+                values << tile->data().value;
+            return values;
+        };
+        for (const QString &value : {u"1,000"_s, u"2,000"_s}) {
+            const QJsonObject figure {{u"type"_s, int(InfoType::ChequeRec)}, {u"value"_s, 1000},
+                                      {u"valueStr"_s, value}, {u"count"_s, 3}};
+            m_server.peer.control(
+                {{u"fault"_s,
+                  QJsonObject {{u"kind"_s, u"answer"_s}, {u"operation"_s, u"Statistics"_s},
+                               {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Statistics"_s,
+                                                                                  QJsonArray {figure}}}}}}}}});
+            QTest::mouseClick(page->filterButton(), Qt::LeftButton);
+            DialogRoute *dialog = openDialog();
+            QVERIFY(dialog);
+            dialog->findChild<ReportView *>()->apply();
+            QTRY_COMPARE(shownValues(), QStringList {value});
+        }
+        QCOMPARE(m_server.peer.requestCount(u"Statistics"_s), asked + 2);
+    }
+
     // "collected" lists collected received cheques only; the choice cleared lists every state.
     void stateChooser()
     {
@@ -260,6 +304,44 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->cardWidgets().isEmpty());
         QVERIFY(!page->retryButton()->isVisible());
         QCOMPARE(page->list()->state().fetchedPages, QList<int> {1});
+    }
+
+    // On a wide window a row's view shows the cheque in the settlement screen's tab of its
+    // kind: one built after the hand-over, and one that stands already.
+    void rowViewOpensTheSettlementForm()
+    {
+        FeatureServices services;
+        services.userAccess = [] {
+            return test::accessOf(u"fa"_s, AppRoles::CASHER,
+                                  {{TransType::ChequeRec, Act::Read}, {TransType::ChequePay, Act::Read}});
+        };
+        test::FeatureFixture f(services);
+        NavigationStackNotifier *nav = f.scope->notifier(navigationStackProvider);
+        auto *rec = f.show(new ChequeRecReportPage(f.context()));
+        QTRY_VERIFY(!rec->state().loaded.isEmpty());
+        const qint64 recId = rec->state().loaded.first().id;
+        QVERIFY(rec->frame()->grid()->triggerRowAction(GridRowAction::View, 0));
+        QCOMPARE(nav->state(), u"settlement"_s);
+        QCOMPARE(nav->type(), std::optional<TransType>(TransType::ChequeRec));
+        auto *settlement = new SettlementPage(f.context(), f.window.get());
+        settlement->show();
+        QCOMPARE(settlement->tabBar()->currentIndex(), 1);
+        auto *received = qobject_cast<ChequeRecPage *>(settlement->tabPages()->widget(1));
+        QVERIFY(received);
+        QTRY_COMPARE(received->state().cheque ? received->state().cheque->id : 0, recId);
+
+        auto *pay = f.show(new ChequePayReportPage(f.context()));
+        QTRY_VERIFY(!pay->state().loaded.isEmpty());
+        const qint64 payId = pay->state().loaded.first().id;
+        QVERIFY(pay->frame()->grid()->triggerRowAction(GridRowAction::View, 0));
+        QCOMPARE(settlement->tabBar()->currentIndex(), 2);
+        auto *paid = qobject_cast<ChequePayPage *>(settlement->tabPages()->widget(2));
+        QVERIFY(paid);
+        QTRY_COMPARE(paid->state().cheque ? paid->state().cheque->id : 0, payId);
+        // Taken once: the received tab keeps its cheque, nothing waits any more.
+        QVERIFY(!f.scope->notifier(chequeHandoffProvider)->state());
+        QCOMPARE(received->state().cheque->id, recId);
+        delete settlement;
     }
 
     void cards()

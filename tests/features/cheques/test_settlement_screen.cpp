@@ -17,6 +17,7 @@
 #include "features/cheques/settlements/settlement_lines_panel.h"
 #include "features/cheques/settlements/settlement_page.h"
 #include "features/finance/forms/doc_form_providers.h"
+#include "features/finance/inout/inout_records.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/reports/account_report_cards.h"
@@ -727,6 +728,23 @@ private Q_SLOTS:
         setCurrentPage(scope(), u"home"_s);
         setCurrentPage(scope(), u"settlement"_s, T::CashPayDoc);
         QTRY_COMPARE(page->tabBar()->currentIndex(), 0);
+        setCurrentPage(scope(), u"home"_s);
+        setCurrentPage(scope(), u"settlement"_s, T::ChequeRec);
+        QTRY_COMPARE(page->tabBar()->currentIndex(), 1);
+        // Income and expense share tab 3: an unsaved document turns to the kind chosen, a
+        // saved one stays what it is.
+        scope().notifier(inOutEditProvider)->set(initInOut(false));
+        setCurrentPage(scope(), u"home"_s);
+        setCurrentPage(scope(), u"settlement"_s, T::Income);
+        QTRY_COMPARE(page->tabBar()->currentIndex(), 3);
+        QVERIFY(scope().read(inOutEditProvider).type);
+        InOut savedExpense = initInOut(false);
+        savedExpense.id = 12;
+        scope().notifier(inOutEditProvider)->set(savedExpense);
+        setCurrentPage(scope(), u"home"_s);
+        setCurrentPage(scope(), u"settlement"_s, T::Income);
+        QCOMPARE(scope().read(inOutEditProvider).id, 12);
+        QVERIFY(!scope().read(inOutEditProvider).type);
         setCurrentPage(scope(), u"home"_s);
         setCurrentPage(scope(), u"settlement"_s, T::ChequeRec);
         QTRY_COMPARE(page->tabBar()->currentIndex(), 1);

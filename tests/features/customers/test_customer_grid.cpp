@@ -9,6 +9,8 @@
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_list_screen.h"
+#include "features/money_forms.h"
+#include "platform/router/router.h"
 
 #include <QHeaderView>
 #include <QListView>
@@ -235,6 +237,44 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_Return);
         QTRY_COMPARE(m_server.peer.requestCount(u"CustomerUpdate"_s), updates + 1);
         QTRY_COMPARE(saved.size(), 2);
+    }
+
+    // The row's first button opens the account turnover report on the customer's account from
+    // its first page; the second, and Enter, the customer's page.
+    void rowButtons()
+    {
+        test::FeatureFixture f;
+        Router router({{u"root"_s, u"/"_s}, {u"reportTrans"_s, u"/reportTrans"_s},
+                       {u"customerDetail"_s, u"/customerDetail"_s}});
+        router.go(u"/"_s);
+        PageContext context = f.context();
+        context.router = &router;
+        auto *grid = f.show(new CustomerGridScreen(context, gridOptions()));
+        QTRY_VERIFY(!grid->screen()->isLoading() && grid->grid()->model()->displayedCount() > 0);
+        const int cab = rowOf(grid->grid(), 4);
+        FilterHolder<TransListFilter> *turnover = f.scope->read(accountTurnoverFilterProvider);
+        turnover->value.page = 3;
+        turnover->value.accountName = u"Someone else"_s;
+        QVERIFY(grid->grid()->triggerRowAction(GridRowAction::View, cab));
+        QCOMPARE(router.current().name, u"reportTrans"_s);
+        QCOMPARE(turnover->value.page, 1);
+        const auto cabTraders = std::find_if(grid->loadedCustomers().cbegin(), grid->loadedCustomers().cend(),
+                                             [](const Customer &c) { return c.id == 4; });
+        QVERIFY(cabTraders != grid->loadedCustomers().cend());
+        QVERIFY(cabTraders->accountRef != 0);
+        QCOMPARE(turnover->value.accountRef, cabTraders->accountRef);
+        QVERIFY(turnover->value.accountName.isEmpty());
+
+        router.go(u"/"_s);
+        QVERIFY(grid->grid()->triggerRowAction(GridRowAction::Edit, cab));
+        QCOMPARE(router.current().name, u"customerDetail"_s);
+        QCOMPARE(router.current().extra.value<Customer>().id, 4);
+        router.go(u"/"_s);
+        QTableView *view = grid->grid()->view();
+        view->setFocus();
+        view->setCurrentIndex(grid->grid()->model()->index(cab, grid->grid()->columnOf(u"id"_s)));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(router.current().name, u"customerDetail"_s);
     }
 
     // ADD reloads the rows; UPDATE writes only the two balance cells of that row; a reload

@@ -17,6 +17,7 @@
 #include "platform/router/router.h"
 #include "widgets/amount_field.h"
 #include "widgets/amount_line_edit.h"
+#include "widgets/calculator_sheet.h"
 #include "widgets/currency_fields.h"
 #include "widgets/date_field.h"
 #include "widgets/error_message_dialog.h"
@@ -359,6 +360,53 @@ private Q_SLOTS:
         QCOMPARE(f->router->current().name, u"root"_s);
     }
 
+    // The narrow form keys its amount on a keypad of its own (none in the wide form): each
+    // value keyed is the amount of both lines, a second decimal sign is refused with its
+    // reason and changes nothing; "Item" is offered only once the document is stored, and a
+    // stored document's keypad keys nothing.
+    void narrowFormKeypadAndItem()
+    {
+        {
+            auto wide = makeFixture();
+            DocPage *page = openDoc(*wide);
+            QTRY_VERIFY(page->state().loaded);
+            QVERIFY(!page->keypad());
+        }
+        auto f = makeFixture({}, AppRoles::ADMIN, 600);
+        DocPage *page = openDoc(*f);
+        QTRY_VERIFY(page->state().loaded);
+        CalculatorKeypad *keypad = page->keypad();
+        QVERIFY(keypad);
+        QTRY_VERIFY(keypad->isVisible());
+        QVERIFY(keypad->height() >= 420);
+        QVERIFY(!page->itemButton()->isVisible());
+        QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
+        QTRY_COMPARE(page->doc().accountFromRef, personAccountId(4));
+        keypad->setFocus();
+        QTest::keyClicks(keypad, u"12.5"_s);
+        QCOMPARE(docAmount(page->doc()), 12.5);
+        QCOMPARE(page->doc().from.creditor + page->doc().from.debtor, 12.5);
+        QCOMPARE(page->doc().to.creditor + page->doc().to.debtor, 12.5);
+        QTest::keyClicks(keypad, u"."_s);
+        QVERIFY(!keypad->refusalText().isEmpty());
+        QCOMPARE(docAmount(page->doc()), 12.5);
+        QTest::keyClick(keypad, Qt::Key_Delete);
+        QCOMPARE(docAmount(page->doc()), 0.0);
+        QTest::keyClicks(keypad, u"120"_s);
+        QCOMPARE(docAmount(page->doc()), 120.0);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->doc().id > 0);
+        const qint64 id = page->doc().id;
+        for (const QJsonObject &line : linesOf(m_server.peer, id))
+            QCOMPARE(line.value(u"creditor"_s).toDouble() + line.value(u"debtor"_s).toDouble(),
+                     120.0);
+        QTRY_VERIFY(page->itemButton()->isVisible());
+        QVERIFY(!keypad->isEnabled());
+        QTest::keyClicks(keypad, u"9"_s);
+        QCOMPARE(docAmount(page->doc()), 120.0);
+        QCOMPARE(keypad->value(), 120.0);
+    }
+
     // The quick cash form: "cashpay" shows "ID Cash pay" and id 0; no person opens the picker
     // and sends nothing; 0 and -5 are refused; a create from "cashrec" shows the new id and a
     // fresh receipt; the stored one by id shows "Cash pay" and updates that id.
@@ -435,6 +483,48 @@ private Q_SLOTS:
         QCOMPARE(offline->state().cash->amount, 9.0);
         QCOMPARE(offline->state().cash->id, 0);
         m_server.peer.reset();
+    }
+
+    // The quick form's keypad: it starts from the document's amount, each value it shows is
+    // the amount saved, and the amount field's own changes (another box) show on it.
+    void quickCashKeypad()
+    {
+        const qsizetype cashesBefore
+            = test::serverRows(m_server.peer, u"accounting.cashes"_s).size();
+        auto f = makeFixture();
+        f->router->push(u"/doc"_s);
+        auto *rec = f->show(new CashDocPage(f->context(), std::nullopt, true));
+        QTRY_VERIFY(rec->keypad());
+        CalculatorKeypad *keypad = rec->keypad();
+        QTRY_VERIFY(keypad->isVisible());
+        QVERIFY(keypad->height() >= 420);
+        QCOMPARE(keypad->value(), 0.0);
+        rec->setCustomerPicker([](QWidget *) -> QCoro::Task<std::optional<Customer>> {
+            Customer c;
+            c.id = 4;
+            c.name = u"Cab Traders"_s;
+            co_return c;
+        });
+        QTest::mouseClick(rec->personField(), Qt::LeftButton);
+        QTRY_COMPARE(rec->state().cash->customerRef, 4);
+        keypad->setFocus();
+        QTest::keyClicks(keypad, u"75"_s);
+        QCOMPARE(rec->state().cash->amount, 75.0);
+        QCOMPARE(rec->amountField()->amountButton()->text(), digits(75));
+        Q_EMIT rec->amountField()->changed(40, 1300, 1, knownCashBoxes().value(2));
+        QCOMPARE(keypad->value(), 40.0);
+        QTest::keyClick(keypad, Qt::Key_Backspace);
+        QCOMPARE(rec->state().cash->amount, 4.0);
+        QCOMPARE(rec->state().cash->cashboxRef, 2);
+        QTest::mouseClick(rec->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(cashesBefore < test::serverRows(m_server.peer, u"accounting.cashes"_s).size());
+        const QJsonArray cashes = test::serverRows(m_server.peer, u"accounting.cashes"_s);
+        QCOMPARE(cashes.size(), cashesBefore + 1);
+        QCOMPARE(cashes.last().toObject().value(u"amount"_s).toDouble(), 4.0);
+        // A fresh receipt follows, its keypad at 0.
+        QTRY_COMPARE(rec->state().cash->id, 0);
+        QTRY_VERIFY(rec->keypad());
+        QCOMPARE(rec->keypad()->value(), 0.0);
     }
 };
 

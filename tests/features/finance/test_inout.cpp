@@ -33,7 +33,9 @@
 #include "widgets/messages.h"
 #include "widgets/paged_list.h"
 #include "widgets/report_page.h"
+#include "widgets/report_view.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
@@ -633,6 +635,39 @@ private Q_SLOTS:
         own->applyFilter();
         QCOMPARE(own->filter().subref, 0);
         own->filter().contain.clear();
+    }
+
+    // Each confirmed filter dialog asks the figures again in the page's scope, also for the
+    // filter they were shown for, and the statistics line shows what came.
+    void statisticsFollowTheFilterDialog()
+    {
+        auto f = makeFixture(allRights());
+        auto *list = f->show(new InOutListView(f->context(), false));
+        QTRY_VERIFY(m_server.peer.requestCount(u"Statistics"_s) > 0);
+        QTest::qWait(50);
+        const int asked = m_server.peer.requestCount(u"Statistics"_s);
+        for (const QString &value : {u"1,000"_s, u"2,000"_s}) {
+            const QJsonObject figure {{u"type"_s, int(InfoType::Income)}, {u"value"_s, 1000},
+                                      {u"valueStr"_s, value}, {u"count"_s, 3}};
+            m_server.peer.control(
+                {{u"fault"_s,
+                  QJsonObject {{u"kind"_s, u"answer"_s}, {u"operation"_s, u"Statistics"_s},
+                               {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Statistics"_s,
+                                                                                  QJsonArray {figure}}}}}}}}});
+            QCoro::Task<void> dialog = list->openFilterDialog();
+            ReportView *form = nullptr;
+            QTRY_VERIFY((form = [] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *v = w->findChild<ReportView *>(); v && v->isVisible())
+                        return v;
+                return static_cast<ReportView *>(nullptr);
+            }()));
+            form->apply();
+            QCoro::waitFor(std::move(dialog));
+            QTRY_VERIFY2(list->statisticsLabel()->text().contains(toLocalDigits(currentProfile(), value)),
+                         qPrintable(list->statisticsLabel()->text()));
+        }
+        QCOMPARE(m_server.peer.requestCount(u"Statistics"_s), asked + 2);
     }
 
     // The grid's sums over the loaded rows: income under "Creditor", expense under "Debtor".

@@ -446,20 +446,21 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.activateWindow();
-        auto *mainBox = view.findChild<QComboBox *>(u"mainKind"_s);
-        auto *subBox = view.findChild<QComboBox *>(u"subKind"_s);
+        TransTypeFilterPanel *kinds = view.kindsPanel();
         auto *customer = view.findChild<QWidget *>(u"customer"_s);
-        QVERIFY(mainBox && subBox && customer);
-        mainBox->setFocus();
-        QTRY_VERIFY(mainBox->hasFocus());
-        QTest::keyClick(mainBox, Qt::Key_Down);
-        QCOMPARE(view.mainKind(), MainFilterType(mainBox->currentData().toInt()));
+        QVERIFY(kinds && customer);
+        QToolButton *recPay = kinds->groupChip(MainFilterType::RECPAY);
+        recPay->setFocus();
+        QTRY_VERIFY(recPay->hasFocus());
+        QTest::keyClick(recPay, Qt::Key_Space);
+        QCOMPARE(view.mainKind(), MainFilterType::RECPAY);
+        QCOMPARE(filter.typerefs, transTypesForFilter(MainFilterType::RECPAY, SubFilterType::ALL));
         QTest::qWait(20); // what was once a later rebuild
-        QCOMPARE(view.findChild<QComboBox *>(u"mainKind"_s), mainBox);
-        QVERIFY(mainBox->hasFocus());
-        QCOMPARE(view.findChild<QComboBox *>(u"subKind"_s), subBox);
-        QCOMPARE(subBox->count(), int(subFilterTypesOf(view.mainKind()).size()));
-        QCOMPARE(subBox->currentData().toInt(), int(SubFilterType::ALL));
+        QCOMPARE(view.kindsPanel(), kinds);
+        QCOMPARE(kinds->groupChip(MainFilterType::RECPAY), recPay);
+        QVERIFY(recPay->hasFocus());
+        QVERIFY(kinds->typeChip(SubFilterType::ALL)->isChecked());
+        QVERIFY(kinds->typeChip(SubFilterType::Pay));
         QCOMPARE(view.findChild<QWidget *>(u"customer"_s), customer);
 
         // A cleared customer replaces its tile only, and the focus moves to the new one.
@@ -473,7 +474,7 @@ private Q_SLOTS:
         auto *fresh = view.findChild<QWidget *>(u"customer"_s);
         QVERIFY(fresh && fresh != customer);
         QVERIFY(fresh->hasFocus());
-        QCOMPARE(view.findChild<QComboBox *>(u"mainKind"_s), mainBox);
+        QCOMPARE(view.kindsPanel(), kinds);
     }
 
     void actionChips()

@@ -308,9 +308,22 @@ private Q_SLOTS:
             QVERIFY(row.value(u"orderId"_s).toLongLong() > 0);
             QCOMPARE(row.value(u"orderCustomerId"_s).toLongLong(), 4);
         }
-        // Group puts each product's lines together.
+        // "Group": one row a product with its count, the product's column first and 400 wide.
         lines->frame()->run(ReportMenuCommand::Group);
-        QCOMPARE(lines->frame()->groupField(), u"productName"_s);
+        DataGrid *grid = lines->frame()->grid();
+        const int productColumn = grid->columnOf(u"productName"_s);
+        QCOMPARE(grid->columnOrder().constFirst(), productColumn);
+        QCOMPARE(grid->columnWidth(productColumn), 400.0);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QList<int> counts;
+        for (int r = 0; r < 2; ++r) {
+            const GridRowData group = grid->model()->displayedRow(r);
+            counts << group.value(u"__groupCount"_s).toInt();
+            QVERIFY(group.value(u"productName"_s).toString().endsWith(
+                u" ("_s + QLocale().toString(counts.last()) + u')'));
+        }
+        std::sort(counts.begin(), counts.end());
+        QCOMPARE(counts, (QList<int> {1, 2})); // Tea twice, Rice once
         delete lines;
     }
 

@@ -4,10 +4,18 @@
 
 #include "../../api/repository_fixture.h"
 
+#include "../../support/feature_fixture.h"
 #include "api/field_repositories.h"
+#include "features/customers/customer_form.h"
 #include "features/selectors.h"
+#include "features/visits/places.h"
+#include "widgets/selector_list_view.h"
 
+#include <QListView>
+#include <QApplication>
 #include <QCoroTask>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +140,72 @@ private Q_SLOTS:
         QCOMPARE(placeRequests(), 1);
     }
 
+    // The next page key follows the page as it came, not what the search left of it: a full
+    // page that the search empties still leads to the next. The list here is a source whose
+    // search also looks past the name (as a server's may), so its pages come back full.
+    void aFullPageFilteredToNothing()
+    {
+        ListQueryArgs args;
+        PlaceSelectorNotifier places(&args);
+        QList<int> asked;
+        PickerCalls<Place> calls;
+        calls.list = [&asked](ListQueryArgs filter) -> QCoro::Task<ApiResult<QList<Place>>> {
+            asked << filter.page;
+            QList<Place> page;
+            const int size = filter.page == 1 ? filter.take : 1;
+            for (int i = 0; i < size; ++i)
+                page << initPlace(filter.page * 100 + i, u"Citadel"_s);
+            co_return ApiResultData<QList<Place>>(page);
+        };
+        places.setRepository(calls);
+        args.contain = u"zzz"_s;
+        QCoro::waitFor(places.fetchPage(1, 2));
+        QVERIFY(places.state().items.isEmpty());
+        QCOMPARE(places.loadedItems().size(), 2);
+        QCOMPARE(places.state().nextPageKey, std::optional<int>(2));
+        QCoro::waitFor(places.fetchPage(2, 2));
+        QVERIFY(places.state().items.isEmpty());
+        QCOMPARE(places.state().nextPageKey, std::nullopt);
+        QCOMPARE(asked, (QList<int> {1, 2}));
+    }
+
+    // The customer form's City opens the place picker; the place tapped becomes the
+    // customer's city and place, and closing the picker changes nothing.
+    void pickerOfTheCustomerForm()
+    {
+        test::useProfile(u"fa"_s);
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, 900);
+        f.settings.writeBool(u"customertminiform"_s, false);
+        auto *page = f.show(new CustomerPage(f.context(), 2, false));
+        QTRY_VERIFY_WITH_TIMEOUT(page->tile(u"city"_s), 10000);
+        const auto modalPicker = [] {
+            return qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget());
+        };
+        const auto cityButton = [page] {
+            return page->tile(u"city"_s)->findChild<QPushButton *>(u"customerTilePick_city"_s);
+        };
+
+        QTest::mouseClick(cityButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(modalPicker(), 10000);
+        QTest::keyClick(modalPicker(), Qt::Key_Escape);
+        QTRY_VERIFY(!modalPicker());
+        QVERIFY(page->state().customer->placeRef != 92);
+
+        QTest::mouseClick(cityButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(modalPicker(), 10000);
+        SelectorPickerDialog *picker = modalPicker();
+        QTRY_COMPARE_WITH_TIMEOUT(picker->view()->list()->model()->rowCount(), 2, 10000);
+        QTest::keyClicks(picker->view()->searchField(), u"Ank"_s);
+        QTRY_COMPARE(picker->view()->list()->model()->rowCount(), 1);
+        QTest::keyClick(picker->view()->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(!modalPicker());
+        QTRY_COMPARE(page->state().customer->placeRef, std::optional<qint64>(92));
+        QCOMPARE(page->state().customer->address.city.value_or(QString()), u"Ankawa"_s);
+        QCOMPARE(cityButton()->text(), u"Ankawa"_s);
+    }
+
     // Add, edit and remove change the list only when the server agrees; the answer comes
     // back to the caller either way.
     void listOperations()
@@ -140,7 +214,7 @@ private Q_SLOTS:
         PlaceSelectorNotifier places(&args);
         QCoro::waitFor(places.fetchPage(1, 20));
 
-        const ApiResult<Place> added = QCoro::waitFor(places.addEntry(initPlace(0, u"Shaqlawa"_s)));
+        const ApiResult<Place> added = QCoro::waitFor(addPlaceToList(places, initPlace(0, u"Shaqlawa"_s)));
         QVERIFY(apiResultHasNoError(added) && added.data());
         const qint64 id = added.data()->id;
         QCOMPARE(idsOf(places.state().items), (QList<qint64> {92, 91, id}));

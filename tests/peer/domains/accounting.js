@@ -237,6 +237,16 @@ function resolvers(store, control, helpers) {
     return ledger;
   };
 
+  // The ledger is named as its holder and goes with it.
+  const renameLedger = (id, name) => {
+    const ledger = db().accounts.find((a) => a.id === id);
+    if (ledger && name !== undefined) ledger.name = name;
+  };
+  const dropLedger = (id) => {
+    const i = db().accounts.findIndex((a) => a.id === id);
+    if (i >= 0) db().accounts.splice(i, 1);
+  };
+
   function lineRows(filter, orderby) {
     const f = filter || {};
     const range = f.range || {};
@@ -456,10 +466,15 @@ function resolvers(store, control, helpers) {
     BankaccountUpdate: ({ updateBankaccountData }) => {
       const { FirstTransaction, ...fields } = updateBankaccountData;
       const b = Object.assign(mustFind(db().bankaccounts, fields.id, 'bank account'), fields);
+      renameLedger(b.accountRef, b.name);
       Object.assign(mustFind(db().lines, b.firstLineRef, 'line'), { ...FirstTransaction, id: b.firstLineRef });
       return bankAccountOut(b);
     },
-    BankaccountRemove: ({ id }) => bankAccountOut(remove(db().bankaccounts, id, 'bank account')),
+    BankaccountRemove: ({ id }) => {
+      const out = bankAccountOut(remove(db().bankaccounts, id, 'bank account'));
+      dropLedger(out.accountRef);
+      return out;
+    },
     Cashboxs: ({ pagination, filter }) =>
       helpers.page(byName(db().cashboxes, filter), pagination, 1000).map(cashboxOut),
     Cashbox: ({ id }) => cashboxOut(find(db().cashboxes, id)),
@@ -476,10 +491,15 @@ function resolvers(store, control, helpers) {
     CashboxUpdate: ({ updateCashboxData }) => {
       const { FirstTransaction, ...fields } = updateCashboxData;
       const c = Object.assign(mustFind(db().cashboxes, fields.id, 'cash box'), fields);
+      renameLedger(c.accountRef, c.name);
       Object.assign(mustFind(db().lines, c.firstLineRef, 'line'), { ...FirstTransaction, id: c.firstLineRef });
       return cashboxOut(c);
     },
-    CashboxRemove: ({ id }) => cashboxOut(remove(db().cashboxes, id, 'cash box')),
+    CashboxRemove: ({ id }) => {
+      const out = cashboxOut(remove(db().cashboxes, id, 'cash box'));
+      dropLedger(out.accountRef);
+      return out;
+    },
     Cash: ({ id }) => find(db().cashes, id),
     CashCreate: ({ newCashData }) => {
       const cash = { recived: false, ...newCashData, id: store.newId() };

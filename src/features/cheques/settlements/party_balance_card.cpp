@@ -23,17 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-Account partyAccountOfCustomer(const Customer &customer)
-{
-    if (customer.account.id != 0)
-        return customer.account;
-    Account account = createAccount(personAccountId(customer.id), customer.name);
-    account.codingRef = 1103;
-    account.refID = customer.id;
-    account.currencyRef = defaultCurrency().id;
-    return account;
-}
-
 PartyBalanceCard::PartyBalanceCard(const PageContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
@@ -148,7 +137,7 @@ QCoro::Task<void> PartyBalanceCard::chooseParty()
         co_return;
     // A working settlement for the new party: its lines are the party's.
     m_context.scope->notifier(currentSettlementProvider)->set(createSettle());
-    m_context.scope->notifier(selectedPartyAccountProvider)->set(partyAccountOfCustomer(*customer));
+    m_context.scope->notifier(selectedPartyAccountProvider)->set(accountOfCustomer(*customer));
 }
 
 void PartyBalanceCard::openTurnover()

@@ -52,7 +52,4 @@ private:
     FitLabel *m_creditor = nullptr;
 };
 
-// A customer's account record: its own, or the person account of its id.
-Account partyAccountOfCustomer(const Customer &customer);
-
 } // namespace kv

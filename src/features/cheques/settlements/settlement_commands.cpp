@@ -7,11 +7,13 @@
 #include "core/number_text.h"
 #include "core/texts.h"
 #include "features/cheques/settlements/distribution_lines.h"
+#include "features/document_kinds.h"
 #include "features/finance/trans_document_actions.h"
 #include "features/money_forms.h"
 #include "features/screen_states.h"
 #include "features/settlement_state.h"
 #include "features/shared_providers.h"
+#include "models/person_account.h"
 #include "models/trans_type.h"
 #include "platform/state/provider_container.h"
 #include "widgets/error_message_dialog.h"
@@ -29,24 +31,6 @@ namespace {
 QString accessDeniedText()
 {
     return Tr {u"ڕێگەپێنەدراوە"_s, u"دسترسی ندارید"_s, u"Access denied"_s};
-}
-
-bool isCashOrCardKind(TransType kind)
-{
-    using T = TransType;
-    switch (kind) {
-    case T::CashPay:
-    case T::CashRec:
-    case T::CashPayDoc:
-    case T::CashRecDoc:
-    case T::CardPay:
-    case T::CardRec:
-    case T::CardPayDoc:
-    case T::CardRecDoc:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Closes the wait dialog however the command ends.
@@ -84,7 +68,7 @@ std::optional<Trans> partyLineOfDoc(const Doc &doc, const Account &party)
 
 qint64 chequePersonAccount(qint64 customerRef)
 {
-    return 110300000 + customerRef;
+    return personAccountId(customerRef);
 }
 
 std::optional<Trans> partyLineOfCheque(qint64 customerRef, const QList<Trans> &lines,

@@ -5,6 +5,7 @@
 #include "core/app_settings_providers.h"
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/finance/trans_document_actions.h"
+#include "features/grid_screen.h"
 #include "features/navigation.h"
 #include "features/screen_states.h"
 #include "features/settlement_state.h"
@@ -23,25 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-namespace {
-
-GridStateStore settingsGridStore(std::shared_ptr<AppSettings> settings)
-{
-    GridStateStore store;
-    store.read = [settings](const QString &key) -> std::optional<QJsonObject> {
-        if (!settings)
-            return QJsonObject();
-        return settings->readJsonSetting(key);
-    };
-    store.write = [settings](const QString &key, const QJsonObject &value) {
-        if (settings)
-            settings->writeJsonSetting(key, value);
-    };
-    return store;
-}
-
-} // namespace
 
 SettlementLinesPanel::SettlementLinesPanel(const PageContext &context, ScreenState *screen,
                                            bool loadLinesOnOpen, QWidget *parent)

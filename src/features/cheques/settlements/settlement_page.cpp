@@ -8,9 +8,11 @@
 #include "features/cheques/cheque_rec_page.h"
 #include "features/cheques/settlements/party_balance_card.h"
 #include "features/cheques/settlements/settlement_lines_panel.h"
+#include "features/document_kinds.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/finance/inout/inout_form.h"
+#include "features/finance/inout/inout_records.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/reports/account_turnover_report.h"
@@ -122,34 +124,28 @@ QList<SettlementTab> settlementTabs(const PageContext &context, QWidget *parent)
     for (const SettlementTab &tab : std::as_const(tabs))
         if (auto *page = qobject_cast<FeaturePage *>(tab.page); page && page->titleBar())
             page->titleBar()->hide();
+    // The cheque tabs show a stored cheque that a report's row hands over.
+    for (const SettlementTab &tab : std::as_const(tabs)) {
+        if (auto *received = qobject_cast<ChequeRecPage *>(tab.page))
+            received->followHandedCheques();
+        if (auto *paid = qobject_cast<ChequePayPage *>(tab.page))
+            paid->followHandedCheques();
+    }
     return tabs;
 }
 
 std::optional<int> settlementTabOfKind(TransType kind)
 {
     using T = TransType;
-    switch (kind) {
-    case T::Income:
-    case T::Outgo:
+    if (kind == T::Income || kind == T::Outgo)
         return 3;
-    case T::ChequePay:
+    if (kind == T::ChequePay)
         return 2;
-    case T::ChequeRec:
+    if (kind == T::ChequeRec)
         return 1;
-    case T::CardPayDoc:
-    case T::CardRecDoc:
-    case T::CashPayDoc:
-    case T::CashRecDoc:
-    case T::FishPayDoc:
-    case T::FishRecDoc:
-    case T::Transfer:
-    case T::Capitals:
-    case T::Deduction:
-    case T::Addition:
+    if (isCashDocument(kind))
         return 0;
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
@@ -257,14 +253,11 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
     });
     auto *navigation = scope.read(navigationStackProvider);
     connect(navigation, &NavigationStackNotifier::keyChanged, this, [this, navigation] {
-        if (!m_wide || !navigation->type())
-            return;
-        if (const std::optional<int> tab = settlementTabOfKind(*navigation->type()))
-            selectTab(*tab);
+        if (m_wide && navigation->type())
+            showKind(*navigation->type());
     });
     if (m_wide && navigation->type())
-        if (const std::optional<int> tab = settlementTabOfKind(*navigation->type()))
-            selectTab(*tab);
+        showKind(*navigation->type());
     showSettlement();
 }
 
@@ -316,6 +309,22 @@ QWidget *SettlementPage::buildButtons()
             [this] { openNewDocument(TransType::NON, m_wide); });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteSettlement(); });
     return bar;
+}
+
+void SettlementPage::showKind(TransType kind)
+{
+    const std::optional<int> tab = settlementTabOfKind(kind);
+    if (!tab)
+        return;
+    selectTab(*tab);
+    // The income tile and the expense tile share the tab: an unsaved document of the other
+    // kind gives way to a blank one of the kind asked for; a saved one stays.
+    const bool income = kind == TransType::Income;
+    if (*tab == 3 && (income || kind == TransType::Outgo)) {
+        const InOut &edited = scope().read(inOutEditProvider);
+        if (edited.id == 0 && edited.type != income)
+            newInOutAction(scope(), income);
+    }
 }
 
 void SettlementPage::selectTab(int index)

@@ -66,6 +66,9 @@ public:
     void setLinePicker(LinePicker picker) { m_pickLines = std::move(picker); }
 
     void selectTab(int index);
+    // The home page's choice of a kind: the tab that makes it (wide only), and on the income
+    // and expense tab an unsaved document of that kind.
+    void showKind(TransType kind);
     // Saves a stored settlement behind the wait dialog; an unsaved one is never sent.
     QCoro::Task<void> submitSettlement();
     QCoro::Task<void> loadSettlementById(const QString &text);

@@ -8,6 +8,7 @@
 #include "features/money_forms.h"
 #include "features/page_state.h"
 #include "models/user.h"
+#include "widgets/calculator_sheet.h"
 #include "widgets/currency_fields.h"
 #include "widgets/date_field.h"
 #include "widgets/error_message_dialog.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -113,7 +115,12 @@ void CashDocPage::refresh()
 
 QWidget *CashDocPage::buildBody(const Cash &cash, QWidget *parent)
 {
-    auto *holder = new QWidget(parent);
+    // The keypad makes the form taller than a short window: it scrolls.
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(u"cashFormScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget;
     auto *centre = new QHBoxLayout(holder);
     auto *card = new QFrame(holder);
     card->setObjectName(u"cashFormCard"_s);
@@ -174,10 +181,36 @@ QWidget *CashDocPage::buildBody(const Cash &cash, QWidget *parent)
                 c.currencyRatioM = m;
                 c.currencyRatioD = d;
                 m_amount->setValues(c.amount, c.currencyRatioM, c.currencyRatioD, chosen);
+                if (m_keypad && m_keypad->value() != amount)
+                    m_keypad->setValue(amount);
                 if (amount > 0)
                     showMessage(QString());
             });
     column->addWidget(m_amount);
+
+    // The form's own keypad for the amount: every value it shows is the document's amount.
+    m_keypad = new CalculatorKeypad(card);
+    m_keypad->setObjectName(u"keypad"_s);
+    m_keypad->setMaxDigits(10);
+    m_keypad->setTheme(buildFormKeypadTheme(this));
+    m_keypad->setValue(cash.amount);
+    const QWidget *screen = window();
+    m_keypad->setFixedHeight(qMax(420, int((screen ? screen->height() : 0) * 0.55)));
+    connect(m_keypad, &CalculatorKeypad::valueChanged, this, [this](double value) {
+        if (!m_state->cash)
+            return;
+        Cash &c = *m_state->cash;
+        c.amount = value;
+        CashBox shown = knownCashBoxes().value(c.cashboxRef);
+        if (shown.id == 0) {
+            shown.id = c.cashboxRef;
+            shown.currencyRef = c.currencyRef;
+        }
+        m_amount->setValues(c.amount, c.currencyRatioM, c.currencyRatioD, shown);
+        if (value > 0)
+            showMessage(QString());
+    });
+    column->addWidget(m_keypad);
 
     m_message = plainLabel(card);
     m_message->setObjectName(u"message"_s);
@@ -200,7 +233,8 @@ QWidget *CashDocPage::buildBody(const Cash &cash, QWidget *parent)
     bottom->addStretch(1);
     column->addLayout(bottom);
     connect(m_description, &QLineEdit::returnPressed, this, [this] { save(); });
-    return holder;
+    scroll->setWidget(holder);
+    return scroll;
 }
 
 void CashDocPage::showMessage(const QString &text)

@@ -19,6 +19,7 @@ class QPushButton;
 namespace kv {
 
 class AmountWithRatesField;
+class CalculatorKeypad;
 class IconTextTile;
 class MaskedDateField;
 
@@ -60,6 +61,7 @@ public:
     MaskedDateField *dateField() const { return m_date; }
     QLineEdit *descriptionField() const { return m_description; }
     AmountWithRatesField *amountField() const { return m_amount; }
+    CalculatorKeypad *keypad() const { return m_keypad; }
     QLabel *messageLabel() const { return m_message; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -79,6 +81,7 @@ private:
     MaskedDateField *m_date = nullptr;
     QLineEdit *m_description = nullptr;
     AmountWithRatesField *m_amount = nullptr;
+    CalculatorKeypad *m_keypad = nullptr;
     QLabel *m_message = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -11,6 +11,7 @@
 #include "models/person_account.h"
 #include "platform/router/router.h"
 #include "widgets/amount_field.h"
+#include "widgets/calculator_sheet.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/currency_fields.h"
 #include "widgets/date_field.h"
@@ -108,19 +109,6 @@ QCoro::Task<void> dialogClosed(QPointer<QDialog> dialog)
 QString digits(qint64 n)
 {
     return toLocalDigits(currentProfile(), QString::number(n));
-}
-
-// A customer stands on its side by its account; one the server sent without it by the
-// person account of its id.
-Account accountOfCustomer(const Customer &customer)
-{
-    if (customer.account.id != 0)
-        return customer.account;
-    Account account = createAccount(personAccountId(customer.id), customer.name);
-    account.codingRef = 1103;
-    account.refID = customer.id;
-    account.currencyRef = defaultCurrency().id;
-    return account;
 }
 
 } // namespace
@@ -384,6 +372,25 @@ void DocPage::buildForm()
     m_description->setObjectName(u"description"_s);
     column->addWidget(captioned(plainLabel(descriptionLabel, nullptr), m_description, card));
 
+    // The narrow form's own keypad below the fields: each value it shows is the amount of
+    // both lines, as the Amount field sets it.
+    if (!isWide()) {
+        m_keypad = new CalculatorKeypad(card);
+        m_keypad->setObjectName(u"keypad"_s);
+        m_keypad->setMaxDigits(10);
+        m_keypad->setTheme(buildFormKeypadTheme(this));
+        const QWidget *screen = window();
+        m_keypad->setFixedHeight(qMax(420, int((screen ? screen->height() : 0) * 0.55)));
+        connect(m_keypad, &CalculatorKeypad::valueChanged, this, [this](double value) {
+            if (!m_state->editing)
+                return;
+            m_keyed = true;
+            setDoc(docWithAmount(doc(), value));
+            m_keyed = false;
+        });
+        column->addWidget(m_keypad);
+    }
+
     m_message = plainLabel(card);
     m_message->setObjectName(u"message"_s);
     m_message->setProperty("kvRole", u"error"_s);
@@ -506,6 +513,13 @@ void DocPage::showDocument()
     m_amount->setVisible(!lineCurrencies);
     m_amount->setValue(docAmount(d));
     m_amount->setReadOnly(!editing);
+    if (m_keypad) {
+        // Shown only while both lines are in one currency; what it keys stays as keyed.
+        m_keypad->setVisible(!lineCurrencies);
+        m_keypad->setEnabled(editing);
+        if (!m_keyed && m_keypad->value() != docAmount(d))
+            m_keypad->setValue(docAmount(d));
+    }
     if (!m_reference->hasFocus())
         m_reference->setText(d.attachRef.value_or(QString()));
     if (!m_description->hasFocus())

@@ -22,6 +22,7 @@ class QPushButton;
 namespace kv {
 
 class AmountField;
+class CalculatorKeypad;
 class CurrencyAmountField;
 class CurrencyRatioField;
 class MaskedDateField;
@@ -91,6 +92,8 @@ public:
     CurrencyRatioField *toLineField() const { return m_toLine; }
     AmountField *rateField() const { return m_rate; }
     AmountField *amountField() const { return m_amount; }
+    // The narrow layout's keypad for the amount; none in the wide layout.
+    CalculatorKeypad *keypad() const { return m_keypad; }
     QLineEdit *referenceField() const { return m_reference; }
     QLineEdit *descriptionField() const { return m_description; }
     QLabel *messageLabel() const { return m_message; }
@@ -152,6 +155,8 @@ private:
     CurrencyRatioField *m_toLine = nullptr;
     AmountField *m_rate = nullptr;
     AmountField *m_amount = nullptr;
+    CalculatorKeypad *m_keypad = nullptr;
+    bool m_keyed = false; // the amount shown comes from the keypad
     QLineEdit *m_reference = nullptr;
     QLineEdit *m_description = nullptr;
     QLabel *m_message = nullptr;

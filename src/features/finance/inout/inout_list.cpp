@@ -543,7 +543,7 @@ QCoro::Task<void> InOutListView::openFilterDialog()
     TransListFilter history;
     QCoro::Task<bool> ask = showInOutReportFilterDialog(
         this, new ReportView(form), &m_state->statistics, &filter(), m_state->groupId, &history,
-        [this](const StatisticsFilter &) { loadStatistics(); });
+        StatisticsReload(m_context.scope, [this](const StatisticsFilter &) { followStatistics(); }));
     const bool confirmed = co_await ask;
     if (!self || !confirmed)
         co_return;
@@ -553,21 +553,35 @@ QCoro::Task<void> InOutListView::openFilterDialog()
 
 void InOutListView::loadStatistics()
 {
+    // The figures of the filter as it is, asked again; a confirmed filter dialog asks them in
+    // the scope itself and the label follows them from there.
+    if (m_context.scope)
+        m_context.scope->invalidate(statisticsResultProvider()(m_state->statistics));
+    followStatistics();
+}
+
+void InOutListView::followStatistics()
+{
+    if (!m_context.scope)
+        return;
+    delete m_statisticsWatch;
+    m_statisticsWatch = new QObject(this);
     QPointer<QLabel> label(m_statistics);
-    QCoro::connect(remoteStatistics(m_state->statistics), this,
-                   [label](const ApiResult<QList<StatisticsItem>> &result) {
-                       if (!label)
-                           return;
-                       if (!apiResultHasNoError(result) || !result.data()) {
-                           label->setText(Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s});
-                           return;
-                       }
-                       QStringList lines;
-                       for (const StatisticsItem &item : *result.data())
-                           lines.append(item.label + u": "_s
-                                        + toLocalDigits(currentProfile(), item.valueStr));
-                       label->setText(lines.join(u"   "_s));
-                   });
+    const auto show = [label](const AsyncValue<ApiResult<QList<StatisticsItem>>> &figures) {
+        if (!label || figures.isLoading())
+            return;
+        const std::optional<ApiResult<QList<StatisticsItem>>> &result = figures.value();
+        if (!result || !apiResultHasNoError(*result) || !result->data()) {
+            label->setText(Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s});
+            return;
+        }
+        QStringList lines;
+        for (const StatisticsItem &item : *result->data())
+            lines.append(item.label + u": "_s + toLocalDigits(currentProfile(), item.valueStr));
+        label->setText(lines.join(u"   "_s));
+    };
+    show(m_context.scope->watch(statisticsResultProvider()(m_state->statistics),
+                                m_statisticsWatch.data(), show));
 }
 
 void InOutListView::editDocument(const InOut &d)

@@ -103,6 +103,7 @@ public:
     void editDocument(const InOut &inOut);
     QCoro::Task<void> removeDocument(const InOut &inOut);
     void loadStatistics();
+    void followStatistics();
 
 private:
     void buildCards(QWidget *header);
@@ -123,6 +124,7 @@ private:
     QLineEdit *m_search = nullptr;
     IconTextTile *m_groupTile = nullptr;
     QLabel *m_statistics = nullptr;
+    QPointer<QObject> m_statisticsWatch; // its going ends the watch of an earlier filter
 };
 
 // The page of the route "reportInOut" and the report menu's "Expense Tracker".

@@ -1,4 +1,8 @@
 #include "features/invoices/core/invoice_controller.h"
+#include "api/repository_rule.h"
+#include "localdb/local_database.h"
+#include "localdb/stores/sync_marks.h"
+#include "api/offline_sync.h"
 
 #include "api/order_lines.h"
 #include "api/server_settings.h"
@@ -86,6 +90,9 @@ InvoiceController::InvoiceController(ProviderContainer *scope)
     };
     open(posted->state());
     connect(posted, &NotifierBase::changed, this, [posted, open] { open(posted->state()); });
+    // Each invoice the synchronisation sends publishes a notice; what it sent is recorded as
+    // the run ends.
+    connect(&syncNotices(), &NotifierBase::changed, this, [this] { followSentInvoiceAfterRun(); });
     SettlementResultNotifier *settled = m_scope->notifier(settlementResultProvider);
     connect(settled, &NotifierBase::changed, this,
             [this, settled] { syncReceivedFromSettlement(settled->state()); });
@@ -210,6 +217,42 @@ QCoro::Task<ApiResult<Order>> InvoiceController::loadOrderForEdit(qint64 id, boo
         }
     }
     co_return result;
+}
+
+void InvoiceController::followSentInvoiceAfterRun(int tries)
+{
+    if (offlineSyncRunning()) {
+        if (tries < 300)
+            QTimer::singleShot(200, this, [this, tries] { followSentInvoiceAfterRun(tries + 1); });
+        return;
+    }
+    followSentInvoice();
+}
+
+QCoro::Task<void> InvoiceController::followSentInvoice()
+{
+    const Order current = state();
+    if (!isLocalId(current.id) || current.change || !hasLocalDatabase())
+        co_return;
+    const std::optional<qint64> serverId = serverIdOf(localDatabase(), idKinds::order, current.id);
+    if (!serverId)
+        co_return;
+    QPointer<InvoiceController> alive(this);
+    const OrderRepository repository;
+    const ApiResult<Order> fetched = co_await repository.get(*serverId);
+    // Moved on meanwhile, or edited: the open invoice stays as the user has it.
+    if (!alive || invoiceKey(state()) != invoiceKey(current) || state().change)
+        co_return;
+    if (!apiResultHasNoError(fetched) || !fetched.data())
+        co_return;
+    Order loaded = *fetched.data();
+    loaded.change = false;
+    if (OpenTabsNotifier *t = tabs()) {
+        t->removeOpenTab(invoiceKey(current));
+        t->addInvoiceTab(loaded);
+    }
+    m_unsaved.remove(invoiceKey(current));
+    setOrderAndRefresh(loaded, true);
 }
 
 void InvoiceController::setOpenOrderAside()

@@ -75,6 +75,11 @@ public:
     // store when local); with reload, the stored invoice replaces the open one's edits.
     QCoro::Task<ApiResult<Order>> loadOrderForEdit(qint64 id, bool reload = false,
                                                    bool local = false);
+    // The open invoice, saved here while the server was away and sent by the synchronisation
+    // since, becomes the server's copy (its id and settlement), so that a later save updates it
+    // rather than sending it again. An invoice with unsaved edits is left as it is.
+    QCoro::Task<void> followSentInvoice();
+    void followSentInvoiceAfterRun(int tries = 0);
     // The received amount of the open invoice from a settlement result that refers to it (its
     // type and id): the debtor sum on goods in, else the creditor sum. A result with an
     // error, a load (GET) or another invoice's settlement changes nothing; false then.

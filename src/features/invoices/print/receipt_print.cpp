@@ -65,24 +65,6 @@ QString receiptHeader(const QString &kind, qint64 id, const DateTime &date, doub
         + sized(esc(formatDateTime(date)), size, u"center"_s);
 }
 
-bool isReceiptLine(TransType type)
-{
-    using T = TransType;
-    switch (type) {
-    case T::CashPay:
-    case T::CashRec:
-    case T::CashPayDoc:
-    case T::CashRecDoc:
-    case T::CardPay:
-    case T::CardRec:
-    case T::CardPayDoc:
-    case T::CardRecDoc:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isCashOrCardLine(TransType type)
 {
     using T = TransType;
@@ -230,7 +212,7 @@ QCoro::Task<TransactionPrint> transactionPrint(Trans line, TransactionSources so
         print.request = co_await prepareInvoicePrint(*order.data());
         co_return print;
     }
-    if ((isCashDocument(line.type) || isReceiptLine(line.type)) && sources.doc) {
+    if ((isCashDocument(line.type) || isCashOrCardKind(line.type)) && sources.doc) {
         if (isCashOrCardLine(line.type)) {
             // The line itself is printed; its document is only checked to exist.
             print.kind = TransactionPrint::Kind::Receipt;

@@ -177,15 +177,19 @@ QCoro::Task<void> cancelInvoiceEdits(DeskContext desk)
     }
 }
 
+// A visitor whose visits are tracked saves an invoice only with the location on; otherwise
+// the GPS dialog says why and nothing is saved.
+QCoro::Task<bool> visitorGpsAllowsSave(DeskContext desk)
+{
+    if (currentUser().appRole != AppRoles::VISITOR || !serverSettings().visitorTracking)
+        co_return true;
+    co_return co_await ensureGpsForTracking(desk.page);
+}
+
 QCoro::Task<void> saveOpenInvoice(DeskContext desk)
 {
-    // A visitor whose visits are tracked saves from the narrow page only with the location on.
-    if (!desk.wide && currentUser().appRole == AppRoles::VISITOR
-        && serverSettings().visitorTracking) {
-        const bool located = co_await ensureGpsForTracking(desk.page);
-        if (!located || !desk.page)
-            co_return;
-    }
+    if (!co_await visitorGpsAllowsSave(desk) || !desk.page)
+        co_return;
     if (desk.endEditing)
         desk.endEditing();
     if (QWidget *focus = QApplication::focusWidget())

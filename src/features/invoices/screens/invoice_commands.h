@@ -38,6 +38,8 @@ QCoro::Task<void> newInvoiceCommand(DeskContext desk);
 QCoro::Task<void> cancelInvoiceEdits(DeskContext desk);
 // Completes what the invoice lacks (a customer, a type), then stores it.
 QCoro::Task<void> saveOpenInvoice(DeskContext desk);
+// The save's first step: false (after the GPS dialog) for a tracked visitor without location.
+QCoro::Task<bool> visitorGpsAllowsSave(DeskContext desk);
 // "To Sell": the pre-invoice turned into a sale (when its lines fit the stock), then saved.
 QCoro::Task<void> toSellCommand(DeskContext desk);
 // F9 and "Delete": the open invoice removed through the one removal (confirmAndDeleteOrder),
