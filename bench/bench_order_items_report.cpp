@@ -52,18 +52,20 @@ const QList<QByteArray> &answers()
                     {u"visitorPrice"_s, 0.0},
                     {u"profit"_s, id % 3 ? 150.0 : -40.0},
                     {u"description"_s, QString()},
-                    {u"product"_s, QJsonObject {{u"id"_s, product},
-                                               {u"name"_s, u"کالا %1"_s.arg(product)},
-                                               {u"code"_s, QString::number(10000 + product)}}},
+                    {u"product"_s,
+                     QJsonObject {{u"id"_s, product},
+                                  {u"name"_s, u"کالا %1"_s.arg(product)},
+                                  {u"code"_s, QString::number(10000 + product)}}},
                     {u"order"_s,
-                     QJsonObject {{u"id"_s, id / 3 + 1},
-                                  {u"date"_s, u"2025-06-08T13:30:00"_s},
-                                  {u"customerRef"_s, 4},
-                                  {u"customer"_s, QJsonObject {{u"id"_s, 4}, {u"name"_s, u"Cab Traders"_s}}},
-                                  {u"type"_s, 3},
-                                  {u"visitorRef"_s, 0},
-                                  {u"Visitor"_s, QJsonValue::Null},
-                                  {u"orderstatus"_s, QJsonValue::Null}}}});
+                     QJsonObject {
+                         {u"id"_s, id / 3 + 1},
+                         {u"date"_s, u"2025-06-08T13:30:00"_s},
+                         {u"customerRef"_s, 4},
+                         {u"customer"_s, QJsonObject {{u"id"_s, 4}, {u"name"_s, u"Cab Traders"_s}}},
+                         {u"type"_s, 3},
+                         {u"visitorRef"_s, 0},
+                         {u"Visitor"_s, QJsonValue::Null},
+                         {u"orderstatus"_s, QJsonValue::Null}}}});
             }
             out.append(
                 QJsonDocument(QJsonObject {{u"data"_s, QJsonObject {{u"OrderItems"_s, lines}}}})

@@ -58,8 +58,9 @@ ReportCardListBase::ReportCardListBase(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     m_content = new QWidget;
     m_column = new QVBoxLayout(m_content);
-    m_empty = plainLabel(Tr {u"هیچ داتایەک نییە"_s, u"داده‌ای وجود ندارد"_s, u"No data"_s},
-                         m_content);
+    m_empty = plainLabel(
+        Tr {u"هیچ داتایەک نییە"_s, u"داده‌ای وجود ندارد"_s, u"No data"_s},
+        m_content);
     m_empty->setObjectName(u"noCards"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->hide();

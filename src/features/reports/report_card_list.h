@@ -73,7 +73,7 @@ ListViewMode toggledListViewMode(ListViewMode mode);
 // list; a failure, or an answer without data, sets the error and keeps the records.
 template<typename T>
 QCoro::Task<ReportRowPagedState<T>> fetchReportRowPage(ReportRowPagedState<T> state, int page,
-                                                        int size, ReportRowPageFetch<T> fetch)
+                                                       int size, ReportRowPageFetch<T> fetch)
 {
     if (state.fetchedPages.contains(page))
         co_return state;
@@ -128,8 +128,7 @@ protected:
     virtual void startPage(int page, int generation) = 0;
     bool isCurrent(int generation) const { return generation == m_generation; }
     // A page came back: its new cards, or the failure.
-    void finishPage(const QList<QWidget *> &cards, const std::optional<QString> &error,
-                    bool empty);
+    void finishPage(const QList<QWidget *> &cards, const std::optional<QString> &error, bool empty);
 
 private:
     void maybeMore();

@@ -38,15 +38,17 @@ QString localId(qint64 id)
 void tint(QWidget *w, CardTone tone, bool background)
 {
     const QColor c = cardToneColour(tone);
-    w->setProperty("tone", tone == CardTone::Green ? u"green"_s
-                           : tone == CardTone::Red ? u"red"_s
-                           : tone == CardTone::Blue ? u"blue"_s
-                                                    : u"orange"_s);
+    w->setProperty("tone",
+                   tone == CardTone::Green      ? u"green"_s
+                       : tone == CardTone::Red  ? u"red"_s
+                       : tone == CardTone::Blue ? u"blue"_s
+                                                : u"orange"_s);
     if (background) {
         QColor fill = c;
         fill.setAlpha(30);
-        w->setStyleSheet(u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"_s
-                             .arg(w->objectName(), fill.name(QColor::HexArgb), c.name()));
+        w->setStyleSheet(
+            u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"_s.arg(
+                w->objectName(), fill.name(QColor::HexArgb), c.name()));
     } else {
         w->setStyleSheet(u"color: %1;"_s.arg(c.name()));
     }
@@ -215,28 +217,32 @@ OrderReportRowCard::OrderReportRowCard(const Order &order, OrderCardOptions opti
 
     QFrame *sums = box(u"sumsBox"_s, this);
     auto *sumsColumn = new QVBoxLayout(sums);
-    sumsColumn->addLayout(spread(
-        plainLabel(Tr {u"کۆی ڕاستەقینە"_s, u"قابل پرداخت"_s, u"Real sum"_s}, sums),
-        bold(local(formatAmount(order.realsum)), u"realsum"_s, sums)));
+    sumsColumn->addLayout(
+        spread(plainLabel(Tr {u"کۆی ڕاستەقینە"_s, u"قابل پرداخت"_s, u"Real sum"_s}, sums),
+               bold(local(formatAmount(order.realsum)), u"realsum"_s, sums)));
     auto *paid = new QHBoxLayout;
     paid->addWidget(plainLabel(Tr {u"وەرگیراو"_s, u"دریافتی"_s, u"Recive"_s}, sums));
     paid->addWidget(named(plainLabel(local(formatAmount(order.recAmount)), sums), u"recAmount"_s));
     paid->addStretch(1);
     paid->addWidget(plainLabel(remainText, sums));
-    paid->addWidget(named(plainLabel(local(formatAmount(order.remainAmount)), sums), u"remainAmount"_s));
+    paid->addWidget(
+        named(plainLabel(local(formatAmount(order.remainAmount)), sums), u"remainAmount"_s));
     sumsColumn->addLayout(paid);
     column->addWidget(sums);
 
     if (!options.pickerMode) {
         auto *buttons = new QHBoxLayout;
-        buttons->addWidget(addButton(u"details"_s, 0xe8f4, Tr {u"وردەکاری"_s, u"جزئیات"_s, u"Details"_s}));
+        buttons->addWidget(
+            addButton(u"details"_s, 0xe8f4, Tr {u"وردەکاری"_s, u"جزئیات"_s, u"Details"_s}));
         buttons->addStretch(1);
-        buttons->addWidget(addButton(u"edit"_s, 0xe3c9, Tr {u"دەستکاری"_s, u"ویرایش"_s, u"Edit"_s}));
+        buttons->addWidget(
+            addButton(u"edit"_s, 0xe3c9, Tr {u"دەستکاری"_s, u"ویرایش"_s, u"Edit"_s}));
         buttons->addStretch(1);
         buttons->addWidget(addButton(u"print"_s, 0xe8ad, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}));
         if (options.mayDelete) {
             buttons->addStretch(1);
-            buttons->addWidget(addButton(u"delete"_s, 0xe872, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}));
+            buttons->addWidget(
+                addButton(u"delete"_s, 0xe872, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}));
         }
         column->addLayout(buttons);
     }
@@ -268,26 +274,27 @@ OrderItemsAggRowCard::OrderItemsAggRowCard(const OrderItem &line, bool withProfi
     auto *boxes = new QHBoxLayout;
     const bool gain = q.profit >= 0;
     if (withProfit) {
-        m_profitBox = labelledBox(u"profitBox"_s, gain ? profitText.str() : lossText.str(),
-                                  named(plainLabel(plainDecimalText(q.profit), nullptr),
-                                        u"profitValue"_s),
-                                  gain ? CardTone::Green : CardTone::Red, this);
+        m_profitBox
+            = labelledBox(u"profitBox"_s, gain ? profitText.str() : lossText.str(),
+                          named(plainLabel(plainDecimalText(q.profit), nullptr), u"profitValue"_s),
+                          gain ? CardTone::Green : CardTone::Red, this);
         m_profitBox->findChildren<QLabel *>().constFirst()->setObjectName(u"profitCaption"_s);
         boxes->addWidget(m_profitBox, 1);
         boxes->addSpacing(8);
     }
-    boxes->addWidget(labelledBox(u"visitorBox"_s, visitorAmountText,
-                                 named(plainLabel(plainDecimalText(q.visitorPrice), nullptr),
-                                       u"visitorValue"_s),
-                                 CardTone::Orange, this),
-                     1);
+    boxes->addWidget(
+        labelledBox(u"visitorBox"_s, visitorAmountText,
+                    named(plainLabel(plainDecimalText(q.visitorPrice), nullptr), u"visitorValue"_s),
+                    CardTone::Orange, this),
+        1);
     column->addLayout(boxes);
 
     QFrame *quantity = box(u"quantityBox"_s, this);
     auto *lines = new QVBoxLayout(quantity);
-    lines->addLayout(spread(plainLabel(countText, quantity),
-                            named(plainLabel(local(formatNumber(q.quantity)) + u' ' + q.unitName, quantity),
-                                  u"countValue"_s)));
+    lines->addLayout(
+        spread(plainLabel(countText, quantity),
+               named(plainLabel(local(formatNumber(q.quantity)) + u' ' + q.unitName, quantity),
+                     u"countValue"_s)));
     auto *priceRow = new QHBoxLayout;
     priceRow->addWidget(plainLabel(perText, quantity));
     priceRow->addStretch(1);
@@ -342,10 +349,11 @@ OrderItemReportRowCard::OrderItemReportRowCard(const OrderItem &line, bool withP
     column->addWidget(product);
 
     auto *boxes = new QHBoxLayout;
-    boxes->addWidget(labelledBox(u"countBox"_s, countText,
-                                 named(plainLabel(local(formatNumber(q.quantity)), nullptr), u"countValue"_s),
-                                 CardTone::Blue, this),
-                     1);
+    boxes->addWidget(
+        labelledBox(u"countBox"_s, countText,
+                    named(plainLabel(local(formatNumber(q.quantity)), nullptr), u"countValue"_s),
+                    CardTone::Blue, this),
+        1);
     QLabel *per = named(plainLabel(local(formatAmount(q.per)), nullptr), u"perValue"_s);
     QFrame *perBox = labelledBox(u"perBox"_s, perText, per, CardTone::Blue, this);
     if (withProfit)
@@ -432,12 +440,13 @@ CardexRowCard::CardexRowCard(const CardexRow &line, QWidget *parent)
     const CardTone moved = line.incDec ? CardTone::Green : CardTone::Red;
     const QString caption = line.incDec ? Tr {u"increase"_s, u"افزایش"_s, u"increase"_s}.str()
                                         : Tr {u"decrease"_s, u"کاهش"_s, u"decrease"_s}.str();
-    m_movement = ledgerBox(
-        u"movementBox"_s, caption, moved,
-        {{u"movementValue"_s, local(formatNumber(line.value)) + (line.incDec ? u"+"_s : u"-"_s), value},
-         {u"movementFee"_s, local(formatAmount(line.fee)), amount},
-         {u"movementSum"_s, local(formatAmount(line.sum)), sum}},
-        this);
+    m_movement
+        = ledgerBox(u"movementBox"_s, caption, moved,
+                    {{u"movementValue"_s,
+                      local(formatNumber(line.value)) + (line.incDec ? u"+"_s : u"-"_s), value},
+                     {u"movementFee"_s, local(formatAmount(line.fee)), amount},
+                     {u"movementSum"_s, local(formatAmount(line.sum)), sum}},
+                    this);
     column->addWidget(m_movement);
     m_remain = ledgerBox(u"remainBox"_s, remainText, CardTone::Blue,
                          {{u"remainValue"_s, local(formatNumber(line.valueR)) + u"="_s, value},
