@@ -38,6 +38,7 @@
 #include "features/products/product_list_page.h"
 #include "features/products/products_routes.h"
 #include "features/routes.h"
+#include "features/reports/orders_report.h"
 #include "features/reports/reports_routes.h"
 #include "features/settings/settings_routes.h"
 #include "features/sheets/sheets_routes.h"
@@ -123,6 +124,9 @@ FeatureServices appFeatureServices(bool contactServer)
         return showCustomerPicker(context, visitors);
     };
     services.pickProduct = [](QWidget *context) { return pickProductFromList(context); };
+    services.pickInvoices = [](const PageContext &context) {
+        return pickInvoicesFromOrdersReport(context);
+    };
     services.printGrid = [](DataGrid *grid, PageContext context, QString title, bool portrait) {
         return printGridReportPdf(grid, std::move(context), std::move(title), portrait);
     };

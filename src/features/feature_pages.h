@@ -107,6 +107,7 @@
 #include "models/api_result.h"
 #include "models/calendar_event.h"
 #include "models/enums.h"
+#include "models/order.h"
 #include "models/product.h"
 #include "models/trans_type.h"
 #include "models/user.h"
@@ -252,6 +253,9 @@ struct FeatureServices
     // and offers in its menus. Unset: the reports' own declarations answer.
     std::function<RouteAccess(const QString &route)> routeAccess;
     std::function<QWidget *(const PageContext &context, const QString &route)> routePage;
+    // Lets the user tick sales invoices (the reports feature's orders report, picking); none
+    // when closed without confirming. Unset: nothing to pick from.
+    std::function<QCoro::Task<QList<Order>>(const PageContext &context)> pickInvoices;
 };
 
 extern const Provider<FeatureServices> featureServicesProvider;

@@ -70,6 +70,10 @@ ReportView::ReportView(ReportViewOptions options, QWidget *parent)
         m_type = new SearchableDropdown(box);
         m_type->setObjectName(u"reportType"_s);
         m_type->setItems(m_options.typeLabels);
+        // A kind the report was opened with shows as chosen.
+        for (const QString &label : m_options.typeLabels)
+            if (f.kinds.size() == 1 && transTypeByLabel().value(label) == TransType(f.kinds.first()))
+                m_type->setValue(label);
         connect(m_type, &SearchableDropdown::picked, this, &ReportView::chooseType);
         line->addWidget(m_type, 1);
         m_fields.append({u"type"_s, box});

@@ -22,13 +22,24 @@
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/stock_report.h"
+#include "features/reports/sales_report_cards.h"
+#include "features/events/wastage/wastage_page.h"
+#include "api/wastage_repository.h"
+#include "localdb/stores/product_catalog.h"
+#include "models/trans_type.h"
+#include "widgets/report_view.h"
 #include "models/connection_state.h"
 #include "widgets/async_value_view.h"
 #include "widgets/report_command_menu.h"
+#include "features/visits/distribution_list_page.h"
+#include "features/visits/distribution_page.h"
+#include "widgets/button_row.h"
+#include "widgets/menu_tile.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/report_page.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QListView>
@@ -160,6 +171,77 @@ template<typename P> P *openReport(test::Journey &j, const QString &tileName)
     QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
     (void)QTest::qWaitFor([&] { return shownReport<P>(j) != nullptr; }, 10000);
     return shownReport<P>(j);
+}
+
+// The shown page of the type, wherever the reports put it.
+template<typename P> P *shownPage(const test::Journey &j)
+{
+    if (P *page = j.pageAs<P>())
+        return page;
+    for (P *page : j.window()->findChildren<P *>())
+        if (page->isVisible())
+            return page;
+    return nullptr;
+}
+
+// A sale of the scanned product to Cab Traders, saved with F3 on the desk.
+Order sellAtTheDesk(test::Journey &j, const QString &code)
+{
+    if (!j.click(u"destination_home"_s) || !pressNewInvoiceTile(j, TransType::Sell))
+        return {};
+    InvoiceFormPage *deskPage = nullptr;
+    if (!QTest::qWaitFor([&] { return (deskPage = shownDesk(j)) != nullptr; }, 10000))
+        return {};
+    QPushButton *bar = deskPage->header()->customerBar();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Space);
+    CustomerPicker *picker = nullptr;
+    if (!QTest::qWaitFor([&] {
+            return (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible()
+                   && picker->notifier()->entryCount() > 1;
+        },
+                         15000))
+        return {};
+    typeText(picker->searchField(), u"Cab"_s, 80);
+    if (!QTest::qWaitFor([&] { return picker->list()->model()->rowCount() == 1; }, 10000))
+        return {};
+    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    if (!QTest::qWaitFor([&] { return desk(j).order().customer.name == u"Cab Traders"_s; }, 5000))
+        return {};
+    scan(deskPage, code);
+    if (!QTest::qWaitFor([&] { return desk(j).order().items.size() == 1; }, 10000))
+        return {};
+    QTest::keyClick(deskPage->itemGrid()->grid()->view(), Qt::Key_F3);
+    if (!QTest::qWaitFor([&] { return desk(j).order().id > 0 && !desk(j).order().change; }, 10000))
+        return {};
+    return desk(j).order();
+}
+
+// A window as it stands, under the current profile only: a language switch would build the
+// page under it again.
+void grabShown(QWidget *window, const QString &name)
+{
+    QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(window->grab().save(shotPath(name)));
+}
+
+// The home menu's tile of that label, pressed from the home page; false when there is none.
+bool tapHomeMenuTile(test::Journey &j, const QString &label)
+{
+    if (!j.click(u"destination_home"_s))
+        return false;
+    HomeMenu *menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; }, 5000))
+        return false;
+    for (qsizetype i = 0; i < menu->entries().size(); ++i)
+        if (menu->entries()[i].label == label)
+            return j.click(u"menuTile%1"_s.arg(i));
+    return false;
+}
+
+QString viewText()
+{
+    return Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s};
 }
 
 } // namespace
@@ -378,6 +460,268 @@ private Q_SLOTS:
         auto *agg = openReport<OrderItemsAggReportPage>(j, u"orderItemsAggReportTile"_s);
         QVERIFY(agg);
         QCOMPARE(agg->frame()->options().columns.size(), 10);
+    }
+    // The reports as cards: a desk sale among the line report's cards, narrowed to sales
+    // through the filter's "Type"; its line, newest, in the product's ledger with the stock
+    // that remains; a wastage entry of the same product in the ledger's cards, whose open
+    // button shows the wastage screen. Pictured under both profiles.
+    void theReportsAsCards()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_account"_s));
+        QTest::qWait(2000);
+        const Order sale = sellAtTheDesk(j, u"00123"_s);
+        QVERIFY(sale.id > 0);
+        const qint64 product = sale.items.constFirst().product.id;
+
+        // The line report, then View: the sale's line as a card with its invoice's id.
+        QVERIFY(j.click(u"destination_home"_s));
+        auto *lines = openReport<OrderItemsReportPage>(j, u"orderItemsReportTile"_s);
+        QVERIFY(lines);
+        QVERIFY(lines->frame()->menu()->press(viewText()));
+        QVERIFY(!lines->showsGrid());
+        const auto saleCard = [&]() -> OrderItemReportRowCard * {
+            OrderItemsReportPage *page = shownPage<OrderItemsReportPage>(j);
+            if (!page || !page->cards())
+                return nullptr;
+            for (QWidget *w : page->cards()->cardWidgets())
+                if (auto *c = qobject_cast<OrderItemReportRowCard *>(w);
+                    c && c->line().order.has_value() && c->line().order->id == sale.id)
+                    return c;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(saleCard(), 15000);
+        QCOMPARE(saleCard()->text(u"orderChip"_s)->text(),
+                 toLocalDigits(currentProfile(), QString::number(sale.id)));
+
+        // Filters, "Type": sales only.
+        QTest::mouseClick(lines->cardPage()->filterButton(), Qt::LeftButton);
+        ReportView *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = j.window()->findChild<ReportView *>(u"reportFilterForm"_s))
+                                     || [&] {
+                                            for (QWidget *w : QApplication::topLevelWidgets())
+                                                if ((form = w->findChild<ReportView *>(u"reportFilterForm"_s)))
+                                                    return true;
+                                            return false;
+                                        }(),
+                                 10000);
+        QVERIFY(form->fieldRoles().contains(u"type"_s));
+        QString sellLabel;
+        for (const QString &label : invoiceKindChoices())
+            if (transTypeByLabel().value(label) == TransType::Sell)
+                sellLabel = label;
+        form->chooseType(sellLabel);
+        QTest::mouseClick(form->applyButton(), Qt::LeftButton);
+        QTRY_COMPARE(j.window()->scope()->notifier(orderItemsFilterProvider)->value.factorType,
+                     QList<TransType> {TransType::Sell});
+        QTRY_VERIFY_WITH_TIMEOUT(saleCard(), 15000);
+        for (QWidget *w : lines->cards()->cardWidgets())
+            QCOMPARE(qobject_cast<OrderItemReportRowCard *>(w)->line().order->type, TransType::Sell);
+        grabUnderBothProfiles(j, u"order_items_report_cards"_s, [&] {
+            OrderItemsReportPage *page = shownPage<OrderItemsReportPage>(j);
+            if (page && page->showsGrid())
+                page->toggleView();
+            (void)QTest::qWaitFor([&] { return saleCard() != nullptr; }, 10000);
+            return static_cast<QWidget *>(page);
+        });
+        QTest::keyClick(shownPage<OrderItemsReportPage>(j), Qt::Key_Escape);
+        QTRY_VERIFY(!shownPage<OrderItemsReportPage>(j));
+
+        // The per-product report's cards and the orders report's cards.
+        auto *agg = openReport<OrderItemsAggReportPage>(j, u"orderItemsAggReportTile"_s);
+        QVERIFY(agg);
+        QVERIFY(agg->frame()->menu()->press(viewText()));
+        QTRY_VERIFY_WITH_TIMEOUT(!agg->cards()->cardWidgets().isEmpty(), 15000);
+        grabUnderBothProfiles(j, u"order_items_agg_report_cards"_s, [&] {
+            auto *page = shownPage<OrderItemsAggReportPage>(j);
+            if (page && page->showsGrid())
+                page->toggleView();
+            (void)QTest::qWaitFor([&] { return !page->cards()->cardWidgets().isEmpty(); }, 10000);
+            return static_cast<QWidget *>(page);
+        });
+        QTest::keyClick(shownPage<OrderItemsAggReportPage>(j), Qt::Key_Escape);
+        QTRY_VERIFY(!shownPage<OrderItemsAggReportPage>(j));
+        auto *orders = openReport<OrdersReportPage>(j, u"ordersReportTile"_s);
+        QVERIFY(orders);
+        QVERIFY(orders->statusTile());
+        QVERIFY(orders->frame()->menu()->press(viewText()));
+        QTRY_VERIFY_WITH_TIMEOUT(!orders->orderCards().isEmpty(), 15000);
+        grabUnderBothProfiles(j, u"orders_report_cards"_s, [&] {
+            auto *page = shownPage<OrdersReportPage>(j);
+            if (page && page->showsGrid())
+                page->toggleView();
+            (void)QTest::qWaitFor([&] { return !page->orderCards().isEmpty(); }, 10000);
+            return static_cast<QWidget *>(page);
+        });
+        QTest::keyClick(shownPage<OrdersReportPage>(j), Qt::Key_Escape);
+        QTRY_VERIFY(!shownPage<OrdersReportPage>(j));
+
+        // A wastage of one of the product, then the product's ledger from the products pane.
+        WastageRecord wastage;
+        wastage.productRef = product;
+        wastage.value = 1;
+        wastage.unitRatio = 1;
+        wastage.type = int(TransType::Wastages);
+        wastage.amount = 0;
+        wastage.date = DateTime::currentDateTime();
+        const ApiResult<WastageRecord> made
+            = QCoro::waitFor(WastageRepository().create(wastage));
+        QVERIFY(made.data() && made.data()->id);
+        QVERIFY(j.click(u"destination_products"_s));
+        ProductsTab *tab = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                tab = nullptr;
+                for (ProductsTab *t : j.page()->findChildren<ProductsTab *>())
+                    if (t->isVisible())
+                        tab = t;
+                return tab && tab->table() && !tab->table()->screen()->isLoading()
+                       && tab->table()->grid()->model()->passingCount() > 0;
+            }(),
+            20000);
+        DataGrid *products = tab->table()->grid();
+        int row = -1;
+        for (int r = 0; r < products->model()->rowCount(); ++r)
+            if (qint64(gridCellNumber(products->model()->displayedRow(r).value(u"id"_s))) == product)
+                row = r;
+        QVERIFY(row >= 0);
+        QVERIFY(products->triggerRowAction(GridRowAction::View, row));
+        CardexReportPage *cardex = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cardex = j.pageAs<CardexReportPage>()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(cardex->loadedRecords().size() >= 2, 15000);
+        // Newest first: the wastage, then the sale, whose remain is the stock after it.
+        const CardexRow newest = cardex->loadedRecords().at(0);
+        const CardexRow sold = cardex->loadedRecords().at(1);
+        QCOMPARE(newest.refTable, qint64(TransType::Wastages));
+        QCOMPARE(sold.refTable, qint64(TransType::Sell));
+        QCOMPARE(sold.refId, sale.id);
+        QCOMPARE(newest.valueR, sold.valueR - 1);
+        // The ledger counts what is on the shelf, the reserved part included.
+        const std::optional<Product> stocked = ProductCatalog().findInCachedList(product);
+        QVERIFY(stocked);
+        QCOMPARE(sold.valueR,
+                 stocked->value + (stocked->serverValues ? stocked->serverValues->reservedSubtracted : 0.0));
+        QVERIFY(cardex->frame()->menu()->press(viewText()));
+        CardexRowCard *wastageCard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *w : cardex->cards()->cardWidgets())
+                    if (auto *c = qobject_cast<CardexRowCard *>(w);
+                        c && c->line().refTable == int(TransType::Wastages))
+                        wastageCard = c;
+                return wastageCard != nullptr;
+            }(),
+            15000);
+        grabUnderBothProfiles(j, u"cardex_report_cards"_s, [&] {
+            auto *page = shownPage<CardexReportPage>(j);
+            if (page && page->showsGrid())
+                page->toggleView();
+            (void)QTest::qWaitFor([&] { return !page->cards()->cardWidgets().isEmpty(); }, 10000);
+            return static_cast<QWidget *>(page);
+        });
+        cardex = shownPage<CardexReportPage>(j);
+        if (cardex->showsGrid())
+            cardex->toggleView();
+        wastageCard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *w : cardex->cards()->cardWidgets())
+                    if (auto *c = qobject_cast<CardexRowCard *>(w);
+                        c && c->line().refTable == int(TransType::Wastages))
+                        wastageCard = c;
+                return wastageCard != nullptr;
+            }(),
+            15000);
+        // View does nothing for a wastage line; open shows its screen.
+        QTest::mouseClick(wastageCard->button(u"view"_s), Qt::LeftButton);
+        QTest::qWait(500);
+        QVERIFY(j.pageAs<CardexReportPage>());
+        QTest::mouseClick(wastageCard->button(u"open"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<WastagePage>(), 15000);
+    }
+    // The distribution's "add invoices" opens the orders report to pick from: its cards carry
+    // ticks and no buttons, the confirm button comes first, and the ticked sale becomes the
+    // distribution's line.
+    void invoicesPickedForADistribution()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_account"_s));
+        QTest::qWait(2000);
+        const Order sale = sellAtTheDesk(j, u"00123"_s);
+        QVERIFY(sale.id > 0);
+
+        j.window()->resize(900, 760);
+        QTest::qWait(300);
+        QVERIFY(tapHomeMenuTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
+        DistributionListPage *list = nullptr;
+        QTRY_VERIFY((list = shownPage<DistributionListPage>(j)) != nullptr);
+        QTest::mouseClick(list->statusRow()->buttons().first(), Qt::LeftButton);
+        DistributionPage *editor = nullptr;
+        QTRY_VERIFY((editor = shownPage<DistributionPage>(j)) != nullptr);
+        QTRY_VERIFY(editor->invoicesButton() && editor->invoicesButton()->isVisible());
+        QTest::mouseClick(editor->invoicesButton(), Qt::LeftButton);
+        OrdersReportPage *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->objectName() == u"ordersPickerDialog"_s && top->isVisible())
+                        picker = top->findChild<OrdersReportPage *>();
+                return picker != nullptr;
+            }(),
+            10000);
+        QVERIFY(picker->pickerMode());
+        QVERIFY(picker->frame()->confirmButton());
+        if (picker->showsGrid())
+            QVERIFY(picker->frame()->menu()->press(viewText()));
+        OrderReportRowCard *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (OrderReportRowCard *c : picker->orderCards())
+                    if (c->order().id == sale.id)
+                        card = c;
+                return card != nullptr;
+            }(),
+            15000);
+        QVERIFY(card->buttonNames().isEmpty());
+        QCOMPARE(picker->cardPage()->footRow()->layout()->itemAt(0)->widget(),
+                 picker->cardPage()->confirmButton());
+        QVERIFY(QTest::qWaitForWindowExposed(picker->window()));
+        grabShown(picker->window(), u"orders_report_picker"_s);
+        // Escape closes the picker alone, picking nothing; the distribution stays.
+        QTest::keyClick(picker, Qt::Key_Escape);
+        QTRY_VERIFY(!picker->window()->isVisible());
+        QCOMPARE(shownPage<DistributionPage>(j), editor);
+        QCOMPARE(editor->linesGrid()->model()->rowCount(), 0);
+        QTest::mouseClick(editor->invoicesButton(), Qt::LeftButton);
+        picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->objectName() == u"ordersPickerDialog"_s && top->isVisible())
+                        picker = top->findChild<OrdersReportPage *>();
+                return picker != nullptr;
+            }(),
+            10000);
+        if (picker->showsGrid())
+            QVERIFY(picker->frame()->menu()->press(viewText()));
+        card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (OrderReportRowCard *c : picker->orderCards())
+                    if (c->order().id == sale.id)
+                        card = c;
+                return card != nullptr;
+            }(),
+            15000);
+        card->tick()->click();
+        QTest::mouseClick(picker->cardPage()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget()
+                    || QApplication::activeModalWidget()->objectName() != u"ordersPickerDialog"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->linesGrid()->model()->rowCount() > 0, 15000);
     }
 };
 

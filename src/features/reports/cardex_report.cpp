@@ -4,8 +4,13 @@
 #include "api/catalogue_repositories.h"
 #include "api/error_decoding.h"
 #include "api/repository_rule.h"
+#include "api/wastage_repository.h"
+#include "core/app_settings.h"
+#include "features/reports/sales_report_cards.h"
+#include "features/routes.h"
 #include "core/app_settings_providers.h"
 #include "core/date_format.h"
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "features/grid_screen.h"
@@ -19,6 +24,8 @@
 #include "widgets/report_filter_dialogs.h"
 #include "widgets/report_page.h"
 #include "widgets/report_view.h"
+
+#include <QStackedWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -92,7 +99,7 @@ GridRowData buildCardexGridRow(const CardexRow &l)
     return {
         {u""_s, QString()},
         {u"id"_s, l.id},
-        {u"date"_s, formatDateTime(l.date)},
+        {u"date"_s, toLocalDigits(currentProfile(), formatDateTime(l.date))},
         {u"productRef"_s, l.productRef},
         {u"productItemRef"_s, l.productItemRef ? QVariant(*l.productItemRef) : QVariant()},
         {u"customerRef"_s, l.customer ? QVariant(l.customer->id) : QVariant()},
@@ -187,6 +194,36 @@ bool cardexLineIsInvoice(const CardexRow &line)
     return type && invoices.contains(*type);
 }
 
+bool cardexLineIsWastage(const CardexRow &line)
+{
+    static const QList<TransType> wastages {TransType::Wastages, TransType::ContrastPositive,
+                                            TransType::ContrastNegative, TransType::WastageSell,
+                                            TransType::WastageNonSell, TransType::Use,
+                                            TransType::UseInProduction};
+    const std::optional<TransType> type = transTypeFromIndex(line.refTable);
+    return type && wastages.contains(*type);
+}
+
+CardexLineTarget cardexLineTarget(const CardexRow &line, CardexLineCommand command)
+{
+    if (cardexLineIsInvoice(line))
+        return command == CardexLineCommand::View ? CardexLineTarget::InvoiceDetail
+                                                  : CardexLineTarget::InvoiceEdit;
+    if (cardexLineIsWastage(line) && command == CardexLineCommand::Edit)
+        return CardexLineTarget::Wastage;
+    return CardexLineTarget::None;
+}
+
+QCoro::Task<bool> openWastageOfCardexLine(PageContext context, qint64 wastageId)
+{
+    QPointer<Router> router(context.router);
+    const ApiResult<WastageRecord> answer = co_await WastageRepository().get(wastageId);
+    if (!router || !apiResultHasNoError(answer) || !answer.data())
+        co_return false;
+    pushRoute(*router, routes::wastage, std::optional<WastageRecord>(*answer.data()));
+    co_return true;
+}
+
 CardexFilter &CardexReportPage::cardexFilter() const
 {
     return m_state->cardex();
@@ -208,7 +245,9 @@ CardexReportPage::CardexReportPage(const PageContext &context, QWidget *parent)
             m_state->filter.productName = p->name;
     }
     m_state->filter.dateRange = now.dateRange;
-    const ReportViewPickers pickers = reportServicePickers(context.scope);
+    m_state->mode = ListViewMode(settingValues().transListView);
+    if ((m_keptMode = keptReportViewMode(u"cardexReportView"_s, context, this)))
+        m_state->mode = *m_keptMode;
 
     ReportPageOptions options;
     options.reportKey = u"CardexReport"_s;
@@ -246,33 +285,122 @@ CardexReportPage::CardexReportPage(const PageContext &context, QWidget *parent)
         result.lastPage = answer.data()->size() < asked.take;
         co_return result;
     };
-    options.filterCallback = [this, pickers](QWidget *host) -> QCoro::Task<bool> {
-        ReportViewOptions form;
-        form.filter = &m_state->filter;
-        form.pickers = pickers;
-        form.onApply = [state = m_state] { applyReportFilterToCardex(state->filter, state->cardex()); };
-        co_return co_await showOrderItemsReportFilterDialog(host, new ReportView(form));
-    };
+    options.filterCallback = [this](QWidget *host) { return openFilterDialog(host); };
+    options.toggleView = [this] { toggleView(); };
     m_frame = new PagedGridView(options);
-    // View and edit open the invoice behind an invoice line; other kinds open nothing here.
-    const PageContext ctx = context;
     QObject::connect(m_frame->grid(), &DataGrid::rowActionTriggered, m_frame,
-                     [state = m_state, ctx](GridRowAction action, const GridCellContext &cell) {
+                     [this](GridRowAction action, const GridCellContext &cell) {
                          const std::optional<CardexRow> line
-                             = findCardexRecordForRow(state->loaded, cell.row);
-                         if (!line || !cardexLineIsInvoice(*line))
+                             = findCardexRecordForRow(m_state->loaded, cell.row);
+                         if (!line)
                              return;
                          if (action == GridRowAction::View)
-                             viewOrderCommand(ctx, line->refId);
+                             runLineCommand(*line, CardexLineCommand::View);
                          else if (action == GridRowAction::Edit)
-                             editOrderCommand(ctx, line->refId, OrderEditWay::Grid);
+                             runLineCommand(*line, CardexLineCommand::Edit);
                      });
-    setBody(m_frame);
+
+    // The cards: each page written into the shared filter, 20 lines at a time.
+    m_cards = new CardexCardList(
+        [state = m_state](int page, int take) -> QCoro::Task<ApiResult<QList<CardexRow>>> {
+            if (!serverAnswers())
+                co_return connectionRefusal<QList<CardexRow>>();
+            state->cardex().page = page;
+            state->cardex().take = take;
+            const CardexFilter asked = state->cardex();
+            const ProductRepository repository;
+            co_return co_await repository.repoListCardex(asked);
+        },
+        [this](const CardexRow &line) -> QWidget * {
+            auto *card = new CardexRowCard(line);
+            connect(card, &ReportRowCard::actionPressed, this, [this, line](const QString &name) {
+                if (name == u"view"_s)
+                    runLineCommand(line, CardexLineCommand::View);
+                else if (name == u"open"_s)
+                    runLineCommand(line, CardexLineCommand::Edit);
+            });
+            return card;
+        });
+    ReportCardPageOptions cardOptions;
+    cardOptions.title = cardexReportTitle();
+    cardOptions.list = m_cards;
+    cardOptions.filters = [this] { runCardFilters(); };
+    cardOptions.offerPrint = true;
+    cardOptions.refresh = [this] { m_cards->reload(); };
+    cardOptions.toggleView = [this] { toggleView(); };
+    m_cardPage = new ReportCardPage(cardOptions);
+
+    m_views = new QStackedWidget;
+    m_views->addWidget(m_frame);
+    m_views->addWidget(m_cardPage);
+    setBody(m_views);
+    showMode();
+}
+
+bool CardexReportPage::showsGrid() const
+{
+    return m_views->currentWidget() == m_frame;
+}
+
+void CardexReportPage::showMode()
+{
+    const bool grid = m_state->mode == ListViewMode::TABLE;
+    m_views->setCurrentWidget(grid ? static_cast<QWidget *>(m_frame) : m_cardPage);
+    // The cards start from page 1 each time they are shown for this opening.
+    if (!grid)
+        m_cards->reload();
+}
+
+void CardexReportPage::toggleView()
+{
+    m_state->mode = toggledListViewMode(m_state->mode);
+    if (m_keptMode)
+        *m_keptMode = m_state->mode;
+    showMode();
+}
+
+QCoro::Task<bool> CardexReportPage::openFilterDialog(QWidget *host)
+{
+    ReportViewOptions form;
+    form.filter = &m_state->filter;
+    form.pickers = reportServicePickers(context().scope);
+    form.onApply = [state = m_state] { applyReportFilterToCardex(state->filter, state->cardex()); };
+    co_return co_await showOrderItemsReportFilterDialog(host, new ReportView(form));
+}
+
+QCoro::Task<void> CardexReportPage::runCardFilters()
+{
+    QPointer<CardexReportPage> self(this);
+    co_await openFilterDialog(this);
+    if (!self)
+        co_return;
+    m_state->cardex().page = 1;
+    m_cards->reload();
+}
+
+void CardexReportPage::runLineCommand(const CardexRow &line, CardexLineCommand command)
+{
+    switch (cardexLineTarget(line, command)) {
+    case CardexLineTarget::InvoiceDetail:
+        viewOrderCommand(context(), line.refId);
+        break;
+    case CardexLineTarget::InvoiceEdit:
+        editOrderCommand(context(), line.refId,
+                         showsGrid() ? OrderEditWay::Grid : OrderEditWay::Card);
+        break;
+    case CardexLineTarget::Wastage:
+        openWastageOfCardexLine(context(), line.refId);
+        break;
+    case CardexLineTarget::None:
+        break;
+    }
 }
 
 void CardexReportPage::refresh()
 {
     m_frame->reload();
+    if (!showsGrid())
+        m_cards->reload();
 }
 
 } // namespace kv

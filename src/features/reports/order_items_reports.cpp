@@ -2,6 +2,7 @@
 
 #include "api/api_environment.h"
 #include "api/repository_rule.h"
+#include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
@@ -10,6 +11,7 @@
 #include "features/invoices/lists/order_commands.h"
 #include "features/invoices/lists/order_rows.h"
 #include "features/reports/orders_report.h"
+#include "features/reports/sales_report_cards.h"
 #include "features/reports/statistics_report.h"
 #include "localdb/stores/product_catalog.h"
 #include "models/connection_state.h"
@@ -17,6 +19,8 @@
 #include "widgets/report_filter_dialogs.h"
 #include "widgets/report_page.h"
 #include "widgets/report_view.h"
+
+#include <QStackedWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -130,10 +134,10 @@ QList<GridColumn> orderItemsColumns(bool withProfit)
     columns.append(
         text(u"orderStatus"_s, Tr {u"جۆری داوکاری"_s, u"وضعیت سفارش"_s, u"Order Status"_s}));
     columns.append(text(u"orderType"_s, Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s}));
-    columns.append(text(u"orderDate"_s, Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}));
+    columns.append(localDigitsColumn(text(u"orderDate"_s, Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s})));
     columns.append(visitorAmount());
-    columns.append(
-        text(u"visitorRef"_s, Tr {u"ئاماژەی سەردانکەر "_s, u"مرجع ویزیتور"_s, u"Visitor Ref"_s}));
+    columns.append(localDigitsColumn(
+        text(u"visitorRef"_s, Tr {u"ئاماژەی سەردانکەر "_s, u"مرجع ویزیتور"_s, u"Visitor Ref"_s})));
     columns.append(text(u"visitorName"_s, Tr {u"سەردانکەر"_s, u"ویزیتور"_s, u"Visitor"_s}));
     columns.append(plainNumber(u"productRef"_s, goods()));
     columns.append(text(u"productCode"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}));
@@ -176,7 +180,7 @@ GridRowData buildOrderItemsAggGridRow(const OrderItem &item)
 
 ReportFilter orderItemsReportFilter()
 {
-    return ReportFilter(true, true, true, true, std::nullopt, false);
+    return ReportFilter(true, true, true, true, int(TabTransList::FACTORS), false);
 }
 
 void applyReportFilterToOrderItems(const ReportFilter &from, OrderItemsReportFilter &to,
@@ -218,9 +222,13 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
     if (now.visitorRef)
         m_state->filter.visitorId = now.visitorRef;
     m_state->filter.dateRange = now.dateRange;
+    for (const TransType kind : now.factorType)
+        m_state->filter.kinds.append(int(kind));
+    m_state->mode = ListViewMode(settingValues().transListView);
+    if ((m_keptMode = keptReportViewMode(u"orderItemsReportView"_s, context, this)))
+        m_state->mode = *m_keptMode;
     if (context.scope)
         m_state->settings = context.scope->read(appSettingsProvider);
-    const ReportViewPickers pickers = reportServicePickers(context.scope);
 
     QWidget *host = context.parent ? context.parent : this;
     const OrderCommands commands
@@ -239,16 +247,8 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
             co_return ReportPageResult {{}, false, connectionRefusalText().str()};
         co_return co_await state->pages->fetcher()(request);
     };
-    options.filterCallback = [this, pickers](QWidget *dialogHost) -> QCoro::Task<bool> {
-        ReportViewOptions form;
-        form.filter = &m_state->filter;
-        form.pickers = pickers;
-        form.onApply = [state = m_state] {
-            applyReportFilterToOrderItems(state->filter, state->pages->filter(),
-                                          state->aggregation);
-        };
-        co_return co_await showOrderItemsReportFilterDialog(dialogHost, new ReportView(form));
-    };
+    options.filterCallback = [this](QWidget *dialogHost) { return openFilterDialog(dialogHost); };
+    options.toggleView = [this] { toggleView(); };
     m_frame = new PagedGridView(options);
     // The lines' invoices; an added-up line carries none, so its buttons do nothing.
     QObject::connect(m_frame->grid(), &DataGrid::rowActionTriggered, m_frame,
@@ -261,12 +261,106 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
                          else if (action == GridRowAction::Edit)
                              runOnLineOrder(commands.edit, *line);
                      });
-    setBody(m_frame);
+
+    // The cards: 20 lines a page with the page's own aggregation.
+    const OrderCommands cardCommands
+        = orderCommands(context, host, OrderCommandSurface::OrderLineCard);
+    m_cards = new OrderItemCardList(
+        [state = m_state](int page, int take) -> QCoro::Task<ApiResult<QList<OrderItem>>> {
+            if (!serverAnswers())
+                co_return connectionRefusal<QList<OrderItem>>();
+            OrderItemsReportFilter asked = state->pages->filter();
+            asked.page = page;
+            asked.take = take;
+            asked.aggregation = state->aggregation;
+            co_return co_await listOrderItemPage(asked);
+        },
+        [this, profit, cardCommands](const OrderItem &line) -> QWidget * {
+            if (m_state->aggregation)
+                return new OrderItemsAggRowCard(line, profit);
+            auto *card = new OrderItemReportRowCard(line, profit);
+            connect(card, &ReportRowCard::actionPressed, this,
+                    [cardCommands, line](const QString &name) {
+                        // A line without its invoice leaves the screen as it is.
+                        if (name == u"view"_s)
+                            runOnLineOrder(cardCommands.view, line);
+                        else if (name == u"edit"_s)
+                            runOnLineOrder(cardCommands.edit, line);
+                        else if (name == u"print"_s)
+                            runOnLineOrder(cardCommands.print, line);
+                    });
+            return card;
+        });
+    ReportCardPageOptions cardOptions;
+    cardOptions.title = aggregation ? orderItemsReportTitle() + u' '
+                                          + Tr {u"تجمیع"_s, u"تجمیع"_s, u"aggregation"_s}.str()
+                                    : orderItemsReportTitle();
+    cardOptions.list = m_cards;
+    cardOptions.filters = [this] { runCardFilters(); };
+    cardOptions.offerPrint = true;
+    cardOptions.refresh = [this] { m_cards->reload(); };
+    cardOptions.toggleView = [this] { toggleView(); };
+    cardOptions.scrollRefresh = [this] {
+        m_state->pages->filter().page = 1;
+        m_cards->reload();
+    };
+    m_cardPage = new ReportCardPage(cardOptions);
+
+    m_views = new QStackedWidget;
+    m_views->addWidget(m_frame);
+    m_views->addWidget(m_cardPage);
+    setBody(m_views);
+    showMode();
+}
+
+bool OrderItemsReportPageBase::showsGrid() const
+{
+    return m_views->currentWidget() == m_frame;
+}
+
+void OrderItemsReportPageBase::showMode()
+{
+    const bool grid = m_state->mode == ListViewMode::TABLE;
+    m_views->setCurrentWidget(grid ? static_cast<QWidget *>(m_frame) : m_cardPage);
+    if (!grid)
+        m_cards->reload();
+}
+
+void OrderItemsReportPageBase::toggleView()
+{
+    m_state->mode = toggledListViewMode(m_state->mode);
+    if (m_keptMode)
+        *m_keptMode = m_state->mode;
+    showMode();
+}
+
+QCoro::Task<bool> OrderItemsReportPageBase::openFilterDialog(QWidget *host)
+{
+    ReportViewOptions form;
+    form.filter = &m_state->filter;
+    form.pickers = reportServicePickers(context().scope);
+    form.typeLabels = invoiceKindChoices();
+    form.onApply = [state = m_state] {
+        applyReportFilterToOrderItems(state->filter, state->pages->filter(), state->aggregation);
+    };
+    co_return co_await showOrderItemsReportFilterDialog(host, new ReportView(form));
+}
+
+QCoro::Task<void> OrderItemsReportPageBase::runCardFilters()
+{
+    QPointer<OrderItemsReportPageBase> self(this);
+    co_await openFilterDialog(this);
+    if (!self)
+        co_return;
+    m_state->pages->filter().page = 1;
+    m_cards->reload();
 }
 
 void OrderItemsReportPageBase::refresh()
 {
     m_frame->reload();
+    if (!showsGrid())
+        m_cards->reload();
 }
 
 OrderItemsAggReportPage::OrderItemsAggReportPage(const PageContext &context, QWidget *parent)

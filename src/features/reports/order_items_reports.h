@@ -4,20 +4,26 @@
 // rows the server adds up per product (aggregation 1), and the order-lines report, one row per
 // invoice line with its invoice, customer and visitor (aggregation 0). Each page sets the
 // aggregation as it opens, before its first request. Neither has a local answer: without the
-// server they say so, with Retry, instead of showing an empty list.
+// server they say so, with Retry, instead of showing an empty list, in the grid and the cards
+// alike.
 
 #include "features/feature_page.h"
 #include "core/report_filter.h"
 #include "features/invoices/lists/order_lists.h"
+#include "features/reports/report_card_list.h"
+#include "models/enums.h"
 #include "widgets/data_grid.h"
 
 #include <memory>
+
+class QStackedWidget;
 
 namespace kv {
 
 class PagedGridView;
 class ReportView;
 class AppSettings;
+class ReportCardPage;
 
 // "Report" and "Buy and Sell".
 QString orderItemsReportTitle();
@@ -40,6 +46,7 @@ void applyReportFilterToOrderItems(const ReportFilter &from, OrderItemsReportFil
                                    int aggregation);
 
 using OrderItemRecordPages = RecordGridPages<OrderItem, OrderItemsReportFilter>;
+using OrderItemCardList = ReportCardList<OrderItem>;
 
 class OrderItemsReportPageBase : public FeaturePage
 {
@@ -50,6 +57,14 @@ public:
     ReportFilter &reportFilter() const { return m_state->filter; }
     OrderItemRecordPages &pages() const { return *m_state->pages; }
     int aggregation() const { return m_state->aggregation; }
+    OrderItemCardList *cards() const { return m_cards; }
+    ReportCardPage *cardPage() const { return m_cardPage; }
+    bool showsGrid() const;
+    ListViewMode mode() const { return m_state->mode; }
+    // The View entry of either view.
+    void toggleView();
+    // The cards' Filters: the dialog, then the cards from page 1 whatever its answer.
+    QCoro::Task<void> runCardFilters();
 
     void refresh() override;
 
@@ -64,9 +79,17 @@ protected:
         std::unique_ptr<OrderItemRecordPages> pages;
         std::shared_ptr<AppSettings> settings;
         int aggregation = 0;
+        ListViewMode mode = ListViewMode::TABLE;
     };
+    QCoro::Task<bool> openFilterDialog(QWidget *host);
+    void showMode();
+
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    ListViewMode *m_keptMode = nullptr;
     PagedGridView *m_frame = nullptr;
+    QStackedWidget *m_views = nullptr;
+    ReportCardPage *m_cardPage = nullptr;
+    OrderItemCardList *m_cards = nullptr;
 };
 
 class OrderItemsAggReportPage : public OrderItemsReportPageBase

@@ -512,73 +512,14 @@ QCoro::Task<void> DistributionPage::newDistributionDocument(TransType kind)
     co_return;
 }
 
-DistributionInvoicePicker::DistributionInvoicePicker(QWidget *parent)
-    : QDialog(parent)
-{
-    setObjectName(u"distributionInvoicePicker"_s);
-    setWindowTitle(Tr {u"وەسڵی فرۆشتن"_s, u"فاکتور فروش"_s, u"Sales invoices"_s});
-    setLayoutDirection(currentProfile().textDirection);
-    auto *column = new QVBoxLayout(this);
-    m_message = new QLabel(this);
-    m_message->hide();
-    column->addWidget(m_message);
-    m_list = new QListWidget(this);
-    column->addWidget(m_list, 1);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(buttons);
-    resize(520, 480);
-}
-
-QCoro::Task<void> DistributionInvoicePicker::load()
-{
-    QPointer<DistributionInvoicePicker> self(this);
-    OrderListFilter filter(100);
-    filter.page = 1;
-    filter.typeRefs = {TransType::Sell};
-    QCoro::Task<ApiResult<QList<Order>>> list = OrderRepository().list(filter);
-    const ApiResult<QList<Order>> result = co_await list;
-    if (!self)
-        co_return;
-    if (!apiResultHasNoError(result) || !result.data()) {
-        m_message->setText(errorMessageOf(result));
-        m_message->show();
-        co_return;
-    }
-    m_orders = *result.data();
-    for (const Order &o : m_orders) {
-        auto *item = new QListWidgetItem(u"%1   %2   %3   %4"_s.arg(
-            toLocalDigits(currentProfile(), QString::number(o.id)), formatDateTime(o.date),
-            o.customer.name, formatAmount(o.sumPrice)));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        m_list->addItem(item);
-    }
-}
-
-QList<Order> DistributionInvoicePicker::chosen() const
-{
-    QList<Order> out;
-    for (int i = 0; i < m_list->count() && i < m_orders.size(); ++i)
-        if (m_list->item(i)->checkState() == Qt::Checked)
-            out.append(m_orders.at(i));
-    return out;
-}
-
 QCoro::Task<void> DistributionPage::pickDistributionInvoices()
 {
     QPointer<DistributionPage> self(this);
-    QPointer<DistributionInvoicePicker> picker = new DistributionInvoicePicker(window());
-    picker->setModal(true);
-    picker->open();
-    picker->load();
-    auto finished = qCoro(picker.data(), &QDialog::finished);
-    const int answer = co_await finished;
-    const QList<Order> chosen = picker ? picker->chosen() : QList<Order>();
-    if (picker)
-        picker->deleteLater();
-    if (!self || answer != QDialog::Accepted || chosen.isEmpty())
+    const auto pick = scope().read(featureServicesProvider).pickInvoices;
+    if (!pick)
+        co_return;
+    const QList<Order> chosen = co_await pick(context());
+    if (!self || chosen.isEmpty())
         co_return;
     QCoro::Task<QList<qint64>> add = addInvoices(chosen);
     co_await add;

@@ -57,23 +57,6 @@ private:
     QToolButton *m_turnover = nullptr;
 };
 
-// The sales invoices to hand over: the newest sales, each with a check box.
-class DistributionInvoicePicker : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit DistributionInvoicePicker(QWidget *parent);
-    QListWidget *list() const { return m_list; }
-    QList<Order> chosen() const;
-    QCoro::Task<void> load();
-
-private:
-    QListWidget *m_list = nullptr;
-    QLabel *m_message = nullptr;
-    QList<Order> m_orders;
-};
-
 class DistributionPage : public FeaturePage
 {
     Q_OBJECT
@@ -100,7 +83,8 @@ public:
     QCoro::Task<void> removeLine(qint64 transId);
     // A new payment or receipt of the kind for the distributor (the document form).
     QCoro::Task<void> newDistributionDocument(TransType kind);
-    // The sales invoices chosen in the picker, each by its first journal line; an invoice whose
+    // The sales invoices ticked in the program's invoice picker (the orders report), each by its
+    // first journal line; an invoice whose
     // lines cannot be read or are empty is left out and named. Answers the ids left out.
     QCoro::Task<QList<qint64>> addInvoices(QList<Order> invoices);
     QCoro::Task<void> pickDistributionInvoices();

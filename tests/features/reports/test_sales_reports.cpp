@@ -13,12 +13,30 @@
 #include "models/market.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/stock_report.h"
+#include "features/reports/report_card_list.h"
+#include "features/reports/sales_report_cards.h"
+#include "api/list_variables.h"
+#include "api/session_token.h"
+#include "core/app_settings.h"
+#include "core/language_profile.h"
+#include "core/texts.h"
+#include "models/trans_type.h"
+#include "widgets/item_list_sheet.h"
+#include "widgets/menu_tile.h"
+#include "widgets/report_command_menu.h"
+#include "widgets/report_view.h"
 #include "models/invoice_math.h"
 #include "models/user.h"
 #include "widgets/async_value_view.h"
 #include "widgets/report_page.h"
 
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QLabel>
+#include <QToolButton>
 #include <QLayout>
 #include <QTest>
 
@@ -69,6 +87,55 @@ Order saleOf(qint64 customer, const QList<std::pair<Product, double>> &lines)
         appendOrderLine(o, *line, {});
     }
     return recalcOrderTotals(o, {});
+}
+
+// A page source of n records numbered from `first`, counting what it is asked.
+struct CountingPages
+{
+    QList<int> asked;
+    QList<int> sizes; // the size of each page answered, in order
+    bool fail = false;
+    ReportRowPageFetch<int> fetch()
+    {
+        return [this](int page, int take) -> QCoro::Task<ApiResult<QList<int>>> {
+            asked.append(page);
+            if (fail)
+                co_return ApiResultFailure<QList<int>>(u"down"_s);
+            QList<int> out;
+            const int n = sizes.value(page - 1, 0);
+            for (int i = 0; i < n; ++i)
+                out.append((page - 1) * take + i);
+            co_return ApiResultData<QList<int>>(out);
+        };
+    }
+};
+
+// A token of the user, signed in on the development server.
+QString signInOnServer(const QString &address, const QString &user, const QString &password)
+{
+    const QJsonObject body {
+        {u"query"_s, u"query { login(data: {username: \"%1\", password: \"%2\"}) { accessToken } }"_s
+                         .arg(user, password)}};
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(address + u"/graphql"_s));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer.value(u"data"_s).toObject().value(u"login"_s).toObject().value(u"accessToken"_s).toString();
+}
+
+QString local(const QString &text)
+{
+    return toLocalDigits(currentProfile(), text);
+}
+
+QString toneOf(const QWidget *w)
+{
+    return w ? w->property("tone").toString() : QString();
 }
 
 } // namespace
@@ -355,6 +422,416 @@ private Q_SLOTS:
         QTest::mouseClick(offline->frame()->errorPanel()->retryButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(offline->frame()->grid()->model()->rowCount(), 2, 10000);
         delete offline;
+    }
+
+    // The paged state of the card lists: a page fetched before is not asked again, a short
+    // first page ends the list and a full one asks the next, a failure keeps the records, and
+    // a copy with new records keeps the rest.
+    void pagedStateOfTheCards_data()
+    {
+        QTest::addColumn<int>("firstPage");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("19 ends") << 19 << true;
+        QTest::newRow("20 asks page 2") << 20 << false;
+        QTest::newRow("empty ends") << 0 << true;
+    }
+    void pagedStateOfTheCards()
+    {
+        QFETCH(int, firstPage);
+        QFETCH(bool, ends);
+        CountingPages source;
+        source.sizes = {firstPage, 5};
+        ReportRowPagedState<int> state
+            = waited(fetchReportRowPage<int>({}, 1, 20, source.fetch()));
+        QCOMPARE(state.items->size(), firstPage);
+        QCOMPARE(state.nextPage.has_value(), !ends);
+        if (!ends)
+            QCOMPARE(*state.nextPage, 2);
+        QCOMPARE(state.fetchedPages, QList<int> {1});
+        // Page 1 again: nothing asked, nothing added.
+        state = waited(fetchReportRowPage<int>(state, 1, 20, source.fetch()));
+        QCOMPARE(source.asked, QList<int> {1});
+        QCOMPARE(state.items->size(), firstPage);
+        if (ends)
+            return;
+        // A failed page 2 keeps page 1's records; then page 2 adds its own.
+        source.fail = true;
+        state = waited(fetchReportRowPage<int>(state, 2, 20, source.fetch()));
+        QCOMPARE(state.errorText, std::optional<QString>(u"down"_s));
+        QCOMPARE(state.items->size(), 20);
+        QCOMPARE(state.nextPage, std::optional<int>(2));
+        source.fail = false;
+        state = waited(fetchReportRowPage<int>(state.copyWith({.errorText = std::optional<QString>()}),
+                                               2, 20, source.fetch()));
+        QCOMPARE(state.items->size(), 25);
+        QVERIFY(!state.nextPage);
+        QCOMPARE(state.fetchedPages, (QList<int> {1, 2}));
+        // A copy with new records keeps the error, the next page and the pages fetched.
+        ReportRowPagedState<int> failed = state.copyWith({.errorText = std::optional<QString>(u"x"_s)});
+        const ReportRowPagedState<int> copy = failed.copyWith({.items = QList<int> {7}});
+        QCOMPARE(*copy.items, QList<int> {7});
+        QCOMPARE(copy.errorText, failed.errorText);
+        QCOMPARE(copy.nextPage, failed.nextPage);
+        QCOMPARE(copy.fetchedPages, failed.fetchedPages);
+    }
+
+    // The per-product card: the profit box green with "Profit" at 0 or more, red with "loss"
+    // below, its value in plain decimals, the prices coloured the same; without the right no
+    // box and no colour.
+    void aggregatedCards_data()
+    {
+        QTest::addColumn<double>("profit");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<bool>("gain");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("tone");
+        QTest::newRow("loss") << -300.0 << true << false << u"-300.0"_s << u"red"_s;
+        QTest::newRow("even") << 0.0 << true << true << u"0.0"_s << u"green"_s;
+        QTest::newRow("gain") << 1250.0 << true << true << u"1250.0"_s << u"green"_s;
+        QTest::newRow("no right") << -300.0 << false << false << QString() << QString();
+    }
+    void aggregatedCards()
+    {
+        QFETCH(double, profit);
+        QFETCH(bool, right);
+        QFETCH(bool, gain);
+        QFETCH(QString, value);
+        QFETCH(QString, tone);
+        test::useProfile(u"en"_s);
+        OrderItem line;
+        line.id = 7;
+        line.productQuantity.profit = profit;
+        line.productQuantity.quantity = 3;
+        line.productQuantity.per = 100;
+        line.productQuantity.sum = 300;
+        line.productQuantity.visitorPrice = 12.5;
+        line.productQuantity.description = u"Tea"_s;
+        OrderItemsAggRowCard card(line, right);
+        QCOMPARE(card.text(u"heading"_s)->text(), u"Tea"_s);
+        QCOMPARE(card.text(u"visitorValue"_s)->text(), u"12.5"_s);
+        QCOMPARE(bool(card.profitBox()), right);
+        QCOMPARE(toneOf(card.text(u"perValue"_s)), tone);
+        QCOMPARE(toneOf(card.text(u"sumValue"_s)), tone);
+        if (!right)
+            return;
+        const QString caption = gain ? Tr {u"قازانج"_s, u"سود"_s, u"Profit"_s}.str()
+                                     : Tr {u"زەرەر"_s, u" ضرر"_s, u"loss"_s}.str();
+        QCOMPARE(card.text(u"profitCaption"_s)->text(), caption);
+        QCOMPARE(card.text(u"profitValue"_s)->text(), value);
+        QCOMPARE(toneOf(card.profitBox()), tone);
+    }
+
+    // The line card names its invoice (57) in the profile's digits and colours the price by
+    // the profit only with the right; a line without an invoice leaves its buttons idle.
+    void lineCards()
+    {
+        test::useProfile(u"fa"_s);
+        Order order;
+        order.id = 57;
+        order.type = TransType::Sell;
+        OrderItem line;
+        line.id = 3;
+        line.product.id = 9;
+        line.product.name = u"Rice"_s;
+        line.productQuantity.profit = -1;
+        line.order = order;
+        OrderItemReportRowCard withRight(line, true);
+        QCOMPARE(withRight.text(u"orderChip"_s)->text(), u"۵۷"_s);
+        QCOMPARE(withRight.text(u"productChip"_s)->text(), u"#۹"_s);
+        QCOMPARE(toneOf(withRight.text(u"perValue"_s)), u"red"_s);
+        QCOMPARE(withRight.buttonNames(), (QStringList {u"view"_s, u"edit"_s, u"print"_s}));
+        OrderItemReportRowCard without(line, false);
+        QCOMPARE(toneOf(without.text(u"perValue"_s)), QString());
+        test::useProfile(u"en"_s);
+    }
+
+    // The ledger card: an increase of 12 reads "12+" in green, a decrease "12-" in red, the
+    // remain "=" in blue.
+    void cardexCards_data()
+    {
+        QTest::addColumn<bool>("increase");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("tone");
+        QTest::newRow("increase") << true << u"12+"_s << u"green"_s;
+        QTest::newRow("decrease") << false << u"12-"_s << u"red"_s;
+    }
+    void cardexCards()
+    {
+        QFETCH(bool, increase);
+        QFETCH(QString, value);
+        QFETCH(QString, tone);
+        test::useProfile(u"en"_s);
+        CardexRow l;
+        l.refTable = int(TransType::Buy);
+        l.refId = 301;
+        l.incDec = increase;
+        l.value = 12;
+        l.valueR = 30;
+        CardexRowCard card(l);
+        card.show();
+        QVERIFY(card.text(u"movementValue"_s)->isVisible());
+        QVERIFY(card.text(u"remainValue"_s)->isVisible());
+        QCOMPARE(card.text(u"movementValue"_s)->text(), local(value));
+        QCOMPARE(toneOf(card.movementBox()), tone);
+        QCOMPARE(card.text(u"remainValue"_s)->text(), local(u"30="_s));
+        QCOMPARE(toneOf(card.remainBox()), u"blue"_s);
+        QCOMPARE(card.text(u"refBadge"_s)->text(), u"#"_s + local(u"301"_s));
+    }
+
+    // What a ledger line opens: invoices in view and edit, wastage entries (20 to 24, 26,
+    // 28) in edit only, nothing for any other kind (25 among them).
+    void cardexLineTargets_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("edit");
+        using T = CardexLineTarget;
+        for (const TransType k : {TransType::Buy, TransType::Sell, TransType::RevertSell,
+                                  TransType::RevertBuy, TransType::PreSell})
+            QTest::newRow(qPrintable(u"invoice %1"_s.arg(int(k))))
+                << int(k) << int(T::InvoiceDetail) << int(T::InvoiceEdit);
+        for (const int k : {20, 21, 22, 23, 24, 26, 28})
+            QTest::newRow(qPrintable(u"wastage %1"_s.arg(k))) << k << int(T::None) << int(T::Wastage);
+        for (const int k : {25, 1, 13, 999})
+            QTest::newRow(qPrintable(u"other %1"_s.arg(k))) << k << int(T::None) << int(T::None);
+    }
+    void cardexLineTargets()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, view);
+        QFETCH(int, edit);
+        CardexRow l;
+        l.refTable = kind;
+        QCOMPARE(int(cardexLineTarget(l, CardexLineCommand::View)), view);
+        QCOMPARE(int(cardexLineTarget(l, CardexLineCommand::Edit)), edit);
+    }
+
+    // The filter views offer the invoice kinds as "Type": a kind chosen is sent as its index
+    // alone, none as an empty list.
+    void theTypeChoiceOfTheFilterViews()
+    {
+        const QStringList kinds = invoiceKindChoices();
+        QCOMPARE(kinds.size(), 6);
+        QString sell;
+        for (const QString &label : kinds)
+            if (transTypeByLabel().value(label) == TransType::Sell)
+                sell = label;
+        QVERIFY(!sell.isEmpty());
+        ReportFilter filter = orderItemsReportFilter();
+        QVERIFY(filter.offersKindChoice());
+        ReportViewOptions o;
+        o.filter = &filter;
+        o.typeLabels = kinds;
+        ReportView view(o);
+        QVERIFY(view.fieldRoles().contains(u"type"_s));
+        OrderItemsReportFilter asked;
+        applyReportFilterToOrderItems(filter, asked, 0);
+        QCOMPARE(orderItemListVariables(asked).toObject().value(u"factorType"_s).toArray(),
+                 QJsonArray());
+        view.chooseType(sell);
+        applyReportFilterToOrderItems(filter, asked, 0);
+        QCOMPARE(orderItemListVariables(asked).toObject().value(u"factorType"_s).toArray(),
+                 QJsonArray {int(TransType::Sell)});
+        QVERIFY(ordersReportFilter().offersKindChoice());
+    }
+
+    // The status tile: a filter that never had a status sends none; cleared, "status" 0.
+    void theStatusTile()
+    {
+        test::FeatureFixture f;
+        f.scope->notifier(orderListFilterProvider)->value.statusId.reset();
+        auto *page = f.show(new OrdersReportPage(f.context()));
+        QVERIFY(page->statusTile());
+        QVERIFY(!orderListVariables(page->pages().filter()).toObject().contains(u"status"_s));
+        Itemgroup status;
+        status.id = 4;
+        status.name = u"Sent"_s;
+        page->chooseStatus(status);
+        QCOMPARE(orderListVariables(page->pages().filter()).toObject().value(u"status"_s).toInteger(), 4);
+        QVERIFY(page->statusTile()->text().contains(u"Sent"_s));
+        page->chooseStatus(std::nullopt);
+        QCOMPARE(orderListVariables(page->pages().filter()).toObject().value(u"status"_s).toInteger(), 0);
+        QVERIFY(!page->statusTile()->text().contains(u"Sent"_s));
+        // Tapped: the invoice statuses of the server, one of them chosen.
+        QTest::mouseClick(page->statusTile(), Qt::LeftButton);
+        MenuTile *choice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(ItemListSheet::current()
+                                     && (choice = ItemListSheet::current()->findChild<MenuTile *>(
+                                             u"orderStatusChoice"_s)),
+                                 10000);
+        QCOMPARE(choice->options().title, u"تحویل شده"_s);
+        QTest::mouseClick(choice, Qt::LeftButton);
+        QTRY_COMPARE(page->pages().filter().statusId, std::optional<qint64>(5));
+        QTRY_VERIFY(page->statusTile() && page->statusTile()->text().contains(u"تحویل شده"_s));
+        QTRY_VERIFY(!ItemListSheet::current());
+        // The server takes the status: the grid loads again without a failure.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->frame()->isFetching(), 10000);
+        QVERIFY(page->frame()->errorPanel()->errorText().isEmpty());
+        delete page;
+        f.scope->notifier(orderListFilterProvider)->value.statusId.reset();
+    }
+
+    // The orders report as cards against the server: the day's figures above them; in
+    // picker mode no buttons, the confirm button first, and two ticked cards come back as
+    // two invoices.
+    void ordersCardsAndPicking()
+    {
+        const Product tea = product(1, u"Tea"_s, 10);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(waited(OrderRepository().create(saleOf(4, {{tea, 1.0 + i}}))).data());
+        settingValues().transListView = int(ListViewMode::TILE);
+        test::FeatureFixture f;
+        auto *page = f.show(new OrdersReportPage(f.context(), OrdersReportOptions {.pickerMode = true}));
+        settingValues().transListView = int(ListViewMode::TABLE);
+        QVERIFY(!page->showsGrid());
+        QTRY_VERIFY_WITH_TIMEOUT(page->orderCards().size() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->summary()->findChildren<ReportSummaryTile *>().isEmpty()
+                                     || page->summary()->findChild<QLabel *>(u"ordersSummaryFailed"_s),
+                                 10000);
+        QVERIFY(!page->summary()->findChild<QLabel *>(u"ordersSummaryFailed"_s));
+        for (OrderReportRowCard *card : page->orderCards()) {
+            QVERIFY(card->buttonNames().isEmpty());
+            QVERIFY(card->tick());
+        }
+        QWidget *foot = page->cardPage()->footRow();
+        QCOMPARE(foot->layout()->itemAt(0)->widget(), page->cardPage()->confirmButton());
+        QList<Order> picked;
+        connect(page, &OrdersReportPage::ordersPicked, this,
+                [&picked](const QList<Order> &orders) { picked = orders; });
+        page->orderCards().at(0)->tick()->setChecked(true);
+        page->orderCards().at(2)->tick()->setChecked(true);
+        QTest::mouseClick(page->cardPage()->confirmButton(), Qt::LeftButton);
+        QCOMPARE(picked.size(), 2);
+        QCOMPARE(picked.at(0).id, page->orderCards().at(0)->order().id);
+        QCOMPARE(picked.at(1).id, page->orderCards().at(2)->order().id);
+        // Back to the grid through View; out of picker mode the cards offer their buttons.
+        page->toggleView();
+        QVERIFY(page->showsGrid());
+        delete page;
+        settingValues().transListView = int(ListViewMode::TILE);
+        auto *plain = f.show(new OrdersReportPage(f.context()));
+        settingValues().transListView = int(ListViewMode::TABLE);
+        if (plain->showsGrid())
+            plain->toggleView();
+        QTRY_VERIFY_WITH_TIMEOUT(!plain->orderCards().isEmpty(), 10000);
+        QVERIFY(!plain->cardPage()->confirmButton());
+        QCOMPARE(plain->orderCards().at(0)->buttonNames(),
+                 (QStringList {u"details"_s, u"edit"_s, u"print"_s, u"delete"_s}));
+        // The page built again for its key (a new language) shows the view it showed.
+        plain->toggleView();
+        auto *rebuilt = f.show(new OrdersReportPage(f.context()));
+        QVERIFY(rebuilt->showsGrid());
+        rebuilt->toggleView();
+        auto *again = f.show(new OrdersReportPage(f.context()));
+        QVERIFY(!again->showsGrid());
+        delete again;
+        delete rebuilt;
+        delete plain;
+    }
+
+    // The ledger's cards: the product's lines, again for another product; without the server
+    // the connection text with Retry, which then loads.
+    void cardexCardsFollowTheProduct()
+    {
+        test::FeatureFixture f;
+        f.scope->notifier(cardexFilterProvider)->value.productRef = 1;
+        settingValues().transListView = int(ListViewMode::TILE);
+        auto *page = f.show(new CardexReportPage(f.context()));
+        QVERIFY(!page->showsGrid());
+        QTRY_COMPARE_WITH_TIMEOUT(page->cards()->cardWidgets().size(), 2, 10000);
+        QVERIFY(page->cards()->atEnd());
+        QCOMPARE(page->cardexFilter().take, 20);
+        delete page;
+        f.scope->notifier(cardexFilterProvider)->value.productRef = 2;
+        page = f.show(new CardexReportPage(f.context()));
+        QTRY_COMPARE_WITH_TIMEOUT(page->cards()->cardWidgets().size(), 1, 10000);
+        QCOMPARE(page->cards()->items().constFirst().productRef, 2);
+        delete page;
+
+        m_server.setRoad(WorkMode::Both, false);
+        page = f.show(new CardexReportPage(f.context()));
+        settingValues().transListView = int(ListViewMode::TABLE);
+        QTRY_COMPARE(page->cards()->errorPanel()->errorText(), connectionRefusalText().str());
+        QVERIFY(page->cards()->cardWidgets().isEmpty());
+        m_server.setRoad(WorkMode::Both, true);
+        QTest::mouseClick(page->cards()->errorPanel()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page->cards()->cardWidgets().size(), 1, 10000);
+        QVERIFY(page->cards()->errorPanel()->errorText().isEmpty());
+        delete page;
+    }
+
+    // The order-line cards: the line page's cards carry their invoice, the per-product page's
+    // one card per product; without the server a failure with Retry, never an empty list.
+    void orderLineCards()
+    {
+        const Product tea = product(1, u"Tea"_s, 10);
+        const Product rice = product(2, u"Rice"_s, 20);
+        QVERIFY(waited(OrderRepository().create(saleOf(4, {{tea, 2}, {rice, 1}}))).data());
+        QVERIFY(waited(OrderRepository().create(saleOf(4, {{tea, 3}}))).data());
+        test::FeatureFixture f;
+        f.scope->notifier(orderItemsFilterProvider)->value.customerRef = 4;
+        settingValues().transListView = int(ListViewMode::TILE);
+        auto *agg = f.show(new OrderItemsAggReportPage(f.context()));
+        QTRY_COMPARE_WITH_TIMEOUT(agg->cards()->cardWidgets().size(), 2, 10000);
+        QVERIFY(qobject_cast<OrderItemsAggRowCard *>(agg->cards()->cardWidgets().at(0)));
+        delete agg;
+        auto *lines = f.show(new OrderItemsReportPage(f.context()));
+        // Every line of the customer's sales so far (other cases sold to them too).
+        QTRY_VERIFY_WITH_TIMEOUT(lines->cards()->atEnd() && !lines->cards()->isLoading(), 10000);
+        QVERIFY(lines->cards()->cardWidgets().size() >= 3);
+        for (QWidget *w : lines->cards()->cardWidgets()) {
+            auto *card = qobject_cast<OrderItemReportRowCard *>(w);
+            QVERIFY(card);
+            QCOMPARE(card->text(u"orderChip"_s)->text(), local(QString::number(card->line().order->id)));
+        }
+        delete lines;
+        m_server.setRoad(WorkMode::Offline, true);
+        lines = f.show(new OrderItemsReportPage(f.context()));
+        settingValues().transListView = int(ListViewMode::TABLE);
+        QTRY_COMPARE(lines->cards()->errorPanel()->errorText(), connectionRefusalText().str());
+        QVERIFY(lines->cards()->errorPanel()->retryButton()->isVisibleTo(lines));
+        QVERIFY(lines->cards()->cardWidgets().isEmpty());
+        QVERIFY(!lines->cards()->emptyLabel()->isVisibleTo(lines));
+        delete lines;
+        f.scope->notifier(orderItemsFilterProvider)->value.customerRef = 0;
+    }
+
+    // The server answers profit as 0 to a user without the profit right, and keeps the stored
+    // profit when such a user saves the invoice with the 0 they were shown.
+    void theServerShowsProfitOnlyWithTheRight()
+    {
+        const Product tea = product(1, u"Tea"_s, 10);
+        Order sale = saleOf(4, {{tea, 2}});
+        sale.profit = 500;
+        for (OrderItem &line : sale.items)
+            line.productQuantity.profit = 500;
+        const auto made = waited(OrderRepository().create(sale));
+        QVERIFY(made.data());
+        const qint64 id = made.data()->id;
+        OrderItemsReportFilter lines;
+        lines.customerRef = 4;
+        const auto profitOfLines = [&] {
+            double sum = 0;
+            const ApiResult<QList<OrderItem>> got = waited(listOrderItemPage(lines));
+            for (const OrderItem &l : *got.data())
+                sum += l.productQuantity.profit;
+            return sum;
+        };
+        const double stored = profitOfLines();
+        QVERIFY(stored >= 500);
+
+        const QString token = signInOnServer(m_server.peer.address(), u"storekeeper"_s,
+                                             u"storekeeper-pass-26"_s);
+        QVERIFY(!token.isEmpty());
+        sessionToken().setAccessToken(token);
+        QCOMPARE(profitOfLines(), 0.0);
+        // Saved by the storekeeper with the 0 shown: the server keeps the lines' profit.
+        Order shown = *waited(OrderRepository().get(id)).data();
+        QCOMPARE(shown.items.constFirst().productQuantity.profit, 0.0);
+        shown.description = u"checked"_s;
+        QVERIFY(waited(OrderRepository().update(shown)).data());
+        sessionToken().setAccessToken(test::PeerServer::token());
+        QCOMPARE(profitOfLines(), stored);
     }
 
     // The two stock values: price times stock and purchase price times stock.

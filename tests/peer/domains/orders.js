@@ -9,6 +9,11 @@
 // the type "negative_products_sell" and the product's name and stock. The seed allows it;
 // {"orders": {"allowNegativeSell": false}} on /__control switches the setting (true back), and
 // a reset puts the seeded value back.
+// Profit is the administrator's figure: to a token whose user holds no Read right on Flags
+// every "profit" reads 0 (the key stays, the line readers require it), and an update from
+// such a user keeps the stored profit rather than the 0 it was shown.
+// A sale or purchase (not a pre-invoice) adds one stock-ledger (cardex) line per invoice line,
+// its remain the product's stock after it.
 
 const { GraphQLError } = require('graphql');
 
@@ -100,8 +105,51 @@ const nonZero = (v) => v !== null && v !== undefined && v !== 0;
 // Buy and RevertSell are owed to the customer; every other kind is owed by them.
 const credited = (type) => type === 2 || type === 4;
 
+const roleNames = ['NON', 'GUEST', 'CUSTOMER', 'VISITOR', 'STOREKEEPER', 'CASHER', 'MANAGER',
+  'ADMIN', 'DISTRIBUTOR', 'SELLER'];
+const flagsPart = 55;
+const readBit = 16;
+// Goods in: Buy and RevertSell; goods out: Sell and RevertBuy. Pre-invoices move nothing.
+const stockSign = (type) => ({ 2: 1, 4: 1, 3: -1, 5: -1 }[type] || 0);
+
 function resolvers(store, control, helpers) {
   const accounting = () => store.accounting;
+  const mayReadProfit = (ctx) => {
+    const name = store.sessions && store.sessions.get(ctx && ctx.token);
+    const user = name && (store.users || []).find((u) => u.username === name);
+    if (!user) return false;
+    if (user.role === 'ADMIN') return true;
+    const group = roleNames.indexOf(user.role);
+    return (store.accesses || []).some((a) => a.groupRef === group && a.typeRef === flagsPart
+      && (a.value & readBit) === readBit);
+  };
+  const withoutProfit = (o) => o && { ...o, profit: 0,
+    items: (o.items || []).map((i) => ({ ...i, profit: 0 })) };
+  const shown = (ctx, o) => (mayReadProfit(ctx) ? o : withoutProfit(o));
+  const addCardex = (o) => {
+    const sign = stockSign(o.type);
+    if (!sign) return;
+    store.cardex = store.cardex || [];
+    store.cardexStock = store.cardexStock || new Map();
+    const customer = store.customer(o.customerRef);
+    for (const i of o.items) {
+      const p = (store.productIndex && store.productIndex.get(i.productRef))
+        || (store.products || []).find((x) => x.id === i.productRef) || {};
+      const value = i.quantity * (i.unitRatio || 1);
+      const before = store.cardexStock.has(i.productRef) ? store.cardexStock.get(i.productRef) : (p.value || 0);
+      const remain = before + sign * value;
+      store.cardexStock.set(i.productRef, remain);
+      const fee = value ? i.sum / value : i.per;
+      const feeR = p.lastPurchasePrice || fee;
+      store.cardex.push({ id: store.newId(), date: o.date || new Date().toISOString(), refTable: o.type,
+        value, fee, productRef: i.productRef, refId: o.id, incDec: sign > 0, sum: i.sum, valueR: remain,
+        feeR, sumR: remain * feeR, productItemRef: null, currencyRef: o.currencyRef || 1,
+        currencyRatioM: 1, currencyRatioD: 1,
+        ProductItem: { id: 0, unitName: i.unitName || '', unitRatio: i.unitRatio || 1 },
+        customer: customer ? { id: customer.id, name: customer.name } : null,
+        MatchingsBuy: [], MatchingsSell: [] });
+    }
+  };
   // The product's name in the catalogue, as the server names a line's product.
   const catalogueName = (id) => ((store.productIndex && store.productIndex.get(id)) || {}).name || '';
   const customerOut = (id) => {
@@ -196,20 +244,57 @@ function resolvers(store, control, helpers) {
   };
 
   return {
-    Order: ({ id }) => orderOut(store.orders.find((o) => o.id === id) || null),
-    Orders: ({ filter, pagination, orderby }) => {
+    Order: ({ id }, ctx) => shown(ctx, orderOut(store.orders.find((o) => o.id === id) || null)),
+    Orders: ({ filter, pagination, orderby }, ctx) => {
       const dir = orderby && orderby.sortType === 'ASC' ? 1 : -1;
       const list = filtered(filter).sort((a, b) => dir * (time(a.date) - time(b.date)) || a.id - b.id);
-      return helpers.page(list, pagination, 20).map(orderOut);
+      return helpers.page(list, pagination, 20).map((o) => shown(ctx, orderOut(o)));
     },
-    Sum: ({ filter }) => {
+    Sum: ({ filter }, ctx) => {
       const list = filtered(filter);
       const total = (k) => list.reduce((s, o) => s + (o[k] || 0), 0);
       return { id: 0, date: new Date().toISOString(), type: 0, customerRef: 0, sumPrice: total('sumPrice'),
         tax: total('tax'), discount: total('discount'), realsum: total('realsum'), recAmount: total('recAmount'),
-        remainAmount: total('remainAmount'), profit: total('profit'), items: [] };
+        remainAmount: total('remainAmount'), profit: mayReadProfit(ctx) ? total('profit') : 0, items: [] };
     },
-    OrderItems: ({ filter, pagination }) => {
+    OrderItems: (args, ctx) => {
+      const answer = orderItems(args);
+      return mayReadProfit(ctx) ? answer : answer.map((l) => ({ ...l, profit: 0 }));
+    },
+    OrderCreate: ({ newOrderData }, ctx) => {
+      check(newOrderData);
+      const { items, docID, ...head } = newOrderData;
+      const o = { profit: 0, OwnerRef: 0, ...head, id: store.newId() };
+      o.items = rows(o, items);
+      post(o);
+      store.orders.push(o);
+      addCardex(o);
+      return shown(ctx, orderOut(o));
+    },
+    OrderUpdate: ({ updateOrderData }, ctx) => {
+      check(updateOrderData);
+      const o = mustFind(updateOrderData.id);
+      const { items, docID, idempotencyKey, ...head } = updateOrderData;
+      const keep = !mayReadProfit(ctx);
+      const profits = new Map(o.items.map((i) => [i.row, i.profit]));
+      const profit = o.profit;
+      Object.assign(o, head);
+      o.items = rows(o, items);
+      if (keep) {
+        o.profit = profit;
+        for (const i of o.items) i.profit = profits.has(i.row) ? profits.get(i.row) : 0;
+      }
+      return shown(ctx, orderOut(o));
+    },
+    OrderRemove: ({ id }, ctx) => {
+      const o = mustFind(id);
+      store.orders.splice(store.orders.indexOf(o), 1);
+      unpost(o);
+      return shown(ctx, orderOut(o));
+    },
+  };
+
+  function orderItems({ filter, pagination }) {
       const f = filter || {};
       const lines = [];
       for (const o of store.orders) {
@@ -238,31 +323,7 @@ function resolvers(store, control, helpers) {
         a.per = a.quantity ? a.sum / a.quantity : a.per;
       }
       return helpers.page([...byProduct.values()], pagination, 100);
-    },
-    OrderCreate: ({ newOrderData }) => {
-      check(newOrderData);
-      const { items, docID, ...head } = newOrderData;
-      const o = { profit: 0, OwnerRef: 0, ...head, id: store.newId() };
-      o.items = rows(o, items);
-      post(o);
-      store.orders.push(o);
-      return orderOut(o);
-    },
-    OrderUpdate: ({ updateOrderData }) => {
-      check(updateOrderData);
-      const o = mustFind(updateOrderData.id);
-      const { items, docID, idempotencyKey, ...head } = updateOrderData;
-      Object.assign(o, head);
-      o.items = rows(o, items);
-      return orderOut(o);
-    },
-    OrderRemove: ({ id }) => {
-      const o = mustFind(id);
-      store.orders.splice(store.orders.indexOf(o), 1);
-      unpost(o);
-      return orderOut(o);
-    },
-  };
+  }
 }
 
 module.exports = { typeDefs, init, resolvers, command };

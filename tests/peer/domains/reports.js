@@ -36,7 +36,8 @@ function init(store, seed) {
   store.dailyHistory = r.dailyHistory || [];
   store.monthlyAccounts = r.monthlyAccounts || [];
   store.monthlySeed = store.monthlyAccounts.map((a) => ({ ...a }));
-  store.cardex = r.cardex || [];
+  store.cardexSeed = r.cardex || [];
+  store.cardex = store.cardexSeed.map((c) => ({ ...c }));
 }
 
 function resolvers(store, control, helpers) {
@@ -66,9 +67,14 @@ function resolvers(store, control, helpers) {
 }
 
 // {"reports": {"monthlyAccounts": [...]}} replaces the monthly statement's accounts; a reset
-// brings the seed's back.
+// brings the seed's back, and the seed's stock ledger.
 function command(cmd, store) {
   if (cmd.reset && store.monthlySeed) store.monthlyAccounts = store.monthlySeed.map((a) => ({ ...a }));
+  // The ledger of the seed again, and the stock it runs from the products' own.
+  if (cmd.reset && store.cardexSeed) {
+    store.cardex = store.cardexSeed.map((c) => ({ ...c }));
+    store.cardexStock = new Map();
+  }
   const c = cmd.reports;
   if (!c) return null;
   if (Array.isArray(c.monthlyAccounts)) store.monthlyAccounts = c.monthlyAccounts;
