@@ -226,6 +226,12 @@ void typing(benchmark::State &state)
         state.SkipWithError("the invoice of 1 000 lines was not shown");
         return;
     }
+    // The lines went in without a turn of the event loop between them, as no user adds them:
+    // what each left for the loop (the cell editor it closed, the scroll bars' layout) is done
+    // here, untimed, as it is between a user's scans; else the first key would wait for a
+    // thousand of each.
+    for (int n = 0; n < 3; ++n)
+        QCoreApplication::processEvents();
     std::vector<double> stalls, enters; // characters, Enter
     bool ok = true;
     int round = 0;

@@ -4,9 +4,11 @@
 //   table    the product table loading every product by pages of 1 000
 //            (for both, "per_row" stays flat from 1 000 to 100 000 when the work is linear)
 //   labels   the PDF of 1 000 labels, beside a bare loop that draws the same codes with zint
-//            into a QPdfWriter, a row of labels a page
+//            into a QPdfWriter, a row of labels a page; one after the other, then timed in
+//            turns (both within one loop, each first every other time)
 // The first page of a search is measured by bench_product_search. The report ends with the
-// ratio of the medians of the label pair (run with --benchmark_repetitions=5).
+// ratio of the medians of the label pair and with the one timed in turns (run with
+// --benchmark_repetitions=3 --benchmark_report_aggregates_only=true).
 
 #include "bench_setup.h"
 
@@ -95,44 +97,83 @@ void labelsOurs(benchmark::State &state)
 }
 
 // The same codes, pages and cells: zint's bars and the code's text, nothing else.
+qsizetype bareLabelPdf(const QList<Product> &labels)
+{
+    const BarcodeLabelSettings s;
+    const QSizeF page = labelPageSize(s);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(page, QPageSize::Point));
+        QPainter painter(&writer);
+        const double cellW = page.width() / s.columnCount;
+        for (int i = 0; i < labels.size(); ++i) {
+            if (i > 0 && i % s.columnCount == 0)
+                writer.newPage();
+            zint_symbol *symbol = ZBarcode_Create();
+            symbol->symbology = BARCODE_CODE128;
+            symbol->show_hrt = 0;
+            const QByteArray data = labels[i].barcode.toUtf8();
+            ZBarcode_Encode_and_Buffer_Vector(
+                symbol, reinterpret_cast<const unsigned char *>(data.constData()),
+                int(data.size()), 0);
+            const double x = (i % s.columnCount) * cellW;
+            const double sx = cellW / symbol->vector->width;
+            const double sy = s.heightItem / 2 / symbol->vector->height;
+            for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next)
+                painter.fillRect(QRectF(x + r->x * sx, r->y * sy, r->width * sx, r->height * sy),
+                                 Qt::black);
+            painter.drawText(QRectF(x, s.heightItem / 2, cellW, 20), Qt::AlignCenter,
+                             labels[i].barcode);
+            ZBarcode_Delete(symbol);
+        }
+    }
+    return bytes.size();
+}
+
 void labelsBare(benchmark::State &state)
 {
     const QList<Product> labels = labelProducts();
-    const BarcodeLabelSettings s;
-    const QSizeF page = labelPageSize(s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareLabelPdf(labels));
+}
+
+// Both sides within one loop, each first every other time, so that both meet the same swings
+// of a machine shared with other work.
+void labelsInTurns(benchmark::State &state)
+{
+    const QList<Product> labels = labelProducts();
+    BarcodeLabelSettings settings;
+    settings.itemCount = labelCount;
+    Turns turns;
+    qsizetype ours = 0, bare = 0;
     for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        {
-            QPdfWriter writer(&buffer);
-            writer.setResolution(72);
-            writer.setPageSize(QPageSize(page, QPageSize::Point));
-            QPainter painter(&writer);
-            const double cellW = page.width() / s.columnCount;
-            for (int i = 0; i < labels.size(); ++i) {
-                if (i > 0 && i % s.columnCount == 0)
-                    writer.newPage();
-                zint_symbol *symbol = ZBarcode_Create();
-                symbol->symbology = BARCODE_CODE128;
-                symbol->show_hrt = 0;
-                const QByteArray data = labels[i].barcode.toUtf8();
-                ZBarcode_Encode_and_Buffer_Vector(
-                    symbol, reinterpret_cast<const unsigned char *>(data.constData()),
-                    int(data.size()), 0);
-                const double x = (i % s.columnCount) * cellW;
-                const double sx = cellW / symbol->vector->width;
-                const double sy = s.heightItem / 2 / symbol->vector->height;
-                for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next)
-                    painter.fillRect(QRectF(x + r->x * sx, r->y * sy, r->width * sx, r->height * sy),
-                                     Qt::black);
-                painter.drawText(QRectF(x, s.heightItem / 2, cellW, 20), Qt::AlignCenter,
-                                 labels[i].barcode);
-                ZBarcode_Delete(symbol);
-            }
+        turns.beginIteration();
+        const auto runOurs = [&] {
+            turns.ours.start();
+            ours = buildBarcodeLabelPdf(labels, settings).size();
+            turns.ours.stop();
+        };
+        const auto runBare = [&] {
+            turns.floor.start();
+            bare = bareLabelPdf(labels);
+            turns.floor.stop();
+        };
+        if (turns.oursFirst) {
+            runOurs();
+            runBare();
+        } else {
+            runBare();
+            runOurs();
         }
-        benchmark::DoNotOptimize(bytes.size());
+        turns.endIteration(state);
     }
+    if (ours == 0 || bare == 0)
+        state.SkipWithError("no PDF");
+    turns.report(state);
 }
 
 void sizes(benchmark::internal::Benchmark *b)
@@ -146,6 +187,11 @@ BENCHMARK(scroll)->Name("scroll20")->Apply(sizes);
 BENCHMARK(table)->Name("table1000")->Apply(sizes);
 BENCHMARK(labelsOurs)->Name("labels1000/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(labelsBare)->Name("labels1000/bare")->Unit(benchmark::kMillisecond);
+BENCHMARK(labelsInTurns)
+    ->Name("labels1000/turns")
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

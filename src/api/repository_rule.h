@@ -31,7 +31,8 @@
 //    the connection: the server has never seen its id, and the synchronisation sends it.
 // 3. Otherwise the server. A success is also written to the local store ("mirrored") while
 //    the sync state is ONLINE and the work mode is not Online. A failure comes back as it
-//    came and never falls back to the local store.
+//    came and never falls back to the local store. Inside a MirrorBatch (local_database.h)
+//    the mirrored answers of gets, lists, creates and updates share commits.
 // 4. Queue variant (`queued`: the ordersQueue preference for invoices and journal
 //    documents): changes take the local path even while connected; a create stored that way
 //    flips the sync trigger, which starts the synchronisation.
@@ -166,8 +167,10 @@ QCoro::Task<ApiResult<T>> ruleRead(ReadRule rule, LocalCall<T> local, ServerCall
     // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
     QCoro::Task<ApiResult<T>> task = server();
     ApiResult<T> result = co_await task;
-    if (mirror && apiResultHasNoError(result) && result.data() && CallState::now().mirrors())
+    if (mirror && apiResultHasNoError(result) && result.data() && CallState::now().mirrors()) {
+        const MirrorWrites answers;
         mirror(*result.data());
+    }
     co_return result;
 }
 
@@ -193,8 +196,16 @@ QCoro::Task<ApiResult<T>> ruleWrite(WriteRule rule, WriteKind kind, qint64 recor
     }
     QCoro::Task<ApiResult<T>> task = server();
     ApiResult<T> result = co_await task;
-    if (mirror && apiResultHasNoError(result) && result.data() && CallState::now().mirrors())
-        mirror(*result.data());
+    if (mirror && apiResultHasNoError(result) && result.data() && CallState::now().mirrors()) {
+        if (kind == WriteKind::Remove) {
+            // A removal is written at once, batch or not: a local row of a record the server
+            // no longer has must not come back with a crash.
+            mirror(*result.data());
+        } else {
+            const MirrorWrites answers;
+            mirror(*result.data());
+        }
+    }
     co_return result;
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <chrono>
 #include <cmath>
 #include <utility>
 #include <sqlite3.h>
@@ -249,6 +250,12 @@ LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collec
 
 LocalDatabase::~LocalDatabase()
 {
+    try {
+        commitHeldWrites();
+    } catch (const std::exception &e) {
+        logError(u"The local copies of server answers could not be committed: %1"_s.arg(
+            QString::fromUtf8(e.what())));
+    }
     m_statementsOf.clear();
     m_pools.clear();
     m_db.reset();
@@ -468,8 +475,29 @@ StatementPool &LocalDatabase::pool(const QString &sql)
     return **it;
 }
 
+namespace {
+
+// The batches open and the mirror writes under way on this thread, and the database that
+// holds a transaction for them.
+thread_local int t_mirrorBatches = 0;
+thread_local int t_mirrorWrites = 0;
+thread_local LocalDatabase *t_holder = nullptr;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 LocalDatabase::StatementLease LocalDatabase::statement(StatementPool &pool)
 {
+    // Any use of the file but a server answer of a batch first commits what the batch holds,
+    // so that it runs, reads included, exactly as without a batch.
+    if (m_held && m_writeDepth == 0 && t_mirrorWrites == 0)
+        commitHeldWrites();
     return StatementLease(pool, pool.take());
 }
 
@@ -478,9 +506,79 @@ LocalDatabase::StatementLease LocalDatabase::statement(const QString &sql)
     return statement(pool(sql));
 }
 
+MirrorBatch::MirrorBatch()
+{
+    ++t_mirrorBatches;
+}
+
+MirrorBatch::~MirrorBatch()
+{
+    if (--t_mirrorBatches > 0 || !t_holder)
+        return;
+    try {
+        t_holder->commitHeldWrites();
+    } catch (const std::exception &e) {
+        logError(u"The local copies of server answers could not be committed: %1"_s.arg(
+            QString::fromUtf8(e.what())));
+    }
+}
+
+MirrorWrites::MirrorWrites()
+{
+    ++t_mirrorWrites;
+}
+
+MirrorWrites::~MirrorWrites()
+{
+    --t_mirrorWrites;
+}
+
+void LocalDatabase::holdTransaction()
+{
+    if (m_held)
+        return;
+    if (t_holder && t_holder != this)
+        t_holder->commitHeldWrites();
+    statement(u"BEGIN IMMEDIATE"_s)->run();
+    m_held = true;
+    m_heldWrites = 0;
+    m_heldSinceMs = steadyMs();
+    t_holder = this;
+}
+
+void LocalDatabase::commitHeldWrites()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    m_heldWrites = 0;
+    if (t_holder == this)
+        t_holder = nullptr;
+    try {
+        if (m_db->inTransaction())
+            statement(u"COMMIT"_s)->run();
+    } catch (...) {
+        // The held rows are copies of the server's: given up rather than left open.
+        try {
+            if (m_db->inTransaction())
+                statement(u"ROLLBACK"_s)->run();
+        } catch (...) {
+        }
+        m_cursors.clear();
+        throw;
+    }
+    afterCommit();
+}
+
 void LocalDatabase::write(const std::function<void()> &work)
 {
-    const bool outer = m_writeDepth == 0;
+    if (m_writeDepth == 0) {
+        if (t_mirrorWrites > 0 && t_mirrorBatches > 0)
+            holdTransaction();
+        else
+            commitHeldWrites();
+    }
+    const bool outer = m_writeDepth == 0 && !m_held;
     statement(outer ? u"BEGIN IMMEDIATE"_s : u"SAVEPOINT kv_nested"_s)->run();
     ++m_writeDepth;
     try {
@@ -499,14 +597,25 @@ void LocalDatabase::write(const std::function<void()> &work)
             }
         } catch (...) {
         }
-        if (outer)
+        if (m_held && !m_db->inTransaction()) {
+            // The rollback took the held answers with it.
+            m_held = false;
+            if (t_holder == this)
+                t_holder = nullptr;
+        }
+        if (outer || !m_held)
             m_cursors.clear();
         throw;
     }
     --m_writeDepth;
     statement(outer ? u"COMMIT"_s : u"RELEASE kv_nested"_s)->run();
-    if (outer)
+    if (outer) {
         afterCommit();
+    } else if (m_held && m_writeDepth == 0
+               && (++m_heldWrites >= mirrorBatchRows
+                   || steadyMs() - m_heldSinceMs >= mirrorBatchMs)) {
+        commitHeldWrites();
+    }
 }
 
 void LocalDatabase::afterCommit()
@@ -565,6 +674,7 @@ qint64 LocalDatabase::rowsWaitingToBeSent()
 
 void LocalDatabase::copyTo(const QString &path)
 {
+    commitHeldWrites();
     const QString partial = path + u".part"_s;
     QFile::remove(partial);
     // VACUUM INTO writes into an empty file; making it first keeps it owner-only.

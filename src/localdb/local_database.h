@@ -110,7 +110,11 @@ public:
     // Runs the work in one write transaction. A nested call runs in a savepoint of the outer
     // one: a throw inside it undoes its own writes and passes on. A throw out of the outermost
     // call rolls everything back.
+    // Server answers written back inside a MirrorBatch (MirrorWrites around them) share a
+    // transaction held open between calls, each in a savepoint of it; see MirrorBatch.
     void write(const std::function<void()> &work);
+    // Commits the server answers held by a batch; nothing when none are held.
+    void commitHeldWrites();
     bool inWrite() const { return m_writeDepth > 0; }
     // Empties every collection in one write transaction.
     void clearAll();
@@ -178,6 +182,7 @@ private:
     int schemaFingerprint() const;
     void createSearchIndex(const CollectionInfo &c);
     void afterCommit();
+    void holdTransaction();
     void sweepCopies(CollectionStatements &st, const QSet<qint64> &keys);
     QSet<qint64> releaseCopyUses(CollectionStatements &st, qint64 owner);
     std::unique_ptr<SqliteDatabase> m_db;
@@ -192,6 +197,38 @@ private:
     qint64 m_pageSize = 4096;
     std::function<void(const StorageUse &)> m_nearlyFull;
     int m_writeDepth = 0;
+    // A transaction held open for the server answers of a batch.
+    bool m_held = false;
+    int m_heldWrites = 0;
+    qint64 m_heldSinceMs = 0;
+};
+
+// While a batch lives, the server answers the repositories write back (MirrorWrites) share
+// commits: they join one write transaction held open between calls, committed after
+// mirrorBatchRows of them or mirrorBatchMs, before any other use of the file, reads included
+// (so every other write, what waits to be sent and the synchronisation's marks among them, is
+// its own commit at once, as without a batch), and when the last batch ends. A crash loses at
+// most the answers held, copies of what the server already has. For runs of many server calls
+// (an import).
+class MirrorBatch
+{
+public:
+    MirrorBatch();
+    ~MirrorBatch();
+    MirrorBatch(const MirrorBatch &) = delete;
+    MirrorBatch &operator=(const MirrorBatch &) = delete;
+};
+inline constexpr int mirrorBatchRows = 200;
+inline constexpr qint64 mirrorBatchMs = 1000;
+
+// Marks the writes made while it lives as server answers written back, which a batch may hold.
+class MirrorWrites
+{
+public:
+    MirrorWrites();
+    ~MirrorWrites();
+    MirrorWrites(const MirrorWrites &) = delete;
+    MirrorWrites &operator=(const MirrorWrites &) = delete;
 };
 
 // The instance registry: one open instance per database name per process. A second call

@@ -1,6 +1,7 @@
 #include "localdb/collection.h"
 #include "localdb/fnv_hash.h"
 #include "localdb/local_store.h"
+#include "platform/sqlite/sqlite_database.h"
 #include "test_rows.h"
 
 #include <QDir>
@@ -369,6 +370,64 @@ private Q_SLOTS:
         QCOMPARE(rows.count(), 1);
         QVERIFY(rows.get(1));
         QVERIFY(!db.connection().inTransaction());
+    }
+
+    // Server answers written back inside a batch share a transaction held open between calls:
+    // another connection sees none of them until something else uses the file (which commits
+    // them first and is then its own commit, at once), the batch reaches its size, or ends. A
+    // refused answer undoes only its own rows.
+    void mirrorBatchHoldsOnlyServerAnswers()
+    {
+        QTemporaryDir dir;
+        LocalDatabase db(dir.path(), collections());
+        Collection<Row> rows(db, u"TestRows");
+        const QString file = QDir(dir.path()).filePath(LocalDatabase::fileName());
+        const auto committed = [&] {
+            SqliteDatabase other(file, SqliteDatabase::Mode::ReadOnly);
+            return other
+                .queryText(u"SELECT count(*) || ':' || coalesce(group_concat(id), '') FROM "
+                           u"(SELECT id FROM TestRows ORDER BY id)"_s)
+                .section(u':', 1);
+        };
+        const auto answer = [&](qint64 id) {
+            const MirrorWrites mirrored;
+            db.write([&] { rows.put(Row {.id = id}); });
+        };
+        {
+            const MirrorBatch batch;
+            answer(1);
+            answer(2);
+            QCOMPARE(committed(), QString());
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, [&] {
+                const MirrorWrites mirrored;
+                db.write([&] {
+                    rows.put(Row {.id = 3});
+                    throw std::runtime_error("refused");
+                });
+            }());
+            QCOMPARE(committed(), QString());
+            // A change of our own, as one waiting to be sent: committed with what was held.
+            db.write([&] { rows.put(Row {.id = 10}); });
+            QCOMPARE(committed(), u"1,2,10"_s);
+            answer(4);
+            QCOMPARE(committed(), u"1,2,10"_s);
+            // A read sees the held answer, and commits it.
+            QVERIFY(rows.get(4));
+            QCOMPARE(committed(), u"1,2,4,10"_s);
+            answer(5);
+            QCOMPARE(committed(), u"1,2,4,10"_s);
+        }
+        QCOMPARE(committed(), u"1,2,4,5,10"_s);
+        QVERIFY(!db.connection().inTransaction());
+        answer(6); // no batch: its own commit
+        QCOMPARE(committed(), u"1,2,4,5,6,10"_s);
+
+        const MirrorBatch batch;
+        for (int i = 0; i < mirrorBatchRows; ++i)
+            answer(100 + i);
+        answer(1000);
+        QCOMPARE(committed().count(u','), 6 + mirrorBatchRows - 1);
+        QVERIFY(db.connection().inTransaction());
     }
 };
 

@@ -167,19 +167,30 @@ struct CodeBars
     QSizeF size;
 };
 
-CodeBars code128Bars(const QString &text)
+using ZintSymbol = std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)>;
+
+// A Code 128 symbol with its settings; encoded again for every label of a sheet (cleared in
+// between), since making one zeroes tens of kilobytes.
+ZintSymbol code128Symbol()
 {
-    CodeBars out;
-    std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(),
-                                                                     &ZBarcode_Delete);
-    if (!symbol || text.isEmpty())
-        return out;
+    ZintSymbol symbol(ZBarcode_Create(), &ZBarcode_Delete);
+    if (!symbol)
+        return symbol;
     symbol->symbology = BARCODE_CODE128;
     symbol->show_hrt = 0;
     symbol->whitespace_width = 0;
     symbol->input_mode = UNICODE_MODE;
+    return symbol;
+}
+
+CodeBars code128Bars(zint_symbol *symbol, const QString &text)
+{
+    CodeBars out;
+    if (!symbol || text.isEmpty())
+        return out;
+    ZBarcode_Clear(symbol);
     const QByteArray data = text.toUtf8();
-    if (ZBarcode_Encode_and_Buffer_Vector(symbol.get(),
+    if (ZBarcode_Encode_and_Buffer_Vector(symbol,
                                           reinterpret_cast<const unsigned char *>(data.constData()),
                                           int(data.size()), 0)
         >= ZINT_ERROR)
@@ -207,49 +218,94 @@ QString labelFontFamily()
 
 } // namespace
 
-void paintLabel(QPainter &painter, const QRectF &cell, const Product &product,
-                const BarcodeLabelSettings &s)
+namespace {
+
+// What every label of a sheet shares: its fonts and their heights, the code's symbol.
+struct LabelTools
 {
-    const int scale = qMax(1, s.scale);
-    const double codeW = s.widthItem * kMm / scale;
-    const double codeH = s.heightItem * kMm / scale;
-    const double codeText = qMax(1.0, s.fontSize * kMm / scale);
-    QFont textFont(labelFontFamily());
-    textFont.setPointSizeF(codeText);
-    QFont nameFont(labelFontFamily());
-    nameFont.setPointSizeF(qMax(1.0, s.fontSizeText));
-    const double nameH = QFontMetricsF(nameFont).lineSpacing() * 2;
-    const double priceH = s.showPrice ? QFontMetricsF(nameFont).lineSpacing() : 0;
-    const double textH = QFontMetricsF(textFont).lineSpacing();
-    const double height = codeH + textH + 5 + nameH + priceH;
+    explicit LabelTools(const BarcodeLabelSettings &s)
+        : scale(qMax(1, s.scale))
+        , codeW(s.widthItem * kMm / scale)
+        , codeH(s.heightItem * kMm / scale)
+        , textFont(labelFontFamily())
+        , nameFont(labelFontFamily())
+        , symbol(code128Symbol())
+    {
+        textFont.setPointSizeF(qMax(1.0, s.fontSize * kMm / scale));
+        nameFont.setPointSizeF(qMax(1.0, s.fontSizeText));
+        const double nameLine = QFontMetricsF(nameFont).lineSpacing();
+        nameH = nameLine * 2;
+        priceH = s.showPrice ? nameLine : 0;
+        textH = QFontMetricsF(textFont).lineSpacing();
+        height = codeH + textH + 5 + nameH + priceH;
+    }
+
+    int scale;
+    double codeW;
+    double codeH;
+    QFont textFont;
+    QFont nameFont;
+    double nameH = 0;
+    double priceH = 0;
+    double textH = 0;
+    double height = 0;
+    ZintSymbol symbol;
+};
+
+// Draws the label from the painter's transform as it is, and leaves that transform as it was;
+// pen, brush and font are set for each part, so the painter's state is never saved (each save
+// and restore writes the whole state into the page again).
+void paintLabelWith(QPainter &painter, const QRectF &cell, const Product &product,
+                    const BarcodeLabelSettings &s, LabelTools &tools)
+{
+    const double codeW = tools.codeW;
+    const double codeH = tools.codeH;
+    const double nameH = tools.nameH;
+    const double priceH = tools.priceH;
+    const double textH = tools.textH;
+    const double height = tools.height;
     // A label larger than its cell is drawn smaller, never cut.
     const double fit = qMin(1.0, qMin(cell.width() / codeW, cell.height() / height));
-    painter.save();
-    painter.translate(cell.center().x() - codeW * fit / 2, cell.center().y() - height * fit / 2);
-    painter.scale(fit, fit);
-    const CodeBars bars = code128Bars(product.barcode);
+    const QTransform base = painter.worldTransform();
+    QTransform label = base;
+    label.translate(cell.center().x() - codeW * fit / 2, cell.center().y() - height * fit / 2);
+    label.scale(fit, fit);
+    const CodeBars bars = code128Bars(tools.symbol.get(), product.barcode);
     if (!bars.bars.isEmpty() && bars.size.width() > 0) {
-        painter.save();
-        painter.scale(codeW / bars.size.width(), codeH / bars.size.height());
+        QTransform code = label;
+        code.scale(codeW / bars.size.width(), codeH / bars.size.height());
+        painter.setWorldTransform(code);
         // One call for all bars: one fill operation in the page, not one per bar.
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
         painter.drawRects(bars.bars.constData(), int(bars.bars.size()));
-        painter.restore();
     }
+    painter.setWorldTransform(label);
     painter.setPen(Qt::black);
-    painter.setFont(textFont);
+    painter.setBrush(Qt::NoBrush);
+    painter.setFont(tools.textFont);
     painter.drawText(QRectF(0, codeH, codeW, textH), Qt::AlignCenter, product.barcode);
     QTextOption centred(Qt::AlignHCenter | Qt::AlignTop);
     centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     centred.setTextDirection(Qt::RightToLeft);
-    painter.setFont(nameFont);
+    painter.setFont(tools.nameFont);
     painter.drawText(QRectF(0, codeH + textH + 5, codeW, nameH), product.name, centred);
     if (s.showPrice) {
         centred.setTextDirection(Qt::LeftToRight);
         painter.drawText(QRectF(0, codeH + textH + 5 + nameH, codeW, priceH),
                          toLocalDigits(currentProfile(), formatAmount(product.price)), centred);
     }
+    painter.setWorldTransform(base);
+}
+
+} // namespace
+
+void paintLabel(QPainter &painter, const QRectF &cell, const Product &product,
+                const BarcodeLabelSettings &s)
+{
+    LabelTools tools(s);
+    painter.save();
+    paintLabelWith(painter, cell, product, s, tools);
     painter.restore();
 }
 
@@ -266,12 +322,13 @@ void paintLabelSheet(QPagedPaintDevice *device, const QList<Product> &labels,
     const QRectF area(QPointF(0, 0),
                       device->pageLayout().paintRect(QPageLayout::Point).size());
     const double cellW = area.width() / qMax(1, s.columnCount);
+    LabelTools tools(s);
     for (int r = 0; r < rows.size(); ++r) {
         if (r > 0)
             device->newPage();
         const QList<Product> &row = rows[r];
         for (int c = 0; c < row.size(); ++c)
-            paintLabel(painter, QRectF(c * cellW, 0, cellW, area.height()), row[c], s);
+            paintLabelWith(painter, QRectF(c * cellW, 0, cellW, area.height()), row[c], s, tools);
     }
 }
 

@@ -6,6 +6,10 @@
 #include "core/texts.h"
 #include "models/market.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -35,6 +39,81 @@ QCoro::Task<ApiResult<QList<Customer>>> serverCustomers(CustomerRemoteSource rem
     }
     co_return ApiResult<QList<Customer>>(all, std::nullopt, std::nullopt);
 }
+
+// The server's customers with where each is by id, code and name, kept as rows are made and
+// changed: of several with one key, the first in the list is the one found, as a search from
+// the top would find it (without searching the whole list for every row of a large sheet).
+class KnownCustomers
+{
+public:
+    explicit KnownCustomers(QList<Customer> all)
+        : m_all(std::move(all))
+    {
+        for (qsizetype i = 0; i < m_all.size(); ++i)
+            index(i);
+    }
+
+    qsizetype size() const { return m_all.size(); }
+    const Customer &at(qsizetype i) const { return m_all.at(i); }
+    // -1 when none has it.
+    qsizetype byId(qint64 id) const { return first(m_ids, id); }
+    qsizetype byCode(const QString &code) const { return first(m_codes, code); }
+    qsizetype byName(const QString &name) const { return first(m_names, name); }
+
+    void replace(qsizetype i, Customer customer)
+    {
+        unindex(i);
+        m_all[i] = std::move(customer);
+        index(i);
+    }
+    void append(Customer customer)
+    {
+        m_all.append(std::move(customer));
+        index(m_all.size() - 1);
+    }
+
+private:
+    template<typename K> using Positions = QHash<K, QList<qsizetype>>;
+
+    template<typename K> static qsizetype first(const Positions<K> &positions, const K &key)
+    {
+        const auto it = positions.constFind(key);
+        return it == positions.cend() ? -1 : it->first();
+    }
+    template<typename K> static void add(Positions<K> &positions, const K &key, qsizetype i)
+    {
+        QList<qsizetype> &at = positions[key];
+        at.insert(std::lower_bound(at.begin(), at.end(), i), i);
+    }
+    template<typename K> static void drop(Positions<K> &positions, const K &key, qsizetype i)
+    {
+        const auto it = positions.find(key);
+        if (it == positions.end())
+            return;
+        it->removeOne(i);
+        if (it->isEmpty())
+            positions.erase(it);
+    }
+    void index(qsizetype i)
+    {
+        const Customer &c = m_all.at(i);
+        add(m_ids, c.id, i);
+        add(m_codes, c.code, i);
+        add(m_names, c.name, i);
+    }
+    void unindex(qsizetype i)
+    {
+        const Customer &c = m_all.at(i);
+        drop(m_ids, c.id, i);
+        drop(m_codes, c.code, i);
+        drop(m_names, c.name, i);
+    }
+
+    QList<Customer> m_all;
+    Positions<qint64> m_ids;
+    Positions<QString> m_codes;
+    Positions<QString> m_names;
+};
 
 // The entries of one lookup list, a thousand at a time.
 QCoro::Task<QList<Itemgroup>> lookupEntries(ItemGroupRepository groups, ItemgroupPart part)
@@ -341,12 +420,14 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
         outcome.message = serverNeededText(errorMessageOf(listed));
         co_return outcome;
     }
-    QList<Customer> known = *listed.data();
+    KnownCustomers known(*listed.data());
     QList<Itemgroup> types = co_await lookupEntries(services.groups, ItemgroupPart::CustomersType);
     QList<Itemgroup> groups
         = co_await lookupEntries(services.groups, ItemgroupPart::CustomersGroup);
     const int status = statusColumnOf(*table);
     outcome.ran = true;
+    // One row after another the server answers; their local copies share commits.
+    const MirrorBatch mirrored;
     const int total = int(table->rows.size());
     for (int r = 0; r < total; ++r) {
         if (progress)
@@ -362,18 +443,12 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
             continue; // a code alone says too little to make a customer
         qsizetype match = -1;
         if (const auto id = sheetInteger(sheetText(*table, r, u"idcustomer"_s)); id && *id >= 1)
-            match = std::find_if(known.cbegin(), known.cend(),
-                                 [&](const Customer &c) { return c.id == *id; })
-                - known.cbegin();
-        if (match < 0 || match >= known.size()) {
-            // A row with a code is that code's customer; the name is tried only without one,
-            // so that a new code never takes over a namesake.
-            const auto same = [&](const Customer &c) {
-                return code.isEmpty() ? c.name == name : c.code == code;
-            };
-            match = std::find_if(known.cbegin(), known.cend(), same) - known.cbegin();
-        }
-        const bool found = match >= 0 && match < known.size();
+            match = known.byId(*id);
+        // A row with a code is that code's customer; the name is tried only without one, so
+        // that a new code never takes over a namesake.
+        if (match < 0)
+            match = code.isEmpty() ? known.byName(name) : known.byCode(code);
+        const bool found = match >= 0;
 
         std::optional<Itemgroup> type;
         if (const auto typeId = positiveId(*table, r, {u"typeid"_s, u"typeref"_s}))
@@ -420,7 +495,7 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
                 ++outcome.errors;
                 continue;
             }
-            known[match] = *saved.data();
+            known.replace(match, *saved.data());
             writeStatus(*table, r, status, updateSuccessText());
             ++outcome.updated;
             continue;
@@ -522,6 +597,8 @@ QCoro::Task<SheetRunOutcome> applyVisitorPercentFromSheet(std::shared_ptr<SheetT
     const QList<Customer> known = *listed.data();
     const int status = statusColumnOf(*table);
     outcome.ran = true;
+    // One row after another the server answers; their local copies share commits.
+    const MirrorBatch mirrored;
     const int total = int(table->rows.size());
     for (int r = 0; r < total; ++r) {
         if (progress)

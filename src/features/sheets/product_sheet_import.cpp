@@ -334,6 +334,8 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
               .value_or(QList<CategoryItem>());
     const int status = statusColumnOf(*table);
     outcome.ran = true;
+    // One row after another the server answers; their local copies share commits.
+    const MirrorBatch mirrored;
     const int total = int(table->rows.size());
     for (int r = 0; r < total; ++r) {
         if (progress)
@@ -467,6 +469,8 @@ QCoro::Task<SheetRunOutcome> applyPriceFromSheet(std::shared_ptr<SheetTable> tab
     QList<Product> known = *listed.data();
     const int status = statusColumnOf(*table);
     outcome.ran = true;
+    // One row after another the server answers; their local copies share commits.
+    const MirrorBatch mirrored;
     const int total = int(table->rows.size());
     for (int r = 0; r < total; ++r) {
         if (progress)

@@ -246,9 +246,23 @@ private Q_SLOTS:
     }
 
     // The server goes midway: every row says what happened to it, and a second run finishes
-    // the rest without making any customer twice.
+    // the rest without making any customer twice. The local copy (Both mode) holds, after each
+    // run, exactly the customers the server made, under their server ids, none waiting to be
+    // sent.
     void customerRunCutOff()
     {
+        const auto localCopyIs = [this](const QStringList &codes) {
+            const CustomersLocalService local;
+            if (local.count() != codes.size() || localDatabase().rowsWaitingToBeSent() != 0)
+                return false;
+            for (const QString &code : codes) {
+                const qint64 id = serverCustomer(m_fixture.peer, code).value(u"id"_s).toInteger();
+                const std::optional<Customer> stored = local.getbyid(id);
+                if (id <= 0 || !stored || stored->code != code || stored->syncFlag != SyncFlag::NON)
+                    return false;
+            }
+            return true;
+        };
         const SheetRows rows {{u"code"_s, u"name"_s},
                               {u"M1"_s, u"One"_s},
                               {u"M2"_s, u"Two"_s},
@@ -270,6 +284,7 @@ private Q_SLOTS:
         for (int r : {2, 3})
             QVERIFY2(status(*table, r).startsWith(errorStatusText(QString())),
                      qPrintable(status(*table, r)));
+        QVERIFY(localCopyIs({u"M1"_s, u"M2"_s}));
 
         m_fixture.setRoad(WorkMode::Both, true);
         const SheetRunOutcome rest
@@ -278,6 +293,7 @@ private Q_SLOTS:
         QCOMPARE(rest.updated, 2);
         for (const QString &code : {u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s})
             QCOMPARE(serverCustomersWithCode(m_fixture.peer, code), 1);
+        QVERIFY(localCopyIs({u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s}));
     }
 
     void applyVisitorPercent_data()
