@@ -174,11 +174,12 @@ QCoro::Task<bool> loadSheetFile(QPointer<QWidget> context, SheetTable *table, Sh
     const std::optional<QString> path = co_await askForFile(dialog);
     if (!path || !context)
         co_return false;
-    QProgressDialog *progress = startProgress(context, QFileInfo(*path).fileName());
+    // The window may close while the work runs, taking its child dialog with it.
+    QPointer<QProgressDialog> progress = startProgress(context, QFileInfo(*path).fileName());
     QFuture<std::variant<SheetTable, QString>> reading
         = QtConcurrent::run([file = *path, columns] { return readSheetTable(file, columns); });
     std::variant<SheetTable, QString> read = co_await reading;
-    delete progress;
+    delete progress.data();
     if (!context)
         co_return false;
     if (const auto *reason = std::get_if<QString>(&read)) {
@@ -225,11 +226,12 @@ QCoro::Task<std::optional<QString>> saveRowsToWorkbook(QPointer<QWidget> context
     const std::optional<QString> path = co_await pickExcelSavePath(context);
     if (!path || !context)
         co_return std::nullopt;
-    QProgressDialog *progress = startProgress(context, QFileInfo(*path).fileName());
+    // The window may close while the work runs, taking its child dialog with it.
+    QPointer<QProgressDialog> progress = startProgress(context, QFileInfo(*path).fileName());
     QFuture<QString> writing = QtConcurrent::run(
         [file = *path, headers, rows] { return writeRowsToWorkbook(file, headers, rows); });
     const QString failure = co_await writing;
-    delete progress;
+    delete progress.data();
     if (!failure.isEmpty()) {
         showSheetMessage(context,
                          Tr {u"هەڵە لە پاشەکەوتکردنی فایلی ئێکسڵ"_s, u"خطا در ذخیره فایل اکسل"_s,
