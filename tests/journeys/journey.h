@@ -136,13 +136,15 @@ public:
             SignInPage *p = pageAs<SignInPage>();
             return p && p->state() && p->state()->started();
         };
-        if (!QTest::qWaitFor(ready, 15000))
+        if (!QTest::qWaitFor(ready, 30000))
             return nullptr;
         QTest::qWait(100);
         return ready() ? pageAs<SignInPage>() : nullptr;
     }
 
-    bool waitForHome(int timeoutMs = 20000) const
+    // Generous: a sanitizer build on a busy machine signs in slowly, and the wait ends as soon
+    // as the home page is up.
+    bool waitForHome(int timeoutMs = 45000) const
     {
         return QTest::qWaitFor(
             [this] { return pageAs<HomePage>() && AuthStatusNotifier::instance().isAuthenticated(); },
@@ -150,7 +152,7 @@ public:
     }
 
     // The preload of the sign-in has run to its end.
-    bool waitForPreload(int timeoutMs = 20000) const
+    bool waitForPreload(int timeoutMs = 45000) const
     {
         SessionData *session = app->session.get();
         bool finished = false;
