@@ -254,9 +254,9 @@ private Q_SLOTS:
         // The seeded day and the walk his own tracking sent.
         const QList<GeoPoint> route = map->map()->lines().first().points;
         QCOMPARE(route.size(), 10);
-        for (const auto &[latitude, longitude] : walk) {
+        for (const auto &fix : walk) {
             QVERIFY(std::any_of(route.begin(), route.end(), [&](const GeoPoint &p) {
-                return qAbs(p.latitude - latitude) < 1e-6 && qAbs(p.longitude - longitude) < 1e-6;
+                return qAbs(p.latitude - fix.first) < 1e-6 && qAbs(p.longitude - fix.second) < 1e-6;
             }));
         }
         const TrackingFilter &filter = j.app->scope->notifier(trackingFilterProvider)->value;
