@@ -2,13 +2,19 @@
 // report from the home page's reports, sees the period's figures, narrows them to a customer,
 // exports them to a workbook and reads it back, prints them on A4 standing and lying and reads
 // the PDFs back, and, with the server stopped, sees why the figures did not come, with Retry,
-// instead of the figures of before.
+// instead of the figures of before. In the home page's history he narrows the journal lines to
+// receipts and payments, then to the cash payments, and prints what is left.
 
 #include "api/repository_rule.h"
+#include "core/language_profile.h"
 #include "features/customers/customer_picker.h"
+#include "features/history/history_filters.h"
+#include "features/history/history_tab.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/reports/statistics_report.h"
 #include "journey.h"
+#include "models/enum_names.h"
+#include "models/trans_type_filter.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "widgets/async_value_view.h"
 #include "widgets/report_command_menu.h"
@@ -20,8 +26,10 @@
 #include <QFileDialog>
 #include <QPdfDocument>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -65,6 +73,35 @@ QStringList shownLabels(PagedGridView *frame)
     return out;
 }
 
+// The history's page of lines on display.
+TransListPage *shownLines(test::Journey &j)
+{
+    for (TransListPage *p : j.page()->findChildren<TransListPage *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// Opens the menu of the button by a click and, once it shows, clicks its entry of that text.
+bool chooseFromMenu(QToolButton *button, const QString &text)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&chosen, text] {
+        QMenu *menu = nullptr;
+        if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 5000))
+            return;
+        for (QAction *action : menu->actions())
+            if (action->text() == text) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                chosen = true;
+                return;
+            }
+        menu->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return QTest::qWaitFor([&chosen] { return chosen; }, 6000);
+}
+
 } // namespace
 
 class TestReportJourneys : public QObject
@@ -72,6 +109,61 @@ class TestReportJourneys : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void historyNarrowsAndPrints()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_history"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownLines(j) && !shownLines(j)->lines().isEmpty(), 15000);
+        const auto kindsShown = [](TransListPage *page) {
+            QSet<TransType> kinds;
+            for (const Trans &line : page->lines())
+                kinds.insert(line.type);
+            return kinds;
+        };
+        // Every kind of line to begin with.
+        QVERIFY(shownLines(j)->state().filter().typerefs.isEmpty());
+
+        // "Rec & Pay": the receipts and the payments, nothing else.
+        QVERIFY(j.click(u"section_RECPAY"_s));
+        TransListPage *recPay = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((recPay = shownLines(j)) && !recPay->lines().isEmpty()
+                                     && recPay->state().filter().tab == TabTransList::RECPAY,
+                                 15000);
+        const QList<TransType> twelve = transTypesForFilter(TabTransList::RECPAY);
+        QSet<TransType> kinds = kindsShown(recPay);
+        for (TransType kind : kinds)
+            QVERIFY2(twelve.contains(kind), qPrintable(enumName(kind)));
+        QVERIFY(kinds.contains(TransType::CashRecDoc) && kinds.contains(TransType::CashPayDoc));
+
+        // The type bar's "Cash pay", applied: the cash payments alone.
+        HistoryTypeFilterBar *bar = recPay->typeBar();
+        QVERIFY(bar && bar->isVisible());
+        const QString cashPay = bar->offeredLabels().at(1);
+        QVERIFY(chooseFromMenu(bar->findChild<QToolButton *>(u"typeList"_s), cashPay));
+        QCOMPARE(bar->chosenLabels(), QStringList {cashPay});
+        QTest::mouseClick(bar->findChild<QPushButton *>(u"applyFilters"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!recPay->lines().isEmpty()
+                                     && kindsShown(recPay) == QSet<TransType> {TransType::CashPayDoc},
+                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(recPay->lastPageReached(), 15000);
+        const QList<Trans> payments = recPay->lines();
+        QCOMPARE(recPay->grid()->model()->rowCount(), payments.size());
+
+        // Print: the lines as a table on A4 under the section's name.
+        QVERIFY(j.click(u"printGrid"_s));
+        PrintViewerPage *preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preview = j.pageAs<PrintViewerPage>()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->shownBytes().isEmpty(), 10000);
+        const auto [paper, text] = firstPdfPage(preview->shownBytes());
+        QVERIFY(qAbs(paper.width() - 595.2756) < 0.05);
+        const QString docRef = toLocalDigits(currentProfile(), QString::number(payments.first().docRef));
+        QVERIFY2(text.contains(docRef), qPrintable(text.left(300)));
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+    }
+
     void statisticsReport()
     {
         test::Journey j;

@@ -24,6 +24,7 @@
 #include "widgets/async_value_view.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/drag_scroll.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/grid_columns.h"
 #include "widgets/icons.h"
@@ -246,6 +247,7 @@ void TransListPage::buildGrid()
         columns.append(c);
     }
     m_grid->setColumns(columns);
+    enableGridDragScroll(m_grid);
     // The columns as the user left them; changes saved a while after the last one.
     const auto settings = m_context.scope ? m_context.scope->read(appSettingsProvider)
                                           : std::shared_ptr<AppSettings>();
@@ -291,14 +293,18 @@ QWidget *TransListPage::buildCommands(bool sectionBar)
         layout->addWidget(button);
         return button;
     };
-    if (!sectionBar) {
+    if (!sectionBar)
         connect(command(u"filters"_s, u"view-filter"_s,
                         Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}),
                 &QToolButton::clicked, this, &TransListPage::openFilters);
+    if (m_context.scope && m_context.scope->read(featureServicesProvider).printGrid)
+        connect(command(u"printGrid"_s, u"document-print"_s,
+                        Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}),
+                &QToolButton::clicked, this, &TransListPage::printGrid);
+    if (!sectionBar)
         connect(command(u"view"_s, u"view-list-details"_s,
                         Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}),
                 &QToolButton::clicked, this, &TransListPage::toggleView);
-    }
     connect(command(u"refresh"_s, u"view-refresh"_s,
                     Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s}),
             &QToolButton::clicked, this, &TransListPage::refresh);
@@ -317,13 +323,29 @@ QWidget *TransListPage::buildCommands(bool sectionBar)
     return row;
 }
 
+void TransListPage::printGrid()
+{
+    const auto print
+        = m_context.scope ? m_context.scope->read(featureServicesProvider).printGrid : nullptr;
+    if (!print)
+        return;
+    const TabTransList section = m_state.filter().tab.value_or(TabTransList::ALL);
+    QString title;
+    for (const HistorySection &s : historySections(currentUserAccess(*m_context.scope).editionCode))
+        if (s.section == section)
+            title = s.label;
+    QCoro::connect(print(m_grid, m_context, title, true), this, [] {});
+}
+
 void TransListPage::showView()
 {
     m_views->setCurrentIndex(m_table ? 0 : 1);
     if (m_typeBar)
         m_typeBar->setVisible(m_table);
-    if (auto *best = findChild<QToolButton *>(u"bestFit"_s))
-        best->setVisible(m_table);
+    // The table's own commands.
+    for (const QString &name : {u"bestFit"_s, u"printGrid"_s})
+        if (auto *command = findChild<QToolButton *>(name))
+            command->setVisible(m_table);
 }
 
 void TransListPage::toggleView()
