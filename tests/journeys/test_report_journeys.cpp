@@ -3,31 +3,37 @@
 // exports them to a workbook and reads it back, prints them on A4 standing and lying and reads
 // the PDFs back, and, with the server stopped, sees why the figures did not come, with Retry,
 // instead of the figures of before. In the home page's history he narrows the journal lines to
-// receipts and payments, then to the cash payments, and prints what is left.
+// receipts and payments, then to the cash payments, prints what is left, and a line's Delete
+// asks before anything goes.
 
 #include "api/repository_rule.h"
 #include "core/language_profile.h"
+#include "features/app_state.h"
 #include "features/customers/customer_picker.h"
 #include "features/history/history_filters.h"
 #include "features/history/history_tab.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/reports/statistics_report.h"
 #include "journey.h"
+#include "test_paths.h"
 #include "models/enum_names.h"
 #include "models/trans_type_filter.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "widgets/async_value_view.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/report_command_menu.h"
 #include "widgets/report_page.h"
 #include "widgets/report_view.h"
 #include "widgets/sheet_exchange.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileDialog>
 #include <QPdfDocument>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -71,6 +77,21 @@ QStringList shownLabels(PagedGridView *frame)
     for (int r = 0; r < frame->grid()->model()->rowCount(); ++r)
         out.append(frame->grid()->model()->displayedRow(r).value(u"valueStr"_s).toString());
     return out;
+}
+
+ChoiceDialog *openChoice()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<ChoiceDialog *>(top); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+QString historyShotPath(const QString &name)
+{
+    const QString dir = test::binaryDir() + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    return dir + u'/' + name + u'_' + currentProfile().editionCode + u".png"_s;
 }
 
 // The history's page of lines on display.
@@ -162,6 +183,39 @@ private Q_SLOTS:
         QVERIFY2(text.contains(docRef), qPrintable(text.left(300)));
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+
+        // A line's Delete asks first; answered no, the line stays.
+        QTRY_VERIFY((recPay = shownLines(j)) != nullptr);
+        QTableView *view = recPay->grid()->view();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 1));
+        QTest::keyClick(view, Qt::Key_Delete);
+        ChoiceDialog *asked = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((asked = openChoice()) != nullptr, 5000);
+        QCOMPARE(asked->title(), Tr(u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s).str());
+        QCOMPARE(asked->message(),
+                 Tr(u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
+                    u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
+                    u"are you sure you want to delete this?"_s)
+                     .str());
+        asked->button(ChoiceDialog::No)->click();
+        QTRY_VERIFY(!openChoice());
+        QTest::qWait(300);
+        QCOMPARE(recPay->lines().size(), payments.size());
+
+        // The narrowed lines and their commands under both profiles, right to left.
+        const QString before = currentProfile().localeCode;
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+                    || currentProfile().localeCode == code);
+            QTest::qWait(400);
+            QVERIFY(j.click(u"section_RECPAY"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(shownLines(j) && !shownLines(j)->lines().isEmpty(), 15000);
+            QTest::qWait(200);
+            QCOMPARE(shownLines(j)->layoutDirection(), Qt::RightToLeft);
+            QVERIFY(j.window()->grab().save(historyShotPath(u"journey_history_payments"_s)));
+        }
+        switchLanguage(*j.window()->scope(), localeOf(before));
     }
 
     void statisticsReport()
