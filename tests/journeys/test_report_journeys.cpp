@@ -7,11 +7,16 @@
 // asks before anything goes.
 
 #include "api/repository_rule.h"
+#include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/customers/customer_picker.h"
 #include "features/history/history_filters.h"
 #include "features/history/history_tab.h"
+#include "features/route_declaration.h"
+#include "features/routes.h"
+#include "features/visits/distribution_list_page.h"
+#include "features/home/home_page.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/reports/statistics_report.h"
 #include "journey.h"
@@ -215,6 +220,65 @@ private Q_SLOTS:
             QCOMPARE(shownLines(j)->layoutDirection(), Qt::RightToLeft);
             QVERIFY(j.window()->grab().save(historyShotPath(u"journey_history_payments"_s)));
         }
+        switchLanguage(*j.window()->scope(), localeOf(before));
+        QTest::qWait(400);
+
+        // The cards, chosen with the document lists' View (the distribution list's, which keeps
+        // the choice for them) and taken by the pages built after: the history's "All" page,
+        // built again with a new language, shows cards, whose Filters dialog narrows them with
+        // its kinds panel.
+        pushRoute(*j.window()->router(), routes::distributionList);
+        DistributionListPage *distributions = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((distributions = j.pageAs<DistributionListPage>()) != nullptr, 10000);
+        QVERIFY(distributions->frame()->menu()->press(Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}));
+        QVERIFY(settingValues().transListView != int(ListViewMode::TABLE));
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        QVERIFY(switchLanguage(*j.window()->scope(), localeOf(u"en"_s))
+                || currentProfile().localeCode == u"en"_s);
+        QTest::qWait(400);
+        QVERIFY(j.click(u"destination_history"_s));
+        TransListPage *all = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((all = shownLines(j)) && !all->tableView()
+                                     && !all->lines().isEmpty(),
+                                 15000);
+        const auto narrowInCards = [&](MainFilterType main, std::optional<SubFilterType> sub) {
+            QVERIFY(j.click(u"cardFilters"_s));
+            HistoryFilterView *dialog = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = [] {
+                                         for (QWidget *w : QApplication::topLevelWidgets())
+                                             if (auto *v = w->findChild<HistoryFilterView *>();
+                                                 v && v->isVisible())
+                                                 return v;
+                                         return static_cast<HistoryFilterView *>(nullptr);
+                                     }()) != nullptr,
+                                     5000);
+            QTest::mouseClick(dialog->kindsPanel()->groupChip(main), Qt::LeftButton);
+            if (sub)
+                QTest::mouseClick(dialog->kindsPanel()->typeChip(*sub), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(u"filters"_s), Qt::LeftButton);
+        };
+        narrowInCards(MainFilterType::RECPAY, std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!all->lines().isEmpty() && kindsShown(all).contains(TransType::CashRecDoc)
+                                     && twelve.contains(*kindsShown(all).begin()),
+                                 15000);
+        for (TransType kind : kindsShown(all))
+            QVERIFY2(twelve.contains(kind), qPrintable(enumName(kind)));
+        narrowInCards(MainFilterType::RECPAY, SubFilterType::Pay);
+        QTRY_VERIFY_WITH_TIMEOUT(!all->lines().isEmpty()
+                                     && kindsShown(all) == QSet<TransType> {TransType::CashPayDoc},
+                                 15000);
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+                    || currentProfile().localeCode == code);
+            QTest::qWait(400);
+            QVERIFY(j.click(u"destination_history"_s));
+            QTRY_VERIFY_WITH_TIMEOUT((all = shownLines(j)) && !all->lines().isEmpty(), 15000);
+            QCOMPARE(kindsShown(all), QSet<TransType> {TransType::CashPayDoc});
+            QTest::qWait(200);
+            QVERIFY(j.window()->grab().save(historyShotPath(u"journey_history_cards_payments"_s)));
+        }
+        settingValues().transListView = int(ListViewMode::TABLE);
         switchLanguage(*j.window()->scope(), localeOf(before));
     }
 
