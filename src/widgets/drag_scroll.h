@@ -1,6 +1,6 @@
 #pragma once
 
-// Scrolling a view by dragging its content, with whatever points: a mouse or touch-pad button,
+// Scrolling a view by dragging its content, with any pointer: a mouse or touch-pad button,
 // a finger (which reaches the view as the mouse press the system makes of it), a pen, its
 // eraser end, or any other tablet tool. A press that does not move past the drag distance
 // stays a click; a drag moves the content with the pointer and ends without a click.

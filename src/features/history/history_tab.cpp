@@ -150,20 +150,22 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     connect(m_list, &DocumentLinesView::deleteRequested, this, &TransListPage::deleteLine);
     connect(m_list, &DocumentLinesView::viewRequested, this, &TransListPage::viewLine);
     connect(m_list, &DocumentLinesView::printRequested, this, &TransListPage::printLine);
-    // The cards keep their own Filters at their end: over the section chips the commands
-    // offer none.
+    // Over the section chips the commands offer no Filters: the cards keep their own, at
+    // their end.
     auto *cards = new QWidget;
     auto *cardsColumn = new QVBoxLayout(cards);
     cardsColumn->setContentsMargins(0, 0, 0, 0);
     cardsColumn->addWidget(m_list, 1);
-    auto *cardsFoot = new QHBoxLayout;
-    cardsFoot->addStretch(1);
-    auto *cardFilters = new QPushButton(namedIcon(u"view-filter"_s),
-                                        Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}, cards);
-    cardFilters->setObjectName(u"cardFilters"_s);
-    connect(cardFilters, &QPushButton::clicked, this, &TransListPage::openFilters);
-    cardsFoot->addWidget(cardFilters);
-    cardsColumn->addLayout(cardsFoot);
+    if (sectionBar) {
+        auto *cardsFoot = new QHBoxLayout;
+        cardsFoot->addStretch(1);
+        auto *cardFilters = new QPushButton(namedIcon(u"view-filter"_s),
+                                            Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}, cards);
+        cardFilters->setObjectName(u"cardFilters"_s);
+        connect(cardFilters, &QPushButton::clicked, this, &TransListPage::openFilters);
+        cardsFoot->addWidget(cardFilters);
+        cardsColumn->addLayout(cardsFoot);
+    }
     m_views->addWidget(cards);
     column->addWidget(m_views, 1);
     setBody(frame);

@@ -775,7 +775,7 @@ void ReportsMenu::openReport(const QString &route, const QString &label, bool fr
         return;
     }
     // A page built anew beside the old one must not find the old one's state.
-    QWidget *page = routePageFor(context(), route, at >= 0 ? ++m_freshPages : 0);
+    QWidget *page = routePageFor(context(), route, at >= 0 ? ++m_state->pagesBuiltAnew : 0);
     if (!page)
         return;
     // Inside a tab the way back closes the tab rather than leaving the home page.

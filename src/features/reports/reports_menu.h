@@ -130,6 +130,9 @@ public:
 
     // Whether something longer-lived than the screen holds this state.
     bool kept = false;
+    // Pages built anew for open tabs so far: each has a state of its own, also after the
+    // screen was built again.
+    int pagesBuiltAnew = 0;
 
 Q_SIGNALS:
     void tabsChanged();
@@ -184,7 +187,6 @@ private:
     QVariantAnimation *m_animation = nullptr;
     QList<ReportMenuTile *> m_tiles;
     bool m_syncing = false;
-    int m_freshPages = 0; // each page built anew has a state of its own
 };
 
 // The narrow home page's Reportes segment: the entries one level deep, each pushing its
