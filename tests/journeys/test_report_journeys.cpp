@@ -186,6 +186,8 @@ private Q_SLOTS:
         QVERIFY(qAbs(paper.width() - 595.2756) < 0.05);
         const QString docRef = toLocalDigits(currentProfile(), QString::number(payments.first().docRef));
         QVERIFY2(text.contains(docRef), qPrintable(text.left(300)));
+        const QString section = Tr {u"وه رگرتن و پێدان"_s, u"دریافت و پرداخت"_s, u"Rec & Pay"_s};
+        QVERIFY2(text.simplified().contains(section), qPrintable(text.left(300)));
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
 
