@@ -4,6 +4,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/async_value_view.h"
+#include "widgets/drag_scroll.h"
 #include "widgets/grid_column_filter.h"
 #include "widgets/icons.h"
 #include "widgets/paged_list.h"
@@ -169,6 +170,8 @@ PagedGridView::PagedGridView(ReportPageOptions options, QWidget *parent)
         };
     }
     m_grid->setColumns(m_options.columns);
+    // Dragging with any pointer scrolls the rows, as on a touch screen.
+    enableGridDragScroll(m_grid);
     m_darkStyle = settingValues().darkMode;
     m_grid->setPalette(reportGridPalette(m_grid->palette(), m_darkStyle));
     m_grid->view()->setAlternatingRowColors(true);

@@ -2,26 +2,45 @@
 // report from the home page's reports, sees the period's figures, narrows them to a customer,
 // exports them to a workbook and reads it back, prints them on A4 standing and lying and reads
 // the PDFs back, and, with the server stopped, sees why the figures did not come, with Retry,
-// instead of the figures of before.
+// instead of the figures of before. In the home page's history he narrows the journal lines to
+// receipts and payments, then to the cash payments, prints what is left, and a line's Delete
+// asks before anything goes.
 
 #include "api/repository_rule.h"
+#include "core/app_settings.h"
+#include "core/language_profile.h"
+#include "features/app_state.h"
 #include "features/customers/customer_picker.h"
+#include "features/history/history_filters.h"
+#include "features/history/history_tab.h"
+#include "features/route_declaration.h"
+#include "features/routes.h"
+#include "features/visits/distribution_list_page.h"
+#include "features/home/home_page.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/reports/statistics_report.h"
 #include "journey.h"
+#include "test_paths.h"
+#include "models/enum_names.h"
+#include "models/trans_type_filter.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "widgets/async_value_view.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/report_command_menu.h"
 #include "widgets/report_page.h"
 #include "widgets/report_view.h"
 #include "widgets/sheet_exchange.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileDialog>
 #include <QPdfDocument>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -65,6 +84,50 @@ QStringList shownLabels(PagedGridView *frame)
     return out;
 }
 
+ChoiceDialog *openChoice()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<ChoiceDialog *>(top); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+QString historyShotPath(const QString &name)
+{
+    const QString dir = test::binaryDir() + u"/screenshots"_s;
+    QDir().mkpath(dir);
+    return dir + u'/' + name + u'_' + currentProfile().editionCode + u".png"_s;
+}
+
+// The history's page of lines on display.
+TransListPage *shownLines(test::Journey &j)
+{
+    for (TransListPage *p : j.page()->findChildren<TransListPage *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// Opens the menu of the button by a click and, once it shows, clicks its entry of that text.
+bool chooseFromMenu(QToolButton *button, const QString &text)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&chosen, text] {
+        QMenu *menu = nullptr;
+        if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 5000))
+            return;
+        for (QAction *action : menu->actions())
+            if (action->text() == text) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                chosen = true;
+                return;
+            }
+        menu->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return QTest::qWaitFor([&chosen] { return chosen; }, 6000);
+}
+
 } // namespace
 
 class TestReportJourneys : public QObject
@@ -72,6 +135,155 @@ class TestReportJourneys : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void historyNarrowsAndPrints()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_history"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownLines(j) && !shownLines(j)->lines().isEmpty(), 15000);
+        const auto kindsShown = [](TransListPage *page) {
+            QSet<TransType> kinds;
+            for (const Trans &line : page->lines())
+                kinds.insert(line.type);
+            return kinds;
+        };
+        // Every kind of line to begin with.
+        QVERIFY(shownLines(j)->state().filter().typerefs.isEmpty());
+
+        // "Rec & Pay": the receipts and the payments, nothing else.
+        QVERIFY(j.click(u"section_RECPAY"_s));
+        TransListPage *recPay = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((recPay = shownLines(j)) && !recPay->lines().isEmpty()
+                                     && recPay->state().filter().tab == TabTransList::RECPAY,
+                                 15000);
+        const QList<TransType> twelve = transTypesForFilter(TabTransList::RECPAY);
+        QSet<TransType> kinds = kindsShown(recPay);
+        for (TransType kind : kinds)
+            QVERIFY2(twelve.contains(kind), qPrintable(enumName(kind)));
+        QVERIFY(kinds.contains(TransType::CashRecDoc) && kinds.contains(TransType::CashPayDoc));
+
+        // The type bar's "Cash pay", applied: the cash payments alone.
+        HistoryTypeFilterBar *bar = recPay->typeBar();
+        QVERIFY(bar && bar->isVisible());
+        const QString cashPay = bar->offeredLabels().at(1);
+        QVERIFY(chooseFromMenu(bar->findChild<QToolButton *>(u"typeList"_s), cashPay));
+        QCOMPARE(bar->chosenLabels(), QStringList {cashPay});
+        QTest::mouseClick(bar->findChild<QPushButton *>(u"applyFilters"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!recPay->lines().isEmpty()
+                                     && kindsShown(recPay) == QSet<TransType> {TransType::CashPayDoc},
+                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(recPay->lastPageReached(), 15000);
+        const QList<Trans> payments = recPay->lines();
+        QCOMPARE(recPay->grid()->model()->rowCount(), payments.size());
+
+        // Print: the lines as a table on A4 under the section's name.
+        QVERIFY(j.click(u"printGrid"_s));
+        PrintViewerPage *preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preview = j.pageAs<PrintViewerPage>()) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->shownBytes().isEmpty(), 10000);
+        const auto [paper, text] = firstPdfPage(preview->shownBytes());
+        QVERIFY(qAbs(paper.width() - 595.2756) < 0.05);
+        const QString docRef = toLocalDigits(currentProfile(), QString::number(payments.first().docRef));
+        QVERIFY2(text.contains(docRef), qPrintable(text.left(300)));
+        const QString section = Tr {u"وه رگرتن و پێدان"_s, u"دریافت و پرداخت"_s, u"Rec & Pay"_s};
+        QVERIFY2(text.simplified().contains(section), qPrintable(text.left(300)));
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+
+        // A line's Delete asks first; answered no, the line stays.
+        QTRY_VERIFY((recPay = shownLines(j)) != nullptr);
+        QTableView *view = recPay->grid()->view();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 1));
+        QTest::keyClick(view, Qt::Key_Delete);
+        ChoiceDialog *asked = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((asked = openChoice()) != nullptr, 5000);
+        QCOMPARE(asked->title(), Tr(u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s).str());
+        QCOMPARE(asked->message(),
+                 Tr(u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
+                    u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
+                    u"are you sure you want to delete this?"_s)
+                     .str());
+        asked->button(ChoiceDialog::No)->click();
+        QTRY_VERIFY(!openChoice());
+        QTest::qWait(300);
+        QCOMPARE(recPay->lines().size(), payments.size());
+
+        // The narrowed lines and their commands under both profiles, right to left.
+        const QString before = currentProfile().localeCode;
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+                    || currentProfile().localeCode == code);
+            QTest::qWait(400);
+            QVERIFY(j.click(u"section_RECPAY"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(shownLines(j) && !shownLines(j)->lines().isEmpty(), 15000);
+            QTest::qWait(200);
+            QCOMPARE(shownLines(j)->layoutDirection(), Qt::RightToLeft);
+            QVERIFY(j.window()->grab().save(historyShotPath(u"journey_history_payments"_s)));
+        }
+        switchLanguage(*j.window()->scope(), localeOf(before));
+        QTest::qWait(400);
+
+        // The cards, chosen with the document lists' View (the distribution list's, which keeps
+        // the choice for them) and taken by the pages built after: the history's "All" page,
+        // built again with a new language, shows cards, whose Filters dialog narrows them with
+        // its kinds panel.
+        pushRoute(*j.window()->router(), routes::distributionList);
+        DistributionListPage *distributions = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((distributions = j.pageAs<DistributionListPage>()) != nullptr, 10000);
+        QVERIFY(distributions->frame()->menu()->press(Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}));
+        QVERIFY(settingValues().transListView != int(ListViewMode::TABLE));
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        QVERIFY(switchLanguage(*j.window()->scope(), localeOf(u"en"_s))
+                || currentProfile().localeCode == u"en"_s);
+        QTest::qWait(400);
+        QVERIFY(j.click(u"destination_history"_s));
+        TransListPage *all = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((all = shownLines(j)) && !all->tableView()
+                                     && !all->lines().isEmpty(),
+                                 15000);
+        const auto narrowInCards = [&](MainFilterType main, std::optional<SubFilterType> sub) {
+            QVERIFY(j.click(u"cardFilters"_s));
+            HistoryFilterView *dialog = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = [] {
+                                         for (QWidget *w : QApplication::topLevelWidgets())
+                                             if (auto *v = w->findChild<HistoryFilterView *>();
+                                                 v && v->isVisible())
+                                                 return v;
+                                         return static_cast<HistoryFilterView *>(nullptr);
+                                     }()) != nullptr,
+                                     5000);
+            QTest::mouseClick(dialog->kindsPanel()->groupChip(main), Qt::LeftButton);
+            if (sub)
+                QTest::mouseClick(dialog->kindsPanel()->typeChip(*sub), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(u"filters"_s), Qt::LeftButton);
+        };
+        narrowInCards(MainFilterType::RECPAY, std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!all->lines().isEmpty() && kindsShown(all).contains(TransType::CashRecDoc)
+                                     && twelve.contains(*kindsShown(all).begin()),
+                                 15000);
+        for (TransType kind : kindsShown(all))
+            QVERIFY2(twelve.contains(kind), qPrintable(enumName(kind)));
+        narrowInCards(MainFilterType::RECPAY, SubFilterType::Pay);
+        QTRY_VERIFY_WITH_TIMEOUT(!all->lines().isEmpty()
+                                     && kindsShown(all) == QSet<TransType> {TransType::CashPayDoc},
+                                 15000);
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+                    || currentProfile().localeCode == code);
+            QTest::qWait(400);
+            QVERIFY(j.click(u"destination_history"_s));
+            QTRY_VERIFY_WITH_TIMEOUT((all = shownLines(j)) && !all->lines().isEmpty(), 15000);
+            QCOMPARE(kindsShown(all), QSet<TransType> {TransType::CashPayDoc});
+            QTest::qWait(200);
+            QVERIFY(j.window()->grab().save(historyShotPath(u"journey_history_cards_payments"_s)));
+        }
+        settingValues().transListView = int(ListViewMode::TABLE);
+        switchLanguage(*j.window()->scope(), localeOf(before));
+    }
+
     void statisticsReport()
     {
         test::Journey j;

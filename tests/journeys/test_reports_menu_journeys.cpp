@@ -19,6 +19,8 @@
 #include "features/reports/statistics_panel.h"
 #include "features/reports/stock_report.h"
 #include "features/shared_providers.h"
+#include "features/visits/visit_data.h"
+#include "features/visits/visit_reports.h"
 #include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
@@ -237,7 +239,9 @@ private Q_SLOTS:
         QTest::keyClick(j.pageAs<DatabaseLogReportPage>(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
 
-        // The monthly statement, the daily history and the sales and stock reports.
+        // The monthly statement, the daily history and the sales and stock reports; the visits
+        // report starts from its first filter, whatever another screen narrowed it to.
+        scope.notifier(visitListFilterProvider)->value.customerRef = 4;
         for (const QString &entry :
              {u"reportAccountMonthlyTile"_s, u"reportHistoryTile"_s, u"ordersReportTile"_s,
               u"reportStockTile"_s, u"reportVisitTile"_s})
@@ -247,6 +251,8 @@ private Q_SLOTS:
                  (QStringList {u"reportAccountMonthly"_s, u"reportHistory"_s, u"ordersReport"_s,
                                u"reportStock"_s, u"reportVisit"_s}));
         QVERIFY(qobject_cast<StockReportPage *>(menu->state()->page(5)));
+        QVERIFY(qobject_cast<VisitReportPage *>(menu->state()->page(6)));
+        QCOMPARE(scope.notifier(visitListFilterProvider)->value.customerRef, 0);
         QVERIFY(chooseEntry(j, u"ordersReportTile"_s));
         QTRY_VERIFY(shown<OrdersReportPage>(j));
         QCOMPARE(menu->state()->count(), 7);

@@ -29,6 +29,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTabletEvent>
 #include <QToolButton>
 
 #include "platform/xlsx/xlsx_reader.h"
@@ -143,7 +144,8 @@ struct Frame
         if (options.reportKey.isEmpty())
             options.reportKey = u"OrderItemReport"_s;
         options.store = memory.store();
-        options.columns = salesColumns();
+        if (options.columns.isEmpty())
+            options.columns = salesColumns();
         options.fetch = SalesReport::fetcher(shared);
         page = std::make_unique<PagedGridView>(std::move(options));
         QObject::connect(page.get(), &PagedGridView::recordsCleared, page.get(),
@@ -155,6 +157,75 @@ struct Frame
     }
     bool settled() const { return !page->isFetching(); }
 };
+
+// The pointers a report grid is dragged with. A finger reaches the grid as the system turns it
+// into mouse presses; a pen, its eraser and a puck come as tablet events.
+enum class Pointer { Mouse, TouchPad, TouchScreen, Pen, Eraser, Puck };
+
+const QPointingDevice *pointerDevice(Pointer kind)
+{
+    using D = QInputDevice::DeviceType;
+    using P = QPointingDevice::PointerType;
+    const auto make = [](const QString &name, qint64 id, D type, P pointer) {
+        return new QPointingDevice(name, id, type, pointer, QInputDevice::Capability::Position, 1, 3);
+    };
+    static const QPointingDevice *pad = make(u"pad"_s, 9001, D::TouchPad, P::Finger);
+    static const QPointingDevice *pen = make(u"pen"_s, 9002, D::Stylus, P::Pen);
+    static const QPointingDevice *eraser = make(u"eraser"_s, 9003, D::Stylus, P::Eraser);
+    static const QPointingDevice *puck = make(u"puck"_s, 9004, D::Puck, P::Cursor);
+    static QPointingDevice *screen = QTest::createTouchDevice(D::TouchScreen);
+    switch (kind) {
+    case Pointer::Mouse:
+        return QPointingDevice::primaryPointingDevice();
+    case Pointer::TouchPad:
+        return pad;
+    case Pointer::TouchScreen:
+        return screen;
+    case Pointer::Pen:
+        return pen;
+    case Pointer::Eraser:
+        return eraser;
+    case Pointer::Puck:
+        return puck;
+    }
+    return nullptr;
+}
+
+// Presses at the first point, moves through the others and lets go at the last.
+void dragWith(Pointer kind, QWidget *viewport, const QList<QPoint> &path)
+{
+    const QPointingDevice *device = pointerDevice(kind);
+    const int last = int(path.size()) - 1;
+    if (kind == Pointer::TouchScreen) {
+        auto *screen = const_cast<QPointingDevice *>(device);
+        QTest::touchEvent(viewport->window(), screen).press(0, path.first(), viewport);
+        for (int i = 1; i <= last; ++i)
+            QTest::touchEvent(viewport->window(), screen).move(0, path.at(i), viewport);
+        QTest::touchEvent(viewport->window(), screen).release(0, path.at(last), viewport);
+        return;
+    }
+    const bool tablet = kind == Pointer::Pen || kind == Pointer::Eraser || kind == Pointer::Puck;
+    for (int i = 0; i <= last + 1; ++i) {
+        const QPoint at = path.at(qMin(i, last));
+        const QPointF global = viewport->mapToGlobal(QPointF(at));
+        const bool press = i == 0, release = i == last + 1;
+        const Qt::MouseButton button = press || release ? Qt::LeftButton : Qt::NoButton;
+        const Qt::MouseButtons held = release ? Qt::NoButton : Qt::LeftButton;
+        if (tablet) {
+            const QEvent::Type type = press ? QEvent::TabletPress
+                                            : (release ? QEvent::TabletRelease : QEvent::TabletMove);
+            QTabletEvent event(type, device, QPointF(at), global, release ? 0.0 : 0.6, 0, 0, 0, 0, 0,
+                               Qt::NoModifier, button, held);
+            QApplication::sendEvent(viewport, &event);
+        } else {
+            const QEvent::Type type = press ? QEvent::MouseButtonPress
+                                            : (release ? QEvent::MouseButtonRelease : QEvent::MouseMove);
+            QMouseEvent event(type, QPointF(at), QPointF(at), global, button, held, Qt::NoModifier,
+                              device);
+            QApplication::sendEvent(viewport, &event);
+        }
+    }
+}
 
 QStringList labelsOf(std::initializer_list<Tr> texts)
 {
@@ -206,6 +277,8 @@ void answerFileDialog(const QString &path)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Pointer)
 
 class TestReportPage : public QObject
 {
@@ -330,6 +403,71 @@ private Q_SLOTS:
         QCOMPARE(view->currentIndex().row(), 5);
         QCOMPARE(view->currentIndex().column(), grid->columnOf(u"customerName"_s));
         QVERIFY(kv::loadLocalizedTexts(u"fa"_s));
+    }
+
+    // Dragged with any pointer, the rows and columns follow it: the cell under the press is
+    // under the pointer where it lets go, in either text direction. A drag ends without a
+    // click, a plain tap still is one, and a press on a row's handle leaves the view where
+    // it was (the handle moves the row).
+    void dragScrollsWithEveryPointer_data()
+    {
+        QTest::addColumn<Pointer>("pointer");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("onHandle");
+        QTest::addRow("mouse") << Pointer::Mouse << false << false;
+        QTest::addRow("mouse, right to left") << Pointer::Mouse << true << false;
+        QTest::addRow("touch pad") << Pointer::TouchPad << false << false;
+        QTest::addRow("touch screen, right to left") << Pointer::TouchScreen << true << false;
+        QTest::addRow("pen") << Pointer::Pen << false << false;
+        QTest::addRow("eraser end, right to left") << Pointer::Eraser << true << false;
+        QTest::addRow("puck") << Pointer::Puck << false << false;
+        QTest::addRow("mouse on a row's handle") << Pointer::Mouse << false << true;
+    }
+    void dragScrollsWithEveryPointer()
+    {
+        QFETCH(Pointer, pointer);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, onHandle);
+        QList<GridColumn> columns = salesColumns();
+        for (GridColumn &c : columns)
+            c.width = 300;
+        columns.prepend(buildRowActionsGridColumn(GridRowAction::View));
+        Frame f;
+        f.open({.columns = columns, .pageSize = 40}, 40, 240);
+        f.page->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        QTRY_VERIFY(f.settled() && f.page->grid()->model()->rowCount() == 40);
+        QTableView *view = f.page->grid()->view();
+        QWidget *viewport = view->viewport();
+        QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 100
+                    && view->verticalScrollBar()->maximum() > 100);
+        QSignalSpy clicks(view, &QAbstractItemView::clicked);
+        QSignalSpy actions(f.page->grid(), &DataGrid::rowActionTriggered);
+
+        const QPoint from = onHandle ? view->visualRect(f.page->grid()->model()->index(2, 0)).center()
+                                     : viewport->rect().center();
+        const QModelIndex pressed = view->indexAt(from);
+        QVERIFY(pressed.isValid());
+        // Towards the rows further down and the columns further on in reading order.
+        const QPoint delta(rightToLeft ? 60 : -60, -80);
+        dragWith(pointer, viewport, {from, from + delta / 2, from + delta});
+        if (onHandle) {
+            QCOMPARE(view->horizontalScrollBar()->value(), 0);
+            QCOMPARE(view->verticalScrollBar()->value(), 0);
+            return;
+        }
+        QCOMPARE(view->horizontalScrollBar()->value(), 60);
+        QCOMPARE(view->verticalScrollBar()->value(), 80);
+        QCOMPARE(view->indexAt(from + delta), pressed);
+        QCOMPARE(clicks.size(), 0);
+        QCOMPARE(actions.size(), 0);
+
+        // The tablet's taps come to the view as the system's mouse clicks, which only a real
+        // tablet makes.
+        if (pointer == Pointer::Pen || pointer == Pointer::Eraser || pointer == Pointer::Puck)
+            return;
+        dragWith(pointer, viewport, {from});
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(view->verticalScrollBar()->value(), 80);
     }
 
     // The grid's colours follow the "darkMode" preference, as drawn under an application

@@ -24,6 +24,7 @@
 #include "widgets/async_value_view.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/drag_scroll.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/grid_columns.h"
 #include "widgets/icons.h"
@@ -149,7 +150,23 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     connect(m_list, &DocumentLinesView::deleteRequested, this, &TransListPage::deleteLine);
     connect(m_list, &DocumentLinesView::viewRequested, this, &TransListPage::viewLine);
     connect(m_list, &DocumentLinesView::printRequested, this, &TransListPage::printLine);
-    m_views->addWidget(m_list);
+    // Over the section chips the commands offer no Filters: the cards keep their own, at
+    // their end.
+    auto *cards = new QWidget;
+    auto *cardsColumn = new QVBoxLayout(cards);
+    cardsColumn->setContentsMargins(0, 0, 0, 0);
+    cardsColumn->addWidget(m_list, 1);
+    if (sectionBar) {
+        auto *cardsFoot = new QHBoxLayout;
+        cardsFoot->addStretch(1);
+        auto *cardFilters = new QPushButton(namedIcon(u"view-filter"_s),
+                                            Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}, cards);
+        cardFilters->setObjectName(u"cardFilters"_s);
+        connect(cardFilters, &QPushButton::clicked, this, &TransListPage::openFilters);
+        cardsFoot->addWidget(cardFilters);
+        cardsColumn->addLayout(cardsFoot);
+    }
+    m_views->addWidget(cards);
     column->addWidget(m_views, 1);
     setBody(frame);
     showView();
@@ -246,6 +263,7 @@ void TransListPage::buildGrid()
         columns.append(c);
     }
     m_grid->setColumns(columns);
+    enableGridDragScroll(m_grid);
     // The columns as the user left them; changes saved a while after the last one.
     const auto settings = m_context.scope ? m_context.scope->read(appSettingsProvider)
                                           : std::shared_ptr<AppSettings>();
@@ -291,14 +309,18 @@ QWidget *TransListPage::buildCommands(bool sectionBar)
         layout->addWidget(button);
         return button;
     };
-    if (!sectionBar) {
+    if (!sectionBar)
         connect(command(u"filters"_s, u"view-filter"_s,
                         Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}),
                 &QToolButton::clicked, this, &TransListPage::openFilters);
+    if (m_context.scope && m_context.scope->read(featureServicesProvider).printGrid)
+        connect(command(u"printGrid"_s, u"document-print"_s,
+                        Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}),
+                &QToolButton::clicked, this, &TransListPage::printGrid);
+    if (!sectionBar)
         connect(command(u"view"_s, u"view-list-details"_s,
                         Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}),
                 &QToolButton::clicked, this, &TransListPage::toggleView);
-    }
     connect(command(u"refresh"_s, u"view-refresh"_s,
                     Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s}),
             &QToolButton::clicked, this, &TransListPage::refresh);
@@ -317,13 +339,29 @@ QWidget *TransListPage::buildCommands(bool sectionBar)
     return row;
 }
 
+void TransListPage::printGrid()
+{
+    const auto print
+        = m_context.scope ? m_context.scope->read(featureServicesProvider).printGrid : nullptr;
+    if (!print)
+        return;
+    const TabTransList section = m_state.filter().tab.value_or(TabTransList::ALL);
+    QString title;
+    for (const HistorySection &s : historySections(currentUserAccess(*m_context.scope).editionCode))
+        if (s.section == section)
+            title = s.label;
+    QCoro::connect(print(m_grid, m_context, title, true), this, [] {});
+}
+
 void TransListPage::showView()
 {
     m_views->setCurrentIndex(m_table ? 0 : 1);
     if (m_typeBar)
         m_typeBar->setVisible(m_table);
-    if (auto *best = findChild<QToolButton *>(u"bestFit"_s))
-        best->setVisible(m_table);
+    // The table's own commands.
+    for (const QString &name : {u"bestFit"_s, u"printGrid"_s})
+        if (auto *command = findChild<QToolButton *>(name))
+            command->setVisible(m_table);
 }
 
 void TransListPage::toggleView()

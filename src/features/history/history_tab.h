@@ -55,6 +55,9 @@ public:
     void viewLine(const Trans &line);
     // Print: a receipt for a cash or card line, else the document or invoice print.
     void printLine(const Trans &line);
+    // The command bar's Print: the grid's lines as a table on A4 under the section's name,
+    // through the print preview.
+    void printGrid();
     // The question before a removal; yes by default is a dialog.
     void setDeleteConfirmation(std::function<QCoro::Task<bool>()> confirm)
     {

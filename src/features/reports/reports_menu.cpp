@@ -11,6 +11,7 @@
 #include "features/route_declaration.h"
 #include "features/routes.h"
 #include "features/shared_providers.h"
+#include "features/visits/visit_data.h"
 #include "models/account_doc.h"
 #include "models/customer.h"
 #include "models/product.h"
@@ -132,19 +133,20 @@ QList<Row> groupRows(const UserAccess &u, G group, bool wide)
     case G::Cheque:
         return {
             {entry(u"chequeRecReportTile"_s, joined({wReport, wChequeRecs}), group,
-                   routes::chequeRecReport),
+                   routes::chequeRecReport, S::OpenFresh),
              u.holds(T::ChequeRec, Act::FULL)},
             // The cards keep the paid cheques to the managers; the narrow list asks the right.
             {entry(u"chequePayReportTile"_s, joined({wReport, wChequePays}), group,
-                   routes::chequePayReport),
+                   routes::chequePayReport, S::OpenFresh),
              wide ? isRole(u, managers) : u.holds(T::ChequePay, Act::FULL)},
         };
     case G::Visitory:
         return {
-            {entry(u"reportVisitTile"_s, joined({wReport, wVisit}), group, routes::reportVisit),
+            {entry(u"reportVisitTile"_s, joined({wReport, wVisit}), group, routes::reportVisit,
+                   S::OpenFresh),
              isRole(u, visitory)},
             {entry(u"reportTrackingTile"_s, joined({wReport, wTracking}), group,
-                   routes::reportTracking),
+                   routes::reportTracking, S::OpenFresh),
              isRole(u, visitory)},
         };
     case G::ExpenseTracker:
@@ -215,13 +217,15 @@ Account cashAndAccountEntry()
     return createAccount(-3, wCash.str() + u" + "_s + wAccount.str());
 }
 
-QWidget *routePageFor(const PageContext &context, const QString &route)
+QWidget *routePageFor(const PageContext &context, const QString &route, int generation = 0)
 {
     PageContext c = context;
     c.state = RouterState {};
     c.state.name = route;
     c.state.location = u'/' + route;
     c.state.pageKey = context.state.pageKey + u"#report:"_s + route;
+    if (generation > 0)
+        c.state.pageKey += u'#' + QString::number(generation);
     const FeatureServices services = context.scope->read(featureServicesProvider);
     if (services.routePage)
         return services.routePage(c, route);
@@ -240,10 +244,11 @@ void presetOwnOrders(ProviderContainer &scope)
 }
 
 // The step of an entry before its report opens: false when the user chose nothing.
-QCoro::Task<bool> runStep(QWidget *over, ProviderContainer *scope, ReportEntryStep step)
+QCoro::Task<bool> runStep(QWidget *over, ProviderContainer *scope, ReportMenuEntry entry)
 {
     if (!scope)
         co_return false;
+    const ReportEntryStep step = entry.step;
     const QPointer<QWidget> guard = over;
     const FeatureServices services = scope->read(featureServicesProvider);
     switch (step) {
@@ -274,6 +279,9 @@ QCoro::Task<bool> runStep(QWidget *over, ProviderContainer *scope, ReportEntrySt
     }
     case S::CustomerOrders:
         presetOwnOrders(*scope);
+        co_return true;
+    case S::OpenFresh:
+        resetReportLists(*scope, entry.route);
         co_return true;
     case S::Open:
         co_return true;
@@ -429,6 +437,19 @@ void presetTurnoverForAccount(ProviderContainer &scope, const Account &account)
     presetTurnoverForAccount(scope, account.id, account.name);
 }
 
+void resetReportLists(ProviderContainer &scope, const QString &route)
+{
+    if (route == routes::reportVisit.routeName()) {
+        FilterHolder<VisitListFilter> *visits = scope.notifier(visitListFilterProvider);
+        visits->value = VisitListFilter();
+        visits->notifyListeners();
+    } else if (route == routes::reportTracking.routeName()) {
+        FilterHolder<TrackingFilter> *tracking = scope.notifier(trackingFilterProvider);
+        tracking->value = TrackingFilter();
+        tracking->notifyListeners();
+    }
+}
+
 ReportSelection &ReportSelection::instance()
 {
     static ReportSelection selection;
@@ -511,6 +532,17 @@ void ReportsScreenState::closeReports()
     m_keys.resize(1);
     m_selected = 0;
     Q_EMIT tabsChanged();
+}
+
+void ReportsScreenState::replaceReportPage(int index, QWidget *page)
+{
+    if (index <= 0 || index >= count() || !page)
+        return;
+    if (QWidget *old = m_pages.at(index); old && old != page)
+        old->deleteLater();
+    m_pages[index] = page;
+    m_selected = index;
+    Q_EMIT reselected(index);
 }
 
 void ReportsScreenState::closeReportTab(int index)
@@ -706,8 +738,11 @@ void ReportsMenu::showTabs()
 void ReportsMenu::showPage(int index)
 {
     QWidget *page = index == 0 ? m_menuPage.data() : m_state->page(index);
-    if (page)
-        m_stack->setCurrentWidget(page);
+    if (!page)
+        return;
+    if (m_stack->indexOf(page) < 0) // a tab's page built anew
+        m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
 }
 
 void ReportsMenu::moveIndicator(int index, bool animate)
@@ -727,7 +762,7 @@ void ReportsMenu::moveIndicator(int index, bool animate)
     m_animation->start();
 }
 
-void ReportsMenu::openReport(const QString &route, const QString &label)
+void ReportsMenu::openReport(const QString &route, const QString &label, bool fresh)
 {
     std::optional<QString> title = reportTabTitle(route);
     if (!title && !label.isEmpty())
@@ -735,11 +770,12 @@ void ReportsMenu::openReport(const QString &route, const QString &label)
     if (!title)
         return;
     const qsizetype at = m_state->keys().indexOf(route);
-    if (at >= 0) {
+    if (at >= 0 && !fresh) {
         m_state->openReportTab(*title, route, nullptr);
         return;
     }
-    QWidget *page = routePageFor(context(), route);
+    // A page built anew beside the old one must not find the old one's state.
+    QWidget *page = routePageFor(context(), route, at >= 0 ? ++m_state->pagesBuiltAnew : 0);
     if (!page)
         return;
     // Inside a tab the way back closes the tab rather than leaving the home page.
@@ -749,7 +785,10 @@ void ReportsMenu::openReport(const QString &route, const QString &label)
             state->closeReportTab(int(state->keys().indexOf(route)));
         });
     }
-    m_state->openReportTab(*title, route, page);
+    if (at >= 0)
+        m_state->replaceReportPage(int(at), page);
+    else
+        m_state->openReportTab(*title, route, page);
 }
 
 void ReportsMenu::runEntry(const ReportMenuEntry &entry)
@@ -762,11 +801,11 @@ QCoro::Task<void> ReportsMenu::runSteps(ReportMenuEntry entry)
     const QPointer<ReportsMenu> self = this;
     if (entry.route.isEmpty())
         co_return;
-    const bool go = co_await runStep(this, context().scope, entry.step);
+    const bool go = co_await runStep(this, context().scope, entry);
     if (!go || !self)
         co_return;
     // The monthly statement and the income-and-expense list have no title of their own.
-    self->openReport(entry.route, entry.label);
+    self->openReport(entry.route, entry.label, entry.step == S::OpenFresh);
 }
 
 void ReportsMenu::refresh()
@@ -897,7 +936,7 @@ QCoro::Task<void> HomeMenuPanel::runSteps(ReportMenuEntry entry)
     const QPointer<HomeMenuPanel> self = this;
     if (entry.route.isEmpty())
         co_return;
-    const bool go = co_await runStep(this, m_context.scope, entry.step);
+    const bool go = co_await runStep(this, m_context.scope, entry);
     if (!go || !self || !m_context.router)
         co_return;
     m_context.router->pushNamed(entry.route);

@@ -31,6 +31,8 @@ QString reportGroupWord(ReportGroup group);
 // What an entry does before its report opens.
 enum class ReportEntryStep {
     Open, // the report alone
+    OpenFresh, // the report from its first filter: the shared lists it reads start again, and
+               // an open tab of it is built anew
     PickCashOrBank, // the cash box and bank account picker, then the turnover of the choice
     PickCustomerAccount, // the customer picker, then the turnover of his account
     PickProduct, // the product picker, then the cardex of the product
@@ -72,6 +74,9 @@ QCoro::Task<std::optional<Account>> pickCashOrBankAccount(QWidget *over);
 // cash and card kinds without the five codings and without an account), from page 1, and
 // tells its listeners, so that an open turnover loads again.
 void presetTurnoverForAccount(ProviderContainer &scope, const Account &account);
+// Puts the lists a report reads, which other screens share and narrow (the visitor map shows
+// one person's tracks), back to their first filter, and tells their listeners.
+void resetReportLists(ProviderContainer &scope, const QString &route);
 
 // The choice of a report from another screen (the wide dashboard's tiles): every choice is
 // told, the same report chosen again included, and one made before the reports screen exists
@@ -116,6 +121,8 @@ public:
     void ensureMenu(const QString &title);
     // Selects the key's tab and drops `page`, or appends the tab and selects it. The index.
     int openReportTab(const QString &title, const QString &key, QWidget *page);
+    // Index > 0: the tab shows `page` in place of its own, which goes, and is selected.
+    void replaceReportPage(int index, QWidget *page);
     // Index > 0: removes the tab; the last tab is selected.
     void closeReportTab(int index);
     // Every tab but the menu's.
@@ -123,6 +130,9 @@ public:
 
     // Whether something longer-lived than the screen holds this state.
     bool kept = false;
+    // Pages built anew for open tabs so far: each has a state of its own, also after the
+    // screen was built again.
+    int pagesBuiltAnew = 0;
 
 Q_SIGNALS:
     void tabsChanged();
@@ -153,8 +163,9 @@ public:
     QList<ReportMenuTile *> tiles() const { return m_tiles; }
     // The entry by its tile's name: its step, then its tab.
     void runEntry(const ReportMenuEntry &entry);
-    // A report by route: its tab, selected; nothing for a route without a tab.
-    void openReport(const QString &route, const QString &label = {});
+    // A report by route: its tab, selected; nothing for a route without a tab. With `fresh`
+    // an open tab of it gets a new page, as if opened for the first time.
+    void openReport(const QString &route, const QString &label = {}, bool fresh = false);
 
     void refresh() override;
 

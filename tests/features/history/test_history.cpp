@@ -782,6 +782,58 @@ private Q_SLOTS:
         settingValues().transListView = int(ListViewMode::TABLE);
     }
 
+    // Under the section chips the cards still narrow: their own Filters opens the dialog, whose
+    // kinds panel makes the receipts and payments and then the payments alone, and a confirmed
+    // dialog loads the cards again from page 1.
+    void cardsFilterUnderTheSectionChips()
+    {
+        test::FeatureFixture f({}, 1280);
+        settingValues().transListView = int(ListViewMode::TILE);
+        TransListFilter &filter = historyFilter(*f.scope);
+        auto *chips = new QWidget;
+        auto *cards = f.show(new TransListPage(f.context(), &filter, chips));
+        QVERIFY(!cards->tableView());
+        QVERIFY(!cards->findChild<QToolButton *>(u"filters"_s));
+        QSignalSpy loaded(cards, &TransListPage::pageLoaded);
+        QTRY_VERIFY(loaded.size() >= 1);
+        const auto dialogView = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *v = w->findChild<HistoryFilterView *>(); v && v->isVisible())
+                    return v;
+            return static_cast<HistoryFilterView *>(nullptr);
+        };
+        struct Step
+        {
+            MainFilterType main;
+            std::optional<SubFilterType> sub;
+            QList<TransType> kinds;
+        };
+        const QList<Step> steps = {
+            {MainFilterType::RECPAY, std::nullopt, transTypesForFilter(TabTransList::RECPAY)},
+            {MainFilterType::RECPAY, SubFilterType::Pay,
+             transTypesForFilter(MainFilterType::RECPAY, SubFilterType::Pay)},
+        };
+        for (const Step &step : steps) {
+            QPushButton *open = cards->findChild<QPushButton *>(u"cardFilters"_s);
+            QVERIFY(open && open->isVisible());
+            filter.page = 3;
+            const qsizetype before = loaded.size();
+            QTest::mouseClick(open, Qt::LeftButton);
+            HistoryFilterView *view = nullptr;
+            QTRY_VERIFY((view = dialogView()) != nullptr);
+            QTest::mouseClick(view->kindsPanel()->groupChip(step.main), Qt::LeftButton);
+            if (step.sub)
+                QTest::mouseClick(view->kindsPanel()->typeChip(*step.sub), Qt::LeftButton);
+            QCOMPARE(filter.typerefs, step.kinds);
+            QTest::mouseClick(view->findChild<QPushButton *>(u"filters"_s), Qt::LeftButton);
+            QTRY_VERIFY(!dialogView());
+            QTRY_VERIFY(loaded.size() > before);
+            QCOMPARE(loaded.at(before).at(0).toInt(), 1);
+        }
+        QCOMPARE(filter.typerefs.size(), 6);
+        settingValues().transListView = int(ListViewMode::TABLE);
+    }
+
     void tabSwitchesSections()
     {
         FeatureServices services;

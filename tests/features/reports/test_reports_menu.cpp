@@ -11,6 +11,9 @@
 #include "features/reports/reports_menu.h"
 #include "features/reports/reports_routes.h"
 #include "features/reports/statistics_panel.h"
+#include "features/cheques/cheque_rec_report.h"
+#include "features/shared_providers.h"
+#include "features/visits/visit_data.h"
 #include "models/account_doc.h"
 #include "models/connection_state.h"
 #include "models/enum_names.h"
@@ -24,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -295,6 +299,77 @@ private Q_SLOTS:
         ReportSelection::instance().choose(u"reportStock"_s);
         QCOMPARE(menu->state()->count(), 3);
         QCOMPARE(menu->tabBar()->currentIndex(), 2);
+    }
+
+    // The cheque, visit and tracking reports open from their first filter: the visit and
+    // tracking lists, which other screens narrow (the visitor map to one person's tracks), are
+    // put back before the report opens from either menu, and an open cheque tab chosen again
+    // shows a page built anew, not the one the user had narrowed.
+    void freshReportsStartFromTheirFirstFilter()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, 1400);
+        QList<RouteDef> routes = test::fixtureRoutes();
+        routes.append({u"reportTracking"_s, u"/reportTracking"_s});
+        f.router = std::make_unique<Router>(routes);
+        f.router->go(u"/"_s);
+        ProviderContainer &scope = *f.context().scope;
+        const auto narrow = [&scope] {
+            scope.notifier(visitListFilterProvider)->value.customerRef = 5;
+            scope.notifier(visitListFilterProvider)->value.contain = u"Kawa"_s;
+            scope.notifier(trackingFilterProvider)->value.accountRef = 7;
+            scope.notifier(trackingFilterProvider)->value.page = 3;
+        };
+        const auto entryNamed = [](const QList<ReportMenuEntry> &entries, const QString &name) {
+            for (const ReportMenuEntry &e : entries)
+                if (e.name == name)
+                    return e;
+            return ReportMenuEntry {};
+        };
+        const UserAccess admin = test::accessOf(u"fa"_s, AppRoles::ADMIN);
+        const QList<ReportMenuEntry> wide = reportsMenuEntries(admin, allowedFor(admin));
+
+        auto *menu = f.show(new ReportsMenu(f.context()));
+        narrow();
+        QSignalSpy told(scope.notifier(visitListFilterProvider), &NotifierBase::changed);
+        menu->runEntry(entryNamed(wide, u"reportVisitTile"_s));
+        QTRY_COMPARE(scope.notifier(visitListFilterProvider)->value.customerRef, 0);
+        QVERIFY(scope.notifier(visitListFilterProvider)->value.contain.isEmpty());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(scope.notifier(trackingFilterProvider)->value.accountRef, 7); // not its list
+        menu->runEntry(entryNamed(wide, u"reportTrackingTile"_s));
+        QTRY_COMPARE(scope.notifier(trackingFilterProvider)->value.accountRef, 0);
+        QCOMPARE(scope.notifier(trackingFilterProvider)->value.page, TrackingFilter().page);
+        QCOMPARE(scope.notifier(trackingFilterProvider)->value.dateRange.from,
+                 TrackingFilter().dateRange.from);
+
+        // An open cheque tab, narrowed, then chosen again: the same tab with a new page.
+        const ReportMenuEntry cheques = entryNamed(wide, u"chequeRecReportTile"_s);
+        menu->runEntry(cheques);
+        QTRY_VERIFY(qobject_cast<ChequeRecReportPage *>(menu->currentReport()));
+        QPointer<ChequeRecReportPage> first = qobject_cast<ChequeRecReportPage *>(menu->currentReport());
+        first->listFilter().customerRef = 9;
+        const int tabs = menu->state()->count();
+        menu->tabBar()->setCurrentIndex(0);
+        menu->runEntry(cheques);
+        QCOMPARE(menu->stripAnimation()->state(), QAbstractAnimation::Running);
+        auto *second = qobject_cast<ChequeRecReportPage *>(menu->currentReport());
+        QVERIFY(second && second != first.data());
+        QCOMPARE(menu->state()->count(), tabs);
+        QCOMPARE(menu->tabBar()->currentIndex(), tabs - 1);
+        QCOMPARE(menu->state()->page(tabs - 1), second);
+        QCOMPARE(second->listFilter().customerRef, 0);
+        QTRY_VERIFY(!first);
+
+        // The narrow list puts the tracking list back before it pushes the report.
+        narrow();
+        auto *panel = f.show(new HomeMenuPanel(f.context()));
+        panel->open(ReportGroup::Visitory);
+        panel->runEntry(entryNamed(reportsPanelEntries(admin, allowedFor(admin), ReportGroup::Visitory),
+                                   u"reportTrackingTile"_s));
+        QTRY_COMPARE(f.router->current().name, u"reportTracking"_s);
+        QCOMPARE(scope.notifier(trackingFilterProvider)->value.accountRef, 0);
     }
 
     void panelDrillsDown()
