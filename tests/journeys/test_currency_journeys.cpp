@@ -17,7 +17,15 @@
 #include "widgets/selector_list_view.h"
 
 #include "core/language_profile.h"
+#include "api/error_decoding.h"
+#include "api/media_repository.h"
+#include "features/command_menu.h"
 #include "features/events/files/gallery_maker_page.h"
+#include "features/events/files/gallery_media.h"
+#include "features/events/files/gallery_viewer.h"
+#include "features/products/product_detail_page.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/paged_list.h"
 #include "features/home/home_menu.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
@@ -33,6 +41,7 @@
 #include "widgets/report_view.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QImage>
@@ -41,6 +50,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListView>
@@ -136,6 +146,26 @@ void answerFileDialog(const QString &path)
         });
     });
     poll->start();
+}
+
+// The products pane's visible tab.
+ProductsTab *shownTab(const test::Journey &j)
+{
+    for (ProductsTab *tab : j.page()->findChildren<ProductsTab *>())
+        if (tab->isVisible())
+            return tab;
+    return nullptr;
+}
+
+// Presses the command of a command bar by its English name.
+bool press(CommandMenu *menu, const QStringList &names, const QString &name)
+{
+    const qsizetype at = names.indexOf(name);
+    if (!menu || at < 0 || at >= menu->commands()->buttons().size())
+        return false;
+    QToolButton *b = menu->commands()->buttons().at(at);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return true;
 }
 
 QString wastageLabel()
@@ -537,6 +567,104 @@ private Q_SLOTS:
         QCOMPARE(currentProfile().editionCode, u"fa"_s);
         QVERIFY(!j.clickMore(MoreEntry::market));
         QVERIFY(j.clickMore(MoreEntry::settings));
+    }
+    // A seller leafs through a product's pictures: the detail's strip opens the viewer over
+    // the window at the first picture whichever tile is pressed, and the order sheet pages
+    // them; a product without pictures has an empty strip and the placeholder on the sheet.
+    void sellerLeafsThroughPictures()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"seller"_s, u"seller-pass-26"_s, &error), qPrintable(error));
+        // Two pictures in the gallery of product 1, as the manager's gallery uploads them.
+        QTemporaryDir dir;
+        UploadRequest gallery;
+        gallery.kind = MediaFieldname::productgallery;
+        gallery.ownerId = 1;
+        gallery.flag = true;
+        for (int i = 0; i < 2; ++i) {
+            QImage image(300, 200, QImage::Format_RGB32);
+            image.fill(i == 0 ? QColor(0x2e7d32) : QColor(0x1565c0));
+            const QString path = dir.filePath(u"p%1.png"_s.arg(i));
+            QVERIFY(image.save(path));
+            const auto up = QCoro::waitFor(MediaRepository().upload(
+                buildGalleryMediaFile(gallery, i, Imagex {}, QFileInfo(path).size(), false), path));
+            QVERIFY2(apiResultHasNoError(up), qPrintable(up.errorText().value_or(QString())));
+        }
+
+        const auto openCard = [&](bool withPictures) -> ProductDetailPage * {
+            if (!j.pageAs<HomePage>() || !j.click(u"destination_products"_s))
+                return nullptr;
+            ProductsTab *tab = nullptr;
+            if (!QTest::qWaitFor([&] { return (tab = shownTab(j)) != nullptr; }, 10000))
+                return nullptr;
+            if (!tab->listPage() || !tab->listPage()->isVisible()) {
+                (void)QTest::qWaitFor([&] { return tab->table() && !tab->table()->screen()->isLoading(); },
+                                      20000);
+                press(tab->table()->menu(), tab->table()->commandNames(), u"View"_s);
+            }
+            if (!QTest::qWaitFor([&] { return tab->listPage() && tab->listPage()->isVisible()
+                                              && tab->listPage()->model()->recordCount() > 1; },
+                                 20000))
+                return nullptr;
+            ProductListPage *list = tab->listPage();
+            int row = -1;
+            for (int r = 0; r < list->model()->recordCount() && row < 0; ++r)
+                if ((list->model()->record(r).id == 1) == withPictures)
+                    row = r;
+            if (row < 0)
+                return nullptr;
+            const QModelIndex at = list->model()->index(row);
+            list->list()->scrollTo(at);
+            QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {},
+                              list->list()->visualRect(at).center());
+            ProductDetailPage *detail = nullptr;
+            (void)QTest::qWaitFor([&] { return (detail = j.pageAs<ProductDetailPage>()) != nullptr; },
+                                  10000);
+            return detail;
+        };
+        const auto strip = [&j] { return j.page()->findChild<ProductImageStrip *>(); };
+        const auto orderSheetPages = [&j]() -> int {
+            auto *cart = j.page()->findChild<IconTextTile *>(u"addToCart"_s);
+            if (!cart)
+                return -1;
+            QTest::mouseClick(cart, Qt::LeftButton, {}, cart->rect().center());
+            QDialog *sheet = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    return (sheet = j.page()->findChild<QDialog *>(u"productOrderSheet"_s)) != nullptr;
+                }, 10000))
+                return -1;
+            auto *slider = sheet->findChild<ProductImageSlider *>();
+            const int pages = slider ? slider->pager()->pageCount() : -1;
+            QTest::mouseClick(sheet->findChild<QPushButton *>(u"orderSheetOk"_s), Qt::LeftButton);
+            (void)QTest::qWaitFor([&] { return !j.page()->findChild<QDialog *>(u"productOrderSheet"_s); },
+                                  5000);
+            return pages;
+        };
+
+        QVERIFY(openCard(true));
+        QTRY_VERIFY_WITH_TIMEOUT(strip() && strip()->tiles().size() == 2, 10000);
+        GalleryImageTile *second = strip()->tiles().at(1);
+        QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+        GalleryViewerPage *viewer = nullptr;
+        QTRY_VERIFY((viewer = j.window()->findChild<GalleryViewerPage *>()) != nullptr);
+        QCOMPARE(viewer->pageCount(), 2);
+        QCOMPARE(viewer->currentPage(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->pageView(0)->hasPicture(), 10000);
+        QPointer<QWidget> over = viewer->window();
+        QVERIFY(over != j.window());
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QTRY_VERIFY(!over);
+        QVERIFY(j.pageAs<ProductDetailPage>());
+        QCOMPARE(orderSheetPages(), 2);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+
+        QVERIFY(openCard(false));
+        QTest::qWait(500);
+        QTRY_VERIFY(strip());
+        QVERIFY(strip()->tiles().isEmpty());
+        QCOMPARE(orderSheetPages(), 1);
     }
 };
 
