@@ -16,17 +16,15 @@
 #include "widgets/error_message_dialog.h"
 #include "widgets/selector_list_view.h"
 
-#include "core/language_profile.h"
 #include "api/error_decoding.h"
 #include "api/media_repository.h"
+#include "core/language_profile.h"
 #include "features/command_menu.h"
 #include "features/events/files/gallery_maker_page.h"
 #include "features/events/files/gallery_media.h"
 #include "features/events/files/gallery_viewer.h"
-#include "features/products/product_detail_page.h"
-#include "widgets/icon_text_tile.h"
-#include "widgets/paged_list.h"
 #include "features/home/home_menu.h"
+#include "features/products/product_detail_page.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
 #include "features/reports/cardex_report.h"
@@ -37,23 +35,25 @@
 #include "widgets/amount_line_edit.h"
 #include "widgets/async_value_view.h"
 #include "widgets/data_grid.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/paged_list.h"
 #include "widgets/report_command_menu.h"
 #include "widgets/report_view.h"
 
+#include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QKeyEvent>
+#include <QListView>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QComboBox>
-#include <QKeyEvent>
-#include <QListView>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -107,7 +107,8 @@ bool homeMenuOffers(test::Journey &j, const QString &label)
     if (!j.click(u"destination_home"_s))
         return false;
     HomeMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; }, 5000))
+    if (!QTest::qWaitFor([&] { return (menu = j.page()->findChild<HomeMenu *>()) != nullptr; },
+                         5000))
         return false;
     return std::any_of(menu->entries().cbegin(), menu->entries().cend(),
                        [&](const HomeMenuEntry &e) { return e.label == label; });
@@ -181,7 +182,8 @@ GalleryMakerPage *openBannerGallery(test::Journey &j)
         return nullptr;
     }
     SettingsPage *settings = nullptr;
-    if (!QTest::qWaitFor([&] { return (settings = shownPage<SettingsPage>(j)) != nullptr; }, 10000)) {
+    if (!QTest::qWaitFor([&] { return (settings = shownPage<SettingsPage>(j)) != nullptr; },
+                         10000)) {
         qWarning("no settings page");
         return nullptr;
     }
@@ -385,8 +387,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!market->isBusy());
         test::Journey::retype(market->ratioField(1, true), u"62000"_s);
         QTest::mouseClick(market->cardButton(1, true), Qt::LeftButton);
-        QTRY_COMPARE(j.serverRows(u"markets"_s).first().toObject().value(u"currencyRatioM"_s).toDouble(),
-                     62000.0);
+        QTRY_COMPARE(
+            j.serverRows(u"markets"_s).first().toObject().value(u"currencyRatioM"_s).toDouble(),
+            62000.0);
         QTRY_VERIFY(std::any_of(marketRates().cbegin(), marketRates().cend(), [](const Market &m) {
             return m.id == 1 && m.currencyRatioM == 62000;
         }));
@@ -441,7 +444,7 @@ private Q_SLOTS:
                     if (t->isVisible())
                         tab = t;
                 return tab && tab->table() && !tab->table()->screen()->isLoading()
-                       && tab->table()->grid()->model()->passingCount() > 0;
+                    && tab->table()->grid()->model()->passingCount() > 0;
             }(),
             20000);
         DataGrid *products = tab->table()->grid();
@@ -515,8 +518,8 @@ private Q_SLOTS:
                     && firstTile->isVisible() && firstTile->width() > 0);
         QMimeData dragged;
         dragged.setData(u"application/x-kelvoran-gallery-tile"_s, QByteArray("1"));
-        QDropEvent drop(QPointF(firstTile->mapTo(box, firstTile->rect().center())), Qt::MoveAction, &dragged,
-                        Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(firstTile->mapTo(box, firstTile->rect().center())), Qt::MoveAction,
+                        &dragged, Qt::LeftButton, Qt::NoModifier);
         // Given to the tiles' box: the application hands drops only to a running drag's target.
         static_cast<QObject *>(box)->event(&drop);
         QTRY_COMPARE(j.peer.requestCount(u"fileUpdate"_s), 2);
@@ -557,8 +560,9 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.begin(&error), qPrintable(error));
-        j.peer.control({{u"catalogue"_s,
-                         QJsonObject {{u"currencies"_s, QJsonArray {currencyRow(1, u"dinar"_s)}}}}});
+        j.peer.control(
+            {{u"catalogue"_s,
+              QJsonObject {{u"currencies"_s, QJsonArray {currencyRow(1, u"dinar"_s)}}}}});
         j.peer.setSettingRow(u"CurrencyDefualtID"_s, u"1"_s);
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
         QVERIFY(j.waitForPreload());
@@ -599,13 +603,16 @@ private Q_SLOTS:
             if (!QTest::qWaitFor([&] { return (tab = shownTab(j)) != nullptr; }, 10000))
                 return nullptr;
             if (!tab->listPage() || !tab->listPage()->isVisible()) {
-                (void)QTest::qWaitFor([&] { return tab->table() && !tab->table()->screen()->isLoading(); },
-                                      20000);
+                (void)QTest::qWaitFor(
+                    [&] { return tab->table() && !tab->table()->screen()->isLoading(); }, 20000);
                 press(tab->table()->menu(), tab->table()->commandNames(), u"View"_s);
             }
-            if (!QTest::qWaitFor([&] { return tab->listPage() && tab->listPage()->isVisible()
-                                              && tab->listPage()->model()->recordCount() > 1; },
-                                 20000))
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return tab->listPage() && tab->listPage()->isVisible()
+                            && tab->listPage()->model()->recordCount() > 1;
+                    },
+                    20000))
                 return nullptr;
             ProductListPage *list = tab->listPage();
             int row = -1;
@@ -619,8 +626,8 @@ private Q_SLOTS:
             QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {},
                               list->list()->visualRect(at).center());
             ProductDetailPage *detail = nullptr;
-            (void)QTest::qWaitFor([&] { return (detail = j.pageAs<ProductDetailPage>()) != nullptr; },
-                                  10000);
+            (void)QTest::qWaitFor(
+                [&] { return (detail = j.pageAs<ProductDetailPage>()) != nullptr; }, 10000);
             return detail;
         };
         const auto strip = [&j] { return j.page()->findChild<ProductImageStrip *>(); };
@@ -630,15 +637,18 @@ private Q_SLOTS:
                 return -1;
             QTest::mouseClick(cart, Qt::LeftButton, {}, cart->rect().center());
             QDialog *sheet = nullptr;
-            if (!QTest::qWaitFor([&] {
-                    return (sheet = j.page()->findChild<QDialog *>(u"productOrderSheet"_s)) != nullptr;
-                }, 10000))
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return (sheet = j.page()->findChild<QDialog *>(u"productOrderSheet"_s))
+                            != nullptr;
+                    },
+                    10000))
                 return -1;
             auto *slider = sheet->findChild<ProductImageSlider *>();
             const int pages = slider ? slider->pager()->pageCount() : -1;
             QTest::mouseClick(sheet->findChild<QPushButton *>(u"orderSheetOk"_s), Qt::LeftButton);
-            (void)QTest::qWaitFor([&] { return !j.page()->findChild<QDialog *>(u"productOrderSheet"_s); },
-                                  5000);
+            (void)QTest::qWaitFor(
+                [&] { return !j.page()->findChild<QDialog *>(u"productOrderSheet"_s); }, 5000);
             return pages;
         };
 

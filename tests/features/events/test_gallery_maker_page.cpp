@@ -6,9 +6,9 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
-#include "features/events/files/gallery_maker_page.h"
 #include "api/error_decoding.h"
 #include "api/media_repository.h"
+#include "features/events/files/gallery_maker_page.h"
 #include "features/events/files/gallery_media.h"
 #include "features/products/product_providers.h"
 #include "models/user.h"
@@ -201,7 +201,9 @@ private Q_SLOTS:
         request.images = {initImagex(5, QString(), u"12-0.webp"_s)};
         test::FeatureFixture f;
         auto *page = f.show(new GalleryMakerPage(f.context(), request));
-        page->setChooser([this](bool) { return GalleryMakerPage::Chosen {{m_images.first()}, {}}; });
+        page->setChooser([this](bool) {
+            return GalleryMakerPage::Chosen {{m_images.first()}, {}};
+        });
         QTest::mouseClick(page->pickOneButton(), Qt::LeftButton);
         QCOMPARE(page->state().images().size(), 2);
         auto *products = f.scope->notifier(productResultProvider);

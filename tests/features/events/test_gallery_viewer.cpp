@@ -15,8 +15,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -156,7 +156,8 @@ private Q_SLOTS:
         QTRY_VERIFY(viewer->pageView(0)->hasPicture());
         QTest::qWait(300);
         QCOMPARE(viewer->layoutDirection(), Qt::RightToLeft);
-        QVERIFY(viewer->window()->grab().save(test::screenshotPath(u"gallery_viewer_"_s + profile)));
+        QVERIFY(
+            viewer->window()->grab().save(test::screenshotPath(u"gallery_viewer_"_s + profile)));
         viewer->handleBack();
     }
 

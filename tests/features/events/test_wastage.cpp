@@ -183,9 +183,8 @@ private Q_SLOTS:
         WastageFormState form;
         Product product = productWith(10 - reserved, {{u"piece"_s, 1}, {u"box"_s, 12}});
         if (reserved > 0)
-            product.serverValues = ProductServerValues {.reservedSubtracted = reserved,
-                                                        .value = 10,
-                                                        .shownValue = 10 - reserved};
+            product.serverValues = ProductServerValues {
+                .reservedSubtracted = reserved, .value = 10, .shownValue = 10 - reserved};
         form.chooseProduct(product);
         if (box)
             form.chooseUnit(u"box"_s);

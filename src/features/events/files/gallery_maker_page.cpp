@@ -2,25 +2,25 @@
 
 #include "api/error_decoding.h"
 #include "core/texts.h"
-#include "features/products/product_providers.h"
 #include "features/page_state.h"
+#include "features/products/product_providers.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/floating_message.h"
 #include "widgets/network_image.h"
 
-#include <QBoxLayout>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QGridLayout>
-#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>

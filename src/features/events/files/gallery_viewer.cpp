@@ -4,10 +4,10 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -298,11 +298,11 @@ ProductImageStrip::ProductImageStrip(const PageContext &context, const QList<Ima
     const QPointer<ProductImageStrip> self(this);
     for (const Imagex &image : images) {
         // Every tile opens the same viewer, at the first image.
-        auto *tile = new GalleryImageTile(image, serverAddress, [self, context, images,
-                                                                 serverAddress] {
-            if (self)
-                openGalleryViewer(context, self, images, serverAddress);
-        });
+        auto *tile
+            = new GalleryImageTile(image, serverAddress, [self, context, images, serverAddress] {
+                  if (self)
+                      openGalleryViewer(context, self, images, serverAddress);
+              });
         tile->setFixedSize(96, 96);
         m_tiles << tile;
         row->addWidget(tile);

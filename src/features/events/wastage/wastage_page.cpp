@@ -223,8 +223,8 @@ void WastagePage::showState()
     const QString unit = s.product.unitName;
     Product onShelf = s.product;
     onShelf.value = s.stockNow();
-    m_stockNow->setText(stockLabel() + u" : "_s + profileDigits(formatQuantityInUnits(onShelf)) + u" | ("_s
-                        + shown(s.stockNow()) + u' ' + unit + u')');
+    m_stockNow->setText(stockLabel() + u" : "_s + profileDigits(formatQuantityInUnits(onShelf))
+                        + u" | ("_s + shown(s.stockNow()) + u' ' + unit + u')');
     m_stockAfter->setText(stockLabel() + u" : ("_s + shown(s.stockAfter()) + u' ' + unit + u')');
     m_kind->setCurrentIndex(s.type ? int(wastageKindChoices().indexOf(wastageKindText(*s.type)))
                                    : -1);

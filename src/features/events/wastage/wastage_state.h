@@ -74,7 +74,8 @@ public:
     // so the stock is the server's, the reserved part included (as the stock ledger has it).
     double stockNow() const
     {
-        return product.value + (product.serverValues ? product.serverValues->reservedSubtracted : 0.0);
+        return product.value
+            + (product.serverValues ? product.serverValues->reservedSubtracted : 0.0);
     }
     double stockAfter() const;
 
