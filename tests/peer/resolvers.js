@@ -76,7 +76,8 @@ function makeRoot(store, control, domains = []) {
   function upload(field) {
     return ({ file, mediaData }) => {
       if (!file || !file.buffer) throw new GraphQLError('File part missing');
-      const folder = `${uploadFolders[field]}/${mediaData.fieldname}`;
+      // Gallery pictures are read straight from the gallery folder; other uses have one each.
+      const folder = field === 'uploadGallery' ? 'gallery' : `${uploadFolders[field]}/${mediaData.fieldname}`;
       const stored = store.storeFile(folder, file);
       const record = {
         id: store.newId(), fieldname: mediaData.fieldname, filename: stored.filename,

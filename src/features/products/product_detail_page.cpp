@@ -5,11 +5,13 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "features/events/files/gallery_viewer.h"
 #include "features/navigation.h"
 #include "features/page_state.h"
 #include "features/products/product_cards.h"
 #include "features/products/product_providers.h"
 #include "models/market.h"
+#include "models/model_context.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/icons.h"
 #include "widgets/product_detail_action_button.h"
@@ -125,16 +127,7 @@ QWidget *ProductDetailPage::buildView(const Product &p)
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
 
-    auto *images = new QHBoxLayout;
-    images->addStretch(1);
-    for (int i = 0; i < p.images.size(); ++i) {
-        auto *tile = new QLabel;
-        tile->setObjectName(u"productImage"_s);
-        tile->setPixmap(namedIcon(u"image-x-generic"_s).pixmap(96, 96));
-        images->addWidget(tile);
-    }
-    images->addStretch(1);
-    column->addLayout(images);
+    column->addWidget(new ProductImageStrip(context(), p.images, modelContext().serverAddress));
 
     auto *attributes = new QHBoxLayout;
     for (const Attribute &a : p.selectableAttributes) {
@@ -238,6 +231,7 @@ QDialog *openProductOrderSheet(const PageContext &context, QWidget *over, const 
     ProviderContainer *scope = context.scope;
     const auto quantities = scope ? scope->read(featureServicesProvider).productOrderQuantity
                                   : nullptr;
+    column->addWidget(new ProductImageSlider(product.images, modelContext().serverAddress), 1);
     if (quantities)
         column->addWidget(quantities(*scope, product));
     else

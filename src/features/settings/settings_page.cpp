@@ -30,6 +30,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -615,8 +617,14 @@ void SettingsPage::openBanner()
                        UploadRequest upload;
                        upload.kind = MediaFieldname::banner;
                        upload.folder = modelContext().serverAddress + u"/public/media/banner/"_s;
-                       for (const MediaFile &file : result.data().value_or(QList<MediaFile>()))
-                           upload.images.append(initImagex(0, upload.folder, file.filename));
+                       // In the order the banners were given, the oldest first among equals.
+                       QList<MediaFile> files = result.data().value_or(QList<MediaFile>());
+                       std::stable_sort(files.begin(), files.end(),
+                                        [](const MediaFile &a, const MediaFile &b) {
+                                            return a.index < b.index;
+                                        });
+                       for (const MediaFile &file : files)
+                           upload.images.append(initImagex(file.id, upload.folder, file.filename));
                        pushRoute(*self->context().router, routes::imagePicker, upload);
                    });
 }

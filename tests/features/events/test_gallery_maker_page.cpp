@@ -6,10 +6,11 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
-#include "features/events/files/gallery_maker_page.h"
 #include "api/error_decoding.h"
 #include "api/media_repository.h"
+#include "features/events/files/gallery_maker_page.h"
 #include "features/events/files/gallery_media.h"
+#include "features/products/product_providers.h"
 #include "models/user.h"
 #include "widgets/floating_message.h"
 #include "widgets/widget_style.h"
@@ -192,6 +193,31 @@ private Q_SLOTS:
         QCOMPARE(opened, (QList<QUrl> {QUrl(u"https://shop.example/sale"_s)}));
     }
 
+    // A new product begun in the form drops what was picked here; a product saved or loaded
+    // keeps it.
+    void newProductStartsAnew()
+    {
+        UploadRequest request = productGallery();
+        request.images = {initImagex(5, QString(), u"12-0.webp"_s)};
+        test::FeatureFixture f;
+        auto *page = f.show(new GalleryMakerPage(f.context(), request));
+        page->setChooser([this](bool) {
+            return GalleryMakerPage::Chosen {{m_images.first()}, {}};
+        });
+        QTest::mouseClick(page->pickOneButton(), Qt::LeftButton);
+        QCOMPARE(page->state().images().size(), 2);
+        auto *products = f.scope->notifier(productResultProvider);
+        for (const ActionType kept : {ActionType::ADD, ActionType::UPDATE}) {
+            products->publish(ApiResultData<Product>(Product {}, kept));
+            QTest::qWait(120);
+            QCOMPARE(page->state().images().size(), 2);
+        }
+        products->publish(ApiResultData<Product>(Product {}, ActionType::NEW));
+        QTRY_COMPARE(page->state().images().size(), 1);
+        QCOMPARE(page->state().images().first().id, 5);
+        QTRY_VERIFY(page->deleteButton(0) && !page->deleteButton(1));
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QString>("profile");
@@ -205,11 +231,21 @@ private Q_SLOTS:
         test::applyApplicationLook();
         test::FeatureFixture f({}, 1200);
         applyProfileLook(f.window.get());
-        auto *page = f.show(new GalleryMakerPage(f.context(), productGallery()));
+        // One image on the server beside two picked ones.
+        UploadRequest request = productGallery();
+        const auto up = QCoro::waitFor(MediaRepository().upload(
+            buildGalleryMediaFile(request, 0, Imagex {}, 70, false), m_images.last()));
+        QVERIFY(apiResultHasNoError(up));
+        request.folder = m_server.peer.address() + u"/public/gallery/"_s;
+        request.images = {imagexFromMediaFile(*up.data())};
+        auto *page = f.show(new GalleryMakerPage(f.context(), request));
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        page->setChooser([this](bool) { return GalleryMakerPage::Chosen {m_images, {}}; });
+        page->setChooser([this](bool) {
+            return GalleryMakerPage::Chosen {m_images.mid(0, 2), {}};
+        });
         QTest::mouseClick(page->pickSeveralButton(), Qt::LeftButton);
         QTRY_VERIFY(page->deleteButton(2));
+        QTest::qWait(500); // the server image arrives
         QVERIFY(f.window->grab().save(test::screenshotPath(u"gallery_maker_"_s + profile)));
         KV_VERIFY_LOOK(f.window.get());
     }

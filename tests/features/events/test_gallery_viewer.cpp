@@ -1,11 +1,22 @@
 // The gallery viewer's pages: the zoom limits of each page, the placeholder page when there is
 // no image, paging by keys, and the tile's press.
 
+#include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
+#include "../../support/screen_look.h"
+
+#include "api/error_decoding.h"
+#include "api/media_repository.h"
+#include "features/events/files/gallery_media.h"
+#include "widgets/widget_style.h"
 
 #include "features/events/files/gallery_viewer.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +84,81 @@ private Q_SLOTS:
         seventh.setPixmap(picture);
         seventh.setScale(0.1);
         QCOMPARE(seventh.scale(), 2.0);
+    }
+
+    // The product's strip and its order slider: no image gives an empty strip and one
+    // placeholder page; any tile of three opens the viewer over the window at the first image,
+    // which its back control closes.
+    void productStripAndSlider()
+    {
+        test::FeatureFixture f;
+        ProductImageSlider none({}, u"http://127.0.0.1:1"_s);
+        QCOMPARE(none.pager()->pageCount(), 1);
+        ProductImageStrip empty(f.context(), {}, u"http://127.0.0.1:1"_s);
+        QVERIFY(empty.tiles().isEmpty());
+
+        QList<Imagex> images;
+        for (int i = 1; i <= 3; ++i)
+            images << initImagex(i, QString(), u"g%1.webp"_s.arg(i));
+        ProductImageSlider three(images, u"http://127.0.0.1:1"_s);
+        QCOMPARE(three.pager()->pageCount(), 3);
+        auto *strip = f.show(new ProductImageStrip(f.context(), images, u"http://127.0.0.1:1"_s));
+        QCOMPARE(strip->tiles().size(), 3);
+        GalleryImageTile *third = strip->tiles().at(2);
+        QTest::mouseClick(third, Qt::LeftButton, {}, third->rect().center());
+        GalleryViewerPage *viewer = nullptr;
+        QTRY_VERIFY((viewer = f.window->findChild<GalleryViewerPage *>()) != nullptr);
+        QCOMPARE(viewer->pageCount(), 3);
+        QCOMPARE(viewer->currentPage(), 0);
+        QPointer<QWidget> sheet = viewer->window();
+        QVERIFY(sheet != f.window.get());
+        viewer->handleBack();
+        QTRY_VERIFY(!sheet);
+        QVERIFY(f.window->isVisible());
+    }
+
+    // The viewer over the window, opened from the strip, with a picture the server holds.
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("persian") << u"fa"_s;
+        QTest::newRow("kurdish") << u"en"_s;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, profile);
+        test::RepositoryFixture server;
+        QVERIFY2(server.start(), qPrintable(server.peer.errorText()));
+        QTemporaryDir dir;
+        QImage picture(480, 320, QImage::Format_RGB32);
+        picture.fill(QColor(0x2e7d32));
+        QPainter(&picture).fillRect(60, 60, 200, 120, QColor(0xfbc02d));
+        const QString path = dir.filePath(u"tea.png"_s);
+        QVERIFY(picture.save(path));
+        UploadRequest request;
+        request.kind = MediaFieldname::productgallery;
+        request.ownerId = 1;
+        const auto up = QCoro::waitFor(
+            MediaRepository().upload(buildGalleryMediaFile(request, 0, Imagex {}, 0, false), path));
+        QVERIFY(apiResultHasNoError(up));
+        const Imagex stored = imagexFromMediaFile(*up.data());
+
+        test::useProfile(profile);
+        test::applyApplicationLook();
+        test::FeatureFixture f({}, 900);
+        applyProfileLook(f.window.get());
+        auto *strip = f.show(new ProductImageStrip(f.context(), {stored}, server.peer.address()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTest::mouseClick(strip->tiles().first(), Qt::LeftButton, {},
+                          strip->tiles().first()->rect().center());
+        GalleryViewerPage *viewer = nullptr;
+        QTRY_VERIFY((viewer = f.window->findChild<GalleryViewerPage *>()) != nullptr);
+        QTRY_VERIFY(viewer->pageView(0)->hasPicture());
+        QTest::qWait(300);
+        QCOMPARE(viewer->layoutDirection(), Qt::RightToLeft);
+        QVERIFY(
+            viewer->window()->grab().save(test::screenshotPath(u"gallery_viewer_"_s + profile)));
+        viewer->handleBack();
     }
 
     void tilePress()

@@ -117,7 +117,9 @@ private Q_SLOTS:
         form.chooseUnit(u"کارتن"_s);
         form.setQuantity(2);
         form.chooseKind(wastageKindText(21));
-        QCOMPARE(form.stockAfter(), tea.value + 24);
+        // From the shelf's 10, the 3 reserved of them included.
+        QCOMPARE(form.stockNow(), 10.0);
+        QCOMPARE(form.stockAfter(), 34.0);
         QCOMPARE(form.amount, 120.0); // 2 × the carton's price of 60
         QCOMPARE(QCoro::waitFor(form.save()), QString());
         QCOMPARE(form.status().save, CallStatus::Done);
@@ -162,20 +164,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("box");
         QTest::addColumn<double>("quantity");
         QTest::addColumn<double>("after");
-        QTest::newRow("surplus") << qint64(21) << false << 3.0 << 13.0;
-        QTest::newRow("shortage") << qint64(22) << false << 3.0 << 7.0;
-        QTest::newRow("production") << qint64(25) << false << 3.0 << 13.0;
-        QTest::newRow("sellable wastage") << qint64(23) << false << 3.0 << 7.0;
-        QTest::newRow("use") << qint64(26) << false << 3.0 << 7.0;
-        QTest::newRow("a box of 12 as surplus") << qint64(21) << true << 1.0 << 22.0;
+        QTest::addColumn<double>("reserved");
+        QTest::newRow("surplus") << qint64(21) << false << 3.0 << 13.0 << 0.0;
+        QTest::newRow("shortage") << qint64(22) << false << 3.0 << 7.0 << 0.0;
+        QTest::newRow("production") << qint64(25) << false << 3.0 << 13.0 << 0.0;
+        QTest::newRow("sellable wastage") << qint64(23) << false << 3.0 << 7.0 << 0.0;
+        QTest::newRow("use") << qint64(26) << false << 3.0 << 7.0 << 0.0;
+        QTest::newRow("a box of 12 as surplus") << qint64(21) << true << 1.0 << 22.0 << 0.0;
+        // 7 free of 10 on the shelf: the count corrects the shelf's 10.
+        QTest::newRow("two boxes, 3 reserved") << qint64(21) << true << 2.0 << 34.0 << 3.0;
     }
     void stockLines()
     {
         QFETCH(qint64, type);
         QFETCH(bool, box);
         QFETCH(double, quantity);
+        QFETCH(double, reserved);
         WastageFormState form;
-        form.chooseProduct(productWith(10, {{u"piece"_s, 1}, {u"box"_s, 12}}));
+        Product product = productWith(10 - reserved, {{u"piece"_s, 1}, {u"box"_s, 12}});
+        if (reserved > 0)
+            product.serverValues = ProductServerValues {
+                .reservedSubtracted = reserved, .value = 10, .shownValue = 10 - reserved};
+        form.chooseProduct(product);
         if (box)
             form.chooseUnit(u"box"_s);
         form.setQuantity(quantity);
@@ -263,8 +273,7 @@ private Q_SLOTS:
         QTest::keyClick(page->kindChoice(), Qt::Key_Down); // then the surplus
         QTRY_COMPARE(page->state()->type, std::optional<qint64>(21));
         QCOMPARE(page->stockAfterLine()->text(),
-                 u"بون : ("_s + profileDigits(formatNumber(storedProduct().value + 24))
-                     + u" بسته)"_s);
+                 u"بون : ("_s + profileDigits(formatNumber(34)) + u" بسته)"_s);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(test::serverRows(m_server.peer, u"wastages"_s).size(), 1);
         const QJsonObject row = test::serverRows(m_server.peer, u"wastages"_s).first().toObject();

@@ -309,7 +309,12 @@ function resolvers(store) {
     }
     return resolve(args, ctx);
   };
-  const withUnits = (p) => ({ ...p, units: (p.units || []).map((u) => ({ ...u, ProductRef: p.id })) });
+  // A product's pictures are its gallery files (by position), unless the row names its own.
+  const galleryOf = (p) => (p.images && p.images.length ? p.images
+    : (store.files || []).filter((f) => f.fieldname === 'productgallery' && f.idRef === p.id)
+      .sort((a, b) => (a.index || 0) - (b.index || 0) || a.id - b.id));
+  const withUnits = (p) => ({ ...p, units: (p.units || []).map((u) => ({ ...u, ProductRef: p.id })),
+    images: galleryOf(p) });
 
   function storedProduct(data, id, previous = {}) {
     const p = { ...previous, ...data, id, updateDate: stamp(store) };

@@ -1,28 +1,31 @@
 #include "features/events/files/gallery_maker_page.h"
 
+#include "api/error_decoding.h"
 #include "core/texts.h"
 #include "features/page_state.h"
+#include "features/products/product_providers.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/floating_message.h"
 #include "widgets/network_image.h"
 
-#include <QBoxLayout>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QGridLayout>
-#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -202,6 +205,19 @@ GalleryMakerPage::GalleryMakerPage(const PageContext &context, const UploadReque
 
     m_tiles = scroll;
     refresh();
+
+    // A new product begun in the product form: the page starts again from the request's
+    // images, once the form has taken the new product.
+    auto *products = scope().notifier(productResultProvider);
+    connect(products, &NotifierBase::changed, this, [this, products] {
+        const ApiResult<Product> &result = products->state();
+        if (!apiResultHasNoError(result) || result.actionType != ActionType::NEW)
+            return;
+        QTimer::singleShot(50, this, [this] {
+            m_state->resetImages();
+            refresh();
+        });
+    });
 }
 
 QToolButton *GalleryMakerPage::deleteButton(int position) const

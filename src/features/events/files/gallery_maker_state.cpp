@@ -42,6 +42,14 @@ GalleryMakerState::GalleryMakerState(UploadRequest request)
 {
 }
 
+void GalleryMakerState::resetImages()
+{
+    if (m_busy)
+        return;
+    m_images = m_request.images;
+    m_pickError.clear();
+}
+
 Imagex GalleryMakerState::pickedImage(const QString &path)
 {
     Imagex image;

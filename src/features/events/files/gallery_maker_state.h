@@ -39,6 +39,9 @@ public:
     bool offersSeveral() const { return m_request.flag; }
     bool busy() const { return m_busy; }
 
+    // Back to the request's images, picked ones dropped (a new product was begun).
+    void resetImages();
+
     // A picked image: id 0, no file name, the placeholder address, the disk path.
     static Imagex pickedImage(const QString &path);
     // One file: it replaces every image when the request allows one image only.

@@ -2,10 +2,12 @@
 
 #include "widgets/network_image.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -146,12 +148,12 @@ void GalleryImageTile::mouseReleaseEvent(QMouseEvent *event)
         m_pressed();
 }
 
-GalleryViewerPage::GalleryViewerPage(const PageContext &context, const QList<Imagex> &images,
-                                     const QString &serverAddress, QWidget *parent)
-    : FeaturePage(context, u"galleryViewerPage"_s, QString(), parent)
+GalleryPager::GalleryPager(const QList<Imagex> &images, const QString &serverAddress,
+                           QWidget *parent)
+    : QWidget(parent)
 {
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
+    setObjectName(u"galleryPager"_s);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget;
     const QList<Imagex> shown = viewerImages(images);
@@ -187,25 +189,27 @@ GalleryViewerPage::GalleryViewerPage(const PageContext &context, const QList<Ima
     next->setObjectName(u"nextPage"_s);
     connect(previous, &QPushButton::clicked, this, [this] { showPage(currentPage() - 1); });
     connect(next, &QPushButton::clicked, this, [this] { showPage(currentPage() + 1); });
+    // One page has nothing to turn to.
+    previous->setVisible(shown.size() > 1);
+    next->setVisible(shown.size() > 1);
     turns->addWidget(previous);
     turns->addStretch();
     turns->addWidget(next);
     layout->addLayout(turns);
-    setBody(body);
     showPage(0);
 }
 
-int GalleryViewerPage::pageCount() const
+int GalleryPager::pageCount() const
 {
     return m_pages->count();
 }
 
-int GalleryViewerPage::currentPage() const
+int GalleryPager::currentPage() const
 {
     return m_pages->currentIndex();
 }
 
-void GalleryViewerPage::showPage(int page)
+void GalleryPager::showPage(int page)
 {
     if (page < 0 || page >= m_pages->count())
         return;
@@ -213,21 +217,113 @@ void GalleryViewerPage::showPage(int page)
     m_pages->currentWidget()->setFocus();
 }
 
-ZoomImageView *GalleryViewerPage::pageView(int page) const
+ZoomImageView *GalleryPager::pageView(int page) const
 {
     return qobject_cast<ZoomImageView *>(m_pages->widget(page));
 }
 
-void GalleryViewerPage::keyPressEvent(QKeyEvent *event)
+bool GalleryPager::turnByKey(int key)
 {
     // The pages run in reading order: the next one lies where the profile's text goes.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    if (event->key() == Qt::Key_Right)
+    if (key == Qt::Key_Right)
         showPage(currentPage() + (rtl ? -1 : 1));
-    else if (event->key() == Qt::Key_Left)
+    else if (key == Qt::Key_Left)
         showPage(currentPage() + (rtl ? 1 : -1));
     else
+        return false;
+    return true;
+}
+
+void GalleryPager::keyPressEvent(QKeyEvent *event)
+{
+    if (!turnByKey(event->key()))
+        QWidget::keyPressEvent(event);
+}
+
+GalleryViewerPage::GalleryViewerPage(const PageContext &context, const QList<Imagex> &images,
+                                     const QString &serverAddress, QWidget *parent)
+    : FeaturePage(context, u"galleryViewerPage"_s, QString(), parent)
+{
+    m_pager = new GalleryPager(images, serverAddress);
+    setBody(m_pager);
+    m_pager->showPage(0);
+}
+
+void GalleryViewerPage::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_pager->turnByKey(event->key()))
         FeaturePage::keyPressEvent(event);
+}
+
+void GalleryViewerPage::handleBack()
+{
+    // Over a window the viewer is its own sheet, which the way back closes.
+    if (auto *sheet = qobject_cast<QDialog *>(window())) {
+        sheet->close();
+        return;
+    }
+    FeaturePage::handleBack();
+}
+
+GalleryViewerPage *openGalleryViewer(const PageContext &context, QWidget *over,
+                                     const QList<Imagex> &images, const QString &serverAddress)
+{
+    QWidget *window = over ? over->window() : nullptr;
+    auto *sheet = new QDialog(window);
+    sheet->setObjectName(u"galleryViewer"_s);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowFlag(Qt::FramelessWindowHint);
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The page's back control closes the sheet: it is no page of the router's.
+    PageContext own = context;
+    own.router = nullptr;
+    auto *page = new GalleryViewerPage(own, images, serverAddress);
+    layout->addWidget(page);
+    if (window)
+        sheet->setGeometry(window->geometry());
+    sheet->open();
+    page->showPage(0);
+    return page;
+}
+
+ProductImageStrip::ProductImageStrip(const PageContext &context, const QList<Imagex> &images,
+                                     const QString &serverAddress, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"productImageStrip"_s);
+    auto *row = new QHBoxLayout(this);
+    row->addStretch(1);
+    const QPointer<ProductImageStrip> self(this);
+    for (const Imagex &image : images) {
+        // Every tile opens the same viewer, at the first image.
+        auto *tile
+            = new GalleryImageTile(image, serverAddress, [self, context, images, serverAddress] {
+                  if (self)
+                      openGalleryViewer(context, self, images, serverAddress);
+              });
+        tile->setFixedSize(96, 96);
+        m_tiles << tile;
+        row->addWidget(tile);
+    }
+    row->addStretch(1);
+}
+
+ProductImageSlider::ProductImageSlider(const QList<Imagex> &images, const QString &serverAddress,
+                                       QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"productImageSlider"_s);
+    setMinimumHeight(240);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pager = new GalleryPager(images, serverAddress);
+    layout->addWidget(m_pager);
 }
 
 } // namespace kv

@@ -42,6 +42,7 @@ class ZoomImageView : public QWidget
 public:
     ZoomImageView(int page, QWidget *parent = nullptr);
     void setPixmap(const QPixmap &pixmap);
+    bool hasPicture() const { return !m_pixmap.isNull(); }
     double scale() const { return m_scale; }
     ViewerScales scales() const;
     // Sets the scale, kept within the limits.
@@ -77,8 +78,32 @@ private:
     std::function<void()> m_pressed;
 };
 
-// The viewer: one page per image (the placeholder when none), paged with the arrow keys or
-// the buttons, always opening at the first image.
+// Zoomable pages on black, one per image (the placeholder when none), paged with the arrow
+// keys or the buttons, opening at the first.
+class GalleryPager : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GalleryPager(const QList<Imagex> &images, const QString &serverAddress,
+                 QWidget *parent = nullptr);
+
+    int pageCount() const;
+    int currentPage() const;
+    void showPage(int page);
+    ZoomImageView *pageView(int page) const;
+    // The arrow keys turn the pages in reading order; false for any other key.
+    bool turnByKey(int key);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QStackedWidget *m_pages = nullptr;
+};
+
+// The viewer: a page with an empty title over the pager, always opening at the first image.
+// Opened over a window (openGalleryViewer), its back control closes it.
 class GalleryViewerPage : public FeaturePage
 {
     Q_OBJECT
@@ -87,16 +112,53 @@ public:
     GalleryViewerPage(const PageContext &context, const QList<Imagex> &images,
                       const QString &serverAddress, QWidget *parent = nullptr);
 
-    int pageCount() const;
-    int currentPage() const;
-    void showPage(int page);
-    ZoomImageView *pageView(int page) const;
+    GalleryPager *pager() const { return m_pager; }
+    int pageCount() const { return m_pager->pageCount(); }
+    int currentPage() const { return m_pager->currentPage(); }
+    void showPage(int page) { m_pager->showPage(page); }
+    ZoomImageView *pageView(int page) const { return m_pager->pageView(page); }
+    void handleBack() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QStackedWidget *m_pages = nullptr;
+    GalleryPager *m_pager = nullptr;
+};
+
+// The viewer over the whole of a window, for the images of a product.
+GalleryViewerPage *openGalleryViewer(const PageContext &context, QWidget *over,
+                                     const QList<Imagex> &images, const QString &serverAddress);
+
+// The strip of a product's pictures: one tile per image, centred in a row; any tile opens the
+// viewer at the first image.
+class ProductImageStrip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ProductImageStrip(const PageContext &context, const QList<Imagex> &images,
+                      const QString &serverAddress, QWidget *parent = nullptr);
+
+    QList<GalleryImageTile *> tiles() const { return m_tiles; }
+
+private:
+    QList<GalleryImageTile *> m_tiles;
+};
+
+// The pictures of a product on its order sheet: the pager, at least one page.
+class ProductImageSlider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ProductImageSlider(const QList<Imagex> &images, const QString &serverAddress,
+                       QWidget *parent = nullptr);
+
+    GalleryPager *pager() const { return m_pager; }
+
+private:
+    GalleryPager *m_pager = nullptr;
 };
 
 } // namespace kv

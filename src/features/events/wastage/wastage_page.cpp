@@ -221,8 +221,10 @@ void WastagePage::showState()
     m_showing = true;
     const WastageFormState &s = *m_state;
     const QString unit = s.product.unitName;
-    m_stockNow->setText(stockLabel() + u" : "_s + profileDigits(formatQuantityInUnits(s.product)) + u" | ("_s
-                        + shown(s.stockNow()) + u' ' + unit + u')');
+    Product onShelf = s.product;
+    onShelf.value = s.stockNow();
+    m_stockNow->setText(stockLabel() + u" : "_s + profileDigits(formatQuantityInUnits(onShelf))
+                        + u" | ("_s + shown(s.stockNow()) + u' ' + unit + u')');
     m_stockAfter->setText(stockLabel() + u" : ("_s + shown(s.stockAfter()) + u' ' + unit + u')');
     m_kind->setCurrentIndex(s.type ? int(wastageKindChoices().indexOf(wastageKindText(*s.type)))
                                    : -1);

@@ -70,8 +70,13 @@ public:
     QStringList unitChoices() const;
 
     // The product's stock and what it is after this entry, in pieces: the surplus and
-    // production add, every other kind takes away.
-    double stockNow() const { return product.value; }
+    // production add, every other kind takes away. A count corrects what is on the shelf,
+    // so the stock is the server's, the reserved part included (as the stock ledger has it).
+    double stockNow() const
+    {
+        return product.value
+            + (product.serverValues ? product.serverValues->reservedSubtracted : 0.0);
+    }
     double stockAfter() const;
 
     // The reason an entry cannot be sent, empty when it can.
