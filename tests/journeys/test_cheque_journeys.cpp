@@ -7,6 +7,7 @@
 #include "core/language_profile.h"
 #include "features/cheques/cheque_pay_page.h"
 #include "features/cheques/cheque_pay_report.h"
+#include "features/cheques/cheque_providers.h"
 #include "features/cheques/cheque_rec_page.h"
 #include "features/cheques/cheque_rec_report.h"
 #include "features/routes.h"
@@ -151,6 +152,10 @@ private Q_SLOTS:
         QTRY_COMPARE(page->messageLabel()->text(), chequeOrderIdText(id));
         QCOMPARE(serverCheque(j, id).value(u"accountNumber"_s).toString(), u"0012-345678"_s);
         QCOMPARE(serverCheque(j, id).value(u"customerRef"_s).toInt(), 4);
+        // The stored cheque is the program's edited one and its last outcome, an ADD.
+        ProviderContainer *scope = j.window()->scope();
+        QTRY_COMPARE(scope->read(currentChequeRecEdit).id, id);
+        QCOMPARE(scope->read(currentChequeRecResult).actionType, ActionType::ADD);
 
         // A new form, then the cheque by its id.
         QTest::mouseClick(page->findChild<QPushButton *>(u"add"_s), Qt::LeftButton);
@@ -159,6 +164,7 @@ private Q_SLOTS:
         QTest::keyClick(page->idField(), Qt::Key_Return);
         QTRY_COMPARE(page->state().cheque->id, id);
         QCOMPARE(page->stateField()->count(), 8);
+        QTRY_COMPARE(scope->read(currentChequeRecResult).actionType, ActionType::GET);
 
         // "cashed", into the main cash box.
         const int cashed = page->stateField()->findData(int(LastactCheqeType::Cashed8Rec));
@@ -181,6 +187,8 @@ private Q_SLOTS:
         ChequeRecReportPage *report = nullptr;
         QTRY_VERIFY((report = j.pageAs<ChequeRecReportPage>()) != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(report->frame()->loadedRows() >= 2, 10000);
+        // The report's list filter is the run's one of received cheques.
+        QCOMPARE(&report->listFilter(), scope->read(chequeRecListFilter).get());
         const int cashedRow = report->stateFilter()->findData(int(LastactCheqeType::Cashed8Rec));
         report->stateFilter()->setFocus();
         report->stateFilter()->setCurrentIndex(0);

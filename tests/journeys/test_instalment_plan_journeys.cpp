@@ -1,5 +1,5 @@
 // An instalment plan with the program as main starts it: the admin opens a new plan from the
-// home menu, makes it for Cab Traders (1 200 000 with 200 000 down, monthly, four instalments),
+// home menu, adds a customer through "New Customer", then makes the plan for Cab Traders (1 200 000 with 200 000 down, monthly, four instalments),
 // saves it, takes the first instalment in cash (a cash receipt on the customer's account that
 // joins the plan's settlement), then the pre-payment; Delete is refused while money was
 // received, and the printout lists the four items under the customer's name.
@@ -11,6 +11,7 @@
 #include "features/cheques/instalments/instalment_plan_rules.h"
 #include "features/cheques/instalments/instalment_plan_state.h"
 #include "features/cheques/instalments/instalment_receipt.h"
+#include "features/customers/customer_form.h"
 #include "features/customers/customer_picker.h"
 #include "features/finance/settlement_route_page.h"
 #include "features/home/home_menu.h"
@@ -117,6 +118,25 @@ private Q_SLOTS:
                  (QStringList {u"newCustomer"_s, u"instalments"_s, u"save"_s, u"cancel"_s}));
         InstalmentFormPanel *editor = page->editor();
 
+        // "New Customer" opens the program's customer page; the customer saved there becomes
+        // the plan's once the page is closed.
+        QTest::mouseClick(page->button(u"newCustomer"_s), Qt::LeftButton);
+        CustomerPage *customerPage = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((customerPage = j.pageAs<CustomerPage>()) && customerPage->field(u"name"_s),
+                                 15000);
+        customerPage->field(u"name"_s)->setFocus();
+        typeText(customerPage->field(u"name"_s), u"Dara Build"_s);
+        QTest::keyClick(customerPage->field(u"name"_s), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(customerPage->state().customer && customerPage->state().customer->id > 0,
+                                 10000);
+        const qint64 daraId = customerPage->state().customer->id;
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(j.pageAs<InstalmentPlanPage>(), page, 10000);
+        QTRY_COMPARE(page->state().current().customerRef, daraId);
+        QCOMPARE(page->state().current().customerName, u"Dara Build"_s);
+        QVERIFY(editor->ownerRow()->text().contains(u"Dara Build"_s));
+
+        // The plan is Cab Traders' after all: the owner row of a new plan picks another.
         QTest::mouseClick(editor->ownerRow(), Qt::LeftButton);
         QVERIFY(pickCustomer(j, u"Cab"_s));
         QTRY_COMPARE(page->state().current().customerName, u"Cab Traders"_s);
@@ -161,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(heard.data()->id, id);
         QCOMPARE(page->shownButtons(),
                  (QStringList {u"instalments"_s, u"save"_s, u"cancel"_s, u"new"_s, u"print"_s,
-                               u"receive"_s, u"delete"_s}));
+                               u"receive"_s, u"sms"_s, u"delete"_s}));
         const QJsonObject stored = rowOf(j, u"instalments"_s, id);
         QCOMPARE(stored.value(u"items"_s).toArray().size(), 4);
         QVERIFY(stored.value(u"code"_s).isNull());
