@@ -1,10 +1,12 @@
 // An instalment plan with the program as main starts it: the admin opens a new plan from the
-// home menu, adds a customer through "New Customer", then makes the plan for Cab Traders (1 200 000 with 200 000 down, monthly, four instalments),
-// saves it, takes the first instalment in cash (a cash receipt on the customer's account that
-// joins the plan's settlement), then the pre-payment; Delete is refused while money was
-// received, and the printout lists the four items under the customer's name.
+// home menu, adds a customer through "New Customer", then makes the plan for Cab Traders (1 200 000
+// with 200 000 down, monthly, four instalments), saves it, takes the first instalment in cash (a
+// cash receipt on the customer's account that joins the plan's settlement), then the pre-payment;
+// Delete is refused while money was received, and the printout lists the four items under the
+// customer's name.
 
 #include "core/language_profile.h"
+#include "desk_steps.h"
 #include "features/cheques/instalments/instalment_item_grid.h"
 #include "features/cheques/instalments/instalment_plan_editor.h"
 #include "features/cheques/instalments/instalment_plan_page.h"
@@ -18,7 +20,6 @@
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/money_forms.h"
 #include "features/shared_providers.h"
-#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/choice_dialog.h"
@@ -122,13 +123,13 @@ private Q_SLOTS:
         // the plan's once the page is closed.
         QTest::mouseClick(page->button(u"newCustomer"_s), Qt::LeftButton);
         CustomerPage *customerPage = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((customerPage = j.pageAs<CustomerPage>()) && customerPage->field(u"name"_s),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (customerPage = j.pageAs<CustomerPage>()) && customerPage->field(u"name"_s), 15000);
         customerPage->field(u"name"_s)->setFocus();
         typeText(customerPage->field(u"name"_s), u"Dara Build"_s);
         QTest::keyClick(customerPage->field(u"name"_s), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(customerPage->state().customer && customerPage->state().customer->id > 0,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            customerPage->state().customer && customerPage->state().customer->id > 0, 10000);
         const qint64 daraId = customerPage->state().customer->id;
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(j.pageAs<InstalmentPlanPage>(), page, 10000);

@@ -245,29 +245,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("contain");
         QTest::addColumn<QList<qint64>>("ids");
         const QString none;
-        QTest::newRow("no condition") << QList<qint64> {} << none << none << none
-                                      << QList<qint64> {1, 2, 3, 4};
+        QTest::newRow("no condition")
+            << QList<qint64> {} << none << none << none << QList<qint64> {1, 2, 3, 4};
         QTest::newRow("late") << QList<qint64> {1} << none << none << none << QList<qint64> {1};
-        QTest::newRow("unsettled") << QList<qint64> {2} << none << none << none
-                                   << QList<qint64> {1, 2, 4};
-        QTest::newRow("settled") << QList<qint64> {3} << none << none << none
-                                 << QList<qint64> {3};
-        QTest::newRow("late or settled") << QList<qint64> {1, 3} << none << none << none
-                                         << QList<qint64> {1, 3};
+        QTest::newRow("unsettled")
+            << QList<qint64> {2} << none << none << none << QList<qint64> {1, 2, 4};
+        QTest::newRow("settled") << QList<qint64> {3} << none << none << none << QList<qint64> {3};
+        QTest::newRow("late or settled")
+            << QList<qint64> {1, 3} << none << none << none << QList<qint64> {1, 3};
         QTest::newRow("due later") << QList<qint64> {} << u"2099-01-01T00:00:00"_s
                                    << u"2099-12-31T23:59:59.999"_s << none << QList<qint64> {1, 2};
         QTest::newRow("due on the range's last instant")
-            << QList<qint64> {} << u"2020-01-01T00:00:00"_s << u"2020-03-10T23:59:59.999"_s
-            << none << QList<qint64> {1, 3};
-        QTest::newRow("due from only") << QList<qint64> {} << u"2099-04-01T00:00:00"_s << none
-                                       << none << QList<qint64> {2};
-        QTest::newRow("unsettled and due then") << QList<qint64> {2} << u"2020-01-01T00:00:00"_s
-                                                << u"2020-12-31T00:00:00"_s << none
-                                                << QList<qint64> {1};
-        QTest::newRow("percent") << QList<qint64> {} << none << none << u"%"_s
-                                 << QList<qint64> {4};
-        QTest::newRow("quote") << QList<qint64> {} << none << none << u"o'c"_s
-                               << QList<qint64> {4};
+            << QList<qint64> {} << u"2020-01-01T00:00:00"_s << u"2020-03-10T23:59:59.999"_s << none
+            << QList<qint64> {1, 3};
+        QTest::newRow("due from only")
+            << QList<qint64> {} << u"2099-04-01T00:00:00"_s << none << none << QList<qint64> {2};
+        QTest::newRow("unsettled and due then")
+            << QList<qint64> {2} << u"2020-01-01T00:00:00"_s << u"2020-12-31T00:00:00"_s << none
+            << QList<qint64> {1};
+        QTest::newRow("percent") << QList<qint64> {} << none << none << u"%"_s << QList<qint64> {4};
+        QTest::newRow("quote") << QList<qint64> {} << none << none << u"o'c"_s << QList<qint64> {4};
     }
     void instalmentListConditions()
     {

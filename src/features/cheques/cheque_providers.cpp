@@ -45,8 +45,8 @@ QCoro::Task<ApiResult<T>> loadOne(ProviderContainer *scope, qint64 id, const Edi
     QPointer<ProviderContainer> alive(scope);
     QCoro::Task<ApiResult<T>> call = Repository().get(id);
     ApiResult<T> loaded = co_await call;
-    co_return co_await publishAfterTurn<T>(alive, stamped(std::move(loaded), ActionType::GET),
-                                           edit, outcome);
+    co_return co_await publishAfterTurn<T>(alive, stamped(std::move(loaded), ActionType::GET), edit,
+                                           outcome);
 }
 
 template<typename T, typename Edit, typename Result>
@@ -54,8 +54,8 @@ QCoro::Task<ApiResult<T>> startOne(ProviderContainer *scope, T cheque, const Edi
                                    const Result &outcome)
 {
     QPointer<ProviderContainer> alive(scope);
-    co_return co_await publishAfterTurn<T>(alive, ApiResultData<T>(std::move(cheque), ActionType::NEW),
-                                           edit, outcome);
+    co_return co_await publishAfterTurn<T>(
+        alive, ApiResultData<T>(std::move(cheque), ActionType::NEW), edit, outcome);
 }
 
 template<typename T, typename Repository, typename Edit, typename Result>
@@ -65,7 +65,8 @@ QCoro::Task<ApiResult<T>> storeOne(ProviderContainer *scope, T cheque, const Edi
     QPointer<ProviderContainer> alive(scope);
     const bool stored = cheque.id > 0;
     // Named: g++ 12 destroys the temporaries of a co_await expression twice.
-    QCoro::Task<ApiResult<T>> call = stored ? Repository().update(cheque) : Repository().create(cheque);
+    QCoro::Task<ApiResult<T>> call
+        = stored ? Repository().update(cheque) : Repository().create(cheque);
     ApiResult<T> saved = co_await call;
     co_return co_await publishAfterTurn<T>(
         alive, stamped(std::move(saved), stored ? ActionType::UPDATE : ActionType::ADD), edit,
@@ -80,10 +81,12 @@ template<typename T> T asNew(T cheque)
 
 } // namespace
 
-const Provider<std::shared_ptr<ChequeListFilter>> chequePayListFilter(
-    u"chequePayListFilter"_s, [](Ref) { return std::make_shared<ChequeListFilter>(); });
-const Provider<std::shared_ptr<ChequeListFilter>> chequeRecListFilter(
-    u"chequeRecListFilter"_s, [](Ref) { return std::make_shared<ChequeListFilter>(); });
+const Provider<std::shared_ptr<ChequeListFilter>>
+    chequePayListFilter(u"chequePayListFilter"_s,
+                        [](Ref) { return std::make_shared<ChequeListFilter>(); });
+const Provider<std::shared_ptr<ChequeListFilter>>
+    chequeRecListFilter(u"chequeRecListFilter"_s,
+                        [](Ref) { return std::make_shared<ChequeListFilter>(); });
 
 ChequePayEditNotifier::ChequePayEditNotifier()
     : ChequeEditNotifierOf<ChequePay>(initChequePay())
@@ -104,10 +107,8 @@ ChequeRecResultNotifier::ChequeRecResultNotifier()
 
 const NotifierProvider<ChequePayEditNotifier> currentChequePayEdit(u"currentChequePayEdit"_s);
 const NotifierProvider<ChequeRecEditNotifier> currentChequeRecEdit(u"currentChequeRecEdit"_s);
-const NotifierProvider<ChequePayResultNotifier> currentChequePayResult(
-    u"currentChequePayResult"_s);
-const NotifierProvider<ChequeRecResultNotifier> currentChequeRecResult(
-    u"currentChequeRecResult"_s);
+const NotifierProvider<ChequePayResultNotifier> currentChequePayResult(u"currentChequePayResult"_s);
+const NotifierProvider<ChequeRecResultNotifier> currentChequeRecResult(u"currentChequeRecResult"_s);
 
 QCoro::Task<ApiResult<ChequePay>> loadChequePay(ProviderContainer *scope, qint64 id)
 {
@@ -152,7 +153,9 @@ const Family<ChequePayFuture, qint64> chequePayById(
     Lifetime::AutoDispose);
 const Family<ChequePayFuture, std::optional<ChequePay>> newChequePay(
     u"newChequePay"_s,
-    [](Ref ref, std::optional<ChequePay> cheque) { return startChequePay(ref.container(), cheque); },
+    [](Ref ref, std::optional<ChequePay> cheque) {
+        return startChequePay(ref.container(), cheque);
+    },
     Lifetime::AutoDispose);
 const Family<ChequePayFuture, ChequePay> createChequePay(
     u"createChequePay"_s,
@@ -167,7 +170,9 @@ const Family<ChequeRecFuture, qint64> chequeRecById(
     Lifetime::AutoDispose);
 const Family<ChequeRecFuture, std::optional<ChequeRec>> newChequeRec(
     u"newChequeRec"_s,
-    [](Ref ref, std::optional<ChequeRec> cheque) { return startChequeRec(ref.container(), cheque); },
+    [](Ref ref, std::optional<ChequeRec> cheque) {
+        return startChequeRec(ref.container(), cheque);
+    },
     Lifetime::AutoDispose);
 const Family<ChequeRecFuture, ChequeRec> createChequeRec(
     u"createChequeRec"_s,

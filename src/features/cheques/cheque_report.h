@@ -228,8 +228,8 @@ protected:
         m_state = &pageState<ChequeReportState<T>>(kind.stateKey, context, this, [&kind, &context] {
             auto state = std::make_unique<ChequeReportState<T>>();
             initCommon(*state, kind);
-            state->filter = context.scope->read(kind.received ? chequeRecListFilter
-                                                              : chequePayListFilter);
+            state->filter
+                = context.scope->read(kind.received ? chequeRecListFilter : chequePayListFilter);
             return state;
         });
         build(m_state);
@@ -265,7 +265,8 @@ protected:
     void openCheque(qint64 id) override { m_parts.open(id); }
     void restartList() override
     {
-        m_state->list = std::make_unique<ChequePagedNotifier<T>>(m_state->filter.get(), m_parts.list);
+        m_state->list
+            = std::make_unique<ChequePagedNotifier<T>>(m_state->filter.get(), m_parts.list);
     }
     QCoro::Task<void> fetchListPage(int page) override
     {

@@ -485,11 +485,13 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
                 frame = orders->frame();
                 report = orders;
             } else if (section == TabTransList::CHEQUEREC) {
-                report = new ChequeRecReportPage(inside, ChequeReportEmbedding {buildSectionBar(), true});
+                report = new ChequeRecReportPage(inside,
+                                                 ChequeReportEmbedding {buildSectionBar(), true});
             } else if (section == TabTransList::INOUT) {
                 report = new InOutListView(inside, true, buildSectionBar());
             } else if (section == TabTransList::CHEQUEPAY) {
-                report = new ChequePayReportPage(inside, ChequeReportEmbedding {buildSectionBar(), true});
+                report = new ChequePayReportPage(inside,
+                                                 ChequeReportEmbedding {buildSectionBar(), true});
             }
             if (auto *embedded = qobject_cast<FeaturePage *>(report); embedded && embedded->titleBar())
                 embedded->titleBar()->hide();

@@ -89,8 +89,9 @@ Query localListQuery(const InstalmentListFilter &f, const DateTime &now)
         for (const qint64 state : f.statusRefs) {
             if (state == 1)
                 states << Condition::someElement(
-                    u"items"_s, {Condition::notEqual(u"recive"_s, qint64(1)),
-                                 Condition::less(u"expireDate"_s, now.toUSecsSinceEpoch())});
+                    u"items"_s,
+                    {Condition::notEqual(u"recive"_s, qint64(1)),
+                     Condition::less(u"expireDate"_s, now.toUSecsSinceEpoch())});
             else if (state == 2)
                 states << Condition::notEqual(u"completed"_s, qint64(1));
             else if (state == 3)
@@ -104,11 +105,17 @@ Query localListQuery(const InstalmentListFilter &f, const DateTime &now)
     if (f.itemExpire.from || f.itemExpire.to) {
         QList<Condition> due;
         if (f.itemExpire.from)
-            due << Condition {Condition::Op::GreaterOrEqual, u"expireDate"_s, {},
-                              {f.itemExpire.from->toUSecsSinceEpoch()}, {}};
+            due << Condition {Condition::Op::GreaterOrEqual,
+                              u"expireDate"_s,
+                              {},
+                              {f.itemExpire.from->toUSecsSinceEpoch()},
+                              {}};
         if (f.itemExpire.to)
-            due << Condition {Condition::Op::LessOrEqual, u"expireDate"_s, {},
-                              {f.itemExpire.to->toUSecsSinceEpoch()}, {}};
+            due << Condition {Condition::Op::LessOrEqual,
+                              u"expireDate"_s,
+                              {},
+                              {f.itemExpire.to->toUSecsSinceEpoch()},
+                              {}};
         q.where(Condition::someElement(u"items"_s, due));
     }
     if (!f.contain.isEmpty())

@@ -109,7 +109,8 @@ private Q_SLOTS:
                      std::optional<TransType>(TransType::ChequeRec));
             const QStringList paid = chequeKindChoices(TabTransList::CHEQUEPAY);
             QCOMPARE(paid.size(), 1);
-            QCOMPARE(transTypeByLabel().value(paid.first()), std::optional<TransType>(TransType::ChequePay));
+            QCOMPARE(transTypeByLabel().value(paid.first()),
+                     std::optional<TransType>(TransType::ChequePay));
             QVERIFY(f.window->grab().save(
                 test::screenshotPath(u"cheque_rec_report_"_s + currentProfile().editionCode)));
             const int cashed = page->stateFilter()->findData(int(S::Cashed8Rec));

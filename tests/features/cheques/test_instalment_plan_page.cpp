@@ -339,13 +339,14 @@ private Q_SLOTS:
         // "sms": the plan's message text, with the customer's whole name, to the customer's
         // mobile number through the messaging application.
         QList<std::pair<QString, QStringList>> handed;
-        setSmsHandOver([&handed](const QString &text, const QStringList &numbers) -> std::optional<QString> {
-            handed.append({text, numbers});
-            return std::nullopt;
-        });
+        setSmsHandOver(
+            [&handed](const QString &text, const QStringList &numbers) -> std::optional<QString> {
+                handed.append({text, numbers});
+                return std::nullopt;
+            });
         const auto restoreSender = qScopeGuard([] { setSmsHandOver({}); });
-        const ApiResult<Customer> owner
-            = QCoro::waitFor(CustomerRepository().repoGetCustomer(page->state().current().customerRef));
+        const ApiResult<Customer> owner = QCoro::waitFor(
+            CustomerRepository().repoGetCustomer(page->state().current().customerRef));
         QVERIFY(owner.data() && !owner.data()->mobile.isEmpty());
         QTest::mouseClick(page->button(u"sms"_s), Qt::LeftButton);
         QTRY_COMPARE(handed.size(), 1);

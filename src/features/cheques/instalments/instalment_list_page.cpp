@@ -201,7 +201,8 @@ QList<InstalmentCard *> InstalmentListPage::itemCards() const
     if (!m_cardModel || !m_cards)
         return out;
     for (int row = 0; row < m_cardModel->recordCount(); ++row)
-        if (auto *card = qobject_cast<InstalmentCard *>(m_cards->indexWidget(m_cardModel->index(row, 0))))
+        if (auto *card
+            = qobject_cast<InstalmentCard *>(m_cards->indexWidget(m_cardModel->index(row, 0))))
             out << card;
     return out;
 }
@@ -420,7 +421,8 @@ InstalmentCardDelegate::InstalmentCardDelegate(PagedListModel<Instalment> *model
 {
 }
 
-QSize InstalmentCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize InstalmentCardDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
 {
     // An item's row is as high as the card that stands on it.
     if (m_kind == InstalmentListKind::Items && index.row() < m_model->recordCount())

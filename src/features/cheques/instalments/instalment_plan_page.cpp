@@ -459,7 +459,8 @@ QCoro::Task<void> InstalmentPlanPage::shareBySms()
     if (plan.id == 0 || plan.customerRef <= 0)
         co_return;
     QPointer<InstalmentPlanPage> self(this);
-    QCoro::Task<ApiResult<Customer>> loading = CustomerRepository().repoGetCustomer(plan.customerRef);
+    QCoro::Task<ApiResult<Customer>> loading
+        = CustomerRepository().repoGetCustomer(plan.customerRef);
     const ApiResult<Customer> customer = co_await loading;
     if (!self)
         co_return;

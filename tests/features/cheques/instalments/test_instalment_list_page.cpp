@@ -11,6 +11,7 @@
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "features/cheques/instalments/instalment_filter.h"
+#include "features/cheques/instalments/instalment_item_cards.h"
 #include "features/cheques/instalments/instalment_list_page.h"
 #include "features/command_menu.h"
 #include "platform/prefs/preferences_store.h"
@@ -18,7 +19,6 @@
 #include "widgets/button_row.h"
 #include "widgets/filter_dialog.h"
 #include "widgets/report_page.h"
-#include "features/cheques/instalments/instalment_item_cards.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -204,8 +204,7 @@ private Q_SLOTS:
             InstalmentCard *first = again->itemCards().first();
             const Instalment shown = again->cardModel()->record(0);
             QCOMPARE(first->plan(), shown);
-            QCOMPARE(first->titleLabel()->text(),
-                     instalmentCardTitle(shown, shown.items.value(0)));
+            QCOMPARE(first->titleLabel()->text(), instalmentCardTitle(shown, shown.items.value(0)));
             QTRY_VERIFY(first->isVisible() && first->height() >= first->sizeHint().height());
             QVERIFY(f.window->grab().save(test::screenshotPath(u"instalment_item_cards_"_s + edition)));
             const qsizetype depth = f.router->stack().size();
