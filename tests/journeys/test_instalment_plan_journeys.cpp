@@ -1,9 +1,9 @@
 // An instalment plan with the program as main starts it: the admin opens a new plan from the
-// home menu, adds a customer through "New Customer", then makes the plan for Cab Traders (1 200 000
-// with 200 000 down, monthly, four instalments), saves it, takes the first instalment in cash (a
-// cash receipt on the customer's account that joins the plan's settlement), then the pre-payment;
-// Delete is refused while money was received, and the printout lists the four items under the
-// customer's name.
+// home menu, adds a customer through "New Customer", then makes the plan for Cab Traders
+// (1 200 000 with 200 000 down, monthly, four instalments), saves it, sends its text message,
+// takes the first instalment in cash (a cash receipt on the customer's account that joins the
+// plan's settlement), then the pre-payment; Delete is refused while money was received, and the
+// printout lists the four items under the customer's name.
 
 #include "core/language_profile.h"
 #include "desk_steps.h"
@@ -20,6 +20,7 @@
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/money_forms.h"
 #include "features/shared_providers.h"
+#include "platform/sms/sms_sender.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/choice_dialog.h"
@@ -34,6 +35,7 @@
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -189,6 +191,18 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"customerRef"_s).toInt(), 4);
         QVERIFY(!planSettlement(j, id).isEmpty());
         grab(j.window(), u"journey_instalment_plan_saved"_s);
+
+        // "sms" hands the plan's text to the messaging application for Cab Traders' mobile.
+        QList<std::pair<QString, QStringList>> handed;
+        setSmsHandOver([&handed](const QString &text, const QStringList &numbers) -> std::optional<QString> {
+            handed.append({text, numbers});
+            return std::nullopt;
+        });
+        const auto restoreSender = qScopeGuard([] { setSmsHandOver({}); });
+        QTest::mouseClick(page->button(u"sms"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 10000);
+        QVERIFY(handed.first().first.startsWith(u"Cab Traders"_s));
+        QCOMPARE(handed.first().second, QStringList {u"07701234567"_s});
 
         // The first instalment in cash, after the question.
         view->setFocus();
