@@ -20,8 +20,8 @@
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/money_forms.h"
 #include "features/shared_providers.h"
-#include "platform/sms/sms_sender.h"
 #include "journey.h"
+#include "platform/sms/sms_sender.h"
 #include "test_paths.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/selector_list_view.h"
@@ -194,10 +194,11 @@ private Q_SLOTS:
 
         // "sms" hands the plan's text to the messaging application for Cab Traders' mobile.
         QList<std::pair<QString, QStringList>> handed;
-        setSmsHandOver([&handed](const QString &text, const QStringList &numbers) -> std::optional<QString> {
-            handed.append({text, numbers});
-            return std::nullopt;
-        });
+        setSmsHandOver(
+            [&handed](const QString &text, const QStringList &numbers) -> std::optional<QString> {
+                handed.append({text, numbers});
+                return std::nullopt;
+            });
         const auto restoreSender = qScopeGuard([] { setSmsHandOver({}); });
         QTest::mouseClick(page->button(u"sms"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 10000);
