@@ -52,6 +52,10 @@ Condition Condition::oneOf(QList<Condition> conditions)
 {
     return {Op::OneOf, {}, {}, {}, std::move(conditions)};
 }
+Condition Condition::someElement(QString listProperty, QList<Condition> conditions)
+{
+    return {Op::SomeElement, std::move(listProperty), {}, {}, std::move(conditions)};
+}
 Condition Condition::inEmbedded(QString embeddedProperty) const
 {
     Condition c = *this;
@@ -87,22 +91,33 @@ Query &Query::after(QVariantList sortValues)
 
 namespace {
 
-QString column(const CollectionInfo &info, const Condition &c, QVariantList &parameters)
+// A field of the record of an embedded list that a SomeElement condition walks.
+const QString elementAlias = u"kv_element"_s;
+
+QString column(const CollectionInfo &info, const Condition &c, QVariantList &parameters,
+               bool inElement = false)
 {
+    static const QRegularExpression identifier(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (inElement) {
+        if (!identifier.match(c.property).hasMatch())
+            throw ArgumentError(u"Unknown property: "_s + c.property);
+        parameters.append(u"$."_s + c.property);
+        return u"json_extract("_s + elementAlias + u".value, ?)"_s;
+    }
     const int index = info.indexOf(c.property);
     if (index < 0)
         throw ArgumentError(u"Unknown property: "_s + c.property);
     const QString quoted = u'"' + (index == 0 ? u"id"_s : c.property) + u'"';
     if (c.path.isEmpty())
         return quoted;
-    static const QRegularExpression identifier(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
     if (!identifier.match(c.path).hasMatch())
         throw ArgumentError(u"Unknown property: "_s + c.path);
     parameters.append(u"$."_s + c.path);
     return u"json_extract("_s + quoted + u", ?)"_s;
 }
 
-QString conditionSql(const CollectionInfo &info, const Condition &c, QVariantList &p)
+QString conditionSql(const CollectionInfo &info, const Condition &c, QVariantList &p,
+                     bool inElement = false)
 {
     using Op = Condition::Op;
     if (c.op == Op::AllOf || c.op == Op::OneOf) {
@@ -110,10 +125,22 @@ QString conditionSql(const CollectionInfo &info, const Condition &c, QVariantLis
             return c.op == Op::AllOf ? u"1"_s : u"0"_s;
         QStringList parts;
         for (const Condition &g : c.group)
-            parts << conditionSql(info, g, p);
+            parts << conditionSql(info, g, p, inElement);
         return u'(' + parts.join(c.op == Op::AllOf ? u" AND "_s : u" OR "_s) + u')';
     }
-    const QString col = column(info, c, p);
+    if (c.op == Op::SomeElement) {
+        if (inElement)
+            throw ArgumentError(u"Nested element condition on: "_s + c.property);
+        const int index = info.indexOf(c.property);
+        if (index <= 0)
+            throw ArgumentError(u"Unknown property: "_s + c.property);
+        QStringList parts;
+        for (const Condition &g : c.group)
+            parts << conditionSql(info, g, p, true);
+        return u"EXISTS (SELECT 1 FROM json_each(\""_s + c.property + u"\") AS "_s + elementAlias
+            + u" WHERE "_s + (parts.isEmpty() ? u"1"_s : parts.join(u" AND "_s)) + u')';
+    }
+    const QString col = column(info, c, p, inElement);
     auto binary = [&](const char16_t *op) {
         p.append(c.values.value(0));
         return col + QString::fromUtf16(op) + u'?';
@@ -155,6 +182,7 @@ QString conditionSql(const CollectionInfo &info, const Condition &c, QVariantLis
     }
     case Op::AllOf:
     case Op::OneOf:
+    case Op::SomeElement:
         break;
     }
     return u"1"_s;

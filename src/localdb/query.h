@@ -26,7 +26,8 @@ struct Condition
         ContainsText,
         AnyOf,
         AllOf,
-        OneOf
+        OneOf,
+        SomeElement
     };
     Op op = Op::Equal;
     QString property;
@@ -48,6 +49,9 @@ struct Condition
     static Condition oneOf(QList<Condition> conditions);
     // The same tests on a property of an embedded record.
     Condition inEmbedded(QString embeddedProperty) const;
+    // Some record of the embedded list in `listProperty` meets all `conditions`, whose
+    // properties name the fields of those records.
+    static Condition someElement(QString listProperty, QList<Condition> conditions);
 };
 
 class Query

@@ -4,31 +4,32 @@
 // the main cash box through the account list and saves it; with the server stopped a save is
 // refused and the form keeps what was typed.
 
+#include "api/field_repositories.h"
+#include "api/repository_rule.h"
 #include "core/language_profile.h"
+#include "desk_steps.h"
+#include "features/cheques/cheque_cards.h"
 #include "features/cheques/cheque_pay_page.h"
 #include "features/cheques/cheque_pay_report.h"
+#include "features/cheques/cheque_providers.h"
 #include "features/cheques/cheque_rec_page.h"
 #include "features/cheques/cheque_rec_report.h"
-#include "features/routes.h"
-#include "widgets/report_page.h"
-#include "widgets/filter_dialog.h"
-#include "widgets/report_command_menu.h"
-#include "widgets/report_view.h"
-#include "features/cheques/cheque_cards.h"
 #include "features/cheques/cheque_states.h"
 #include "features/cheques/settlements/settlement_page.h"
-#include "features/home/home_page.h"
-#include "api/field_repositories.h"
-#include "widgets/data_grid.h"
 #include "features/customers/customer_picker.h"
 #include "features/home/home_menu.h"
-#include "api/repository_rule.h"
-#include "desk_steps.h"
+#include "features/home/home_page.h"
+#include "features/routes.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
+#include "widgets/data_grid.h"
+#include "widgets/filter_dialog.h"
 #include "widgets/icon_text_tile.h"
+#include "widgets/report_command_menu.h"
+#include "widgets/report_page.h"
+#include "widgets/report_view.h"
 #include "widgets/selector_list_view.h"
 
 #include <QApplication>
@@ -151,6 +152,10 @@ private Q_SLOTS:
         QTRY_COMPARE(page->messageLabel()->text(), chequeOrderIdText(id));
         QCOMPARE(serverCheque(j, id).value(u"accountNumber"_s).toString(), u"0012-345678"_s);
         QCOMPARE(serverCheque(j, id).value(u"customerRef"_s).toInt(), 4);
+        // The stored cheque is the program's edited one and its last outcome, an ADD.
+        ProviderContainer *scope = j.window()->scope();
+        QTRY_COMPARE(scope->read(currentChequeRecEdit).id, id);
+        QCOMPARE(scope->read(currentChequeRecResult).actionType, ActionType::ADD);
 
         // A new form, then the cheque by its id.
         QTest::mouseClick(page->findChild<QPushButton *>(u"add"_s), Qt::LeftButton);
@@ -159,6 +164,7 @@ private Q_SLOTS:
         QTest::keyClick(page->idField(), Qt::Key_Return);
         QTRY_COMPARE(page->state().cheque->id, id);
         QCOMPARE(page->stateField()->count(), 8);
+        QTRY_COMPARE(scope->read(currentChequeRecResult).actionType, ActionType::GET);
 
         // "cashed", into the main cash box.
         const int cashed = page->stateField()->findData(int(LastactCheqeType::Cashed8Rec));
@@ -181,6 +187,8 @@ private Q_SLOTS:
         ChequeRecReportPage *report = nullptr;
         QTRY_VERIFY((report = j.pageAs<ChequeRecReportPage>()) != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(report->frame()->loadedRows() >= 2, 10000);
+        // The report's list filter is the run's one of received cheques.
+        QCOMPARE(&report->listFilter(), scope->read(chequeRecListFilter).get());
         const int cashedRow = report->stateFilter()->findData(int(LastactCheqeType::Cashed8Rec));
         report->stateFilter()->setFocus();
         report->stateFilter()->setCurrentIndex(0);

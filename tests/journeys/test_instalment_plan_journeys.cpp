@@ -1,24 +1,27 @@
 // An instalment plan with the program as main starts it: the admin opens a new plan from the
-// home menu, makes it for Cab Traders (1 200 000 with 200 000 down, monthly, four instalments),
-// saves it, takes the first instalment in cash (a cash receipt on the customer's account that
-// joins the plan's settlement), then the pre-payment; Delete is refused while money was
-// received, and the printout lists the four items under the customer's name.
+// home menu, adds a customer through "New Customer", then makes the plan for Cab Traders
+// (1 200 000 with 200 000 down, monthly, four instalments), saves it, sends its text message,
+// takes the first instalment in cash (a cash receipt on the customer's account that joins the
+// plan's settlement), then the pre-payment; Delete is refused while money was received, and the
+// printout lists the four items under the customer's name.
 
 #include "core/language_profile.h"
+#include "desk_steps.h"
 #include "features/cheques/instalments/instalment_item_grid.h"
 #include "features/cheques/instalments/instalment_plan_editor.h"
 #include "features/cheques/instalments/instalment_plan_page.h"
 #include "features/cheques/instalments/instalment_plan_rules.h"
 #include "features/cheques/instalments/instalment_plan_state.h"
 #include "features/cheques/instalments/instalment_receipt.h"
+#include "features/customers/customer_form.h"
 #include "features/customers/customer_picker.h"
 #include "features/finance/settlement_route_page.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/money_forms.h"
 #include "features/shared_providers.h"
-#include "desk_steps.h"
 #include "journey.h"
+#include "platform/sms/sms_sender.h"
 #include "test_paths.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/selector_list_view.h"
@@ -32,6 +35,7 @@
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -117,6 +121,25 @@ private Q_SLOTS:
                  (QStringList {u"newCustomer"_s, u"instalments"_s, u"save"_s, u"cancel"_s}));
         InstalmentFormPanel *editor = page->editor();
 
+        // "New Customer" opens the program's customer page; the customer saved there becomes
+        // the plan's once the page is closed.
+        QTest::mouseClick(page->button(u"newCustomer"_s), Qt::LeftButton);
+        CustomerPage *customerPage = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (customerPage = j.pageAs<CustomerPage>()) && customerPage->field(u"name"_s), 15000);
+        customerPage->field(u"name"_s)->setFocus();
+        typeText(customerPage->field(u"name"_s), u"Dara Build"_s);
+        QTest::keyClick(customerPage->field(u"name"_s), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            customerPage->state().customer && customerPage->state().customer->id > 0, 10000);
+        const qint64 daraId = customerPage->state().customer->id;
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(j.pageAs<InstalmentPlanPage>(), page, 10000);
+        QTRY_COMPARE(page->state().current().customerRef, daraId);
+        QCOMPARE(page->state().current().customerName, u"Dara Build"_s);
+        QVERIFY(editor->ownerRow()->text().contains(u"Dara Build"_s));
+
+        // The plan is Cab Traders' after all: the owner row of a new plan picks another.
         QTest::mouseClick(editor->ownerRow(), Qt::LeftButton);
         QVERIFY(pickCustomer(j, u"Cab"_s));
         QTRY_COMPARE(page->state().current().customerName, u"Cab Traders"_s);
@@ -161,13 +184,26 @@ private Q_SLOTS:
         QCOMPARE(heard.data()->id, id);
         QCOMPARE(page->shownButtons(),
                  (QStringList {u"instalments"_s, u"save"_s, u"cancel"_s, u"new"_s, u"print"_s,
-                               u"receive"_s, u"delete"_s}));
+                               u"receive"_s, u"sms"_s, u"delete"_s}));
         const QJsonObject stored = rowOf(j, u"instalments"_s, id);
         QCOMPARE(stored.value(u"items"_s).toArray().size(), 4);
         QVERIFY(stored.value(u"code"_s).isNull());
         QCOMPARE(stored.value(u"customerRef"_s).toInt(), 4);
         QVERIFY(!planSettlement(j, id).isEmpty());
         grab(j.window(), u"journey_instalment_plan_saved"_s);
+
+        // "sms" hands the plan's text to the messaging application for Cab Traders' mobile.
+        QList<std::pair<QString, QStringList>> handed;
+        setSmsHandOver(
+            [&handed](const QString &text, const QStringList &numbers) -> std::optional<QString> {
+                handed.append({text, numbers});
+                return std::nullopt;
+            });
+        const auto restoreSender = qScopeGuard([] { setSmsHandOver({}); });
+        QTest::mouseClick(page->button(u"sms"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 10000);
+        QVERIFY(handed.first().first.startsWith(u"Cab Traders"_s));
+        QCOMPARE(handed.first().second, QStringList {u"07701234567"_s});
 
         // The first instalment in cash, after the question.
         view->setFocus();

@@ -235,6 +235,81 @@ private Q_SLOTS:
         QVERIFY(!store.delSafeById(99).data());
     }
 
+    // The offline plan list: the states and the due range are read from the plans'
+    // instalments, any of the states asked, the search text a value, never query text.
+    void instalmentListConditions_data()
+    {
+        QTest::addColumn<QList<qint64>>("states");
+        QTest::addColumn<QString>("dueFrom");
+        QTest::addColumn<QString>("dueTo");
+        QTest::addColumn<QString>("contain");
+        QTest::addColumn<QList<qint64>>("ids");
+        const QString none;
+        QTest::newRow("no condition")
+            << QList<qint64> {} << none << none << none << QList<qint64> {1, 2, 3, 4};
+        QTest::newRow("late") << QList<qint64> {1} << none << none << none << QList<qint64> {1};
+        QTest::newRow("unsettled")
+            << QList<qint64> {2} << none << none << none << QList<qint64> {1, 2, 4};
+        QTest::newRow("settled") << QList<qint64> {3} << none << none << none << QList<qint64> {3};
+        QTest::newRow("late or settled")
+            << QList<qint64> {1, 3} << none << none << none << QList<qint64> {1, 3};
+        QTest::newRow("due later") << QList<qint64> {} << u"2099-01-01T00:00:00"_s
+                                   << u"2099-12-31T23:59:59.999"_s << none << QList<qint64> {1, 2};
+        QTest::newRow("due on the range's last instant")
+            << QList<qint64> {} << u"2020-01-01T00:00:00"_s << u"2020-03-10T23:59:59.999"_s << none
+            << QList<qint64> {1, 3};
+        QTest::newRow("due from only")
+            << QList<qint64> {} << u"2099-04-01T00:00:00"_s << none << none << QList<qint64> {2};
+        QTest::newRow("unsettled and due then")
+            << QList<qint64> {2} << u"2020-01-01T00:00:00"_s << u"2020-12-31T00:00:00"_s << none
+            << QList<qint64> {1};
+        QTest::newRow("percent") << QList<qint64> {} << none << none << u"%"_s << QList<qint64> {4};
+        QTest::newRow("quote") << QList<qint64> {} << none << none << u"o'c"_s << QList<qint64> {4};
+    }
+    void instalmentListConditions()
+    {
+        QFETCH(QList<qint64>, states);
+        QFETCH(QString, dueFrom);
+        QFETCH(QString, dueTo);
+        QFETCH(QString, contain);
+        QFETCH(QList<qint64>, ids);
+        const InstalmentsLocalService store(m_db.get());
+        const auto plan = [&](qint64 id, bool completed, QList<std::pair<const char *, bool>> due,
+                              const QString &description = {}) {
+            Instalment p;
+            p.id = id;
+            p.description = description;
+            p.code = u"P%1"_s.arg(id);
+            p.completed = completed;
+            p.startDate = at("2019-12-01T10:00:00");
+            for (const auto &[date, received] : due) {
+                InstalmentItem item;
+                item.id = id * 10 + p.items.size() + 1;
+                item.amount = 100;
+                item.expireDate = at(date);
+                item.recive = received;
+                p.items << item;
+            }
+            store.add(p);
+        };
+        plan(1, false, {{"2020-03-10T14:00:00", false}, {"2099-03-10T00:00:00", true}});
+        plan(2, false, {{"2099-05-10T00:00:00", false}});
+        plan(3, true, {{"2020-02-10T00:00:00", true}});
+        plan(4, false, {}, u"10% off at five o'clock"_s);
+
+        InstalmentListFilter filter;
+        filter.take = 100;
+        filter.statusRefs = states;
+        if (!dueFrom.isEmpty())
+            filter.itemExpire.from = at(dueFrom.toLatin1().constData());
+        if (!dueTo.isEmpty())
+            filter.itemExpire.to = at(dueTo.toLatin1().constData());
+        filter.contain = contain;
+        QList<qint64> listed = idsOf(store.gets(filter));
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, ids);
+    }
+
     void placesFromTheServerAreStoredUnmarked()
     {
         const PlacesLocalService store(m_db.get());

@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "features/cheques/cheque_form_parts.h"
 #include "features/cheques/cheque_handoff.h"
+#include "features/cheques/cheque_providers.h"
 #include "features/cheques/cheque_states.h"
 #include "features/finance/accounts/account_picker.h"
 #include "features/finance/documents/doc_form.h"
@@ -87,6 +88,8 @@ void ChequePayPage::startNew()
     m_state->id.reset();
     m_state->recorded = S::Payment3Pay;
     show(initChequePay());
+    // Told as NEW, which the form itself keeps silent.
+    startChequePay(&scope(), std::nullopt);
 }
 
 void ChequePayPage::showCheque(const ChequePay &cheque)
@@ -116,7 +119,7 @@ void ChequePayPage::load(qint64 id)
     if (first)
         view->setValue(AsyncValue<ChequePay>::loading());
     [](QPointer<ChequePayPage> page, qint64 id, bool first) -> QCoro::Task<void> {
-        QCoro::Task<ApiResult<ChequePay>> call = ChequePayRepository().get(id);
+        QCoro::Task<ApiResult<ChequePay>> call = loadChequePay(&page->scope(), id);
         const ApiResult<ChequePay> loaded = co_await call;
         if (!page)
             co_return;
@@ -317,6 +320,7 @@ void ChequePayPage::copyCheque()
     copy.id = 0;
     copy.amount = 0;
     showCheque(copy);
+    startChequePay(&scope(), copy);
 }
 
 QCoro::Task<void> ChequePayPage::remove()
@@ -335,7 +339,7 @@ QCoro::Task<void> ChequePayPage::remove()
     const ChequePay record = *m_state->cheque;
     m_writing = true;
     QCoro::Task<ApiResult<ChequePay>> call = runBehindWaitDialog<ChequePay>(
-        this, [record] { return ChequePayRepository().remove(record); });
+        this, [scope = &scope(), id = record.id] { return removeChequePay(*scope, id); });
     ApiResult<ChequePay> result = co_await call;
     if (!self)
         co_return;
@@ -344,8 +348,6 @@ QCoro::Task<void> ChequePayPage::remove()
         showMessage(errorMessageOf(result));
         co_return;
     }
-    result.actionType = ActionType::DEL;
-    scope().notifier(chequePayStatusProvider)->publish(result);
     showResultToast(this, chequeOrderIdText(record.id));
     // The form stays, on a new blank cheque.
     startNew();
@@ -450,9 +452,8 @@ QCoro::Task<void> ChequePayPage::save()
     showMessage(QString());
     m_writing = true;
     // Named: g++ 12 destroys the temporaries of a co_await expression twice.
-    QCoro::Task<ApiResult<ChequePay>> call = runBehindWaitDialog<ChequePay>(this, [record, stored] {
-        return stored ? ChequePayRepository().update(record) : ChequePayRepository().create(record);
-    });
+    QCoro::Task<ApiResult<ChequePay>> call = runBehindWaitDialog<ChequePay>(
+        this, [scope = &scope(), record] { return storeChequePay(scope, record); });
     ApiResult<ChequePay> result = co_await call;
     if (!self)
         co_return;
@@ -462,7 +463,6 @@ QCoro::Task<void> ChequePayPage::save()
         showMessage(errorMessageOf(result));
         co_return;
     }
-    result.actionType = stored ? ActionType::UPDATE : ActionType::ADD;
     scope().notifier(chequePayStatusProvider)->publish(result);
     showResultToast(this, chequeOrderIdText(result.data()->id));
     m_state->id = result.data()->id;

@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "features/cheques/cheque_form_parts.h"
 #include "features/cheques/cheque_handoff.h"
+#include "features/cheques/cheque_providers.h"
 #include "features/cheques/cheque_states.h"
 #include "features/finance/accounts/account_picker.h"
 #include "features/finance/documents/doc_form.h"
@@ -88,6 +89,8 @@ void ChequeRecPage::startNew()
     m_state->id.reset();
     m_state->recorded = S::Rec7Rec;
     show(initChequeRec());
+    // Told as NEW, which the form itself keeps silent.
+    startChequeRec(&scope(), std::nullopt);
 }
 
 void ChequeRecPage::showCheque(const ChequeRec &cheque)
@@ -117,7 +120,7 @@ void ChequeRecPage::load(qint64 id)
     if (first)
         view->setValue(AsyncValue<ChequeRec>::loading());
     [](QPointer<ChequeRecPage> page, qint64 id, bool first) -> QCoro::Task<void> {
-        QCoro::Task<ApiResult<ChequeRec>> call = ChequeRecRepository().get(id);
+        QCoro::Task<ApiResult<ChequeRec>> call = loadChequeRec(&page->scope(), id);
         const ApiResult<ChequeRec> loaded = co_await call;
         if (!page)
             co_return;
@@ -346,6 +349,7 @@ void ChequeRecPage::copyCheque()
     copy.id = 0;
     copy.amount = 0;
     showCheque(copy);
+    startChequeRec(&scope(), copy);
 }
 
 QCoro::Task<void> ChequeRecPage::remove()
@@ -364,7 +368,7 @@ QCoro::Task<void> ChequeRecPage::remove()
     const ChequeRec record = *m_state->cheque;
     m_writing = true;
     QCoro::Task<ApiResult<ChequeRec>> call = runBehindWaitDialog<ChequeRec>(
-        this, [record] { return ChequeRecRepository().remove(record); });
+        this, [scope = &scope(), id = record.id] { return removeChequeRec(*scope, id); });
     ApiResult<ChequeRec> result = co_await call;
     if (!self)
         co_return;
@@ -373,8 +377,6 @@ QCoro::Task<void> ChequeRecPage::remove()
         showMessage(errorMessageOf(result));
         co_return;
     }
-    result.actionType = ActionType::DEL;
-    scope().notifier(chequeRecStatusProvider)->publish(result);
     showResultToast(this, chequeOrderIdText(record.id));
     // The form stays, on a new blank cheque.
     startNew();
@@ -513,9 +515,8 @@ QCoro::Task<void> ChequeRecPage::save()
     showMessage(QString());
     m_writing = true;
     // Named: g++ 12 destroys the temporaries of a co_await expression twice.
-    QCoro::Task<ApiResult<ChequeRec>> call = runBehindWaitDialog<ChequeRec>(this, [record, stored] {
-        return stored ? ChequeRecRepository().update(record) : ChequeRecRepository().create(record);
-    });
+    QCoro::Task<ApiResult<ChequeRec>> call = runBehindWaitDialog<ChequeRec>(
+        this, [scope = &scope(), record] { return storeChequeRec(scope, record); });
     ApiResult<ChequeRec> result = co_await call;
     if (!self)
         co_return;
@@ -525,7 +526,6 @@ QCoro::Task<void> ChequeRecPage::save()
         showMessage(errorMessageOf(result));
         co_return;
     }
-    result.actionType = stored ? ActionType::UPDATE : ActionType::ADD;
     scope().notifier(chequeRecStatusProvider)->publish(result);
     showResultToast(this, chequeOrderIdText(result.data()->id));
     m_state->id = result.data()->id;

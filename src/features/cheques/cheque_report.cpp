@@ -11,8 +11,9 @@
 #include "features/cheques/cheque_states.h"
 #include "features/grid_screen.h"
 #include "features/navigation.h"
-#include "platform/router/router.h"
 #include "features/reports/statistics_report.h"
+#include "models/trans_type_filter.h"
+#include "platform/router/router.h"
 #include "widgets/date_range_filter.h"
 #include "widgets/paged_list.h"
 #include "widgets/report_command_menu.h"
@@ -90,10 +91,27 @@ void applyChequeDateRange(DateRange &range, DateTime start, DateTime end, DateRa
     range.to = computeEndOfDay(end);
 }
 
+QStringList chequeKindChoices(TabTransList section)
+{
+    const QList<TransType> kinds = transTypesForFilter(section);
+    QStringList out;
+    const KindLabelMap &labels = transTypeByLabel();
+    for (const QString &label : labels.keys()) {
+        const std::optional<TransType> kind = labels.value(label);
+        if (kind && kinds.contains(*kind))
+            out.append(label);
+    }
+    return out;
+}
+
 void ChequeReportPage::initCommon(ChequeReportCommon &common, const ChequeReportKind &kind)
 {
     common.viewMode = enumFromIndex<ListViewMode>(settingValues().transListView, ListViewMode::TABLE);
     common.reportFilter.section = int(kind.section);
+    // The section's own kind shows as chosen in the filter's Type field.
+    common.reportFilter.kinds.clear();
+    for (const TransType t : transTypesForFilter(kind.section))
+        common.reportFilter.kinds.append(int(t));
     common.statisticsFilter = initStatisticsFilter(DateRangeArgsType::thisDay, kind.summaryKinds);
 }
 
@@ -123,7 +141,7 @@ void ChequeReportPage::build(ChequeReportCommon *common)
     m_search->setObjectName(u"search"_s);
     m_search->setPlaceholderText(Tr {u"گەڕان"_s, u"جستجو"_s, u"Search"_s});
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        m_common->filter.contain = m_search->text().trimmed();
+        m_common->filter->contain = m_search->text().trimmed();
         refresh();
     });
     ReportViewOptions bar = viewOptions();
@@ -180,11 +198,11 @@ QComboBox *ChequeReportPage::makeStateChooser(bool reloads)
     chooser->addItem(Tr {u"هەموو"_s, u"همه"_s, u"All"_s}, -1);
     for (S s : m_kind.states)
         chooser->addItem(chequeStateLabel(s), int(s));
-    if (!m_common->filter.states.isEmpty())
-        chooser->setCurrentIndex(qMax(0, chooser->findData(int(m_common->filter.states.first()))));
+    if (!m_common->filter->states.isEmpty())
+        chooser->setCurrentIndex(qMax(0, chooser->findData(int(m_common->filter->states.first()))));
     connect(chooser, &QComboBox::activated, this, [this, chooser, reloads](int index) {
         const int value = chooser->itemData(index).toInt();
-        m_common->filter.states = value < 0 ? QList<S>() : QList<S> {S(value)};
+        m_common->filter->states = value < 0 ? QList<S>() : QList<S> {S(value)};
         // On the grid's bar the choice lists at once; in the dialog the dialog's close does.
         if (reloads)
             refresh();
@@ -219,11 +237,11 @@ QWidget *ChequeReportPage::makeDateFields(bool row, bool compact)
         field->setObjectName(f.key);
         field->setTitle(f.title);
         field->setHeaderShown(!compact);
-        const DateRange &range = m_common->filter.*(f.range);
+        const DateRange &range = (*m_common->filter).*(f.range);
         field->setRange(range.from, range.to, range.type);
         connect(field, &DateRangeField::changed, this,
                 [this, member = f.range](DateTime start, DateTime end, DateRangeType type) {
-                    applyChequeDateRange(m_common->filter.*member, start, end, type);
+                    applyChequeDateRange((*m_common->filter).*member, start, end, type);
                 });
         layout->addWidget(field, 1);
         m_dateFields.insert(f.key, field);
@@ -240,6 +258,7 @@ ReportViewOptions ChequeReportPage::viewOptions()
 {
     ReportViewOptions options;
     options.filter = &m_common->reportFilter;
+    options.typeLabels = chequeKindChoices(m_kind.section);
     options.pickers = reportServicePickers(context().scope);
     options.onApply = [this] { applyReportFilter(); };
     return options;
@@ -265,8 +284,8 @@ void ChequeReportPage::openRow(qint64 id)
 
 void ChequeReportPage::applyReportFilter()
 {
-    m_common->filter.page = 0;
-    m_common->filter.customerRef = m_common->reportFilter.customerId.value_or(0);
+    m_common->filter->page = 0;
+    m_common->filter->customerRef = m_common->reportFilter.customerId.value_or(0);
 }
 
 QCoro::Task<bool> ChequeReportPage::showFilterDialog(QWidget *host)
@@ -305,7 +324,7 @@ QWidget *ChequeReportPage::buildList()
     if (!m_embedding.embedded) {
         ReportCommandMenuOptions menu;
         menu.onSearch = [this](const QString &text) {
-            m_common->filter.contain = text.trimmed();
+            m_common->filter->contain = text.trimmed();
             reloadList();
         };
         m_menu = new ReportCommandMenu(menu, content);
@@ -396,7 +415,7 @@ void ChequeReportPage::toggleView()
     m_views->setCurrentIndex(toCards ? 1 : 0);
     if (toCards) {
         if (m_menu && m_menu->searchField())
-            m_menu->searchField()->setText(m_common->filter.contain);
+            m_menu->searchField()->setText(m_common->filter->contain);
         loadSummary();
         reloadList();
     } else {
@@ -406,7 +425,7 @@ void ChequeReportPage::toggleView()
 
 void ChequeReportPage::reloadList()
 {
-    m_common->filter.page = 1;
+    m_common->filter->page = 1;
     if (QObject *old = listNotifier())
         old->disconnect(this);
     restartList();

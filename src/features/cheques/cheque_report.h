@@ -7,6 +7,7 @@
 
 #include "core/report_filter.h"
 #include "features/cheques/cheque_paging.h"
+#include "features/cheques/cheque_providers.h"
 #include "features/feature_page.h"
 #include "features/page_state.h"
 #include "models/enums.h"
@@ -39,6 +40,9 @@ class ScrollTopRefreshButton;
 // none.
 QString chequeDateText(const std::optional<DateTime> &date);
 
+// The Type field's choices of a cheque section: the labels of the section's kinds.
+QStringList chequeKindChoices(TabTransList section);
+
 // The summary figures: one tile per figure, or "Faild" when the call failed.
 QWidget *buildChequeSummaryTiles(const ApiResult<QList<StatisticsItem>> &result,
                                  QWidget *parent = nullptr);
@@ -62,8 +66,9 @@ struct ChequeReportCommon
     ListViewMode viewMode = ListViewMode::TABLE;
     ReportFilter reportFilter {false, true, false, false, std::nullopt, true};
     StatisticsFilter statisticsFilter;
-    // The kind's list filter: read by the grid's pages and the card list alike.
-    ChequeListFilter filter;
+    // The kind's list filter of the scope (chequePayListFilter, chequeRecListFilter): read by
+    // the grid's pages and the card list alike, and kept for the next report of the kind.
+    std::shared_ptr<ChequeListFilter> filter;
     // Bumped by each new filter: a grid page of an earlier one is not kept.
     int generation = 0;
 };
@@ -101,7 +106,7 @@ public:
 
     ChequeReportCommon &common() const { return *m_common; }
     ListViewMode viewMode() const { return m_common->viewMode; }
-    ChequeListFilter &listFilter() const { return m_common->filter; }
+    ChequeListFilter &listFilter() const { return *m_common->filter; }
     ReportFilter &reportFilter() const { return m_common->reportFilter; }
     StatisticsFilter &statisticsFilter() const { return m_common->statisticsFilter; }
     bool isEmbedded() const { return m_embedding.embedded; }
@@ -220,9 +225,11 @@ protected:
         : ChequeReportPage(context, kind, embedding, parent)
         , m_parts(std::move(parts))
     {
-        m_state = &pageState<ChequeReportState<T>>(kind.stateKey, context, this, [&kind] {
+        m_state = &pageState<ChequeReportState<T>>(kind.stateKey, context, this, [&kind, &context] {
             auto state = std::make_unique<ChequeReportState<T>>();
             initCommon(*state, kind);
+            state->filter
+                = context.scope->read(kind.received ? chequeRecListFilter : chequePayListFilter);
             return state;
         });
         build(m_state);
@@ -234,7 +241,7 @@ protected:
         return [state = m_state, row = m_parts.row, list = m_parts.list,
                 alive = QPointer<QObject>(this)](
                    ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
-            ChequeListFilter filter = state->filter;
+            ChequeListFilter filter = *state->filter;
             filter.page = request.page;
             filter.take = request.take;
             const int generation = state->generation;
@@ -258,7 +265,8 @@ protected:
     void openCheque(qint64 id) override { m_parts.open(id); }
     void restartList() override
     {
-        m_state->list = std::make_unique<ChequePagedNotifier<T>>(&m_state->filter, m_parts.list);
+        m_state->list
+            = std::make_unique<ChequePagedNotifier<T>>(m_state->filter.get(), m_parts.list);
     }
     QCoro::Task<void> fetchListPage(int page) override
     {

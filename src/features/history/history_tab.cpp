@@ -508,8 +508,11 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
             page = new QWidget;
             auto *column = new QVBoxLayout(page);
             column->setContentsMargins(0, 0, 0, 0);
-            // The income-and-expense list takes the chips as its own header.
-            if (section != TabTransList::INOUT)
+            // The income-and-expense list and the cheque reports take the chips as their own
+            // header.
+            const bool cheques
+                = section == TabTransList::CHEQUEREC || section == TabTransList::CHEQUEPAY;
+            if (section != TabTransList::INOUT && !cheques)
                 column->addWidget(buildSectionBar());
             PageContext inside = context;
             inside.state.pageKey += u"#section"_s + QString::number(index);
@@ -520,15 +523,13 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
                 frame = orders->frame();
                 report = orders;
             } else if (section == TabTransList::CHEQUEREC) {
-                auto *cheques = new ChequeRecReportPage(inside);
-                frame = cheques->frame();
-                report = cheques;
+                report = new ChequeRecReportPage(inside,
+                                                 ChequeReportEmbedding {buildSectionBar(), true});
             } else if (section == TabTransList::INOUT) {
                 report = new InOutListView(inside, true, buildSectionBar());
             } else if (section == TabTransList::CHEQUEPAY) {
-                auto *cheques = new ChequePayReportPage(inside);
-                frame = cheques->frame();
-                report = cheques;
+                report = new ChequePayReportPage(inside,
+                                                 ChequeReportEmbedding {buildSectionBar(), true});
             }
             if (auto *embedded = qobject_cast<FeaturePage *>(report); embedded && embedded->titleBar())
                 embedded->titleBar()->hide();

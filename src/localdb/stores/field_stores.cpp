@@ -77,15 +77,56 @@ Query localListQuery(const InOutListFilter &f)
     return q;
 }
 
-Query localListQuery(const InstalmentListFilter &f)
+Query localListQuery(const InstalmentListFilter &f, const DateTime &now)
 {
     Query q;
     equalUnlessZero(q, u"customerRef"_s, f.customerRef);
     withinBounds(q, u"startDate"_s, f.dateRange);
+    // The states asked, any of them: 1 late (an instalment unpaid past its due date),
+    // 2 unsettled (not completed), 3 settled (completed); an unknown one matches every plan.
+    if (!f.statusRefs.isEmpty()) {
+        QList<Condition> states;
+        for (const qint64 state : f.statusRefs) {
+            if (state == 1)
+                states << Condition::someElement(
+                    u"items"_s,
+                    {Condition::notEqual(u"recive"_s, qint64(1)),
+                     Condition::less(u"expireDate"_s, now.toUSecsSinceEpoch())});
+            else if (state == 2)
+                states << Condition::notEqual(u"completed"_s, qint64(1));
+            else if (state == 3)
+                states << Condition::equal(u"completed"_s, qint64(1));
+            else
+                states << Condition::allOf({});
+        }
+        q.where(Condition::oneOf(states));
+    }
+    // Plans with an instalment due within the range's bounds.
+    if (f.itemExpire.from || f.itemExpire.to) {
+        QList<Condition> due;
+        if (f.itemExpire.from)
+            due << Condition {Condition::Op::GreaterOrEqual,
+                              u"expireDate"_s,
+                              {},
+                              {f.itemExpire.from->toUSecsSinceEpoch()},
+                              {}};
+        if (f.itemExpire.to)
+            due << Condition {Condition::Op::LessOrEqual,
+                              u"expireDate"_s,
+                              {},
+                              {f.itemExpire.to->toUSecsSinceEpoch()},
+                              {}};
+        q.where(Condition::someElement(u"items"_s, due));
+    }
     if (!f.contain.isEmpty())
         q.where(Condition::oneOf({Condition::contains(u"code"_s, f.contain),
                                   Condition::contains(u"description"_s, f.contain)}));
     return q;
+}
+
+Query localListQuery(const InstalmentListFilter &f)
+{
+    return localListQuery(f, DateTime::currentDateTime());
 }
 
 Query localListQuery(const ListQueryArgs &f)

@@ -29,6 +29,8 @@ template<> inline constexpr const char16_t *fieldCollection<Tracking> = u"Tracki
 // the list query does not send selects nothing here either.
 Query localListQuery(const ChequeListFilter &f); // paid and received cheques
 Query localListQuery(const InOutListFilter &f);
+// The states and the due range are matched on the plan's instalments; late is against `now`.
+Query localListQuery(const InstalmentListFilter &f, const DateTime &now);
 Query localListQuery(const InstalmentListFilter &f);
 Query localListQuery(const ListQueryArgs &f); // places
 Query localListQuery(const VisitListFilter &f);

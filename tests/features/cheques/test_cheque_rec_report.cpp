@@ -12,6 +12,8 @@
 #include "features/cheques/cheque_rec_report.h"
 #include "features/cheques/cheque_states.h"
 #include "widgets/report_page.h"
+#include "widgets/report_view.h"
+#include "widgets/searchable_dropdown.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -98,6 +100,17 @@ private Q_SLOTS:
             f.window->resize(1200, 700);
             auto *page = f.show(new ChequeRecReportPage(f.context()));
             QTRY_VERIFY(page->frame()->loadedRows() >= 4);
+            // The bar's Type field offers the section's own kind, chosen; so does the paid one.
+            auto *type = page->filterBar()->findChild<SearchableDropdown *>(u"reportType"_s);
+            QVERIFY(type);
+            QCOMPARE(type->items().size(), 1);
+            QCOMPARE(type->value(), std::optional<QString>(type->items().first()));
+            QCOMPARE(transTypeByLabel().value(type->items().first()),
+                     std::optional<TransType>(TransType::ChequeRec));
+            const QStringList paid = chequeKindChoices(TabTransList::CHEQUEPAY);
+            QCOMPARE(paid.size(), 1);
+            QCOMPARE(transTypeByLabel().value(paid.first()),
+                     std::optional<TransType>(TransType::ChequePay));
             QVERIFY(f.window->grab().save(
                 test::screenshotPath(u"cheque_rec_report_"_s + currentProfile().editionCode)));
             const int cashed = page->stateFilter()->findData(int(S::Cashed8Rec));

@@ -8,6 +8,7 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
+#include "api/customer_repository.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "features/cheques/instalments/instalment_item_cards.h"
@@ -22,6 +23,7 @@
 #include "features/shared_providers.h"
 #include "models/cash_bank.h"
 #include "models/market.h"
+#include "platform/sms/sms_sender.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/fit_label.h"
@@ -36,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -328,10 +331,28 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"items"_s).toArray().size(), 3);
         QCOMPARE(page->shownButtons(),
                  (QStringList {u"instalments"_s, u"save"_s, u"cancel"_s, u"new"_s, u"print"_s,
-                               u"receive"_s, u"delete"_s}));
+                               u"receive"_s, u"sms"_s, u"delete"_s}));
         InstalmentFormPanel *e = page->editor();
         QVERIFY(!e->ownerRow()->isEnabled());
         QCOMPARE(latin(e->field(u"id"_s)), QString::number(id));
+
+        // "sms": the plan's message text, with the customer's whole name, to the customer's
+        // mobile number through the messaging application.
+        QList<std::pair<QString, QStringList>> handed;
+        setSmsHandOver(
+            [&handed](const QString &text, const QStringList &numbers) -> std::optional<QString> {
+                handed.append({text, numbers});
+                return std::nullopt;
+            });
+        const auto restoreSender = qScopeGuard([] { setSmsHandOver({}); });
+        const ApiResult<Customer> owner = QCoro::waitFor(
+            CustomerRepository().repoGetCustomer(page->state().current().customerRef));
+        QVERIFY(owner.data() && !owner.data()->mobile.isEmpty());
+        QTest::mouseClick(page->button(u"sms"_s), Qt::LeftButton);
+        QTRY_COMPARE(handed.size(), 1);
+        QCOMPARE(handed.first().first,
+                 instalmentMessageText(page->state().current(), owner.data()->name));
+        QCOMPARE(handed.first().second, QStringList {owner.data()->mobile});
 
         // Typed while a result arrives: kept; a field left alone takes the plan's value.
         e->descriptionField()->setFocus();

@@ -854,8 +854,15 @@ private Q_SLOTS:
         QCOMPARE(tab->linesPage(TabTransList::RECPAY)->state().tag(), SourceType::List2);
         // The cheque pages stand at 3 and 4 though no chip leads to them; "invoices" holds the
         // orders report without its own title and command menu.
-        QVERIFY(tab->page(TabTransList::CHEQUEREC)->findChild<ChequeRecReportPage *>());
-        QVERIFY(tab->page(TabTransList::CHEQUEPAY)->findChild<ChequePayReportPage *>());
+        // Both in their embedded form: the chips as their header, no title of their own.
+        for (const TabTransList s : {TabTransList::CHEQUEREC, TabTransList::CHEQUEPAY}) {
+            auto *cheques = tab->page(s)->findChild<ChequeReportPage *>();
+            QVERIFY(cheques && cheques->isEmbedded());
+            QVERIFY(cheques->hostHeader()
+                    && cheques->hostHeader()->findChild<QToolButton *>(u"section_INOUT"_s));
+            QVERIFY(cheques->isAncestorOf(cheques->hostHeader()));
+            QVERIFY(cheques->titleBar() && cheques->titleBar()->isHidden());
+        }
         auto *inOut = tab->page(TabTransList::INOUT)->findChild<InOutListView *>();
         QVERIFY(inOut && inOut->isEmbedded());
         QVERIFY(inOut->findChild<QToolButton *>(u"section_INOUT"_s));

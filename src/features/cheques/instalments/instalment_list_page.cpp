@@ -1,4 +1,6 @@
 #include "features/cheques/instalments/instalment_list_page.h"
+
+#include "features/cheques/instalments/instalment_item_cards.h"
 #include "features/shared_providers.h"
 
 #include "api/field_repositories.h"
@@ -21,6 +23,7 @@
 #include "widgets/report_page.h"
 #include "widgets/wide_layout.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -145,12 +148,19 @@ QWidget *InstalmentListPage::buildCards()
     m_cards->setItemDelegate(new InstalmentCardDelegate(m_cardModel, m_kind, m_cards));
     m_cards->setModel(m_cardModel);
     connect(m_cards, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.row() >= m_cardModel->recordCount())
+        if (index.row() >= m_cardModel->recordCount() || m_cards->indexWidget(index))
             return;
         const qint64 id = m_cardModel->record(index.row()).id;
         openPlan(id);
         restartCards();
     });
+    if (m_kind == InstalmentListKind::Items) {
+        // A row's height is read from its card once the card stands on it.
+        m_cards->setUniformItemSizes(false);
+        connect(m_cardModel, &QAbstractItemModel::rowsInserted, this, [this] { placeItemCards(); });
+        connect(m_cardModel, &QAbstractItemModel::modelReset, this, [this] { placeItemCards(); });
+        connect(m_cardModel, &QAbstractItemModel::dataChanged, this, [this] { placeItemCards(); });
+    }
     column->addWidget(m_cards, 1);
     auto *top = new ScrollTopRefreshButton(page);
     top->setList(m_cards);
@@ -160,6 +170,41 @@ QWidget *InstalmentListPage::buildCards()
     });
     column->addWidget(top, 0, Qt::AlignTrailing);
     return page;
+}
+
+void InstalmentListPage::placeItemCards()
+{
+    bool placed = false;
+    for (int row = 0; row < m_cardModel->recordCount(); ++row) {
+        const QModelIndex index = m_cardModel->index(row, 0);
+        const Instalment &plan = m_cardModel->record(row);
+        if (auto *shown = qobject_cast<InstalmentCard *>(m_cards->indexWidget(index));
+            shown && shown->plan() == plan)
+            continue;
+        auto *card = new InstalmentCard(plan);
+        // The card takes the tap; the list's own click stays with the rows it paints.
+        card->onTap = [this](const Instalment &tapped) {
+            openPlan(tapped.id);
+            restartCards();
+        };
+        m_cards->setIndexWidget(index, card);
+        placed = true;
+    }
+    // The rows take the height of their cards.
+    if (placed)
+        m_cards->doItemsLayout();
+}
+
+QList<InstalmentCard *> InstalmentListPage::itemCards() const
+{
+    QList<InstalmentCard *> out;
+    if (!m_cardModel || !m_cards)
+        return out;
+    for (int row = 0; row < m_cardModel->recordCount(); ++row)
+        if (auto *card
+            = qobject_cast<InstalmentCard *>(m_cards->indexWidget(m_cardModel->index(row, 0))))
+            out << card;
+    return out;
 }
 
 void InstalmentListPage::restartCards()
@@ -376,8 +421,17 @@ InstalmentCardDelegate::InstalmentCardDelegate(PagedListModel<Instalment> *model
 {
 }
 
-QSize InstalmentCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize InstalmentCardDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
 {
+    // An item's row is as high as the card that stands on it.
+    if (m_kind == InstalmentListKind::Items && index.row() < m_model->recordCount())
+        if (auto *view = qobject_cast<QAbstractItemView *>(parent()))
+            if (QWidget *card = view->indexWidget(index)) {
+                // Measured in the look it is shown in.
+                card->ensurePolished();
+                return {240, card->sizeHint().height()};
+            }
     // As wide as the list lets it be: the list gives a card its whole row.
     const int line = option.fontMetrics.height();
     return {240, line * 3 + 40};
@@ -412,7 +466,8 @@ QList<QPair<QString, QString>> InstalmentCardDelegate::cardLines(const Instalmen
 void InstalmentCardDelegate::paintRecord(QPainter *painter, const QStyleOptionViewItem &option,
                                          const QModelIndex &index) const
 {
-    if (index.row() >= m_model->recordCount())
+    // An item's row is covered by its InstalmentCard.
+    if (index.row() >= m_model->recordCount() || m_kind == InstalmentListKind::Items)
         return;
     const Instalment &plan = m_model->record(index.row());
     painter->save();

@@ -17,6 +17,7 @@ namespace kv {
 
 class ButtonRow;
 class CommandMenu;
+class InstalmentCard;
 class InstalmentFilterBar;
 class PagedGridView;
 
@@ -59,6 +60,8 @@ public:
     // The card list.
     PagedListView *cards() const { return m_cards; }
     PagedListModel<Instalment> *cardModel() const { return m_cardModel; }
+    // The items list's cards (InstalmentCard), in list order; the plan list paints its own.
+    QList<InstalmentCard *> itemCards() const;
     InstalmentListPaging *paging() const { return m_paging.get(); }
     CommandMenu *cardMenu() const { return m_cardMenu; }
     // The grid, its command row and (wide) its filter bar.
@@ -74,6 +77,8 @@ private:
     void onCardCommand(int entry);
     void onGridCommand(int entry);
     void restartCards();
+    // An InstalmentCard on each row of the items list that has none yet.
+    void placeItemCards();
 
     InstalmentListKind m_kind;
     InstalmentListPageState *m_state = nullptr;
@@ -89,9 +94,9 @@ private:
     InstalmentFilterBar *m_bar = nullptr;
 };
 
-// The card of a plan in the lists: number and code with the start date, the customer with
+// The card of a plan in the plan list: number and code with the start date, the customer with
 // the area and floor, then the instalments paid (or "Completed") and the amount paid of the
-// whole; in the items list the plan's first instalment, its due date and what it still owes.
+// whole. The items list stands an InstalmentCard on each row; its rows take that card's height.
 class InstalmentCardDelegate : public PagedItemDelegate
 {
     Q_OBJECT

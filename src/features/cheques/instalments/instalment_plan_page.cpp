@@ -1,5 +1,8 @@
 #include "features/cheques/instalments/instalment_plan_page.h"
 
+#include "api/customer_repository.h"
+#include "features/visits/sms_settings.h"
+
 #include "api/error_decoding.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -13,6 +16,7 @@
 #include "features/page_state.h"
 #include "features/route_declaration.h"
 #include "features/shared_providers.h"
+#include "features/visits/sms_settings.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
@@ -185,6 +189,7 @@ void InstalmentPlanPage::build()
         {u"new", u"list-add", {u"نوێ"_s, u"جدید"_s, u"New"_s}},
         {u"print", u"document-print", {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}},
         {u"receive", u"wallet-open", {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}},
+        {u"sms", u"mail-send", {u"نامە"_s, u"پیامک"_s, u"sms"_s}},
         {u"delete", u"edit-delete", {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}},
     };
     for (const ButtonSpec &spec : specs) {
@@ -205,6 +210,7 @@ void InstalmentPlanPage::build()
     connect(button(u"new"_s), &QPushButton::clicked, this, [this] { startNewPlan(); });
     connect(button(u"print"_s), &QPushButton::clicked, this, [this] { print(); });
     connect(button(u"receive"_s), &QPushButton::clicked, this, [this] { receiveBySettlement(); });
+    connect(button(u"sms"_s), &QPushButton::clicked, this, [this] { shareBySms(); });
     connect(button(u"delete"_s), &QPushButton::clicked, this, [this] { remove(); });
     setBody(body);
     planChanged();
@@ -243,6 +249,7 @@ void InstalmentPlanPage::planChanged()
     button(u"new"_s)->setVisible(stored && wide);
     button(u"print"_s)->setVisible(stored);
     button(u"receive"_s)->setVisible(stored);
+    button(u"sms"_s)->setVisible(stored);
     button(u"delete"_s)->setVisible(stored);
     if (!m_search->entry()->hasFocus())
         m_search->setText(plan.code);
@@ -444,6 +451,28 @@ QCoro::Task<void> InstalmentPlanPage::print()
     QCoro::Task<void> shown
         = printGrid(m_grid->grid(), context(), instalmentPrintText(state().current()), true);
     co_await shown;
+}
+
+QCoro::Task<void> InstalmentPlanPage::shareBySms()
+{
+    const Instalment plan = state().current();
+    if (plan.id == 0 || plan.customerRef <= 0)
+        co_return;
+    QPointer<InstalmentPlanPage> self(this);
+    QCoro::Task<ApiResult<Customer>> loading
+        = CustomerRepository().repoGetCustomer(plan.customerRef);
+    const ApiResult<Customer> customer = co_await loading;
+    if (!self)
+        co_return;
+    if (!apiResultHasNoError(customer) || !customer.data()) {
+        showSnack(errorMessageOf(customer));
+        co_return;
+    }
+    // The message leaves as every message of the program does: through the messaging
+    // application, which shows the failure itself.
+    QCoro::Task<ApiResult<bool>> sending = sendSmsMessage(
+        this, instalmentMessageText(plan, customer.data()->name), {customer.data()->mobile});
+    co_await sending;
 }
 
 QCoro::Task<void> InstalmentPlanPage::receiveBySettlement()

@@ -3,7 +3,7 @@
 // The page of the route "instalment": one plan, new or loaded by its key ("c" and a code, or
 // an id), with its editor, its items (a grid on wide windows, cards in a second tab on narrow
 // ones) and its commands: a new customer, the schedule, save, cancel, a new plan, print, the
-// receipts and delete.
+// receipts, a text message to the customer and delete.
 
 #include "features/feature_page.h"
 #include "features/routes.h"
@@ -65,6 +65,8 @@ public:
     QCoro::Task<void> remove();
     QCoro::Task<void> print();
     QCoro::Task<void> receiveBySettlement();
+    // The plan's message text to the customer's mobile number.
+    QCoro::Task<void> shareBySms();
     void startNewPlan();
     QCoro::Task<void> pickCustomer();
     QCoro::Task<void> createCustomer();

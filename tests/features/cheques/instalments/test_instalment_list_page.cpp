@@ -11,6 +11,7 @@
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "features/cheques/instalments/instalment_filter.h"
+#include "features/cheques/instalments/instalment_item_cards.h"
 #include "features/cheques/instalments/instalment_list_page.h"
 #include "features/command_menu.h"
 #include "platform/prefs/preferences_store.h"
@@ -197,13 +198,72 @@ private Q_SLOTS:
             auto *again = f.show(new InstalmentListPage(f.context(), InstalmentListKind::Items));
             QVERIFY(!again->showsGrid());
             QTRY_VERIFY(again->cardModel()->recordCount() >= 4);
+            // Each item stands on an InstalmentCard: its plan's code and its own id, the
+            // customer, and a tap opens its plan.
+            QTRY_COMPARE(again->itemCards().size(), again->cardModel()->recordCount());
+            InstalmentCard *first = again->itemCards().first();
+            const Instalment shown = again->cardModel()->record(0);
+            QCOMPARE(first->plan(), shown);
+            QCOMPARE(first->titleLabel()->text(), instalmentCardTitle(shown, shown.items.value(0)));
+            QTRY_VERIFY(first->isVisible() && first->height() >= first->sizeHint().height());
             QVERIFY(f.window->grab().save(test::screenshotPath(u"instalment_item_cards_"_s + edition)));
+            const qsizetype depth = f.router->stack().size();
+            QTest::mouseClick(first, Qt::LeftButton);
+            QTRY_COMPARE(f.router->stack().size(), depth + 1);
+            QVERIFY2(f.router->current().location.contains(u"instalment"_s),
+                     qPrintable(f.router->current().location));
+            QVERIFY(f.router->pop());
             again->toggleView();
             QVERIFY(again->showsGrid());
             QTRY_COMPARE(again->grid()->loadedRows(), 4);
             QVERIFY(f.window->grab().save(test::screenshotPath(u"instalment_item_grid_"_s + edition)));
             delete again;
         }
+    }
+
+    // Below 700 pixels each page of rows fits the shown columns to their contents; wider, the
+    // columns keep their widths.
+    void narrowGridFitsItsColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("699") << 699 << true;
+        QTest::newRow("1280") << 1280 << false;
+    }
+    void narrowGridFitsItsColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, fitted);
+        test::useProfile(u"fa"_s);
+        test::FeatureFixture f(FeatureServices {}, width);
+        settingValues().transListView = int(ListViewMode::TABLE);
+        instalmentFilter(*f.scope) = InstalmentListFilter();
+        auto *page = new InstalmentListPage(f.context(), InstalmentListKind::Items);
+        f.window->layout()->addWidget(page);
+        DataGrid *grid = page->grid()->grid();
+        // The grid's command row asks for 820 pixels; the window is held at the width asked.
+        f.window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        f.window->setMinimumSize(0, 0);
+        f.window->resize(width, 760);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(f.window->width(), width);
+        QTRY_VERIFY(page->grid()->loadedRows() >= 4);
+        QCoreApplication::processEvents();
+        int fits = 0;
+        int shown = 0;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->isHidden(c))
+                continue;
+            ++shown;
+            const int before = grid->view()->columnWidth(c);
+            grid->view()->resizeColumnToContents(c);
+            fits += grid->view()->columnWidth(c) == before ? 1 : 0;
+        }
+        if (fitted)
+            QCOMPARE(fits, shown);
+        else
+            QVERIFY(fits < shown);
     }
 
     // A failed page says so with its retry, in the grid and on the cards; it is no empty list.
