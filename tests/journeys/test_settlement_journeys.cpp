@@ -18,6 +18,8 @@
 #include "features/customers/customer_picker.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/inout/inout_form.h"
+#include "features/finance/settlement_route_page.h"
+#include "features/navigation.h"
 #include "features/invoices/core/order_removal.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
@@ -29,6 +31,7 @@
 #include "widgets/calculator_sheet.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/entity_picker_field.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/selector_list_view.h"
 #include "widgets/text_entry_dialog.h"
@@ -130,24 +133,21 @@ QJsonObject serverSettlementOf(const test::Journey &j, TransType kind, qint64 re
     return {};
 }
 
-// Picks the group whose name holds the text typed into the selector's search.
-void pickFromSelector(const QString &typed)
+// Types into the field's bar and takes the suggestion that starts with the title.
+void pickInField(EntityPickerField *field, const QString &typed, const QString &title)
 {
-    SelectorPickerDialog *picker = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (picker = qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget())), 10000);
-    typeText(picker->view()->searchField(), typed, 40);
+    QLineEdit *bar = field->bar();
+    bar->setFocus();
+    typeText(bar, typed, 40);
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            const QAbstractItemModel *model = picker->view()->list()->model();
-            for (int r = 0; r < model->rowCount(); ++r)
-                if (model->index(r, 0).data().toString().contains(typed))
-                    return true;
-            return false;
+            const QAbstractItemModel *model = field->panelList()->model();
+            return field->isPanelOpen() && model->rowCount() > 0
+                && model->index(0, 0).data().toString().startsWith(title);
         }(),
         10000);
-    QTest::keyClick(picker->view()->searchField(), Qt::Key_Return);
-    QTRY_VERIFY(!qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget()));
+    QTest::keyClick(bar, Qt::Key_Down);
+    QTest::keyClick(field->panelList(), Qt::Key_Return);
 }
 
 // The amount keyed in: into the field where it stands as one, else on its keypad.
@@ -273,12 +273,12 @@ void payAnExpenseOnTheSettlementScreen(const QString &code)
     QVERIFY(!form->document().type);
     QCOMPARE(form->shownCommands(), (QStringList {u"save"_s, u"cancel"_s}));
 
-    // The tab's column is narrow: the party and the group from their pickers.
-    QTest::mouseClick(form->customerField(), Qt::LeftButton);
-    pickCustomerByTyping(j, u"Cab"_s);
+    // On the wide window the party and the group are searched in place, as on the form's page.
+    QVERIFY(form->customerPicker() && form->groupPicker());
+    QVERIFY(!form->customerField()->isVisible());
+    pickInField(form->customerPicker(), u"Cab"_s, u"Cab Traders"_s);
     QTRY_COMPARE(form->document().customerRef, 4);
-    QTest::mouseClick(form->groupField(), Qt::LeftButton);
-    pickFromSelector(u"Rent"_s);
+    pickInField(form->groupPicker(), u"Rent"_s, u"Rent"_s);
     QTRY_COMPARE(form->document().subRef, 7301);
     enterAmount(form->amountField(), u"250"_s);
     QTRY_COMPARE(form->document().amount, 250.0);
@@ -369,6 +369,21 @@ private Q_SLOTS:
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         useLanguage(j, u"fa"_s);
         const Order sale = saveSale(j);
+
+        // The desk header's receive/pay button loads the sale's settlement into the home
+        // page's pane beside it; no page of the route is pushed.
+        InvoiceFormPage *deskPage = shown<InvoiceFormPage>(j);
+        QVERIFY(deskPage);
+        QTest::mouseClick(deskPage->header()->settlementButton(), Qt::LeftButton);
+        SettlementPage *handed = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((handed = shown<SettlementPage>(j)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(handed->idField()->text(),
+                                  toLocalDigits(currentProfile(), QString::number(sale.docRef)),
+                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(handed->partyCard()->partyName()->text(), u"Cab Traders"_s,
+                                  10000);
+        QVERIFY(!shown<SettlementRoutePage>(j));
+        QVERIFY(j.window()->scope()->read(navigationStackProvider)->state() == u"settlement"_s);
 
         SettlementPage *page = openSettlementPane(j);
         QVERIFY(page);
