@@ -125,8 +125,8 @@ void DocumentListCard::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->setBrush(Qt::NoBrush);
     p->drawRoundedRect(row, 6, 6);
     p->setPen(pal.color(QPalette::Text));
-    const QString account = option.fontMetrics.elidedText(f.account, Qt::ElideRight,
-                                                          row.width() - 48);
+    const QString account
+        = option.fontMetrics.elidedText(f.account, Qt::ElideRight, row.width() - 48);
     p->drawText(row.adjusted(8, 0, -32, 0), lead | Qt::AlignVCenter, account);
     p->setPen(side);
     p->setFont(bold);

@@ -7,7 +7,6 @@
 #include "models/account_doc.h"
 #include "widgets/document_list_card.h"
 
-
 class QLabel;
 class QListView;
 

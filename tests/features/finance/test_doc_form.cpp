@@ -353,8 +353,8 @@ private Q_SLOTS:
     {
         Doc receipt = initDoc({.type = T::CashRecDoc});
         receipt = docWithChosenAccount(receipt, DocSide::From, cabTraders(), false);
-        receipt = docWithChosenAccount(receipt, DocSide::To, knownCashBoxes().value(1).account,
-                                       false);
+        receipt
+            = docWithChosenAccount(receipt, DocSide::To, knownCashBoxes().value(1).account, false);
         receipt = docWithAmount(receipt, 15);
         const ApiResult<Doc> stored = QCoro::waitFor(DocRemoteSource().create(
             prepareDocSave(receipt, {}, {}, DateTime::currentDateTime()).doc));
@@ -399,8 +399,8 @@ private Q_SLOTS:
         d.to = createTrans({.accountRef = 1102001, .currencyRef = 2});
         d.accountFromRef = 1101001;
         d.accountToRef = 1102001;
-        const Account party = withParty ? createAccount(personAccountId(1), u"Walk-in"_s)
-                                        : Account {};
+        const Account party
+            = withParty ? createAccount(personAccountId(1), u"Walk-in"_s) : Account {};
         const auto expected = [&](const QString &code, qint64 kept) {
             return code == u"party"_s ? party.id
                 : code == u"box"_s    ? findCashboxById(2).account.id
@@ -581,10 +581,13 @@ private Q_SLOTS:
             };
             const QRect id = shownAt(rec->idField());
             const QRect date = shownAt(rec->dateField());
-            QVERIFY2(!id.intersects(date), qPrintable(u"id %1,%2 %3 wide; date %4,%5 %6 wide"_s
-                                                          .arg(id.x()).arg(id.y()).arg(id.width())
-                                                          .arg(date.x()).arg(date.y())
-                                                          .arg(date.width())));
+            QVERIFY2(!id.intersects(date),
+                     qPrintable(u"id %1,%2 %3 wide; date %4,%5 %6 wide"_s.arg(id.x())
+                                    .arg(id.y())
+                                    .arg(id.width())
+                                    .arg(date.x())
+                                    .arg(date.y())
+                                    .arg(date.width())));
             // Nothing of either is cut off at the window's edge.
             QVERIFY(viewport->rect().contains(date));
             QVERIFY(viewport->rect().contains(id));

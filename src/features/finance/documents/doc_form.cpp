@@ -699,8 +699,8 @@ Doc docForSettlementParty(const Doc &d, const Account &party)
     // The party stands on the side it pays from or is paid on; the money side follows it.
     Doc out = d;
     Trans &side = paying ? out.to : out.from;
-    side = transCopyWith(side, {.account = party, .accountRef = party.id,
-                                .codingRef = party.codingRef});
+    side = transCopyWith(side,
+                         {.account = party, .accountRef = party.id, .codingRef = party.codingRef});
     if (paying) {
         out.accountToRef = party.id;
         out.AccountTo = party;

@@ -106,8 +106,8 @@ Doc inOutCashDocument(const InOut &inOut, const CashBox &box, double amount)
     return doc;
 }
 
-InOutForm::InOutForm(ProviderContainer *scope, Router *router, Placement placement,
-                     QWidget *parent, const QWidget *measure)
+InOutForm::InOutForm(ProviderContainer *scope, Router *router, Placement placement, QWidget *parent,
+                     const QWidget *measure)
     : QWidget(parent)
     , m_scope(scope)
     , m_router(router)

@@ -159,8 +159,8 @@ OrderCommands orderCommands(const PageContext &context, QWidget *parent,
         commands.remove = [scope, over, router](const Order &o) {
             if (!scope)
                 return;
-            [](QPointer<QWidget> page, ProviderContainer *in, QPointer<Router> to, Order order)
-                -> QCoro::Task<void> {
+            [](QPointer<QWidget> page, ProviderContainer *in, QPointer<Router> to,
+               Order order) -> QCoro::Task<void> {
                 QCoro::Task<int> asked = confirmAndDeleteOrder(page, in, order.id, false);
                 const int removed = co_await asked;
                 if (removed == -1)
