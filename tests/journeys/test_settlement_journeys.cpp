@@ -1,15 +1,17 @@
 // The settlement screen with the program as main starts it: under both profiles, an expense
 // of 250 for "Cab Traders" saved on the income and expense tab the home page's "Expense" tile
 // opens, paid in cash on tab 0 from its settlement and that payment deleted again; a sale for
-// "Cab Traders" saved at the desk, its settlement opened on the rail's settlement pane by
-// typing its id, 250 received from the party on tab 0 (the server's settlement gains the line
+// "Cab Traders" saved at the desk, its settlement loaded into the home page's pane by the desk
+// header's receive/pay button and opened on the rail's settlement pane by typing its id, 250 received from the party on tab 0 (the server's settlement gains the line
 // on the party's account), that line's document deleted from the lines panel (the document
 // first, then the line); an
 // invoice paid with F6 deleted with its receipt, first with the receipt's removal refused (the
-// invoice stays, 0), then for real (1); and the narrow screen of a window 700 wide. Pictures of
-// each tab wide and of the narrow screen under both profiles.
+// invoice stays, 0), then for real (1); and the narrow screen of a window 700 wide, a sale's
+// settlement there as line cards. Pictures of each tab wide and of the narrow screen under both
+// profiles.
 
 #include "core/language_profile.h"
+#include "api/accounting_repositories.h"
 #include "desk_steps.h"
 #include "features/app_state.h"
 #include "features/cheques/settlements/party_balance_card.h"
@@ -25,12 +27,17 @@
 #include "features/navigation.h"
 #include "features/reports/account_report_cards.h"
 #include "features/reports/account_turnover_report.h"
+#include "features/route_declaration.h"
+#include "features/routes.h"
+#include "features/settlement_state.h"
+#include "features/shared_providers.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/document_list_card.h"
 #include "widgets/entity_picker_field.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/selector_list_view.h"
@@ -353,6 +360,42 @@ void payAnExpenseOnTheSettlementScreen(const QString &code)
     QVERIFY(form->shownCommands().contains(u"cash"_s));
 }
 
+// Set-up for the narrow screen: a receipt of 80 from Cab Traders on the server and a stored
+// settlement holding its line on the party's account, made through the run's repositories.
+qint64 storedSettlementOfAReceipt(const test::Journey &j)
+{
+    Cash cash;
+    cash.date = DateTime::currentDateTime();
+    cash.type = true;
+    cash.amount = 80;
+    cash.customerRef = 4;
+    cash.cashboxRef = 1;
+    cash.currencyRef = 1;
+    const ApiResult<Cash> made = QCoro::waitFor(CashRemoteSource().create(cash));
+    if (!made.data())
+        return 0;
+    Settle settle = createSettle({.type = TransType::Settlement});
+    for (const QJsonValue &v : j.serverRows(u"accounting.lines"_s)) {
+        const QJsonObject line = v.toObject();
+        if (line.value(u"typeRef"_s).toInt() == enumIndex(TransType::CashRec)
+            && line.value(u"iDRef"_s).toInteger() == made.data()->id
+            && line.value(u"accountRef"_s).toInteger() == 110300004) {
+            const Trans t = createTrans({.id = line.value(u"id"_s).toInteger(),
+                                         .type = TransType::CashRec,
+                                         .idRef = made.data()->id,
+                                         .accountRef = 110300004,
+                                         .creditor = line.value(u"creditor"_s).toDouble(),
+                                         .debtor = line.value(u"debtor"_s).toDouble()});
+            settle.items.append(settleItemFromTrans(t, 1, 0, 0));
+        }
+    }
+    if (settle.items.isEmpty())
+        return 0;
+    const ApiResult<Settle> stored = QCoro::waitFor(
+        j.window()->scope()->read(featureServicesProvider).settlements->create(settle));
+    return stored.data() ? stored.data()->id : 0;
+}
+
 } // namespace
 
 class TestSettlementJourneys : public QObject
@@ -518,6 +561,8 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
         QVERIFY(j.waitForPreload());
+        const qint64 stored = storedSettlementOfAReceipt(j);
+        QVERIFY(stored > 0);
         for (const QString &code : {u"fa"_s, u"en"_s}) {
             useLanguage(j, code);
             j.window()->router()->pushNamed(u"settlement"_s);
@@ -529,6 +574,18 @@ private Q_SLOTS:
             QVERIFY(!page->deleteButton()->isVisible());
             QTest::qWait(300);
             QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_narrow"_s)));
+            QTest::keyClick(page, Qt::Key_Escape);
+            QTest::qWait(300);
+
+            // A stored settlement: its line as a card.
+            pushRoute(*j.window()->router(), routes::settlement, SettleTarget(stored));
+            QTRY_VERIFY_WITH_TIMEOUT((page = shown<SettlementPage>(j))
+                                         && page->lineCards()->rowCount() == 1,
+                                     10000);
+            QVERIFY(qobject_cast<DocumentListCard *>(page->lineList()->itemDelegate()));
+            QCOMPARE(page->lineCards()->lines().first().accountRef, Q_INT64_C(110300004));
+            QTest::qWait(300);
+            QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_narrow_cards"_s)));
             QTest::keyClick(page, Qt::Key_Escape);
             QTest::qWait(300);
         }
