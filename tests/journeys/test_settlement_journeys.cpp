@@ -2,16 +2,15 @@
 // of 250 for "Cab Traders" saved on the income and expense tab the home page's "Expense" tile
 // opens, paid in cash on tab 0 from its settlement and that payment deleted again; a sale for
 // "Cab Traders" saved at the desk, its settlement loaded into the home page's pane by the desk
-// header's receive/pay button and opened on the rail's settlement pane by typing its id, 250 received from the party on tab 0 (the server's settlement gains the line
-// on the party's account), that line's document deleted from the lines panel (the document
-// first, then the line); an
-// invoice paid with F6 deleted with its receipt, first with the receipt's removal refused (the
-// invoice stays, 0), then for real (1); and the narrow screen of a window 700 wide, a sale's
-// settlement there as line cards. Pictures of each tab wide and of the narrow screen under both
-// profiles.
+// header's receive/pay button and opened on the rail's settlement pane by typing its id, 250
+// received from the party on tab 0 (the server's settlement gains the line on the party's account),
+// that line's document deleted from the lines panel (the document first, then the line); an invoice
+// paid with F6 deleted with its receipt, first with the receipt's removal refused (the invoice
+// stays, 0), then for real (1); and the narrow screen of a window 700 wide, a sale's settlement
+// there as line cards. Pictures of each tab wide and of the narrow screen under both profiles.
 
-#include "core/language_profile.h"
 #include "api/accounting_repositories.h"
+#include "core/language_profile.h"
 #include "desk_steps.h"
 #include "features/app_state.h"
 #include "features/cheques/settlements/party_balance_card.h"
@@ -579,9 +578,8 @@ private Q_SLOTS:
 
             // A stored settlement: its line as a card.
             pushRoute(*j.window()->router(), routes::settlement, SettleTarget(stored));
-            QTRY_VERIFY_WITH_TIMEOUT((page = shown<SettlementPage>(j))
-                                         && page->lineCards()->rowCount() == 1,
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (page = shown<SettlementPage>(j)) && page->lineCards()->rowCount() == 1, 10000);
             QVERIFY(qobject_cast<DocumentListCard *>(page->lineList()->itemDelegate()));
             QCOMPARE(page->lineCards()->lines().first().accountRef, Q_INT64_C(110300004));
             QTest::qWait(300);
