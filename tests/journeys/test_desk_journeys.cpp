@@ -7,26 +7,26 @@
 // id, and opens again on the desk from its history line.
 
 #include "../support/peer_server.h"
+#include "api/order_repository.h"
+#include "core/app_settings.h"
 #include "core/language_profile.h"
+#include "desk_steps.h"
+#include "features/cheques/settlements/settlement_page.h"
 #include "features/customers/customer_picker.h"
+#include "features/finance/settlement_route_page.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/open_tabs.h"
-#include "features/invoices/screens/desk_messages.h"
-#include "core/app_settings.h"
-#include "api/order_repository.h"
-#include "features/invoices/screens/line_card.h"
 #include "features/invoices/screens/compact_invoice_page.h"
+#include "features/invoices/screens/desk_messages.h"
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
-#include "features/cheques/settlements/settlement_page.h"
-#include "features/finance/settlement_route_page.h"
+#include "features/invoices/screens/line_card.h"
 #include "features/navigation.h"
 #include "features/settlement_state.h"
 #include "features/shared_providers.h"
-#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/percent_field.h"
@@ -94,8 +94,8 @@ private Q_SLOTS:
             return nullptr;
         };
         QTRY_VERIFY_WITH_TIMEOUT(shownSettlement(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            j.window()->scope()->read(currentSettlementProvider).refID, sold.id, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(j.window()->scope()->read(currentSettlementProvider).refID,
+                                  sold.id, 10000);
         QCOMPARE(j.window()->scope()->read(currentSettlementProvider).type, TransType::Sell);
         QVERIFY(!j.pageAs<SettlementRoutePage>());
         QVERIFY(j.click(u"destination_entry"_s));
