@@ -7,25 +7,26 @@
 // id, and opens again on the desk from its history line.
 
 #include "../support/peer_server.h"
+#include "api/order_repository.h"
+#include "core/app_settings.h"
 #include "core/language_profile.h"
+#include "desk_steps.h"
+#include "features/cheques/settlements/settlement_page.h"
 #include "features/customers/customer_picker.h"
+#include "features/finance/settlement_route_page.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/open_tabs.h"
-#include "features/invoices/screens/desk_messages.h"
-#include "core/app_settings.h"
-#include "api/order_repository.h"
-#include "features/invoices/screens/line_card.h"
 #include "features/invoices/screens/compact_invoice_page.h"
+#include "features/invoices/screens/desk_messages.h"
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
-#include "features/cheques/settlements/settlement_page.h"
-#include "features/finance/settlement_route_page.h"
+#include "features/invoices/screens/line_card.h"
 #include "features/navigation.h"
+#include "features/settlement_state.h"
 #include "features/shared_providers.h"
-#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/percent_field.h"
@@ -78,18 +79,26 @@ private Q_SLOTS:
         QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 10000);
         QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates + 1);
-        // The header's "receive" opens the stored sale's settlement; Escape comes back.
+        // The header's "receive" loads the stored sale's settlement into the home page's
+        // settlement pane (the window is wide: no route is pushed); the rail comes back.
         QPushButton *settle = shownDesk(j)->header()->settlementButton();
         QVERIFY(settle->isVisible());
         QTRY_VERIFY(settle->isEnabled());
         QCOMPARE(settle->text(), (Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}.str()));
+        const Order sold = desk(j).order();
         QTest::mouseClick(settle, Qt::LeftButton);
-        QTRY_COMPARE(j.window()->router()->current().name, u"settlement"_s);
-        SettlementRoutePage *route = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((route = j.pageAs<SettlementRoutePage>()) && route->outcome(), 10000);
-        QVERIFY(apiResultHasNoError(*route->outcome()));
-        QTRY_VERIFY(route->findChild<SettlementPage *>());
-        QTest::keyClick(j.window(), Qt::Key_Escape);
+        const auto shownSettlement = [&j]() -> SettlementPage * {
+            for (SettlementPage *p : j.window()->findChildren<SettlementPage *>())
+                if (p->isVisible())
+                    return p;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownSettlement(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(j.window()->scope()->read(currentSettlementProvider).refID,
+                                  sold.id, 10000);
+        QCOMPARE(j.window()->scope()->read(currentSettlementProvider).type, TransType::Sell);
+        QVERIFY(!j.pageAs<SettlementRoutePage>());
+        QVERIFY(j.click(u"destination_entry"_s));
         QTRY_VERIFY(shownDesk(j));
         // Escape backs out of the desk's page to home.
         QVERIFY(shownDesk(j)->titleBar());

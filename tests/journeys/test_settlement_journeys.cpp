@@ -1,14 +1,15 @@
 // The settlement screen with the program as main starts it: under both profiles, an expense
 // of 250 for "Cab Traders" saved on the income and expense tab the home page's "Expense" tile
 // opens, paid in cash on tab 0 from its settlement and that payment deleted again; a sale for
-// "Cab Traders" saved at the desk, its settlement opened on the rail's settlement pane by
-// typing its id, 250 received from the party on tab 0 (the server's settlement gains the line
-// on the party's account), that line's document deleted from the lines panel (the document
-// first, then the line); an
-// invoice paid with F6 deleted with its receipt, first with the receipt's removal refused (the
-// invoice stays, 0), then for real (1); and the narrow screen of a window 700 wide. Pictures of
-// each tab wide and of the narrow screen under both profiles.
+// "Cab Traders" saved at the desk, its settlement loaded into the home page's pane by the desk
+// header's receive/pay button and opened on the rail's settlement pane by typing its id, 250
+// received from the party on tab 0 (the server's settlement gains the line on the party's account),
+// that line's document deleted from the lines panel (the document first, then the line); an invoice
+// paid with F6 deleted with its receipt, first with the receipt's removal refused (the invoice
+// stays, 0), then for real (1); and the narrow screen of a window 700 wide, a sale's settlement
+// there as line cards. Pictures of each tab wide and of the narrow screen under both profiles.
 
+#include "api/accounting_repositories.h"
 #include "core/language_profile.h"
 #include "desk_steps.h"
 #include "features/app_state.h"
@@ -18,17 +19,25 @@
 #include "features/customers/customer_picker.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/inout/inout_form.h"
+#include "features/finance/settlement_route_page.h"
 #include "features/invoices/core/order_removal.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
+#include "features/navigation.h"
 #include "features/reports/account_report_cards.h"
 #include "features/reports/account_turnover_report.h"
+#include "features/route_declaration.h"
+#include "features/routes.h"
+#include "features/settlement_state.h"
+#include "features/shared_providers.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/document_list_card.h"
+#include "widgets/entity_picker_field.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/selector_list_view.h"
 #include "widgets/text_entry_dialog.h"
@@ -130,24 +139,21 @@ QJsonObject serverSettlementOf(const test::Journey &j, TransType kind, qint64 re
     return {};
 }
 
-// Picks the group whose name holds the text typed into the selector's search.
-void pickFromSelector(const QString &typed)
+// Types into the field's bar and takes the suggestion that starts with the title.
+void pickInField(EntityPickerField *field, const QString &typed, const QString &title)
 {
-    SelectorPickerDialog *picker = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (picker = qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget())), 10000);
-    typeText(picker->view()->searchField(), typed, 40);
+    QLineEdit *bar = field->bar();
+    bar->setFocus();
+    typeText(bar, typed, 40);
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            const QAbstractItemModel *model = picker->view()->list()->model();
-            for (int r = 0; r < model->rowCount(); ++r)
-                if (model->index(r, 0).data().toString().contains(typed))
-                    return true;
-            return false;
+            const QAbstractItemModel *model = field->panelList()->model();
+            return field->isPanelOpen() && model->rowCount() > 0
+                && model->index(0, 0).data().toString().startsWith(title);
         }(),
         10000);
-    QTest::keyClick(picker->view()->searchField(), Qt::Key_Return);
-    QTRY_VERIFY(!qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget()));
+    QTest::keyClick(bar, Qt::Key_Down);
+    QTest::keyClick(field->panelList(), Qt::Key_Return);
 }
 
 // The amount keyed in: into the field where it stands as one, else on its keypad.
@@ -273,12 +279,12 @@ void payAnExpenseOnTheSettlementScreen(const QString &code)
     QVERIFY(!form->document().type);
     QCOMPARE(form->shownCommands(), (QStringList {u"save"_s, u"cancel"_s}));
 
-    // The tab's column is narrow: the party and the group from their pickers.
-    QTest::mouseClick(form->customerField(), Qt::LeftButton);
-    pickCustomerByTyping(j, u"Cab"_s);
+    // On the wide window the party and the group are searched in place, as on the form's page.
+    QVERIFY(form->customerPicker() && form->groupPicker());
+    QVERIFY(!form->customerField()->isVisible());
+    pickInField(form->customerPicker(), u"Cab"_s, u"Cab Traders"_s);
     QTRY_COMPARE(form->document().customerRef, 4);
-    QTest::mouseClick(form->groupField(), Qt::LeftButton);
-    pickFromSelector(u"Rent"_s);
+    pickInField(form->groupPicker(), u"Rent"_s, u"Rent"_s);
     QTRY_COMPARE(form->document().subRef, 7301);
     enterAmount(form->amountField(), u"250"_s);
     QTRY_COMPARE(form->document().amount, 250.0);
@@ -353,6 +359,42 @@ void payAnExpenseOnTheSettlementScreen(const QString &code)
     QVERIFY(form->shownCommands().contains(u"cash"_s));
 }
 
+// Set-up for the narrow screen: a receipt of 80 from Cab Traders on the server and a stored
+// settlement holding its line on the party's account, made through the run's repositories.
+qint64 storedSettlementOfAReceipt(const test::Journey &j)
+{
+    Cash cash;
+    cash.date = DateTime::currentDateTime();
+    cash.type = true;
+    cash.amount = 80;
+    cash.customerRef = 4;
+    cash.cashboxRef = 1;
+    cash.currencyRef = 1;
+    const ApiResult<Cash> made = QCoro::waitFor(CashRemoteSource().create(cash));
+    if (!made.data())
+        return 0;
+    Settle settle = createSettle({.type = TransType::Settlement});
+    for (const QJsonValue &v : j.serverRows(u"accounting.lines"_s)) {
+        const QJsonObject line = v.toObject();
+        if (line.value(u"typeRef"_s).toInt() == enumIndex(TransType::CashRec)
+            && line.value(u"iDRef"_s).toInteger() == made.data()->id
+            && line.value(u"accountRef"_s).toInteger() == 110300004) {
+            const Trans t = createTrans({.id = line.value(u"id"_s).toInteger(),
+                                         .type = TransType::CashRec,
+                                         .idRef = made.data()->id,
+                                         .accountRef = 110300004,
+                                         .creditor = line.value(u"creditor"_s).toDouble(),
+                                         .debtor = line.value(u"debtor"_s).toDouble()});
+            settle.items.append(settleItemFromTrans(t, 1, 0, 0));
+        }
+    }
+    if (settle.items.isEmpty())
+        return 0;
+    const ApiResult<Settle> stored = QCoro::waitFor(
+        j.window()->scope()->read(featureServicesProvider).settlements->create(settle));
+    return stored.data() ? stored.data()->id : 0;
+}
+
 } // namespace
 
 class TestSettlementJourneys : public QObject
@@ -369,6 +411,21 @@ private Q_SLOTS:
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         useLanguage(j, u"fa"_s);
         const Order sale = saveSale(j);
+
+        // The desk header's receive/pay button loads the sale's settlement into the home
+        // page's pane beside it; no page of the route is pushed.
+        InvoiceFormPage *deskPage = shown<InvoiceFormPage>(j);
+        QVERIFY(deskPage);
+        QTest::mouseClick(deskPage->header()->settlementButton(), Qt::LeftButton);
+        SettlementPage *handed = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((handed = shown<SettlementPage>(j)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(handed->idField()->text(),
+                                  toLocalDigits(currentProfile(), QString::number(sale.docRef)),
+                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(handed->partyCard()->partyName()->text(), u"Cab Traders"_s,
+                                  10000);
+        QVERIFY(!shown<SettlementRoutePage>(j));
+        QVERIFY(j.window()->scope()->read(navigationStackProvider)->state() == u"settlement"_s);
 
         SettlementPage *page = openSettlementPane(j);
         QVERIFY(page);
@@ -503,6 +560,8 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
         QVERIFY(j.waitForPreload());
+        const qint64 stored = storedSettlementOfAReceipt(j);
+        QVERIFY(stored > 0);
         for (const QString &code : {u"fa"_s, u"en"_s}) {
             useLanguage(j, code);
             j.window()->router()->pushNamed(u"settlement"_s);
@@ -514,6 +573,17 @@ private Q_SLOTS:
             QVERIFY(!page->deleteButton()->isVisible());
             QTest::qWait(300);
             QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_narrow"_s)));
+            QTest::keyClick(page, Qt::Key_Escape);
+            QTest::qWait(300);
+
+            // A stored settlement: its line as a card.
+            pushRoute(*j.window()->router(), routes::settlement, SettleTarget(stored));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (page = shown<SettlementPage>(j)) && page->lineCards()->rowCount() == 1, 10000);
+            QVERIFY(qobject_cast<DocumentListCard *>(page->lineList()->itemDelegate()));
+            QCOMPARE(page->lineCards()->lines().first().accountRef, Q_INT64_C(110300004));
+            QTest::qWait(300);
+            QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_narrow_cards"_s)));
             QTest::keyClick(page, Qt::Key_Escape);
             QTest::qWait(300);
         }

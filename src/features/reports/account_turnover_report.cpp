@@ -401,6 +401,13 @@ void TransReportPage::onCardAction(const Trans &line, const QString &name)
 QCoro::Task<void> TransReportPage::deleteLine(Trans line)
 {
     QPointer<TransReportPage> self(this);
+    if (m_pick && m_lineDeletion) {
+        QCoro::Task<void> deletion = m_lineDeletion(line);
+        co_await deletion;
+        if (self)
+            refresh();
+        co_return;
+    }
     const std::optional<int> answer = co_await showYesNoDialog(
         this, Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s},
         Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,

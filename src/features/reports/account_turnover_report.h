@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <functional>
 
 class QLabel;
 class QStackedWidget;
@@ -88,6 +89,11 @@ public:
     QList<Trans> pickLines();
     // The roll job the Print entry shows, for the lines the cards hold.
     QList<Trans> printedLines() const;
+    // What a card's delete does while picking: the screen that picks decides (the settlement
+    // takes out its own line with the document); unset, the line's document is removed. The
+    // lines load again after it.
+    using LineDeletion = std::function<QCoro::Task<void>(Trans line)>;
+    void setLineDeletion(LineDeletion deletion) { m_lineDeletion = std::move(deletion); }
 
 Q_SIGNALS:
     void linesPicked(const QList<Trans> &lines);
@@ -107,6 +113,7 @@ private:
 
     bool m_log = false;
     bool m_pick = false;
+    LineDeletion m_lineDeletion;
     TransReportState *m_state = nullptr;
     TransFilterHolder *m_filter = nullptr;
     std::unique_ptr<TransFilterHolder> m_ownFilter;

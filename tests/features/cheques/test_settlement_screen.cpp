@@ -17,6 +17,7 @@
 #include "features/cheques/settlements/settlement_lines_panel.h"
 #include "features/cheques/settlements/settlement_page.h"
 #include "features/finance/forms/doc_form_providers.h"
+#include "features/finance/inout/inout_form.h"
 #include "features/finance/inout/inout_records.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
@@ -27,6 +28,7 @@
 #include "features/shared_providers.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
+#include "widgets/document_list_card.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/fit_label.h"
 #include "widgets/messages.h"
@@ -38,8 +40,10 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -674,6 +678,7 @@ private Q_SLOTS:
         QTest::newRow("700 stored") << 700 << true << false << false;
         QTest::newRow("701 unsaved") << 701 << false << true << false;
         QTest::newRow("701 stored") << 701 << true << true << true;
+        QTest::newRow("1280 stored") << 1280 << true << true << true;
     }
     void layouts()
     {
@@ -695,6 +700,11 @@ private Q_SLOTS:
             QCOMPARE(page->tabBar()->tabText(3), u"هزینه و درآمد"_s);
             QCOMPARE(page->tabBar()->tabText(0), u"دریافت و پرداخت"_s);
             QCOMPARE(page->tabBar()->tabText(2), u"پرداخت چک"_s);
+            // The income and expense tab searches in place on a wide window, as on its page.
+            auto *form = qobject_cast<InOutForm *>(page->tabPages()->widget(3));
+            QVERIFY(form);
+            QCOMPARE(form->customerPicker() != nullptr, width >= 1100);
+            QCOMPARE(form->groupPicker() != nullptr, width >= 1100);
         }
     }
 
@@ -707,13 +717,15 @@ private Q_SLOTS:
                          itemOf(lineOf(2, 110300004, T::CashRec, 0, 6, 72), 0, 2)};
         settlement().set(working);
         auto *page = shown(new SettlementPage(m_f->context()));
-        QCOMPARE(page->lineList()->count(), 2);
-        page->lineList()->setCurrentRow(0);
+        QVERIFY(qobject_cast<DocumentListCard *>(page->lineList()->itemDelegate()));
+        QCOMPARE(page->lineCards()->rowCount(), 2);
+        QCOMPARE(page->lineCards()->lines().at(1).id, qint64(2));
+        page->lineList()->setCurrentIndex(page->lineCards()->index(0));
         page->lineList()->setFocus();
         QTest::keyClick(page->lineList(), Qt::Key_Delete);
         QTRY_COMPARE(settlement().state().items.size(), qsizetype(1));
         QCOMPARE(settlement().state().items.first().trans.id, qint64(2));
-        QCOMPARE(page->lineList()->count(), 1);
+        QCOMPARE(page->lineCards()->rowCount(), 1);
     }
 
     // The home page's selection picks the tab of the kind on the wide screen; the delete
@@ -826,6 +838,52 @@ private Q_SLOTS:
         static_cast<QDialog *>(dialog)->reject();
         waited(std::move(again));
         QCOMPARE(settlement().state().items.size(), 1);
+    }
+
+    // A card's delete in the picking dialog: a line the settlement does not hold is left alone,
+    // without a question; the settlement's own line goes with its document, saved.
+    void deletingInTheTurnoverPicker()
+    {
+        const Cash held = storedReceipt(4, 60);
+        const Trans heldLine = personLine(held);
+        const Cash other = storedReceipt(4, 70);
+        const Trans otherLine = personLine(other);
+        const Settle stored = storedSettlement(T::Settlement, 0, {heldLine});
+        QCOMPARE(serverSettlement(stored.id).value(u"sumCreditor"_s).toDouble(), 60.0);
+        scope().notifier(selectedPartyAccountProvider)->set(party(4));
+        auto *page = shown(new SettlementPage(m_f->context()));
+        QCoro::Task<void> adding = page->addLinesFromTurnover();
+        QWidget *dialog = shownNamed(u"settlementDocumentDialog"_s);
+        QVERIFY(dialog);
+        auto *turnover = dialog->findChild<AccountTurnoverReportPage *>();
+        QVERIFY(turnover);
+        turnover->toggleView();
+        const auto cardOf = [turnover](qint64 lineId) -> TransLineCard * {
+            for (TransLineCard *card : turnover->cards()->cards())
+                if (card->line().id == lineId)
+                    return card;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!turnover->cards()->isLoading() && cardOf(otherLine.id), 10000);
+        QVERIFY(cardOf(otherLine.id)->button(u"delete"_s));
+        cardOf(otherLine.id)->button(u"delete"_s)->click();
+        QTest::qWait(200);
+        QVERIFY(!openChoice());
+        QCOMPARE(count(u"accounting.cashes"_s, other.id), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!turnover->cards()->isLoading() && cardOf(heldLine.id), 10000);
+        cardOf(heldLine.id)->button(u"delete"_s)->click();
+        QTRY_VERIFY(openChoice());
+        openChoice()->button(ChoiceDialog::Yes)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(count(u"accounting.cashes"_s, held.id), 0, 10000);
+        QTRY_VERIFY(settlement().state().items.isEmpty());
+        QTRY_COMPARE(serverSettlement(stored.id).value(u"sumCreditor"_s).toDouble(), 0.0);
+        QCOMPARE(count(u"accounting.cashes"_s, other.id), 1);
+        // The picker's lines load again without the removed one.
+        QTRY_VERIFY_WITH_TIMEOUT(!turnover->cards()->isLoading() && cardOf(otherLine.id), 10000);
+        QVERIFY(!cardOf(heldLine.id));
+        static_cast<QDialog *>(dialog)->reject();
+        waited(std::move(adding));
     }
 
     // Save on an unsaved settlement shows nothing and sends nothing; "abc" does nothing; "57"

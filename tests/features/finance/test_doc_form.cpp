@@ -6,12 +6,14 @@
 
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
+#include "../../support/screen_look.h"
 
 #include "core/language_profile.h"
 #include "features/finance/cash/cash_doc_page.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/money_forms.h"
 #include "features/session_data.h"
+#include "features/settlement_state.h"
 #include "models/market.h"
 #include "models/person_account.h"
 #include "platform/router/router.h"
@@ -28,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -343,6 +347,72 @@ private Q_SLOTS:
         QVERIFY(!page->state().editing);
     }
 
+    // On the settlement screen the copy of a receipt is the settlement party's: the party on
+    // its from side, the cash box of its currency on the other, whatever the copied one had.
+    void copyOnTheSettlementTakesItsParty()
+    {
+        Doc receipt = initDoc({.type = T::CashRecDoc});
+        receipt = docWithChosenAccount(receipt, DocSide::From, cabTraders(), false);
+        receipt
+            = docWithChosenAccount(receipt, DocSide::To, knownCashBoxes().value(1).account, false);
+        receipt = docWithAmount(receipt, 15);
+        const ApiResult<Doc> stored = QCoro::waitFor(DocRemoteSource().create(
+            prepareDocSave(receipt, {}, {}, DateTime::currentDateTime()).doc));
+        QVERIFY(stored.data());
+        auto f = makeFixture();
+        Account party = createAccount(personAccountId(1), u"Walk-in customer"_s);
+        party.codingRef = 1103;
+        f->scope->notifier(selectedPartyAccountProvider)->set(party);
+        DocPage *page = openDoc(*f, stored.data()->id);
+        page->state().onSettlement = true;
+        QTRY_VERIFY(page->state().loaded);
+        QTest::mouseClick(page->copyButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->doc().id, 0);
+        QCOMPARE(page->doc().accountFromRef, party.id);
+        QCOMPARE(page->doc().from.accountRef, party.id);
+        QCOMPARE(page->doc().AccountFrom.name, u"Walk-in customer"_s);
+        QCOMPARE(page->doc().accountToRef, findCashboxById(1).account.id);
+    }
+
+    // The party's side by kind: a payment's to side, a receipt's from side; a transfer, or no
+    // party, keeps the document's sides.
+    void partySideOfACopy_data()
+    {
+        // Each side: "party", "box" (the cash box of the document's currency) or "kept".
+        QTest::addColumn<T>("kind");
+        QTest::addColumn<bool>("withParty");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("payment") << T::CashPayDoc << true << u"box"_s << u"party"_s;
+        QTest::newRow("receipt") << T::CashRecDoc << true << u"party"_s << u"box"_s;
+        QTest::newRow("transfer") << T::Transfer << true << u"kept"_s << u"kept"_s;
+        QTest::newRow("no party") << T::CashRecDoc << false << u"kept"_s << u"kept"_s;
+    }
+    void partySideOfACopy()
+    {
+        QFETCH(T, kind);
+        QFETCH(bool, withParty);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        Doc d = initDoc({.type = kind});
+        d.from = createTrans({.accountRef = 1101001, .currencyRef = 2});
+        d.to = createTrans({.accountRef = 1102001, .currencyRef = 2});
+        d.accountFromRef = 1101001;
+        d.accountToRef = 1102001;
+        const Account party
+            = withParty ? createAccount(personAccountId(1), u"Walk-in"_s) : Account {};
+        const auto expected = [&](const QString &code, qint64 kept) {
+            return code == u"party"_s ? party.id
+                : code == u"box"_s    ? findCashboxById(2).account.id
+                                      : kept;
+        };
+        const Doc out = docForSettlementParty(d, party);
+        QCOMPARE(out.accountFromRef, expected(from, 1101001));
+        QCOMPARE(out.accountToRef, expected(to, 1102001));
+        QCOMPARE(out.from.accountRef, expected(from, 1101001));
+        QCOMPARE(out.to.accountRef, expected(to, 1102001));
+    }
+
     // Opened to obtain a document, the form closes with the saved one.
     void returnsTheSavedDocument()
     {
@@ -483,6 +553,49 @@ private Q_SLOTS:
         QCOMPARE(offline->state().cash->amount, 9.0);
         QCOMPARE(offline->state().cash->id, 0);
         m_server.peer.reset();
+    }
+
+    // On a window 400 wide the quick form's id and date stand side by side inside the card,
+    // neither over the other, in both editions' date fields.
+    void quickCashFormAt400_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("Persian") << u"fa"_s;
+        QTest::newRow("Kurdish") << u"en"_s;
+    }
+    void quickCashFormAt400()
+    {
+        QFETCH(QString, profile);
+        test::useProfile(profile);
+        test::applyApplicationLook();
+        {
+            auto f = makeFixture({}, AppRoles::ADMIN, 400);
+            f->router->push(u"/doc"_s);
+            auto *rec = f->show(new CashDocPage(f->context(), std::nullopt, true));
+            QTRY_VERIFY(rec->idField() && rec->dateField()->isVisible());
+            auto *scroll = rec->findChild<QScrollArea *>(u"cashFormScroll"_s);
+            QVERIFY(scroll);
+            QWidget *viewport = scroll->viewport();
+            const auto shownAt = [viewport](QWidget *w) {
+                return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size());
+            };
+            const QRect id = shownAt(rec->idField());
+            const QRect date = shownAt(rec->dateField());
+            QVERIFY2(!id.intersects(date),
+                     qPrintable(u"id %1,%2 %3 wide; date %4,%5 %6 wide"_s.arg(id.x())
+                                    .arg(id.y())
+                                    .arg(id.width())
+                                    .arg(date.x())
+                                    .arg(date.y())
+                                    .arg(date.width())));
+            // Nothing of either is cut off at the window's edge.
+            QVERIFY(viewport->rect().contains(date));
+            QVERIFY(viewport->rect().contains(id));
+            QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+            QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+            QVERIFY(f->window->grab().save(test::screenshotPath(u"quick_cash_400_"_s + profile)));
+        }
+        test::useProfile(u"fa"_s);
     }
 
     // The quick form's keypad: it starts from the document's amount, each value it shows is

@@ -1,7 +1,8 @@
 // Deleting an invoice against what its settlement holds, on the development server: with only
 // its own line no second question; with a receipt, "No" removes nothing (-1); a transfer
 // settlement that cannot be removed keeps the invoice (-1, "Have RecPay"); from the invoice form
-// no switch to the history; and the orders list opens the settlement of an invoice that stays.
+// no switch to the history; and the orders list opens the settlement of an invoice that stays,
+// in the home page's pane on a wide window.
 
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
@@ -13,6 +14,7 @@
 #include "features/invoices/core/order_stock.h"
 #include "features/invoices/lists/order_commands.h"
 #include "features/navigation.h"
+#include "features/settlement_state.h"
 #include "features/shared_providers.h"
 #include "models/model_context.h"
 #include "widgets/choice_dialog.h"
@@ -209,23 +211,78 @@ private Q_SLOTS:
         QVERIFY(waited(removePlannedSettlement(m_f->scope.get(), plan)));
     }
 
-    // The orders list: an invoice that keeps its receipts (-1) opens its settlement's route.
-    void ordersListOpensTheSettlement()
+    // With its receipt: both go (1); outside the invoice form the question's title stays in
+    // view while the money goes and the home page turns to the history, from the form neither.
+    void receiptGoesWithTheInvoice_data()
     {
+        QTest::addColumn<bool>("goToHistory");
+        QTest::newRow("detail") << true;
+        QTest::newRow("invoice form") << false;
+    }
+    void receiptGoesWithTheInvoice()
+    {
+        QFETCH(bool, goToHistory);
         const Order sale = storedSale();
         addReceipt(sale);
-        QWidget over;
-        over.show();
+        QStringList shown;
+        Messenger *messenger = Messenger::of(m_f->window.get());
+        connect(messenger, &Messenger::currentChanged, this, [&shown](SnackBar *bar) {
+            if (bar)
+                shown << bar->text();
+        });
+        QCoro::Task<int> asked
+            = confirmAndDeleteOrder(m_f->window.get(), m_f->scope.get(), sale.id, goToHistory);
+        answer(ChoiceDialog::Yes);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            openChoice() && openChoice()->title() == u"این فاکتور دریافت و پرداخت دارد"_s, 10000);
+        answer(ChoiceDialog::Yes);
+        QCOMPARE(waited(std::move(asked)), 1);
+        QCOMPARE(orders(sale.id), 0);
+        QCOMPARE(shown.contains(u"این فاکتور دریافت و پرداخت دارد"_s), goToHistory);
+        QCOMPARE(shown.last(), u"سفارش حذف شد:"_s + QString::number(sale.id));
+        QCOMPARE(m_f->scope->read(navigationStackProvider)->state(),
+                 goToHistory ? u"history"_s : u"entry"_s);
+        disconnect(messenger, nullptr, this, nullptr);
+    }
+
+    // The orders list: an invoice that keeps its receipts (-1) opens its settlement: on a wide
+    // window loaded into the home page's settlement pane, on a narrow one on its route.
+    void ordersListOpensTheSettlement_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("pane");
+        QTest::newRow("wide") << 1280 << true;
+        QTest::newRow("narrow") << 800 << false;
+    }
+    void ordersListOpensTheSettlement()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, pane);
+        m_f->window->resize(width, 800);
+        const Order sale = storedSale();
+        addReceipt(sale);
+        auto *over = new QWidget(m_f->window.get());
+        over->show();
         const OrderCommands commands
-            = orderCommands(m_f->context(), &over, OrderCommandSurface::OrdersGrid);
+            = orderCommands(m_f->context(), over, OrderCommandSurface::OrdersGrid);
         QVERIFY(commands.remove);
         commands.remove(sale);
         answer(ChoiceDialog::Yes);
         QTRY_VERIFY_WITH_TIMEOUT(
             openChoice() && openChoice()->title() == u"این فاکتور دریافت و پرداخت دارد"_s, 10000);
         answer(ChoiceDialog::No);
-        QTRY_COMPARE_WITH_TIMEOUT(m_f->router->current().name, u"settlement"_s, 5000);
+        if (pane) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_f->scope->read(navigationStackProvider)->state(),
+                                      u"settlement"_s, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_f->scope->read(currentSettlementProvider).refID, sale.id,
+                                      5000);
+            QCOMPARE(m_f->scope->read(currentSettlementProvider).type, TransType::Sell);
+            QVERIFY(m_f->router->current().name != u"settlement"_s);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_f->router->current().name, u"settlement"_s, 5000);
+        }
         QCOMPARE(orders(sale.id), 1);
+        delete over;
     }
 };
 

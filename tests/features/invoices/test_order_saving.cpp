@@ -430,15 +430,15 @@ private Q_SLOTS:
         // The settlement of the open invoice sets its received amount; another's does not.
         Settle other = createSettle({.type = TransType::Sell, .refID = controller().order().id + 1});
         other.sumCreditor = 30;
-        m_f->scope->notifier(settlementResultProvider)
+        m_f->scope->notifier(currentSettlementResultProvider)
             ->publish(ApiResultData<Settle>(other, ActionType::UPDATE));
         QCOMPARE(controller().order().recAmount, 0.0);
         Settle own = other;
         own.refID = controller().order().id;
-        m_f->scope->notifier(settlementResultProvider)
+        m_f->scope->notifier(currentSettlementResultProvider)
             ->publish(ApiResultData<Settle>(own, ActionType::UPDATE));
         QCOMPARE(controller().order().recAmount, 30.0);
-        m_f->scope->notifier(settlementResultProvider)
+        m_f->scope->notifier(currentSettlementResultProvider)
             ->publish(ApiResultData<Settle>(other, ActionType::GET));
         QCOMPARE(controller().order().recAmount, 30.0);
 

@@ -21,6 +21,7 @@
 #include "features/shared_providers.h"
 #include "platform/state/provider_container.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/document_list_card.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
@@ -33,7 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -84,10 +85,22 @@ QCoro::Task<void> showPageDialog(QWidget *context, QWidget *page)
 }
 
 // The party's turnover in picking mode, in a dialog: the ticked lines it hands back, none when
-// the dialog is closed without picking.
-QCoro::Task<QList<Trans>> pickTurnoverLines(PageContext context, QWidget *host)
+// the dialog is closed without picking. Deleting a card's line there deletes the settlement's
+// line of it with its document, as the lines grid does; a line the settlement does not hold
+// is left alone.
+QCoro::Task<QList<Trans>> pickTurnoverLines(PageContext context, QWidget *host,
+                                            QPointer<ScreenState> screen)
 {
     auto *page = new AccountTurnoverReportPage(context, true);
+    ProviderContainer *scope = context.scope;
+    page->setLineDeletion([scope, screen, page](Trans line) -> QCoro::Task<void> {
+        const std::optional<SettleItem> item
+            = scope->notifier(currentSettlementProvider)->findSettleItemOfTrans(line.id);
+        if (!item || !screen)
+            co_return;
+        QCoro::Task<LineRemoval> removal = deleteLineDocument(page, *screen, *item);
+        co_await removal;
+    });
     auto picked = std::make_shared<QList<Trans>>();
     QCoro::Task<void> shown = showPageDialog(host, page);
     QObject::connect(page, &TransReportPage::linesPicked, page,
@@ -112,6 +125,7 @@ QList<SettlementTab> settlementTabs(const PageContext &context, QWidget *parent)
     QList<SettlementTab> tabs;
     auto *doc = new DocPage(innerContext(context, u"doc"_s, parent), 0, std::nullopt, parent);
     doc->state().returnResult = false;
+    doc->state().onSettlement = true;
     tabs.append({Tr {u"وه\u200f رگرتن و پێدان"_s, u"دریافت و پرداخت"_s, u"Rec & Pay"_s}, doc});
     tabs.append(
         {Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s},
@@ -120,7 +134,8 @@ QList<SettlementTab> settlementTabs(const PageContext &context, QWidget *parent)
         {Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s},
          new ChequePayPage(innerContext(context, u"chequePay"_s, parent), std::nullopt, parent)});
     tabs.append({Tr {u"خەرجی داهات"_s, u"هزینه و درآمد"_s, u"Expense Tracker"_s},
-                 new InOutForm(context.scope, context.router, InOutForm::Embedded, parent)});
+                 new InOutForm(context.scope, context.router, InOutForm::Embedded, parent,
+                               context.window)});
     for (const SettlementTab &tab : std::as_const(tabs))
         if (auto *page = qobject_cast<FeaturePage *>(tab.page); page && page->titleBar())
             page->titleBar()->hide();
@@ -153,8 +168,9 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
     , m_screen(watchScreenState(*context.scope, u"SettlementPageState"_s, this))
     , m_wide(isWideSettlement(context.window ? context.window->width() : 1280))
 {
-    m_pickLines = [inner = innerContext(context, u"turnover"_s, nullptr, false)](QWidget *host) {
-        return pickTurnoverLines(inner, host);
+    m_pickLines = [inner = innerContext(context, u"turnover"_s, nullptr, false),
+                   screen = QPointer<ScreenState>(m_screen)](QWidget *host) {
+        return pickTurnoverLines(inner, host, screen);
     };
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -191,9 +207,14 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
     } else {
         column->addWidget(m_card);
         column->addSpacing(20);
-        m_list = new QListWidget;
+        m_list = new QListView;
         m_list->setObjectName(u"settlementLineList"_s);
+        m_cards = new DocumentLinesModel(m_list);
+        m_list->setModel(m_cards);
+        m_list->setItemDelegate(new DocumentListCard(m_list));
         m_list->setUniformItemSizes(true);
+        m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_list->setFrameShape(QFrame::NoFrame);
         // A line taken out of the settlement from its card: Delete, or the card's menu.
         auto *removeLine = new QAction(namedIcon(u"edit-delete"_s),
                                        Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s}, m_list);
@@ -351,20 +372,14 @@ void SettlementPage::showSettlement()
 
 void SettlementPage::fillLineList()
 {
-    if (!m_list)
+    if (!m_cards)
         return;
     const Settle settle = scope().read(currentSettlementProvider);
-    m_list->clear();
-    for (const SettleItem &item : settle.items) {
-        const QString kind = transTypeName(item.trans.type);
-        auto *row = new QListWidgetItem(m_list);
-        row->setData(Qt::UserRole, item.trans.id);
-        row->setText(u"%1  %2  %3 / %4"_s.arg(
-            toLocalDigits(
-                currentProfile(),
-                QString::number(item.trans.docRef ? item.trans.docRef : item.trans.idRef)),
-            kind, amountText(item.debtor), amountText(item.creditor)));
-    }
+    QList<Trans> lines;
+    lines.reserve(settle.items.size());
+    for (const SettleItem &item : settle.items)
+        lines.append(item.trans);
+    m_cards->setLines(lines);
 }
 
 bool SettlementPage::eventFilter(QObject *watched, QEvent *event)
@@ -379,10 +394,10 @@ bool SettlementPage::eventFilter(QObject *watched, QEvent *event)
 
 QCoro::Task<void> SettlementPage::removeCurrentListLine()
 {
-    QListWidgetItem *item = m_list ? m_list->currentItem() : nullptr;
-    if (!item)
+    const QModelIndex current = m_list ? m_list->currentIndex() : QModelIndex();
+    if (!current.isValid())
         co_return;
-    const qint64 transId = item->data(Qt::UserRole).toLongLong();
+    const qint64 transId = current.data(Qt::UserRole).toLongLong();
     const std::optional<SettleItem> line
         = scope().notifier(currentSettlementProvider)->findSettleItemOfTrans(transId);
     if (!line)

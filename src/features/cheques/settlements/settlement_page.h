@@ -15,13 +15,14 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
 
 namespace kv {
 
+class DocumentLinesModel;
 class PartyBalanceCard;
 class ScreenState;
 class SettlementLinesPanel;
@@ -51,7 +52,9 @@ public:
     QStackedWidget *tabPages() const { return m_pages; }
     PartyBalanceCard *partyCard() const { return m_card; }
     SettlementLinesPanel *linesPanel() const { return m_panel; }
-    QListWidget *lineList() const { return m_list; }
+    // The narrow layout's cards of the lines, one per line of the edited header.
+    QListView *lineList() const { return m_list; }
+    DocumentLinesModel *lineCards() const { return m_cards; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *addLinesButton() const { return m_addLines; }
     QPushButton *newDocumentButton() const { return m_newDocument; }
@@ -104,7 +107,8 @@ private:
     QStackedWidget *m_pages = nullptr;
     PartyBalanceCard *m_card = nullptr;
     SettlementLinesPanel *m_panel = nullptr;
-    QListWidget *m_list = nullptr;
+    QListView *m_list = nullptr;
+    DocumentLinesModel *m_cards = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_addLines = nullptr;
     QPushButton *m_newDocument = nullptr;

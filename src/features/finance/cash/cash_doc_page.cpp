@@ -119,6 +119,8 @@ QWidget *CashDocPage::buildBody(const Cash &cash, QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(u"cashFormScroll"_s);
     scroll->setWidgetResizable(true);
+    // The card fits the narrowest window: it scrolls up and down only.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *holder = new QWidget;
     auto *centre = new QHBoxLayout(holder);
@@ -134,8 +136,6 @@ QWidget *CashDocPage::buildBody(const Cash &cash, QWidget *parent)
     connect(m_person, &IconTextTile::tapped, this, [this] { choosePerson(); });
     column->addWidget(m_person);
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
     auto *idBox = new QVBoxLayout;
     m_idCaption = plainLabel(cashIdLabel(cash.type), card);
     m_idCaption->setObjectName(u"idCaption"_s);
@@ -146,13 +146,18 @@ QWidget *CashDocPage::buildBody(const Cash &cash, QWidget *parent)
     m_idCaption->setBuddy(m_id);
     idBox->addWidget(m_idCaption);
     idBox->addWidget(m_id);
-    row->addLayout(idBox);
+    column->addLayout(idBox);
+    // The date under the id: beside it, a date field and its caption are wider than a narrow
+    // card. A captioned Jalali field is 500 wide: its caption stands above it, as the id's
+    // does (the Gregorian field shows "Date" by itself unasked).
+    auto *dateBox = new QVBoxLayout;
     m_date = new MaskedDateField(card);
     m_date->setName(u"date"_s);
-    m_date->setLabel(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s});
     m_date->setValue(cash.date);
-    row->addWidget(m_date, 1);
-    column->addLayout(row);
+    if (currentProfile().editionCode == u"fa"_s)
+        dateBox->addWidget(plainLabel(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}, card));
+    dateBox->addWidget(m_date);
+    column->addLayout(dateBox);
 
     auto *caption = plainLabel(Tr {u"تێبینی"_s, u"توضیح"_s, u"Description"_s}, card);
     m_description = new QLineEdit(cash.description, card);

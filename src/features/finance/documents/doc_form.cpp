@@ -6,6 +6,7 @@
 #include "features/money_forms.h"
 #include "features/page_state.h"
 #include "features/routes.h"
+#include "features/settlement_state.h"
 #include "features/shared_providers.h"
 #include "models/market.h"
 #include "models/person_account.h"
@@ -690,6 +691,26 @@ void DocPage::addNew()
     }(QPointer<DocPage>(this));
 }
 
+Doc docForSettlementParty(const Doc &d, const Account &party)
+{
+    const bool paying = isPayingDocKind(d.type);
+    if (party.id <= 0 || (!paying && !isReceivingDocKind(d.type)))
+        return d;
+    // The party stands on the side it pays from or is paid on; the money side follows it.
+    Doc out = d;
+    Trans &side = paying ? out.to : out.from;
+    side = transCopyWith(side,
+                         {.account = party, .accountRef = party.id, .codingRef = party.codingRef});
+    if (paying) {
+        out.accountToRef = party.id;
+        out.AccountTo = party;
+    } else {
+        out.accountFromRef = party.id;
+        out.AccountFrom = party;
+    }
+    return docWithPaymentAccount(out, (paying ? out.from : out.to).currencyRef);
+}
+
 void DocPage::copyDocument()
 {
     const Doc &d = doc();
@@ -722,6 +743,8 @@ void DocPage::copyDocument()
                         .AccountTo = d.AccountTo});
     copy.rateM = d.rateM;
     copy.rateD = d.rateD;
+    if (m_state->onSettlement)
+        copy = docForSettlementParty(copy, scope().read(selectedPartyAccountProvider));
     m_state->holder->id = 0;
     m_state->holder->doc = copy;
     m_state->editConfirmed = false;

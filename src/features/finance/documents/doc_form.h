@@ -39,6 +39,8 @@ struct DocFormState
     bool editConfirmed = false;
     bool chooserShown = false;
     bool returnResult = false;
+    // On the settlement screen a copy is made for the settlement's party.
+    bool onSettlement = false;
     bool loaded = false;
     QString loadError;
 };
@@ -47,6 +49,11 @@ struct DocFormState
 // closed without one. The caller sets the picker's filter first.
 QCoro::Task<std::optional<Account>> pickAccountDialog(QWidget *context,
                                                       AccountPickerNotifier *picker);
+
+// A receipt or payment made over for the party: the party on its side (from for a receipt,
+// to for a payment), the money side as docWithPaymentAccount gives it in the document's
+// currency. Other kinds, or no party, stay as they are.
+Doc docForSettlementParty(const Doc &d, const Account &party);
 
 // "Checking" / "are you sure you want to Edit this?".
 QString editCheckTitle();

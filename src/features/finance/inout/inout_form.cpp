@@ -106,12 +106,13 @@ Doc inOutCashDocument(const InOut &inOut, const CashBox &box, double amount)
     return doc;
 }
 
-InOutForm::InOutForm(ProviderContainer *scope, Router *router, Placement placement,
-                     QWidget *parent)
+InOutForm::InOutForm(ProviderContainer *scope, Router *router, Placement placement, QWidget *parent,
+                     const QWidget *measure)
     : QWidget(parent)
     , m_scope(scope)
     , m_router(router)
     , m_placement(placement)
+    , m_measure(measure)
 {
     setObjectName(u"InOutForm"_s);
     m_pickCustomer = [scope](QWidget *context) -> QCoro::Task<std::optional<Customer>> {
@@ -148,6 +149,8 @@ const InOut &InOutForm::document() const
 
 bool InOutForm::isWide() const
 {
+    if (m_measure)
+        return isWideLayout(m_measure.data());
     // Before the form stands in a window, the one it is built into decides.
     const QWidget *host = parentWidget() ? parentWidget()->window() : window();
     return isWideLayout(host);

@@ -5,7 +5,7 @@
 // of it is received or paid and remains. It edits inOutEditProvider's document, so that the
 // lists and the settlement screen can hand it a document. It stands on its own page
 // (InOutPage, the routes "inout", "income" and "outgo") and as a tab of the settlement screen:
-//   auto *form = new InOutForm(scope, router, InOutForm::Embedded, parent);
+//   auto *form = new InOutForm(scope, router, InOutForm::Embedded, parent, context.window);
 // where scope and router are the hosting page's (its PageContext). The form reacts only to
 // the calls it started; a document the settlement saves for it raises its received amount.
 
@@ -51,10 +51,12 @@ class InOutForm : public QWidget
     Q_OBJECT
 
 public:
-    // On its own page a removal closes the page; as a tab it closes nothing.
+    // On its own page a removal closes the page; as a tab it closes nothing. The layout
+    // follows the width of `measure` (the application window of a host built before it is
+    // shown), else of the parent's window.
     enum Placement { OwnPage, Embedded };
     InOutForm(ProviderContainer *scope, Router *router, Placement placement,
-              QWidget *parent = nullptr);
+              QWidget *parent = nullptr, const QWidget *measure = nullptr);
     ~InOutForm() override;
 
     const InOut &document() const;
@@ -125,6 +127,7 @@ private:
     ProviderContainer *m_scope;
     QPointer<Router> m_router;
     Placement m_placement;
+    QPointer<const QWidget> m_measure;
     bool m_writing = false;
     std::function<QCoro::Task<std::optional<Customer>>(QWidget *)> m_pickCustomer;
     std::function<QCoro::Task<std::optional<Coding>>(QWidget *)> m_pickGroup;

@@ -27,8 +27,6 @@ namespace kv {
 
 const NotifierProvider<OrderLineEventNotifier> orderLineEventProvider(u"orderLineEventProvider"_s);
 const NotifierProvider<OrderResultNotifier> orderResultProvider(u"orderResultProvider"_s);
-const NotifierProvider<SettlementResultNotifier>
-    settlementResultProvider(u"settlementResultProvider"_s);
 const NotifierProvider<InvoiceController>
     invoiceControllerProvider(u"invoiceControllerProvider"_s, [](Ref ref) {
         return std::make_unique<InvoiceController>(ref.container());
@@ -93,7 +91,8 @@ InvoiceController::InvoiceController(ProviderContainer *scope)
     // Each invoice the synchronisation sends publishes a notice; what it sent is recorded as
     // the run ends.
     connect(&syncNotices(), &NotifierBase::changed, this, [this] { followSentInvoiceAfterRun(); });
-    SettlementResultNotifier *settled = m_scope->notifier(settlementResultProvider);
+    // The settlement screens publish every outcome there; the open invoice follows its own.
+    SettlementResultNotifier *settled = m_scope->notifier(currentSettlementResultProvider);
     connect(settled, &NotifierBase::changed, this,
             [this, settled] { syncReceivedFromSettlement(settled->state()); });
 }

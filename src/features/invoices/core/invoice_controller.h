@@ -9,6 +9,7 @@
 #include "api/order_repository.h"
 #include "features/invoices/core/open_tabs.h"
 #include "features/invoices/core/order_stock.h"
+#include "features/settlement_state.h"
 #include "models/api_result.h"
 #include "models/invoice_math.h"
 #include "models/list_filters.h"
@@ -30,11 +31,6 @@ using OrderLineEventNotifier = Notifier<ApiResult<OrderItem>>;
 extern const NotifierProvider<OrderLineEventNotifier> orderLineEventProvider;
 // The outcome of the last save (ADD, UPDATE), removal (DEL), load (GET) or new invoice (NEW).
 extern const NotifierProvider<OrderResultNotifier> orderResultProvider;
-
-// The outcome of the last change of a settlement (its screens and the money taken on an
-// invoice publish here); the open invoice follows its own settlement's received amount.
-using SettlementResultNotifier = Notifier<ApiResult<Settle>>;
-extern const NotifierProvider<SettlementResultNotifier> settlementResultProvider;
 
 // The settings the arithmetic follows, as loaded at sign-in.
 InvoiceRules currentInvoiceRules();

@@ -10,11 +10,13 @@
 #include "features/navigation.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
+#include "features/settlement_state.h"
 #include "features/shared_providers.h"
 #include "platform/state/provider_container.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/messages.h"
 #include "widgets/wait_dialog.h"
+#include "widgets/wide_layout.h"
 
 #include <QPointer>
 
@@ -288,6 +290,11 @@ QCoro::Task<int> confirmAndDeleteOrder(QWidget *page, ProviderContainer *scope, 
             {.yesNo = true});
         if (linked.value_or(0) != 1 || !alive)
             co_return -1;
+        // Outside the invoice form the question's title stays in view while its money goes.
+        if (goToHistory)
+            if (Messenger *messenger = context ? Messenger::of(context) : Messenger::app())
+                messenger->showSnackBar(messageIcon(MessageIcon::Check), title, 4000, false,
+                                        Messenger::Placement::ReplaceCurrent);
         wait.handle = showWaitDialog(context);
     }
     // Named: g++ 12 destroys the temporaries of a co_await expression twice.
@@ -330,8 +337,18 @@ Settle invoiceSettlementKey(const Order &order)
     return key;
 }
 
-void openInvoiceSettlement(Router *router, const Order &order)
+void openInvoiceSettlement(ProviderContainer *scope, Router *router, const QWidget *context,
+                           const Order &order)
 {
+    if (scope && isWideLayout(context)) {
+        // The pane shows whatever settlement is being edited: this one once it is loaded.
+        [](QPointer<ProviderContainer> in, Settle key) -> QCoro::Task<void> {
+            QCoro::Task<ApiResult<Settle>> load = loadSettlementByRefAction(*in, key);
+            co_await load;
+        }(QPointer<ProviderContainer>(scope), invoiceSettlementKey(order));
+        setCurrentPage(*scope, u"settlement"_s, TransType::CashRec);
+        return;
+    }
     // The route loads the settlement by its reference before the screen shows it.
     if (router)
         pushRoute(*router, routes::settlement, SettleTarget(invoiceSettlementKey(order)));

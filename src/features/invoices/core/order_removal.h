@@ -66,7 +66,9 @@ QCoro::Task<int> confirmAndDeleteOrder(QWidget *page, ProviderContainer *scope, 
 
 // The header of an invoice's settlement: the invoice's type and id.
 Settle invoiceSettlementKey(const Order &order);
-// Opens the invoice's settlement for receiving or paying on the route "settlement".
-void openInvoiceSettlement(Router *router, const Order &order);
+// Opens the invoice's settlement for receiving or paying: on a wide window loaded into the home
+// page's settlement pane, beside the invoice; on a narrow one on the route "settlement".
+void openInvoiceSettlement(ProviderContainer *scope, Router *router, const QWidget *context,
+                           const Order &order);
 
 } // namespace kv

@@ -159,13 +159,13 @@ OrderCommands orderCommands(const PageContext &context, QWidget *parent,
         commands.remove = [scope, over, router](const Order &o) {
             if (!scope)
                 return;
-            [](QWidget *page, ProviderContainer *in, QPointer<Router> to, Order order)
-                -> QCoro::Task<void> {
+            [](QPointer<QWidget> page, ProviderContainer *in, QPointer<Router> to,
+               Order order) -> QCoro::Task<void> {
                 QCoro::Task<int> asked = confirmAndDeleteOrder(page, in, order.id, false);
                 const int removed = co_await asked;
-                if (removed == -1 && to)
-                    openInvoiceSettlement(to, order);
-            }(over, scope, QPointer<Router>(router), o);
+                if (removed == -1)
+                    openInvoiceSettlement(in, to, page, order);
+            }(QPointer<QWidget>(over), scope, QPointer<Router>(router), o);
         };
     }
     return commands;

@@ -249,8 +249,8 @@ QCoro::Task<void> deleteInvoiceCommand(DeskContext desk)
     // Once removed, the removal itself opens a new invoice of the type in its place; an invoice
     // that keeps its receipts or payments opens its settlement, where they can be seen to.
     const int removed = co_await confirmAndDeleteOrder(desk.page, desk.scope, open.id, false);
-    if (removed == -1 && desk.router)
-        openInvoiceSettlement(desk.router, open);
+    if (removed == -1)
+        openInvoiceSettlement(desk.scope, desk.router, desk.page, open);
 }
 
 ServerErrorPayload readServerErrorPayload(const ApiResult<Order> &result)

@@ -92,8 +92,8 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     });
     connect(m_settle, &QPushButton::clicked, this, [this] {
         const Order &open = invoiceController(*m_desk.scope).order();
-        if (open.id >= 1 && m_desk.router)
-            openInvoiceSettlement(m_desk.router, open);
+        if (open.id >= 1)
+            openInvoiceSettlement(m_desk.scope, m_desk.router, this, open);
     });
     connect(m_history, &QToolButton::clicked, this, [this] {
         if (openHistoryPane)
