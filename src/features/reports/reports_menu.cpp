@@ -3,6 +3,7 @@
 #include "core/language_profile.h"
 #include "api/session.h"
 #include "core/texts.h"
+#include "features/cheques/cheque_providers.h"
 #include "features/finance/accounts/account_picker.h"
 #include "features/money_forms.h"
 #include "features/page_state.h"
@@ -447,6 +448,11 @@ void resetReportLists(ProviderContainer &scope, const QString &route)
         FilterHolder<TrackingFilter> *tracking = scope.notifier(trackingFilterProvider);
         tracking->value = TrackingFilter();
         tracking->notifyListeners();
+    } else if (route == routes::chequeRecReport.routeName()) {
+        // The kind's list filter outlives its report; a report opened from the menu starts anew.
+        *scope.read(chequeRecListFilter) = ChequeListFilter();
+    } else if (route == routes::chequePayReport.routeName()) {
+        *scope.read(chequePayListFilter) = ChequeListFilter();
     }
 }
 
