@@ -7,11 +7,16 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "features/customers/customer_account_panel.h"
+#include "features/customers/customer_actions.h"
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_filter_panel.h"
 #include "features/customers/customer_form.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customer_rules.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/lists/order_lists.h"
+#include "features/money_forms.h"
+#include "features/navigation.h"
 #include "models/market.h"
 #include "widgets/async_value_view.h"
 #include "widgets/error_message_dialog.h"
@@ -27,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -450,6 +456,99 @@ private Q_SLOTS:
         auto *choosing = f.show(new CustomerListScreen(f.context(), true));
         QVERIFY(!choosing->button(u"add"_s) && !choosing->button(u"view"_s));
         QVERIFY(choosing->button(u"count"_s) && choosing->button(u"selectAll"_s));
+    }
+
+    // The buttons of a card, in order, by the screen's mode and the visit list mode.
+    void cardActionRow_data()
+    {
+        using A = CustomerCardAction;
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<bool>("lastVisit");
+        QTest::addColumn<QList<A>>("actions");
+        QTest::newRow("working list")
+            << false << false << QList<A> {A::edit, A::call, A::turnover, A::products, A::newInvoice};
+        QTest::newRow("choosing for messages")
+            << true << false << QList<A> {A::choose, A::call, A::turnover, A::products};
+        QTest::newRow("choosing a visit day")
+            << true << true << QList<A> {A::choose, A::visitMark, A::turnover, A::products};
+    }
+    void cardActionRow()
+    {
+        QFETCH(bool, selection);
+        QFETCH(bool, lastVisit);
+        QFETCH(QList<CustomerCardAction>, actions);
+        QCOMPARE(customerCardActions(selection, lastVisit), actions);
+    }
+
+    // A card's buttons clicked where the card draws them: the turnover and the products sold
+    // of that customer, a call to its number, a new invoice for it on the desk; "sms" hands the
+    // loaded customers to the message screen.
+    void cardButtons()
+    {
+        test::FeatureFixture f;
+        QList<QUrl> opened;
+        setUrlOpener([&opened](const QUrl &address) {
+            opened << address;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { setUrlOpener({}); });
+        settingValues().customerListView = int(ListViewMode::ITEM);
+        auto *screen = f.show(new CustomerListScreen(f.context(), false));
+        QListView *cards = screen->list();
+        QTRY_VERIFY_WITH_TIMEOUT(cards->model()->rowCount() >= 2, 10000);
+        int row = -1;
+        for (int r = 0; r < cards->model()->rowCount() && row < 0; ++r) {
+            const Customer c = cards->model()->index(r, 0).data(CustomerCardModel::CustomerRole).value<Customer>();
+            if (c.id > 0 && phoneDialAddress(customerCallNumber(c)))
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        const QModelIndex index = cards->model()->index(row, 0);
+        const Customer c = index.data(CustomerCardModel::CustomerRole).value<Customer>();
+        cards->scrollTo(index);
+        const auto click = [&](CustomerCardAction action) {
+            const QRect box = CustomerCardDelegate::actionRect(
+                cards->visualRect(index), cards->layoutDirection(), customerCardActions(false, false),
+                action);
+            QVERIFY(cards->viewport()->rect().contains(box));
+            QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, box.center());
+        };
+
+        OrderItemsReportFilter &items = f.scope->notifier(orderItemsFilterProvider)->value;
+        items.productRef = 7;
+        items.aggregation = 1;
+        click(CustomerCardAction::products);
+        QCOMPARE(items.customerRef, c.id);
+        QCOMPARE(items.productRef, 0);
+        QCOMPARE(items.aggregation, 0);
+        QCOMPARE(items.page, 0);
+        click(CustomerCardAction::turnover);
+        QCOMPARE(f.scope->read(accountTurnoverFilterProvider)->value.accountRef, c.accountRef);
+        click(CustomerCardAction::call);
+        QCOMPARE(opened, QList<QUrl> {*phoneDialAddress(customerCallNumber(c))});
+        click(CustomerCardAction::newInvoice);
+        QCOMPARE(invoiceController(*f.scope).order().customer.id, c.id);
+        QCOMPARE(f.scope->read(navigationStackProvider)->state(), u"entry"_s);
+
+        QTest::mouseClick(screen->button(u"sms"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.router->current().name, u"sms"_s);
+        QCOMPARE(f.router->current().extra.value<QList<Customer>>().size(),
+                 screen->customers()->state().items.size());
+    }
+
+    // Managers see the debtors' and creditors' totals above the list; the others do not.
+    void statisticsStrip()
+    {
+        test::FeatureFixture f;
+        settingValues().customerListView = int(ListViewMode::ITEM);
+        auto *screen = f.show(new CustomerListScreen(f.context(), false));
+        QVERIFY(screen->statisticsStrip());
+        QTRY_COMPARE_WITH_TIMEOUT(screen->statisticsStrip()->tiles().size(), 2, 10000);
+        QVERIFY(!screen->statisticsStrip()->failure()->isVisible());
+        delete screen;
+        setCurrentUser(userOf(AppRoles::VISITOR));
+        auto *visitor = f.show(new CustomerListScreen(f.context(), false));
+        QVERIFY(!visitor->statisticsStrip());
     }
 
     void screenshots_data()
