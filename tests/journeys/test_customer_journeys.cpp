@@ -18,7 +18,11 @@
 #include "features/customers/customer_selection.h"
 #include "features/reports/order_items_reports.h"
 #include "features/shared_providers.h"
+#include "api/field_repositories.h"
+#include "features/home/home_menu.h"
+#include "features/start_hooks.h"
 #include "features/visits/sms_page.h"
+#include "features/visits/visit_form.h"
 #include "features/visits/sms_settings.h"
 #include "platform/sms/sms_sender.h"
 #include "desk_steps.h"
@@ -494,10 +498,19 @@ private Q_SLOTS:
         press(CustomerCardAction::call);
         QCOMPARE(dialled, QList<QUrl> {*phoneDialAddress(customerCallNumber(cab))});
 
-        // "sms": the message screen over the loaded customers.
+        // "sms": the message screen over the loaded customers; there the messages are set to
+        // go to the mobile numbers, and saved.
         QTest::mouseClick(shownList(j)->button(u"sms"_s), Qt::LeftButton);
         SmsPage *messages = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((messages = j.pageAs<SmsPage>()) && messages->isVisible(), 15000);
+        QSignalSpy loaded(messages, &SmsPage::loaded);
+        (void)loaded.wait(5000); // its settings may have come before the spy
+        messages->phoneMenu()->setFocus();
+        QTest::keyClick(messages->phoneMenu(), Qt::Key_Down);
+        QTRY_COMPARE(messages->phoneMenu()->currentIndex(), 1);
+        QSignalSpy stored(messages, &SmsPage::saved);
+        QTest::mouseClick(messages->button(u"save"_s), Qt::LeftButton);
+        QVERIFY(stored.wait(15000));
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
 
@@ -524,6 +537,93 @@ private Q_SLOTS:
         press(CustomerCardAction::newInvoice);
         QTRY_VERIFY_WITH_TIMEOUT(shownDesk(j), 10000);
         QCOMPARE(desk(j).order().customer.id, cab.id);
+    }
+
+    // A visitor works today's plan: ticking a customer opens the "Visit" dialog over the
+    // visit; closed without saving, nothing changes; saved, the visit is today's with status 1.
+    void visitorChecksIn()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"visitor"_s, u"visitor-pass-26"_s, &error), qPrintable(error));
+        // The plan of today's week day on the server: Cab, last visited yesterday.
+        const QDate today = QDate::currentDate();
+        Visit planned;
+        planned.customerRef = 4;
+        planned.visitorRef = 2;
+        planned.date = DateTime::fromQDateTime(QDateTime(today.addDays(-1), QTime(10, 0)));
+        const QDate planDay = computeNextWeekdayDate(typeDayOf(today), today).toQDateTime().date();
+        planned.dateNext = DateTime::fromQDateTime(QDateTime(planDay, QTime(12, 0)));
+        planned.status = 0;
+        planned.typeRef = 3; // its kind chosen when it was planned
+        const ApiResult<Visit> made = QCoro::waitFor(VisitRepository().create(planned));
+        QVERIFY(made.data() && made.data()->id > 0);
+        const qint64 visitId = made.data()->id;
+
+        QVERIFY(j.click(u"destination_home"_s));
+        HomeMenu *menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = j.page()->findChild<HomeMenu *>()) && menu->isVisible(), 10000);
+        int tile = -1;
+        for (int i = 0; i < menu->entries().size(); ++i)
+            if (menu->entries()[i].target.key == u"assigning"_s)
+                tile = i;
+        QVERIFY(tile >= 0);
+        QTest::mouseClick(menu->tiles()[tile], Qt::LeftButton, {}, menu->tiles()[tile]->rect().center());
+        CustomerListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = shownList(j)) && list->list()->model()->rowCount() == 1, 15000);
+        QListView *cards = list->list();
+        QCOMPARE(cards->model()->index(0, 0).data(CustomerCardModel::CustomerRole).value<Customer>().id,
+                 qint64(4));
+        QCOMPARE(cards->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        // The list is built again under the other profile: each step finds it anew.
+        const auto tick = [&j] {
+            QListView *shown = shownList(j)->list();
+            const QRect box = CustomerCardDelegate::actionRect(
+                shown->visualRect(shown->model()->index(0, 0)), shown->layoutDirection(),
+                customerCardActions(true, true), CustomerCardAction::choose);
+            QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, box.center());
+        };
+        const auto shownDialog = []() -> QWidget * {
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == u"visitDialog"_s && w->isVisible())
+                    return w;
+            return nullptr;
+        };
+
+        // Closed without saving: nothing is sent and the box stays empty.
+        grabUnderBothProfiles(j, u"journey_customer_visit_list"_s);
+        const int updates = j.peer.requestCount(u"VisitUpdate"_s);
+        tick();
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog()), 15000);
+        QTest::qWait(300);
+        QVERIFY(dialog->window()->grab().save(test::binaryDir() + u"/screenshots/journey_customer_visit_dialog.png"_s));
+        QTest::keyClick(dialog->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shownDialog());
+        QCOMPARE(j.peer.requestCount(u"VisitUpdate"_s), updates);
+        QTRY_VERIFY(shownList(j));
+        QCOMPARE(shownList(j)->list()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(),
+                 int(Qt::Unchecked));
+
+        // Saved: the visit reopened today with status 1, and the box ticked after the reload.
+        tick();
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog()), 15000);
+        VisitForm *form = dialog->findChild<VisitForm *>();
+        QVERIFY(form && form->saveButton());
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog(), 15000);
+        QJsonObject stored;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QJsonValue &row : j.serverRows(u"visits"_s))
+                    if (row[u"id"_s].toInteger() == visitId)
+                        stored = row.toObject();
+                return stored[u"status"_s].toInt() == 1;
+            }(),
+            10000);
+        QVERIFY(stored[u"date"_s].toString().startsWith(today.toString(Qt::ISODate)));
+        QTRY_COMPARE_WITH_TIMEOUT(shownList(j)->list()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(),
+                                  int(Qt::Checked), 10000);
     }
 };
 

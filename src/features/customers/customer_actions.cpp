@@ -13,6 +13,7 @@
 #include "features/visits/sms_settings.h"
 #include "platform/log/logger.h"
 #include "platform/state/provider_container.h"
+#include "features/invoices/screens/desk_messages.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -69,6 +70,13 @@ QCoro::Task<ApiResult<bool>> sendCustomerStateSms(QWidget *context, ProviderCont
     if (!alive || !inScope)
         co_return ApiResultFailure<bool>(u"closed"_s);
     const QStringList numbers = smsNumbersOf(customer, settings, false);
+    if (cleanSmsNumbers(numbers).isEmpty()) {
+        // The settings say which of the two numbers; this customer has none there.
+        showMessageSnackBar(alive, Tr {u"ئەم کڕیارە ژمارەی بۆ ناردن نییە"_s,
+                                       u"این مشتری شماره‌ای برای ارسال ندارد"_s,
+                                       u"This customer has no number to send to"_s});
+        co_return ApiResultFailure<bool>(u"no number"_s);
+    }
     // Only the event and the customer: the text holds the name and the debt.
     logInfo(u"account-state message to customer %1"_s.arg(customer.id));
     QCoro::Task<ApiResult<bool>> sending = sendSmsMessage(

@@ -259,7 +259,7 @@ void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         icon.paint(painter, box.adjusted(5, 5, -5, -5));
     }
     // The day chip at the trailing end of the row.
-    const QString day = index.data(CustomerCardModel::DayRole).toString();
+    const QString day = toLocalDigits(currentProfile(), index.data(CustomerCardModel::DayRole).toString());
     if (!day.isEmpty() && last.isValid()) {
         const QRect row(opt.rect.left() + 8, last.top(), opt.rect.width() - 16, last.height());
         const QRect free = rtl ? QRect(row.left(), row.top(), last.left() - row.left() - 8, row.height())

@@ -130,17 +130,17 @@ QCoro::Task<void> InvoiceHeader::pickCustomer()
 
 QCoro::Task<void> InvoiceHeader::createCustomer()
 {
-    if (!m_desk.page)
-        co_return;
-    QPointer<InvoiceHeader> alive(this);
+    // The desk may be built again while the page is open (the caches filling): the invoice
+    // takes the customer through the scope, which outlives it.
+    QPointer<ProviderContainer> scope(m_desk.scope);
     PageContext context;
     context.scope = m_desk.scope;
     context.router = m_desk.router;
     context.window = window();
-    const std::optional<Customer> made = co_await createCustomerOnTheSpot(context, m_desk.page);
-    if (!made || !alive)
+    const std::optional<Customer> made = co_await createCustomerOnTheSpot(context, window());
+    if (!made || !scope)
         co_return;
-    invoiceController(*m_desk.scope).setOrderCustomer(*made);
+    invoiceController(*scope).setOrderCustomer(*made);
 }
 
 void InvoiceHeader::show(const Order &order)
