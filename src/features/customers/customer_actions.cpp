@@ -2,7 +2,9 @@
 
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
+#include "core/texts.h"
 #include "features/customers/customer_data.h"
+#include "features/customers/customer_rules.h"
 #include "features/customers/customer_selection.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/lists/order_lists.h"
@@ -54,6 +56,15 @@ void startInvoiceForCustomer(ProviderContainer &scope, const Customer &customer)
 QString customerCallNumber(const Customer &customer)
 {
     return customer.tel.trimmed().isEmpty() ? customer.mobile : customer.tel;
+}
+
+QString dialCustomer(const Customer &customer)
+{
+    const QString number = customerCallNumber(customer);
+    if (callPhoneNumber(number).isEmpty())
+        return {};
+    return Tr {u"ناتوانرێت پەیوەندی بکرێت: "_s, u"امکان تماس نیست: "_s, u"Could not launch "_s}.str()
+        + (number.trimmed().isEmpty() ? u"tel:"_s : number.trimmed());
 }
 
 QCoro::Task<ApiResult<bool>> sendCustomerStateSms(QWidget *context, ProviderContainer *scope,

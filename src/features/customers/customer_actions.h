@@ -27,6 +27,10 @@ void startInvoiceForCustomer(ProviderContainer &scope, const Customer &customer)
 
 // The number a call dials: tel, else mobile.
 QString customerCallNumber(const Customer &customer);
+// Dials the customer through the system; when the number cannot be dialled (none, or no
+// digit in it) or the system refuses, the message to show in the profile's language, else
+// empty.
+QString dialCustomer(const Customer &customer);
 
 // The account-state message to the customer through the messaging application, its text made
 // from the stored template; on success the customer is saved with the message's date.

@@ -807,7 +807,7 @@ void CustomerListScreen::runCardAction(const Customer &customer, CustomerCardAct
             pushRoute(*m_context.router, routes::customerForm, std::optional(customer));
         break;
     case CustomerCardAction::call:
-        if (const QString failed = callPhoneNumber(customerCallNumber(customer)); !failed.isEmpty())
+        if (const QString failed = dialCustomer(customer); !failed.isEmpty())
             showResultToast(this, failed);
         break;
     case CustomerCardAction::turnover:

@@ -536,6 +536,43 @@ private Q_SLOTS:
                  screen->customers()->state().items.size());
     }
 
+    // A number from data that cannot be dialled opens nothing and says so in the profile's
+    // language; a good one dials its digits.
+    void dialling_data()
+    {
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("dialled");
+        QTest::newRow("tel first") << u"+98 (912) 555"_s << u"0750 1"_s << u"tel:+98912555"_s;
+        QTest::newRow("mobile without tel") << QString() << u"0750 123"_s << u"tel:0750123"_s;
+        QTest::newRow("no digit") << u"call me"_s << u"0750"_s << QString();
+        QTest::newRow("an address in the field") << u"file:///etc/passwd"_s << QString() << QString();
+        QTest::newRow("none") << QString() << QString() << QString();
+    }
+    void dialling()
+    {
+        QFETCH(QString, tel);
+        QFETCH(QString, mobile);
+        QFETCH(QString, dialled);
+        QList<QUrl> opened;
+        setUrlOpener([&opened](const QUrl &address) {
+            opened << address;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { setUrlOpener({}); });
+        Customer c = createCustomer({.id = 9, .name = u"Nine"_s});
+        c.tel = tel;
+        c.mobile = mobile;
+        const QString message = dialCustomer(c);
+        if (dialled.isEmpty()) {
+            QVERIFY(opened.isEmpty());
+            QVERIFY2(message.startsWith(u"امکان تماس نیست"_s), qPrintable(message));
+        } else {
+            QCOMPARE(opened, QList<QUrl> {QUrl(dialled)});
+            QVERIFY(message.isEmpty());
+        }
+    }
+
     // Managers see the debtors' and creditors' totals above the list; the others do not.
     void statisticsStrip()
     {
