@@ -526,16 +526,16 @@ QWidget *CustomerPage::buildAccountPanel(const Customer &c)
         if (router() && m_state->customer)
             pushRoute(*router(), routes::signUpInfo, std::optional(*m_state->customer));
     });
-    column->addWidget(profile);
     column->addWidget(panel, 1);
+    column->addWidget(profile);
     return box;
 }
 
 QWidget *CustomerPage::buildAvatar(const Customer &c)
 {
     auto *picture = new NetworkImage;
-    picture->setOptions({.width = 64,
-                         .height = 64,
+    picture->setOptions({.width = 96,
+                         .height = 96,
                          .placeholder = u"assets/placeholder.png"_s,
                          .shape = NetworkImage::Shape::Circle});
     Imagex image = c.image.value_or(
@@ -561,7 +561,7 @@ QWidget *CustomerPage::buildAvatar(const Customer &c)
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
     row->addWidget(editable, 0, Qt::AlignCenter);
-    row->addSpacing(12);
+    row->addSpacing(16);
     return holder;
 }
 
