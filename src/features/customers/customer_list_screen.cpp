@@ -20,6 +20,7 @@
 #include "widgets/icon_choice_strip.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
+#include "widgets/paged_list.h"
 #include "widgets/report_command_menu.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -533,6 +535,22 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
             fetchNext();
     });
     layout->addWidget(m_list, 1);
+    // Under the cards: back to the top or the list again, and the filters from page 1.
+    auto *floating = new QHBoxLayout;
+    m_refresh = new ScrollTopRefreshButton(this);
+    m_refresh->setObjectName(u"customerListRefresh"_s);
+    m_refresh->setList(m_list);
+    connect(m_refresh, &ScrollTopRefreshButton::refreshRequested, this,
+            &CustomerListScreen::reloadCustomerList);
+    floating->addWidget(m_refresh);
+    floating->addStretch();
+    auto *filterButton = new QToolButton(this);
+    filterButton->setObjectName(u"customerListFilterButton"_s);
+    filterButton->setIcon(namedIcon(u"view-filter"_s));
+    filterButton->setToolTip(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s});
+    connect(filterButton, &QToolButton::clicked, this, [this] { openFiltersFromFirstPage(); });
+    floating->addWidget(filterButton);
+    layout->addLayout(floating);
     m_end = new QLabel(Tr {u"هیچ شتێکیتر نەدۆزرایەوە!"_s, u"موارد بیشتر وجود ندارد!"_s,
                            u"No More Items Found!"_s},
                        this);
@@ -739,6 +757,27 @@ QCoro::Task<void> CustomerListScreen::openFilters()
     const bool applied = co_await showCustomerFilterDialog(m_context, &m_panel, this);
     if (!self || !applied)
         co_return;
+    reload(true);
+}
+
+void CustomerListScreen::reloadCustomerList()
+{
+    CustomerListFilter &f = m_customers->filter();
+    if (!m_selection)
+        resetCustomerListFilter(f);
+    f.page = 1;
+    m_retries = 0;
+    reload(true);
+}
+
+QCoro::Task<void> CustomerListScreen::openFiltersFromFirstPage()
+{
+    QPointer<CustomerListScreen> self(this);
+    co_await showCustomerFilterDialog(m_context, &m_panel, this);
+    if (!self)
+        co_return;
+    // Whatever the dialog answered.
+    m_customers->filter().page = 1;
     reload(true);
 }
 

@@ -28,6 +28,7 @@ namespace kv {
 class CustomerSelectorNotifier;
 class CustomerGridScreen;
 class LoadErrorPanel;
+class ScrollTopRefreshButton;
 
 // The view after `mode`: ITEM, TILE2, TILE1, TABLE, then ITEM again (TILE is never chosen).
 ListViewMode nextCustomerListView(ListViewMode mode);
@@ -137,6 +138,12 @@ public:
     // Search submitted: the same, asking the repository again.
     void searchSubmitted();
     void reload(bool askServer = true);
+    // The refresh under the cards: the advanced options reset (outside selection mode), the
+    // first page asked of the repository again.
+    void reloadCustomerList();
+    // The filter button under the cards: the filter dialog, then the first page.
+    QCoro::Task<void> openFiltersFromFirstPage();
+    ScrollTopRefreshButton *refreshButton() const { return m_refresh; }
     void switchView();
     QCoro::Task<void> openFilters();
     void addCustomer();
@@ -181,6 +188,7 @@ private:
     QWidget *m_accounts = nullptr;
     QVBoxLayout *m_cardsLayout = nullptr;
     CustomerStatisticsStrip *m_statistics = nullptr;
+    ScrollTopRefreshButton *m_refresh = nullptr;
 };
 
 HomePaneDeclarations customerPanes();

@@ -20,6 +20,7 @@
 #include "models/market.h"
 #include "widgets/async_value_view.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/paged_list.h"
 #include "widgets/widget_style.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTest>
@@ -571,6 +573,29 @@ private Q_SLOTS:
             QCOMPARE(opened, QList<QUrl> {QUrl(dialled)});
             QVERIFY(message.isEmpty());
         }
+    }
+
+    // The refresh under the cards drops the advanced options and asks the repository for the
+    // first page again; the search text stays.
+    void refreshUnderTheCards()
+    {
+        test::FeatureFixture f;
+        settingValues().customerListView = int(ListViewMode::ITEM);
+        auto *screen = f.show(new CustomerListScreen(f.context(), false));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->list()->model()->rowCount() >= 2, 10000);
+        CustomerListFilter &filter = screen->customers()->filter();
+        filter.deptorGreaterthan = 100;
+        filter.catRef = 3;
+        filter.contain = u"Cab"_s;
+        filter.page = 4;
+        const int asked = m_server.peer.requestCount(u"Customers"_s);
+        QVERIFY(screen->refreshButton()->isVisible());
+        QTest::mouseClick(screen->refreshButton()->button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Customers"_s) > asked, 10000);
+        QCOMPARE(filter.deptorGreaterthan, 0.0);
+        QVERIFY(!filter.catRef);
+        QCOMPARE(filter.contain, u"Cab"_s);
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
     }
 
     // Managers see the debtors' and creditors' totals above the list; the others do not.
