@@ -13,6 +13,19 @@
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/customers/customer_account_panel.h"
+#include "features/customers/customer_actions.h"
+#include "features/customers/customer_rules.h"
+#include "features/customers/customer_selection.h"
+#include "features/reports/order_items_reports.h"
+#include "features/shared_providers.h"
+#include "api/field_repositories.h"
+#include "features/home/home_menu.h"
+#include "features/start_hooks.h"
+#include "features/visits/sms_page.h"
+#include "features/visits/visit_form.h"
+#include "features/visits/sms_settings.h"
+#include "platform/sms/sms_sender.h"
+#include "desk_steps.h"
 #include "features/customers/customer_filter_panel.h"
 #include "features/customers/customer_form.h"
 #include "features/customers/customer_grid.h"
@@ -28,6 +41,9 @@
 #include "widgets/error_message_dialog.h"
 
 #include <QComboBox>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QScopeGuard>
 #include <QListView>
 #include <QListWidget>
@@ -391,6 +407,223 @@ private Q_SLOTS:
         // Every pushed page backs out with Escape.
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
+    }
+
+    // The desk's new customer comes back onto the invoice; the cards' totals and their own
+    // buttons (turnover, products sold, a call, the form, a new invoice); "sms" opens the
+    // message screen and the form's "sms" hands the account-state message on.
+    void cardsDeskAndMessages()
+    {
+        QList<QStringList> handed;
+        setSmsHandOver(
+            [&handed](const QString &, const QStringList &numbers) -> std::optional<QString> {
+                handed.append(numbers);
+                return std::nullopt;
+            });
+        const auto restoreSender = qScopeGuard([] { setSmsHandOver({}); });
+        QList<QUrl> dialled;
+        setUrlOpener([&dialled](const QUrl &address) {
+            dialled << address;
+            return true;
+        });
+        const auto restoreOpener = qScopeGuard([] { setUrlOpener({}); });
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
+
+        // The desk's new-customer button: the customer page with no id; saved, the customer
+        // is the invoice's.
+        QVERIFY(j.click(u"destination_entry"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownDesk(j), 15000);
+        QToolButton *add = shownDesk(j)->header()->newCustomerButton();
+        QTRY_VERIFY(add->isVisible());
+        QTest::mouseClick(add, Qt::LeftButton);
+        CustomerPage *made = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((made = j.window()->findChild<CustomerPage *>()) && made->field(u"name"_s)
+                                     && made->isVisible(),
+                                 15000);
+        QVERIFY(!made->state().customer || made->state().customer->id == 0);
+        typeText(made->field(u"name"_s), u"Met At The Desk"_s);
+        QTest::keyClick(made->field(u"name"_s), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().customer.name, u"Met At The Desk"_s, 15000);
+        QVERIFY(desk(j).order().customer.id > 0);
+        QCOMPARE(test::serverCount(j.peer, u"customers"_s, u"name"_s, u"Met At The Desk"_s), 1);
+        QTRY_VERIFY(!add->isVisible());
+
+        // The accounts pane's cards, with the debtors' and creditors' totals above them.
+        QVERIFY(j.click(u"destination_account"_s));
+        CustomerListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = shownList(j)) && list->gridScreen()
+                                     && list->gridScreen()->isVisible(),
+                                 20000);
+        CustomerGridScreen *grid = list->gridScreen();
+        QTest::mouseClick(grid->menu()->commands()->buttons().at(grid->commandNames().indexOf(u"View"_s)),
+                          Qt::LeftButton);
+        QTRY_VERIFY(list->list()->isVisible());
+        QVERIFY(list->statisticsStrip());
+        QTRY_COMPARE_WITH_TIMEOUT(list->statisticsStrip()->tiles().size(), 2, 15000);
+        list->searchField()->setFocus();
+        typeText(list->searchField(), u"Cab"_s);
+        QTRY_COMPARE(list->list()->model()->rowCount(), 1);
+        grabUnderBothProfiles(j, u"journey_customer_cards"_s);
+        QTRY_VERIFY(shownList(j) && shownList(j)->list()->model()->rowCount() == 1);
+        const Customer cab = shownList(j)->list()->model()->index(0, 0)
+                                 .data(CustomerCardModel::CustomerRole)
+                                 .value<Customer>();
+        QCOMPARE(cab.name, u"Cab Traders"_s);
+        const auto press = [&j](CustomerCardAction action) {
+            QListView *cards = shownList(j)->list();
+            const QModelIndex index = cards->model()->index(0, 0);
+            const QRect box = CustomerCardDelegate::actionRect(cards->visualRect(index),
+                                                               cards->layoutDirection(),
+                                                               customerCardActions(false, false), action);
+            QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, box.center());
+        };
+
+        // Turnover: the report of Cab's account; products sold: the lines of Cab alone.
+        press(CustomerCardAction::turnover);
+        TransReportPage *turnover = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((turnover = j.pageAs<TransReportPage>()) != nullptr, 10000);
+        QCOMPARE(turnover->filter().accountRef, cab.accountRef);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+        press(CustomerCardAction::products);
+        OrderItemsReportPage *sold = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sold = j.pageAs<OrderItemsReportPage>()) != nullptr, 10000);
+        QCOMPARE(sold->reportFilter().customerId, std::optional<qint64>(cab.id));
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+
+        // A call dials the stored number, reduced to its digits.
+        press(CustomerCardAction::call);
+        QCOMPARE(dialled, QList<QUrl> {*phoneDialAddress(customerCallNumber(cab))});
+
+        // "sms": the message screen over the loaded customers; there the messages are set to
+        // go to the mobile numbers, and saved.
+        QTest::mouseClick(shownList(j)->button(u"sms"_s), Qt::LeftButton);
+        SmsPage *messages = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((messages = j.pageAs<SmsPage>()) && messages->isVisible(), 15000);
+        QSignalSpy loaded(messages, &SmsPage::loaded);
+        (void)loaded.wait(5000); // its settings may have come before the spy
+        messages->phoneMenu()->setFocus();
+        QTest::keyClick(messages->phoneMenu(), Qt::Key_Down);
+        QTRY_COMPARE(messages->phoneMenu()->currentIndex(), 1);
+        QSignalSpy stored(messages, &SmsPage::saved);
+        QTest::mouseClick(messages->button(u"save"_s), Qt::LeftButton);
+        QVERIFY(stored.wait(15000));
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+
+        // The card's edit opens the form; its Item menu's "sms" sends the account state.
+        press(CustomerCardAction::edit);
+        CustomerPage *page = shownCustomerPage(j);
+        QVERIFY(page);
+        QCOMPARE(page->state().customer->id, cab.id);
+        QSignalSpy sent(page, &CustomerPage::messageSent);
+        QTest::mouseClick(page->itemButton(), Qt::LeftButton);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = page->findChild<QMenu *>(u"customerMenu"_s)) && menu->isVisible());
+        QAction *sms = menu->findChild<QAction *>(u"customerSms"_s);
+        QVERIFY(sms);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(sms).center());
+        QVERIFY(sent.wait(15000));
+        QCOMPARE(sent.at(0).at(0).toBool(), true);
+        QCOMPARE(handed.size(), 1);
+        QCOMPARE(handed.at(0), cleanSmsNumbers(smsNumbersOf(cab, j.app->scope->notifier(smsSettingsProvider)->value, false)));
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<HomePage>());
+
+        // A new invoice for Cab: the desk shows, with Cab on the invoice.
+        press(CustomerCardAction::newInvoice);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDesk(j), 10000);
+        QCOMPARE(desk(j).order().customer.id, cab.id);
+    }
+
+    // A visitor works today's plan: ticking a customer opens the "Visit" dialog over the
+    // visit; closed without saving, nothing changes; saved, the visit is today's with status 1.
+    void visitorChecksIn()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"visitor"_s, u"visitor-pass-26"_s, &error), qPrintable(error));
+        // The plan of today's week day on the server: Cab, last visited yesterday.
+        const QDate today = QDate::currentDate();
+        Visit planned;
+        planned.customerRef = 4;
+        planned.visitorRef = 2;
+        planned.date = DateTime::fromQDateTime(QDateTime(today.addDays(-1), QTime(10, 0)));
+        const QDate planDay = computeNextWeekdayDate(typeDayOf(today), today).toQDateTime().date();
+        planned.dateNext = DateTime::fromQDateTime(QDateTime(planDay, QTime(12, 0)));
+        planned.status = 0;
+        planned.typeRef = 3; // its kind chosen when it was planned
+        const ApiResult<Visit> made = QCoro::waitFor(VisitRepository().create(planned));
+        QVERIFY(made.data() && made.data()->id > 0);
+        const qint64 visitId = made.data()->id;
+
+        QVERIFY(j.click(u"destination_home"_s));
+        HomeMenu *menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = j.page()->findChild<HomeMenu *>()) && menu->isVisible(), 10000);
+        int tile = -1;
+        for (int i = 0; i < menu->entries().size(); ++i)
+            if (menu->entries()[i].target.key == u"assigning"_s)
+                tile = i;
+        QVERIFY(tile >= 0);
+        QTest::mouseClick(menu->tiles()[tile], Qt::LeftButton, {}, menu->tiles()[tile]->rect().center());
+        CustomerListScreen *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = shownList(j)) && list->list()->model()->rowCount() == 1, 15000);
+        QListView *cards = list->list();
+        QCOMPARE(cards->model()->index(0, 0).data(CustomerCardModel::CustomerRole).value<Customer>().id,
+                 qint64(4));
+        QCOMPARE(cards->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        // The list is built again under the other profile: each step finds it anew.
+        const auto tick = [&j] {
+            QListView *shown = shownList(j)->list();
+            const QRect box = CustomerCardDelegate::actionRect(
+                shown->visualRect(shown->model()->index(0, 0)), shown->layoutDirection(),
+                customerCardActions(true, true), CustomerCardAction::choose);
+            QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, box.center());
+        };
+        const auto shownDialog = []() -> QWidget * {
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == u"visitDialog"_s && w->isVisible())
+                    return w;
+            return nullptr;
+        };
+
+        // Closed without saving: nothing is sent and the box stays empty.
+        grabUnderBothProfiles(j, u"journey_customer_visit_list"_s);
+        const int updates = j.peer.requestCount(u"VisitUpdate"_s);
+        tick();
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog()), 15000);
+        QTest::qWait(300);
+        QVERIFY(dialog->window()->grab().save(test::binaryDir() + u"/screenshots/journey_customer_visit_dialog.png"_s));
+        QTest::keyClick(dialog->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shownDialog());
+        QCOMPARE(j.peer.requestCount(u"VisitUpdate"_s), updates);
+        QTRY_VERIFY(shownList(j));
+        QCOMPARE(shownList(j)->list()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(),
+                 int(Qt::Unchecked));
+
+        // Saved: the visit reopened today with status 1, and the box ticked after the reload.
+        tick();
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog()), 15000);
+        VisitForm *form = dialog->findChild<VisitForm *>();
+        QVERIFY(form && form->saveButton());
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownDialog(), 15000);
+        QJsonObject stored;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QJsonValue &row : j.serverRows(u"visits"_s))
+                    if (row[u"id"_s].toInteger() == visitId)
+                        stored = row.toObject();
+                return stored[u"status"_s].toInt() == 1;
+            }(),
+            10000);
+        QVERIFY(stored[u"date"_s].toString().startsWith(today.toString(Qt::ISODate)));
+        QTRY_COMPARE_WITH_TIMEOUT(shownList(j)->list()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(),
+                                  int(Qt::Checked), 10000);
     }
 };
 

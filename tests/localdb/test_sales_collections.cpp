@@ -135,8 +135,10 @@ private Q_SLOTS:
         customer.transaction = createTrans({.id = 8, .debtor = 5});
         c.put(customer);
         const Customer back = *c.get(11);
-        QVERIFY(!back.transaction); // the row never carries the opening line
-        customer.transaction.reset();
+        // The last journal line comes back with the customer.
+        QVERIFY(back.transaction);
+        QCOMPARE(back.transaction->id, 8);
+        QCOMPARE(back.transaction->debtor, 5.0);
         QCOMPARE(slotsOf(customersSchema(), back), slotsOf(customersSchema(), customer));
         QCOMPARE(back.syncFlag, SyncFlag::Added);
         QVERIFY(back.VisitLast);

@@ -128,8 +128,18 @@ function makeRoot(store, control, domains = []) {
     Statistics: ({ filter }) => {
       const kinds = filter.types || [];
       const customer = filter.customerRef || 0;
-      return store.statistics.filter((s) => (kinds.length === 0 || kinds.includes(s.kind))
+      const seeded = store.statistics.filter((s) => (kinds.length === 0 || kinds.includes(s.kind))
         && (s.customerRef || 0) === customer);
+      // The debtors' and creditors' totals, named and not seeded, follow the customers' balances.
+      const balances = [['Debtor', 18, (r) => (r < 0 ? -r : 0)], ['Creditor', 19, (r) => (r > 0 ? r : 0)]];
+      for (const [kind, type, part] of balances) {
+        if (!kinds.includes(kind) || customer || seeded.some((s) => s.kind === kind)) continue;
+        const owing = store.customers.map((c) => part((c.account && c.account.remain) || 0))
+          .filter((v) => v > 0);
+        const value = owing.reduce((a, b) => a + b, 0);
+        seeded.push({ kind, type, value, valueStr: value.toLocaleString('en-US'), count: owing.length });
+      }
+      return seeded;
     },
     fileUpdate: ({ updateMediaData }) => {
       const file = store.files.find((f) => f.id === updateMediaData.id);

@@ -295,7 +295,8 @@ QCoro::Task<void> FirstBalanceForm::save()
 }
 
 CustomerAccountPanel::CustomerAccountPanel(const PageContext &context, const Customer &customer,
-                                           bool administrator, QWidget *parent)
+                                           bool administrator, QWidget *parent,
+                                           bool loadAccounts)
     : QWidget(parent)
 {
     setObjectName(u"customerAccountPanel"_s);
@@ -310,7 +311,7 @@ CustomerAccountPanel::CustomerAccountPanel(const PageContext &context, const Cus
     layout->addStretch();
     ProviderContainer *scope = context.scope;
     // The selected customer is the one the form shows; its accounts fill the status panel.
-    if (scope->read(selectedCustomerProvider).id == customer.id)
+    if (loadAccounts && scope->read(selectedCustomerProvider).id == customer.id)
         loadSelectedCustomerAccounts(*scope);
 }
 

@@ -103,8 +103,10 @@ class CustomerAccountPanel : public QWidget
     Q_OBJECT
 
 public:
+    // loadAccounts: the panel asks for the customer's accounts itself (the wide form's start
+    // asks for them instead).
     CustomerAccountPanel(const PageContext &context, const Customer &customer, bool administrator,
-                         QWidget *parent = nullptr);
+                         QWidget *parent = nullptr, bool loadAccounts = true);
     FirstBalanceForm *firstBalance() const { return m_firstBalance; }
     CustomerStatusPanel *status() const { return m_status; }
 

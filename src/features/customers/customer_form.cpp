@@ -1,11 +1,14 @@
 #include "features/customers/customer_form.h"
 
+#include "api/api_environment.h"
 #include "api/error_decoding.h"
+#include "api/image_address.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "features/customers/customer_account_panel.h"
+#include "features/customers/customer_actions.h"
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_page_start.h"
 #include "features/customers/customer_rules.h"
@@ -19,7 +22,9 @@
 #include "widgets/error_message_dialog.h"
 #include "widgets/filter_dialog.h"
 #include "widgets/icons.h"
+#include "widgets/image_with_action_button.h"
 #include "widgets/messages.h"
+#include "widgets/network_image.h"
 #include "widgets/wait_dialog.h"
 
 #include <QCheckBox>
@@ -34,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -258,6 +264,12 @@ QCoro::Task<void> CustomerPage::loadVisit()
             *wait = showWaitDialog(self);
     };
     steps.closeWait = [wait] { wait->close(); };
+    // Side by side the start asks for the accounts, before the visit.
+    if (m_layout == CustomerFormLayout::sideBySide)
+        steps.reloadAccounts = [self](qint64 id) {
+            if (self && self->scope().read(selectedCustomerProvider).id == id)
+                loadSelectedCustomerAccounts(self->scope());
+        };
     steps.loadVisit = [load = services.customerVisit, c](qint64) { return load(c); };
     steps.editVisit = [self, edit = services.editVisit](const Visit &visit) {
         if (self)
@@ -322,10 +334,14 @@ QWidget *CustomerPage::buildCommon(const Customer &c, bool mini)
     auto *box = new QWidget;
     auto *form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // The avatar with the id beside it.
+    QWidget *avatar = buildAvatar(c);
     auto *id = new QLabel(c.id == 0 ? QString() : toLocalDigits(currentProfile(), QString::number(c.id)));
     id->setObjectName(u"customerId"_s);
     id->setAlignment(Qt::AlignCenter);
-    form->addRow(id);
+    static_cast<QHBoxLayout *>(avatar->layout())->addWidget(id, 0, Qt::AlignVCenter);
+    static_cast<QHBoxLayout *>(avatar->layout())->addStretch();
+    form->addRow(avatar);
     addField(form, u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, c.name);
     m_nameMessage = new QLabel;
     m_nameMessage->setObjectName(u"customerNameMessage"_s);
@@ -478,7 +494,9 @@ QWidget *CustomerPage::buildAddress(const Customer &c)
     m_showLocation->setObjectName(u"customerShowLocation"_s);
     m_showLocation->setVisible(c.longitudes != 0);
     connect(m_showLocation, &QPushButton::clicked, this, [this] {
-        openMapAt(m_state->customer->latitudes, m_state->customer->longitudes);
+        if (!openMapAt(m_state->customer->latitudes, m_state->customer->longitudes))
+            showResultToast(this, Tr {u"نەخشە ناکرێتەوە"_s, u"نقشه باز نشد"_s,
+                                      u"Could not open the map"_s});
     });
     form->addRow(QString(), m_showLocation);
     return box;
@@ -490,7 +508,75 @@ QWidget *CustomerPage::buildAccountPanel(const Customer &c)
     if (c.id < 1)
         return new QWidget;
     const bool administrator = isManagerRole(currentUserAccess(scope()).role);
-    return new CustomerAccountPanel(context(), c, administrator);
+    auto *panel = new CustomerAccountPanel(context(), c, administrator, nullptr,
+                                           m_layout != CustomerFormLayout::sideBySide);
+    if (!isWide())
+        return panel;
+    // The customer's user account, from the wide window (the narrow one has its tab).
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *profile = new QPushButton(namedIcon(u"user-identity"_s),
+                                    Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s}.str() + u' '
+                                        + Tr {u"بهكارهێنهر"_s, u"کاربر"_s, u"Profile"_s}.str());
+    profile->setObjectName(u"customerAccountProfile"_s);
+    profile->setMinimumHeight(50);
+    profile->setMaximumWidth(500);
+    connect(profile, &QPushButton::clicked, this, [this] {
+        if (router() && m_state->customer)
+            pushRoute(*router(), routes::signUpInfo, std::optional(*m_state->customer));
+    });
+    column->addWidget(panel, 1);
+    column->addWidget(profile);
+    return box;
+}
+
+QWidget *CustomerPage::buildAvatar(const Customer &c)
+{
+    auto *picture = new NetworkImage;
+    picture->setOptions({.width = 96,
+                         .height = 96,
+                         .placeholder = u"assets/placeholder.png"_s,
+                         .shape = NetworkImage::Shape::Circle});
+    Imagex image = c.image.value_or(
+        buildImageRef(c.id, QString::number(c.id) + u".webp"_s, MediaFieldname::customer));
+    // A new customer, or a run that reaches no server, shows the placeholder.
+    if (c.id < 1 || !scope().read(featureServicesProvider).contactServer) {
+        image.address = picture->options().placeholder;
+        image.isLocal = true;
+    }
+    picture->setImage(image);
+    auto *editable = buildEditableImage(picture);
+    editable->setObjectName(u"customerAvatar"_s);
+    editable->button()->setObjectName(u"customerAvatarEdit"_s);
+    // The picture belongs to a stored customer: the upload is named by its id.
+    editable->button()->setEnabled(c.id >= 1);
+    connect(editable, &ImageWithActionButton::triggered, this, [this] {
+        if (!router() || !m_state->customer || m_state->customer->id < 1)
+            return;
+        pushRoute(*router(), routes::imagePicker, customerAvatarUpload(*m_state->customer));
+    });
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(editable, 0, Qt::AlignCenter);
+    row->addSpacing(16);
+    return holder;
+}
+
+UploadRequest customerAvatarUpload(const Customer &customer)
+{
+    UploadRequest upload;
+    upload.ownerId = customer.id;
+    upload.kind = MediaFieldname::customer;
+    upload.folder = serverAddress() + u"/public/avatar/customer/"_s;
+    const Imagex current = customer.image.value_or(initImagex(
+        customer.id, upload.folder, QString::number(customer.id) + u".webp"_s));
+    upload.images = {current};
+    // The entity the uploaded file is filed under.
+    upload.quality = 2;
+    return upload;
 }
 
 QWidget *CustomerPage::buildBody(const Customer &c)
@@ -775,12 +861,16 @@ void CustomerPage::openMenu()
     menu->setObjectName(u"customerMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (c.id >= 1) {
-        connect(menu->addAction(Tr {u"دۆخی حیساب"_s, u"گردش حساب"_s, u"Account Turnover"_s}),
-                &QAction::triggered, this, [this] { pushRoute(*router(), routes::reportTrans); });
-        connect(menu->addAction(Tr {u"کاڵای فرۆشراو"_s, u"صورت فروش کالا"_s,
-                                    u"Product Sold To Customers"_s}),
-                &QAction::triggered, this,
-                [this] { pushRoute(*router(), routes::orderItemsReport); });
+        QAction *turnover
+            = menu->addAction(Tr {u"دۆخی حیساب"_s, u"گردش حساب"_s, u"Account Turnover"_s});
+        turnover->setObjectName(u"customerTurnover"_s);
+        connect(turnover, &QAction::triggered, this,
+                [this, c] { openCustomerTurnover(scope(), router(), c); });
+        QAction *sold = menu->addAction(
+            Tr {u"کاڵای فرۆشراو"_s, u"صورت فروش کالا"_s, u"Product Sold To Customers"_s});
+        sold->setObjectName(u"customerProductsSold"_s);
+        connect(sold, &QAction::triggered, this,
+                [this, c] { openCustomerOrderItemsReport(scope(), router(), c); });
         const UserAccess access = currentUserAccess(scope());
         if (isManagerRole(access.role)
             || (access.hasAccess && access.hasAccess(TransType::Customer, Act::Delete))) {
@@ -789,8 +879,26 @@ void CustomerPage::openMenu()
             del->setObjectName(u"customerDelete"_s);
             connect(del, &QAction::triggered, this, [this] { remove(); });
         }
+        QAction *sms = menu->addAction(namedIcon(u"mail-send"_s), Tr {u"نامە"_s, u"پیامک"_s, u"sms"_s});
+        sms->setObjectName(u"customerSms"_s);
+        connect(sms, &QAction::triggered, this, [this] { sendStateMessage(); });
     }
     menu->popup(m_item->mapToGlobal(QPoint(0, 0)));
+}
+
+QCoro::Task<void> CustomerPage::sendStateMessage()
+{
+    if (!m_state->customer || m_state->customer->id < 1)
+        co_return;
+    QPointer<CustomerPage> self(this);
+    // The stored customer: its debt is the server's, not what is being typed.
+    QCoro::Task<ApiResult<bool>> sending = sendCustomerStateSms(this, &scope(), *m_state->customer);
+    const ApiResult<bool> sent = co_await std::move(sending);
+    if (!self)
+        co_return;
+    if (apiResultHasNoError(sent) && self->m_state->customer)
+        self->m_state->customer->dateSendSms = DateTime::currentDateTime();
+    Q_EMIT messageSent(apiResultHasNoError(sent));
 }
 
 QCoro::Task<std::optional<Customer>> createCustomerOnTheSpot(const PageContext &context,

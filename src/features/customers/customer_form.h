@@ -6,6 +6,7 @@
 // and a language rebuild keep it. The page reacts only to the saves it started.
 
 #include "features/feature_page.h"
+#include "features/route_extras.h"
 #include "models/customer.h"
 
 #include <QHash>
@@ -92,11 +93,14 @@ public:
     // Fills the customer's position from the device's checked fix.
     QCoro::Task<void> locate();
     void refresh() override;
+    // The Item menu's "sms": the account-state message to the stored customer.
+    QCoro::Task<void> sendStateMessage();
 
 Q_SIGNALS:
     // The outcome of a save or removal this page started.
     void saved(const kv::Customer &customer);
     void refused(const QString &message);
+    void messageSent(bool ok);
 
 private:
     void load();
@@ -105,6 +109,7 @@ private:
     QWidget *buildCommon(const Customer &customer, bool mini);
     QWidget *buildAddress(const Customer &customer);
     QWidget *buildAccountPanel(const Customer &customer);
+    QWidget *buildAvatar(const Customer &customer);
     QLineEdit *addField(QFormLayout *form, const QString &key, const QString &label,
                         const QString &value, bool numeric = false);
     QWidget *addTile(QFormLayout *form, const QString &key, const QString &title,
@@ -136,6 +141,10 @@ private:
     std::function<QCoro::Task<bool>()> m_confirmDelete;
     bool m_writing = false;
 };
+
+// The image picker's request for the customer's avatar: its current picture, the customer
+// folder of the server, filed under entity 2.
+UploadRequest customerAvatarUpload(const Customer &customer);
 
 // The new-customer action of the invoice and instalment screens: the customer page with no
 // id in a full-screen dialog; the saved customer, or nothing when it was closed unsaved.

@@ -2,10 +2,14 @@
 
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
+#include "core/language_profile.h"
+#include "api/statistics_source.h"
+#include "features/customers/customer_actions.h"
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_rules.h"
 #include "features/customers/customer_selection.h"
+#include "features/list_statistics.h"
 #include "features/page_state.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
@@ -15,6 +19,9 @@
 #include "widgets/async_value_view.h"
 #include "widgets/icon_choice_strip.h"
 #include "widgets/icons.h"
+#include "widgets/messages.h"
+#include "widgets/paged_list.h"
+#include "widgets/report_command_menu.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,16 +30,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+namespace {
+
+constexpr int pageSize = 20;
+constexpr int actionRowHeight = 40;
+constexpr int actionSize = 30;
+constexpr int actionGap = 8;
+
+} // namespace
 
 ListViewMode nextCustomerListView(ListViewMode mode)
 {
@@ -48,6 +66,17 @@ ListViewMode nextCustomerListView(ListViewMode mode)
         break;
     }
     return ListViewMode::ITEM;
+}
+
+QList<CustomerCardAction> customerCardActions(bool selectionMode, bool lastVisitMode)
+{
+    QList<CustomerCardAction> actions;
+    actions << (selectionMode ? CustomerCardAction::choose : CustomerCardAction::edit);
+    actions << (lastVisitMode ? CustomerCardAction::visitMark : CustomerCardAction::call);
+    actions << CustomerCardAction::turnover << CustomerCardAction::products;
+    if (!selectionMode)
+        actions << CustomerCardAction::newInvoice;
+    return actions;
 }
 
 CustomerCardModel::CustomerCardModel(CustomerSelectorNotifier *list, bool selectionMode,
@@ -94,6 +123,15 @@ QVariant CustomerCardModel::data(const QModelIndex &index, int role) const
         return customerDayText(c, m_selection, filter && filter->lastVisit,
                                DateTime::currentDateTime());
     }
+    case ActionsRole: {
+        QVariantList actions;
+        const bool lastVisit = m_list && m_list->filter().lastVisit;
+        for (const CustomerCardAction a : customerCardActions(m_selection, lastVisit))
+            actions << int(a);
+        return actions;
+    }
+    case NearRole:
+        return isNearLastVisit(c);
     case Qt::CheckStateRole:
         if (!m_selection || !m_list)
             return {};
@@ -127,6 +165,8 @@ void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     initStyleOption(&opt, index);
     const QString name = opt.text;
     opt.text.clear();
+    // The box is one of the card's own buttons.
+    opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
@@ -138,8 +178,7 @@ void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                                                      : pal.color(QPalette::PlaceholderText);
     const bool selected = opt.state & QStyle::State_Selected;
     const QColor text = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
-    QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget)
-                  .adjusted(8, 6, -8, -6);
+    QRect r = opt.rect.adjusted(8, 6, -8, -(6 + actionRowHeight));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool rtl = opt.direction == Qt::RightToLeft;
@@ -161,10 +200,78 @@ void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect lower = r.adjusted(0, r.height() / 2, 0, 0);
     painter->setPen(selected ? text : tone);
     painter->drawText(lower, Qt::AlignLeading | Qt::AlignVCenter, balanceAmountText(remain));
-    const QString chip = balanceClassText(kind);
-    const QString day = index.data(CustomerCardModel::DayRole).toString();
-    const QString trailing = day.isEmpty() ? chip : chip + u"   "_s + day;
-    painter->drawText(lower, Qt::AlignTrailing | Qt::AlignVCenter, trailing);
+    painter->drawText(lower, Qt::AlignTrailing | Qt::AlignVCenter, balanceClassText(kind));
+    // The divider, then the action row.
+    painter->setPen(pal.color(QPalette::Midlight));
+    const int dividerY = opt.rect.bottom() - actionRowHeight;
+    painter->drawLine(QPoint(opt.rect.left() + 8, dividerY), QPoint(opt.rect.right() - 8, dividerY));
+    QList<CustomerCardAction> actions;
+    for (const QVariant &a : index.data(CustomerCardModel::ActionsRole).toList())
+        actions << CustomerCardAction(a.toInt());
+    const bool near = index.data(CustomerCardModel::NearRole).toBool();
+    const QColor primary = pal.color(QPalette::Link);
+    const QColor error(0xB3, 0x26, 0x1E);
+    const QColor green(0x2E, 0x7D, 0x32);
+    QRect last;
+    for (const CustomerCardAction action : actions) {
+        const QRect box = actionRect(opt.rect, opt.direction, actions, action);
+        last = box;
+        if (action == CustomerCardAction::choose) {
+            QStyleOptionButton check;
+            check.rect = box.adjusted(5, 5, -5, -5);
+            check.state = QStyle::State_Enabled
+                | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
+                                                                        : QStyle::State_Off);
+            check.palette = pal;
+            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, opt.widget);
+            continue;
+        }
+        QColor tint = primary;
+        QIcon icon;
+        switch (action) {
+        case CustomerCardAction::edit:
+            icon = namedIcon(u"document-edit"_s);
+            break;
+        case CustomerCardAction::call:
+            icon = materialIcon(0xE0B0, primary);
+            break;
+        case CustomerCardAction::visitMark:
+            tint = near ? primary : error;
+            icon = namedIcon(near ? u"mark-location"_s : u"dialog-warning"_s);
+            break;
+        case CustomerCardAction::turnover:
+            icon = namedIcon(u"view-financial-list"_s);
+            break;
+        case CustomerCardAction::products:
+            tint = green;
+            icon = namedIcon(u"view-list-details"_s);
+            break;
+        case CustomerCardAction::newInvoice:
+            tint = error;
+            icon = namedIcon(u"list-add"_s);
+            break;
+        case CustomerCardAction::choose:
+            break;
+        }
+        QColor fill = tint;
+        fill.setAlpha(40);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(box, 6, 6);
+        icon.paint(painter, box.adjusted(5, 5, -5, -5));
+    }
+    // The day chip at the trailing end of the row.
+    const QString day = toLocalDigits(currentProfile(), index.data(CustomerCardModel::DayRole).toString());
+    if (!day.isEmpty() && last.isValid()) {
+        const QRect row(opt.rect.left() + 8, last.top(), opt.rect.width() - 16, last.height());
+        const QRect free = rtl ? QRect(row.left(), row.top(), last.left() - row.left() - 8, row.height())
+                               : QRect(last.right() + 8, row.top(), row.right() - last.right() - 8,
+                                       row.height());
+        painter->setPen(pal.color(QPalette::Text));
+        painter->setFont(opt.font);
+        painter->drawText(free, Qt::AlignTrailing | Qt::AlignVCenter | Qt::TextSingleLine,
+                          QFontMetrics(opt.font).elidedText(day, Qt::ElideRight, free.width()));
+    }
     // A thin line between two cards.
     painter->setPen(pal.color(QPalette::Mid));
     painter->drawLine(opt.rect.bottomLeft() + QPoint(8, 0), opt.rect.bottomRight() - QPoint(8, 0));
@@ -173,13 +280,116 @@ void CustomerCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
 QSize CustomerCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 300,
-                 option.fontMetrics.height() * 2 + 28);
+    // The list lays each card over its whole width; the width asked here is the least.
+    return QSize(240, option.fontMetrics.height() * 2 + 28 + actionRowHeight);
+}
+
+QRect CustomerCardDelegate::actionRect(const QRect &card, Qt::LayoutDirection direction,
+                                       const QList<CustomerCardAction> &actions,
+                                       CustomerCardAction action)
+{
+    const int i = int(actions.indexOf(action));
+    if (i < 0)
+        return {};
+    const int offset = 8 + i * (actionSize + actionGap);
+    const int top = card.bottom() - (actionRowHeight + actionSize) / 2;
+    const int left = direction == Qt::RightToLeft ? card.right() - offset - actionSize + 1
+                                                  : card.left() + offset;
+    return QRect(left, top, actionSize, actionSize);
+}
+
+bool CustomerCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                       const QStyleOptionViewItem &option,
+                                       const QModelIndex &index)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress
+        || event->type() == QEvent::MouseButtonDblClick;
+    if (event->type() != QEvent::MouseButtonRelease && !press)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    QList<CustomerCardAction> actions;
+    for (const QVariant &a : index.data(CustomerCardModel::ActionsRole).toList())
+        actions << CustomerCardAction(a.toInt());
+    for (const CustomerCardAction action : std::as_const(actions)) {
+        if (!actionRect(option.rect, option.direction, actions, action).contains(mouse->position().toPoint()))
+            continue;
+        // The press is taken too, so that a button does not open the customer.
+        if (press || mouse->button() != Qt::LeftButton)
+            return true;
+        if (action == CustomerCardAction::choose) {
+            const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        } else {
+            Q_EMIT actionTriggered(index, action);
+        }
+        return true;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+CustomerStatisticsStrip::CustomerStatisticsStrip(const PageContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(u"customerStatistics"_s);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_failure = new QLabel(Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s}, this);
+    m_failure->setObjectName(u"customerStatisticsFailed"_s);
+    m_failure->hide();
+    m_column->addWidget(m_failure);
+    follow();
+}
+
+void CustomerStatisticsStrip::refreshFigures()
+{
+    if (!m_context.scope)
+        return;
+    m_context.scope->invalidate(statisticsResultProvider()(customerListStatisticsFilter()));
+    follow();
+}
+
+void CustomerStatisticsStrip::follow()
+{
+    if (!m_context.scope)
+        return;
+    delete m_watch;
+    m_watch = new QObject(this);
+    QPointer<CustomerStatisticsStrip> self(this);
+    const auto show = [self](const AsyncValue<ApiResult<QList<StatisticsItem>>> &figures) {
+        if (!self || figures.isLoading())
+            return;
+        qDeleteAll(self->m_tiles);
+        self->m_tiles.clear();
+        const std::optional<ApiResult<QList<StatisticsItem>>> &result = figures.value();
+        const bool failed = !result || !apiResultHasNoError(*result) || !result->data();
+        self->m_failure->setVisible(failed);
+        if (!failed) {
+            for (const StatisticsItem &item : *result->data()) {
+                SummaryTileData data;
+                data.value = toLocalDigits(currentProfile(), item.valueStr);
+                data.caption = item.label;
+                data.count = item.count;
+                data.colour = QColor(0, 0, 0, 31);
+                data.icon = materialIcon(IconCode::Refresh);
+                data.onTap = [self] {
+                    if (self)
+                        self->refreshFigures();
+                };
+                auto *tile = new SummaryTile(data, self);
+                tile->setObjectName(u"customerStatistics_"_s + enumName(item.kind));
+                self->m_column->addWidget(tile);
+                self->m_tiles << tile;
+            }
+        }
+        Q_EMIT self->shown();
+    };
+    show(m_context.scope->watch(statisticsResultProvider()(customerListStatisticsFilter()),
+                                m_watch.data(), show));
 }
 
 namespace {
 
-constexpr int pageSize = 20;
 constexpr int maxRetries = 3;
 
 } // namespace
@@ -249,6 +459,8 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
                     });
         }
     } else {
+        connect(addButton(u"sms"_s, Tr {u"نامە"_s, u"پیامک"_s, u"sms"_s}, u"mail-send"_s),
+                &QPushButton::clicked, this, &CustomerListScreen::openSms);
         // A manager lists the cash boxes and bank accounts here too; on while customers show.
         if (administrator) {
             QPushButton *accounts = addButton(
@@ -266,6 +478,10 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
     }
     layout->addLayout(header);
     m_cardsLayout = layout;
+    if (administrator) {
+        m_statistics = new CustomerStatisticsStrip(context, this);
+        layout->addWidget(m_statistics);
+    }
 
     m_list = new QListView(this);
     m_list->setObjectName(u"customerCards"_s);
@@ -273,7 +489,12 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_model = new CustomerCardModel(m_customers, m_selection, administrator, m_list);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new CustomerCardDelegate(m_list));
+    auto *cards = new CustomerCardDelegate(m_list);
+    m_list->setItemDelegate(cards);
+    connect(cards, &CustomerCardDelegate::actionTriggered, this,
+            [this](const QModelIndex &index, CustomerCardAction action) {
+                runCardAction(m_model->customerAt(index.row()), action);
+            });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
         openCustomer(m_model->customerAt(index.row()));
     });
@@ -314,6 +535,22 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
             fetchNext();
     });
     layout->addWidget(m_list, 1);
+    // Under the cards: back to the top or the list again, and the filters from page 1.
+    auto *floating = new QHBoxLayout;
+    m_refresh = new ScrollTopRefreshButton(this);
+    m_refresh->setObjectName(u"customerListRefresh"_s);
+    m_refresh->setList(m_list);
+    connect(m_refresh, &ScrollTopRefreshButton::refreshRequested, this,
+            &CustomerListScreen::reloadCustomerList);
+    floating->addWidget(m_refresh);
+    floating->addStretch();
+    auto *filterButton = new QToolButton(this);
+    filterButton->setObjectName(u"customerListFilterButton"_s);
+    filterButton->setIcon(namedIcon(u"view-filter"_s));
+    filterButton->setToolTip(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s});
+    connect(filterButton, &QToolButton::clicked, this, [this] { openFiltersFromFirstPage(); });
+    floating->addWidget(filterButton);
+    layout->addLayout(floating);
     m_end = new QLabel(Tr {u"هیچ شتێکیتر نەدۆزرایەوە!"_s, u"موارد بیشتر وجود ندارد!"_s,
                            u"No More Items Found!"_s},
                        this);
@@ -523,6 +760,27 @@ QCoro::Task<void> CustomerListScreen::openFilters()
     reload(true);
 }
 
+void CustomerListScreen::reloadCustomerList()
+{
+    CustomerListFilter &f = m_customers->filter();
+    if (!m_selection)
+        resetCustomerListFilter(f);
+    f.page = 1;
+    m_retries = 0;
+    reload(true);
+}
+
+QCoro::Task<void> CustomerListScreen::openFiltersFromFirstPage()
+{
+    QPointer<CustomerListScreen> self(this);
+    co_await showCustomerFilterDialog(m_context, &m_panel, this);
+    if (!self)
+        co_return;
+    // Whatever the dialog answered.
+    m_customers->filter().page = 1;
+    reload(true);
+}
+
 void CustomerListScreen::addCustomer()
 {
     const UserAccess access = currentUserAccess(*m_context.scope);
@@ -569,6 +827,41 @@ void CustomerListScreen::openAddChooser(bool withCustomer)
             pushRoute(*router, routes::bankAccounts, std::nullopt);
     });
     dialog->open();
+}
+
+void CustomerListScreen::openSms()
+{
+    if (m_context.router)
+        pushRoute(*m_context.router, routes::sms, m_customers->state().items);
+}
+
+void CustomerListScreen::runCardAction(const Customer &customer, CustomerCardAction action)
+{
+    if (customer.id == 0)
+        return;
+    ProviderContainer &scope = *m_context.scope;
+    switch (action) {
+    case CustomerCardAction::edit:
+        if (m_context.router)
+            pushRoute(*m_context.router, routes::customerForm, std::optional(customer));
+        break;
+    case CustomerCardAction::call:
+        if (const QString failed = dialCustomer(customer); !failed.isEmpty())
+            showResultToast(this, failed);
+        break;
+    case CustomerCardAction::turnover:
+        openCustomerTurnover(scope, m_context.router, customer);
+        break;
+    case CustomerCardAction::products:
+        openCustomerOrderItemsReport(scope, m_context.router, customer);
+        break;
+    case CustomerCardAction::newInvoice:
+        startInvoiceForCustomer(scope, customer);
+        break;
+    case CustomerCardAction::choose:
+    case CustomerCardAction::visitMark:
+        break;
+    }
 }
 
 void CustomerListScreen::openCustomer(const Customer &customer)

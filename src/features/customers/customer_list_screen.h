@@ -28,9 +28,16 @@ namespace kv {
 class CustomerSelectorNotifier;
 class CustomerGridScreen;
 class LoadErrorPanel;
+class ScrollTopRefreshButton;
 
 // The view after `mode`: ITEM, TILE2, TILE1, TABLE, then ITEM again (TILE is never chosen).
 ListViewMode nextCustomerListView(ListViewMode mode);
+
+// The square buttons of a card's action row.
+enum class CustomerCardAction { edit, choose, call, visitMark, turnover, products, newInvoice };
+// In their order: edit (or the box in selection mode), call (or the visit mark in the visit
+// list mode), turnover, products sold, and a new invoice outside selection mode.
+QList<CustomerCardAction> customerCardActions(bool selectionMode, bool lastVisitMode);
 
 // The cards of the shared customer list.
 class CustomerCardModel : public QAbstractListModel
@@ -38,7 +45,7 @@ class CustomerCardModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Roles { CustomerRole = Qt::UserRole, RemainRole, DayRole };
+    enum Roles { CustomerRole = Qt::UserRole, RemainRole, DayRole, ActionsRole, NearRole };
 
     CustomerCardModel(CustomerSelectorNotifier *list, bool selectionMode, bool administrator,
                       QObject *parent = nullptr);
@@ -68,6 +75,38 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    // Where the card in `card` draws the button of the action; empty when it has none.
+    static QRect actionRect(const QRect &card, Qt::LayoutDirection direction,
+                            const QList<CustomerCardAction> &actions, CustomerCardAction action);
+
+Q_SIGNALS:
+    void actionTriggered(const QModelIndex &index, kv::CustomerCardAction action);
+};
+
+// Above the customers, for managers: the debtors' and creditors' totals; a tile asks again.
+class CustomerStatisticsStrip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CustomerStatisticsStrip(const PageContext &context, QWidget *parent = nullptr);
+    QList<QWidget *> tiles() const { return m_tiles; }
+    QLabel *failure() const { return m_failure; }
+    void refreshFigures();
+
+Q_SIGNALS:
+    void shown();
+
+private:
+    void follow();
+
+    PageContext m_context;
+    QList<QWidget *> m_tiles;
+    QLabel *m_failure = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QPointer<QObject> m_watch;
 };
 
 // Whether the list shows the cash boxes and bank accounts in place of the customers.
@@ -99,6 +138,12 @@ public:
     // Search submitted: the same, asking the repository again.
     void searchSubmitted();
     void reload(bool askServer = true);
+    // The refresh under the cards: the advanced options reset (outside selection mode), the
+    // first page asked of the repository again.
+    void reloadCustomerList();
+    // The filter button under the cards: the filter dialog, then the first page.
+    QCoro::Task<void> openFiltersFromFirstPage();
+    ScrollTopRefreshButton *refreshButton() const { return m_refresh; }
     void switchView();
     QCoro::Task<void> openFilters();
     void addCustomer();
@@ -109,6 +154,12 @@ public:
     bool showsAccounts() const { return m_showAccounts; }
     // The account list; made when first shown.
     QWidget *accountList() const { return m_accounts; }
+    // Managers' debtor and creditor totals; null for the others.
+    CustomerStatisticsStrip *statisticsStrip() const { return m_statistics; }
+    // "sms": the message screen with the customers loaded so far.
+    void openSms();
+    // A card's button.
+    void runCardAction(const Customer &customer, CustomerCardAction action);
 
 private:
     void showState();
@@ -136,6 +187,8 @@ private:
     CustomerListAccountsSwitch *m_accountsSwitch = nullptr;
     QWidget *m_accounts = nullptr;
     QVBoxLayout *m_cardsLayout = nullptr;
+    CustomerStatisticsStrip *m_statistics = nullptr;
+    ScrollTopRefreshButton *m_refresh = nullptr;
 };
 
 HomePaneDeclarations customerPanes();

@@ -80,8 +80,8 @@ const CollectionSchema<Customer> &customersSchema()
     static const CollectionSchema<R> schema = [] {
         auto s = CollectionSchema<R>::keyedById(u"Customers"_s);
         s.fields = customerFields();
-        // The store's row never carries the opening journal line.
-        s.fields.append(nullSlot<R>(u"transaction"_s, optObject(transSchema())));
+        // The customer's last journal line, so that its last-buy date reads offline too.
+        s.fields.append(field(u"transaction"_s, &R::transaction, optObject(transSchema())));
         s.fields.append(field(u"image"_s, &R::image, optObject(imagexSchema())));
         s.fields.append(field(u"syncFlag"_s, &R::syncFlag, enumValue(SyncFlag::NON)));
         s.embedded

@@ -7,14 +7,20 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "features/customers/customer_account_panel.h"
+#include "features/customers/customer_actions.h"
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_filter_panel.h"
 #include "features/customers/customer_form.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customer_rules.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/lists/order_lists.h"
+#include "features/money_forms.h"
+#include "features/navigation.h"
 #include "models/market.h"
 #include "widgets/async_value_view.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/paged_list.h"
 #include "widgets/widget_style.h"
 
 #include <QApplication>
@@ -26,7 +32,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -450,6 +458,159 @@ private Q_SLOTS:
         auto *choosing = f.show(new CustomerListScreen(f.context(), true));
         QVERIFY(!choosing->button(u"add"_s) && !choosing->button(u"view"_s));
         QVERIFY(choosing->button(u"count"_s) && choosing->button(u"selectAll"_s));
+    }
+
+    // The buttons of a card, in order, by the screen's mode and the visit list mode.
+    void cardActionRow_data()
+    {
+        using A = CustomerCardAction;
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<bool>("lastVisit");
+        QTest::addColumn<QList<A>>("actions");
+        QTest::newRow("working list")
+            << false << false << QList<A> {A::edit, A::call, A::turnover, A::products, A::newInvoice};
+        QTest::newRow("choosing for messages")
+            << true << false << QList<A> {A::choose, A::call, A::turnover, A::products};
+        QTest::newRow("choosing a visit day")
+            << true << true << QList<A> {A::choose, A::visitMark, A::turnover, A::products};
+    }
+    void cardActionRow()
+    {
+        QFETCH(bool, selection);
+        QFETCH(bool, lastVisit);
+        QFETCH(QList<CustomerCardAction>, actions);
+        QCOMPARE(customerCardActions(selection, lastVisit), actions);
+    }
+
+    // A card's buttons clicked where the card draws them: the turnover and the products sold
+    // of that customer, a call to its number, a new invoice for it on the desk; "sms" hands the
+    // loaded customers to the message screen.
+    void cardButtons()
+    {
+        test::FeatureFixture f;
+        QList<QUrl> opened;
+        setUrlOpener([&opened](const QUrl &address) {
+            opened << address;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { setUrlOpener({}); });
+        settingValues().customerListView = int(ListViewMode::ITEM);
+        auto *screen = f.show(new CustomerListScreen(f.context(), false));
+        QListView *cards = screen->list();
+        QTRY_VERIFY_WITH_TIMEOUT(cards->model()->rowCount() >= 2, 10000);
+        int row = -1;
+        for (int r = 0; r < cards->model()->rowCount() && row < 0; ++r) {
+            const Customer c = cards->model()->index(r, 0).data(CustomerCardModel::CustomerRole).value<Customer>();
+            if (c.id > 0 && phoneDialAddress(customerCallNumber(c)))
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        const QModelIndex index = cards->model()->index(row, 0);
+        const Customer c = index.data(CustomerCardModel::CustomerRole).value<Customer>();
+        cards->scrollTo(index);
+        const auto click = [&](CustomerCardAction action) {
+            const QRect box = CustomerCardDelegate::actionRect(
+                cards->visualRect(index), cards->layoutDirection(), customerCardActions(false, false),
+                action);
+            QVERIFY(cards->viewport()->rect().contains(box));
+            QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, box.center());
+        };
+
+        OrderItemsReportFilter &items = f.scope->notifier(orderItemsFilterProvider)->value;
+        items.productRef = 7;
+        items.aggregation = 1;
+        click(CustomerCardAction::products);
+        QCOMPARE(items.customerRef, c.id);
+        QCOMPARE(items.productRef, 0);
+        QCOMPARE(items.aggregation, 0);
+        QCOMPARE(items.page, 0);
+        click(CustomerCardAction::turnover);
+        QCOMPARE(f.scope->read(accountTurnoverFilterProvider)->value.accountRef, c.accountRef);
+        click(CustomerCardAction::call);
+        QCOMPARE(opened, QList<QUrl> {*phoneDialAddress(customerCallNumber(c))});
+        click(CustomerCardAction::newInvoice);
+        QCOMPARE(invoiceController(*f.scope).order().customer.id, c.id);
+        QCOMPARE(f.scope->read(navigationStackProvider)->state(), u"entry"_s);
+
+        QTest::mouseClick(screen->button(u"sms"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.router->current().name, u"sms"_s);
+        QCOMPARE(f.router->current().extra.value<QList<Customer>>().size(),
+                 screen->customers()->state().items.size());
+    }
+
+    // A number from data that cannot be dialled opens nothing and says so in the profile's
+    // language; a good one dials its digits.
+    void dialling_data()
+    {
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("dialled");
+        QTest::newRow("tel first") << u"+98 (912) 555"_s << u"0750 1"_s << u"tel:+98912555"_s;
+        QTest::newRow("mobile without tel") << QString() << u"0750 123"_s << u"tel:0750123"_s;
+        QTest::newRow("no digit") << u"call me"_s << u"0750"_s << QString();
+        QTest::newRow("an address in the field") << u"file:///etc/passwd"_s << QString() << QString();
+        QTest::newRow("none") << QString() << QString() << QString();
+    }
+    void dialling()
+    {
+        QFETCH(QString, tel);
+        QFETCH(QString, mobile);
+        QFETCH(QString, dialled);
+        QList<QUrl> opened;
+        setUrlOpener([&opened](const QUrl &address) {
+            opened << address;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { setUrlOpener({}); });
+        Customer c = createCustomer({.id = 9, .name = u"Nine"_s});
+        c.tel = tel;
+        c.mobile = mobile;
+        const QString message = dialCustomer(c);
+        if (dialled.isEmpty()) {
+            QVERIFY(opened.isEmpty());
+            QVERIFY2(message.startsWith(u"امکان تماس نیست"_s), qPrintable(message));
+        } else {
+            QCOMPARE(opened, QList<QUrl> {QUrl(dialled)});
+            QVERIFY(message.isEmpty());
+        }
+    }
+
+    // The refresh under the cards drops the advanced options and asks the repository for the
+    // first page again; the search text stays.
+    void refreshUnderTheCards()
+    {
+        test::FeatureFixture f;
+        settingValues().customerListView = int(ListViewMode::ITEM);
+        auto *screen = f.show(new CustomerListScreen(f.context(), false));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->list()->model()->rowCount() >= 2, 10000);
+        CustomerListFilter &filter = screen->customers()->filter();
+        filter.deptorGreaterthan = 100;
+        filter.catRef = 3;
+        filter.contain = u"Cab"_s;
+        filter.page = 4;
+        const int asked = m_server.peer.requestCount(u"Customers"_s);
+        QVERIFY(screen->refreshButton()->isVisible());
+        QTest::mouseClick(screen->refreshButton()->button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Customers"_s) > asked, 10000);
+        QCOMPARE(filter.deptorGreaterthan, 0.0);
+        QVERIFY(!filter.catRef);
+        QCOMPARE(filter.contain, u"Cab"_s);
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+    }
+
+    // Managers see the debtors' and creditors' totals above the list; the others do not.
+    void statisticsStrip()
+    {
+        test::FeatureFixture f;
+        settingValues().customerListView = int(ListViewMode::ITEM);
+        auto *screen = f.show(new CustomerListScreen(f.context(), false));
+        QVERIFY(screen->statisticsStrip());
+        QTRY_COMPARE_WITH_TIMEOUT(screen->statisticsStrip()->tiles().size(), 2, 10000);
+        QVERIFY(!screen->statisticsStrip()->failure()->isVisible());
+        delete screen;
+        setCurrentUser(userOf(AppRoles::VISITOR));
+        auto *visitor = f.show(new CustomerListScreen(f.context(), false));
+        QVERIFY(!visitor->statisticsStrip());
     }
 
     void screenshots_data()

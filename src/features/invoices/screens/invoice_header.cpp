@@ -3,6 +3,7 @@
 
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/customers/customer_form.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "models/trans_type.h"
 #include "platform/state/provider_container.h"
@@ -42,6 +43,10 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     m_customer = new QPushButton;
     m_customer->setObjectName(u"customerBar"_s);
     m_customer->setAutoDefault(true);
+    m_newCustomer = new QToolButton;
+    m_newCustomer->setObjectName(u"invoiceNewCustomer"_s);
+    m_newCustomer->setIcon(namedIcon(u"list-add-user"_s));
+    m_newCustomer->setToolTip(Tr {u"کڕیاری نوێ"_s, u"مشتری جدید"_s, u"New Customer"_s});
     m_info = new QPushButton(namedIcon(u"help-about"_s), Tr {u"زانیاری"_s, u"اطلاعات"_s, u"Info"_s});
     m_info->setObjectName(u"invoiceInfo"_s);
     m_settle = new QPushButton(namedIcon(u"wallet-open"_s), QString());
@@ -59,14 +64,17 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     m_history->setObjectName(u"invoiceHistory"_s);
     m_history->setIcon(namedIcon(u"view-history"_s));
     m_history->setToolTip(u"F5"_s);
+    m_customerShown = full;
     if (full) {
         row->addWidget(m_type, 2);
         row->addWidget(m_customer, 6);
+        row->addWidget(m_newCustomer);
         row->addSpacing(10);
         row->addWidget(m_info, 1);
     } else {
         m_type->hide();
         m_customer->hide();
+        m_newCustomer->hide();
         m_info->hide();
     }
     if (access.holds(TransType::CardRecDoc, Act::FULL))
@@ -85,6 +93,7 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     row->addWidget(m_history);
 
     connect(m_customer, &QPushButton::clicked, this, [this] { pickCustomer(); });
+    connect(m_newCustomer, &QToolButton::clicked, this, [this] { createCustomer(); });
     connect(m_type, &QPushButton::clicked, this, [this] { showDocumentTypeMenu(m_desk, false); });
     connect(m_info, &QPushButton::clicked, this, [this] {
         if (openHistoryPane)
@@ -119,11 +128,28 @@ QCoro::Task<void> InvoiceHeader::pickCustomer()
     invoiceController(*m_desk.scope).setOrderCustomer(*chosen);
 }
 
+QCoro::Task<void> InvoiceHeader::createCustomer()
+{
+    // The desk may be built again while the page is open (the caches filling): the invoice
+    // takes the customer through the scope, which outlives it.
+    QPointer<ProviderContainer> scope(m_desk.scope);
+    PageContext context;
+    context.scope = m_desk.scope;
+    context.router = m_desk.router;
+    context.window = window();
+    const std::optional<Customer> made = co_await createCustomerOnTheSpot(context, window());
+    if (!made || !scope)
+        co_return;
+    invoiceController(*scope).setOrderCustomer(*made);
+}
+
 void InvoiceHeader::show(const Order &order)
 {
     m_customer->setText(order.customer.id != 0 ? order.customer.name
                                                : Tr {u"کڕیار"_s, u"مشتری"_s, u"Customer"_s}.str());
     m_type->setText(invoiceTypeTitle(order.type));
+    // A new customer is offered while the invoice has none.
+    m_newCustomer->setVisible(m_customerShown && order.customer.id == 0);
     // Rewritten on every change of the invoice: a number typed and not looked up goes.
     m_number->setText(toLocalDigits(currentProfile(), QString::number(std::max<qint64>(order.id, 0))));
     m_date->setValue(order.date);

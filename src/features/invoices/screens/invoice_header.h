@@ -42,11 +42,17 @@ public:
 
     // Opens the customer picker and gives the invoice the customer chosen.
     QCoro::Task<void> pickCustomer();
+    // The new-customer action: the customer page for a new customer; the saved one becomes
+    // the invoice's customer.
+    QCoro::Task<void> createCustomer();
+    QToolButton *newCustomerButton() const { return m_newCustomer; }
 
 private:
     DeskContext m_desk;
     QPushButton *m_type = nullptr;
     QPushButton *m_customer = nullptr;
+    QToolButton *m_newCustomer = nullptr;
+    bool m_customerShown = false;
     QPushButton *m_info = nullptr;
     QPushButton *m_settle = nullptr;
     MaskedDateField *m_date = nullptr;
