@@ -1,13 +1,16 @@
 // Printing as a shop does it, the program as main starts it against the development server:
 // the products pane's table printed through the preview, the paper changed, the printout
-// saved and read back, the preview seen under both profiles, and the way back; a sale made at
-// the desk, stored with F3 and printed with F7, on A5 and then as the 80 mm roll receipt.
+// saved and read back, the preview seen under both profiles, and the way back; a sale to a
+// customer of a Persian name made at the desk, stored with F3 and printed with F7 on the A4
+// template, then on A5 and as the 80 mm roll receipt, read back and rasterised.
 
 #include "../support/screen_look.h"
+#include "../support/shaped_text.h"
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/command_menu.h"
 #include "features/feature_page.h"
+#include "features/invoices/print/print_pdf.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
@@ -16,6 +19,7 @@
 #include "models/invoice_print_settings.h"
 #include "test_paths.h"
 #include "widgets/button_row.h"
+#include "widgets/messages.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -150,19 +154,59 @@ private Q_SLOTS:
     {
         test::Journey j;
         QString error;
-        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        // The shop's first template prints on A4 (its row on the server, read at sign-in).
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        j.peer.setSettingRow(u"invoicePrintTemplate_1"_s, u"{\\\"pageSize\\\": 1}"_s);
+        QVERIFY(test::Journey::keyringAvailable());
+        QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        QCOMPARE(currentPrintTemplate().pageSize, PrintPageSize::a4);
         test::makeTheSale(j);
+
+        // The sale goes to a customer of a Persian name, picked on the customer bar.
+        const QString customer = u"مریم رضایی"_s;
+        QPushButton *bar = test::shownDesk(j)->header()->customerBar();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Space);
+        CustomerPicker *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
+        test::typeText(picker->searchField(), u"مریم"_s, 80);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.name, customer, 5000);
+
         QTest::keyClick(test::shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(test::desk(j).order().id > 0 && !test::desk(j).order().change,
                                  10000);
         const Order sale = test::desk(j).order();
+        QCOMPARE(sale.items.size(), qsizetype(2));
 
-        // F7: the preview of the stored invoice on its template's paper.
+        // F7: the preview of the stored invoice on its template's paper, A4.
         QTest::keyClick(test::shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F7);
         QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<PrintViewerPage>(), 10000);
         auto *preview = j.pageAs<PrintViewerPage>();
         QTRY_VERIFY(preview->document()->pageCount() >= 1);
         QVERIFY(preview->titleBar()->isVisible());
+        QCOMPARE(preview->paperChoice()->currentText(), u"A4"_s);
+        QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 595.2756) < 0.05);
+        // The pages are drawn in the background; the save's notices go away first.
+        QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(),
+                                 15000);
+        QTest::qWait(800);
+        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_sale_a4_fa"_s)));
+        KV_VERIFY_LOOK(j.window());
+        // The settings page, and back to the preview built again on the same paper.
+        QVERIFY(preview->action(u"printSettings"_s));
+        QTest::mouseClick(preview->action(u"printSettings"_s), Qt::LeftButton);
+        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+        QVERIFY(j.pageAs<FeaturePage>() && j.pageAs<FeaturePage>()->titleBar()->isVisible());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<PrintViewerPage>());
+        preview = j.pageAs<PrintViewerPage>();
+        QTRY_VERIFY(preview->document()->pageCount() >= 1);
+        QCOMPARE(preview->paperChoice()->currentText(), u"A4"_s);
+
         const auto choose = [&preview](const QString &paper) {
             QComboBox *box = preview->paperChoice();
             const int at = box->findText(paper);
@@ -174,15 +218,6 @@ private Q_SLOTS:
         choose(u"A5"_s);
         QTRY_COMPARE(currentPrintTemplate().pageSize, PrintPageSize::a5);
         QTRY_VERIFY(qAbs(preview->document()->pagePointSize(0).width() - 419.53) < 0.6);
-
-        // The settings page and back to the preview.
-        QVERIFY(preview->action(u"printSettings"_s));
-        QTest::mouseClick(preview->action(u"printSettings"_s), Qt::LeftButton);
-        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
-        QVERIFY(j.pageAs<FeaturePage>() && j.pageAs<FeaturePage>()->titleBar()->isVisible());
-        QTest::keyClick(j.window(), Qt::Key_Escape);
-        QTRY_VERIFY(j.pageAs<PrintViewerPage>());
-        preview = j.pageAs<PrintViewerPage>();
 
         // 8CM: the roll receipt, saved and read back under each profile.
         for (const QString &code : {u"fa"_s, u"en"_s}) {
@@ -223,9 +258,21 @@ private Q_SLOTS:
                 : text.contains(parts.join(u'.')) || text.contains(parts.last() + u'.' + parts.first());
             QVERIFY2(paid, qPrintable(parts.join(u'.') + u" in "_s + text));
             QVERIFY(!text.contains(QChar(0xFFFD)));
+            for (const QString &word : customer.split(u' '))
+                QVERIFY2(text.contains(word), qPrintable(text.left(400)));
+            // The first page rasterised: one pixel a point, kept to be looked at; drawn at 144
+            // dpi, the customer's name stands with its letters joined.
+            const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
+            QImage first;
+            QVERIFY(first.loadFromData(pdfFirstPageToPng(bytes), "PNG"));
+            QCOMPARE(first.width(), 227);
+            QVERIFY(first.save(test::screenshotPath(u"journey_receipt_first_page_"_s + edition)));
+            const test::ShapedCheck shaped = test::checkShaped(
+                document, pdfPageImage(bytes, 0, 144), 0, u"رضایی"_s, QFont(printFontFamily()),
+                currentPrintTemplate().headerfontSize, 144);
+            QVERIFY2(shaped.joined(), qPrintable(shaped.describe()));
             QTest::qWait(1500); // the pages are drawn in the background
-            QVERIFY(j.window()->grab().save(
-                test::screenshotPath(u"journey_sale_receipt_"_s + (code == u"fa"_s ? u"fa"_s : u"ku"_s))));
+            QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_sale_receipt_"_s + edition)));
         }
         switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
         QTest::qWait(500);

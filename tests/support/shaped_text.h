@@ -4,12 +4,14 @@
 // ink on the page against the same word drawn by Qt as one shaped run, and drawn letter by
 // letter (the isolated forms, which stand wider).
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSearchModel>
+#include <QPdfWriter>
 #include <QTest>
 
 namespace kv::test {
@@ -19,7 +21,7 @@ namespace kv::test {
 inline QImage shapedRun(const QString &text, const QFont &font, double points, double dpi, bool joined)
 {
     QFont f = font;
-    f.setPixelSize(qRound(points * dpi / 72));
+    f.setPixelSize(qMax(1, qRound(points * dpi / 72)));
     const QFontMetricsF metrics(f);
     QImage image(QSize(int(metrics.horizontalAdvance(text) * 2) + 20, int(metrics.height()) + 10),
                  QImage::Format_RGB32);
@@ -85,8 +87,35 @@ struct ShapedCheck
     }
 };
 
+// How tall the reader finds the word written alone in the font at the size in points: what a
+// printout drawn smaller than its sizes (a wide table fitted to a roll) is measured against.
+inline double readHeightAt(const QString &word, const QFont &font, double points)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(400, 100), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        QFont f = font;
+        f.setPointSizeF(points);
+        painter.setFont(f);
+        painter.setLayoutDirection(Qt::RightToLeft);
+        painter.drawText(QRectF(0, 0, 400, 100), Qt::AlignCenter, word);
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    return wordOnPage(document, word, 0).height();
+}
+
 // The word as it stands on the page drawn at `dpi` (`page` is that drawing), against the two
-// runs of it in the font at the size in points.
+// runs of it in the font at the size it was printed at (the size in points, or smaller where
+// the page was drawn smaller).
 inline ShapedCheck checkShaped(QPdfDocument &document, const QImage &page, int pageIndex,
                                const QString &word, const QFont &font, double points, double dpi)
 {
@@ -94,11 +123,13 @@ inline ShapedCheck checkShaped(QPdfDocument &document, const QImage &page, int p
     const QRectF at = wordOnPage(document, word, pageIndex);
     if (at.isEmpty())
         return check;
+    const double alone = readHeightAt(word, font, points);
+    const double printed = alone > 0 ? points * at.height() / alone : points;
     const double k = dpi / 72;
     check.onPage = inkOf(page.copy(QRectF(at.x() * k, at.y() * k, at.width() * k, at.height() * k)
                                        .toAlignedRect()));
-    check.shaped = inkOf(shapedRun(word, font, points, dpi, true));
-    check.loose = inkOf(shapedRun(word, font, points, dpi, false));
+    check.shaped = inkOf(shapedRun(word, font, printed, dpi, true));
+    check.loose = inkOf(shapedRun(word, font, printed, dpi, false));
     return check;
 }
 
