@@ -1,5 +1,9 @@
 #include "journey.h"
 
+#include "../support/screen_look.h"
+#include "core/language_profile.h"
+#include "features/app_state.h"
+
 #include "features/command_menu.h"
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_list_screen.h"
@@ -13,6 +17,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/item_list_sheet.h"
+#include "widgets/messages.h"
 #include "widgets/sheet_import_frame.h"
 
 #include <QAbstractButton>
@@ -117,6 +122,32 @@ CustomerGridScreen *shownCustomerGrid(const test::Journey &j)
     return nullptr;
 }
 
+// The window as the user sees it under each profile, looked at and kept in the screenshots
+// folder; the profile it had comes back after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name)
+{
+    // A message of the run before stays in the words it was written in: its "OK" closes it
+    // first, as the user would.
+    for (int shown = 0; shown < 5 && Messenger::app() && Messenger::app()->currentSnackBar(); ++shown) {
+        SnackBar *bar = Messenger::app()->currentSnackBar();
+        if (bar->actionButton())
+            QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+        QTest::qWait(400);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(j.snackBarText().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(), 15000);
+    const QString before = currentProfile().localeCode;
+    for (const QString &code : {u"fa"_s, u"en"_s}) {
+        switchLanguage(*j.window()->scope(), localeOf(code));
+        QTest::qWait(800); // the pages are built again
+        const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
+        QVERIFY(j.window()->grab().save(test::screenshotPath(name + u'_' + edition)));
+        KV_VERIFY_LOOK(j.window());
+    }
+    switchLanguage(*j.window()->scope(), localeOf(before));
+    QTest::qWait(500);
+}
+
 } // namespace
 
 class TestSheetJourneys : public QObject
@@ -154,8 +185,11 @@ private Q_SLOTS:
         const qsizetype depth = j.window()->router()->stack().size();
         QVERIFY(press(customers->menu(), customers->commandNames(), u"Customer Excel tools"_s));
         QTRY_VERIFY(j.pageAs<CustomerExcelImportPage>());
+        grabUnderBothProfiles(j, u"journey_customer_import_empty"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(j.pageAs<CustomerExcelImportPage>());
         auto *page = j.pageAs<CustomerExcelImportPage>();
-        SheetImportFrame *frame = page->frame();
 
         answerFileDialog(u"sheetOpenDialog"_s, sheet);
         QVERIFY(j.click(u"cload"_s));
@@ -184,10 +218,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(readBack(saved), asSaved(*page->state().table), 20000);
 
+        // The loaded sheet with its statuses, under both profiles; the page keeps its table.
+        grabUnderBothProfiles(j, u"journey_customer_import_loaded"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(j.pageAs<CustomerExcelImportPage>());
+        page = j.pageAs<CustomerExcelImportPage>();
+        QCOMPARE(page->state().table->rows.size(), count);
+        QCOMPARE(sheetText(*page->state().table, 0, u"status"_s), updateSuccessText());
+
         // The grid exported: its titles, then its rows.
         const QString exported = dir.filePath(u"grid.xlsx"_s);
         answerFileDialog(u"sheetSaveDialog"_s, exported);
-        const std::optional<QString> written = QCoro::waitFor(exportGridToExcel(frame->grid()));
+        const std::optional<QString> written = QCoro::waitFor(exportGridToExcel(page->frame()->grid()));
         QCOMPARE(written, exported);
         const SheetRows grid = readBack(exported);
         QCOMPARE(grid.size(), count + 1);
@@ -247,6 +290,10 @@ private Q_SLOTS:
         QVERIFY(excel);
         QTest::mouseClick(excel, Qt::LeftButton, {}, excel->rect().center());
         QTRY_VERIFY(j.pageAs<ProductExcelImportPage>());
+        grabUnderBothProfiles(j, u"journey_product_import_empty"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(j.pageAs<ProductExcelImportPage>());
         auto *page = j.pageAs<ProductExcelImportPage>();
         answerFileDialog(u"sheetOpenDialog"_s, sheet);
         QVERIFY(j.click(u"load"_s));
@@ -264,6 +311,12 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(tea, 1);
+        grabUnderBothProfiles(j, u"journey_product_import_loaded"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(j.pageAs<ProductExcelImportPage>());
+        QCOMPARE(sheetText(*j.pageAs<ProductExcelImportPage>()->state().table, 1, u"status"_s),
+                 addSuccessText());
         QVERIFY(j.click(u"Close"_s));
         QTRY_VERIFY(!j.pageAs<ProductExcelImportPage>());
         QTRY_VERIFY(shownTable(j));
