@@ -19,6 +19,7 @@
 #include "models/invoice_print_settings.h"
 #include "test_paths.h"
 #include "widgets/button_row.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/messages.h"
 
 #include <QBuffer>
@@ -69,6 +70,14 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(500);
+}
+
+ChoiceDialog *shownChoice()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<ChoiceDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
 }
 
 } // namespace
@@ -148,6 +157,39 @@ private Q_SLOTS:
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
         QTRY_VERIFY(shownTab(j));
+    }
+
+    // The 80 mm template prints straight to its printer; this machine has none: the desk says
+    // so and offers the preview, which shows the roll receipt; Escape leads back to the desk.
+    void rollTemplateWithoutPrinter()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        j.peer.setSettingRow(u"invoicePrintTemplate_1"_s, u"{\\\"pageSize\\\": 0}"_s);
+        QVERIFY(test::Journey::keyringAvailable());
+        QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        QCOMPARE(currentPrintTemplate().pageSize, PrintPageSize::roll8cm);
+        test::makeTheSale(j);
+        QTest::keyClick(test::shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(test::desk(j).order().id > 0 && !test::desk(j).order().change,
+                                 10000);
+
+        QTest::keyClick(test::shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F7);
+        ChoiceDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownChoice()), 10000);
+        QVERIFY2(dialog->message().contains(u"چاپگری پیدا نشد"_s), qPrintable(dialog->message()));
+        QVERIFY(!j.pageAs<PrintViewerPage>());
+        QTest::mouseClick(dialog->button(ChoiceDialog::Yes), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<PrintViewerPage>(), 10000);
+        auto *preview = j.pageAs<PrintViewerPage>();
+        QTRY_VERIFY(preview->document()->pageCount() == 1);
+        QCOMPARE(preview->paperChoice()->currentText(), u"8CM"_s);
+        QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 226.77) < 0.05);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+        QTRY_VERIFY(test::shownDesk(j));
     }
 
     void aSaleAndItsReceipt()
@@ -273,6 +315,7 @@ private Q_SLOTS:
             QVERIFY2(shaped.joined(), qPrintable(shaped.describe()));
             QTest::qWait(1500); // the pages are drawn in the background
             QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_sale_receipt_"_s + edition)));
+            KV_VERIFY_LOOK(j.window());
         }
         switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
         QTest::qWait(500);
