@@ -12,6 +12,7 @@
 #include "features/routes.h"
 #include "features/sheets/customer_sheet_import.h"
 #include "features/sheets/sheet_import_pages.h"
+#include "localdb/stores/product_catalog.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
@@ -21,6 +22,7 @@
 #include "widgets/sheet_import_frame.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
@@ -254,7 +256,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shownCustomerGrid(j), 20000);
     }
 
-    // A product the server knows is updated from the sheet; a new one is made.
+    // A product the server knows is updated from the sheet, also one not loaded here; a new
+    // one is made; without the server nothing runs.
     void productSheet()
     {
         test::Journey j;
@@ -264,8 +267,22 @@ private Q_SLOTS:
         const QString sheet = dir.filePath(u"products.csv"_s);
         QFile file(sheet);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("code,name,price\nA100,Green tea,130\nNEW-1,Sheet product,\"12\"\n");
+        file.write("code,name,price\nA100,Green tea,130\nNEW-1,Sheet product,\"12\"\n"
+                   "LATE-1,Late tea,75\n");
         file.close();
+        // A product the server has that this program has not loaded: made there after the
+        // sign-in's loading, with an update date older than what that loading saw.
+        j.peer.control({{u"catalogue"_s,
+                         QJsonObject {{u"put"_s,
+                                       QJsonArray {QJsonObject {
+                                           {u"id"_s, 9100}, {u"name"_s, u"چای کوهی"_s},
+                                           {u"code"_s, u"LATE-1"_s}, {u"price"_s, 50},
+                                           {u"active"_s, true}, {u"unitName"_s, u"عدد"_s},
+                                           {u"unitRatio"_s, 1},
+                                           {u"date"_s, u"2024-01-01T08:00:00.000Z"_s},
+                                           {u"updateDate"_s, u"2024-01-01T08:00:00.000Z"_s}}}}}}});
+        QVERIFY(ProductCatalog().findInCachedList(1)); // the seed's, loaded
+        QVERIFY(!ProductCatalog().findInCachedList(9100));
         // From the products pane's table: its grid exported, then Tools → "Excel".
         QVERIFY(j.click(u"destination_products"_s));
         QTRY_VERIFY_WITH_TIMEOUT(shownTable(j), 20000);
@@ -303,14 +320,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 60000);
         QCOMPARE(sheetText(*page->state().table, 0, u"status"_s), updateSuccessText());
         QCOMPARE(sheetText(*page->state().table, 1, u"status"_s), addSuccessText());
-        int tea = 0;
-        for (const QJsonValue &v : test::serverRows(j.peer, u"products"_s)) {
-            if (v[u"code"_s].toString() == u"A100") {
-                ++tea;
-                QCOMPARE(v[u"price"_s].toDouble(), 130.0);
-            }
-        }
-        QCOMPARE(tea, 1);
+        QCOMPARE(sheetText(*page->state().table, 2, u"status"_s), updateSuccessText());
+        const auto serverPrices = [&j](const QString &code) {
+            QList<double> prices;
+            for (const QJsonValue &v : test::serverRows(j.peer, u"products"_s))
+                if (v[u"code"_s].toString() == code)
+                    prices.append(v[u"price"_s].toDouble());
+            return prices;
+        };
+        QCOMPARE(serverPrices(u"A100"_s), QList<double> {130.0});
+        QCOMPARE(serverPrices(u"LATE-1"_s), QList<double> {75.0});
+
+        // Without the server the command refuses, says why, and changes no status.
+        const QList<QStringList> before = page->state().table->rows;
+        QVERIFY(j.loseServer());
+        QVERIFY(j.click(u"addEdit"_s));
+        QVERIFY(confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 60000);
+        QVERIFY2(j.snackBarText().startsWith(serverNeededText(QString()).left(12)),
+                 qPrintable(j.snackBarText()));
+        QCOMPARE(page->state().table->rows, before);
+        QVERIFY(j.bringServerBack());
         grabUnderBothProfiles(j, u"journey_product_import_loaded"_s);
         if (QTest::currentTestFailed())
             return;
