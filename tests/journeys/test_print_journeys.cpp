@@ -9,6 +9,8 @@
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/command_menu.h"
+#include "features/customers/customer_grid.h"
+#include "features/customers/customer_list_screen.h"
 #include "features/feature_page.h"
 #include "features/invoices/print/print_pdf.h"
 #include "features/invoices/print/print_viewer_page.h"
@@ -24,6 +26,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QLayout>
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -70,6 +73,15 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(500);
+}
+
+CustomerGridScreen *shownCustomerGrid(const test::Journey &j)
+{
+    for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
+        if (s->isVisible() && s->gridScreen() && s->gridScreen()->isVisible()
+            && s->gridScreen()->grid()->model()->displayedCount() > 0)
+            return s->gridScreen();
+    return nullptr;
 }
 
 ChoiceDialog *shownChoice()
@@ -157,6 +169,39 @@ private Q_SLOTS:
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
         QTRY_VERIFY(shownTab(j));
+    }
+
+    // The accounts pane's customer grid: its Print's second button prints the grid on a
+    // landscape A4 page, titled "Customers"; Escape leads back to the grid.
+    void customerGridLandscape()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_account"_s));
+        CustomerGridScreen *grid = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((grid = shownCustomerGrid(j)), 20000);
+        ButtonRow *row = grid->menu()->commands();
+        const int print = int(grid->commandNames().indexOf(u"Print"_s));
+        QVERIFY(print >= 0);
+        // The entry's small second button stands right after its own.
+        QToolButton *main = row->buttons().at(print);
+        const int at = row->layout()->indexOf(main);
+        auto *second = qobject_cast<QToolButton *>(row->layout()->itemAt(at + 1)->widget());
+        QVERIFY(second && second != row->buttons().value(print + 1));
+        QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<PrintViewerPage>(), 10000);
+        auto *preview = j.pageAs<PrintViewerPage>();
+        QTRY_VERIFY(preview->document()->pageCount() >= 1);
+        QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 841.8898) < 0.05);
+        QVERIFY(qAbs(preview->document()->pagePointSize(0).height() - 595.2756) < 0.05);
+        QVERIFY(preview->document()->getAllText(0).text().contains(u"مشتریان"_s));
+        QTest::qWait(800);
+        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_customers_landscape"_s)));
+        KV_VERIFY_LOOK(j.window());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+        QTRY_VERIFY(shownCustomerGrid(j));
     }
 
     // The 80 mm template prints straight to its printer; this machine has none: the desk says
