@@ -19,6 +19,7 @@
 #include "widgets/icon_text_tile.h"
 #include "widgets/item_list_sheet.h"
 #include "widgets/messages.h"
+#include "widgets/sheet_exchange.h"
 #include "widgets/sheet_import_frame.h"
 
 #include <QAbstractButton>
@@ -331,8 +332,20 @@ private Q_SLOTS:
         QCOMPARE(serverPrices(u"A100"_s), QList<double> {130.0});
         QCOMPARE(serverPrices(u"LATE-1"_s), QList<double> {75.0});
 
-        // Without the server the command refuses, says why, and changes no status.
+        // A file of the older format is refused with its reason; the table stays as it was.
         const QList<QStringList> before = page->state().table->rows;
+        const QString old = dir.filePath(u"products.xls"_s);
+        QFile xls(old);
+        QVERIFY(xls.open(QIODevice::WriteOnly));
+        xls.write(QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(504, '\0'));
+        xls.close();
+        answerFileDialog(u"sheetOpenDialog"_s, old);
+        QVERIFY(j.click(u"load"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(j.snackBarText().startsWith(sheetLoadErrorText(QString())), 10000);
+        QCOMPARE(page->state().table->rows, before);
+        Messenger::app()->hideCurrentSnackBar();
+
+        // Without the server the command refuses, says why, and changes no status.
         QVERIFY(j.loseServer());
         QVERIFY(j.click(u"addEdit"_s));
         QVERIFY(confirm());
