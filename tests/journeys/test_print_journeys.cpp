@@ -7,6 +7,7 @@
 #include "../support/screen_look.h"
 #include "../support/shaped_text.h"
 #include "core/language_profile.h"
+#include "desk_steps.h"
 #include "features/app_state.h"
 #include "features/command_menu.h"
 #include "features/customers/customer_grid.h"
@@ -16,7 +17,6 @@
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
-#include "desk_steps.h"
 #include "journey.h"
 #include "models/invoice_print_settings.h"
 #include "test_paths.h"
@@ -29,6 +29,7 @@
 #include <QLayout>
 #include <QPdfDocument>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -278,19 +279,21 @@ private Q_SLOTS:
         QCOMPARE(preview->paperChoice()->currentText(), u"A4"_s);
         QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 595.2756) < 0.05);
         // The pages are drawn in the background; the save's notices go away first.
-        QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(), 15000);
         QTest::qWait(800);
         QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_sale_a4_fa"_s)));
         KV_VERIFY_LOOK(j.window());
-        // The settings page, and back to the preview built again on the same paper.
+        // The settings page, and back to the preview built again on the same paper (the
+        // preview looks at the template once it sees the settings closed: that comes first).
+        QSignalSpy rebuilt(preview, &PrintViewerPage::rebuilt);
         QVERIFY(preview->action(u"printSettings"_s));
         QTest::mouseClick(preview->action(u"printSettings"_s), Qt::LeftButton);
         QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
         QVERIFY(j.pageAs<FeaturePage>() && j.pageAs<FeaturePage>()->titleBar()->isVisible());
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<PrintViewerPage>());
-        preview = j.pageAs<PrintViewerPage>();
+        QCOMPARE(j.pageAs<PrintViewerPage>(), preview); // the same page, kept below the settings
+        QTRY_VERIFY_WITH_TIMEOUT(rebuilt.count() >= 1, 10000);
         QTRY_VERIFY(preview->document()->pageCount() >= 1);
         QCOMPARE(preview->paperChoice()->currentText(), u"A4"_s);
 
@@ -359,7 +362,8 @@ private Q_SLOTS:
                 currentPrintTemplate().headerfontSize, 144);
             QVERIFY2(shaped.joined(), qPrintable(shaped.describe()));
             QTest::qWait(1500); // the pages are drawn in the background
-            QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_sale_receipt_"_s + edition)));
+            QVERIFY(j.window()->grab().save(
+                test::screenshotPath(u"journey_sale_receipt_"_s + edition)));
             KV_VERIFY_LOOK(j.window());
         }
         switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));

@@ -23,8 +23,8 @@
 #include "widgets/sheet_import_frame.h"
 
 #include <QAbstractButton>
-#include <QJsonArray>
 #include <QFileDialog>
+#include <QJsonArray>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -131,7 +131,8 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
 {
     // A message of the run before stays in the words it was written in: its "OK" closes it
     // first, as the user would.
-    for (int shown = 0; shown < 5 && Messenger::app() && Messenger::app()->currentSnackBar(); ++shown) {
+    for (int shown = 0; shown < 5 && Messenger::app() && Messenger::app()->currentSnackBar();
+         ++shown) {
         SnackBar *bar = Messenger::app()->currentSnackBar();
         if (bar->actionButton())
             QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
@@ -233,7 +234,8 @@ private Q_SLOTS:
         // The grid exported: its titles, then its rows.
         const QString exported = dir.filePath(u"grid.xlsx"_s);
         answerFileDialog(u"sheetSaveDialog"_s, exported);
-        const std::optional<QString> written = QCoro::waitFor(exportGridToExcel(page->frame()->grid()));
+        const std::optional<QString> written
+            = QCoro::waitFor(exportGridToExcel(page->frame()->grid()));
         QCOMPARE(written, exported);
         const SheetRows grid = readBack(exported);
         QCOMPARE(grid.size(), count + 1);
@@ -276,9 +278,12 @@ private Q_SLOTS:
         j.peer.control({{u"catalogue"_s,
                          QJsonObject {{u"put"_s,
                                        QJsonArray {QJsonObject {
-                                           {u"id"_s, 9100}, {u"name"_s, u"چای کوهی"_s},
-                                           {u"code"_s, u"LATE-1"_s}, {u"price"_s, 50},
-                                           {u"active"_s, true}, {u"unitName"_s, u"عدد"_s},
+                                           {u"id"_s, 9100},
+                                           {u"name"_s, u"چای کوهی"_s},
+                                           {u"code"_s, u"LATE-1"_s},
+                                           {u"price"_s, 50},
+                                           {u"active"_s, true},
+                                           {u"unitName"_s, u"عدد"_s},
                                            {u"unitRatio"_s, 1},
                                            {u"date"_s, u"2024-01-01T08:00:00.000Z"_s},
                                            {u"updateDate"_s, u"2024-01-01T08:00:00.000Z"_s}}}}}}});

@@ -18,7 +18,8 @@ namespace kv::test {
 
 // The text drawn by Qt right to left in the font at the size in points, on an image of that
 // many dots to the inch; `joined` false draws each letter on its own.
-inline QImage shapedRun(const QString &text, const QFont &font, double points, double dpi, bool joined)
+inline QImage shapedRun(const QString &text, const QFont &font, double points, double dpi,
+                        bool joined)
 {
     QFont f = font;
     f.setPixelSize(qMax(1, qRound(points * dpi / 72)));
@@ -126,8 +127,8 @@ inline ShapedCheck checkShaped(QPdfDocument &document, const QImage &page, int p
     const double alone = readHeightAt(word, font, points);
     const double printed = alone > 0 ? points * at.height() / alone : points;
     const double k = dpi / 72;
-    check.onPage = inkOf(page.copy(QRectF(at.x() * k, at.y() * k, at.width() * k, at.height() * k)
-                                       .toAlignedRect()));
+    check.onPage = inkOf(
+        page.copy(QRectF(at.x() * k, at.y() * k, at.width() * k, at.height() * k).toAlignedRect()));
     check.shaped = inkOf(shapedRun(word, font, printed, dpi, true));
     check.loose = inkOf(shapedRun(word, font, printed, dpi, false));
     return check;

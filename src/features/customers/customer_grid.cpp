@@ -285,8 +285,9 @@ void CustomerGridScreen::buildMenu()
         // Portrait from the entry, landscape from its second button.
         const auto printOn = [this](bool portrait) {
             const auto print = m_context.scope->read(featureServicesProvider).printGrid;
-            QCoro::connect(print(m_grid, m_context, Tr {u"کڕیاران"_s, u"مشتریان"_s, u"Customers"_s}, portrait),
-                           this, [] {});
+            QCoro::connect(
+                print(m_grid, m_context, Tr {u"کڕیاران"_s, u"مشتریان"_s, u"Customers"_s}, portrait),
+                this, [] {});
         };
         add(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"document-print"_s,
             [printOn] { printOn(true); });
@@ -330,7 +331,8 @@ void CustomerGridScreen::buildMenu()
             m_commandActions[entry]();
     });
     connect(m_menu->commands(), &ButtonRow::secondTapped, this, [this](int entry) {
-        if (const auto found = m_secondActions.constFind(entry); found != m_secondActions.constEnd())
+        if (const auto found = m_secondActions.constFind(entry);
+            found != m_secondActions.constEnd())
             (*found)();
     });
 }

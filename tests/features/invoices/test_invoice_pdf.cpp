@@ -145,11 +145,12 @@ private Q_SLOTS:
         const PrintPageSize paper = a4 ? PrintPageSize::a4 : PrintPageSize::a5;
         useTemplate(paper);
         currentPrintTemplate().footerText = u"سپاس از خرید شما"_s;
-        const InvoiceLayoutKind layout = paper == PrintPageSize::a4 ? InvoiceLayoutKind::A4
-                                                                    : InvoiceLayoutKind::Base;
+        const InvoiceLayoutKind layout
+            = paper == PrintPageSize::a4 ? InvoiceLayoutKind::A4 : InvoiceLayoutKind::Base;
         if (lines == 0) {
             lines = 2;
-            while (lines < 200 && pagedPrintPageCount(invoicePagedPrint(sampleOrder(lines), layout)) < 2)
+            while (lines < 200
+                   && pagedPrintPageCount(invoicePagedPrint(sampleOrder(lines), layout)) < 2)
                 ++lines;
         }
         ReadPdf pdf(renderInvoiceDocument(sampleOrder(lines), layout));
@@ -161,7 +162,8 @@ private Q_SLOTS:
         for (int page = 0; page < last; ++page)
             QVERIFY(!pdf.text(page).contains(u"فروشنده"_s));
         // Above the page footer ("Page n/n" and the print time), the footer text last.
-        QVERIFY2(thanks.bottom() > height - 60, qPrintable(u"%1 of %2"_s.arg(thanks.bottom()).arg(height)));
+        QVERIFY2(thanks.bottom() > height - 60,
+                 qPrintable(u"%1 of %2"_s.arg(thanks.bottom()).arg(height)));
         QVERIFY(seller.bottom() <= thanks.top());
         // Below the last line wherever that stands.
         const QRectF lastLine = test::wordOnPage(pdf.document, u"C%1"_s.arg(lines), last);
@@ -212,8 +214,9 @@ private Q_SLOTS:
 
         ReadPdf pdf(bytes);
         const double dpi = 144;
-        const test::ShapedCheck check = test::checkShaped(pdf.document, pdfPageImage(bytes, 0, dpi), 0,
-                                                          u"مهرگان"_s, QFont(printFontFamily()), 9, dpi);
+        const test::ShapedCheck check
+            = test::checkShaped(pdf.document, pdfPageImage(bytes, 0, dpi), 0, u"مهرگان"_s,
+                                QFont(printFontFamily()), 9, dpi);
         // Joined letters take less ink than their isolated forms; the page is nearer the joined.
         QVERIFY2(check.joined(), qPrintable(check.describe()));
         test::useProfile(u"fa"_s);

@@ -232,9 +232,11 @@ private Q_SLOTS:
     void openingBalanceInTheServersDocument()
     {
         m_fixture.peer.control({{u"customers"_s, QJsonObject {{u"openingDocuments"_s, true}}}});
-        m_fixture.peer.control(
-            {{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s}, {u"operation"_s, u"DocUpdate"_s},
-                                       {u"message"_s, u"document is closed"_s}, {u"count"_s, 1}}}});
+        m_fixture.peer.control({{u"fault"_s,
+                                 QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                              {u"operation"_s, u"DocUpdate"_s},
+                                              {u"message"_s, u"document is closed"_s},
+                                              {u"count"_s, 1}}}});
         auto table = tableOf({{u"code"_s, u"name"_s, u"remain"_s},
                               {u"OD1"_s, u"Refused one"_s, u"-40"_s},
                               {u"OD2"_s, u"Opened one"_s, u"-250"_s}},

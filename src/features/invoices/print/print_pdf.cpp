@@ -11,11 +11,11 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
-#include <QTextBlock>
-#include <QTextFrame>
-#include <QTextDocument>
-#include <QTextOption>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextOption>
 #include <QUrl>
 #include <cmath>
 #include <memory>
@@ -71,7 +71,8 @@ double contentBottom(const QTextDocument &doc)
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     const QTextBlock last = doc.lastBlock();
     const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
-    if (last.length() <= 1 && !frames.isEmpty() && frames.last()->lastPosition() + 1 >= last.position())
+    if (last.length() <= 1 && !frames.isEmpty()
+        && frames.last()->lastPosition() + 1 >= last.position())
         return std::ceil(layout->frameBoundingRect(frames.last()).bottom());
     return std::ceil(layout->blockBoundingRect(last).bottom());
 }
@@ -113,8 +114,9 @@ Layout layOut(const PagedPrint &print)
     }
     if (unbounded(t)) {
         l.bodyHeight = heightOf(*l.body) * l.scale;
-        l.pageHeight = qMin(kTallestPage, t.marginTop + l.headerHeight + l.bodyHeight
-                                              + l.footHeight + l.footerHeight + t.marginBottom);
+        l.pageHeight = qMin(kTallestPage,
+                            t.marginTop + l.headerHeight + l.bodyHeight + l.footHeight
+                                + l.footerHeight + t.marginBottom);
         return l;
     }
     l.pageHeight = t.format.height;
