@@ -290,7 +290,9 @@ private Q_SLOTS:
         QTest::mouseClick(preview->action(u"printSettings"_s), Qt::LeftButton);
         QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
         QVERIFY(j.pageAs<FeaturePage>() && j.pageAs<FeaturePage>()->titleBar()->isVisible());
-        QTest::keyClick(j.window(), Qt::Key_Escape);
+        auto *back = j.pageAs<FeaturePage>()->titleBar()->findChild<QToolButton *>(u"back"_s);
+        QVERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
         QTRY_VERIFY(j.pageAs<PrintViewerPage>());
         QCOMPARE(j.pageAs<PrintViewerPage>(), preview); // the same page, kept below the settings
         QTRY_VERIFY_WITH_TIMEOUT(rebuilt.count() >= 1, 10000);
