@@ -280,9 +280,17 @@ private Q_SLOTS:
         QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 595.2756) < 0.05);
         // The pages are drawn in the background; the save's notices go away first.
         QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(), 15000);
-        QTest::qWait(800);
-        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_sale_a4_fa"_s)));
-        KV_VERIFY_LOOK(j.window());
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            switchLanguage(*j.window()->scope(), localeOf(code));
+            QTest::qWait(1000);
+            const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
+            QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_sale_a4_"_s + edition)));
+            KV_VERIFY_LOOK(j.window());
+        }
+        switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
+        QTest::qWait(500);
+        QTRY_VERIFY(j.pageAs<PrintViewerPage>());
+        preview = j.pageAs<PrintViewerPage>();
         // The settings page, and back to the preview built again on the same paper (the
         // preview looks at the template once it sees the settings closed: that comes first).
         QSignalSpy rebuilt(preview, &PrintViewerPage::rebuilt);
