@@ -1,26 +1,35 @@
 // Printing as a shop does it, the program as main starts it against the development server:
 // the products pane's table printed through the preview, the paper changed, the printout
-// saved and read back, the preview seen under both profiles, and the way back; a sale made at
-// the desk, stored with F3 and printed with F7, on A5 and then as the 80 mm roll receipt.
+// saved and read back, the preview seen under both profiles, and the way back; a sale to a
+// customer of a Persian name made at the desk, stored with F3 and printed with F7 on the A4
+// template, then on A5 and as the 80 mm roll receipt, read back and rasterised.
 
 #include "../support/screen_look.h"
+#include "../support/shaped_text.h"
 #include "core/language_profile.h"
+#include "desk_steps.h"
 #include "features/app_state.h"
 #include "features/command_menu.h"
+#include "features/customers/customer_grid.h"
+#include "features/customers/customer_list_screen.h"
 #include "features/feature_page.h"
+#include "features/invoices/print/print_pdf.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
-#include "desk_steps.h"
 #include "journey.h"
 #include "models/invoice_print_settings.h"
 #include "test_paths.h"
 #include "widgets/button_row.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/messages.h"
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QLayout>
 #include <QPdfDocument>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -65,6 +74,23 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(500);
+}
+
+CustomerGridScreen *shownCustomerGrid(const test::Journey &j)
+{
+    for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
+        if (s->isVisible() && s->gridScreen() && s->gridScreen()->isVisible()
+            && s->gridScreen()->grid()->model()->displayedCount() > 0)
+            return s->gridScreen();
+    return nullptr;
+}
+
+ChoiceDialog *shownChoice()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<ChoiceDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
 }
 
 } // namespace
@@ -146,23 +172,141 @@ private Q_SLOTS:
         QTRY_VERIFY(shownTab(j));
     }
 
-    void aSaleAndItsReceipt()
+    // The accounts pane's customer grid: its Print's second button prints the grid on a
+    // landscape A4 page, titled "Customers"; Escape leads back to the grid.
+    void customerGridLandscape()
     {
         test::Journey j;
         QString error;
-        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_account"_s));
+        CustomerGridScreen *grid = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((grid = shownCustomerGrid(j)), 20000);
+        ButtonRow *row = grid->menu()->commands();
+        const int print = int(grid->commandNames().indexOf(u"Print"_s));
+        QVERIFY(print >= 0);
+        // The entry's small second button stands right after its own.
+        QToolButton *main = row->buttons().at(print);
+        const int at = row->layout()->indexOf(main);
+        auto *second = qobject_cast<QToolButton *>(row->layout()->itemAt(at + 1)->widget());
+        QVERIFY(second && second != row->buttons().value(print + 1));
+        QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<PrintViewerPage>(), 10000);
+        auto *preview = j.pageAs<PrintViewerPage>();
+        QTRY_VERIFY(preview->document()->pageCount() >= 1);
+        QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 841.8898) < 0.05);
+        QVERIFY(qAbs(preview->document()->pagePointSize(0).height() - 595.2756) < 0.05);
+        QVERIFY(preview->document()->getAllText(0).text().contains(u"مشتریان"_s));
+        QTest::qWait(800);
+        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_customers_landscape"_s)));
+        KV_VERIFY_LOOK(j.window());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+        QTRY_VERIFY(shownCustomerGrid(j));
+    }
+
+    // The 80 mm template prints straight to its printer; this machine has none: the desk says
+    // so and offers the preview, which shows the roll receipt; Escape leads back to the desk.
+    void rollTemplateWithoutPrinter()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        j.peer.setSettingRow(u"invoicePrintTemplate_1"_s, u"{\\\"pageSize\\\": 0}"_s);
+        QVERIFY(test::Journey::keyringAvailable());
+        QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        QCOMPARE(currentPrintTemplate().pageSize, PrintPageSize::roll8cm);
         test::makeTheSale(j);
         QTest::keyClick(test::shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(test::desk(j).order().id > 0 && !test::desk(j).order().change,
                                  10000);
-        const Order sale = test::desk(j).order();
 
-        // F7: the preview of the stored invoice on its template's paper.
+        QTest::keyClick(test::shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F7);
+        ChoiceDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownChoice()), 10000);
+        QVERIFY2(dialog->message().contains(u"چاپگری پیدا نشد"_s), qPrintable(dialog->message()));
+        QVERIFY(!j.pageAs<PrintViewerPage>());
+        QTest::mouseClick(dialog->button(ChoiceDialog::Yes), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<PrintViewerPage>(), 10000);
+        auto *preview = j.pageAs<PrintViewerPage>();
+        QTRY_VERIFY(preview->document()->pageCount() == 1);
+        QCOMPARE(preview->paperChoice()->currentText(), u"8CM"_s);
+        QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 226.77) < 0.05);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+        QTRY_VERIFY(test::shownDesk(j));
+    }
+
+    void aSaleAndItsReceipt()
+    {
+        test::Journey j;
+        QString error;
+        // The shop's first template prints on A4 (its row on the server, read at sign-in).
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        j.peer.setSettingRow(u"invoicePrintTemplate_1"_s, u"{\\\"pageSize\\\": 1}"_s);
+        QVERIFY(test::Journey::keyringAvailable());
+        QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        QCOMPARE(currentPrintTemplate().pageSize, PrintPageSize::a4);
+        test::makeTheSale(j);
+
+        // The sale goes to a customer of a Persian name, picked on the customer bar.
+        const QString customer = u"مریم رضایی"_s;
+        QPushButton *bar = test::shownDesk(j)->header()->customerBar();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Space);
+        CustomerPicker *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
+        test::typeText(picker->searchField(), u"مریم"_s, 80);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.name, customer, 5000);
+
+        QTest::keyClick(test::shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(test::desk(j).order().id > 0 && !test::desk(j).order().change,
+                                 10000);
+        const Order sale = test::desk(j).order();
+        QCOMPARE(sale.items.size(), qsizetype(2));
+
+        // F7: the preview of the stored invoice on its template's paper, A4.
         QTest::keyClick(test::shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F7);
         QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<PrintViewerPage>(), 10000);
         auto *preview = j.pageAs<PrintViewerPage>();
         QTRY_VERIFY(preview->document()->pageCount() >= 1);
         QVERIFY(preview->titleBar()->isVisible());
+        QCOMPARE(preview->paperChoice()->currentText(), u"A4"_s);
+        QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 595.2756) < 0.05);
+        // The pages are drawn in the background; the save's notices go away first.
+        QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(), 15000);
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            switchLanguage(*j.window()->scope(), localeOf(code));
+            QTest::qWait(1000);
+            const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
+            QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_sale_a4_"_s + edition)));
+            KV_VERIFY_LOOK(j.window());
+        }
+        switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
+        QTest::qWait(500);
+        QTRY_VERIFY(j.pageAs<PrintViewerPage>());
+        preview = j.pageAs<PrintViewerPage>();
+        // The settings page, and back to the preview built again on the same paper (the
+        // preview looks at the template once it sees the settings closed: that comes first).
+        QSignalSpy rebuilt(preview, &PrintViewerPage::rebuilt);
+        QVERIFY(preview->action(u"printSettings"_s));
+        QTest::mouseClick(preview->action(u"printSettings"_s), Qt::LeftButton);
+        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
+        QVERIFY(j.pageAs<FeaturePage>() && j.pageAs<FeaturePage>()->titleBar()->isVisible());
+        auto *back = j.pageAs<FeaturePage>()->titleBar()->findChild<QToolButton *>(u"back"_s);
+        QVERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(j.pageAs<PrintViewerPage>());
+        QCOMPARE(j.pageAs<PrintViewerPage>(), preview); // the same page, kept below the settings
+        QTRY_VERIFY_WITH_TIMEOUT(rebuilt.count() >= 1, 10000);
+        QTRY_VERIFY(preview->document()->pageCount() >= 1);
+        QCOMPARE(preview->paperChoice()->currentText(), u"A4"_s);
+
         const auto choose = [&preview](const QString &paper) {
             QComboBox *box = preview->paperChoice();
             const int at = box->findText(paper);
@@ -174,15 +318,6 @@ private Q_SLOTS:
         choose(u"A5"_s);
         QTRY_COMPARE(currentPrintTemplate().pageSize, PrintPageSize::a5);
         QTRY_VERIFY(qAbs(preview->document()->pagePointSize(0).width() - 419.53) < 0.6);
-
-        // The settings page and back to the preview.
-        QVERIFY(preview->action(u"printSettings"_s));
-        QTest::mouseClick(preview->action(u"printSettings"_s), Qt::LeftButton);
-        QTRY_VERIFY(!j.pageAs<PrintViewerPage>());
-        QVERIFY(j.pageAs<FeaturePage>() && j.pageAs<FeaturePage>()->titleBar()->isVisible());
-        QTest::keyClick(j.window(), Qt::Key_Escape);
-        QTRY_VERIFY(j.pageAs<PrintViewerPage>());
-        preview = j.pageAs<PrintViewerPage>();
 
         // 8CM: the roll receipt, saved and read back under each profile.
         for (const QString &code : {u"fa"_s, u"en"_s}) {
@@ -223,9 +358,23 @@ private Q_SLOTS:
                 : text.contains(parts.join(u'.')) || text.contains(parts.last() + u'.' + parts.first());
             QVERIFY2(paid, qPrintable(parts.join(u'.') + u" in "_s + text));
             QVERIFY(!text.contains(QChar(0xFFFD)));
+            for (const QString &word : customer.split(u' '))
+                QVERIFY2(text.contains(word), qPrintable(text.left(400)));
+            // The first page rasterised: one pixel a point, kept to be looked at; drawn at 144
+            // dpi, the customer's name stands with its letters joined.
+            const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
+            QImage first;
+            QVERIFY(first.loadFromData(pdfFirstPageToPng(bytes), "PNG"));
+            QCOMPARE(first.width(), 227);
+            QVERIFY(first.save(test::screenshotPath(u"journey_receipt_first_page_"_s + edition)));
+            const test::ShapedCheck shaped = test::checkShaped(
+                document, pdfPageImage(bytes, 0, 144), 0, u"رضایی"_s, QFont(printFontFamily()),
+                currentPrintTemplate().headerfontSize, 144);
+            QVERIFY2(shaped.joined(), qPrintable(shaped.describe()));
             QTest::qWait(1500); // the pages are drawn in the background
             QVERIFY(j.window()->grab().save(
-                test::screenshotPath(u"journey_sale_receipt_"_s + (code == u"fa"_s ? u"fa"_s : u"ku"_s))));
+                test::screenshotPath(u"journey_sale_receipt_"_s + edition)));
+            KV_VERIFY_LOOK(j.window());
         }
         switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
         QTest::qWait(500);

@@ -1,5 +1,9 @@
 #include "journey.h"
 
+#include "../support/screen_look.h"
+#include "core/language_profile.h"
+#include "features/app_state.h"
+
 #include "features/command_menu.h"
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_list_screen.h"
@@ -8,15 +12,19 @@
 #include "features/routes.h"
 #include "features/sheets/customer_sheet_import.h"
 #include "features/sheets/sheet_import_pages.h"
+#include "localdb/stores/product_catalog.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/item_list_sheet.h"
+#include "widgets/messages.h"
+#include "widgets/sheet_exchange.h"
 #include "widgets/sheet_import_frame.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QJsonArray>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -117,6 +125,33 @@ CustomerGridScreen *shownCustomerGrid(const test::Journey &j)
     return nullptr;
 }
 
+// The window as the user sees it under each profile, looked at and kept in the screenshots
+// folder; the profile it had comes back after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name)
+{
+    // A message of the run before stays in the words it was written in: its "OK" closes it
+    // first, as the user would.
+    for (int shown = 0; shown < 5 && Messenger::app() && Messenger::app()->currentSnackBar();
+         ++shown) {
+        SnackBar *bar = Messenger::app()->currentSnackBar();
+        if (bar->actionButton())
+            QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+        QTest::qWait(400);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(j.snackBarText().isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(), 15000);
+    const QString before = currentProfile().localeCode;
+    for (const QString &code : {u"fa"_s, u"en"_s}) {
+        switchLanguage(*j.window()->scope(), localeOf(code));
+        QTest::qWait(800); // the pages are built again
+        const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
+        QVERIFY(j.window()->grab().save(test::screenshotPath(name + u'_' + edition)));
+        KV_VERIFY_LOOK(j.window());
+    }
+    switchLanguage(*j.window()->scope(), localeOf(before));
+    QTest::qWait(500);
+}
+
 } // namespace
 
 class TestSheetJourneys : public QObject
@@ -154,8 +189,11 @@ private Q_SLOTS:
         const qsizetype depth = j.window()->router()->stack().size();
         QVERIFY(press(customers->menu(), customers->commandNames(), u"Customer Excel tools"_s));
         QTRY_VERIFY(j.pageAs<CustomerExcelImportPage>());
+        grabUnderBothProfiles(j, u"journey_customer_import_empty"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(j.pageAs<CustomerExcelImportPage>());
         auto *page = j.pageAs<CustomerExcelImportPage>();
-        SheetImportFrame *frame = page->frame();
 
         answerFileDialog(u"sheetOpenDialog"_s, sheet);
         QVERIFY(j.click(u"cload"_s));
@@ -184,10 +222,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(readBack(saved), asSaved(*page->state().table), 20000);
 
+        // The loaded sheet with its statuses, under both profiles; the page keeps its table.
+        grabUnderBothProfiles(j, u"journey_customer_import_loaded"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(j.pageAs<CustomerExcelImportPage>());
+        page = j.pageAs<CustomerExcelImportPage>();
+        QCOMPARE(page->state().table->rows.size(), count);
+        QCOMPARE(sheetText(*page->state().table, 0, u"status"_s), updateSuccessText());
+
         // The grid exported: its titles, then its rows.
         const QString exported = dir.filePath(u"grid.xlsx"_s);
         answerFileDialog(u"sheetSaveDialog"_s, exported);
-        const std::optional<QString> written = QCoro::waitFor(exportGridToExcel(frame->grid()));
+        const std::optional<QString> written
+            = QCoro::waitFor(exportGridToExcel(page->frame()->grid()));
         QCOMPARE(written, exported);
         const SheetRows grid = readBack(exported);
         QCOMPARE(grid.size(), count + 1);
@@ -211,7 +259,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shownCustomerGrid(j), 20000);
     }
 
-    // A product the server knows is updated from the sheet; a new one is made.
+    // A product the server knows is updated from the sheet, also one not loaded here; a new
+    // one is made; without the server nothing runs.
     void productSheet()
     {
         test::Journey j;
@@ -221,8 +270,25 @@ private Q_SLOTS:
         const QString sheet = dir.filePath(u"products.csv"_s);
         QFile file(sheet);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("code,name,price\nA100,Green tea,130\nNEW-1,Sheet product,\"12\"\n");
+        file.write("code,name,price\nA100,Green tea,130\nNEW-1,Sheet product,\"12\"\n"
+                   "LATE-1,Late tea,75\n");
         file.close();
+        // A product the server has that this program has not loaded: made there after the
+        // sign-in's loading, with an update date older than what that loading saw.
+        j.peer.control({{u"catalogue"_s,
+                         QJsonObject {{u"put"_s,
+                                       QJsonArray {QJsonObject {
+                                           {u"id"_s, 9100},
+                                           {u"name"_s, u"چای کوهی"_s},
+                                           {u"code"_s, u"LATE-1"_s},
+                                           {u"price"_s, 50},
+                                           {u"active"_s, true},
+                                           {u"unitName"_s, u"عدد"_s},
+                                           {u"unitRatio"_s, 1},
+                                           {u"date"_s, u"2024-01-01T08:00:00.000Z"_s},
+                                           {u"updateDate"_s, u"2024-01-01T08:00:00.000Z"_s}}}}}}});
+        QVERIFY(ProductCatalog().findInCachedList(1)); // the seed's, loaded
+        QVERIFY(!ProductCatalog().findInCachedList(9100));
         // From the products pane's table: its grid exported, then Tools → "Excel".
         QVERIFY(j.click(u"destination_products"_s));
         QTRY_VERIFY_WITH_TIMEOUT(shownTable(j), 20000);
@@ -247,6 +313,10 @@ private Q_SLOTS:
         QVERIFY(excel);
         QTest::mouseClick(excel, Qt::LeftButton, {}, excel->rect().center());
         QTRY_VERIFY(j.pageAs<ProductExcelImportPage>());
+        grabUnderBothProfiles(j, u"journey_product_import_empty"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(j.pageAs<ProductExcelImportPage>());
         auto *page = j.pageAs<ProductExcelImportPage>();
         answerFileDialog(u"sheetOpenDialog"_s, sheet);
         QVERIFY(j.click(u"load"_s));
@@ -256,14 +326,45 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 60000);
         QCOMPARE(sheetText(*page->state().table, 0, u"status"_s), updateSuccessText());
         QCOMPARE(sheetText(*page->state().table, 1, u"status"_s), addSuccessText());
-        int tea = 0;
-        for (const QJsonValue &v : test::serverRows(j.peer, u"products"_s)) {
-            if (v[u"code"_s].toString() == u"A100") {
-                ++tea;
-                QCOMPARE(v[u"price"_s].toDouble(), 130.0);
-            }
-        }
-        QCOMPARE(tea, 1);
+        QCOMPARE(sheetText(*page->state().table, 2, u"status"_s), updateSuccessText());
+        const auto serverPrices = [&j](const QString &code) {
+            QList<double> prices;
+            for (const QJsonValue &v : test::serverRows(j.peer, u"products"_s))
+                if (v[u"code"_s].toString() == code)
+                    prices.append(v[u"price"_s].toDouble());
+            return prices;
+        };
+        QCOMPARE(serverPrices(u"A100"_s), QList<double> {130.0});
+        QCOMPARE(serverPrices(u"LATE-1"_s), QList<double> {75.0});
+
+        // A file of the older format is refused with its reason; the table stays as it was.
+        const QList<QStringList> before = page->state().table->rows;
+        const QString old = dir.filePath(u"products.xls"_s);
+        QFile xls(old);
+        QVERIFY(xls.open(QIODevice::WriteOnly));
+        xls.write(QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(504, '\0'));
+        xls.close();
+        answerFileDialog(u"sheetOpenDialog"_s, old);
+        QVERIFY(j.click(u"load"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(j.snackBarText().startsWith(sheetLoadErrorText(QString())), 10000);
+        QCOMPARE(page->state().table->rows, before);
+        Messenger::app()->hideCurrentSnackBar();
+
+        // Without the server the command refuses, says why, and changes no status.
+        QVERIFY(j.loseServer());
+        QVERIFY(j.click(u"addEdit"_s));
+        QVERIFY(confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 60000);
+        QVERIFY2(j.snackBarText().startsWith(serverNeededText(QString()).left(12)),
+                 qPrintable(j.snackBarText()));
+        QCOMPARE(page->state().table->rows, before);
+        QVERIFY(j.bringServerBack());
+        grabUnderBothProfiles(j, u"journey_product_import_loaded"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(j.pageAs<ProductExcelImportPage>());
+        QCOMPARE(sheetText(*j.pageAs<ProductExcelImportPage>()->state().table, 1, u"status"_s),
+                 addSuccessText());
         QVERIFY(j.click(u"Close"_s));
         QTRY_VERIFY(!j.pageAs<ProductExcelImportPage>());
         QTRY_VERIFY(shownTable(j));

@@ -281,12 +281,19 @@ void CustomerGridScreen::buildMenu()
     if (mayDo(*m_context.scope, Act::Update))
         add(u"Edit"_s, Tr {u"گۆڕین"_s, u"ویرایش"_s, u"Edit"_s}, u"document-edit"_s,
             [this] { setLocked(!m_locked); });
-    if (m_context.scope->read(featureServicesProvider).printGrid)
-        add(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"document-print"_s, [this] {
+    if (m_context.scope->read(featureServicesProvider).printGrid) {
+        // Portrait from the entry, landscape from its second button.
+        const auto printOn = [this](bool portrait) {
             const auto print = m_context.scope->read(featureServicesProvider).printGrid;
-            QCoro::connect(print(m_grid, m_context, Tr {u"کڕیاران"_s, u"مشتریان"_s, u"Customers"_s}, true),
-                           this, [] {});
-        });
+            QCoro::connect(
+                print(m_grid, m_context, Tr {u"کڕیاران"_s, u"مشتریان"_s, u"Customers"_s}, portrait),
+                this, [] {});
+        };
+        add(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"document-print"_s,
+            [printOn] { printOn(true); });
+        entries.last().secondButton = true;
+        m_secondActions.insert(int(entries.size()) - 1, [printOn] { printOn(false); });
+    }
     add(u"Best Fit"_s, Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s},
         u"zoom-fit-best"_s, [this] { fitColumns(); });
     if (m_options.onShowAccounts)
@@ -322,6 +329,11 @@ void CustomerGridScreen::buildMenu()
     connect(m_menu->commands(), &ButtonRow::tapped, this, [this](int entry) {
         if (entry >= 0 && entry < m_commandActions.size())
             m_commandActions[entry]();
+    });
+    connect(m_menu->commands(), &ButtonRow::secondTapped, this, [this](int entry) {
+        if (const auto found = m_secondActions.constFind(entry);
+            found != m_secondActions.constEnd())
+            (*found)();
     });
 }
 

@@ -9,6 +9,7 @@
 #include "features/grid_screen.h"
 #include "widgets/data_grid.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -92,6 +93,7 @@ private:
     QList<Customer> m_customers;
     QStringList m_commandNames;
     QList<std::function<void()>> m_commandActions;
+    QHash<int, std::function<void()>> m_secondActions;
     std::optional<DateTime> m_watermark;
     std::optional<int> m_editedRow;
     std::optional<int> m_lastEnterColumn;

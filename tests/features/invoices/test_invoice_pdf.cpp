@@ -3,6 +3,7 @@
 
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
+#include "../../support/shaped_text.h"
 #include "features/invoices/print/invoice_document.h"
 #include "features/invoices/print/print_pdf.h"
 #include "features/invoices/print/receipt_print.h"
@@ -80,46 +81,6 @@ void useTemplate(PrintPageSize size, const QString &header = u"Template 1"_s)
     setPrintPageSize(currentPrintTemplate(), size);
 }
 
-// The text drawn by Qt as one shaped run, right to left, in the print font at that size.
-QImage shapedRun(const QString &text, const QFont &font, double dpi, bool joined)
-{
-    QFont f = font;
-    f.setPixelSize(qRound(9 * dpi / 72));
-    const QFontMetricsF metrics(f);
-    QImage image(QSize(int(metrics.horizontalAdvance(text) * 2) + 20, int(metrics.height()) + 10),
-                 QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setFont(f);
-    painter.setPen(Qt::black);
-    painter.setLayoutDirection(Qt::RightToLeft);
-    if (joined) {
-        painter.drawText(QRectF(image.rect()), Qt::AlignCenter, text);
-    } else {
-        // Each letter on its own: the unjoined forms.
-        double x = image.width() - 10;
-        for (const QChar c : text) {
-            x -= metrics.horizontalAdvance(c);
-            painter.drawText(QPointF(x, metrics.ascent() + 5), QString(c));
-        }
-    }
-    return image;
-}
-
-// How wide the ink of an image is: from its first to its last dark column. Joined letters
-// stand closer than the same letters drawn alone.
-double inkOf(const QImage &image)
-{
-    int first = image.width(), last = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) {
-                first = qMin(first, x);
-                last = qMax(last, x);
-            }
-    return last < first ? 0.0 : double(last - first + 1);
-}
-
 } // namespace
 
 class TestInvoicePdf : public QObject
@@ -166,6 +127,50 @@ private Q_SLOTS:
         QVERIFY(!pdf.squeezed(0).contains(last));
     }
 
+    // The signatures and the footer text stand at the bottom of the last page, below the last
+    // line; where the lines leave no room for them, on a page of their own after the lines.
+    void signaturesAtTheFoot_data()
+    {
+        QTest::addColumn<bool>("a4"); // else A5
+        QTest::addColumn<int>("lines"); // 0: the fewest that take a second page
+        QTest::newRow("A4, one line") << true << 1;
+        QTest::newRow("A5, one line") << false << 1;
+        QTest::newRow("A4, two pages") << true << 0;
+        QTest::newRow("A5, two pages") << false << 0;
+    }
+    void signaturesAtTheFoot()
+    {
+        QFETCH(bool, a4);
+        QFETCH(int, lines);
+        const PrintPageSize paper = a4 ? PrintPageSize::a4 : PrintPageSize::a5;
+        useTemplate(paper);
+        currentPrintTemplate().footerText = u"سپاس از خرید شما"_s;
+        const InvoiceLayoutKind layout
+            = paper == PrintPageSize::a4 ? InvoiceLayoutKind::A4 : InvoiceLayoutKind::Base;
+        if (lines == 0) {
+            lines = 2;
+            while (lines < 200
+                   && pagedPrintPageCount(invoicePagedPrint(sampleOrder(lines), layout)) < 2)
+                ++lines;
+        }
+        ReadPdf pdf(renderInvoiceDocument(sampleOrder(lines), layout));
+        const int last = pdf.document.pageCount() - 1;
+        const double height = pdf.document.pagePointSize(last).height();
+        const QRectF seller = test::wordOnPage(pdf.document, u"فروشنده"_s, last);
+        const QRectF thanks = test::wordOnPage(pdf.document, u"سپاس"_s, last);
+        QVERIFY2(!seller.isEmpty() && !thanks.isEmpty(), qPrintable(pdf.text(last)));
+        for (int page = 0; page < last; ++page)
+            QVERIFY(!pdf.text(page).contains(u"فروشنده"_s));
+        // Above the page footer ("Page n/n" and the print time), the footer text last.
+        QVERIFY2(thanks.bottom() > height - 60,
+                 qPrintable(u"%1 of %2"_s.arg(thanks.bottom()).arg(height)));
+        QVERIFY(seller.bottom() <= thanks.top());
+        // Below the last line wherever that stands.
+        const QRectF lastLine = test::wordOnPage(pdf.document, u"C%1"_s.arg(lines), last);
+        QVERIFY(lastLine.isEmpty() || lastLine.bottom() < seller.top());
+        QVERIFY(pdf.squeezed(0).contains(u"C%1"_s.arg(qMin(lines, 5))));
+    }
+
     // The strings read back in logical order, the zero-width non-joiner kept, nothing lost.
     void arabicScriptReadsBack_data()
     {
@@ -208,30 +213,12 @@ private Q_SLOTS:
         QVERIFY(picture.save(test::screenshotPath(u"invoice_first_page_"_s + profile)));
 
         ReadPdf pdf(bytes);
-        QPdfSearchModel search;
-        search.setDocument(&pdf.document);
-        search.setSearchString(u"مهرگان"_s);
-        QTRY_VERIFY(search.rowCount({}) > 0);
-        const QList<QPdfLink> found = search.resultsOnPage(0);
-        QVERIFY(!found.isEmpty());
-        QRectF at;
-        for (const QRectF &r : found.first().rectangles())
-            at = at.united(r);
-        QVERIFY(!at.isEmpty());
-        const double dpi = 144, k = dpi / 72;
-        const QImage page = pdfPageImage(bytes, 0, dpi);
-        const QImage word = page.copy(QRectF(at.x() * k, at.y() * k, at.width() * k, at.height() * k)
-                                          .toAlignedRect());
-        const QFont font = QFont(printFontFamily());
-        const double onPage = inkOf(word);
-        const double shaped = inkOf(shapedRun(u"مهرگان"_s, font, dpi, true));
-        const double loose = inkOf(shapedRun(u"مهرگان"_s, font, dpi, false));
-        QVERIFY(onPage > 0);
+        const double dpi = 144;
+        const test::ShapedCheck check
+            = test::checkShaped(pdf.document, pdfPageImage(bytes, 0, dpi), 0, u"مهرگان"_s,
+                                QFont(printFontFamily()), 9, dpi);
         // Joined letters take less ink than their isolated forms; the page is nearer the joined.
-        QVERIFY2(qAbs(onPage - shaped) < qAbs(onPage - loose),
-                 qPrintable(u"page %1 shaped %2 loose %3"_s.arg(onPage).arg(shaped).arg(loose)));
-        QVERIFY2(qAbs(onPage - shaped) / shaped < 0.25,
-                 qPrintable(u"page %1 shaped %2"_s.arg(onPage).arg(shaped)));
+        QVERIFY2(check.joined(), qPrintable(check.describe()));
         test::useProfile(u"fa"_s);
     }
 

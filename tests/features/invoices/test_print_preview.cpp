@@ -3,13 +3,15 @@
 
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
+#include "features/command_menu.h"
 #include "features/customers/customer_grid.h"
 #include "features/invoices/print/grid_printout.h"
-#include "features/products/product_table_view.h"
 #include "features/invoices/print/invoice_document.h"
 #include "features/invoices/print/invoice_print.h"
 #include "features/invoices/print/print_viewer_page.h"
+#include "features/products/product_table_view.h"
 #include "features/routes.h"
+#include "widgets/button_row.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/grid_columns.h"
 
@@ -291,7 +293,8 @@ private Q_SLOTS:
     }
 
     // The customer grid's and the product table's "Print" hand their grid to the printout,
-    // titled "Customers" and by the report's words; without the service there is no Print.
+    // titled "Customers" and by the report's words, the customers' second button in
+    // landscape; without the service there is no Print.
     void gridsOfferPrint()
     {
         QStringList titles;
@@ -306,14 +309,20 @@ private Q_SLOTS:
         CustomerGridScreen customers(fixture.context(), {});
         QVERIFY(customers.commandNames().contains(u"Print"_s));
         customers.triggerCommand(u"Print"_s);
+        // The customers' entry has a second button: the same printout in landscape.
+        const int print = int(customers.commandNames().indexOf(u"Print"_s));
+        QVERIFY(customers.menu()->commands()->entries().at(print).secondButton);
+        Q_EMIT customers.menu()->commands()->secondTapped(print);
         ProductTableView products(fixture.context(), {});
         QVERIFY(products.commandNames().contains(u"Print"_s));
         products.triggerCommand(u"Print"_s);
-        QTRY_COMPARE(titles.size(), 2);
+        QTRY_COMPARE(titles.size(), 3);
         QCOMPARE(titles[0], u"مشتریان"_s);
-        QVERIFY(titles[1].endsWith(u"گزارش موجودی کالاها"_s));
+        QCOMPARE(titles[1], u"مشتریان landscape"_s);
+        QVERIFY(titles[2].endsWith(u"گزارش موجودی کالاها"_s));
         QCOMPARE(grids[0], customers.grid());
-        QCOMPARE(grids[1], products.grid());
+        QCOMPARE(grids[1], customers.grid());
+        QCOMPARE(grids[2], products.grid());
         test::FeatureFixture bare;
         QVERIFY(!CustomerGridScreen(bare.context(), {}).commandNames().contains(u"Print"_s));
     }

@@ -226,6 +226,47 @@ private Q_SLOTS:
             QCOMPARE(serverCustomersWithCode(m_fixture.peer, code), 1);
     }
 
+    // A server that opens each new customer's document itself: the opening balance is the
+    // first-balance line of that document, no second document is made; a refused write of it
+    // is that row's status and the next row runs.
+    void openingBalanceInTheServersDocument()
+    {
+        m_fixture.peer.control({{u"customers"_s, QJsonObject {{u"openingDocuments"_s, true}}}});
+        m_fixture.peer.control({{u"fault"_s,
+                                 QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                              {u"operation"_s, u"DocUpdate"_s},
+                                              {u"message"_s, u"document is closed"_s},
+                                              {u"count"_s, 1}}}});
+        auto table = tableOf({{u"code"_s, u"name"_s, u"remain"_s},
+                              {u"OD1"_s, u"Refused one"_s, u"-40"_s},
+                              {u"OD2"_s, u"Opened one"_s, u"-250"_s}},
+                             customerSheetColumns());
+        const SheetRunOutcome outcome
+            = QCoro::waitFor(addOrUpdateCustomersFromSheet(table, customerServices()));
+        m_fixture.peer.control({{u"customers"_s, QJsonObject {{u"openingDocuments"_s, false}}}});
+        m_fixture.peer.reset();
+        QVERIFY2(outcome.ran, qPrintable(outcome.message));
+        QCOMPARE(status(*table, 0), errorStatusText(u"document is closed"_s));
+        QCOMPARE(status(*table, 1), addSuccessText());
+
+        const QJsonObject customer = serverCustomer(m_fixture.peer, u"OD2"_s);
+        const qint64 id = customer.value(u"id"_s).toInteger();
+        const qint64 docId = customer.value(u"docID"_s).toInteger();
+        QVERIFY(docId > 0);
+        int docs = 0;
+        for (const QJsonValue &v : test::serverRows(m_fixture.peer, u"accounting.docs"_s))
+            docs += v.toObject().value(u"refID"_s).toInteger() == id;
+        QCOMPARE(docs, 1);
+        QList<QJsonObject> lines;
+        for (const QJsonValue &v : test::serverRows(m_fixture.peer, u"accounting.lines"_s))
+            if (v.toObject().value(u"docRef"_s).toInteger() == docId)
+                lines.append(v.toObject());
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].value(u"accountRef"_s).toInteger(), (110300000 + id) * 10 + 2);
+        QCOMPARE(lines[0].value(u"codingRef"_s).toInteger(), 310105);
+        QCOMPARE(lines[0].value(u"debtor"_s).toDouble(), 250.0);
+    }
+
     // Without the server nothing runs, and the summary says why.
     void customerAddEditNeedsServer()
     {

@@ -179,11 +179,18 @@ function sortRows(rows, orderby) {
 // POST /__control {"customers": C}: C.reset: true puts back the seed rows; C.clear: true
 // leaves none; C.grow: N adds generated customers until there are N;
 // C.updateDates: {id: iso} sets the updateDate of the customers named; C.remove: [ids] drops
-// customers without a trace.
+// customers without a trace; C.openingDocuments: true makes each customer created from then on
+// its own opening document (kind Customer, no lines), whose id the customer carries as docID,
+// as a server that opens the document itself does (false, C.reset and a plain reset stop it).
 function command(cmd, store) {
+  if (cmd.reset) store.customerOpeningDocuments = false;
   const c = cmd.customers;
   if (!c) return null;
-  if (c.reset) store.customers = store.customerSeed.map((r) => ({ ...r }));
+  if (c.reset) {
+    store.customers = store.customerSeed.map((r) => ({ ...r }));
+    store.customerOpeningDocuments = false;
+  }
+  if (typeof c.openingDocuments === 'boolean') store.customerOpeningDocuments = c.openingDocuments;
   if (c.clear) store.customers = [];
   if (c.grow) {
     let id = store.customers.reduce((m, r) => Math.max(m, r.id), 0);
@@ -206,6 +213,19 @@ function init(store, seed) {
   store.customerSeed = (seed.customers || []).map((c) => ({ ...c }));
   store.customers = store.customerSeed.map((c) => ({ ...c }));
   store.customerEntries = seed.customerEntries || [];
+  store.customerOpeningDocuments = false;
+}
+
+const CUSTOMER_KIND = 38; // TransType Customer
+
+// The opening document of a new customer, in the accounting domain's documents.
+function openingDocument(store, customer) {
+  const docs = store.accounting && store.accounting.docs;
+  if (!docs) return null;
+  const doc = { id: store.newId(), statusRef: 0, date: customer.dateCreate, refTable: CUSTOMER_KIND,
+    refID: customer.id, subject: '' };
+  docs.push(doc);
+  return doc.id;
 }
 
 function resolvers(store) {
@@ -235,6 +255,7 @@ function resolvers(store) {
     },
     CustomerCreate: ({ newCustomerData }) => {
       const customer = stored({ dateCreate: new Date().toISOString(), ...newCustomerData }, store.newId());
+      if (store.customerOpeningDocuments) customer.docID = openingDocument(store, customer);
       store.customers.push(customer);
       return customer;
     },

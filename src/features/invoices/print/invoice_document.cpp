@@ -300,6 +300,14 @@ QString body(const Order &o, const InvoicePrintSettings &t, InvoiceLayoutKind la
     if (t.printInstalmentOnOff && o.instalmentItems && !o.instalmentItems->isEmpty())
         html += instalmentPrintTable(*o.instalmentItems, t.cellfontSize,
                                      instalmentPrintCellHeight(t.pageFormat, t.rowheight));
+    return html;
+}
+
+// The signatures and the footer text: after the body on a roll, at the bottom of the last
+// page on A4 and A5, with the room to sign above them.
+QString signaturesAndFooter(const InvoicePrintSettings &t)
+{
+    QString html;
     if (!t.signtureText.isEmpty())
         html += freeText(t.signtureText, t.headerfontSize, 0, u"center"_s);
     else
@@ -446,7 +454,7 @@ PagedPrint invoicePagedPrint(const Order &order, InvoiceLayoutKind layout)
     const bool roll = isRollFormat(t.pageFormat) || layout == InvoiceLayoutKind::Roll;
     if (roll) {
         // One page: the header, the blocks, then the footer (none on the 80 mm roll).
-        QString html = header(order, t, layout) + body(order, t, layout);
+        QString html = header(order, t, layout) + body(order, t, layout) + signaturesAndFooter(t);
         if (layout != InvoiceLayoutKind::Roll)
             html += pageFooter(1, 1);
         print.body = html;
@@ -457,6 +465,7 @@ PagedPrint invoicePagedPrint(const Order &order, InvoiceLayoutKind layout)
     };
     print.footer = [](int page, int pages) { return pageFooter(page, pages); };
     print.body = body(order, t, layout);
+    print.lastPageFoot = signaturesAndFooter(t);
     return print;
 }
 

@@ -2,7 +2,8 @@
 
 // The invoice printout: one order laid out by the current print template on A4, A5, the 80 mm
 // or the 57 mm roll. A4 and A5 flow over pages with the header block and the page footer on
-// each; a roll is one page as tall as its content.
+// each, the signatures and the footer text at the bottom of the last page; a roll is one page
+// as tall as its content.
 
 #include "features/invoices/print/print_pdf.h"
 #include "models/order.h"

@@ -11,9 +11,11 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
-#include <QTextDocument>
-#include <QTextOption>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextOption>
 #include <QUrl>
 #include <cmath>
 #include <memory>
@@ -62,12 +64,27 @@ double heightOf(const QTextDocument &doc)
     return std::ceil(doc.documentLayout()->documentSize().height());
 }
 
+// Where the content of a document ends: the empty paragraph a document keeps after its last
+// table takes no room of its own.
+double contentBottom(const QTextDocument &doc)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QTextBlock last = doc.lastBlock();
+    const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
+    if (last.length() <= 1 && !frames.isEmpty()
+        && frames.last()->lastPosition() + 1 >= last.position())
+        return std::ceil(layout->frameBoundingRect(frames.last()).bottom());
+    return std::ceil(layout->blockBoundingRect(last).bottom());
+}
+
 // The parts of a document laid out for its pages.
 struct Layout
 {
     std::unique_ptr<QTextDocument> body;
+    std::unique_ptr<QTextDocument> foot; // the last page's foot, when there is one
     double headerHeight = 0;
     double footerHeight = 0;
+    double footHeight = 0;
     double bodyHeight = 0; // of one page; the whole body on a roll
     double pageHeight = 0;
     int pages = 1;
@@ -91,17 +108,30 @@ Layout layOut(const PagedPrint &print)
         l.body->setTextWidth(ideal);
         l.scale = width / ideal;
     }
+    if (!print.lastPageFoot.isEmpty()) {
+        l.foot = laidOut(print.lastPageFoot, print);
+        l.footHeight = contentBottom(*l.foot);
+    }
     if (unbounded(t)) {
         l.bodyHeight = heightOf(*l.body) * l.scale;
-        l.pageHeight = qMin(kTallestPage, t.marginTop + l.headerHeight + l.bodyHeight
-                                              + l.footerHeight + t.marginBottom);
+        l.pageHeight = qMin(kTallestPage,
+                            t.marginTop + l.headerHeight + l.bodyHeight + l.footHeight
+                                + l.footerHeight + t.marginBottom);
         return l;
     }
     l.pageHeight = t.format.height;
     l.bodyHeight = qMax(40.0, t.format.height - t.marginTop - t.marginBottom - l.headerHeight
                                   - l.footerHeight);
-    l.body->setPageSize(QSizeF(l.body->textWidth(), l.bodyHeight / l.scale));
+    const double pageBody = l.bodyHeight / l.scale;
+    l.body->setPageSize(QSizeF(l.body->textWidth(), pageBody));
     l.pages = qMax(1, l.body->pageCount());
+    if (l.foot) {
+        // Where the body ends on its last page; the foot takes one more page when it would
+        // stand over it.
+        const double used = (contentBottom(*l.body) - (l.pages - 1) * pageBody) * l.scale;
+        if (used + l.footHeight > l.bodyHeight)
+            ++l.pages;
+    }
     return l;
 }
 
@@ -168,7 +198,10 @@ bool paintPagedPrint(QPagedPaintDevice *device, const PagedPrint &print)
         painter.translate(0, -page * pageBody);
         l.body->drawContents(&painter, QRectF(0, page * pageBody, l.body->textWidth(), pageBody));
         painter.restore();
-        y += l.bodyHeight;
+        if (l.foot && page == l.pages - 1)
+            drawAt(painter, *l.foot, t.marginLeft,
+                   unbounded(t) ? y + l.bodyHeight : y + l.bodyHeight - l.footHeight);
+        y += l.bodyHeight + (unbounded(t) ? l.footHeight : 0);
         if (print.footer) {
             auto footer = laidOut(print.footer(page + 1, l.pages), print);
             drawAt(painter, *footer, t.marginLeft, y);

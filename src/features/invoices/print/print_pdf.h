@@ -50,6 +50,9 @@ struct PagedPrint
     std::function<QString(int page, int pages)> header;
     std::function<QString(int page, int pages)> footer;
     QString body;
+    // Drawn at the bottom of the last page's body (on one more page when the body leaves no
+    // room for it); on a roll page it follows the body.
+    QString lastPageFoot;
     // Pictures the blocks name as <img src="name">.
     QHash<QString, QImage> images;
 };
