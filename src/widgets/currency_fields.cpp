@@ -52,8 +52,18 @@ QString shownRate(bool multiplier, double m, double d)
 // ---- CurrencyAmountField ----
 
 CurrencyAmountField::CurrencyAmountField(QWidget *parent)
+    : CurrencyAmountField(CurrencyAmountOptions {}, parent)
+{
+}
+
+CurrencyAmountField::CurrencyAmountField(const CurrencyAmountOptions &options, QWidget *parent)
     : QWidget(parent)
-    , m_currency(defaultCurrency())
+    , m_currency(options.currency.value_or(defaultCurrency()))
+    , m_rateIsMultiplier(options.rateIsMultiplier)
+    , m_ratioM(options.ratioM)
+    , m_ratioD(options.ratioD)
+    , m_showRate(options.showRate)
+    , m_rateDirection(options.rateDirection)
     , m_buttonVariant(currencyTable().size() < 3)
 {
     const auto editRate = [this] {
@@ -114,14 +124,17 @@ CurrencyAmountField::CurrencyAmountField(QWidget *parent)
                 [this](int index) { choose(m_choices.value(index)); });
     }
     connect(m_rateButton, &QPushButton::clicked, this, editRate);
-    setLabel(QString());
+    setLabel(options.label);
 }
 
 void CurrencyAmountField::setLabel(const QString &label)
 {
     m_labelText = label;
-    if (m_caption)
-        m_caption->setText(label + u":"_s);
+    // No caption at all rather than a lone colon.
+    if (m_caption) {
+        m_caption->setText(label.isEmpty() ? QString() : label + u":"_s);
+        m_caption->setVisible(!label.isEmpty());
+    }
     redraw();
 }
 

@@ -4,6 +4,7 @@
 #include "models/market.h"
 
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -17,6 +18,20 @@ class LayoutModeWatcher;
 // The currencies of the choice lists: the table's entries, then id 0 "All".
 QList<Currency> currencyChoiceList();
 
+// What a currency choice starts with; changes are reported by the field's `changed` signal.
+struct CurrencyAmountOptions
+{
+    // The rate edits (and shows) the multiplier; else the divisor.
+    bool rateIsMultiplier = false;
+    std::optional<Currency> currency; // unset: the default currency
+    QString label; // the caption beside the list of three or more currencies
+    double ratioD = 1;
+    double ratioM = 1;
+    bool showRate = true;
+    // True: a chosen currency's rate is read from the default currency to it; false: back.
+    bool rateDirection = true;
+};
+
 // A currency choice with its rate: buttons for up to two currencies, a list for more (decided
 // by the currency table when it is built).
 class CurrencyAmountField : public QWidget
@@ -27,6 +42,7 @@ class CurrencyAmountField : public QWidget
     Q_PROPERTY(bool rateDirection READ rateDirection WRITE setRateDirection)
 public:
     explicit CurrencyAmountField(QWidget *parent = nullptr);
+    explicit CurrencyAmountField(const CurrencyAmountOptions &options, QWidget *parent = nullptr);
 
     // The owner's currency and pair; the rate edits the multiplier when it is not 1.
     void setValues(const Currency &currency, double ratioM, double ratioD);

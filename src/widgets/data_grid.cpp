@@ -606,7 +606,20 @@ QVariant gridCellFromText(GridColumnType type, const QString &text)
 
 // ---- footer ----
 
+QString fitFooterText(const QString &title, const QString &sum, const QFontMetrics &metrics,
+                      int width)
+{
+    const QString whole = title + u" : "_s + sum;
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    if (metrics.horizontalAdvance(sum) <= width)
+        return sum;
+    return metrics.elidedText(sum, Qt::ElideRight, qMax(0, width));
+}
+
 namespace {
+
+constexpr int footerPadding = 4;
 
 class GridFooter : public QWidget
 {
@@ -633,33 +646,41 @@ protected:
             const GridColumn &c = m_grid->column(logical);
             if (c.footer == GridFooterKind::None)
                 continue;
-            // A column partly scrolled out shows its footer in the part on screen, so that a
-            // sum wider than that part still starts where it can be read.
+            // A column partly scrolled out shows its footer in the part on screen, and no footer
+            // reaches past its own cell into the neighbour's.
             const QRect cell = QRect(offset + header->sectionViewportPosition(logical) + 1, 0,
                                      header->sectionSize(logical), height())
                                    .intersected(rect());
             if (cell.isEmpty())
                 continue;
+            p.save();
+            p.setClipRect(cell);
             if (c.footer == GridFooterKind::Count) {
                 p.drawText(cell, Qt::AlignCenter, m_grid->footerText(logical));
+                p.restore();
                 continue;
             }
-            // Title in the title colour, " : ", then the sum.
+            // Title in the title colour, " : ", then the sum; the sum alone where both do not fit.
             const QString title = c.title, separator = u" : "_s;
             const QString sum = m_grid->footerText(logical).mid(title.size() + separator.size());
             const QFontMetrics fm(font());
-            const int total = fm.horizontalAdvance(title + separator + sum);
-            int x = cell.x() + qMax(0, (cell.width() - total) / 2);
+            const QRect room = cell.adjusted(footerPadding, 0, -footerPadding, 0);
+            const QString shown = fitFooterText(title, sum, fm, room.width());
+            const bool titled = shown.size() > sum.size();
+            const int total = fm.horizontalAdvance(shown);
+            int x = room.x() + qMax(0, (room.width() - total) / 2);
             const bool rtl = layoutDirection() == Qt::RightToLeft;
-            const QStringList spans
-                = rtl ? QStringList {sum, separator, title} : QStringList {title, separator, sum};
+            const QStringList spans = !titled ? QStringList {shown}
+                : rtl                         ? QStringList {sum, separator, title}
+                                              : QStringList {title, separator, sum};
             for (const QString &span : spans) {
-                p.setPen(span == title ? m_grid->options().footerTitleColour
-                                       : palette().color(QPalette::Text));
+                p.setPen(titled && span == title ? m_grid->options().footerTitleColour
+                                                 : palette().color(QPalette::Text));
                 const int w = fm.horizontalAdvance(span);
                 p.drawText(QRect(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, span);
                 x += w;
             }
+            p.restore();
         }
     }
 

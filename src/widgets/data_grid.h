@@ -187,6 +187,11 @@ private:
     bool m_editing = false;
 };
 
+// What a sum footer shows in `width` pixels: the title, " : " and the sum when they fit, the
+// sum alone when only it fits, else the sum cut short with an ellipsis.
+QString fitFooterText(const QString &title, const QString &sum, const QFontMetrics &metrics,
+                      int width);
+
 // The look of a grid.
 struct DataGridOptions
 {

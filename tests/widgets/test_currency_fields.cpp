@@ -8,6 +8,7 @@
 #include "widgets/currency_fields.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
@@ -45,6 +46,8 @@ void useCurrencies(int count)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(kv::CurrencyAmountOptions)
 
 class TestCurrencyFields : public QObject
 {
@@ -93,6 +96,97 @@ private Q_SLOTS:
             QCOMPARE(field->currencyList()->itemText(3), u"همه"_s);
             QVERIFY(!field->rateButton()->isVisible());
         }
+    }
+
+    // What the field shows when built with its options, before any setter runs.
+    void optionsSetTheStart_data()
+    {
+        QTest::addColumn<int>("currencies");
+        QTest::addColumn<CurrencyAmountOptions>("options");
+        QTest::addColumn<int>("chosen"); // the chosen button or list entry
+        QTest::addColumn<QString>("rate"); // "" when the rate is hidden
+        QTest::addColumn<QString>("caption"); // "" when none shows
+        const auto dollar = [] { return *currencyTable().find(2); };
+        useCurrencies(2);
+        QTest::newRow("nothing given: the default currency")
+            << 2 << CurrencyAmountOptions {} << 0 << QString() << QString();
+        QTest::newRow("dollar: its divisor")
+            << 2 << CurrencyAmountOptions {.currency = dollar(), .ratioD = 1300} << 1
+            << u"۱,۳۰۰"_s << QString();
+        QTest::newRow("the multiplier when it is the rate")
+            << 2
+            << CurrencyAmountOptions {.rateIsMultiplier = true, .currency = dollar(),
+                                      .ratioD = 1, .ratioM = 1300}
+            << 1 << u"۱,۳۰۰"_s << QString();
+        QTest::newRow("the divisor when the multiplier is not the rate")
+            << 2 << CurrencyAmountOptions {.currency = dollar(), .ratioD = 1, .ratioM = 1300}
+            << 1 << u"۱"_s << QString();
+        QTest::newRow("rate hidden")
+            << 2
+            << CurrencyAmountOptions {.currency = dollar(), .ratioD = 1300, .showRate = false}
+            << 1 << QString() << QString();
+        useCurrencies(3);
+        QTest::newRow("the list with its label")
+            << 3
+            << CurrencyAmountOptions {.currency = *currencyTable().find(3), .label = u"ارز"_s,
+                                      .ratioD = 1500}
+            << 2 << u"۱,۵۰۰"_s << u"ارز:"_s;
+        QTest::newRow("the list without a label: no lone colon")
+            << 3 << CurrencyAmountOptions {} << 0 << QString() << QString();
+    }
+    void optionsSetTheStart()
+    {
+        QFETCH(int, currencies);
+        QFETCH(CurrencyAmountOptions, options);
+        QFETCH(int, chosen);
+        QFETCH(QString, rate);
+        QFETCH(QString, caption);
+        useCurrencies(currencies);
+        auto *field = new CurrencyAmountField(options);
+        m_window->layout()->addWidget(field);
+        m_window->show();
+        QCOMPARE(field->currency().id, options.currency ? options.currency->id : 1);
+        QCOMPARE(field->label(), options.label);
+        if (field->isButtonVariant()) {
+            QVERIFY(field->currencyButtons().at(chosen)->property("chosen").toBool());
+            QCOMPARE(field->rateRow()->isVisible(), !rate.isEmpty());
+        } else {
+            QCOMPARE(field->currencyList()->currentIndex(), chosen);
+            QCOMPARE(field->rateButton()->isVisible(), !rate.isEmpty());
+        }
+        if (!rate.isEmpty())
+            QCOMPARE(field->rateButton()->text(), rate);
+        const auto *label = field->findChild<QLabel *>(u"kvCaption"_s);
+        QCOMPARE(label && label->isVisible() ? label->text() : QString(), caption);
+    }
+
+    // The direction the options give decides which stored rate a choice reads.
+    void optionsDirectionReadsTheRate_data()
+    {
+        QTest::addColumn<bool>("fromDefault");
+        QTest::addColumn<double>("m");
+        QTest::addColumn<double>("d");
+        QTest::newRow("from the default: the stored row") << true << 1.0 << 1300.0;
+        QTest::newRow("to the default: no row, the neutral rate") << false << 1.0 << 1.0;
+    }
+    void optionsDirectionReadsTheRate()
+    {
+        QFETCH(bool, fromDefault);
+        QFETCH(double, m);
+        QFETCH(double, d);
+        useCurrencies(2);
+        QList<Report> got;
+        auto *field = new CurrencyAmountField({.rateDirection = fromDefault});
+        QVERIFY(field->rateDirection() == fromDefault);
+        connect(field, &CurrencyAmountField::changed, this,
+                [&](double rm, double rd, const Currency &c) { got.append({rm, rd, c.id}); });
+        m_window->layout()->addWidget(field);
+        m_window->show();
+        field->currencyButtons().at(1)->click();
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().id, 2);
+        QCOMPARE(got.first().m, m);
+        QCOMPARE(got.first().d, d);
     }
 
     void choosingSecondReportsItsRate()

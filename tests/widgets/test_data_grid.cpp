@@ -2,7 +2,9 @@
 #include "core/texts.h"
 #include "widgets/grid_columns.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -413,6 +415,97 @@ private Q_SLOTS:
         QCOMPARE(framed(), 0);
         selectLanguageProfile(u"fa"_s);
         loadLocalizedTexts(u"fa"_s);
+    }
+
+    void footerTextFits_data()
+    {
+        QTest::addColumn<bool>("measureWhole"); // the width from the whole text, else the sum's
+        QTest::addColumn<int>("spare");
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("room for all") << true << 0 << u"whole"_s;
+        QTest::newRow("one pixel short of all") << true << -1 << u"sum"_s;
+        QTest::newRow("room for the sum") << false << 0 << u"sum"_s;
+        QTest::newRow("less than the sum") << false << -1 << u"cut"_s;
+        QTest::newRow("no room") << false << -1000 << u"empty"_s;
+    }
+    void footerTextFits()
+    {
+        QFETCH(bool, measureWhole);
+        QFETCH(int, spare);
+        QFETCH(QString, shows);
+        const QFontMetrics fm(QApplication::font());
+        const QString title = u"Debtor (base)"_s, sum = u"155,148,794.74"_s;
+        const QString whole = title + u" : "_s + sum;
+        const int width = fm.horizontalAdvance(measureWhole ? whole : sum) + spare;
+        const QString shown = fitFooterText(title, sum, fm, width);
+        if (shows == u"cut"_s) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.startsWith(u"155"_s),
+                     qPrintable(shown));
+            QVERIFY(fm.horizontalAdvance(shown) <= width);
+        } else {
+            QCOMPARE(shown, shows == u"whole"_s ? whole : shows == u"sum"_s ? sum : QString());
+        }
+    }
+
+    // A sum wider than its column, or than the part of it on screen, is drawn inside that part
+    // alone: the neighbours' footers keep their own background.
+    void footerStaysInItsCell_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("amountWidth");
+        QTest::addColumn<int>("gridWidth");
+        QTest::addColumn<bool>("titleShown");
+        QTest::newRow("left to right, narrow") << Qt::LeftToRight << 70 << 700 << false;
+        QTest::newRow("right to left, narrow") << Qt::RightToLeft << 70 << 700 << false;
+        QTest::newRow("right to left, partly out of sight")
+            << Qt::RightToLeft << 260 << 330 << false;
+        QTest::newRow("wide enough for the title") << Qt::RightToLeft << 400 << 900 << true;
+    }
+    void footerStaysInItsCell()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, amountWidth);
+        QFETCH(int, gridWidth);
+        QFETCH(bool, titleShown);
+        DataGrid grid;
+        grid.setLayoutDirection(direction);
+        GridColumn before, amount, after;
+        before.field = u"name"_s, before.title = u"Name"_s, before.width = 200;
+        amount.field = u"amount"_s, amount.title = u"بدهکار(تومان)"_s;
+        amount.type = GridColumnType::Number, amount.footer = GridFooterKind::Sum;
+        amount.width = amountWidth, amount.minWidth = 40;
+        after.field = u"code"_s, after.title = u"Code"_s, after.width = 200;
+        grid.setColumns({before, amount, after});
+        grid.model()->setRows({{{u"name"_s, u"a"_s}, {u"amount"_s, 155148794.74}},
+                               {{u"name"_s, u"b"_s}, {u"amount"_s, 1000.0}}});
+        grid.resize(gridWidth, 240);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QApplication::processEvents();
+        QHeaderView *header = grid.view()->horizontalHeader();
+        const int offset = grid.view()->verticalHeader()->isVisible()
+            ? grid.view()->verticalHeader()->width()
+            : 0;
+        const QImage image = grid.footer()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor ground = grid.footer()->palette().color(QPalette::AlternateBase);
+        const auto marks = [&](int logical, const QColor *only) {
+            const QRect cell = QRect(offset + header->sectionViewportPosition(logical), 0,
+                                     header->sectionSize(logical), image.height())
+                                   .adjusted(3, 0, -3, 0)
+                                   .intersected(image.rect());
+            int count = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += only ? c == *only : c != ground;
+                }
+            return count;
+        };
+        QCOMPARE(marks(0, nullptr), 0);
+        QCOMPARE(marks(2, nullptr), 0);
+        QVERIFY(marks(1, nullptr) > 0);
+        const QColor red = grid.options().footerTitleColour;
+        QCOMPARE(marks(1, &red) > 0, titleShown);
     }
 
     // Cell editing by keys: the current cell opens with its text selected, typing replaces it,

@@ -14,6 +14,7 @@
 #include "features/start_hooks.h"
 #include "models/list_filters.h"
 #include "widgets/async_value_view.h"
+#include "widgets/drag_scroll.h"
 #include "widgets/icons.h"
 
 #include <QComboBox>
@@ -187,6 +188,8 @@ AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool fir
     }
     m_grid->setColumns(columns);
     m_grid->setCellEditing(!products && !firstList);
+    // Dragging with any pointer scrolls the rows, as on a touch screen.
+    enableGridDragScroll(m_grid);
 
     connect(m_grid, &DataGrid::rowActionTriggered, this,
             [this](GridRowAction, const GridCellContext &cell) {

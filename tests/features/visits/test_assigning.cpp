@@ -17,7 +17,11 @@
 #include "widgets/messages.h"
 #include "widgets/widget_style.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -80,6 +84,21 @@ qint64 storedVisit(qint64 customer, qint64 visitor, const DateTime &date,
     v.stayingTime = 15;
     const ApiResult<Visit> made = QCoro::waitFor(VisitRepository().create(v));
     return made.data() ? made.data()->id : 0;
+}
+
+// A press, the moves of the path and a release of the left button.
+void dragMouse(QWidget *viewport, const QList<QPoint> &path)
+{
+    for (int i = 0; i <= path.size(); ++i) {
+        const QPoint at = path.at(qMin(i, int(path.size()) - 1));
+        const bool press = i == 0, release = i == path.size();
+        const QEvent::Type type = press ? QEvent::MouseButtonPress
+                                        : (release ? QEvent::MouseButtonRelease : QEvent::MouseMove);
+        QMouseEvent event(type, QPointF(at), QPointF(at), viewport->mapToGlobal(QPointF(at)),
+                          press || release ? Qt::LeftButton : Qt::NoButton,
+                          release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
 }
 
 void shoot(QWidget *window, const QString &name)
@@ -214,6 +233,15 @@ private Q_SLOTS:
         waitLoaded(board->secondList());
         const int requests = board->firstList()->requests() + board->secondList()->requests();
         QSignalSpy moved(board, &AssignmentBoardPage::moved);
+        // Dragged across a row, the list scrolls on to its further columns and moves no one.
+        QTableView *view = board->firstList()->grid()->view();
+        QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 60);
+        const QPoint from = view->visualRect(view->model()->index(0, 3)).center();
+        const QPoint to = from + QPoint(view->isRightToLeft() ? 60 : -60, 0);
+        dragMouse(view->viewport(), {from, (from + to) / 2, to});
+        QCOMPARE(view->horizontalScrollBar()->value(), 60);
+        QTest::qWait(50);
+        QCOMPARE(moved.size(), 0);
         QVERIFY(board->firstList()->grid()->triggerRowAction(GridRowAction::View, 0));
         QVERIFY(moved.wait(5000));
         QCOMPARE(moved.last().first().toBool(), true);

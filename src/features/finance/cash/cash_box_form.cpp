@@ -101,13 +101,14 @@ QWidget *CashboxPage::buildBody(const CashBox &box, QWidget *parent)
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(plainLabel(Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s}, row));
-    m_currency = new CurrencyAmountField(row);
-    m_currency->setObjectName(u"currency"_s);
-    m_currency->setLabel(Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s});
-    m_currency->setShowRate(false);
     // A currency that is not loaded still shows: by its id, so the box opens and can be saved.
+    // The caption above names the choice; the field itself carries none.
     const Currency *known = currencyTable().find(box.currencyRef);
-    m_currency->setValues(known ? *known : initCurrency(box.currencyRef, box.currencyName), 1, 1);
+    m_currency = new CurrencyAmountField(
+        {.currency = known ? *known : initCurrency(box.currencyRef, box.currencyName),
+         .showRate = false},
+        row);
+    m_currency->setObjectName(u"currency"_s);
     m_currencyCaption = plainLabel(row);
     m_currencyCaption->setObjectName(u"currencyCaption"_s);
     m_currencyCaption->setText(

@@ -271,9 +271,8 @@ void DocPage::buildForm()
     }
 
     const QString currencyLabel = Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s};
-    m_currency = new CurrencyAmountField(card);
+    m_currency = new CurrencyAmountField({.label = currencyLabel}, card);
     m_currency->setObjectName(u"currency"_s);
-    m_currency->setLabel(currencyLabel);
     m_currencyRow = captioned(plainLabel(currencyLabel, nullptr), m_currency, card);
     connect(m_currency, &CurrencyAmountField::changed, this,
             [this](double m, double d, const Currency &currency) {

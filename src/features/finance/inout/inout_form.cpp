@@ -268,9 +268,8 @@ void InOutForm::build()
     auto *currencyLine = new QVBoxLayout(m_currencyRow);
     currencyLine->setContentsMargins(0, 0, 0, 0);
     const QString currencyLabel = Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s};
-    m_currency = new CurrencyAmountField(m_currencyRow);
+    m_currency = new CurrencyAmountField({.label = currencyLabel}, m_currencyRow);
     m_currency->setObjectName(u"currency"_s);
-    m_currency->setLabel(currencyLabel);
     currencyLine->addWidget(plainLabel(currencyLabel, m_currencyRow));
     currencyLine->addWidget(m_currency);
     connect(m_currency, &CurrencyAmountField::changed, this,
