@@ -80,6 +80,7 @@ protected:
         std::shared_ptr<AppSettings> settings;
         int aggregation = 0;
         ListViewMode mode = ListViewMode::TABLE;
+        bool aggregationTile = true; // the per-product filter view's tile
     };
     QCoro::Task<bool> openFilterDialog(QWidget *host);
     void showMode();

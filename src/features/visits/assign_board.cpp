@@ -128,6 +128,12 @@ AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool fir
     m_error->setError(QString());
     layout->addWidget(m_error);
     m_grid = new DataGrid(this);
+    // The move button points where the record goes: from the first list to the left, from
+    // the second to the right.
+    m_grid->setProperty(
+        "kvRowActionGlyphs",
+        QVariantMap {{QString::number(int(GridRowAction::View)),
+                      uint(firstList ? IconCode::Back : IconCode::Forward)}});
     layout->addWidget(m_grid, 1);
     connect(m_error, &LoadErrorPanel::retryRequested, this, [this] { reload(); });
 
