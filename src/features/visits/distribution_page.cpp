@@ -15,6 +15,7 @@
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/routes.h"
+#include "models/person_account.h"
 #include "features/settlement_state.h"
 #include "widgets/data_grid.h"
 #include "widgets/date_field.h"
@@ -525,14 +526,15 @@ QCoro::Task<void> DistributionPage::newDistributionDocument(TransType kind)
     }
     if (!mayAct(scope(), kind, Act::Create))
         co_return;
-    Doc doc = initDoc({.type = kind, .accountFromRef = distributor.id, .AccountFrom = distributor});
+    // The distributor on the party's side, the money side filled as the settlements fill it.
+    const Doc doc = newDocumentForParty(kind, TransType::Distribution, distributor);
     // The form in a dialog over the editor, handing back the document it saved.
     PageContext inner = context();
     inner.state.pageKey += u"#distribution.document"_s;
     inner.router = nullptr;
-    auto *dialog = new QDialog(window());
+    // Deleted once its answer is read: the wait must see the dialog's end.
+    QPointer<QDialog> dialog = new QDialog(window());
     dialog->setObjectName(u"distributionDocumentDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setLayoutDirection(currentProfile().textDirection);
     inner.parent = dialog;
     auto *form = new DocPage(inner, 0, doc, dialog);
@@ -541,13 +543,16 @@ QCoro::Task<void> DistributionPage::newDistributionDocument(TransType kind)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);
     auto saved = std::make_shared<std::optional<Doc>>();
-    connect(form, &DocPage::saved, dialog, [saved, dialog](const Doc &done) {
+    connect(form, &DocPage::saved, dialog, [saved, d = dialog](const Doc &done) {
         *saved = done;
-        dialog->accept();
+        if (d)
+            d->accept();
     });
     dialog->resize(600, 640);
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
     if (!self || !*saved)
         co_return;
     const std::optional<Trans> line = distributorLineOfDocument(**saved, distributor.id);
@@ -564,10 +569,14 @@ void DistributionPage::openOrderItemsReport(bool aggregated)
 
 std::optional<Trans> distributorLineOfDocument(const Doc &doc, qint64 distributorAccount)
 {
-    // Account ids are compared by their first 18 digits, as the server keeps them.
+    // A person's account and its account in one currency name the same distributor.
     const auto same = [distributorAccount](qint64 account) {
-        return account > 0 && distributorAccount > 0
-               && QString::number(account).left(18) == QString::number(distributorAccount).left(18);
+        if (account <= 0 || distributorAccount <= 0)
+            return false;
+        if (account == distributorAccount)
+            return true;
+        return isPersonAccountId(account) && isPersonAccountId(distributorAccount)
+               && customerIdOfAccount(account) == customerIdOfAccount(distributorAccount);
     };
     const qint64 from = doc.accountFromRef ? doc.accountFromRef : doc.AccountFrom.id;
     const qint64 to = doc.accountToRef ? doc.accountToRef : doc.AccountTo.id;
