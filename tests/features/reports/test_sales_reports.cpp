@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -959,6 +960,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->summary()->findChild<QLabel *>(u"stockSummaryFailed"_s),
                                  10000);
         QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty(), 10000);
+        delete page;
+
+        // An empty answer: no tile, and no failure either.
+        const int asked = m_server.peer.requestCount(u"Statistics"_s);
+        m_server.peer.control(
+            {{u"fault"_s,
+              QJsonObject {{u"kind"_s, u"answer"_s},
+                           {u"operation"_s, u"Statistics"_s},
+                           {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Statistics"_s, QJsonArray()}}}}}}}});
+        page = f.show(new StockReportPage(f.context()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Statistics"_s) > asked, 10000);
+        QTest::qWait(300);
+        QVERIFY(!page->summary()->findChild<ReportSummaryTile *>());
+        QVERIFY(!page->summary()->findChild<QLabel *>(u"stockSummaryFailed"_s));
         delete page;
     }
 
