@@ -326,6 +326,8 @@ private Q_SLOTS:
         QCOMPARE(listed, (QSet<qint64> {first, second}));
         QTest::keyClick(lines, Qt::Key_Escape);
         QTRY_COMPARE((shown<DistributionPage>(j)), editor);
+        // Closed, the report leaves the other reports all invoices.
+        QTRY_VERIFY(j.window()->scope()->notifier(orderItemsFilterProvider)->value.factorIds.isEmpty());
 
         // Save creates it on the server with the distributor and both lines.
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);

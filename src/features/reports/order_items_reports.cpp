@@ -206,6 +206,7 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
 {
     FilterHolder<OrderItemsReportFilter> *shared
         = context.scope ? context.scope->notifier(orderItemsFilterProvider) : nullptr;
+    m_shared = shared;
     m_state->aggregation = aggregation;
     m_state->pages = std::make_unique<OrderItemRecordPages>(
         shared, &listOrderItemPage,
@@ -312,6 +313,12 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
     m_views->addWidget(m_cardPage);
     setBody(m_views);
     showMode();
+}
+
+OrderItemsReportPageBase::~OrderItemsReportPageBase()
+{
+    if (m_shared)
+        m_shared->value.factorIds.clear();
 }
 
 bool OrderItemsReportPageBase::showsGrid() const

@@ -14,6 +14,7 @@
 #include "models/enums.h"
 #include "widgets/data_grid.h"
 
+#include <QPointer>
 #include <memory>
 
 class QStackedWidget;
@@ -67,6 +68,9 @@ public:
     QCoro::Task<void> runCardFilters();
 
     void refresh() override;
+    // The invoices a screen narrowed the report to (the distribution's) are its own: the
+    // shared filter forgets them when the report closes.
+    ~OrderItemsReportPageBase() override;
 
 protected:
     OrderItemsReportPageBase(const PageContext &context, const QString &objectName,
@@ -86,6 +90,7 @@ protected:
     void showMode();
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    QPointer<FilterHolder<OrderItemsReportFilter>> m_shared;
     ListViewMode *m_keptMode = nullptr;
     PagedGridView *m_frame = nullptr;
     QStackedWidget *m_views = nullptr;

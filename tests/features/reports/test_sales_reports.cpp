@@ -718,6 +718,19 @@ private Q_SLOTS:
         delete page;
     }
 
+    // The invoices a screen narrowed the line report to are asked while it is open, and
+    // forgotten by the shared filter once it closes.
+    void invoicesOfAScreenLastWithTheReport()
+    {
+        test::FeatureFixture f;
+        f.scope->notifier(orderItemsFilterProvider)->value.factorIds = {100, 101};
+        auto *lines = f.show(new OrderItemsReportPage(f.context()));
+        QCOMPARE(orderItemListVariables(lines->pages().filter()).toObject().value(u"factorIds"_s).toArray(),
+                 (QJsonArray {100, 101}));
+        delete lines;
+        QVERIFY(f.scope->read(orderItemsFilterProvider)->value.factorIds.isEmpty());
+    }
+
     // The per-product filter view carries its "aggregation Products" tile, on at first; turned
     // off it keeps its choice and the report still asks for lines added up per product. The
     // line report's view has no such tile.
