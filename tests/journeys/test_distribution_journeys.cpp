@@ -23,6 +23,7 @@
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
 #include "widgets/menu_tile.h"
+#include "widgets/messages.h"
 #include "widgets/report_command_menu.h"
 #include "widgets/report_page.h"
 #include "widgets/selector_list_view.h"
@@ -337,6 +338,8 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"refTable"_s).toInt(), 53);
         QCOMPARE(stored.value(u"creatorRef"_s).toInteger(), 110300004);
         QCOMPARE(stored.value(u"items"_s).toArray().size(), 2);
+        // Pictured once the notices of the sales and the save have gone.
+        QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(), 20000);
         grab(j.window(), u"journey_distribution_invoices_fa"_s);
 
         // Opened again from the list: the distributor and the two lines are there.
