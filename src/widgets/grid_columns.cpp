@@ -151,8 +151,9 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         // Drawn from a pixmap made once per icon and colour: every row paints the same ones.
         // A grid may draw its own glyph for an action: its "kvRowActionGlyphs" property maps
         // the action's number to a code point of the icon set.
-        const QVariant own = m_grid->property("kvRowActionGlyphs").toMap().value(
-            QString::number(int(layout.actions.at(i))));
+        const QVariant own = m_grid->property("kvRowActionGlyphs")
+                                 .toMap()
+                                 .value(QString::number(int(layout.actions.at(i))));
         const char32_t glyph = own.isValid() ? char32_t(own.toUInt()) : icons[slot];
         const quint64 key = (quint64(glyph) << 32) | colour.rgba();
         auto it = m_icons.constFind(key);

@@ -7,6 +7,7 @@
 // the same tile shows the list as the home page's pane.
 
 #include "core/language_profile.h"
+#include "desk_steps.h"
 #include "features/customers/customer_picker.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
@@ -16,7 +17,6 @@
 #include "features/reports/sales_report_cards.h"
 #include "features/visits/distribution_list_page.h"
 #include "features/visits/distribution_page.h"
-#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/button_row.h"
@@ -30,10 +30,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -322,13 +322,14 @@ private Q_SLOTS:
                                  15000);
         QSet<qint64> listed;
         for (int r = 0; r < lines->frame()->grid()->model()->rowCount(); ++r)
-            listed.insert(
-                qint64(gridCellNumber(lines->frame()->grid()->model()->displayedRow(r).value(u"orderId"_s))));
+            listed.insert(qint64(gridCellNumber(
+                lines->frame()->grid()->model()->displayedRow(r).value(u"orderId"_s))));
         QCOMPARE(listed, (QSet<qint64> {first, second}));
         QTest::keyClick(lines, Qt::Key_Escape);
         QTRY_COMPARE((shown<DistributionPage>(j)), editor);
         // Closed, the report leaves the other reports all invoices.
-        QTRY_VERIFY(j.window()->scope()->notifier(orderItemsFilterProvider)->value.factorIds.isEmpty());
+        QTRY_VERIFY(
+            j.window()->scope()->notifier(orderItemsFilterProvider)->value.factorIds.isEmpty());
 
         // Save creates it on the server with the distributor and both lines.
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);

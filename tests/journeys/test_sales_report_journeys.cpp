@@ -41,8 +41,8 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QJsonArray>
 #include <QDir>
+#include <QJsonArray>
 #include <QListView>
 #include <QPushButton>
 #include <QTabBar>
@@ -117,7 +117,7 @@ bool typeQuantity(InvoiceFormPage *page, int quantity)
             const Order &o = c.order();
             const ProductQuantity &q = o.items.value(0).productQuantity;
             return q.quantity == double(quantity) && o.sumPrice == quantity * q.per
-                   && qFuzzyCompare(1 + o.tax, 1 + (o.sumPrice - o.discount) * o.taxPercent / 100);
+                && qFuzzyCompare(1 + o.tax, 1 + (o.sumPrice - o.discount) * o.taxPercent / 100);
         },
         5000);
 }
@@ -394,13 +394,14 @@ private Q_SLOTS:
                     if (t->isVisible())
                         tab = t;
                 return tab && tab->table() && !tab->table()->screen()->isLoading()
-                       && tab->table()->grid()->model()->passingCount() > 0;
+                    && tab->table()->grid()->model()->passingCount() > 0;
             }(),
             20000);
         DataGrid *productGrid = tab->table()->grid();
         int productRow = -1;
         for (int r = 0; r < productGrid->model()->rowCount(); ++r)
-            if (qint64(gridCellNumber(productGrid->model()->displayedRow(r).value(u"id"_s))) == product)
+            if (qint64(gridCellNumber(productGrid->model()->displayedRow(r).value(u"id"_s)))
+                == product)
                 productRow = r;
         QVERIFY(productRow >= 0);
         QVERIFY(productGrid->triggerRowAction(GridRowAction::View, productRow));
@@ -416,11 +417,12 @@ private Q_SLOTS:
         const std::optional<Product> stocked = ProductCatalog().findInCachedList(product);
         QVERIFY(stocked);
         QCOMPARE(sold.valueR,
-                 stocked->value + (stocked->serverValues ? stocked->serverValues->reservedSubtracted : 0.0));
+                 stocked->value
+                     + (stocked->serverValues ? stocked->serverValues->reservedSubtracted : 0.0));
         // The ledger row's View opens the sale.
         QTRY_VERIFY(rowOf(cardex->frame(), u"refId"_s, sale.id) >= 0);
-        QVERIFY(cardex->frame()->grid()->triggerRowAction(GridRowAction::View,
-                                                          rowOf(cardex->frame(), u"refId"_s, sale.id)));
+        QVERIFY(cardex->frame()->grid()->triggerRowAction(
+            GridRowAction::View, rowOf(cardex->frame(), u"refId"_s, sale.id)));
         OrderDetailPage *saleDetail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -533,18 +535,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!shownReport<OrdersReportPage>(j));
         // An added-up line that carries a loss, as the server answers those who may see it:
         // still no profit box and no green or red on the prices of its card.
-        const QJsonObject line {{u"id"_s, 1}, {u"quantity"_s, 2}, {u"per"_s, 100},
-                                {u"productRef"_s, 1}, {u"discount"_s, 0}, {u"sum"_s, 200},
-                                {u"unitName"_s, u"x"_s}, {u"description"_s, u"Tea"_s},
-                                {u"unitRatio"_s, 1}, {u"sellPrice"_s, 100},
-                                {u"visitorPrice"_s, 0}, {u"profit"_s, -30}};
-        j.peer.control({{u"fault"_s,
-                         QJsonObject {{u"kind"_s, u"answer"_s},
-                                      {u"operation"_s, u"OrderItems"_s},
-                                      {u"count"_s, 2},
-                                      {u"body"_s, QJsonObject {{u"data"_s,
-                                                                QJsonObject {{u"OrderItems"_s,
-                                                                              QJsonArray {line}}}}}}}}});
+        const QJsonObject line {{u"id"_s, 1},
+                                {u"quantity"_s, 2},
+                                {u"per"_s, 100},
+                                {u"productRef"_s, 1},
+                                {u"discount"_s, 0},
+                                {u"sum"_s, 200},
+                                {u"unitName"_s, u"x"_s},
+                                {u"description"_s, u"Tea"_s},
+                                {u"unitRatio"_s, 1},
+                                {u"sellPrice"_s, 100},
+                                {u"visitorPrice"_s, 0},
+                                {u"profit"_s, -30}};
+        j.peer.control(
+            {{u"fault"_s,
+              QJsonObject {{u"kind"_s, u"answer"_s},
+                           {u"operation"_s, u"OrderItems"_s},
+                           {u"count"_s, 2},
+                           {u"body"_s,
+                            QJsonObject {{u"data"_s,
+                                          QJsonObject {{u"OrderItems"_s, QJsonArray {line}}}}}}}}});
         auto *agg = openReport<OrderItemsAggReportPage>(j, u"orderItemsAggReportTile"_s);
         QVERIFY(agg);
         QCOMPARE(agg->frame()->options().columns.size(), 10);

@@ -4,8 +4,8 @@
 // with their stock, sale and purchase prices and the value of the stock at both, under the
 // Stock figure of the server's statistics.
 
-#include "features/feature_page.h"
 #include "core/report_filter.h"
+#include "features/feature_page.h"
 #include "models/enums.h"
 #include "models/product.h"
 #include "models/statistics.h"

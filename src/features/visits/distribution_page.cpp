@@ -15,8 +15,8 @@
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/routes.h"
-#include "models/person_account.h"
 #include "features/settlement_state.h"
+#include "models/person_account.h"
 #include "widgets/data_grid.h"
 #include "widgets/date_field.h"
 #include "widgets/error_message_dialog.h"
@@ -307,9 +307,8 @@ DistributionPage::DistributionPage(const PageContext &context, qint64 id, QWidge
     m_lineReport->setObjectName(u"distributionOrderItems"_s);
     connect(m_lineReport, &QPushButton::clicked, this, [this] { openOrderItemsReport(false); });
     buttons->addWidget(m_lineReport);
-    m_aggReport = new QPushButton(materialIcon(0xe896),
-                                  report.str() + u' ' + buySell.str() + u' ' + aggregation.str(),
-                                  body);
+    m_aggReport = new QPushButton(
+        materialIcon(0xe896), report.str() + u' ' + buySell.str() + u' ' + aggregation.str(), body);
     m_aggReport->setObjectName(u"distributionOrderItemsAgg"_s);
     connect(m_aggReport, &QPushButton::clicked, this, [this] { openOrderItemsReport(true); });
     buttons->addWidget(m_aggReport);
@@ -576,7 +575,7 @@ std::optional<Trans> distributorLineOfDocument(const Doc &doc, qint64 distributo
         if (account == distributorAccount)
             return true;
         return isPersonAccountId(account) && isPersonAccountId(distributorAccount)
-               && customerIdOfAccount(account) == customerIdOfAccount(distributorAccount);
+            && customerIdOfAccount(account) == customerIdOfAccount(distributorAccount);
     };
     const qint64 from = doc.accountFromRef ? doc.accountFromRef : doc.AccountFrom.id;
     const qint64 to = doc.accountToRef ? doc.accountToRef : doc.AccountTo.id;

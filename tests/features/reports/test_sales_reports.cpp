@@ -6,43 +6,43 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "api/access_rights.h"
+#include "api/list_variables.h"
 #include "api/repository_rule.h"
+#include "api/session_token.h"
+#include "core/app_settings.h"
+#include "core/date_format.h"
+#include "core/language_profile.h"
+#include "core/texts.h"
 #include "features/invoices/lists/order_rows.h"
 #include "features/reports/cardex_report.h"
 #include "features/reports/order_items_reports.h"
-#include "models/market.h"
 #include "features/reports/orders_report.h"
-#include "features/reports/stock_report.h"
 #include "features/reports/report_card_list.h"
 #include "features/reports/sales_report_cards.h"
-#include "api/list_variables.h"
-#include "api/session_token.h"
-#include "core/app_settings.h"
-#include "core/language_profile.h"
-#include "core/texts.h"
+#include "features/reports/stock_report.h"
+#include "models/invoice_math.h"
+#include "models/market.h"
 #include "models/trans_type.h"
+#include "models/user.h"
+#include "widgets/async_value_view.h"
 #include "widgets/item_list_sheet.h"
 #include "widgets/menu_tile.h"
 #include "widgets/report_command_menu.h"
-#include "widgets/report_view.h"
-#include "models/invoice_math.h"
-#include "models/user.h"
-#include "widgets/async_value_view.h"
 #include "widgets/report_page.h"
+#include "widgets/report_view.h"
 #include "widgets/setting_tiles.h"
-#include "core/date_format.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QLabel>
-#include <QToolButton>
-#include <QLayout>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -702,7 +702,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, embedded);
         test::FeatureFixture f;
-        auto *page = f.show(new OrdersReportPage(f.context(), OrdersReportOptions {.embedded = embedded}));
+        auto *page
+            = f.show(new OrdersReportPage(f.context(), OrdersReportOptions {.embedded = embedded}));
         QCOMPARE(page->frame()->title().isEmpty(), embedded);
         QCOMPARE(page->titleBar() && page->titleBar()->isVisible(), !embedded);
         QCOMPARE(page->frame()->menu()->isVisible(), !embedded);
@@ -725,7 +726,10 @@ private Q_SLOTS:
         test::FeatureFixture f;
         f.scope->notifier(orderItemsFilterProvider)->value.factorIds = {100, 101};
         auto *lines = f.show(new OrderItemsReportPage(f.context()));
-        QCOMPARE(orderItemListVariables(lines->pages().filter()).toObject().value(u"factorIds"_s).toArray(),
+        QCOMPARE(orderItemListVariables(lines->pages().filter())
+                     .toObject()
+                     .value(u"factorIds"_s)
+                     .toArray(),
                  (QJsonArray {100, 101}));
         delete lines;
         QVERIFY(f.scope->read(orderItemsFilterProvider)->value.factorIds.isEmpty());
@@ -740,9 +744,10 @@ private Q_SLOTS:
         auto *agg = f.show(new OrderItemsAggReportPage(f.context()));
         QVERIFY(agg->frame()->menu()->press(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str()));
         SwitchSettingTile *tile = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((tile = openDialogChild<SwitchSettingTile>(u"aggregationTile"_s)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((tile = openDialogChild<SwitchSettingTile>(u"aggregationTile"_s)),
+                                 5000);
         const QString title = Tr {u"تجمیع"_s, u"تجمیع"_s, u"aggregation"_s}.str() + u' '
-                              + Tr {u"بەرهەمەکان"_s, u"محصولات"_s, u"Products"_s}.str();
+            + Tr {u"بەرهەمەکان"_s, u"محصولات"_s, u"Products"_s}.str();
         QCOMPARE(tile->label(), title);
         QVERIFY(tile->value());
         tile->toggle()->click();
@@ -751,17 +756,23 @@ private Q_SLOTS:
         QVERIFY(form);
         QTest::mouseClick(form->applyButton(), Qt::LeftButton);
         QTRY_VERIFY(!openDialogChild<ReportView>(u"reportFilterForm"_s));
-        QCOMPARE(orderItemListVariables(agg->pages().filter()).toObject().value(u"aggregation"_s).toInt(), 1);
+        QCOMPARE(orderItemListVariables(agg->pages().filter())
+                     .toObject()
+                     .value(u"aggregation"_s)
+                     .toInt(),
+                 1);
         // Opened again, the tile shows the choice it kept.
         QVERIFY(agg->frame()->menu()->press(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str()));
-        QTRY_VERIFY_WITH_TIMEOUT((tile = openDialogChild<SwitchSettingTile>(u"aggregationTile"_s)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((tile = openDialogChild<SwitchSettingTile>(u"aggregationTile"_s)),
+                                 5000);
         QVERIFY(!tile->value());
         tile->window()->close();
         delete agg;
         auto *lines = f.show(new OrderItemsReportPage(f.context()));
         QVERIFY(lines->frame()->menu()->press(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str()));
         ReportView *linesForm = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((linesForm = openDialogChild<ReportView>(u"reportFilterForm"_s)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((linesForm = openDialogChild<ReportView>(u"reportFilterForm"_s)),
+                                 5000);
         QVERIFY(!linesForm->window()->findChild<SwitchSettingTile *>());
         linesForm->window()->close();
         delete lines;
@@ -979,9 +990,11 @@ private Q_SLOTS:
         const int asked = m_server.peer.requestCount(u"Statistics"_s);
         m_server.peer.control(
             {{u"fault"_s,
-              QJsonObject {{u"kind"_s, u"answer"_s},
-                           {u"operation"_s, u"Statistics"_s},
-                           {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Statistics"_s, QJsonArray()}}}}}}}});
+              QJsonObject {
+                  {u"kind"_s, u"answer"_s},
+                  {u"operation"_s, u"Statistics"_s},
+                  {u"body"_s,
+                   QJsonObject {{u"data"_s, QJsonObject {{u"Statistics"_s, QJsonArray()}}}}}}}});
         page = f.show(new StockReportPage(f.context()));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Statistics"_s) > asked, 10000);
         QTest::qWait(300);
@@ -1025,9 +1038,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Products"_s) > asked, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(int(page->cards().size()), cards, 10000);
 
-        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"graphqlError"_s},
-                                                         {u"operation"_s, u"Products"_s},
-                                                         {u"message"_s, u"boom"_s}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"Products"_s},
+                                             {u"message"_s, u"boom"_s}}}});
         QVERIFY(page->menu()->press(refresh));
         QTRY_VERIFY_WITH_TIMEOUT(!page->errorPanel()->errorText().isEmpty(), 10000);
         QVERIFY(page->errorPanel()->retryButton()->isVisibleTo(page));

@@ -4,6 +4,7 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
+#include "api/catalogue_repositories.h"
 #include "api/field_repositories.h"
 #include "core/date_format.h"
 #include "core/language_profile.h"
@@ -14,9 +15,8 @@
 #include "features/visits/visit_plan.h"
 #include "localdb/stores/field_stores.h"
 #include "widgets/async_value_view.h"
-#include "widgets/selector_list_view.h"
-#include "api/catalogue_repositories.h"
 #include "widgets/messages.h"
+#include "widgets/selector_list_view.h"
 #include "widgets/widget_style.h"
 
 #include <QComboBox>
@@ -267,8 +267,10 @@ private Q_SLOTS:
         QTest::mouseClick(board->groupTile(), Qt::LeftButton);
         SelectorPickerDialog *picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (picker = qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget())), 5000);
-        QCOMPARE(f.scope->read(itemGroupFilterProvider)->value.type, int(ItemgroupPart::CustomersGroup));
+            (picker = qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget())),
+            5000);
+        QCOMPARE(f.scope->read(itemGroupFilterProvider)->value.type,
+                 int(ItemgroupPart::CustomersGroup));
         for (const QChar c : u"North"_s)
             QTest::sendKeyEvent(QTest::Click, picker->view()->searchField(), Qt::Key_unknown,
                                 QString(c), Qt::NoModifier);
@@ -276,7 +278,7 @@ private Q_SLOTS:
             [&] {
                 const auto *model = picker->view()->list()->model();
                 return model->rowCount() == 1
-                       && model->index(0, 0).data().toString().contains(u"North visitors"_s);
+                    && model->index(0, 0).data().toString().contains(u"North visitors"_s);
             }(),
             10000);
         QTest::keyClick(picker->view()->searchField(), Qt::Key_Return);

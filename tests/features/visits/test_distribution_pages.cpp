@@ -9,24 +9,24 @@
 
 #include "api/accounting_repositories.h"
 #include "api/auth_operations.h"
-#include "api/session_token.h"
 #include "api/local_record_stores.h"
+#include "api/session_token.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
-#include "features/grid_screen.h"
-#include "features/session_data.h"
-#include "features/finance/documents/doc_form.h"
-#include "features/invoices/lists/order_lists.h"
-#include "models/person_account.h"
-#include "widgets/amount_field.h"
 #include "features/cheques/settlements/distribution_lines.h"
+#include "features/finance/documents/doc_form.h"
+#include "features/grid_screen.h"
+#include "features/invoices/lists/order_lists.h"
 #include "features/money_forms.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
+#include "features/session_data.h"
 #include "features/settlement_state.h"
 #include "features/visits/distribution_list_page.h"
 #include "features/visits/distribution_page.h"
+#include "models/person_account.h"
+#include "widgets/amount_field.h"
 #include "widgets/async_value_view.h"
 #include "widgets/button_row.h"
 #include "widgets/choice_dialog.h"
@@ -79,7 +79,8 @@ void typeAmount(AmountField *field, const QString &text)
     field->entry()->selectAll();
     QTest::keyClick(field->entry(), Qt::Key_Backspace);
     for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field->entry(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, field->entry(), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
     QTest::keyClick(field->entry(), Qt::Key_Return);
 }
 
@@ -586,9 +587,11 @@ private Q_SLOTS:
         test::FeatureFixture f(managerServices(), 1200);
         auto *page = f.show(new DistributionPage(f.context(), 0));
         QTRY_VERIFY(page->showsGrid());
-        f.scope->notifier(selectedPartyAccountProvider)->set(createAccount(110300004, u"Cab Traders"_s));
-        f.scope->notifier(currentSettlementProvider)->addTransToSettlement(
-            {createTrans({.id = 7301, .accountRef = 110300004, .debtor = 40})});
+        f.scope->notifier(selectedPartyAccountProvider)
+            ->set(createAccount(110300004, u"Cab Traders"_s));
+        f.scope->notifier(currentSettlementProvider)
+            ->addTransToSettlement(
+                {createTrans({.id = 7301, .accountRef = 110300004, .debtor = 40})});
         GridModel *model = page->linesGrid()->model();
         const int type = page->linesGrid()->columnOf(u"type"_s);
         QVERIFY(model->setData(model->index(0, type), u"Cash receipts"_s, Qt::EditRole));
@@ -654,18 +657,25 @@ private Q_SLOTS:
         test::FeatureFixture f(managerServices(), 1200);
         auto *page = f.show(new DistributionPage(f.context(), 0));
         QTRY_VERIFY(page->showsGrid());
-        f.scope->notifier(currentSettlementProvider)->addTransToSettlement(
-            {createTrans({.id = 7401, .type = TransType::Sell, .idRef = 100, .accountRef = 110300004}),
-             createTrans({.id = 7402, .type = TransType::Sell, .idRef = 101, .accountRef = 110300004})});
+        f.scope->notifier(currentSettlementProvider)
+            ->addTransToSettlement(
+                {createTrans(
+                     {.id = 7401, .type = TransType::Sell, .idRef = 100, .accountRef = 110300004}),
+                 createTrans({.id = 7402,
+                              .type = TransType::Sell,
+                              .idRef = 101,
+                              .accountRef = 110300004})});
         QVERIFY(page->orderItemsButton()->isVisible() && page->orderItemsAggButton()->isVisible());
         QTest::mouseClick(page->orderItemsButton(), Qt::LeftButton);
         QCOMPARE(f.router->current().name, u"orderItemsReport"_s);
-        QCOMPARE(f.scope->read(orderItemsFilterProvider)->value.factorIds, (QList<qint64> {100, 101}));
+        QCOMPARE(f.scope->read(orderItemsFilterProvider)->value.factorIds,
+                 (QList<qint64> {100, 101}));
         f.router->pop();
         f.scope->notifier(orderItemsFilterProvider)->value.factorIds.clear();
         QTest::mouseClick(page->orderItemsAggButton(), Qt::LeftButton);
         QCOMPARE(f.router->current().name, u"orderItemsAggReport"_s);
-        QCOMPARE(f.scope->read(orderItemsFilterProvider)->value.factorIds, (QList<qint64> {100, 101}));
+        QCOMPARE(f.scope->read(orderItemsFilterProvider)->value.factorIds,
+                 (QList<qint64> {100, 101}));
         f.router->pop();
         f.scope->notifier(orderItemsFilterProvider)->value.factorIds.clear();
     }

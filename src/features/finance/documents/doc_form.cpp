@@ -2,15 +2,15 @@
 
 #include "api/customer_repository.h"
 #include "api/error_decoding.h"
-#include "features/finance/documents/doc_message.h"
-#include "features/invoices/screens/desk_messages.h"
-#include "features/visits/sms_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/finance/documents/doc_message.h"
+#include "features/invoices/screens/desk_messages.h"
 #include "features/money_forms.h"
 #include "features/page_state.h"
 #include "features/routes.h"
 #include "features/shared_providers.h"
+#include "features/visits/sms_settings.h"
 #include "models/market.h"
 #include "models/person_account.h"
 #include "platform/router/router.h"
@@ -786,8 +786,7 @@ QCoro::Task<ApiResult<bool>> DocPage::sendSms()
     const QPointer<QWidget> screen(this);
     QCoro::Task<ApiResult<bool>> sending = sendDocumentSms(
         settings, shown, *customer.data(), [screen](QString text, QStringList numbers) {
-            return sendSmsMessage(screen, std::move(text), std::move(numbers),
-                                  MessageType::recive);
+            return sendSmsMessage(screen, std::move(text), std::move(numbers), MessageType::recive);
         });
     co_return co_await std::move(sending);
 }

@@ -2,8 +2,6 @@
 
 #include "api/order_repository.h"
 #include "core/number_format.h"
-#include "features/shared_providers.h"
-#include "features/visits/sms_settings.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/screens/barcode_entry.h"
@@ -14,6 +12,8 @@
 #include "features/invoices/screens/payment_commands.h"
 #include "features/navigation.h"
 #include "features/page_state.h"
+#include "features/shared_providers.h"
+#include "features/visits/sms_settings.h"
 #include "platform/state/provider_container.h"
 #include "widgets/amount_field.h"
 #include "widgets/amount_line_edit.h"
