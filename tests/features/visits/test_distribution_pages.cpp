@@ -459,6 +459,30 @@ private Q_SLOTS:
         QTRY_COMPARE(h.scope->read(selectedPartyAccountProvider).id, 110300004);
     }
 
+    // A stored distribution delivered shows "Delivered" in its status in every edition, though
+    // only the Persian list offers the entry.
+    void deliveredShowsInEveryEdition()
+    {
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            test::useProfile(code);
+            test::FeatureFixture f(managerServices(), 1200);
+            const qint64 id = stored(3, 110300004, 7, u"delivered"_s);
+            QVERIFY(id > 0);
+            auto *page = f.show(new DistributionPage(f.context(), id));
+            QTRY_COMPARE_WITH_TIMEOUT(f.scope->read(currentSettlementProvider).id, id, 10000);
+            QTRY_COMPARE(page->header()->statusBox()->currentData().toInt(), 3);
+            QCOMPARE(page->header()->statusBox()->currentText(),
+                     Tr({u"گەیندراوە"_s, u"تحویل شده"_s, u"Delivered"_s}).str());
+            // The turnover button opens the distributor's account turnover.
+            QTRY_COMPARE(f.scope->read(selectedPartyAccountProvider).id, 110300004);
+            QTest::mouseClick(page->header()->turnoverButton(), Qt::LeftButton);
+            QCOMPARE(f.router->current().name, u"reportTrans"_s);
+            QCOMPARE(f.scope->read(accountTurnoverFilterProvider)->value.accountRef, 110300004);
+            f.router->pop();
+        }
+        test::useProfile(u"fa"_s);
+    }
+
     // A picker closed without a choice changes neither the distributor nor the distribution.
     void cancelledPicker()
     {
