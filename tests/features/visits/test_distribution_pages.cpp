@@ -634,6 +634,7 @@ private Q_SLOTS:
         const Settle s = f.scope->read(currentSettlementProvider);
         QCOMPARE(s.items.size(), 2);
         const Trans joined = s.items.last().trans;
+        QVERIFY(joined.id > 0); // the journal line the server made
         QVERIFY(joined.docRef > 0);
         QCOMPARE(joined.type, TransType::CashRecDoc);
         QCOMPARE(customerIdOfAccount(joined.accountRef), 4);
