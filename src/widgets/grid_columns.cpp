@@ -149,10 +149,16 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             = colours[slot].isValid() ? colours[slot] : option.palette.color(QPalette::ButtonText);
         const QRect r = layout.buttons.at(i);
         // Drawn from a pixmap made once per icon and colour: every row paints the same ones.
-        const quint64 key = (quint64(slot) << 32) | colour.rgba();
+        // A grid may draw its own glyph for an action: its "kvRowActionGlyphs" property maps
+        // the action's number to a code point of the icon set.
+        const QVariant own = m_grid->property("kvRowActionGlyphs")
+                                 .toMap()
+                                 .value(QString::number(int(layout.actions.at(i))));
+        const char32_t glyph = own.isValid() ? char32_t(own.toUInt()) : icons[slot];
+        const quint64 key = (quint64(glyph) << 32) | colour.rgba();
         auto it = m_icons.constFind(key);
         if (it == m_icons.cend())
-            it = m_icons.insert(key, tintedIcon(icons[slot], colour, 24).pixmap(24, 24));
+            it = m_icons.insert(key, tintedIcon(glyph, colour, 24).pixmap(24, 24));
         painter->drawPixmap(r.x() + 2, r.y(), *it);
     }
     painter->drawText(layout.number, Qt::AlignVCenter | Qt::AlignLeading,

@@ -7,24 +7,33 @@
 // the same tile shows the list as the home page's pane.
 
 #include "core/language_profile.h"
+#include "desk_steps.h"
 #include "features/customers/customer_picker.h"
+#include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/invoice_header.h"
+#include "features/invoices/screens/item_grid.h"
+#include "features/reports/order_items_reports.h"
+#include "features/reports/orders_report.h"
+#include "features/reports/sales_report_cards.h"
 #include "features/visits/distribution_list_page.h"
 #include "features/visits/distribution_page.h"
-#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/button_row.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
 #include "widgets/menu_tile.h"
+#include "widgets/messages.h"
 #include "widgets/report_command_menu.h"
 #include "widgets/report_page.h"
 #include "widgets/selector_list_view.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +96,63 @@ bool tapStatusEntry(DistributionListPage *list, const QString &label)
             return true;
         }
     return false;
+}
+
+// A sale of the scanned tea to Cab Traders, saved with F3 on the desk; its id, 0 when it
+// did not come to that.
+qint64 sellOnce(test::Journey &j)
+{
+    if (!j.click(u"destination_home"_s) || !test::pressNewInvoiceTile(j, TransType::Sell))
+        return 0;
+    InvoiceFormPage *page = nullptr;
+    if (!QTest::qWaitFor([&] { return (page = test::shownDesk(j)) != nullptr; }, 10000))
+        return 0;
+    QPushButton *bar = page->header()->customerBar();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Space);
+    if (!pickCustomer(j, u"Cab"_s)
+        || !QTest::qWaitFor([&] { return test::desk(j).order().customer.id == 4; }, 5000))
+        return 0;
+    QWidget *grid = page->itemGrid()->grid()->view();
+    grid->setFocus();
+    typeText(grid, u"00123"_s);
+    QTest::keyClick(grid, Qt::Key_Return);
+    if (!QTest::qWaitFor([&] { return test::desk(j).order().items.size() == 1; }, 10000))
+        return 0;
+    QTest::keyClick(grid, Qt::Key_F3);
+    if (!QTest::qWaitFor(
+            [&] { return test::desk(j).order().id > 0 && !test::desk(j).order().change; }, 10000))
+        return 0;
+    return test::desk(j).order().id;
+}
+
+// The page of the type on show: the router's, or one the home page holds.
+template<typename P> P *shown(const test::Journey &j)
+{
+    if (P *page = j.pageAs<P>())
+        return page;
+    for (P *page : j.window()->findChildren<P *>())
+        if (page->isVisible())
+            return page;
+    return nullptr;
+}
+
+// The orders report the distribution opened to pick from, shown as cards.
+OrdersReportPage *invoicePicker()
+{
+    OrdersReportPage *picker = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->objectName() == u"ordersPickerDialog"_s && top->isVisible())
+                        picker = top->findChild<OrdersReportPage *>();
+                return picker != nullptr;
+            },
+            10000))
+        return nullptr;
+    if (picker->showsGrid())
+        picker->toggleView();
+    return picker;
 }
 
 } // namespace
@@ -192,6 +258,104 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(test::tapHomeTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
         QTRY_VERIFY(j.page()->findChild<DistributionListPage *>() != nullptr);
+    }
+
+    // Two sales of the desk handed to Cab Traders: picked in the orders report, their lines
+    // in the order-lines report of the distribution, saved with the distributor in creatorRef
+    // and both lines, and opened again with the distributor.
+    void invoicesPickedSavedAndReopened()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_account"_s));
+        QTest::qWait(2000);
+        const qint64 first = sellOnce(j);
+        const qint64 second = sellOnce(j);
+        QVERIFY(first > 0 && second > 0 && first != second);
+
+        j.window()->resize(900, 760);
+        QTest::qWait(300);
+        QVERIFY(test::tapHomeTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
+        DistributionListPage *list = nullptr;
+        QTRY_VERIFY((list = shown<DistributionListPage>(j)));
+        QTest::mouseClick(list->statusRow()->buttons().first(), Qt::LeftButton);
+        DistributionPage *editor = nullptr;
+        QTRY_VERIFY((editor = shown<DistributionPage>(j)));
+        QTRY_VERIFY(editor->header()->distributorTile());
+        QTest::mouseClick(editor->header()->distributorTile(), Qt::LeftButton);
+        QVERIFY(pickCustomer(j, u"Cab"_s));
+        QTRY_COMPARE(editor->header()->distributorTile()->options().value.value_or(QString()),
+                     u"Cab Traders"_s);
+
+        // Add sales invoices: both sales ticked among the cards, then the confirm button.
+        QTest::mouseClick(editor->invoicesButton(), Qt::LeftButton);
+        OrdersReportPage *picker = invoicePicker();
+        QVERIFY(picker && picker->pickerMode());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                int found = 0;
+                for (OrderReportRowCard *c : picker->orderCards())
+                    found += c->order().id == first || c->order().id == second;
+                return found == 2;
+            }(),
+            15000);
+        for (OrderReportRowCard *c : picker->orderCards())
+            if (c->order().id == first || c->order().id == second)
+                c->tick()->click();
+        QTest::mouseClick(picker->cardPage()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->linesGrid()->model()->rowCount(), 2, 15000);
+        QSet<qint64> invoices;
+        for (int r = 0; r < editor->linesGrid()->model()->rowCount(); ++r)
+            invoices.insert(qint64(
+                gridCellNumber(editor->linesGrid()->model()->displayedRow(r).value(u"idref"_s))));
+        QCOMPARE(invoices, (QSet<qint64> {first, second}));
+
+        // Its order-lines report lists the lines of these two invoices only.
+        QTest::mouseClick(editor->orderItemsButton(), Qt::LeftButton);
+        OrderItemsReportPage *lines = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((lines = shown<OrderItemsReportPage>(j)), 10000);
+        if (!lines->showsGrid())
+            lines->toggleView();
+        QTRY_VERIFY_WITH_TIMEOUT(!lines->frame()->isFetching()
+                                     && lines->frame()->grid()->model()->rowCount() == 2,
+                                 15000);
+        QSet<qint64> listed;
+        for (int r = 0; r < lines->frame()->grid()->model()->rowCount(); ++r)
+            listed.insert(qint64(gridCellNumber(
+                lines->frame()->grid()->model()->displayedRow(r).value(u"orderId"_s))));
+        QCOMPARE(listed, (QSet<qint64> {first, second}));
+        QTest::keyClick(lines, Qt::Key_Escape);
+        QTRY_COMPARE((shown<DistributionPage>(j)), editor);
+        // Closed, the report leaves the other reports all invoices.
+        QTRY_VERIFY(
+            j.window()->scope()->notifier(orderItemsFilterProvider)->value.factorIds.isEmpty());
+
+        // Save creates it on the server with the distributor and both lines.
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->idField()->text().isEmpty(), 10000);
+        const qint64 id = toLatinDigits(currentProfile(), editor->idField()->text()).toLongLong();
+        const QJsonObject stored = serverSettlement(j, id);
+        QCOMPARE(stored.value(u"refTable"_s).toInt(), 53);
+        QCOMPARE(stored.value(u"creatorRef"_s).toInteger(), 110300004);
+        QCOMPARE(stored.value(u"items"_s).toArray().size(), 2);
+        // Pictured once the notices of the sales and the save have gone.
+        QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(), 20000);
+        grab(j.window(), u"journey_distribution_invoices_fa"_s);
+
+        // Opened again from the list: the distributor and the two lines are there.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_COMPARE((shown<DistributionListPage>(j)), list);
+        DataGrid *grid = list->frame()->grid();
+        list->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->frame()->isFetching() && rowOf(grid, id) >= 0, 10000);
+        QVERIFY(grid->triggerRowAction(GridRowAction::View, rowOf(grid, id)));
+        QTRY_VERIFY((editor = shown<DistributionPage>(j)));
+        QTRY_COMPARE_WITH_TIMEOUT(editor->idField()->text(),
+                                  toLocalDigits(currentProfile(), QString::number(id)), 10000);
+        QTRY_COMPARE(editor->header()->distributorTile()->options().value.value_or(QString()),
+                     u"Cab Traders"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->linesGrid()->model()->rowCount(), 2, 10000);
     }
 };
 

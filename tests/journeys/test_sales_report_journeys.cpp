@@ -42,6 +42,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
 #include <QListView>
 #include <QPushButton>
 #include <QTabBar>
@@ -97,6 +98,28 @@ void scan(InvoiceFormPage *page, const QString &code)
     grid->setFocus();
     typeText(grid, code);
     QTest::keyClick(grid, Qt::Key_Return);
+}
+
+// The quantity typed into the first line's cell, as the cashier does.
+bool typeQuantity(InvoiceFormPage *page, int quantity)
+{
+    DataGrid *items = page->itemGrid()->grid();
+    if (!items->editCell(0, u"value"_s)
+        || !QTest::qWaitFor([&] { return items->cellEditor() != nullptr; }, 5000))
+        return false;
+    typeText(items->cellEditor(), QString::number(quantity), 80);
+    QTest::qWait(80);
+    QTest::keyClick(items->cellEditor(), Qt::Key_Return);
+    InvoiceController &c = invoiceController(*page->context().scope);
+    // The line and the invoice's sums (its tax after them) follow the new quantity.
+    return QTest::qWaitFor(
+        [&] {
+            const Order &o = c.order();
+            const ProductQuantity &q = o.items.value(0).productQuantity;
+            return q.quantity == double(quantity) && o.sumPrice == quantity * q.per
+                && qFuzzyCompare(1 + o.tax, 1 + (o.sumPrice - o.discount) * o.taxPercent / 100);
+        },
+        5000);
 }
 
 QString shotPath(const QString &name)
@@ -184,8 +207,8 @@ template<typename P> P *shownPage(const test::Journey &j)
     return nullptr;
 }
 
-// A sale of the scanned product to Cab Traders, saved with F3 on the desk.
-Order sellAtTheDesk(test::Journey &j, const QString &code)
+// A sale of `quantity` of the scanned product to Cab Traders, saved with F3 on the desk.
+Order sellAtTheDesk(test::Journey &j, const QString &code, int quantity = 1)
 {
     if (!j.click(u"destination_home"_s) || !pressNewInvoiceTile(j, TransType::Sell))
         return {};
@@ -210,6 +233,8 @@ Order sellAtTheDesk(test::Journey &j, const QString &code)
         return {};
     scan(deskPage, code);
     if (!QTest::qWaitFor([&] { return desk(j).order().items.size() == 1; }, 10000))
+        return {};
+    if (quantity != 1 && !typeQuantity(deskPage, quantity))
         return {};
     QTest::keyClick(deskPage->itemGrid()->grid()->view(), Qt::Key_F3);
     if (!QTest::qWaitFor([&] { return desk(j).order().id > 0 && !desk(j).order().change; }, 10000))
@@ -257,29 +282,12 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
 
-        // A sale at the desk: a customer, a scanned product, F3.
+        // A sale of 3 at the desk: a customer, a scanned product, its quantity typed, F3.
         QVERIFY(j.click(u"destination_account"_s));
         QTest::qWait(2000);
-        QVERIFY(j.click(u"destination_home"_s));
-        QVERIFY(pressNewInvoiceTile(j, TransType::Sell));
-        InvoiceFormPage *deskPage = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((deskPage = shownDesk(j)), 10000);
-        QPushButton *bar = deskPage->header()->customerBar();
-        bar->setFocus();
-        QTest::keyClick(bar, Qt::Key_Space);
-        CustomerPicker *picker = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->entryCount() > 1, 15000);
-        typeText(picker->searchField(), u"Cab"_s, 80);
-        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
-        QTest::keyClick(picker->searchField(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().customer.name, u"Cab Traders"_s, 5000);
-        scan(deskPage, u"00123"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
-        QTest::keyClick(deskPage->itemGrid()->grid()->view(), Qt::Key_F3);
-        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 10000);
-        const Order sale = desk(j).order();
+        const Order sale = sellAtTheDesk(j, u"00123"_s, 3);
+        QVERIFY(sale.id > 0);
+        QCOMPARE(sale.items.constFirst().productQuantity.quantity, 3.0);
 
         // Home → reports → Profit & Loss Report.
         QVERIFY(j.click(u"destination_home"_s));
@@ -344,6 +352,8 @@ private Q_SLOTS:
             rowOf(lines->frame(), u"orderId"_s, sale.id));
         QCOMPARE(line.value(u"orderCustomerName"_s).toString(), u"Cab Traders"_s);
         QCOMPARE(line.value(u"productRef"_s).toLongLong(), product);
+        QCOMPARE(gridCellNumber(line.value(u"quantity"_s)), 3.0);
+        QCOMPARE(line.value(u"visitorName"_s).toString(), sale.Visitor.name);
         QVERIFY(!line.value(u"productName"_s).toString().isEmpty());
         QCOMPARE(lines->frame()->options().columns.size(), 23);
         grabUnderBothProfiles(j, u"order_items_report_grid"_s, [&] {
@@ -362,11 +372,77 @@ private Q_SLOTS:
             products += agg->frame()->grid()->model()->displayedRow(r).value(u"productRef"_s)
                             .toLongLong() == product;
         QCOMPARE(products, 1);
+        // Added up: the 3 sold are in the product's quantity.
+        const GridRowData added = agg->frame()->grid()->model()->displayedRow(
+            rowOf(agg->frame(), u"productRef"_s, product));
+        QVERIFY(gridCellNumber(added.value(u"quantity"_s)) >= 3.0);
         QCOMPARE(agg->frame()->options().columns.size(), 12);
         grabUnderBothProfiles(j, u"order_items_agg_report_grid"_s, [&] {
             return static_cast<QWidget *>(shownReport<OrderItemsAggReportPage>(j));
         });
-        agg = shownReport<OrderItemsAggReportPage>(j);
+        QTest::keyClick(shownReport<OrderItemsAggReportPage>(j), Qt::Key_Escape);
+        QTRY_VERIFY(!shownReport<OrderItemsAggReportPage>(j));
+
+        // The products pane's stock-history button of the product: its ledger, whose newest
+        // line is the sale of 3 with the stock that remains after it.
+        QVERIFY(j.click(u"destination_products"_s));
+        ProductsTab *tab = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                tab = nullptr;
+                for (ProductsTab *t : j.page()->findChildren<ProductsTab *>())
+                    if (t->isVisible())
+                        tab = t;
+                return tab && tab->table() && !tab->table()->screen()->isLoading()
+                    && tab->table()->grid()->model()->passingCount() > 0;
+            }(),
+            20000);
+        DataGrid *productGrid = tab->table()->grid();
+        int productRow = -1;
+        for (int r = 0; r < productGrid->model()->rowCount(); ++r)
+            if (qint64(gridCellNumber(productGrid->model()->displayedRow(r).value(u"id"_s)))
+                == product)
+                productRow = r;
+        QVERIFY(productRow >= 0);
+        QVERIFY(productGrid->triggerRowAction(GridRowAction::View, productRow));
+        CardexReportPage *cardex = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cardex = j.pageAs<CardexReportPage>()), 10000);
+        QCOMPARE(cardex->reportFilter().productId, std::optional<qint64>(product));
+        QTRY_VERIFY_WITH_TIMEOUT(!cardex->loadedRecords().isEmpty(), 15000);
+        const CardexRow sold = cardex->loadedRecords().constFirst();
+        QCOMPARE(sold.refTable, qint64(TransType::Sell));
+        QCOMPARE(sold.refId, sale.id);
+        QCOMPARE(sold.value, 3.0);
+        QVERIFY(!sold.incDec);
+        const std::optional<Product> stocked = ProductCatalog().findInCachedList(product);
+        QVERIFY(stocked);
+        QCOMPARE(sold.valueR,
+                 stocked->value
+                     + (stocked->serverValues ? stocked->serverValues->reservedSubtracted : 0.0));
+        // The ledger row's View opens the sale.
+        QTRY_VERIFY(rowOf(cardex->frame(), u"refId"_s, sale.id) >= 0);
+        QVERIFY(cardex->frame()->grid()->triggerRowAction(
+            GridRowAction::View, rowOf(cardex->frame(), u"refId"_s, sale.id)));
+        OrderDetailPage *saleDetail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = w->findChild<OrderDetailPage *>(); d && d->isVisible())
+                        saleDetail = d;
+                if (!saleDetail)
+                    saleDetail = j.pageAs<OrderDetailPage>();
+                return saleDetail && saleDetail->menuButton()->isEnabled();
+            }(),
+            15000);
+        if (QDialog *dialog = qobject_cast<QDialog *>(saleDetail->window());
+            dialog && static_cast<QWidget *>(dialog) != j.window())
+            dialog->close();
+        QTest::keyClick(j.pageAs<CardexReportPage>(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<CardexReportPage>());
+        QVERIFY(j.click(u"destination_home"_s));
+        agg = openReport<OrderItemsAggReportPage>(j, u"orderItemsAggReportTile"_s);
+        QVERIFY(agg);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(agg->frame(), u"productRef"_s, product) >= 0, 15000);
 
         // The server stopped: Refresh says why, with Retry, and shows no rows.
         QVERIFY(j.loseServer());
@@ -457,9 +533,45 @@ private Q_SLOTS:
         QVERIFY(!fields.contains(u"profit"_s) && !fields.contains(u"loss"_s));
         QTest::keyClick(orders, Qt::Key_Escape);
         QTRY_VERIFY(!shownReport<OrdersReportPage>(j));
+        // An added-up line that carries a loss, as the server answers those who may see it:
+        // still no profit box and no green or red on the prices of its card.
+        const QJsonObject line {{u"id"_s, 1},
+                                {u"quantity"_s, 2},
+                                {u"per"_s, 100},
+                                {u"productRef"_s, 1},
+                                {u"discount"_s, 0},
+                                {u"sum"_s, 200},
+                                {u"unitName"_s, u"x"_s},
+                                {u"description"_s, u"Tea"_s},
+                                {u"unitRatio"_s, 1},
+                                {u"sellPrice"_s, 100},
+                                {u"visitorPrice"_s, 0},
+                                {u"profit"_s, -30}};
+        j.peer.control(
+            {{u"fault"_s,
+              QJsonObject {{u"kind"_s, u"answer"_s},
+                           {u"operation"_s, u"OrderItems"_s},
+                           {u"count"_s, 2},
+                           {u"body"_s,
+                            QJsonObject {{u"data"_s,
+                                          QJsonObject {{u"OrderItems"_s, QJsonArray {line}}}}}}}}});
         auto *agg = openReport<OrderItemsAggReportPage>(j, u"orderItemsAggReportTile"_s);
         QVERIFY(agg);
         QCOMPARE(agg->frame()->options().columns.size(), 10);
+        // Its cards: no profit box and no green or red on the prices.
+        QVERIFY(agg->frame()->menu()->press(viewText()));
+        QTRY_VERIFY_WITH_TIMEOUT(!agg->cards()->cardWidgets().isEmpty(), 15000);
+        for (QWidget *w : agg->cards()->cardWidgets()) {
+            auto *card = qobject_cast<OrderItemsAggRowCard *>(w);
+            QVERIFY(card && !card->profitBox());
+            QVERIFY(card->text(u"perValue"_s)->property("tone").toString().isEmpty());
+            QVERIFY(card->text(u"sumValue"_s)->property("tone").toString().isEmpty());
+        }
+        QTest::keyClick(agg, Qt::Key_Escape);
+        QTRY_VERIFY(!shownReport<OrderItemsAggReportPage>(j));
+        auto *lines = openReport<OrderItemsReportPage>(j, u"orderItemsReportTile"_s);
+        QVERIFY(lines);
+        QCOMPARE(lines->frame()->options().columns.size(), 21);
     }
     // The reports as cards: a desk sale among the line report's cards, narrowed to sales
     // through the filter's "Type"; its line, newest, in the product's ledger with the stock

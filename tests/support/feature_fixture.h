@@ -60,7 +60,8 @@ inline QList<RouteDef> fixtureRoutes()
     for (const char *name : {"login", "doc", "income", "outgo", "chequeRec", "chequePay",
                              "settlement", "distributionList", "instalmentlist", "wastage", "sms",
                              "trackmap", "assigning", "calendar", "chat", "about", "signUp",
-                             "signUpInfo", "roles", "printViewer"})
+                             "signUpInfo", "roles", "printViewer", "orderItemsReport",
+                             "orderItemsAggReport", "reportTrans"})
         routes.append({QString::fromLatin1(name), u'/' + QString::fromLatin1(name)});
     return routes;
 }

@@ -519,7 +519,7 @@ HistoryTab::HistoryTab(const PageContext &context, QWidget *parent)
             QWidget *report = nullptr;
             PagedGridView *frame = nullptr;
             if (section == TabTransList::FACTORS) {
-                auto *orders = new OrdersReportPage(inside);
+                auto *orders = new OrdersReportPage(inside, OrdersReportOptions {.embedded = true});
                 frame = orders->frame();
                 report = orders;
             } else if (section == TabTransList::CHEQUEREC) {

@@ -19,6 +19,7 @@
 #include "widgets/report_filter_dialogs.h"
 #include "widgets/report_page.h"
 #include "widgets/report_view.h"
+#include "widgets/setting_tiles.h"
 
 #include <QStackedWidget>
 
@@ -205,6 +206,7 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
 {
     FilterHolder<OrderItemsReportFilter> *shared
         = context.scope ? context.scope->notifier(orderItemsFilterProvider) : nullptr;
+    m_shared = shared;
     m_state->aggregation = aggregation;
     m_state->pages = std::make_unique<OrderItemRecordPages>(
         shared, &listOrderItemPage,
@@ -313,6 +315,12 @@ OrderItemsReportPageBase::OrderItemsReportPageBase(const PageContext &context,
     showMode();
 }
 
+OrderItemsReportPageBase::~OrderItemsReportPageBase()
+{
+    if (m_shared)
+        m_shared->value.factorIds.clear();
+}
+
 bool OrderItemsReportPageBase::showsGrid() const
 {
     return m_views->currentWidget() == m_frame;
@@ -343,6 +351,18 @@ QCoro::Task<bool> OrderItemsReportPageBase::openFilterDialog(QWidget *host)
     form.onApply = [state = m_state] {
         applyReportFilterToOrderItems(state->filter, state->pages->filter(), state->aggregation);
     };
+    if (m_state->aggregation) {
+        // The per-product report's own tile: it keeps its choice, and the report still asks
+        // for lines added up per product.
+        auto *tile = new SwitchSettingTile;
+        tile->setObjectName(u"aggregationTile"_s);
+        tile->setLabel(Tr {u"تجمیع"_s, u"تجمیع"_s, u"aggregation"_s}.str() + u' '
+                       + Tr {u"بەرهەمەکان"_s, u"محصولات"_s, u"Products"_s}.str());
+        tile->setValue(m_state->aggregationTile);
+        connect(tile, &SwitchSettingTile::toggled, tile,
+                [state = m_state](bool on) { state->aggregationTile = on; });
+        form.leadingItems = {tile};
+    }
     co_return co_await showOrderItemsReportFilterDialog(host, new ReportView(form));
 }
 

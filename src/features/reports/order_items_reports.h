@@ -14,6 +14,7 @@
 #include "models/enums.h"
 #include "widgets/data_grid.h"
 
+#include <QPointer>
 #include <memory>
 
 class QStackedWidget;
@@ -67,6 +68,9 @@ public:
     QCoro::Task<void> runCardFilters();
 
     void refresh() override;
+    // The invoices a screen narrowed the report to (the distribution's) are its own: the
+    // shared filter forgets them when the report closes.
+    ~OrderItemsReportPageBase() override;
 
 protected:
     OrderItemsReportPageBase(const PageContext &context, const QString &objectName,
@@ -80,11 +84,13 @@ protected:
         std::shared_ptr<AppSettings> settings;
         int aggregation = 0;
         ListViewMode mode = ListViewMode::TABLE;
+        bool aggregationTile = true; // the per-product filter view's tile
     };
     QCoro::Task<bool> openFilterDialog(QWidget *host);
     void showMode();
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    QPointer<FilterHolder<OrderItemsReportFilter>> m_shared;
     ListViewMode *m_keptMode = nullptr;
     PagedGridView *m_frame = nullptr;
     QStackedWidget *m_views = nullptr;

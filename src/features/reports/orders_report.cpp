@@ -254,7 +254,7 @@ OrdersReportPage::OrdersReportPage(const PageContext &context, OrdersReportOptio
 
     ReportPageOptions options;
     options.reportKey = u"OrderReport"_s;
-    options.title = reportTitle();
+    options.title = m_options.embedded ? QString() : reportTitle();
     options.store = settingsGridStore(m_state->settings);
     options.columns = columns;
     options.showHeader = true;
@@ -267,6 +267,8 @@ OrdersReportPage::OrdersReportPage(const PageContext &context, OrdersReportOptio
     options.showConfirmButton = m_options.pickerMode;
     options.onConfirm = [this](const QList<GridRowData> &) { confirmPick(); };
     m_frame = new PagedGridView(options);
+    if (m_options.embedded && m_frame->menu())
+        m_frame->menu()->hide();
     connectOrderGridCommands(m_frame->grid(), m_state->pages.get(), commands);
 
     // The cards: 20 invoices a page under the day's figures.
@@ -310,7 +312,7 @@ OrdersReportPage::OrdersReportPage(const PageContext &context, OrdersReportOptio
     m_summaryLayout->setContentsMargins(0, 5, 0, 5);
     cardHeaderColumn->addWidget(m_summary);
     ReportCardPageOptions cardOptions;
-    cardOptions.title = reportTitle();
+    cardOptions.title = m_options.embedded ? QString() : reportTitle();
     cardOptions.list = m_cards;
     cardOptions.header = cardHeader;
     cardOptions.filters = [this] { runCardFilters(); };
@@ -323,11 +325,17 @@ OrdersReportPage::OrdersReportPage(const PageContext &context, OrdersReportOptio
     if (m_options.pickerMode)
         cardOptions.confirm = [this] { confirmPick(); };
     m_cardPage = new ReportCardPage(cardOptions);
+    if (m_options.embedded) {
+        m_cardPage->menu()->hide();
+        m_cardPage->heading()->hide();
+    }
 
     m_views = new QStackedWidget;
     m_views->addWidget(m_frame);
     m_views->addWidget(m_cardPage);
     setBody(m_views);
+    if (m_options.embedded && titleBar())
+        titleBar()->hide();
     showStatusTiles();
     showMode();
 }

@@ -65,6 +65,9 @@ void applyReportFilterToOrdersStatistics(const ReportFilter &from, StatisticsFil
 struct OrdersReportOptions
 {
     bool pickerMode = false;
+    // Shown inside a host's own frame (the history's invoices): no title and no command
+    // menu, so neither Filters nor View; the status tile and the filter bar stay.
+    bool embedded = false;
 };
 
 using OrderCardList = ReportCardList<Order>;
@@ -83,6 +86,7 @@ public:
     ReportFilter &reportFilter() const { return m_state->filter; }
     OrderGridPages &pages() const { return *m_state->pages; }
     bool pickerMode() const { return m_options.pickerMode; }
+    bool isEmbedded() const { return m_options.embedded; }
     OrderCardList *cards() const { return m_cards; }
     ReportCardPage *cardPage() const { return m_cardPage; }
     QList<OrderReportRowCard *> orderCards() const;

@@ -322,7 +322,17 @@ OrderItemReportRowCard::OrderItemReportRowCard(const OrderItem &line, bool withP
     auto *column = new QVBoxLayout(this);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(chip(order ? local(formatDate(order->date)) : QString(), u"dateChip"_s, this));
+    // The date chip: a calendar icon before the invoice's date in bold.
+    QFrame *dateChip = box(u"dateChipBox"_s, this);
+    auto *dateRow = new QHBoxLayout(dateChip);
+    dateRow->setContentsMargins(6, 2, 6, 2);
+    auto *calendar = new QLabel(dateChip);
+    calendar->setObjectName(u"dateChipIcon"_s);
+    calendar->setPixmap(materialIcon(IconCode::Calendar).pixmap(16, 16));
+    dateRow->addWidget(calendar);
+    dateRow->addWidget(
+        bold(order ? local(formatDate(order->date)) : QString(), u"dateChip"_s, dateChip));
+    head->addWidget(dateChip);
     head->addStretch(1);
     QString kind;
     if (order) {

@@ -7,7 +7,13 @@
 #include "core/texts.h"
 #include "features/products/product_paged_notifier.h"
 #include "features/products/product_providers.h"
+#include "features/reports/report_card_list.h"
+#include "widgets/async_value_view.h"
+#include "widgets/button_row.h"
+#include "widgets/icons.h"
 #include "widgets/report_command_menu.h"
+#include "widgets/report_filter_dialogs.h"
+#include "widgets/report_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,8 +133,34 @@ StockReportPage::StockReportPage(const PageContext &context, QWidget *parent)
         m_settings = context.scope->read(appSettingsProvider);
         m_products = context.scope->notifier(productPagedProvider);
     }
+    m_mode = ListViewMode(settingValues().transListView);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
+    const auto entry = [](char32_t icon, const Tr &label, int value) {
+        MenuEntry e;
+        e.icon = materialIcon(icon);
+        e.label = label;
+        e.value = value;
+        e.showLabel = true;
+        return e;
+    };
+    ReportCommandMenuOptions menu;
+    menu.entries = {entry(0xef4f, Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}, 1),
+                    entry(0xe8ad, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, 4),
+                    entry(0xe5d5, Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s}, 5),
+                    entry(0xe8f4, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, 3)};
+    m_menu = new ReportCommandMenu(menu, content);
+    m_menu->setObjectName(u"stockMenu"_s);
+    connect(m_menu, &ReportCommandMenu::entryTapped, this, [this](int value) {
+        if (value == 1)
+            runFilters();
+        else if (value == 5)
+            refresh();
+        else if (value == 3)
+            toggleView();
+        // Print (4): the stock cards have no print of their own.
+    });
+    column->addWidget(m_menu);
     auto *title = new QLabel(stockReportTitle());
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
@@ -142,10 +174,15 @@ StockReportPage::StockReportPage(const PageContext &context, QWidget *parent)
     column->addWidget(m_summary);
     m_cards = new QVBoxLayout;
     column->addLayout(m_cards);
-    m_status = new QLabel;
-    m_status->setObjectName(u"stockListStatus"_s);
-    m_status->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_status);
+    // A failed page says why, with Retry; the cards before it stay.
+    m_error = new LoadErrorPanel(content);
+    m_error->setObjectName(u"stockListError"_s);
+    m_error->setError(QString());
+    connect(m_error, &LoadErrorPanel::retryRequested, this, [this] {
+        m_error->setError(QString());
+        fetchMore();
+    });
+    column->addWidget(m_error);
     column->addStretch(1);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(u"stockCards"_s);
@@ -216,7 +253,28 @@ void StockReportPage::showProducts()
         if (records.at(i).id > 0) // not the "All" and "NONE" entries
             m_cards->addWidget(stockRowCard(records.at(i)));
     m_shown = int(records.size());
-    m_status->setText(m_products->state().error);
+    m_error->setError(m_products->state().error);
+}
+
+QCoro::Task<void> StockReportPage::runFilters()
+{
+    QPointer<StockReportPage> self(this);
+    ReportViewOptions form;
+    form.filter = m_filter.get();
+    // The view's only act: the list from its start; it offers no range to apply.
+    form.onApply = [products = m_products] {
+        if (products)
+            products->filter().page = 0;
+    };
+    co_await showOrderItemsReportFilterDialog(this, new ReportView(form));
+    if (!self)
+        co_return;
+    refresh();
+}
+
+void StockReportPage::toggleView()
+{
+    m_mode = toggledListViewMode(m_mode);
 }
 
 QCoro::Task<void> StockReportPage::loadSummary()

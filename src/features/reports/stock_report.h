@@ -4,8 +4,9 @@
 // with their stock, sale and purchase prices and the value of the stock at both, under the
 // Stock figure of the server's statistics.
 
-#include "features/feature_page.h"
 #include "core/report_filter.h"
+#include "features/feature_page.h"
+#include "models/enums.h"
 #include "models/product.h"
 #include "models/statistics.h"
 
@@ -19,7 +20,9 @@ class QVBoxLayout;
 namespace kv {
 
 class AppSettings;
+class LoadErrorPanel;
 class ProductPagedNotifier;
+class ReportCommandMenu;
 
 QString stockReportTitle();
 
@@ -46,9 +49,17 @@ public:
     // The product cards shown, in the list's order.
     QList<QWidget *> cards() const;
     ReportFilter &reportFilter() const { return *m_filter; }
+    ReportCommandMenu *menu() const { return m_menu; }
+    LoadErrorPanel *errorPanel() const { return m_error; }
+    ListViewMode mode() const { return m_mode; }
 
     // The shared product list from its first page, and the summary again.
     void refresh() override;
+    // Filters: the filter view (no date range), then the list from its first page whatever
+    // its answer.
+    QCoro::Task<void> runFilters();
+    // View: the other mode; the cards show the same in both.
+    void toggleView();
 
 private:
     QCoro::Task<void> loadSummary();
@@ -62,7 +73,9 @@ private:
     QWidget *m_summary = nullptr;
     QVBoxLayout *m_summaryLayout = nullptr;
     QVBoxLayout *m_cards = nullptr;
-    QLabel *m_status = nullptr;
+    ReportCommandMenu *m_menu = nullptr;
+    LoadErrorPanel *m_error = nullptr;
+    ListViewMode m_mode = ListViewMode::TABLE;
     int m_shown = 0;
     bool m_fetching = false;
 };

@@ -129,6 +129,11 @@ AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool fir
     m_error->setError(QString());
     layout->addWidget(m_error);
     m_grid = new DataGrid(this);
+    // The move button is a solid arrow, drawn the same way in every direction: to the left
+    // in the first list, to the right in the second ("west" and "east" of the icon font).
+    m_grid->setProperty("kvRowActionGlyphs",
+                        QVariantMap {{QString::number(int(GridRowAction::View)),
+                                      uint(firstList ? 0xF1E6 : 0xF1DF)}});
     layout->addWidget(m_grid, 1);
     connect(m_error, &LoadErrorPanel::retryRequested, this, [this] { reload(); });
 

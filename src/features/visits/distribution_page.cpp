@@ -10,10 +10,13 @@
 #include "features/cheques/settlements/distribution_lines.h"
 #include "features/cheques/settlements/settlement_commands.h"
 #include "features/document_kinds.h"
+#include "features/finance/documents/doc_form.h"
+#include "features/invoices/lists/order_lists.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/routes.h"
 #include "features/settlement_state.h"
+#include "models/person_account.h"
 #include "widgets/data_grid.h"
 #include "widgets/date_field.h"
 #include "widgets/error_message_dialog.h"
@@ -297,6 +300,18 @@ DistributionPage::DistributionPage(const PageContext &context, qint64 id, QWidge
     m_invoices->setObjectName(u"addInvoices"_s);
     connect(m_invoices, &QPushButton::clicked, this, [this] { pickDistributionInvoices(); });
     buttons->addWidget(m_invoices);
+    const Tr report {u"ڕاپۆرت"_s, u"گزارش"_s, u"Report"_s};
+    const Tr buySell {u"کڕین و فرۆش"_s, u"خرید و فروش"_s, u"Buy and Sell"_s};
+    const Tr aggregation {u"تجمیع"_s, u"تجمیع"_s, u"aggregation"_s};
+    m_lineReport = new QPushButton(materialIcon(0xe896), report.str() + u' ' + buySell.str(), body);
+    m_lineReport->setObjectName(u"distributionOrderItems"_s);
+    connect(m_lineReport, &QPushButton::clicked, this, [this] { openOrderItemsReport(false); });
+    buttons->addWidget(m_lineReport);
+    m_aggReport = new QPushButton(
+        materialIcon(0xe896), report.str() + u' ' + buySell.str() + u' ' + aggregation.str(), body);
+    m_aggReport->setObjectName(u"distributionOrderItemsAgg"_s);
+    connect(m_aggReport, &QPushButton::clicked, this, [this] { openOrderItemsReport(true); });
+    buttons->addWidget(m_aggReport);
     buttons->addStretch(1);
     column->addLayout(buttons);
     setBody(body);
@@ -502,14 +517,83 @@ void DistributionPage::onCellChanged(const QString &field, const QString &text)
 
 QCoro::Task<void> DistributionPage::newDistributionDocument(TransType kind)
 {
+    QPointer<DistributionPage> self(this);
     const Account distributor = scope().read(selectedPartyAccountProvider);
     if (kind == TransType::ChequeRec && mayAct(scope(), TransType::ChequeRec, Act::Create)) {
         pushRoute(*router(), routes::chequeRec, RecordId {});
         co_return;
     }
-    Doc doc = initDoc({.type = kind, .accountFromRef = distributor.id, .AccountFrom = distributor});
-    pushRoute(*router(), routes::doc, DocTarget {doc});
-    co_return;
+    if (!mayAct(scope(), kind, Act::Create))
+        co_return;
+    // The distributor on the party's side, the money side filled as the settlements fill it.
+    const Doc doc = newDocumentForParty(kind, TransType::Distribution, distributor);
+    // The form in a dialog over the editor, handing back the document it saved.
+    PageContext inner = context();
+    inner.state.pageKey += u"#distribution.document"_s;
+    inner.router = nullptr;
+    // Deleted once its answer is read: the wait must see the dialog's end.
+    QPointer<QDialog> dialog = new QDialog(window());
+    dialog->setObjectName(u"distributionDocumentDialog"_s);
+    dialog->setLayoutDirection(currentProfile().textDirection);
+    inner.parent = dialog;
+    auto *form = new DocPage(inner, 0, doc, dialog);
+    form->state().returnResult = true;
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    auto saved = std::make_shared<std::optional<Doc>>();
+    connect(form, &DocPage::saved, dialog, [saved, d = dialog](const Doc &done) {
+        *saved = done;
+        if (d)
+            d->accept();
+    });
+    dialog->resize(600, 640);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || !*saved)
+        co_return;
+    const std::optional<Trans> line = distributorLineOfDocument(**saved, distributor.id);
+    if (line)
+        scope().notifier(currentSettlementProvider)->addTransToSettlement({*line});
+}
+
+void DistributionPage::openOrderItemsReport(bool aggregated)
+{
+    FilterHolder<OrderItemsReportFilter> *filter = scope().notifier(orderItemsFilterProvider);
+    prepareOrderItemsFilter(filter->value, edited(scope()));
+    pushRoute(*router(), aggregated ? routes::orderItemsAggReport : routes::orderItemsReport);
+}
+
+std::optional<Trans> distributorLineOfDocument(const Doc &doc, qint64 distributorAccount)
+{
+    // A person's account and its account in one currency name the same distributor.
+    const auto same = [distributorAccount](qint64 account) {
+        if (account <= 0 || distributorAccount <= 0)
+            return false;
+        if (account == distributorAccount)
+            return true;
+        return isPersonAccountId(account) && isPersonAccountId(distributorAccount)
+            && customerIdOfAccount(account) == customerIdOfAccount(distributorAccount);
+    };
+    const qint64 from = doc.accountFromRef ? doc.accountFromRef : doc.AccountFrom.id;
+    const qint64 to = doc.accountToRef ? doc.accountToRef : doc.AccountTo.id;
+    Trans line;
+    if (same(from))
+        line = doc.from;
+    else if (same(to))
+        line = doc.to;
+    else
+        return std::nullopt;
+    // The side's journal line names its document.
+    if (line.type == TransType::NON)
+        line.type = doc.type;
+    if (line.docRef == 0)
+        line.docRef = doc.id;
+    if (line.accountRef == 0)
+        line.accountRef = same(from) ? from : to;
+    return line;
 }
 
 QCoro::Task<void> DistributionPage::pickDistributionInvoices()

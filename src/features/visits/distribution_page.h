@@ -6,6 +6,7 @@
 // creatorRef.
 
 #include "features/feature_page.h"
+#include "models/account_doc.h"
 #include "models/order.h"
 #include "models/settle.h"
 
@@ -89,6 +90,10 @@ public:
     QCoro::Task<QList<qint64>> addInvoices(QList<Order> invoices);
     QCoro::Task<void> pickDistributionInvoices();
     QPushButton *invoicesButton() const { return m_invoices; }
+    // The order-lines report (or the per-product one) of the distribution's invoices.
+    void openOrderItemsReport(bool aggregated);
+    QPushButton *orderItemsButton() const { return m_lineReport; }
+    QPushButton *orderItemsAggButton() const { return m_aggReport; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -116,6 +121,12 @@ private:
     QLabel *m_creditor = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_invoices = nullptr;
+    QPushButton *m_lineReport = nullptr;
+    QPushButton *m_aggReport = nullptr;
 };
+
+// The journal line of a saved payment or receipt that joins the distribution: the side whose
+// account is the distributor's (the from side first); none when neither is.
+std::optional<Trans> distributorLineOfDocument(const Doc &doc, qint64 distributorAccount);
 
 } // namespace kv

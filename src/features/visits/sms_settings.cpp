@@ -1,5 +1,6 @@
 #include "features/visits/sms_settings.h"
 
+#include "api/customer_repository.h"
 #include "api/error_decoding.h"
 #include "api/setting_repository.h"
 #include "core/date_format.h"
@@ -249,6 +250,39 @@ QCoro::Task<ApiResult<bool>> sendSmsMessage(QWidget *context, QString text, QStr
     }
     showResultToast(screen, Tr {u"نێردراوە"_s, u"ارسال شده"_s, u"Sent"_s});
     co_return ApiResultData<bool>(true);
+}
+
+QString smsNumberOf(const SmsSettings &settings, const Customer &customer)
+{
+    return settings.phone != 0 ? customer.mobile : customer.tel;
+}
+
+QString noSmsNumberText()
+{
+    return Tr {u"ژمارەی تەلەفۆن نییە"_s, u"شماره تلفن ثبت نشده است"_s, u"No phone number"_s};
+}
+
+QCoro::Task<ApiResult<bool>> sendInvoiceSms(QWidget *context, SmsSettings settings, Order order)
+{
+    const QPointer<QWidget> screen(context);
+    const qint64 id = order.customer.id ? order.customer.id : order.customerRef;
+    QCoro::Task<ApiResult<Customer>> reading = CustomerRepository().repoGetCustomer(id);
+    const ApiResult<Customer> read = co_await std::move(reading);
+    if (!apiResultHasNoError(read) || !read.data()) {
+        const QString why = errorMessageOf(read);
+        showMessageSnackBar(screen, why);
+        co_return ApiResultFailure<bool>(why);
+    }
+    order.customer = *read.data();
+    const QString number = smsNumberOf(settings, order.customer);
+    if (cleanSmsNumbers({number}).isEmpty()) {
+        logWarning(u"sms invoiceSell of invoice %1 not sent: no number"_s.arg(order.id));
+        showMessageSnackBar(screen, noSmsNumberText());
+        co_return ApiResultFailure<bool>(noSmsNumberText());
+    }
+    QCoro::Task<ApiResult<bool>> sending = sendSmsMessage(
+        screen, fillInvoiceSmsTemplate(settings, order), {number}, MessageType::invoiceSell);
+    co_return co_await std::move(sending);
 }
 
 } // namespace kv

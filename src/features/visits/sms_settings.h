@@ -67,4 +67,16 @@ QString maskedSmsNumber(const QString &number);
 QCoro::Task<ApiResult<bool>> sendSmsMessage(QWidget *context, QString text, QStringList numbers,
                                             MessageType kind = MessageType::sms);
 
+// The number of a customer that messages go to: the mobile for any `phone` but 0, the tel
+// for 0.
+QString smsNumberOf(const SmsSettings &settings, const Customer &customer);
+// What a message without a number to go to says.
+QString noSmsNumberText();
+
+// A stored invoice's message to its customer: the customer read again (the numbers and the
+// debt the template names), the invoice template filled, then sendSmsMessage to that one
+// number. A customer that cannot be read, or has no such number, is a failure shown on the
+// context.
+QCoro::Task<ApiResult<bool>> sendInvoiceSms(QWidget *context, SmsSettings settings, Order order);
+
 } // namespace kv

@@ -6,39 +6,43 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "api/access_rights.h"
+#include "api/list_variables.h"
 #include "api/repository_rule.h"
+#include "api/session_token.h"
+#include "core/app_settings.h"
+#include "core/date_format.h"
+#include "core/language_profile.h"
+#include "core/texts.h"
 #include "features/invoices/lists/order_rows.h"
 #include "features/reports/cardex_report.h"
 #include "features/reports/order_items_reports.h"
-#include "models/market.h"
 #include "features/reports/orders_report.h"
-#include "features/reports/stock_report.h"
 #include "features/reports/report_card_list.h"
 #include "features/reports/sales_report_cards.h"
-#include "api/list_variables.h"
-#include "api/session_token.h"
-#include "core/app_settings.h"
-#include "core/language_profile.h"
-#include "core/texts.h"
+#include "features/reports/stock_report.h"
+#include "models/invoice_math.h"
+#include "models/market.h"
 #include "models/trans_type.h"
+#include "models/user.h"
+#include "widgets/async_value_view.h"
 #include "widgets/item_list_sheet.h"
 #include "widgets/menu_tile.h"
 #include "widgets/report_command_menu.h"
-#include "widgets/report_view.h"
-#include "models/invoice_math.h"
-#include "models/user.h"
-#include "widgets/async_value_view.h"
 #include "widgets/report_page.h"
+#include "widgets/report_view.h"
+#include "widgets/setting_tiles.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QLabel>
-#include <QToolButton>
-#include <QLayout>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -131,6 +135,16 @@ QString signInOnServer(const QString &address, const QString &user, const QStrin
 QString local(const QString &text)
 {
     return toLocalDigits(currentProfile(), text);
+}
+
+// A named child of the dialog shown over the tests' window.
+template<typename W> W *openDialogChild(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QDialog *>(top))
+            if (W *w = top->findChild<W *>(name))
+                return w;
+    return nullptr;
 }
 
 QString toneOf(const QWidget *w)
@@ -542,6 +556,11 @@ private Q_SLOTS:
         QCOMPARE(withRight.buttonNames(), (QStringList {u"view"_s, u"edit"_s, u"print"_s}));
         OrderItemReportRowCard without(line, false);
         QCOMPARE(toneOf(without.text(u"perValue"_s)), QString());
+        // The date chip: a calendar icon before the invoice's date.
+        auto *calendar = withRight.findChild<QLabel *>(u"dateChipIcon"_s);
+        QVERIFY(calendar && !calendar->pixmap().isNull());
+        QCOMPARE(withRight.text(u"dateChip"_s)->text(), local(formatDate(order.date)));
+        QVERIFY(withRight.text(u"dateChip"_s)->font().bold());
         test::useProfile(u"en"_s);
     }
 
@@ -669,6 +688,94 @@ private Q_SLOTS:
         QVERIFY(page->frame()->errorPanel()->errorText().isEmpty());
         delete page;
         f.scope->notifier(orderListFilterProvider)->value.statusId.reset();
+    }
+
+    // Opened from its route the report has its title, Filters and View; inside a host's frame
+    // none of them, while the status tile and the filter bar stay, in both views.
+    void embeddedOrdersReport_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("from its route") << false;
+        QTest::newRow("inside a host") << true;
+    }
+    void embeddedOrdersReport()
+    {
+        QFETCH(bool, embedded);
+        test::FeatureFixture f;
+        auto *page
+            = f.show(new OrdersReportPage(f.context(), OrdersReportOptions {.embedded = embedded}));
+        QCOMPARE(page->frame()->title().isEmpty(), embedded);
+        QCOMPARE(page->titleBar() && page->titleBar()->isVisible(), !embedded);
+        QCOMPARE(page->frame()->menu()->isVisible(), !embedded);
+        QCOMPARE(page->frame()->menuCommands().contains(ReportMenuCommand::Filters), true);
+        QVERIFY(page->statusTile()->isVisible());
+        QVERIFY(page->filterBar()->isVisible());
+        if (page->showsGrid())
+            page->toggleView();
+        QCOMPARE(page->cardPage()->menu()->isVisible(), !embedded);
+        QCOMPARE(page->cardPage()->heading()->isVisible(), !embedded);
+        QVERIFY(page->cardStatusTile()->isVisible());
+        page->toggleView();
+        delete page;
+    }
+
+    // The invoices a screen narrowed the line report to are asked while it is open, and
+    // forgotten by the shared filter once it closes.
+    void invoicesOfAScreenLastWithTheReport()
+    {
+        test::FeatureFixture f;
+        f.scope->notifier(orderItemsFilterProvider)->value.factorIds = {100, 101};
+        auto *lines = f.show(new OrderItemsReportPage(f.context()));
+        QCOMPARE(orderItemListVariables(lines->pages().filter())
+                     .toObject()
+                     .value(u"factorIds"_s)
+                     .toArray(),
+                 (QJsonArray {100, 101}));
+        delete lines;
+        QVERIFY(f.scope->read(orderItemsFilterProvider)->value.factorIds.isEmpty());
+    }
+
+    // The per-product filter view carries its "aggregation Products" tile, on at first; turned
+    // off it keeps its choice and the report still asks for lines added up per product. The
+    // line report's view has no such tile.
+    void theAggregationTile()
+    {
+        test::FeatureFixture f;
+        auto *agg = f.show(new OrderItemsAggReportPage(f.context()));
+        QVERIFY(agg->frame()->menu()->press(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str()));
+        SwitchSettingTile *tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = openDialogChild<SwitchSettingTile>(u"aggregationTile"_s)),
+                                 5000);
+        const QString title = Tr {u"تجمیع"_s, u"تجمیع"_s, u"aggregation"_s}.str() + u' '
+            + Tr {u"بەرهەمەکان"_s, u"محصولات"_s, u"Products"_s}.str();
+        QCOMPARE(tile->label(), title);
+        QVERIFY(tile->value());
+        tile->toggle()->click();
+        QVERIFY(!tile->value());
+        ReportView *form = openDialogChild<ReportView>(u"reportFilterForm"_s);
+        QVERIFY(form);
+        QTest::mouseClick(form->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openDialogChild<ReportView>(u"reportFilterForm"_s));
+        QCOMPARE(orderItemListVariables(agg->pages().filter())
+                     .toObject()
+                     .value(u"aggregation"_s)
+                     .toInt(),
+                 1);
+        // Opened again, the tile shows the choice it kept.
+        QVERIFY(agg->frame()->menu()->press(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str()));
+        QTRY_VERIFY_WITH_TIMEOUT((tile = openDialogChild<SwitchSettingTile>(u"aggregationTile"_s)),
+                                 5000);
+        QVERIFY(!tile->value());
+        tile->window()->close();
+        delete agg;
+        auto *lines = f.show(new OrderItemsReportPage(f.context()));
+        QVERIFY(lines->frame()->menu()->press(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str()));
+        ReportView *linesForm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((linesForm = openDialogChild<ReportView>(u"reportFilterForm"_s)),
+                                 5000);
+        QVERIFY(!linesForm->window()->findChild<SwitchSettingTile *>());
+        linesForm->window()->close();
+        delete lines;
     }
 
     // The orders report as cards against the server: the day's figures above them; in
@@ -877,6 +984,72 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->summary()->findChild<QLabel *>(u"stockSummaryFailed"_s),
                                  10000);
         QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty(), 10000);
+        delete page;
+
+        // An empty answer: no tile, and no failure either.
+        const int asked = m_server.peer.requestCount(u"Statistics"_s);
+        m_server.peer.control(
+            {{u"fault"_s,
+              QJsonObject {
+                  {u"kind"_s, u"answer"_s},
+                  {u"operation"_s, u"Statistics"_s},
+                  {u"body"_s,
+                   QJsonObject {{u"data"_s, QJsonObject {{u"Statistics"_s, QJsonArray()}}}}}}}});
+        page = f.show(new StockReportPage(f.context()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Statistics"_s) > asked, 10000);
+        QTest::qWait(300);
+        QVERIFY(!page->summary()->findChild<ReportSummaryTile *>());
+        QVERIFY(!page->summary()->findChild<QLabel *>(u"stockSummaryFailed"_s));
+        delete page;
+    }
+
+    // The stock report's menu: Refresh asks the shared product list again from its first
+    // page; Filters shows a view without a date range and starts the list again; a failed
+    // page says why with Retry, which asks again.
+    void stockCommands()
+    {
+        m_server.setRoad(WorkMode::Online, true);
+        test::FeatureFixture f;
+        auto *page = f.show(new StockReportPage(f.context()));
+        const QString filters = Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s};
+        const QString print = Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s};
+        const QString refresh = Tr {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s};
+        const QString view = Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s};
+        QCOMPARE(page->menu()->labels(), (QStringList {filters, print, refresh, view}));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty(), 10000);
+        const int cards = int(page->cards().size());
+        int asked = m_server.peer.requestCount(u"Products"_s);
+        QVERIFY(page->menu()->press(refresh));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Products"_s) > asked, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(page->cards().size()), cards, 10000);
+        QVERIFY(page->menu()->press(print));
+        QCOMPARE(int(page->cards().size()), cards);
+        const ListViewMode before = page->mode();
+        QVERIFY(page->menu()->press(view));
+        QCOMPARE(page->mode(), toggledListViewMode(before));
+        QCOMPARE(int(page->cards().size()), cards);
+
+        asked = m_server.peer.requestCount(u"Products"_s);
+        QVERIFY(page->menu()->press(filters));
+        ReportView *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = openDialogChild<ReportView>(u"reportFilterForm"_s)), 5000);
+        QVERIFY(!form->fieldRoles().contains(u"dateRange"_s));
+        QTest::mouseClick(form->applyButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Products"_s) > asked, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(page->cards().size()), cards, 10000);
+
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"Products"_s},
+                                             {u"message"_s, u"boom"_s}}}});
+        QVERIFY(page->menu()->press(refresh));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->errorPanel()->errorText().isEmpty(), 10000);
+        QVERIFY(page->errorPanel()->retryButton()->isVisibleTo(page));
+        asked = m_server.peer.requestCount(u"Products"_s);
+        QTest::mouseClick(page->errorPanel()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Products"_s) > asked, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(page->cards().size()), cards, 10000);
+        QVERIFY(page->errorPanel()->errorText().isEmpty());
         delete page;
     }
 };

@@ -4,6 +4,7 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
+#include "api/catalogue_repositories.h"
 #include "api/field_repositories.h"
 #include "core/date_format.h"
 #include "core/language_profile.h"
@@ -15,6 +16,7 @@
 #include "localdb/stores/field_stores.h"
 #include "widgets/async_value_view.h"
 #include "widgets/messages.h"
+#include "widgets/selector_list_view.h"
 #include "widgets/widget_style.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -274,6 +277,51 @@ private Q_SLOTS:
         QCOMPARE(serverRow(m_server.peer, u"customers"_s, 4)[u"groupRef"_s].toInt(), 0);
     }
 
+    // In the group modes the Group tile picks from the customer groups: the picker lists
+    // that kind, the group chosen is the selection, the second list asks for it; its clear
+    // empties the list again.
+    void pickingTheVisitorGroup()
+    {
+        Itemgroup north;
+        north.name = u"North visitors"_s;
+        north.part = ItemgroupPart::CustomersGroup;
+        const ApiResult<Itemgroup> made = QCoro::waitFor(ItemGroupRepository().create(north));
+        QVERIFY(made.data() && made.data()->id);
+        test::FeatureFixture f;
+        AssignmentBoardPage *board = openBoard(f);
+        board->chooseMode(TypeAssigning::VisitorsToProductsGroup);
+        waitLoaded(board->firstList());
+        QSignalSpy loaded(board->secondList(), &AssigningList::loaded);
+        QTest::mouseClick(board->groupTile(), Qt::LeftButton);
+        SelectorPickerDialog *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (picker = qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget())),
+            5000);
+        QCOMPARE(f.scope->read(itemGroupFilterProvider)->value.type,
+                 int(ItemgroupPart::CustomersGroup));
+        for (const QChar c : u"North"_s)
+            QTest::sendKeyEvent(QTest::Click, picker->view()->searchField(), Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto *model = picker->view()->list()->model();
+                return model->rowCount() == 1
+                    && model->index(0, 0).data().toString().contains(u"North visitors"_s);
+            }(),
+            10000);
+        QTest::keyClick(picker->view()->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(!qobject_cast<SelectorPickerDialog *>(QApplication::activeModalWidget()));
+        QTRY_COMPARE(board->selection().id, made.data()->id);
+        QCOMPARE(board->selection().name, u"North visitors"_s);
+        QVERIFY(board->groupTile()->text().contains(u"North visitors"_s));
+        QVERIFY(loaded.count() > 0 || loaded.wait(5000));
+        QVERIFY(board->secondList()->requests() > 0);
+        QVERIFY(board->groupClear()->isVisible());
+        QTest::mouseClick(board->groupClear(), Qt::LeftButton);
+        QCOMPARE(board->selection().id, 0);
+        QCOMPARE(board->secondList()->grid()->model()->displayedCount(), 0);
+    }
+
     void movingWithNothingChosen()
     {
         test::FeatureFixture f;
@@ -425,6 +473,11 @@ private Q_SLOTS:
             test::FeatureFixture f({}, width);
             AssignmentBoardPage *board = openBoard(f);
             QCOMPARE(board->tabs() != nullptr, width <= 700);
+            // Both lists with rows, so that both move arrows show.
+            board->chooseMode(TypeAssigning::CustomersToVisitors);
+            waitLoaded(board->firstList());
+            board->choose(initItemgroup(7, u"Seven"_s));
+            waitLoaded(board->secondList());
             shoot(f.window.get(),
                   u"assigning_board_%1_%2"_s.arg(profile, width > 700 ? u"wide"_s : u"tabs"_s));
         }

@@ -9,19 +9,24 @@
 
 #include "api/accounting_repositories.h"
 #include "api/auth_operations.h"
-#include "api/session_token.h"
 #include "api/local_record_stores.h"
+#include "api/session_token.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
-#include "features/grid_screen.h"
 #include "features/cheques/settlements/distribution_lines.h"
+#include "features/finance/documents/doc_form.h"
+#include "features/grid_screen.h"
+#include "features/invoices/lists/order_lists.h"
 #include "features/money_forms.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
+#include "features/session_data.h"
 #include "features/settlement_state.h"
 #include "features/visits/distribution_list_page.h"
 #include "features/visits/distribution_page.h"
+#include "models/person_account.h"
+#include "widgets/amount_field.h"
 #include "widgets/async_value_view.h"
 #include "widgets/button_row.h"
 #include "widgets/choice_dialog.h"
@@ -57,6 +62,26 @@ template<typename D> D *openDialog()
                 return dialog;
     }
     return nullptr;
+}
+
+// The document form the editor opened in its dialog; none while no such dialog is up.
+DocPage *documentForm()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == u"distributionDocumentDialog"_s && top->isVisible())
+            return top->findChild<DocPage *>();
+    return nullptr;
+}
+
+void typeAmount(AmountField *field, const QString &text)
+{
+    field->entry()->setFocus();
+    field->entry()->selectAll();
+    QTest::keyClick(field->entry(), Qt::Key_Backspace);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field->entry(), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    QTest::keyClick(field->entry(), Qt::Key_Return);
 }
 
 Customer cabTraders()
@@ -434,6 +459,30 @@ private Q_SLOTS:
         QTRY_COMPARE(h.scope->read(selectedPartyAccountProvider).id, 110300004);
     }
 
+    // A stored distribution delivered shows "Delivered" in its status in every edition, though
+    // only the Persian list offers the entry.
+    void deliveredShowsInEveryEdition()
+    {
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            test::useProfile(code);
+            test::FeatureFixture f(managerServices(), 1200);
+            const qint64 id = stored(3, 110300004, 7, u"delivered"_s);
+            QVERIFY(id > 0);
+            auto *page = f.show(new DistributionPage(f.context(), id));
+            QTRY_COMPARE_WITH_TIMEOUT(f.scope->read(currentSettlementProvider).id, id, 10000);
+            QTRY_COMPARE(page->header()->statusBox()->currentData().toInt(), 3);
+            QCOMPARE(page->header()->statusBox()->currentText(),
+                     Tr({u"گەیندراوە"_s, u"تحویل شده"_s, u"Delivered"_s}).str());
+            // The turnover button opens the distributor's account turnover.
+            QTRY_COMPARE(f.scope->read(selectedPartyAccountProvider).id, 110300004);
+            QTest::mouseClick(page->header()->turnoverButton(), Qt::LeftButton);
+            QCOMPARE(f.router->current().name, u"reportTrans"_s);
+            QCOMPARE(f.scope->read(accountTurnoverFilterProvider)->value.accountRef, 110300004);
+            f.router->pop();
+        }
+        test::useProfile(u"fa"_s);
+    }
+
     // A picker closed without a choice changes neither the distributor nor the distribution.
     void cancelledPicker()
     {
@@ -543,15 +592,117 @@ private Q_SLOTS:
         const int type = page->linesGrid()->columnOf(u"type"_s);
         QVERIFY(model->setData(model->index(0, type), typed, Qt::EditRole));
         QTest::qWait(20);
-        QCOMPARE(f.router->current().name == u"doc"_s, opens);
+        DocPage *form = documentForm();
+        QCOMPARE(form != nullptr, opens);
         if (!opens)
             return;
-        const std::optional<DocTarget> target = RouteValue<DocTarget>::read(f.router->current().extra);
-        QVERIFY(target && std::holds_alternative<Doc>(*target));
-        const Doc doc = std::get<Doc>(*target);
+        const Doc doc = form->doc();
         QCOMPARE(doc.type, TransType::CashRecDoc);
         QCOMPARE(doc.accountFromRef, 110300004);
         QCOMPARE(f.scope->read(selectedPartyAccountProvider).id, 110300004);
+        form->window()->close();
+    }
+
+    // The receipt saved in that form joins the distribution by the distributor's journal
+    // line, and the distributor stays; a form closed without saving adds nothing.
+    void aSavedReceiptJoins()
+    {
+        QVERIFY(QCoro::waitFor(loadCashBoxes()));
+        test::FeatureFixture f(managerServices(), 1200);
+        auto *page = f.show(new DistributionPage(f.context(), 0));
+        QTRY_VERIFY(page->showsGrid());
+        f.scope->notifier(selectedPartyAccountProvider)
+            ->set(createAccount(110300004, u"Cab Traders"_s));
+        f.scope->notifier(currentSettlementProvider)
+            ->addTransToSettlement(
+                {createTrans({.id = 7301, .accountRef = 110300004, .debtor = 40})});
+        GridModel *model = page->linesGrid()->model();
+        const int type = page->linesGrid()->columnOf(u"type"_s);
+        QVERIFY(model->setData(model->index(0, type), u"Cash receipts"_s, Qt::EditRole));
+        DocPage *form = nullptr;
+        QTRY_VERIFY((form = documentForm()));
+        form->window()->close();
+        QTRY_VERIFY(!documentForm());
+        QCOMPARE(f.scope->read(currentSettlementProvider).items.size(), 1);
+
+        QVERIFY(model->setData(model->index(0, type), u"Cash receipts"_s, Qt::EditRole));
+        QTRY_VERIFY((form = documentForm()));
+        QTRY_VERIFY(form->state().loaded);
+        typeAmount(form->amountField(), u"75"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!documentForm(), 10000);
+        const Settle s = f.scope->read(currentSettlementProvider);
+        QCOMPARE(s.items.size(), 2);
+        const Trans joined = s.items.last().trans;
+        QVERIFY(joined.id > 0); // the journal line the server made
+        QVERIFY(joined.docRef > 0);
+        QCOMPARE(joined.type, TransType::CashRecDoc);
+        QCOMPARE(customerIdOfAccount(joined.accountRef), 4);
+        QCOMPARE(model->displayedCount(), 2);
+        QCOMPARE(f.scope->read(selectedPartyAccountProvider).id, 110300004);
+        QCOMPARE(page->header()->distributorTile()->options().value.value_or(QString()),
+                 u"Cab Traders"_s);
+    }
+
+    // Which side of a saved document joins: the distributor's, from side first, in its own
+    // account or its account in a currency; none when neither side is his.
+    void distributorSideOfADocument_data()
+    {
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<int>("side"); // 0 none, 1 from, 2 to
+        QTest::newRow("from side") << qint64(110300004) << qint64(1101001) << 1;
+        QTest::newRow("to side in a currency") << qint64(1101001) << qint64(1103000041) << 2;
+        QTest::newRow("another person") << qint64(110300005) << qint64(1101001) << 0;
+        QTest::newRow("no accounts") << qint64(0) << qint64(0) << 0;
+    }
+    void distributorSideOfADocument()
+    {
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        QFETCH(int, side);
+        Doc doc = initDoc({.type = TransType::CashRecDoc});
+        doc.id = 88;
+        doc.accountFromRef = from;
+        doc.accountToRef = to;
+        doc.from = createTrans({.id = 1, .accountRef = from, .creditor = 30});
+        doc.to = createTrans({.id = 2, .accountRef = to, .debtor = 30});
+        const std::optional<Trans> line = distributorLineOfDocument(doc, 110300004);
+        QCOMPARE(line.has_value(), side != 0);
+        if (!line)
+            return;
+        QCOMPARE(line->id, side == 1 ? 1 : 2);
+        QCOMPARE(line->docRef, 88);
+        QCOMPARE(line->type, TransType::CashRecDoc);
+    }
+
+    // The two report buttons hand the distribution's invoices to the order-lines reports.
+    void orderItemsReportsOfTheInvoices()
+    {
+        test::FeatureFixture f(managerServices(), 1200);
+        auto *page = f.show(new DistributionPage(f.context(), 0));
+        QTRY_VERIFY(page->showsGrid());
+        f.scope->notifier(currentSettlementProvider)
+            ->addTransToSettlement(
+                {createTrans(
+                     {.id = 7401, .type = TransType::Sell, .idRef = 100, .accountRef = 110300004}),
+                 createTrans({.id = 7402,
+                              .type = TransType::Sell,
+                              .idRef = 101,
+                              .accountRef = 110300004})});
+        QVERIFY(page->orderItemsButton()->isVisible() && page->orderItemsAggButton()->isVisible());
+        QTest::mouseClick(page->orderItemsButton(), Qt::LeftButton);
+        QCOMPARE(f.router->current().name, u"orderItemsReport"_s);
+        QCOMPARE(f.scope->read(orderItemsFilterProvider)->value.factorIds,
+                 (QList<qint64> {100, 101}));
+        f.router->pop();
+        f.scope->notifier(orderItemsFilterProvider)->value.factorIds.clear();
+        QTest::mouseClick(page->orderItemsAggButton(), Qt::LeftButton);
+        QCOMPARE(f.router->current().name, u"orderItemsAggReport"_s);
+        QCOMPARE(f.scope->read(orderItemsFilterProvider)->value.factorIds,
+                 (QList<qint64> {100, 101}));
+        f.router->pop();
+        f.scope->notifier(orderItemsFilterProvider)->value.factorIds.clear();
     }
 
     // At 700 pixels the cards, the end text and the sums show and the header stacks; at 701 the

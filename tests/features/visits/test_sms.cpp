@@ -10,12 +10,19 @@
 #include "features/accounts/profile_form_state.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customer_selection.h"
+#include "features/finance/documents/doc_form.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/screens/compact_invoice_page.h"
 #include "features/shared_providers.h"
 #include "features/visits/sms_page.h"
 #include "features/visits/sms_settings.h"
+#include "models/person_account.h"
 #include "platform/log/logger.h"
 #include "platform/sms/sms_sender.h"
 #include "widgets/amount_line_edit.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/item_list_sheet.h"
+#include "widgets/messages.h"
 #include "widgets/widget_style.h"
 
 #include <QComboBox>
@@ -278,6 +285,77 @@ private Q_SLOTS:
         QVERIFY(apiResultHasNoError(sent));
         QCOMPARE(m_recorder.handed.size(), 1);
         QCOMPARE(m_recorder.handed.first().numbers, QStringList {u"07509998877"_s});
+    }
+
+    // A stored invoice's "sms" on the narrow invoice page and a receipt's "sms" in the
+    // document form's Item sheet: the customer read from the server, the number the settings
+    // choose, the template filled; without such a number nothing is handed over and the
+    // screen says so.
+    void invoiceAndDocumentMessages_data()
+    {
+        QTest::addColumn<qint64>("customer");
+        QTest::addColumn<int>("phone");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("mobile") << qint64(4) << 1 << u"07701234567"_s;
+        QTest::newRow("tel") << qint64(5) << 0 << u"0661234"_s;
+        QTest::newRow("no tel") << qint64(4) << 0 << QString();
+    }
+    void invoiceAndDocumentMessages()
+    {
+        QFETCH(qint64, customer);
+        QFETCH(int, phone);
+        QFETCH(QString, number);
+        test::FeatureFixture f({}, 900);
+        SmsSettings &settings = f.scope->notifier(smsSettingsProvider)->value;
+        settings.phone = phone;
+        settings.invoiceSellTemplate = u"Invoice {0} for {2}"_s;
+        settings.reciveTemplate = u"Receipt {0} from {2}"_s;
+        Customer c;
+        c.id = customer;
+        Order sale = createOrder({.customer = c, .type = TransType::Sell});
+        sale.id = 57;
+        invoiceController(*f.scope).setOrderAndRefresh(sale, true);
+        Order stored = invoiceController(*f.scope).order();
+        stored.change = false;
+        invoiceController(*f.scope).setOrderAndRefresh(stored, true);
+        auto *desk = f.show(new CompactInvoicePage(f.context()));
+        QPushButton *sms = desk->command(u"Sms"_s);
+        QVERIFY(sms && desk->shownCommands().contains(u"Sms"_s));
+        QTest::mouseClick(sms, Qt::LeftButton);
+        if (number.isEmpty()) {
+            QTRY_VERIFY(Messenger::of(desk)->currentSnackBar());
+            QCOMPARE(Messenger::of(desk)->currentSnackBar()->text(), noSmsNumberText());
+        } else {
+            QTRY_COMPARE(m_recorder.handed.size(), 1);
+            QCOMPARE(m_recorder.handed.last().numbers, QStringList {number});
+            QVERIFY(m_recorder.handed.last().text.startsWith(u"Invoice 57 for "_s));
+        }
+        delete desk;
+
+        Doc receipt = initDoc({.type = TransType::CashRecDoc});
+        receipt.id = 61;
+        receipt.accountFromRef = personAccountId(customer);
+        receipt.AccountFrom = createAccount(personAccountId(customer), QString());
+        receipt.accountToRef = 1101001;
+        receipt.AccountTo = createAccount(1101001, u"Main cash box"_s);
+        auto *form = f.show(new DocPage(f.context(), 0, receipt));
+        QTRY_VERIFY(form->state().loaded);
+        QVERIFY(form->itemButton()->isVisibleTo(form));
+        QTest::mouseClick(form->itemButton(), Qt::LeftButton);
+        IconTextTile *tile = nullptr;
+        QTRY_VERIFY(ItemListSheet::current()
+                    && (tile = ItemListSheet::current()->findChild<IconTextTile *>(u"itemSms"_s)));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        if (number.isEmpty()) {
+            QTRY_VERIFY(Messenger::of(form)->currentSnackBar()
+                        && Messenger::of(form)->currentSnackBar()->text() == noSmsNumberText());
+            QCOMPARE(m_recorder.calls, 0);
+        } else {
+            QTRY_COMPARE(m_recorder.handed.size(), 2);
+            QCOMPARE(m_recorder.handed.last().numbers, QStringList {number});
+            QVERIFY(m_recorder.handed.last().text.startsWith(u"Receipt 61 from "_s));
+        }
+        delete form;
     }
 
     void addressOfTheMessagingApp()

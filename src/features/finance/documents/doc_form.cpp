@@ -1,13 +1,17 @@
 #include "features/finance/documents/doc_form.h"
 
+#include "api/customer_repository.h"
 #include "api/error_decoding.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/finance/documents/doc_message.h"
+#include "features/invoices/screens/desk_messages.h"
 #include "features/money_forms.h"
 #include "features/page_state.h"
 #include "features/routes.h"
 #include "features/settlement_state.h"
 #include "features/shared_providers.h"
+#include "features/visits/sms_settings.h"
 #include "models/market.h"
 #include "models/person_account.h"
 #include "platform/router/router.h"
@@ -419,12 +423,18 @@ void DocPage::buildForm()
         auto *print = new IconTextTile(namedIcon(u"document-print"_s),
                                        Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s});
         print->setObjectName(u"itemPrint"_s);
-        // No message gateway: "sms" is not offered.
-        ItemListSheet *sheet = showItemListSheet(this, {print});
+        auto *sms = new IconTextTile(materialIcon(0xe0c9), Tr {u"نامە"_s, u"پیامک"_s, u"sms"_s});
+        sms->setObjectName(u"itemSms"_s);
+        ItemListSheet *sheet = showItemListSheet(this, {print, sms});
         connect(print, &IconTextTile::tapped, this, [this, sheet = QPointer<ItemListSheet>(sheet)] {
             if (sheet)
                 sheet->close();
             DocPage::print();
+        });
+        connect(sms, &IconTextTile::tapped, this, [this, sheet = QPointer<ItemListSheet>(sheet)] {
+            if (sheet)
+                sheet->close();
+            sendSms();
         });
     });
     for (QPushButton *b : {m_save, m_cancel, m_add, m_copy, m_edit})
@@ -770,6 +780,37 @@ void DocPage::print()
     if (!receipt || !router() || doc().id <= 0)
         return;
     pushRoute(*router(), routes::printViewer, receipt(doc()));
+}
+
+QCoro::Task<ApiResult<bool>> DocPage::sendSms()
+{
+    QPointer<DocPage> self(this);
+    const Doc shown = doc();
+    const std::optional<qint64> customerId = docSmsCustomerId(shown);
+    if (!customerId) {
+        showMessageSnackBar(this, noSmsNumberText());
+        co_return ApiResultFailure<bool>(noSmsNumberText());
+    }
+    QCoro::Task<ApiResult<Customer>> reading = CustomerRepository().repoGetCustomer(*customerId);
+    const ApiResult<Customer> customer = co_await std::move(reading);
+    if (!self)
+        co_return ApiResultFailure<bool>(QString());
+    if (!apiResultHasNoError(customer) || !customer.data()) {
+        showMessageSnackBar(this, errorMessageOf(customer));
+        co_return ApiResultFailure<bool>(errorMessageOf(customer));
+    }
+    const SmsSettings settings = scope().read(smsSettingsProvider)->value;
+    if (cleanSmsNumbers({smsNumberOf(settings, *customer.data())}).isEmpty()) {
+        showMessageSnackBar(this, noSmsNumberText());
+        co_return ApiResultFailure<bool>(noSmsNumberText());
+    }
+    // Every message of the program leaves through the messaging application.
+    const QPointer<QWidget> screen(this);
+    QCoro::Task<ApiResult<bool>> sending = sendDocumentSms(
+        settings, shown, *customer.data(), [screen](QString text, QStringList numbers) {
+            return sendSmsMessage(screen, std::move(text), std::move(numbers), MessageType::recive);
+        });
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<void> DocPage::save()

@@ -122,6 +122,9 @@ public:
     void copyDocument();
     void cancel();
     void print();
+    // The Item sheet's "sms": the receipt template filled for the document, to the customer
+    // on its person side.
+    QCoro::Task<ApiResult<bool>> sendSms();
 
 Q_SIGNALS:
     // With the return flag: the saved document, the form closes.

@@ -2,8 +2,8 @@
 
 // The text message of a receipt or payment to its party: the template filled in, the party
 // the message is for (the person side of the document, none for a transfer between two money
-// accounts), the number by the settings, and the hand-over to a sender. The program has no
-// message gateway of its own: the form offers no "sms", and the sender is given.
+// accounts), the number by the settings, and the hand-over to a sender (the form's "sms"
+// hands it to the messaging application).
 
 #include "models/account_doc.h"
 #include "models/api_result.h"

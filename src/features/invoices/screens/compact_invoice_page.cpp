@@ -12,6 +12,8 @@
 #include "features/invoices/screens/payment_commands.h"
 #include "features/navigation.h"
 #include "features/page_state.h"
+#include "features/shared_providers.h"
+#include "features/visits/sms_settings.h"
 #include "platform/state/provider_container.h"
 #include "widgets/amount_field.h"
 #include "widgets/amount_line_edit.h"
@@ -190,6 +192,11 @@ CompactInvoicePage::CompactInvoicePage(const PageContext &context, QWidget *pare
                [this] { keypadAmountAndRecord(m_desk, PaymentMoney::Cash); });
     addCommand(u"Card"_s, Tr {u"وه رگرتن به کارت"_s, u"دریافت کارت"_s, u"Card receipts"_s},
                [this] { keypadAmountAndRecord(m_desk, PaymentMoney::Card); });
+    // The stored invoice's message to its customer, by the invoice template.
+    addCommand(u"Sms"_s, Tr {u"نامە"_s, u"پیامک"_s, u"sms"_s}, [this] {
+        sendInvoiceSms(this, scope().read(smsSettingsProvider)->value,
+                       invoiceController(scope()).order());
+    });
     outer->addLayout(bar);
     setBody(body);
 
@@ -258,6 +265,8 @@ void CompactInvoicePage::showOrder()
             visible = shown.save;
         else if (name == u"Cash"_s)
             visible = !fa && nothingReceived && mayTakeCash(access, order);
+        else if (name == u"Sms"_s)
+            visible = order.id > 0 && !order.change;
         else if (name == u"Card"_s) {
             visible = fa && nothingReceived && mayTakeCard(access, order);
             button->setText(cardCommandText(order));
