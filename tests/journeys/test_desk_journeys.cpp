@@ -23,7 +23,12 @@
 #include "features/invoices/screens/item_grid.h"
 #include "features/cheques/settlements/settlement_page.h"
 #include "features/finance/settlement_route_page.h"
+#include "features/app_state.h"
 #include "features/navigation.h"
+#include "features/invoices/screens/invoice_history_panel.h"
+#include "features/history/history_list.h"
+#include "features/history/history_tab.h"
+#include "widgets/grid_columns.h"
 #include "features/shared_providers.h"
 #include "desk_steps.h"
 #include "journey.h"
@@ -31,6 +36,8 @@
 #include "widgets/percent_field.h"
 
 #include <QListView>
+#include <QListWidget>
+#include <functional>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QTableView>
@@ -41,14 +48,62 @@ using namespace kv::test;
 
 namespace {
 
-// The window as the user sees it, under both profiles.
-void grabUnderBothProfiles(test::Journey &j, const QString &name)
+// The window as the user sees it, in Persian and in Kurdish, right to left; a switch builds
+// the pages again, so `prepare` brings the picture's state back on the rebuilt ones (each may
+// be null). The run's profile after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name,
+                           const std::function<void()> &prepare = {})
 {
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
-    QApplication::processEvents();
-    QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + currentProfile().localeCode
-                                    + u".png"_s));
+    const QString before = currentProfile().localeCode;
+    for (const QString &code : {u"fa"_s, u"en"_s}) {
+        QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+                || currentProfile().localeCode == code);
+        QTest::qWait(600);
+        if (prepare)
+            prepare();
+        QApplication::processEvents();
+        QCOMPARE(j.window()->currentPage()->layoutDirection(), Qt::RightToLeft);
+        QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + currentProfile().editionCode
+                                        + u".png"_s));
+    }
+    switchLanguage(*j.window()->scope(), localeOf(before));
+    QTest::qWait(600);
+}
+
+// The shown cart page, null when none.
+CompactInvoicePage *shownCart(const test::Journey &j)
+{
+    for (CompactInvoicePage *p : j.window()->findChildren<CompactInvoicePage *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// A click on the row's button of that action in the grid's row-actions column.
+bool clickRowAction(DataGrid *grid, GridRowAction action, int row)
+{
+    int column = -1;
+    const QList<GridColumn> &columns = grid->model()->columns();
+    for (int i = 0; i < columns.size() && column < 0; ++i)
+        if (columns.at(i).rowActions.testFlag(action))
+            column = i;
+    if (column < 0)
+        return false;
+    QTableView *view = grid->view();
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    auto *delegate = qobject_cast<RowActionsDelegate *>(view->itemDelegateForColumn(column));
+    if (!delegate)
+        return false;
+    const RowActionsDelegate::Layout layout = delegate->layoutFor(
+        view->visualRect(index), grid->column(column), grid->model()->displayedRow(row));
+    const qsizetype at = layout.actions.indexOf(action);
+    if (at < 0)
+        return false;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.buttons.at(at).center());
+    return true;
 }
 
 } // namespace
@@ -64,7 +119,25 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         makeTheSale(j);
+        // The wide page with its history pane closed, then open, then on the info tab.
         grabUnderBothProfiles(j, u"journey_desk_sale"_s);
+        QCOMPARE(shownDesk(j)->historyPanel()->width(), 0);
+        grabUnderBothProfiles(j, u"journey_desk_history_open"_s, [&j] {
+            InvoiceFormPage *page = shownDesk(j);
+            QVERIFY(page);
+            QTest::mouseClick(page->header()->historyButton(), Qt::LeftButton);
+            QTRY_VERIFY(page->historyPanel()->width() > 0);
+            QCOMPARE(page->historyPanel()->tab(), 0);
+        });
+        grabUnderBothProfiles(j, u"journey_desk_info"_s, [&j] {
+            InvoiceFormPage *page = shownDesk(j);
+            QVERIFY(page);
+            QTest::mouseClick(page->header()->infoButton(), Qt::LeftButton);
+            QTRY_VERIFY(page->historyPanel()->width() > 0);
+            QCOMPARE(page->historyPanel()->tab(), 1);
+        });
+        QTest::mouseClick(shownDesk(j)->historyPanel()->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownDesk(j)->historyPanel()->width(), 0);
         // The rail's entry pane is the same desk with the same invoice.
         const qint64 open = invoiceKey(desk(j).order());
         QVERIFY(j.click(u"destination_home"_s));
@@ -127,6 +200,22 @@ private Q_SLOTS:
         QTRY_COMPARE(page->cards().size(), 1);
         QTRY_VERIFY(page->cards().first()->plusButton());
         grabUnderBothProfiles(j, u"journey_desk_cart_1099"_s);
+        // The manager's trade panel on the card: the reference price, the profit and this
+        // customer's last price, pictured under both profiles.
+        grabUnderBothProfiles(j, u"journey_desk_line_trade"_s, [&j] {
+            CompactInvoicePage *cart = shownCart(j);
+            QVERIFY(cart && cart->tradeButton());
+            if (!cart->tradeButton()->isChecked())
+                QTest::mouseClick(cart->tradeButton(), Qt::LeftButton);
+            QTRY_VERIFY(shownCart(j) && !shownCart(j)->cards().isEmpty()
+                        && shownCart(j)->cards().first()->tradePanel()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(shownCart(j)->cards().first()->lastPriceText() != u"..."_s,
+                                     5000);
+        });
+        page = shownCart(j);
+        QVERIFY(page);
+        QTRY_COMPARE(page->cards().size(), 1);
+        QVERIFY(page->cards().first()->tradePanel()->isVisible());
         // Plus on its card: two.
         QTest::mouseClick(page->cards().first()->plusButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.first().productQuantity.quantity, 2.0, 5000);
@@ -186,15 +275,46 @@ private Q_SLOTS:
         // The desk's invoice now carries the server's id.
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, serverId, 5000);
 
-        // A new invoice, then the sale's line opened from the history loads it into the desk.
+        // A new invoice, then a click on the sale's line in the home page's history tab loads
+        // it into the desk.
         QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F2);
         QTRY_VERIFY(desk(j).order().id != serverId);
-        Trans line;
-        line.type = TransType::Sell;
-        line.idRef = serverId;
-        openLineDocument(*j.window()->scope(), line, SourceType::List2);
+        QVERIFY(j.click(u"destination_history"_s));
+        TransListPage *history = nullptr;
+        int at = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                history = nullptr;
+                for (TransListPage *p : j.window()->findChildren<TransListPage *>())
+                    if (p->isVisible())
+                        history = p;
+                if (!history)
+                    return false;
+                const QList<Trans> lines = history->lines();
+                at = -1;
+                for (int i = 0; i < lines.size() && at < 0; ++i)
+                    if (lines[i].type == TransType::Sell && lines[i].idRef == serverId)
+                        at = i;
+                if (at < 0)
+                    history->refresh();
+                return at >= 0;
+            }(),
+            20000);
+        if (history->tableView()) {
+            DataGrid *grid = history->grid();
+            int row = 0;
+            while (grid->model()->displayedRow(row).value(u"idRef"_s).toLongLong() != serverId)
+                ++row;
+            QVERIFY(clickRowAction(grid, GridRowAction::Edit, row));
+        } else {
+            QListView *list = history->listView()->list();
+            const QRect rect = list->visualRect(list->model()->index(at, 0));
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shownDesk(j), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, serverId, 10000);
         QCOMPARE(desk(j).order().items.size(), qsizetype(2));
+        QCOMPARE(shownDesk(j)->itemGrid()->grid()->model()->rowCount(), 2);
     }
 };
 
