@@ -940,6 +940,13 @@ private Q_SLOTS:
         QCOMPARE(trade.findChild<QLabel *>(u"lineReference"_s)->text(), deskAmountText(10));
         QCOMPARE(trade.findChild<QLabel *>(u"lineProfit"_s)->text(), deskAmountText(20));
         QVERIFY(trade.findChild<QLabel *>(u"lineProfit"_s)->styleSheet().contains(u"#4CAF50"_s));
+        // No earlier line for this customer: 0 in the profile's digits; each figure stands
+        // under its caption.
+        trade.show();
+        QTRY_VERIFY_WITH_TIMEOUT(trade.lastPriceText() != u"..."_s, 5000);
+        QCOMPARE(trade.findChild<QLabel *>(u"lineLastPrice"_s)->text(), deskAmountText(0));
+        for (QLabel *l : trade.tradePanel()->findChildren<QLabel *>())
+            QCOMPARE(l->alignment(), Qt::Alignment(Qt::AlignCenter));
     }
 
     void lineCardsRightsAndPurchases()

@@ -165,6 +165,10 @@ InvoiceLineCard::InvoiceLineCard(const Order &order, const OrderItem &line, Opti
     trade->addWidget(referenceValue, 1, 0);
     trade->addWidget(profit, 1, 1);
     trade->addWidget(m_lastPriceLabel, 1, 2);
+    // Each figure stands under its caption.
+    for (int i = 0; i < trade->count(); ++i)
+        if (auto *label = qobject_cast<QLabel *>(trade->itemAt(i)->widget()))
+            label->setAlignment(Qt::AlignCenter);
     m_trade->setVisible(options.showTradeInfo);
     column->addWidget(m_trade);
 
@@ -237,7 +241,7 @@ void InvoiceLineCard::lookUpLastPrice()
     OrderItemsReportFilter filter(m_order.customerRef, m_line.productRef ? m_line.productRef : m_line.product.id);
     QCoro::connect(lookup(filter), this, [this](const ApiResult<QList<OrderItem>> &answer) {
         if (!apiResultHasNoError(answer) || !answer.data() || answer.data()->isEmpty())
-            m_lastPrice = u"0"_s;
+            m_lastPrice = amount(0); // in the profile's digits, as every figure here
         else
             m_lastPrice = amount(answer.data()->first().productQuantity.per);
         m_lastPriceLabel->setText(m_lastPrice);
