@@ -119,15 +119,19 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         makeTheSale(j);
-        // The wide page with its history pane closed, then open, then on the info tab.
+        // The wide page with its history pane closed, then open, then on the info tab; the
+        // three panes fit the window they were opened in.
         grabUnderBothProfiles(j, u"journey_desk_sale"_s);
+        QCOMPARE(j.window()->width(), 1280);
         QCOMPARE(shownDesk(j)->historyPanel()->width(), 0);
         grabUnderBothProfiles(j, u"journey_desk_history_open"_s, [&j] {
             InvoiceFormPage *page = shownDesk(j);
             QVERIFY(page);
             QTest::mouseClick(page->header()->historyButton(), Qt::LeftButton);
-            QTRY_VERIFY(page->historyPanel()->width() > 0);
+            // A quarter of the page.
+            QTRY_VERIFY(page->historyPanel()->width() >= page->width() / 4 - 20);
             QCOMPARE(page->historyPanel()->tab(), 0);
+            QCOMPARE(j.window()->width(), 1280);
         });
         grabUnderBothProfiles(j, u"journey_desk_info"_s, [&j] {
             InvoiceFormPage *page = shownDesk(j);

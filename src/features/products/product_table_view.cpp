@@ -234,7 +234,8 @@ void ProductTableView::buildMenu()
     CommandMenu::Options options;
     options.commands = entries;
     options.expanded = true;
-    options.wideLabels = true;
+    // Beside the invoice the pane is narrow, whatever the window: icons with their tooltips.
+    options.wideLabels = !m_options.embedded;
     options.onChanged = [this](const QString &text) {
         const QString needle = text.trimmed();
         const QStringList words = needle.split(u' ', Qt::SkipEmptyParts);
