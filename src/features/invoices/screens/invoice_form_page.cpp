@@ -81,7 +81,8 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
         auto *b = new QPushButton(word.str() + u' ' + key);
         b->setObjectName(u"command_"_s + english);
         if (red)
-            b->setStyleSheet(u"color: white; background: #D32F2F;"_s);
+            // Dark enough behind white text to be read.
+            b->setStyleSheet(u"color: white; background: #B71C1C; border: none; border-radius: 4px; padding: 6px 12px;"_s);
         b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, std::move(run));
         bar->addWidget(b);

@@ -50,6 +50,10 @@ AmountField *amountField(const QString &name, double value, bool money, bool rea
     field->setMoney(money);
     field->setValue(value);
     field->setReadOnly(readOnly);
+    // The figures in a blue dark enough to be read on the card.
+    AmountField::Options look = field->options();
+    look.colour = QColor(0x15, 0x65, 0xC0);
+    field->setOptions(look);
     return field;
 }
 
@@ -159,7 +163,8 @@ InvoiceLineCard::InvoiceLineCard(const Order &order, const OrderItem &line, Opti
     referenceValue->setObjectName(u"lineReference"_s);
     auto *profit = new QLabel(amount(std::abs(q.profit)));
     profit->setObjectName(u"lineProfit"_s);
-    profit->setStyleSheet(gain ? u"color: #4CAF50;"_s : u"color: #F44336;"_s);
+    // Green for a gain, red for a loss, both dark enough to be read.
+    profit->setStyleSheet(gain ? u"color: #1B5E20;"_s : u"color: #B71C1C;"_s);
     m_lastPriceLabel = new QLabel(m_lastPrice);
     m_lastPriceLabel->setObjectName(u"lineLastPrice"_s);
     trade->addWidget(referenceValue, 1, 0);
