@@ -457,8 +457,8 @@ private Q_SLOTS:
         setProfile(j, u"fa"_s);
     }
 
-    // The same sale under the Kurdish profile, and in a window 1099 wide (the cart page) under
-    // both: the type menu of a save without a type, a sale above the server's stock refused
+    // The same sale under the Kurdish profile, and in windows 1099 and 599 wide (the cart page)
+    // under both: the type menu of a save without a type, a sale above the server's stock refused
     // with its message, the sale stored behind the wait dialog with its number told, and
     // deleted from its journal line with the stock back.
     void aSaleSavedAndRemovedAtEachWidth_data()
@@ -468,6 +468,8 @@ private Q_SLOTS:
         QTest::newRow("ku 1280") << u"en"_s << 1280;
         QTest::newRow("fa 1099") << u"fa"_s << 1099;
         QTest::newRow("ku 1099") << u"en"_s << 1099;
+        QTest::newRow("fa 599") << u"fa"_s << 599;
+        QTest::newRow("ku 599") << u"en"_s << 599;
     }
     void aSaleSavedAndRemovedAtEachWidth()
     {
