@@ -328,6 +328,25 @@ private Q_SLOTS:
         QCOMPARE(rebuilt->state().statisticsFilter.types, QList<InfoType> {InfoType::Stock});
     }
 
+    // Edit's unlock is the table's state: a rebuilt table (a language switch) still saves
+    // rows; the table beside the invoice keeps its own, locked.
+    void tableUnlockSurvivesARebuild()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        auto table = std::make_unique<ProductTableView>(fixture.context(), ProductTableOptions {});
+        QVERIFY(table->isLocked());
+        table->triggerCommand(u"Edit"_s);
+        QVERIFY(!table->isLocked());
+        auto rebuilt = std::make_unique<ProductTableView>(fixture.context(), ProductTableOptions {});
+        table.reset();
+        QVERIFY(!rebuilt->isLocked());
+        QVERIFY(rebuilt->grid()->isCellEditing());
+        ProductTableOptions beside;
+        beside.embedded = true;
+        ProductTableView embedded(fixture.context(), beside);
+        QVERIFY(embedded.isLocked());
+    }
+
     // The managers' stock figures from the server: a tile each in the profile's digits, a tap
     // asks again; a failure says "Faild" and the list still loads.
     void stockStatistics_data()
