@@ -24,6 +24,7 @@
 #include "features/invoices/screens/item_grid.h"
 #include "features/products/product_providers.h"
 #include "features/shared_providers.h"
+#include "../support/screen_look.h"
 #include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
@@ -130,7 +131,9 @@ QString shotPath(const QString &name)
     return dir + u'/' + name + u'_' + currentProfile().editionCode + u".png"_s;
 }
 
-void grab(QWidget *what, const QString &name)
+// The picture, and the look a person would check of it; `quoted` are figures the server's
+// own message carries as it sent them.
+void grab(QWidget *what, const QString &name, const QStringList &quoted = {})
 {
     // The notices of earlier steps out of the picture.
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -139,6 +142,7 @@ void grab(QWidget *what, const QString &name)
                 delete t;
     QApplication::processEvents();
     QVERIFY(what && what->grab().save(shotPath(name)));
+    KV_VERIFY_LOOK(what, {.dataTexts = quoted});
 }
 
 void delayNext(const test::Journey &j, const QString &operation, int ms)
@@ -388,12 +392,12 @@ private Q_SLOTS:
         QCOMPARE(desk(j).order().items.size(), qsizetype(1));
         QVERIFY(desk(j).order().change);
         QVERIFY(!shownTop(u"waitDialog"_s));
-        grab(j.window(), u"journey_order_shortage"_s);
+        grab(j.window(), u"journey_order_shortage"_s, {u"4"_s});
         setProfile(j, u"en"_s);
         pressOnDesk(j, Qt::Key_F3);
         QTRY_COMPARE_WITH_TIMEOUT(j.snackBarText(),
                                   u"که\u200Cمبونی کاڵا ( قهوه ) ( بون : 4 )"_s, 15000);
-        grab(j.window(), u"journey_order_shortage"_s);
+        grab(j.window(), u"journey_order_shortage"_s, {u"4"_s});
         setProfile(j, u"fa"_s);
         allowNegativeSell(j, true);
 
@@ -525,7 +529,7 @@ private Q_SLOTS:
         QCOMPARE(desk(j).order().id, qint64(0));
         QCOMPARE(desk(j).order().items.size(), qsizetype(1));
         QVERIFY(desk(j).order().change);
-        grab(j.window(), u"journey_order_shortage"_s + tag);
+        grab(j.window(), u"journey_order_shortage"_s + tag, {u"10"_s});
         allowNegativeSell(j, true);
 
         // 3 of it, stored behind the wait dialog; its number told in the profile's words.
