@@ -95,6 +95,7 @@ inline constexpr Route<NoValue> calendar {u"calendar"};
 inline constexpr Route<ReceivedAction> notificationPage {u"notificationPage"};
 inline constexpr Route<NoValue> customerExcelImport {u"customerExcelImport"};
 inline constexpr Route<NoValue> productExcelImport {u"productExcelImport"};
+inline constexpr Route<QList<Imagex>> galleryViewer {u"galleryViewer"};
 
 } // namespace routes
 

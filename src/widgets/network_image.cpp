@@ -52,6 +52,20 @@ QNetworkAccessManager *imageNetwork()
 
 } // namespace
 
+void loadNetworkPixmap(const QString &address, QObject *context,
+                       std::function<void(const QPixmap &)> done)
+{
+    QNetworkReply *reply = imageNetwork()->get(QNetworkRequest(QUrl(address)));
+    // The reply goes with its answer, whether or not anybody is left to tell.
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
+        QPixmap pixmap;
+        if (reply->error() != QNetworkReply::NoError || !pixmap.loadFromData(reply->readAll()))
+            pixmap = QPixmap();
+        done(pixmap);
+    });
+}
+
 bool clearNetworkImageCache()
 {
     auto *cache = qobject_cast<QNetworkDiskCache *>(imageNetwork()->cache());

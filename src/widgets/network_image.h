@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <functional>
+
 class QNetworkReply;
 
 namespace kv {
@@ -45,6 +47,12 @@ private:
     State m_state = State::Loading;
     QPointer<QNetworkReply> m_reply;
 };
+
+// The picture at a network address through the same disk cache, for what paints pictures
+// itself (a list's delegate): `done` gets it, null when it could not be loaded, while
+// `context` lives.
+void loadNetworkPixmap(const QString &address, QObject *context,
+                       std::function<void(const QPixmap &)> done);
 
 // Empties the cache of downloaded images, files and index; false when something stayed.
 bool clearNetworkImageCache();

@@ -160,6 +160,7 @@ private Q_SLOTS:
             {u"trackmap"_s, QVariant::fromValue(Customer {})},
             {u"orderDetail"_s, QVariant::fromValue(Order {})},
             {u"sms"_s, QVariant::fromValue(QList<Customer> {})},
+            {u"galleryViewer"_s, QVariant::fromValue(QList<Imagex> {})},
         };
         int built = 0;
         int refused = 0;

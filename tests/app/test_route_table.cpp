@@ -188,7 +188,7 @@ private Q_SLOTS:
     void table()
     {
         const auto routes = appRouteTable();
-        QCOMPARE(routes.size(), 65);
+        QCOMPARE(routes.size(), 66);
         QCOMPARE(routes.first().name, u"root"_s);
         QCOMPARE(routes.first().path, u"/"_s);
         QSet<QString> names;
@@ -197,7 +197,7 @@ private Q_SLOTS:
             names.insert(r.name);
             paths.insert(r.name, r.path);
         }
-        QCOMPARE(names.size(), 65);
+        QCOMPARE(names.size(), 66);
         QCOMPARE(paths.value(u"notificationPage"_s), u"/notification-page"_s);
         QCOMPARE(paths.value(u"about"_s), u"/about"_s);
     }
@@ -384,8 +384,9 @@ private Q_SLOTS:
             {"notificationPage", QVariant::fromValue(ReceivedAction {}), all},
             {"customerExcelImport", {}, visitors},
             {"productExcelImport", {}, stock},
+            {"galleryViewer", QVariant::fromValue(QList<Imagex> {}), all},
         };
-        QCOMPARE(std::size(rows), std::size_t(65));
+        QCOMPARE(std::size(rows), std::size_t(66));
         for (const auto &row : rows)
             QTest::newRow(row.route) << QString::fromLatin1(row.route) << row.extra << row.allowed;
     }

@@ -630,7 +630,10 @@ private Q_SLOTS:
                 [&] { return (detail = j.pageAs<ProductDetailPage>()) != nullptr; }, 10000);
             return detail;
         };
-        const auto strip = [&j] { return j.page()->findChild<ProductImageStrip *>(); };
+        const auto tiles = [&j] {
+            return j.page() ? j.page()->findChildren<QToolButton *>(u"productImage"_s)
+                            : QList<QToolButton *>();
+        };
         const auto orderSheetPages = [&j]() -> int {
             auto *cart = j.page()->findChild<IconTextTile *>(u"addToCart"_s);
             if (!cart)
@@ -653,27 +656,24 @@ private Q_SLOTS:
         };
 
         QVERIFY(openCard(true));
-        QTRY_VERIFY_WITH_TIMEOUT(strip() && strip()->tiles().size() == 2, 10000);
-        GalleryImageTile *second = strip()->tiles().at(1);
+        QTRY_VERIFY_WITH_TIMEOUT(tiles().size() == 2, 10000);
+        // Any tile shows the gallery full screen from its first picture; Escape comes back.
+        QToolButton *second = tiles().at(1);
         QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
         GalleryViewerPage *viewer = nullptr;
-        QTRY_VERIFY((viewer = j.window()->findChild<GalleryViewerPage *>()) != nullptr);
+        QTRY_VERIFY((viewer = j.pageAs<GalleryViewerPage>()) != nullptr);
         QCOMPARE(viewer->pageCount(), 2);
         QCOMPARE(viewer->currentPage(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(viewer->pageView(0)->hasPicture(), 10000);
-        QPointer<QWidget> over = viewer->window();
-        QVERIFY(over != j.window());
-        QTest::keyClick(viewer, Qt::Key_Escape);
-        QTRY_VERIFY(!over);
-        QVERIFY(j.pageAs<ProductDetailPage>());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<ProductDetailPage>());
         QCOMPARE(orderSheetPages(), 2);
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
 
         QVERIFY(openCard(false));
         QTest::qWait(500);
-        QTRY_VERIFY(strip());
-        QVERIFY(strip()->tiles().isEmpty());
+        QVERIFY(tiles().isEmpty());
         QCOMPARE(orderSheetPages(), 1);
     }
 };

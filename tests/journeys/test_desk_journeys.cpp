@@ -27,11 +27,21 @@
 #include "features/navigation.h"
 #include "features/settlement_state.h"
 #include "features/shared_providers.h"
+#include "features/cheques/settlements/settlement_page.h"
+#include "features/app_state.h"
+#include "features/invoices/screens/invoice_history_panel.h"
+#include "features/history/history_list.h"
+#include "features/history/history_tab.h"
+#include "widgets/grid_columns.h"
+#include "../support/screen_look.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/percent_field.h"
 
 #include <QListView>
+#include <QListWidget>
+#include <functional>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QTableView>
@@ -42,14 +52,69 @@ using namespace kv::test;
 
 namespace {
 
-// The window as the user sees it, under both profiles.
-void grabUnderBothProfiles(test::Journey &j, const QString &name)
+// The window as the user sees it, in Persian and in Kurdish, right to left; a switch builds
+// the pages again, so `prepare` brings the picture's state back on the rebuilt ones (each may
+// be null). The run's profile after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name,
+                           const std::function<void()> &prepare = {}, bool look = true)
 {
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
-    QApplication::processEvents();
-    QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + currentProfile().localeCode
-                                    + u".png"_s));
+    const QString before = currentProfile().localeCode;
+    for (const QString &code : {u"fa"_s, u"en"_s}) {
+        QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+                || currentProfile().localeCode == code);
+        QTest::qWait(600);
+        if (prepare)
+            prepare();
+        QApplication::processEvents();
+        QCOMPARE(j.window()->currentPage()->layoutDirection(), Qt::RightToLeft);
+        // The look a person would check; the keys' names stand as the keyboard prints them.
+        if (look)
+            KV_VERIFY_LOOK(j.window(), {.dataTexts = {u"F2"_s, u"F3"_s, u"F5"_s, u"F6"_s,
+                                                      u"F7"_s, u"F9"_s, u"F10"_s}});
+        else
+            for (const QString &fault : test::lookFaults(j.window()))
+                qWarning() << "LOOK" << name << code << fault;
+        QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + currentProfile().editionCode
+                                        + u".png"_s));
+    }
+    switchLanguage(*j.window()->scope(), localeOf(before));
+    QTest::qWait(600);
+}
+
+// The shown cart page, null when none.
+CompactInvoicePage *shownCart(const test::Journey &j)
+{
+    for (CompactInvoicePage *p : j.window()->findChildren<CompactInvoicePage *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// A click on the row's button of that action in the grid's row-actions column.
+bool clickRowAction(DataGrid *grid, GridRowAction action, int row)
+{
+    int column = -1;
+    const QList<GridColumn> &columns = grid->model()->columns();
+    for (int i = 0; i < columns.size() && column < 0; ++i)
+        if (columns.at(i).rowActions.testFlag(action))
+            column = i;
+    if (column < 0)
+        return false;
+    QTableView *view = grid->view();
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    auto *delegate = qobject_cast<RowActionsDelegate *>(view->itemDelegateForColumn(column));
+    if (!delegate)
+        return false;
+    const RowActionsDelegate::Layout layout = delegate->layoutFor(
+        view->visualRect(index), grid->column(column), grid->model()->displayedRow(row));
+    const qsizetype at = layout.actions.indexOf(action);
+    if (at < 0)
+        return false;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.buttons.at(at).center());
+    return true;
 }
 
 } // namespace
@@ -65,7 +130,29 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         makeTheSale(j);
+        // The wide page with its history pane closed, then open, then on the info tab; the
+        // three panes fit the window they were opened in.
         grabUnderBothProfiles(j, u"journey_desk_sale"_s);
+        QCOMPARE(j.window()->width(), 1280);
+        QCOMPARE(shownDesk(j)->historyPanel()->width(), 0);
+        grabUnderBothProfiles(j, u"journey_desk_history_open"_s, [&j] {
+            InvoiceFormPage *page = shownDesk(j);
+            QVERIFY(page);
+            QTest::mouseClick(page->header()->historyButton(), Qt::LeftButton);
+            // A quarter of the page.
+            QTRY_VERIFY(page->historyPanel()->width() >= page->width() / 4 - 20);
+            QCOMPARE(page->historyPanel()->tab(), 0);
+            QCOMPARE(j.window()->width(), 1280);
+        });
+        grabUnderBothProfiles(j, u"journey_desk_info"_s, [&j] {
+            InvoiceFormPage *page = shownDesk(j);
+            QVERIFY(page);
+            QTest::mouseClick(page->header()->infoButton(), Qt::LeftButton);
+            QTRY_VERIFY(page->historyPanel()->width() > 0);
+            QCOMPARE(page->historyPanel()->tab(), 1);
+        }, false); // its form is wider than the quarter pane: what it finds is only told
+        QTest::mouseClick(shownDesk(j)->historyPanel()->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownDesk(j)->historyPanel()->width(), 0);
         // The rail's entry pane is the same desk with the same invoice.
         const qint64 open = invoiceKey(desk(j).order());
         QVERIFY(j.click(u"destination_home"_s));
@@ -136,6 +223,22 @@ private Q_SLOTS:
         QTRY_COMPARE(page->cards().size(), 1);
         QTRY_VERIFY(page->cards().first()->plusButton());
         grabUnderBothProfiles(j, u"journey_desk_cart_1099"_s);
+        // The manager's trade panel on the card: the reference price, the profit and this
+        // customer's last price, pictured under both profiles.
+        grabUnderBothProfiles(j, u"journey_desk_line_trade"_s, [&j] {
+            CompactInvoicePage *cart = shownCart(j);
+            QVERIFY(cart && cart->tradeButton());
+            if (!cart->tradeButton()->isChecked())
+                QTest::mouseClick(cart->tradeButton(), Qt::LeftButton);
+            QTRY_VERIFY(shownCart(j) && !shownCart(j)->cards().isEmpty()
+                        && shownCart(j)->cards().first()->tradePanel()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(shownCart(j)->cards().first()->lastPriceText() != u"..."_s,
+                                     5000);
+        });
+        page = shownCart(j);
+        QVERIFY(page);
+        QTRY_COMPARE(page->cards().size(), 1);
+        QVERIFY(page->cards().first()->tradePanel()->isVisible());
         // Plus on its card: two.
         QTest::mouseClick(page->cards().first()->plusButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.first().productQuantity.quantity, 2.0, 5000);
@@ -195,15 +298,46 @@ private Q_SLOTS:
         // The desk's invoice now carries the server's id.
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, serverId, 5000);
 
-        // A new invoice, then the sale's line opened from the history loads it into the desk.
+        // A new invoice, then a click on the sale's line in the home page's history tab loads
+        // it into the desk.
         QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F2);
         QTRY_VERIFY(desk(j).order().id != serverId);
-        Trans line;
-        line.type = TransType::Sell;
-        line.idRef = serverId;
-        openLineDocument(*j.window()->scope(), line, SourceType::List2);
+        QVERIFY(j.click(u"destination_history"_s));
+        TransListPage *history = nullptr;
+        int at = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                history = nullptr;
+                for (TransListPage *p : j.window()->findChildren<TransListPage *>())
+                    if (p->isVisible())
+                        history = p;
+                if (!history)
+                    return false;
+                const QList<Trans> lines = history->lines();
+                at = -1;
+                for (int i = 0; i < lines.size() && at < 0; ++i)
+                    if (lines[i].type == TransType::Sell && lines[i].idRef == serverId)
+                        at = i;
+                if (at < 0)
+                    history->refresh();
+                return at >= 0;
+            }(),
+            20000);
+        if (history->tableView()) {
+            DataGrid *grid = history->grid();
+            int row = 0;
+            while (grid->model()->displayedRow(row).value(u"idRef"_s).toLongLong() != serverId)
+                ++row;
+            QVERIFY(clickRowAction(grid, GridRowAction::Edit, row));
+        } else {
+            QListView *list = history->listView()->list();
+            const QRect rect = list->visualRect(list->model()->index(at, 0));
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shownDesk(j), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, serverId, 10000);
         QCOMPARE(desk(j).order().items.size(), qsizetype(2));
+        QCOMPARE(shownDesk(j)->itemGrid()->grid()->model()->rowCount(), 2);
     }
 };
 

@@ -57,6 +57,7 @@ QVariant sampleExtra(const QString &route)
         {u"orderDetail"_s, QVariant::fromValue(createOrder({}))},
         {u"notificationPage"_s, QVariant::fromValue(ReceivedAction {})},
         {u"signUpInfo"_s, QVariant::fromValue(currentUser().customer)},
+        {u"galleryViewer"_s, QVariant::fromValue(QList<Imagex> {})},
     };
     return extras.value(route);
 }

@@ -15,11 +15,16 @@
 #include "features/history/history_tab.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/screens/compact_invoice_page.h"
 #include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/line_card.h"
+#include "widgets/amount_field.h"
+#include "widgets/calculator_sheet.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/products/product_providers.h"
 #include "features/shared_providers.h"
+#include "../support/screen_look.h"
 #include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
@@ -126,7 +131,9 @@ QString shotPath(const QString &name)
     return dir + u'/' + name + u'_' + currentProfile().editionCode + u".png"_s;
 }
 
-void grab(QWidget *what, const QString &name)
+// The picture, and the look a person would check of it; `quoted` are figures the server's
+// own message carries as it sent them.
+void grab(QWidget *what, const QString &name, const QStringList &quoted = {})
 {
     // The notices of earlier steps out of the picture.
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -135,6 +142,7 @@ void grab(QWidget *what, const QString &name)
                 delete t;
     QApplication::processEvents();
     QVERIFY(what && what->grab().save(shotPath(name)));
+    KV_VERIFY_LOOK(what, {.dataTexts = quoted});
 }
 
 void delayNext(const test::Journey &j, const QString &operation, int ms)
@@ -184,6 +192,74 @@ qint64 storeSaleOnServer(const test::PeerServer &peer)
     reply->deleteLater();
     return answer.value(u"data"_s).toObject().value(u"OrderCreate"_s).toObject().value(u"id"_s)
         .toInteger();
+}
+
+CompactInvoicePage *shownCart(const test::Journey &j)
+{
+    for (CompactInvoicePage *p : j.window()->findChildren<CompactInvoicePage *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+// The desk a window shows: the three panes from 1100 wide, the cart page below.
+bool deskShown(const test::Journey &j, bool wide)
+{
+    return wide ? shownDesk(j) != nullptr : shownCart(j) != nullptr;
+}
+
+// A keyboard scan wherever the desk has its focus: the grid, or the cart page's type button.
+void scanOnDesk(const test::Journey &j, bool wide, const QString &code)
+{
+    QWidget *target = wide ? shownDesk(j)->itemGrid()->grid()->view()
+                           : static_cast<QWidget *>(shownCart(j)->typeButton());
+    target->setFocus();
+    typeText(target, code);
+    QTest::keyClick(target, Qt::Key_Return);
+}
+
+// The first line's quantity typed: into its grid cell, or into its card's quantity field
+// (its entry, or the keypad sheet where the card shows a button).
+void setFirstQuantity(const test::Journey &j, bool wide, double quantity)
+{
+    const QString text = QString::number(quantity);
+    if (wide) {
+        typeQuantity(j, text);
+        return;
+    }
+    QTRY_VERIFY(shownCart(j) && !shownCart(j)->cards().isEmpty());
+    AmountField *field = shownCart(j)->cards().first()->quantity();
+    if (field->entry()->isVisible()) {
+        field->entry()->setFocus();
+        field->entry()->selectAll();
+        typeText(field->entry(), text, 40);
+        QTest::keyClick(field->entry(), Qt::Key_Return);
+    } else {
+        QTest::mouseClick(field->sheetButton(), Qt::LeftButton);
+        CalculatorSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = CalculatorSheet::current()) && sheet->isVisible());
+        QTest::keyClick(sheet->keypad(), Qt::Key_Delete);
+        typeText(sheet->keypad(), text);
+        QTest::keyClick(sheet->keypad(), Qt::Key_Return);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.first().productQuantity.quantity, quantity,
+                              5000);
+}
+
+// F3 on the wide desk; on the cart page its Save, which asks for the customer first when the
+// invoice has none.
+void saveOnDesk(test::Journey &j, bool wide)
+{
+    if (wide) {
+        pressOnDesk(j, Qt::Key_F3);
+        return;
+    }
+    QPushButton *save = shownCart(j)->command(u"Save"_s);
+    QTRY_VERIFY(save->isVisible());
+    const bool ask = desk(j).order().customer.id == 0;
+    QTest::mouseClick(save, Qt::LeftButton);
+    if (ask)
+        QVERIFY(pickCustomer(j, u"Cab"_s));
 }
 
 TransListPage *shownHistory(const test::Journey &j)
@@ -316,12 +392,12 @@ private Q_SLOTS:
         QCOMPARE(desk(j).order().items.size(), qsizetype(1));
         QVERIFY(desk(j).order().change);
         QVERIFY(!shownTop(u"waitDialog"_s));
-        grab(j.window(), u"journey_order_shortage"_s);
+        grab(j.window(), u"journey_order_shortage"_s, {u"4"_s});
         setProfile(j, u"en"_s);
         pressOnDesk(j, Qt::Key_F3);
         QTRY_COMPARE_WITH_TIMEOUT(j.snackBarText(),
                                   u"که\u200Cمبونی کاڵا ( قهوه ) ( بون : 4 )"_s, 15000);
-        grab(j.window(), u"journey_order_shortage"_s);
+        grab(j.window(), u"journey_order_shortage"_s, {u"4"_s});
         setProfile(j, u"fa"_s);
         allowNegativeSell(j, true);
 
@@ -383,6 +459,131 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0, 15000);
         QTRY_VERIFY(!shownTop(u"waitDialog"_s));
         setProfile(j, u"fa"_s);
+    }
+
+    // The same sale under the Kurdish profile, and in windows 1099 and 599 wide (the cart page)
+    // under both: the type menu of a save without a type, a sale above the server's stock refused
+    // with its message, the sale stored behind the wait dialog with its number told, and
+    // deleted from its journal line with the stock back.
+    void aSaleSavedAndRemovedAtEachWidth_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("width");
+        QTest::newRow("ku 1280") << u"en"_s << 1280;
+        QTest::newRow("fa 1099") << u"fa"_s << 1099;
+        QTest::newRow("ku 1099") << u"en"_s << 1099;
+        QTest::newRow("fa 599") << u"fa"_s << 599;
+        QTest::newRow("ku 599") << u"en"_s << 599;
+    }
+    void aSaleSavedAndRemovedAtEachWidth()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, width);
+        const bool wide = width >= 1100;
+        const QString tag = u'_' + QString::number(width);
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        j.window()->resize(width, 800);
+        QTest::qWait(200);
+        QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
+        QVERIFY(j.waitForPreload());
+        setProfile(j, profile);
+        QCOMPARE(j.window()->width(), width);
+
+        // The desk as it starts, without a type: the save offers the type menu first.
+        QVERIFY(j.click(u"destination_entry"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(deskShown(j, wide), 10000);
+        QCOMPARE(desk(j).order().type, TransType::NON);
+        if (wide)
+            pickCabTraders(j);
+        scanOnDesk(j, wide, u"00123"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        saveOnDesk(j, wide);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTop(u"documentTypeMenu"_s), 10000);
+        grab(shownTop(u"documentTypeMenu"_s), u"journey_order_type_menu"_s + tag);
+        shownTop(u"documentTypeMenu"_s)->close();
+        QTRY_VERIFY(!shownTop(u"documentTypeMenu"_s));
+        QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), 0);
+
+        // A new Sell from the home page's tile, 20 of the tea (the server holds 10): refused
+        // with the server's figure in the profile's words, the invoice kept with its line.
+        allowNegativeSell(j, false);
+        QVERIFY(j.click(u"destination_home"_s));
+        QVERIFY(pressNewInvoiceTile(j, TransType::Sell));
+        QTRY_VERIFY_WITH_TIMEOUT(deskShown(j, wide) && desk(j).order().type == TransType::Sell
+                                     && desk(j).order().items.isEmpty(),
+                                 10000);
+        if (wide)
+            pickCabTraders(j);
+        scanOnDesk(j, wide, u"00123"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        setFirstQuantity(j, wide, 20);
+        const double stockBefore = localStock(j, 1);
+        QVERIFY(stockBefore >= 0);
+        saveOnDesk(j, wide);
+        const QString shortage = profile == u"fa"_s
+            ? u"کمبود موجودی ( چای سبز ) ( موجودی : 10 )"_s
+            : u"که\u200Cمبونی کاڵا ( چای سبز ) ( بون : 10 )"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(j.snackBarText(), shortage, 15000);
+        QCOMPARE(desk(j).order().id, qint64(0));
+        QCOMPARE(desk(j).order().items.size(), qsizetype(1));
+        QVERIFY(desk(j).order().change);
+        grab(j.window(), u"journey_order_shortage"_s + tag, {u"10"_s});
+        allowNegativeSell(j, true);
+
+        // 3 of it, stored behind the wait dialog; its number told in the profile's words.
+        setFirstQuantity(j, wide, 3);
+        delayNext(j, u"OrderCreate"_s, 1500);
+        saveOnDesk(j, wide);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTop(u"waitDialog"_s), 5000);
+        grab(shownTop(u"waitDialog"_s), u"journey_order_wait"_s + tag);
+        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 15000);
+        QTRY_VERIFY(!shownTop(u"waitDialog"_s));
+        const Order sale = desk(j).order();
+        const QString told = profile == u"fa"_s ? u"شماره سفارش:"_s : u"ژمارەی داواکاری:"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), told + QString::number(sale.id), 5000);
+        QCOMPARE(test::serverCount(j.peer, u"orders"_s, u"id"_s, QJsonValue(sale.id)), 1);
+        QCOMPARE(localStock(j, 1), stockBefore - 3);
+
+        // Deleted from its journal line in the history tab: the server rid of it, the stock
+        // back, the removal told.
+        QVERIFY(j.click(u"destination_history"_s));
+        TransListPage *history = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((history = shownHistory(j)), 10000);
+        const auto lineOfSale = [&]() -> int {
+            const QList<Trans> lines = history->lines();
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].type == TransType::Sell && lines[i].idRef == sale.id)
+                    return i;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lineOfSale() >= 0, 15000);
+        if (history->tableView()) {
+            QTableView *view = history->grid()->view();
+            int row = 0;
+            while (history->grid()->model()->displayedRow(row).value(u"idRef"_s).toLongLong()
+                   != sale.id)
+                ++row;
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, 1));
+            QTest::keyClick(view, Qt::Key_Delete);
+        } else {
+            QListView *list = history->listView()->list();
+            list->setFocus();
+            list->setCurrentIndex(list->model()->index(lineOfSale(), 0));
+            QTest::keyClick(list, Qt::Key_Delete);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(openChoice(), 5000);
+        openChoice()->button(ChoiceDialog::Yes)->click();
+        // The history's own notice of a removed line, in the profile's words.
+        const QString deleted = profile == u"fa"_s ? u"حذف"_s : u"سڕینەوە"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(latestToast(j).startsWith(deleted), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(test::serverCount(j.peer, u"orders"_s, u"id"_s,
+                                                    QJsonValue(sale.id)),
+                                  0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(localStock(j, 1), stockBefore, 5000);
+        QTRY_VERIFY(!shownTop(u"waitDialog"_s));
     }
 
     // A sample seller: the stored sale on the desk offers no delete, F9 does nothing, and its

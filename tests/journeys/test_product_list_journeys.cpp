@@ -5,6 +5,8 @@
 
 #include "../support/screen_look.h"
 #include "features/command_menu.h"
+#include "features/events/files/gallery_viewer.h"
+#include "features/products/product_images.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/pending_page.h"
 #include "features/products/barcode_labels_page.h"
@@ -21,6 +23,9 @@
 #include "widgets/text_entry_dialog.h"
 
 #include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
 #include <QDialog>
 #include <QPushButton>
 #include <QPdfDocument>
@@ -85,7 +90,27 @@ private Q_SLOTS:
     {
         test::Journey j;
         QString error;
-        QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
+        QVERIFY2(j.begin(&error), qPrintable(error));
+        // Every product has a picture on the server, the first product two.
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(QColor(0x44, 0x8A, 0xFF));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        QJsonObject galleries;
+        for (const QJsonValue &row : j.serverRows(u"products"_s)) {
+            const QString id = QString::number(row[u"id"_s].toInteger());
+            const QString file = u"p"_s + id + u".png"_s;
+            galleries.insert(id, QJsonArray {file, u"more.png"_s});
+            for (const QString &folder : {u"gallery/"_s, u"avatar/product/"_s})
+                j.peer.control({{u"publicFile"_s,
+                                 QJsonObject {{u"path"_s, folder + file},
+                                              {u"base64"_s, QString::fromLatin1(png.toBase64())},
+                                              {u"mimetype"_s, u"image/png"_s}}}});
+        }
+        j.peer.control({{u"catalogue"_s, QJsonObject {{u"images"_s, galleries}}}});
+        QVERIFY(j.signInThroughPage(u"manager"_s, u"manager-pass-26"_s));
+        QVERIFY(j.waitForPreload());
         const int products = int(j.serverRows(u"products"_s).size());
         QVERIFY(products >= 2);
 
@@ -221,14 +246,37 @@ private Q_SLOTS:
         test::Journey::retype(search, QString());
         QTest::keyClick(search, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->recordCount() == products, 15000);
+        // The cards with the products' pictures.
+        auto *cards = qobject_cast<ProductItemDelegate *>(list->list()->itemDelegate());
+        QVERIFY(cards);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !cards->images()->pixmap(productListImageAddress(list->model()->record(0))).isNull(),
+            10000);
         QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_cards"_s)));
         KV_VERIFY_LOOK(j.window());
 
-        // A card opens the product's details; Escape comes back.
+        // A card opens the product's details, whose first picture tile shows its gallery
+        // full screen; Escape comes back each time.
         const QRect card = list->list()->visualRect(list->model()->index(0));
         QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, card.center());
         QTRY_VERIFY(j.pageAs<ProductDetailPage>());
         QVERIFY(j.pageAs<ProductDetailPage>()->titleBar()->isVisible());
+        const auto tiles = [&j] {
+            ProductDetailPage *detail = j.pageAs<ProductDetailPage>();
+            return detail ? detail->findChildren<QToolButton *>(u"productImage"_s)
+                          : QList<QToolButton *>();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tiles().size() == 2 && tiles().first()->property("loaded").toBool(),
+                                 10000);
+        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_detail_pictures"_s)));
+        QTest::mouseClick(tiles().first(), Qt::LeftButton);
+        GalleryViewerPage *viewer = nullptr;
+        QTRY_VERIFY((viewer = j.pageAs<GalleryViewerPage>()));
+        QCOMPARE(viewer->pageCount(), 2);
+        QCOMPARE(viewer->currentPage(), 0);
+        QVERIFY(viewer->titleBar()->isVisible());
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(j.pageAs<ProductDetailPage>());
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
         tab = openPane(j);
@@ -239,6 +287,9 @@ private Q_SLOTS:
         QVERIFY(press(list->menu(), list->commandNames(), u"Gallery"_s));
         QTRY_VERIFY(j.pageAs<CatalogPage>());
         QCOMPARE(j.pageAs<CatalogPage>()->state().products.size(), products);
+        QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<QLabel *>(u"catalogImage"_s)->property("loaded").toBool(),
+                                 10000);
+        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_catalog"_s)));
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
         tab = openPane(j);

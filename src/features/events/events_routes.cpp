@@ -3,9 +3,11 @@
 #include "features/events/calendar/calendar_route_page.h"
 #include "features/events/chat/chat_page.h"
 #include "features/events/files/gallery_maker_page.h"
+#include "features/events/files/gallery_viewer.h"
 #include "features/events/markets/market_pages.h"
 #include "features/events/wastage/wastage_page.h"
 #include "features/routes.h"
+#include "models/model_context.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +54,19 @@ RouteDeclarations eventRoutes()
                 },
             .page = [](const PageContext &c, const UploadRequest &request) {
                 return new GalleryMakerPage(c, request);
+            },
+        }),
+        // A record's pictures full screen, paged and zoomed (a product's gallery).
+        declareRoute<QList<Imagex>>({
+            .route = routes::galleryViewer,
+            .expected = u"a list of Imagex"_s,
+            .screen =
+                [](const QList<Imagex> &images, bool) {
+                    return opens(u"GalleryViewerPage"_s,
+                                 {{u"images"_s, QVariant::fromValue(images)}});
+                },
+            .page = [](const PageContext &c, const QList<Imagex> &images) -> QWidget * {
+                return new GalleryViewerPage(c, images, modelContext().serverAddress);
             },
         }),
         declareRoute<std::optional<WastageRecord>>({

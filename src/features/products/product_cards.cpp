@@ -120,7 +120,12 @@ ProductItemDelegate::ProductItemDelegate(const PagedListModel<Product> *model, L
     , m_model(model)
     , m_mode(mode)
     , m_edit(editButton)
+    , m_images(new ProductImageCache(this))
 {
+    connect(m_images, &ProductImageCache::arrived, this, [this] {
+        if (auto *view = qobject_cast<QAbstractItemView *>(this->parent()))
+            view->viewport()->update();
+    });
 }
 
 QSize ProductItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -150,12 +155,20 @@ void ProductItemDelegate::paintRecord(QPainter *painter, const QStyleOptionViewI
                                                               : pal.color(QPalette::Mid),
                          option.state & QStyle::State_HasFocus ? 2 : 1));
     painter->drawPath(card);
-    // The picture's place: the placeholder until images are loaded by the gallery.
+    // The product's picture, scaled into its place; the placeholder until it has come, and
+    // for a product without one.
     painter->fillRect(l.image, pal.color(QPalette::AlternateBase));
-    namedIcon(u"image-x-generic"_s).paint(painter, l.image.adjusted(l.image.width() / 3,
-                                                                    l.image.height() / 3,
-                                                                    -l.image.width() / 3,
-                                                                    -l.image.height() / 3));
+    const QPixmap picture = m_images->pixmap(productListImageAddress(p));
+    if (!picture.isNull()) {
+        const QPixmap fitted = picture.scaled(l.image.size(), Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation);
+        painter->drawPixmap(l.image.center() - fitted.rect().center(), fitted);
+    } else {
+        namedIcon(u"image-x-generic"_s).paint(painter, l.image.adjusted(l.image.width() / 3,
+                                                                        l.image.height() / 3,
+                                                                        -l.image.width() / 3,
+                                                                        -l.image.height() / 3));
+    }
     // The painter of a right-to-left view mirrors these itself.
     const Qt::Alignment start = Qt::AlignLeft;
     const Qt::Alignment end = Qt::AlignRight;

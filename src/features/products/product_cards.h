@@ -5,6 +5,7 @@
 // change products and the product's discount in a corner badge.
 
 #include "models/enums.h"
+#include "features/products/product_images.h"
 #include "models/product.h"
 #include "widgets/paged_list.h"
 
@@ -51,6 +52,8 @@ class ProductItemDelegate : public PagedItemDelegate
 public:
     ProductItemDelegate(const PagedListModel<Product> *model, ListViewMode mode, bool editButton,
                         QObject *parent = nullptr);
+    // The pictures of the products; a picture that arrives repaints the view.
+    ProductImageCache *images() const { return m_images; }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
@@ -68,6 +71,7 @@ private:
     const PagedListModel<Product> *m_model;
     ListViewMode m_mode;
     bool m_edit;
+    ProductImageCache *m_images;
 };
 
 } // namespace kv

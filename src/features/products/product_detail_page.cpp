@@ -9,11 +9,14 @@
 #include "features/navigation.h"
 #include "features/page_state.h"
 #include "features/products/product_cards.h"
+#include "features/products/product_images.h"
+#include "features/routes.h"
 #include "features/products/product_providers.h"
 #include "models/market.h"
 #include "models/model_context.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/icons.h"
+#include "widgets/network_image.h"
 #include "widgets/product_detail_action_button.h"
 #include "widgets/swipe_detector.h"
 #include "widgets/wide_layout.h"
@@ -22,6 +25,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -127,7 +131,36 @@ QWidget *ProductDetailPage::buildView(const Product &p)
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
 
-    column->addWidget(new ProductImageStrip(context(), p.images, modelContext().serverAddress));
+    auto *images = new QHBoxLayout;
+    images->addStretch(1);
+    // One tile per picture, the placeholder until it has come; a tap shows them all full
+    // screen.
+    for (int i = 0; i < p.images.size(); ++i) {
+        auto *tile = new QToolButton;
+        tile->setObjectName(u"productImage"_s);
+        tile->setAutoRaise(true);
+        tile->setIconSize(QSize(96, 96));
+        tile->setIcon(namedIcon(u"image-x-generic"_s));
+        tile->setProperty("loaded", false);
+        const QString address = productGalleryAddress(p, i);
+        if (!address.isEmpty()) {
+            QPointer<QToolButton> shown(tile);
+            loadNetworkPixmap(address, tile, [shown](const QPixmap &picture) {
+                if (!shown || picture.isNull())
+                    return;
+                shown->setIcon(QIcon(picture.scaled(96, 96, Qt::KeepAspectRatio,
+                                                    Qt::SmoothTransformation)));
+                shown->setProperty("loaded", true);
+            });
+        }
+        connect(tile, &QToolButton::clicked, this, [this, images = p.images] {
+            if (router())
+                pushRoute(*router(), routes::galleryViewer, images);
+        });
+        images->addWidget(tile);
+    }
+    images->addStretch(1);
+    column->addLayout(images);
 
     auto *attributes = new QHBoxLayout;
     for (const Attribute &a : p.selectableAttributes) {
@@ -355,7 +388,23 @@ void CatalogPage::showShown()
     m_name->setText(p.name + u"  "_s
                     + toLocalDigits(currentProfile(),
                                     formatAmount(amountInDefaultCurrency(p.sellCurrencyRef, p.price))));
+    // The shown picture of the shown product; the placeholder until it has come and for a
+    // product without pictures.
     m_image->setPixmap(namedIcon(u"image-x-generic"_s).pixmap(256, 256));
+    m_image->setProperty("address", QString());
+    const QString address = productGalleryAddress(p, m_state->imageIndex);
+    if (address.isEmpty())
+        return;
+    m_image->setProperty("address", address);
+    QPointer<QLabel> image(m_image);
+    loadNetworkPixmap(address, m_image, [image, address](const QPixmap &picture) {
+        // A later step may have asked for another picture meanwhile.
+        if (!image || picture.isNull() || image->property("address").toString() != address)
+            return;
+        const QSize room = image->size().boundedTo(QSize(1200, 1200)).expandedTo(QSize(256, 256));
+        image->setPixmap(picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        image->setProperty("loaded", true);
+    });
 }
 
 } // namespace kv

@@ -9,6 +9,8 @@
 #include "core/texts.h"
 #include "features/command_menu.h"
 #include "features/navigation.h"
+#include "features/page_state.h"
+#include "models/enum_names.h"
 #include "features/products/product_providers.h"
 #include "features/products/product_table_view.h"
 #include "features/routes.h"
@@ -145,34 +147,21 @@ ProductListPage::ProductListPage(const PageContext &context, Options options, QW
     , m_mode(currentProductViewMode())
 {
     setObjectName(u"productListPage"_s);
+    m_state = &pageState<ProductListPageState>(u"ProductListPageState"_s, m_context, this, [] {
+        return std::make_unique<ProductListPageState>(newProductListPageState());
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     buildMenu();
     layout->addWidget(m_menu);
 
     if (isManager(*m_context.scope)) {
-        auto *stats = new QLabel(this);
-        stats->setObjectName(u"productStatistics"_s);
-        stats->setWordWrap(true);
-        m_statistics = stats;
-        layout->addWidget(stats);
-        StatisticsFilter filter;
-        filter.types = {InfoType::Stock};
-        QPointer<QLabel> label(stats);
-        QCoro::connect(remoteStatistics(filter), stats,
-                       [label](const ApiResult<QList<StatisticsItem>> &result) {
-                           if (!label)
-                               return;
-                           if (!apiResultHasNoError(result) || !result.data()) {
-                               label->setText(Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s});
-                               return;
-                           }
-                           QStringList lines;
-                           for (const StatisticsItem &item : *result.data())
-                               lines.append(item.label + u": "_s
-                                            + toLocalDigits(currentProfile(), item.valueStr));
-                           label->setText(lines.join(u"   "_s));
-                       });
+        m_statistics = new QWidget(this);
+        m_statistics->setObjectName(u"productStatistics"_s);
+        auto *tiles = new QHBoxLayout(m_statistics);
+        tiles->setContentsMargins(8, 4, 8, 4);
+        layout->addWidget(m_statistics);
+        followStatistics();
     }
 
     auto *notifier = m_context.scope->notifier(productPagedProvider);
@@ -257,7 +246,7 @@ void ProductListPage::buildMenu()
     add(u"Category"_s, filter.groupName, u"view-filter"_s, [this] { filterByCategory(); });
     if (isManager(scope))
         add(u"saleInApp"_s, Tr {u"فرۆشی ئەپ"_s, u"فروش در اپ"_s, u"saleInApp"_s},
-            u"checkmark"_s, [this] { toggleSaleInApp(); }, m_saleInApp);
+            u"checkmark"_s, [this] { toggleSaleInApp(); }, m_state->saleInApp);
     if (!m_options.compact)
         add(u"Sort"_s, Tr {u"رێکخستن"_s, u"مرتب سازی"_s, u"Sort"_s}, u"view-list-text"_s,
             [this] { openSort(); });
@@ -296,6 +285,66 @@ void ProductListPage::buildMenu()
         if (entry >= 0 && entry < m_commandActions.size())
             m_commandActions[entry]();
     });
+}
+
+ProductListPageState newProductListPageState()
+{
+    ProductListPageState state;
+    state.statisticsFilter.types = {InfoType::Stock};
+    return state;
+}
+
+void ProductListPage::followStatistics()
+{
+    delete m_statisticsWatch;
+    m_statisticsWatch = new QObject(this);
+    using Figures = AsyncValue<ApiResult<QList<StatisticsItem>>>;
+    const auto show = [this](const Figures &figures) {
+        if (figures.isLoading())
+            return;
+        showStatistics(figures.value().value_or(
+            ApiResultFailure<QList<StatisticsItem>>(figures.error())));
+    };
+    show(m_context.scope->watch(statisticsResultProvider()(m_state->statisticsFilter),
+                                m_statisticsWatch.data(), show));
+}
+
+void ProductListPage::showStatistics(const ApiResult<QList<StatisticsItem>> &result)
+{
+    QLayout *tiles = m_statistics->layout();
+    while (QLayoutItem *item = tiles->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!apiResultHasNoError(result) || !result.data()) {
+        auto *failed = new QLabel(Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s});
+        failed->setObjectName(u"statisticsFailed"_s);
+        tiles->addWidget(failed);
+        return;
+    }
+    for (const StatisticsItem &item : *result.data()) {
+        if (!item.visible)
+            continue;
+        SummaryTileData data;
+        data.value = toLocalDigits(currentProfile(), item.valueStr);
+        data.caption = item.label;
+        data.count = item.count;
+        data.icon = materialIcon(0xe6c4);
+        // Any tile asks for the figures anew.
+        data.onTap = [self = QPointer<ProductListPage>(this)] {
+            if (self)
+                self->m_context.scope->invalidate(
+                    statisticsResultProvider()(self->m_state->statisticsFilter));
+        };
+        auto *tile = new SummaryTile(data);
+        tile->setObjectName(u"statisticsTile_"_s + enumName(item.kind));
+        tiles->addWidget(tile);
+    }
+}
+
+QList<SummaryTile *> ProductListPage::statisticsTiles() const
+{
+    return m_statistics ? m_statistics->findChildren<SummaryTile *>() : QList<SummaryTile *>();
 }
 
 void ProductListPage::triggerCommand(const QString &englishName)
@@ -337,12 +386,12 @@ QCoro::Task<void> ProductListPage::filterByCategory()
 
 void ProductListPage::toggleSaleInApp()
 {
-    m_saleInApp = !m_saleInApp;
-    m_context.scope->read(productFilterProvider)->value.saleinapp = m_saleInApp ? 1 : 2;
+    m_state->saleInApp = !m_state->saleInApp;
+    m_context.scope->read(productFilterProvider)->value.saleinapp = m_state->saleInApp ? 1 : 2;
     QList<MenuEntry> entries = m_menu->commands()->entries();
     const qsizetype at = m_commandNames.indexOf(u"saleInApp"_s);
     if (at >= 0) {
-        entries[at].selected = m_saleInApp;
+        entries[at].selected = m_state->saleInApp;
         m_menu->commands()->setEntries(entries);
     }
     refreshList();

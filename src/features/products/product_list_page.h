@@ -8,6 +8,8 @@
 #include "features/products/product_cards.h"
 #include "features/products/product_table_view.h"
 #include "models/list_filters.h"
+#include "models/statistics.h"
+#include "widgets/report_command_menu.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -49,6 +51,15 @@ void applyCategoryChoice(ProductListFilter &filter, const CategoryChoice &choice
 // goes into the shared filter (true), a picker closed without one leaves the filter as it was.
 QCoro::Task<bool> openProductListFilter(QWidget *context, ProviderContainer *scope);
 
+// What the list page keeps across a rebuild (a language switch builds the pane again): the
+// sale-in-app switch and the filter of its stock statistics.
+struct ProductListPageState
+{
+    bool saleInApp = false;
+    StatisticsFilter statisticsFilter;
+};
+ProductListPageState newProductListPageState();
+
 class ProductListPage : public QWidget
 {
     Q_OBJECT
@@ -68,8 +79,12 @@ public:
     PagedListView *list() const { return m_list; }
     PagedListModel<Product> *model() const { return m_model; }
     ListViewMode mode() const { return m_mode; }
-    bool saleInAppOnly() const { return m_saleInApp; }
+    bool saleInAppOnly() const { return m_state->saleInApp; }
+    // The managers' stock statistics: one tile a figure, a tap loads them again; "Faild" when
+    // they could not be loaded.
     QWidget *statistics() const { return m_statistics; }
+    QList<SummaryTile *> statisticsTiles() const;
+    const ProductListPageState &state() const { return *m_state; }
     QStringList commandNames() const { return m_commandNames; }
     void triggerCommand(const QString &englishName);
     int emptyRetriesMade() const { return m_retries; }
@@ -87,6 +102,8 @@ private:
     void editProduct(const Product &product);
     void openDetail(const Product &product);
     void onPageLoaded(int page, int received);
+    void followStatistics();
+    void showStatistics(const ApiResult<QList<StatisticsItem>> &result);
 
     PageContext m_context;
     Options m_options;
@@ -97,11 +114,12 @@ private:
     ProductItemDelegate *m_delegate = nullptr;
     ScrollTopRefreshButton *m_refresh = nullptr;
     QWidget *m_statistics = nullptr;
+    QPointer<QObject> m_statisticsWatch;
+    ProductListPageState *m_state = nullptr;
     QStringList m_commandNames;
     QList<std::function<void()>> m_commandActions;
     QTimer m_retry;
     int m_retries = 0;
-    bool m_saleInApp = false;
 };
 
 // The pane: the list or the table by the current mode, rebuilt when View changes it.

@@ -1,5 +1,7 @@
 #include "features/products/product_table_view.h"
 
+#include "features/page_state.h"
+
 #include "api/access_rights.h"
 #include "api/error_decoding.h"
 #include "api/server_settings.h"
@@ -93,6 +95,11 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
     , m_options(std::move(options))
 {
     setObjectName(u"productTable"_s);
+    // The table beside the invoice and the one of the products pane keep a state each.
+    m_state = &pageState<ProductTableViewState>(
+        u"ProductTableViewState"_s, m_options.embedded ? u"embedded"_s : u"pane"_s, m_context, this,
+        [] { return std::make_unique<ProductTableViewState>(); },
+        [](const ProductTableViewState &) { return true; });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     buildMenu();
@@ -161,7 +168,8 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
     auto *results = m_context.scope->notifier(productResultProvider);
     connect(results, &NotifierBase::changed, this,
             [this, results] { onProductResult(results->state()); });
-    setLocked(true);
+    // As it was before a rebuild; the right is asked again.
+    setLocked(m_state->locked);
     m_screen->reload();
 }
 
@@ -234,7 +242,8 @@ void ProductTableView::buildMenu()
     CommandMenu::Options options;
     options.commands = entries;
     options.expanded = true;
-    options.wideLabels = true;
+    // Beside the invoice the pane is narrow, whatever the window: icons with their tooltips.
+    options.wideLabels = !m_options.embedded;
     options.onChanged = [this](const QString &text) {
         const QString needle = text.trimmed();
         const QStringList words = needle.split(u' ', Qt::SkipEmptyParts);
@@ -273,6 +282,7 @@ void ProductTableView::setLocked(bool locked)
 {
     // Saving rows needs the right to change products, asked again at each unlock.
     m_locked = locked || m_options.embedded || !mayUpdate(*m_context.scope);
+    m_state->locked = m_locked;
     m_grid->setCellEditing(!m_locked);
 }
 

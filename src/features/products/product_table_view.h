@@ -41,6 +41,13 @@ BulkToolRequest visitorAmountRequest(const QString &typed, const QList<qint64> &
 BulkToolRequest priceChangeRequest(const QString &percent, const QString &round,
                                    const QList<qint64> &items);
 
+// What the table keeps across a rebuild (a language switch builds the pane again): whether
+// Edit has unlocked its rows.
+struct ProductTableViewState
+{
+    bool locked = true;
+};
+
 class ProductTableView : public QWidget
 {
     Q_OBJECT
@@ -104,6 +111,7 @@ private:
     QTimer m_emptyRetry;
     int m_emptyRetries = 0;
     bool m_locked = true;
+    ProductTableViewState *m_state = nullptr;
     bool m_enterMovesRight = true;
 };
 

@@ -86,38 +86,19 @@ private Q_SLOTS:
         QCOMPARE(seventh.scale(), 2.0);
     }
 
-    // The product's strip and its order slider: no image gives an empty strip and one
-    // placeholder page; any tile of three opens the viewer over the window at the first image,
-    // which its back control closes.
-    void productStripAndSlider()
+    // The order sheet's slider: no image gives one placeholder page, three give three.
+    void productSlider()
     {
-        test::FeatureFixture f;
         ProductImageSlider none({}, u"http://127.0.0.1:1"_s);
         QCOMPARE(none.pager()->pageCount(), 1);
-        ProductImageStrip empty(f.context(), {}, u"http://127.0.0.1:1"_s);
-        QVERIFY(empty.tiles().isEmpty());
-
         QList<Imagex> images;
         for (int i = 1; i <= 3; ++i)
             images << initImagex(i, QString(), u"g%1.webp"_s.arg(i));
         ProductImageSlider three(images, u"http://127.0.0.1:1"_s);
         QCOMPARE(three.pager()->pageCount(), 3);
-        auto *strip = f.show(new ProductImageStrip(f.context(), images, u"http://127.0.0.1:1"_s));
-        QCOMPARE(strip->tiles().size(), 3);
-        GalleryImageTile *third = strip->tiles().at(2);
-        QTest::mouseClick(third, Qt::LeftButton, {}, third->rect().center());
-        GalleryViewerPage *viewer = nullptr;
-        QTRY_VERIFY((viewer = f.window->findChild<GalleryViewerPage *>()) != nullptr);
-        QCOMPARE(viewer->pageCount(), 3);
-        QCOMPARE(viewer->currentPage(), 0);
-        QPointer<QWidget> sheet = viewer->window();
-        QVERIFY(sheet != f.window.get());
-        viewer->handleBack();
-        QTRY_VERIFY(!sheet);
-        QVERIFY(f.window->isVisible());
     }
 
-    // The viewer over the window, opened from the strip, with a picture the server holds.
+    // The viewer with a picture the server holds.
     void screenshots_data()
     {
         QTest::addColumn<QString>("profile");
@@ -147,18 +128,13 @@ private Q_SLOTS:
         test::applyApplicationLook();
         test::FeatureFixture f({}, 900);
         applyProfileLook(f.window.get());
-        auto *strip = f.show(new ProductImageStrip(f.context(), {stored}, server.peer.address()));
+        auto *viewer = f.show(new GalleryViewerPage(f.context(), {stored}, server.peer.address()));
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QTest::mouseClick(strip->tiles().first(), Qt::LeftButton, {},
-                          strip->tiles().first()->rect().center());
-        GalleryViewerPage *viewer = nullptr;
-        QTRY_VERIFY((viewer = f.window->findChild<GalleryViewerPage *>()) != nullptr);
         QTRY_VERIFY(viewer->pageView(0)->hasPicture());
         QTest::qWait(300);
         QCOMPARE(viewer->layoutDirection(), Qt::RightToLeft);
         QVERIFY(
             viewer->window()->grab().save(test::screenshotPath(u"gallery_viewer_"_s + profile)));
-        viewer->handleBack();
     }
 
     void tilePress()

@@ -939,7 +939,14 @@ private Q_SLOTS:
         QVERIFY(trade.tradePanel()->isVisibleTo(&trade));
         QCOMPARE(trade.findChild<QLabel *>(u"lineReference"_s)->text(), deskAmountText(10));
         QCOMPARE(trade.findChild<QLabel *>(u"lineProfit"_s)->text(), deskAmountText(20));
-        QVERIFY(trade.findChild<QLabel *>(u"lineProfit"_s)->styleSheet().contains(u"#4CAF50"_s));
+        QVERIFY(trade.findChild<QLabel *>(u"lineProfit"_s)->styleSheet().contains(u"#1B5E20"_s));
+        // No earlier line for this customer: 0 in the profile's digits; each figure stands
+        // under its caption.
+        trade.show();
+        QTRY_VERIFY_WITH_TIMEOUT(trade.lastPriceText() != u"..."_s, 5000);
+        QCOMPARE(trade.findChild<QLabel *>(u"lineLastPrice"_s)->text(), deskAmountText(0));
+        for (QLabel *l : trade.tradePanel()->findChildren<QLabel *>())
+            QCOMPARE(l->alignment(), Qt::Alignment(Qt::AlignCenter));
     }
 
     void lineCardsRightsAndPurchases()
@@ -961,7 +968,7 @@ private Q_SLOTS:
         InvoiceLineCard even(controller().order(), controller().order().items.at(0),
                              {.showTradeInfo = true}, &controller(), [](OrderItem) {});
         QCOMPARE(even.findChild<QLabel *>(u"lineProfit"_s)->text(), deskAmountText(0));
-        QVERIFY(even.findChild<QLabel *>(u"lineProfit"_s)->styleSheet().contains(u"#F44336"_s));
+        QVERIFY(even.findChild<QLabel *>(u"lineProfit"_s)->styleSheet().contains(u"#B71C1C"_s));
         QStringList captions;
         for (QLabel *l : even.tradePanel()->findChildren<QLabel *>())
             captions << l->text();

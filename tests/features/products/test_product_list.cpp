@@ -8,6 +8,7 @@
 #include "api/list_variables.h"
 #include "api/server_settings.h"
 #include "features/command_menu.h"
+#include "widgets/button_row.h"
 #include "features/products/category_picker.h"
 #include "features/products/product_grid_rows.h"
 #include "features/products/product_list_page.h"
@@ -18,6 +19,8 @@
 #include "models/market.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -307,6 +310,84 @@ private Q_SLOTS:
         QCOMPARE(productListVariables(filter, SortFieldName::id, true).toObject().value(u"saleinapp"_s).toInt(), 1);
         page.toggleSaleInApp();
         QCOMPARE(filter.saleinapp, 2);
+    }
+
+    // The switch is the page's state: the page built again (a language switch) shows it as
+    // the filter has it.
+    void saleInAppSurvivesARebuild()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        auto page = std::make_unique<ProductListPage>(fixture.context(), ProductListPage::Options {});
+        page->toggleSaleInApp();
+        auto rebuilt = std::make_unique<ProductListPage>(fixture.context(), ProductListPage::Options {});
+        page.reset();
+        QVERIFY(rebuilt->saleInAppOnly());
+        const qsizetype at = rebuilt->commandNames().indexOf(u"saleInApp"_s);
+        QVERIFY(rebuilt->menu()->commands()->entries().at(at).selected);
+        QCOMPARE(fixture.scope->read(productFilterProvider)->value.saleinapp, 1);
+        QCOMPARE(rebuilt->state().statisticsFilter.types, QList<InfoType> {InfoType::Stock});
+    }
+
+    // Edit's unlock is the table's state: a rebuilt table (a language switch) still saves
+    // rows; the table beside the invoice keeps its own, locked.
+    void tableUnlockSurvivesARebuild()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        auto table = std::make_unique<ProductTableView>(fixture.context(), ProductTableOptions {});
+        QVERIFY(table->isLocked());
+        table->triggerCommand(u"Edit"_s);
+        QVERIFY(!table->isLocked());
+        auto rebuilt = std::make_unique<ProductTableView>(fixture.context(), ProductTableOptions {});
+        table.reset();
+        QVERIFY(!rebuilt->isLocked());
+        QVERIFY(rebuilt->grid()->isCellEditing());
+        ProductTableOptions beside;
+        beside.embedded = true;
+        ProductTableView embedded(fixture.context(), beside);
+        QVERIFY(embedded.isLocked());
+    }
+
+    // The managers' stock figures from the server: a tile each in the profile's digits, a tap
+    // asks again; a failure says "Faild" and the list still loads.
+    void stockStatistics_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("figures") << false;
+        QTest::newRow("failure") << true;
+    }
+    void stockStatistics()
+    {
+        QFETCH(bool, fails);
+        const QJsonArray figures {
+            QJsonObject {{u"type"_s, int(InfoType::Stock)}, {u"value"_s, 1250}, {u"valueStr"_s, u"1,250"_s}, {u"count"_s, 3}},
+            QJsonObject {{u"type"_s, int(InfoType::Stock)}, {u"value"_s, 40}, {u"valueStr"_s, u"40"_s}, {u"count"_s, 1}},
+        };
+        const QJsonObject fault = fails
+            ? QJsonObject {{u"kind"_s, u"graphqlError"_s}, {u"operation"_s, u"Statistics"_s},
+                           {u"message"_s, u"no figures"_s}}
+            : QJsonObject {{u"kind"_s, u"answer"_s}, {u"operation"_s, u"Statistics"_s}, {u"count"_s, 2},
+                           {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Statistics"_s, figures}}}}}};
+        m_server.peer.control({{u"fault"_s, fault}});
+        const int asked = m_server.peer.requestCount(u"Statistics"_s);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        settingValues().productListView = int(ListViewMode::ITEM);
+        ProductListPage *page = fixture.show(new ProductListPage(fixture.context(), {}));
+        QVERIFY(page->statistics());
+        if (fails) {
+            QLabel *failed = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(failed = page->statistics()->findChild<QLabel *>(u"statisticsFailed"_s), 10000);
+            QCOMPARE(failed->text(), u"ناموفق"_s);
+            QVERIFY(page->statisticsTiles().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(page->model()->recordCount() > 0, 10000);
+            m_server.peer.control({{u"reset"_s, true}});
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(page->statisticsTiles().size(), 2, 10000);
+        QCOMPARE(page->statisticsTiles().first()->valueLabel()->text(), u"۱,۲۵۰"_s);
+        QCOMPARE(m_server.peer.requestCount(u"Statistics"_s), asked + 1);
+        QTest::mouseClick(page->statisticsTiles().last(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"Statistics"_s), asked + 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->statisticsTiles().size(), 2, 10000);
     }
 
     void categoryChoice_data()

@@ -8,12 +8,19 @@
 #include "features/invoices/invoice_desk.h"
 #include "features/invoices/screens/product_order_quantity.h"
 #include "features/products/product_detail_page.h"
+#include "features/products/product_images.h"
 #include "widgets/amount_field.h"
 #include "models/market.h"
+#include "models/model_context.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/swipe_detector.h"
 
+#include <QBuffer>
+#include <QScopeGuard>
 #include <QDialog>
+#include <QImage>
+#include <QJsonArray>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -96,6 +103,76 @@ private Q_SLOTS:
         // No full access: the purchase price is not shown.
         QVERIFY(!page->findChild<QLabel *>(u"purchasePrice"_s));
         QCOMPARE(page->findChild<QLabel *>(u"relatedCount"_s)->text(), u"۰آیتمها"_s);
+    }
+
+    // The product's pictures from the server: the detail page's tiles load them (a missing
+    // one keeps the placeholder) and a tap shows them all full screen; the list paints the
+    // first, asked once; the catalogue shows the product's picture.
+    void picturesOfTheProduct()
+    {
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(red.save(&buffer, "PNG"));
+        for (const QString &path : {u"gallery/tea.png"_s, u"avatar/product/tea.png"_s})
+            m_server.peer.control({{u"publicFile"_s,
+                                    QJsonObject {{u"path"_s, path},
+                                                 {u"base64"_s, QString::fromLatin1(png.toBase64())},
+                                                 {u"mimetype"_s, u"image/png"_s}}}});
+        m_server.peer.control(
+            {{u"catalogue"_s,
+              QJsonObject {{u"images"_s, QJsonObject {{u"1"_s, QJsonArray {u"tea.png"_s, u"gone.png"_s}}}}}}});
+
+        // The server signed in to, as the sign-in leaves it.
+        modelContext().serverAddress = m_server.peer.address();
+        const auto signedOut = qScopeGuard([] { modelContext().serverAddress.clear(); });
+        test::FeatureFixture fixture(servicesWith(AppRoles::SELLER, {{TransType::Product, Act::Read}}));
+        QList<RouteDef> table = test::fixtureRoutes();
+        table.append({u"galleryViewer"_s, u"/galleryViewer"_s});
+        fixture.router = std::make_unique<Router>(table);
+        fixture.router->go(u"/"_s);
+        auto *page = fixture.show(new ProductDetailPage(fixture.context(), shown(1, u"چای"_s)));
+        // The view is built again when the stored product arrives: the tiles are looked up anew.
+        const auto tiles = [page] { return page->findChildren<QToolButton *>(u"productImage"_s); };
+        QTRY_VERIFY_WITH_TIMEOUT(tiles().size() == 2 && page->state().product.value()
+                                     && page->state().product.value()->images.size() == 2
+                                     && tiles().first()->property("loaded").toBool(),
+                                 10000);
+        QTest::qWait(300);
+        QVERIFY(!tiles().last()->property("loaded").toBool());
+        QTest::mouseClick(tiles().first(), Qt::LeftButton);
+        QTRY_COMPARE(fixture.router->current().name, u"galleryViewer"_s);
+        QCOMPARE(fixture.router->current().extra.value<QList<Imagex>>().size(), 2);
+        const Product stored = *page->state().product.value();
+
+        ProductImageCache cache;
+        QSignalSpy arrived(&cache, &ProductImageCache::arrived);
+        const QString first = productListImageAddress(stored);
+        QVERIFY(first.endsWith(u"/public/avatar/product/tea.png"_s));
+        QVERIFY(cache.pixmap(first).isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 10000);
+        QCOMPARE(cache.pixmap(first).size(), QSize(40, 30));
+        Product none = stored;
+        none.images = {};
+        QVERIFY(productListImageAddress(none).isEmpty());
+        Product gone = stored;
+        gone.images.removeFirst();
+        const QString missing = productListImageAddress(gone);
+        QVERIFY(cache.pixmap(missing).isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 2, 10000);
+        QVERIFY(cache.failed(missing));
+        const int asked = arrived.size();
+        QVERIFY(cache.pixmap(missing).isNull());
+        QTest::qWait(200);
+        QCOMPARE(arrived.size(), asked);
+
+        auto *catalog = fixture.show(new CatalogPage(fixture.context(), {stored, none}));
+        auto *image = catalog->findChild<QLabel *>(u"catalogImage"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(image->property("loaded").toBool(), 10000);
+        QCOMPARE(image->property("address").toString(), productGalleryAddress(stored, 0));
+        catalog->showProduct(1);
+        QVERIFY(image->property("address").toString().isEmpty());
     }
 
     void detailTexts()

@@ -229,6 +229,16 @@ function command(cmd, store) {
       store.productGroups.push({ id, name: `Group ${id}`, itemsCount: 0, info: { color: 4294967295 } });
     }
   }
+  // A product's gallery by its id, the file names in order: {"images": {"1": ["tea.png"]}}.
+  for (const [id, files] of Object.entries(c.images || {})) {
+    const p = store.productIndex.get(Number(id));
+    if (!p) continue;
+    p.images = files.map((filename, index) => ({
+      id: index + 1, fieldname: 'productgallery', filename, type: 'image',
+      path: `/public/gallery/${filename}`, mimetype: 'image/png', size: 1,
+      entityRef: Number(id), idRef: Number(id), index,
+    }));
+  }
   for (const given of c.put || []) {
     const p = { ...given };
     const previous = store.products.findIndex((r) => r.id === p.id);

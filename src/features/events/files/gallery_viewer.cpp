@@ -256,60 +256,6 @@ void GalleryViewerPage::keyPressEvent(QKeyEvent *event)
         FeaturePage::keyPressEvent(event);
 }
 
-void GalleryViewerPage::handleBack()
-{
-    // Over a window the viewer is its own sheet, which the way back closes.
-    if (auto *sheet = qobject_cast<QDialog *>(window())) {
-        sheet->close();
-        return;
-    }
-    FeaturePage::handleBack();
-}
-
-GalleryViewerPage *openGalleryViewer(const PageContext &context, QWidget *over,
-                                     const QList<Imagex> &images, const QString &serverAddress)
-{
-    QWidget *window = over ? over->window() : nullptr;
-    auto *sheet = new QDialog(window);
-    sheet->setObjectName(u"galleryViewer"_s);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowFlag(Qt::FramelessWindowHint);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // The page's back control closes the sheet: it is no page of the router's.
-    PageContext own = context;
-    own.router = nullptr;
-    auto *page = new GalleryViewerPage(own, images, serverAddress);
-    layout->addWidget(page);
-    if (window)
-        sheet->setGeometry(window->geometry());
-    sheet->open();
-    page->showPage(0);
-    return page;
-}
-
-ProductImageStrip::ProductImageStrip(const PageContext &context, const QList<Imagex> &images,
-                                     const QString &serverAddress, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(u"productImageStrip"_s);
-    auto *row = new QHBoxLayout(this);
-    row->addStretch(1);
-    const QPointer<ProductImageStrip> self(this);
-    for (const Imagex &image : images) {
-        // Every tile opens the same viewer, at the first image.
-        auto *tile
-            = new GalleryImageTile(image, serverAddress, [self, context, images, serverAddress] {
-                  if (self)
-                      openGalleryViewer(context, self, images, serverAddress);
-              });
-        tile->setFixedSize(96, 96);
-        m_tiles << tile;
-        row->addWidget(tile);
-    }
-    row->addStretch(1);
-}
-
 ProductImageSlider::ProductImageSlider(const QList<Imagex> &images, const QString &serverAddress,
                                        QWidget *parent)
     : QWidget(parent)

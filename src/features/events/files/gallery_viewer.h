@@ -103,7 +103,6 @@ private:
 };
 
 // The viewer: a page with an empty title over the pager, always opening at the first image.
-// Opened over a window (openGalleryViewer), its back control closes it.
 class GalleryViewerPage : public FeaturePage
 {
     Q_OBJECT
@@ -117,33 +116,12 @@ public:
     int currentPage() const { return m_pager->currentPage(); }
     void showPage(int page) { m_pager->showPage(page); }
     ZoomImageView *pageView(int page) const { return m_pager->pageView(page); }
-    void handleBack() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     GalleryPager *m_pager = nullptr;
-};
-
-// The viewer over the whole of a window, for the images of a product.
-GalleryViewerPage *openGalleryViewer(const PageContext &context, QWidget *over,
-                                     const QList<Imagex> &images, const QString &serverAddress);
-
-// The strip of a product's pictures: one tile per image, centred in a row; any tile opens the
-// viewer at the first image.
-class ProductImageStrip : public QWidget
-{
-    Q_OBJECT
-
-public:
-    ProductImageStrip(const PageContext &context, const QList<Imagex> &images,
-                      const QString &serverAddress, QWidget *parent = nullptr);
-
-    QList<GalleryImageTile *> tiles() const { return m_tiles; }
-
-private:
-    QList<GalleryImageTile *> m_tiles;
 };
 
 // The pictures of a product on its order sheet: the pager, at least one page.

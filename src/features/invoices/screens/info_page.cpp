@@ -155,6 +155,11 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     form->addRow(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}, m_date);
     m_profit = new QLabel;
     m_profit->setObjectName(u"orderProfit"_s);
+    // The figure beside its caption, where a narrow pane still shows it (a label of digits
+    // alone would stand at the far side).
+    m_profit->setAlignment(
+        (currentProfile().textDirection == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+        | Qt::AlignAbsolute | Qt::AlignVCenter);
     if (access.holds(TransType::Flags, Act::Read, true))
         form->addRow(Tr {u"قازانج"_s, u"سود"_s, u"Profit"_s}, m_profit);
     else

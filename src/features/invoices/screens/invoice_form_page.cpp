@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -80,7 +81,8 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
         auto *b = new QPushButton(word.str() + u' ' + key);
         b->setObjectName(u"command_"_s + english);
         if (red)
-            b->setStyleSheet(u"color: white; background: #D32F2F;"_s);
+            // Dark enough behind white text to be read.
+            b->setStyleSheet(u"color: white; background: #B71C1C; border: none; border-radius: 4px; padding: 6px 12px;"_s);
         b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, std::move(run));
         bar->addWidget(b);
@@ -114,15 +116,24 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     column->addSpacing(10);
     column->addLayout(bar);
 
+    // Each pane is a box as wide as the pane: what does not fit scrolls inside it, so the
+    // panes never make the window wider than the screen it was opened on.
+    const auto box = [this](QWidget *content) {
+        auto *scroll = new QScrollArea(m_split);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(content);
+        return scroll;
+    };
     m_split->addWidget(history);
-    m_split->addWidget(invoice);
+    m_split->addWidget(box(invoice));
     const FeatureServices services = scope().read(featureServicesProvider);
     if (services.invoiceProductsPane) {
         PageContext pane = context;
         pane.parent = m_split;
         m_products = services.invoiceProductsPane(pane);
         if (m_products)
-            m_split->addWidget(m_products);
+            m_split->addWidget(box(m_products));
     }
     m_split->setStretchFactor(1, 3);
     m_split->setStretchFactor(2, 1);

@@ -50,6 +50,10 @@ AmountField *amountField(const QString &name, double value, bool money, bool rea
     field->setMoney(money);
     field->setValue(value);
     field->setReadOnly(readOnly);
+    // The figures in a blue dark enough to be read on the card.
+    AmountField::Options look = field->options();
+    look.colour = QColor(0x15, 0x65, 0xC0);
+    field->setOptions(look);
     return field;
 }
 
@@ -159,12 +163,17 @@ InvoiceLineCard::InvoiceLineCard(const Order &order, const OrderItem &line, Opti
     referenceValue->setObjectName(u"lineReference"_s);
     auto *profit = new QLabel(amount(std::abs(q.profit)));
     profit->setObjectName(u"lineProfit"_s);
-    profit->setStyleSheet(gain ? u"color: #4CAF50;"_s : u"color: #F44336;"_s);
+    // Green for a gain, red for a loss, both dark enough to be read.
+    profit->setStyleSheet(gain ? u"color: #1B5E20;"_s : u"color: #B71C1C;"_s);
     m_lastPriceLabel = new QLabel(m_lastPrice);
     m_lastPriceLabel->setObjectName(u"lineLastPrice"_s);
     trade->addWidget(referenceValue, 1, 0);
     trade->addWidget(profit, 1, 1);
     trade->addWidget(m_lastPriceLabel, 1, 2);
+    // Each figure stands under its caption.
+    for (int i = 0; i < trade->count(); ++i)
+        if (auto *label = qobject_cast<QLabel *>(trade->itemAt(i)->widget()))
+            label->setAlignment(Qt::AlignCenter);
     m_trade->setVisible(options.showTradeInfo);
     column->addWidget(m_trade);
 
@@ -237,7 +246,7 @@ void InvoiceLineCard::lookUpLastPrice()
     OrderItemsReportFilter filter(m_order.customerRef, m_line.productRef ? m_line.productRef : m_line.product.id);
     QCoro::connect(lookup(filter), this, [this](const ApiResult<QList<OrderItem>> &answer) {
         if (!apiResultHasNoError(answer) || !answer.data() || answer.data()->isEmpty())
-            m_lastPrice = u"0"_s;
+            m_lastPrice = amount(0); // in the profile's digits, as every figure here
         else
             m_lastPrice = amount(answer.data()->first().productQuantity.per);
         m_lastPriceLabel->setText(m_lastPrice);
