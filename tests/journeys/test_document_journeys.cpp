@@ -288,7 +288,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->itemButton(), Qt::LeftButton);
         ItemListSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = j.window()->findChild<ItemListSheet *>()) && sheet->isVisible());
-        QVERIFY(!sheet->findChild<QWidget *>(u"itemSms"_s));
+        QVERIFY(sheet->findChild<QWidget *>(u"itemSms"_s)); // Cab Traders is the person side
         QTest::mouseClick(sheet->findChild<QWidget *>(u"itemPrint"_s), Qt::LeftButton);
         PrintViewerPage *preview = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((preview = j.pageAs<PrintViewerPage>()) != nullptr, 10000);

@@ -358,6 +358,28 @@ private Q_SLOTS:
         delete form;
     }
 
+
+    // A transfer between the shop's own boxes has nobody to write to: its Item sheet offers no
+    // "sms".
+    void noMessageWithoutAPerson()
+    {
+        test::FeatureFixture f({}, 900);
+        Doc transfer = initDoc({.type = TransType::Transfer});
+        transfer.id = 62;
+        transfer.accountFromRef = 1101001;
+        transfer.AccountFrom = createAccount(1101001, u"Main cash box"_s);
+        transfer.accountToRef = 1102002;
+        transfer.AccountTo = createAccount(1102002, u"Bank"_s);
+        auto *own = f.show(new DocPage(f.context(), 0, transfer));
+        QTRY_VERIFY(own->state().loaded);
+        QTest::mouseClick(own->itemButton(), Qt::LeftButton);
+        QTRY_VERIFY(ItemListSheet::current()
+                    && ItemListSheet::current()->findChild<IconTextTile *>(u"itemPrint"_s));
+        QVERIFY(!ItemListSheet::current()->findChild<IconTextTile *>(u"itemSms"_s));
+        ItemListSheet::current()->close();
+        delete own;
+    }
+
     void addressOfTheMessagingApp()
     {
         QCOMPARE(smsAddress(u"a b&c"_s, {u"+1"_s, u"22"_s}), u"sms:+1,22?body=a%20b%26c"_s);

@@ -423,19 +423,25 @@ void DocPage::buildForm()
         auto *print = new IconTextTile(namedIcon(u"document-print"_s),
                                        Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s});
         print->setObjectName(u"itemPrint"_s);
-        auto *sms = new IconTextTile(materialIcon(0xe0c9), Tr {u"نامە"_s, u"پیامک"_s, u"sms"_s});
-        sms->setObjectName(u"itemSms"_s);
-        ItemListSheet *sheet = showItemListSheet(this, {print, sms});
+        // A message goes to the document's person; without one there is nobody to send it to.
+        IconTextTile *sms = nullptr;
+        if (docSmsCustomerId(doc())) {
+            sms = new IconTextTile(materialIcon(0xe0c9), Tr {u"نامە"_s, u"پیامک"_s, u"sms"_s});
+            sms->setObjectName(u"itemSms"_s);
+        }
+        ItemListSheet *sheet = showItemListSheet(this, sms ? QList<QWidget *> {print, sms}
+                                                           : QList<QWidget *> {print});
         connect(print, &IconTextTile::tapped, this, [this, sheet = QPointer<ItemListSheet>(sheet)] {
             if (sheet)
                 sheet->close();
             DocPage::print();
         });
-        connect(sms, &IconTextTile::tapped, this, [this, sheet = QPointer<ItemListSheet>(sheet)] {
-            if (sheet)
-                sheet->close();
-            sendSms();
-        });
+        if (sms)
+            connect(sms, &IconTextTile::tapped, this, [this, sheet = QPointer<ItemListSheet>(sheet)] {
+                if (sheet)
+                    sheet->close();
+                sendSms();
+            });
     });
     for (QPushButton *b : {m_save, m_cancel, m_add, m_copy, m_edit})
         bar->addWidget(b);
