@@ -66,6 +66,7 @@ struct Tally
 {
     QMap<QString, int> kinds;
     QStringList errors;
+    QStringList pending;
 };
 
 } // namespace
@@ -82,6 +83,8 @@ class TestDoors : public QObject
         ++m_tally.kinds[kind];
         if (kind == u"error"_s)
             m_tally.errors << role + u' ' + door;
+        if (kind == u"pending"_s)
+            m_tally.pending << role + u' ' + door;
     }
 
     // Closes whatever a click opened over the home page: a dialog, then pushed pages.
@@ -137,6 +140,7 @@ private Q_SLOTS:
         QVERIFY2(j.beginSignedIn(user, user + u"-pass-26"_s, &error), qPrintable(error));
         const qsizetype depth = j.window()->router()->stack().size();
         const qsizetype errorsBefore = m_tally.errors.size();
+        const qsizetype pendingBefore = m_tally.pending.size();
 
         // The rail.
         auto *home = j.pageAs<HomePage>();
@@ -183,6 +187,9 @@ private Q_SLOTS:
         }
         QVERIFY2(m_tally.errors.size() == errorsBefore,
                  qPrintable(m_tally.errors.mid(errorsBefore).join(u", "_s)));
+        // Every door leads to its screen: none is a page saying the screen comes later.
+        QVERIFY2(m_tally.pending.size() == pendingBefore,
+                 qPrintable(m_tally.pending.mid(pendingBefore).join(u", "_s)));
     }
 
     void cleanupTestCase()

@@ -11,6 +11,11 @@ QWidget *historyPane(const PageContext &context)
     return new HistoryTab(context);
 }
 
+QWidget *buildOrdersPage(const PageContext &context)
+{
+    return new OrdersPage(context);
+}
+
 HomePaneDeclarations historyPanes()
 {
     return {{u"history"_s, &historyPane}};

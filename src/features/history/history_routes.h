@@ -1,6 +1,7 @@
 #pragma once
 
-// What the history feature gives the home page: its pane.
+// What the history feature gives the home page and the route table: its pane and the page of
+// the route "orders".
 
 #include "features/home_panes.h"
 
@@ -8,5 +9,7 @@ namespace kv {
 
 QWidget *historyPane(const PageContext &context);
 HomePaneDeclarations historyPanes();
+// The page of the route "orders".
+QWidget *buildOrdersPage(const PageContext &context);
 
 } // namespace kv

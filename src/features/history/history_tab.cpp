@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
@@ -584,6 +585,31 @@ QWidget *HistoryTab::page(TabTransList section) const
 TransListPage *HistoryTab::linesPage(TabTransList section) const
 {
     return qobject_cast<TransListPage *>(page(section));
+}
+
+// ---- The route "orders" ----
+
+OrdersPage::OrdersPage(const PageContext &context, QWidget *parent)
+    : FeaturePage(context, u"ordersPage"_s,
+                  Tr {u"داواکاریەکان"_s, u"سفارشات"_s, u"Orders"_s}.str(), parent)
+    , m_list(new TransListPage(context, &historyFilter(*context.scope), nullptr))
+{
+    setBody(m_list);
+    connect(m_list, &TransListPage::documentRequested, this,
+            [this](const HistoryDocument &document) {
+                if (document.route || !router())
+                    return;
+                // After the line has chosen the entry pane, not while it is choosing it.
+                QTimer::singleShot(0, router(), [router = QPointer<Router>(router())] {
+                    if (router)
+                        router->pop();
+                });
+            });
+}
+
+void OrdersPage::refresh()
+{
+    m_list->refresh();
 }
 
 } // namespace kv

@@ -105,6 +105,23 @@ private:
     QList<Trans> m_lines;
 };
 
+// The page of the route "orders": the journal lines over the history's shared filter, without
+// the section chips, under a title with the way back. A line whose document opens in the
+// home page's entry pane leaves the page, so that the pane is what shows.
+class OrdersPage : public FeaturePage
+{
+    Q_OBJECT
+
+public:
+    explicit OrdersPage(const PageContext &context, QWidget *parent = nullptr);
+
+    TransListPage *list() const { return m_list; }
+    void refresh() override;
+
+private:
+    TransListPage *m_list = nullptr;
+};
+
 // A pane of the home page (untitled): the section chips over a page per section.
 class HistoryTab : public FeaturePage
 {

@@ -1,5 +1,6 @@
 #include "features/invoices/invoices_routes.h"
 
+#include "features/history/history_routes.h"
 #include "features/invoices/invoice_desk.h"
 #include "features/invoices/screens/order_detail_page.h"
 #include "features/routes.h"
@@ -30,6 +31,7 @@ RouteDeclarations invoiceRoutes()
                 [](NoValue, bool) {
                     return opens(u"OrdersPage"_s, {{u"filter"_s, u"TransListFilter"_s}});
                 },
+            .page = [](const PageContext &c, NoValue) { return buildOrdersPage(c); },
         }),
         declareRoute<Order>({
             .route = routes::orderDetail,

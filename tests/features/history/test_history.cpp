@@ -782,6 +782,27 @@ private Q_SLOTS:
         settingValues().transListView = int(ListViewMode::TABLE);
     }
 
+    // The route "orders": the shared filter's lines under a title with the way back, no chips;
+    // a line opened into the entry pane leaves the page.
+    void ordersPage()
+    {
+        test::FeatureFixture f({}, 1280);
+        f.router->pushNamed(u"about"_s); // stands for the pushed route page
+        const qsizetype depth = f.router->stack().size();
+        auto *page = f.show(new OrdersPage(f.context()));
+        QVERIFY(page->titleBar() && page->titleBar()->isVisible());
+        QCOMPARE(&page->list()->state().filter(), &historyFilter(*f.scope));
+        QVERIFY(!page->findChild<QWidget *>(u"sectionBar"_s));
+        QSignalSpy loaded(page->list(), &TransListPage::pageLoaded);
+        QTRY_COMPARE(loaded.size(), 1);
+        QVERIFY(!page->list()->lines().isEmpty());
+        Q_EMIT page->list()->documentRequested(HistoryDocument {u"doc"_s, 5});
+        QTest::qWait(20);
+        QCOMPARE(f.router->stack().size(), depth);
+        Q_EMIT page->list()->documentRequested(HistoryDocument {std::nullopt, 7});
+        QTRY_COMPARE(f.router->stack().size(), depth - 1);
+    }
+
     // Under the section chips the cards still narrow: their own Filters opens the dialog, whose
     // kinds panel makes the receipts and payments and then the payments alone, and a confirmed
     // dialog loads the cards again from page 1.
