@@ -199,12 +199,12 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_Delete);
         ChoiceDialog *asked = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((asked = openChoice()) != nullptr, 5000);
-        QCOMPARE(asked->title(), Tr(u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s).str());
-        QCOMPARE(asked->message(),
-                 Tr(u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
-                    u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
-                    u"are you sure you want to delete this?"_s)
-                     .str());
+        const Tr checking {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s};
+        const Tr sure {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
+                       u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
+                       u"are you sure you want to delete this?"_s};
+        QCOMPARE(asked->title(), checking.str());
+        QCOMPARE(asked->message(), sure.str());
         asked->button(ChoiceDialog::No)->click();
         QTRY_VERIFY(!openChoice());
         QTest::qWait(300);
