@@ -5,9 +5,11 @@
 // this month lists the plan due on its last day, the sums under the grid match its rows and
 // "Print" gives an A4 PDF that holds them; "Add" and a card lead to the plan page. A sale on
 // the desk to a customer with a plan, printed with the instalments shown under the previous
-// balance, carries the table of that customer's instalments.
+// balance, carries the table of that customer's instalments. In Offline mode the list shows
+// the plans kept on this device, asks the server nothing, and its state tabs narrow them.
 
 #include "api/field_repositories.h"
+#include "core/app_settings.h"
 #include "core/date_range.h"
 #include "core/language_profile.h"
 #include "features/cheques/instalments/instalment_filter.h"
@@ -36,6 +38,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -106,6 +109,26 @@ QString pdfText(QByteArray bytes, QSizeF *firstPage)
     if (document.pageCount() > 0)
         *firstPage = document.pagePointSize(0);
     return text;
+}
+
+// A plan as this device keeps it: one instalment due `due`, received or not.
+Instalment keptPlan(const QString &code, const DateTime &due, bool received)
+{
+    Instalment p = initInstalment();
+    p.code = code;
+    p.customerRef = 4;
+    p.customerName = u"Cab Traders"_s;
+    p.totalAmount = p.amount = 1000;
+    p.itemCount = 1;
+    p.completed = received;
+    InstalmentItem item;
+    item.amount = 1000;
+    item.expireDate = due;
+    item.recive = received;
+    if (received)
+        item.amountRecive = 1000;
+    p.items.append(item);
+    return p;
 }
 
 } // namespace
@@ -227,6 +250,46 @@ private Q_SLOTS:
         QTRY_VERIFY(!openDialog());
         QTRY_COMPARE(column(items->grid(), u"code"_s), QStringList({u"B7"_s}));
         grab(j.window(), u"journey_instalment_items_this_month"_s);
+    }
+
+    void offlineListsTheKeptPlans()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        const DateTime now = DateTime::currentDateTime();
+        const InstalmentsLocalService kept;
+        // Late: due ten days ago, unpaid; settled: paid; open: due next month.
+        QVERIFY(kept.add(keptPlan(u"OFF-L"_s, now.addDays(-10), false)).data());
+        QVERIFY(kept.add(keptPlan(u"OFF-S"_s, now.addDays(-40), true)).data());
+        QVERIFY(kept.add(keptPlan(u"OFF-O"_s, now.addDays(30), false)).data());
+        settingValues().workMode = int(WorkMode::Offline);
+        auto backToBoth = qScopeGuard([] { settingValues().workMode = int(WorkMode::Both); });
+        const int asked = j.peer.requestCount(u"Instalments"_s);
+
+        j.window()->resize(900, 760);
+        QTest::qWait(300);
+        QVERIFY(test::tapHomeTile(j, listTileLabel()));
+        InstalmentListPage *page = nullptr;
+        QTRY_VERIFY((page = j.pageAs<InstalmentListPage>()) != nullptr);
+        QVERIFY(page->showsGrid());
+        // The kept plans, and not the server's plan 1001.
+        QTRY_VERIFY_WITH_TIMEOUT(page->grid()->loadedRows() == 3, 10000);
+        QTRY_VERIFY(!page->grid()->isFetching());
+        QStringList codes = column(page->grid(), u"code"_s);
+        codes.sort();
+        QCOMPARE(codes, (QStringList {u"OFF-L"_s, u"OFF-O"_s, u"OFF-S"_s}));
+        // "Late": the unpaid one past its date alone.
+        QTest::mouseClick(page->gridCommands()->buttons().at(2), Qt::LeftButton);
+        QTRY_COMPARE(column(page->grid(), u"code"_s), QStringList({u"OFF-L"_s}));
+        grab(j.window(), u"journey_instalment_offline_late"_s);
+        // "Unsettled": the two not completed.
+        QTest::mouseClick(page->gridCommands()->buttons().at(3), Qt::LeftButton);
+        QTRY_COMPARE(page->grid()->loadedRows(), 2);
+        codes = column(page->grid(), u"code"_s);
+        codes.sort();
+        QCOMPARE(codes, (QStringList {u"OFF-L"_s, u"OFF-O"_s}));
+        QCOMPARE(j.peer.requestCount(u"Instalments"_s), asked);
     }
 
     void saleCarriesTheInstalments()

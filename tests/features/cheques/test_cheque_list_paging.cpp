@@ -1,13 +1,18 @@
 // The card list of the cheque reports against the development server: pages of 20 asked in
 // turn, the end of the list at a short or empty page, a page asked once per list, and a failed
-// page that keeps what came before.
+// page that keeps what came before; the report's grid with all its rows shown asks pages of 1000.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/feature_fixture.h"
 
 #include "api/field_repositories.h"
 #include "features/cheques/cheque_paging.h"
+#include "features/cheques/cheque_providers.h"
+#include "features/cheques/cheque_rec_report.h"
 #include "features/cheques/cheque_states.h"
 
+#include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -112,6 +117,39 @@ private Q_SLOTS:
         fetch(*list, 1);
         QCOMPARE(list->state().cheques->size(), 9);
         QCOMPARE(list->state().fetchedPages, QList<int> {1});
+    }
+
+    // All rows shown: the grid starts again in pages of 1000, the page after the rows it holds,
+    // and the report's fetcher sends that page and take, so 2 500 cheques come once each.
+    void allRowsComeInPagesOfAThousand()
+    {
+        const QString prefix = casePrefix();
+        m_server.peer.control({{u"cheques"_s,
+                                QJsonObject {{u"grow"_s, QJsonObject {{u"count"_s, 2500},
+                                                                      {u"prefix"_s, prefix}}}}}});
+        test::FeatureFixture f;
+        f.scope->read(chequeRecListFilter)->contain = prefix;
+        auto *page = f.show(new ChequeRecReportPage(f.context()));
+        QTRY_VERIFY(page->frame()->loadedRows() >= 20);
+        QTRY_VERIFY(!page->frame()->isFetching());
+        // Each press of load-all goes to the end of the rows, where the next page comes.
+        for (int press = 0; press < 4 && !page->frame()->reachedLastPage(); ++press) {
+            QTest::mouseClick(page->frame()->loadAllButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->frame()->isFetching(), 30000);
+        }
+        QVERIFY(page->frame()->reachedLastPage());
+        QCOMPARE(page->frame()->loadedRows(), 2500);
+        QList<ReportPageRequest> all;
+        for (const ReportPageRequest &r : page->frame()->requests())
+            if (r.take == reportLoadAllTake)
+                all << r;
+        QCOMPARE(all, (QList<ReportPageRequest> {{1, 1000}, {2, 1000}, {3, 1000}}));
+        QSet<qint64> ids;
+        for (const ChequeRec &c : page->state().loaded) {
+            QVERIFY(c.serial.startsWith(prefix));
+            ids.insert(c.id);
+        }
+        QCOMPARE(ids.size(), 2500);
     }
 
     // Kept last: it stops the server.

@@ -176,4 +176,20 @@ function resolvers(store, control, helpers) {
   };
 }
 
-module.exports = { typeDefs, init, resolvers };
+// POST /__control {cheques: {grow: {count, prefix}}}: that many received cheques of the first
+// customer at once, serials prefix0, prefix1 …, for lists that page through thousands; they book
+// no journal lines.
+function command(cmd, store) {
+  const g = cmd.cheques && cmd.cheques.grow;
+  if (!g) return null;
+  const prefix = String(g.prefix || 'G-');
+  for (let i = 0; i < (g.count || 0); i += 1) {
+    store.cheques.recs.push({ id: store.newId(), serial: `${prefix}${i}`, exportDate: '2026-01-10T00:00:00.000',
+      expireyDate: '2026-04-01T00:00:00.000', amount: 1000 + i, bankName: '', customerRef: 1, lastActRef: 7,
+      dateLastAct: null, description: '', toPerson: '', accountNumber: '', accountOwner: '', bankAccountRef: null,
+      personRef: null, cashboxRef: null, sayadNo: '', systemState: '', currentYear: true });
+  }
+  return {};
+}
+
+module.exports = { typeDefs, init, resolvers, command };
