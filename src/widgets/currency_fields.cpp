@@ -180,11 +180,19 @@ void CurrencyAmountField::redraw()
             = m_chosenButton >= 0 ? m_chosenButton == 0 : (first && first->id == m_currency.id);
         for (int i = 0; i < m_buttons.size(); ++i) {
             const bool chosen = i == 0 ? firstChosen : !firstChosen;
-            // The chosen one on the primary colour, the other on the entry's surface.
-            m_buttons.at(i)->setStyleSheet(
-                chosen ? u"QPushButton{background:palette(highlight);color:palette(highlighted-text);}"_s
-                       : u"QPushButton{background:palette(base);color:palette(button-text);}"_s);
-            m_buttons.at(i)->setProperty("chosen", chosen);
+            // The chosen one on the primary colour, the other on the entry's surface. A rule
+            // with its own border is drawn flat as given: a bare background would be shaded by
+            // the platform style into tones the text no longer reads on.
+            QPushButton *button = m_buttons.at(i);
+            button->setStyleSheet(
+                chosen ? u"QPushButton{background:palette(highlight);color:palette(highlighted-text);"
+                         u"border:none;border-radius:6px;padding:0 8px;}"_s
+                       : u"QPushButton{background:palette(base);color:palette(button-text);"
+                         u"border:1px solid palette(mid);border-radius:6px;padding:0 8px;}"_s);
+            button->setIcon(tintedIcon(
+                IconCode::Money,
+                palette().color(chosen ? QPalette::HighlightedText : QPalette::ButtonText), 20));
+            button->setProperty("chosen", chosen);
         }
         m_rateRow->setVisible(notDefault && m_showRate);
     } else {

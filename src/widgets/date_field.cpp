@@ -111,6 +111,11 @@ MaskedDateField::MaskedDateField(QWidget *parent)
         boxRow->setContentsMargins(0, 0, 0, 0);
         m_entry->setParent(m_box);
         m_entry->setReadOnly(true);
+        // A date of digits has no direction of its own, so the entry would set it at the left,
+        // away from its caption, where a narrow form cuts it off: it keeps the profile's side.
+        m_entry->setAlignment(
+            (currentProfile().textDirection == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+            | Qt::AlignAbsolute | Qt::AlignVCenter);
         m_calendarButton->setParent(m_box);
         boxRow->addWidget(m_entry, 1);
         boxRow->addWidget(m_calendarButton);

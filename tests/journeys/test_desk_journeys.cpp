@@ -56,7 +56,7 @@ namespace {
 // the pages again, so `prepare` brings the picture's state back on the rebuilt ones (each may
 // be null). The run's profile after.
 void grabUnderBothProfiles(test::Journey &j, const QString &name,
-                           const std::function<void()> &prepare = {}, bool look = true)
+                           const std::function<void()> &prepare = {})
 {
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
@@ -69,15 +69,12 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
             prepare();
         QApplication::processEvents();
         QCOMPARE(j.window()->currentPage()->layoutDirection(), Qt::RightToLeft);
-        // The look a person would check; the keys' names stand as the keyboard prints them.
-        if (look)
-            KV_VERIFY_LOOK(j.window(), {.dataTexts = {u"F2"_s, u"F3"_s, u"F5"_s, u"F6"_s,
-                                                      u"F7"_s, u"F9"_s, u"F10"_s}});
-        else
-            for (const QString &fault : test::lookFaults(j.window()))
-                qWarning() << "LOOK" << name << code << fault;
+        // Saved first, so that a picture that fails the check can be looked at.
         QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + currentProfile().editionCode
                                         + u".png"_s));
+        // The look a person would check; the keys' names stand as the keyboard prints them.
+        KV_VERIFY_LOOK(j.window(), {.dataTexts = {u"F2"_s, u"F3"_s, u"F5"_s, u"F6"_s, u"F7"_s,
+                                                  u"F9"_s, u"F10"_s}});
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(600);
@@ -150,7 +147,7 @@ private Q_SLOTS:
             QTest::mouseClick(page->header()->infoButton(), Qt::LeftButton);
             QTRY_VERIFY(page->historyPanel()->width() > 0);
             QCOMPARE(page->historyPanel()->tab(), 1);
-        }, false); // its form is wider than the quarter pane: what it finds is only told
+        });
         QTest::mouseClick(shownDesk(j)->historyPanel()->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(shownDesk(j)->historyPanel()->width(), 0);
         // The rail's entry pane is the same desk with the same invoice.

@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(press(list->menu(), list->commandNames(), u"Gallery"_s));
         QTRY_VERIFY(j.pageAs<CatalogPage>());
         QCOMPARE(j.pageAs<CatalogPage>()->state().products.size(), products);
-        QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<QLabel *>(u"catalogImage"_s)->property("loaded").toBool(),
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<CatalogPage>()->slider()->pager()->pageView(0)->hasPicture(),
                                  10000);
         QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_catalog"_s)));
         QTest::keyClick(j.window(), Qt::Key_Escape);

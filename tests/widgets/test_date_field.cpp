@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -338,6 +339,51 @@ private Q_SLOTS:
         QTest::mouseClick(field.calendarButton(), Qt::LeftButton);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<DateTime>(), DateTime(2024, 1, 31));
+    }
+
+    // The Kurdish date stands on the caption's side of its entry, the reading side, so a form
+    // cut off at the far side still shows it whole; the Persian entry is typed left to right.
+    void dateStandsBesideTheCaption_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("atRight");
+        QTest::newRow("kurdish") << u"en"_s << int(AppLocalizations::Kind::Ku) << true;
+        QTest::newRow("persian") << u"fa"_s << int(AppLocalizations::Kind::Fa) << false;
+    }
+    void dateStandsBesideTheCaption()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, kind);
+        QFETCH(bool, atRight);
+        selectLanguageProfile(profile);
+        setCurrentTexts(AppLocalizations(AppLocalizations::Kind(kind)));
+        QWidget window;
+        window.setLayoutDirection(currentProfile().textDirection);
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new MaskedDateField;
+        layout->addWidget(field);
+        field->setValue(DateTime(2026, 12, 18, 9, 0));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Where the text is drawn: the columns that differ from the entry's background.
+        const QImage picture = field->entry()->grab().toImage();
+        const int background = qGray(picture.pixel(2, 2));
+        int left = picture.width();
+        int right = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (std::abs(qGray(picture.pixel(x, y)) - background) > 80) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY(right > left);
+        QVERIFY((right - left) * 2 < picture.width());
+        if (atRight)
+            QVERIFY2(picture.width() - right < 16,
+                     qPrintable(u"%1 of %2"_s.arg(right).arg(picture.width())));
+        else
+            QVERIFY2(left < 16, qPrintable(QString::number(left)));
     }
 
     void pickerMinimumCheck_data()

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -310,13 +312,10 @@ CatalogPage::CatalogPage(const PageContext &context, const QList<Product> &produ
     // The pictures on black, their texts in white, whatever the theme.
     body->setStyleSheet(u"#catalogBody { background: black; } QLabel { color: white; }"_s);
     auto *column = new QVBoxLayout(body);
-    m_image = new QLabel;
-    m_image->setObjectName(u"catalogImage"_s);
-    m_image->setAlignment(Qt::AlignCenter);
+    m_column = column;
     m_name = new QLabel;
     m_name->setObjectName(u"catalogName"_s);
     m_name->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_image, 1);
     column->addWidget(m_name);
     auto *bar = new QHBoxLayout;
     const QList<QPair<QString, QColor>> looks {
@@ -342,14 +341,14 @@ CatalogPage::CatalogPage(const PageContext &context, const QList<Product> &produ
         handleBack();
         setCurrentPage(*s, u"entry"_s);
     });
-    connect(m_buttons[1], &QToolButton::clicked, this, [this] {
-        m_state->imageIndex = catalogStep(m_state->imageIndex, 1, int(shownProduct().images.size()));
-        showShown();
-    });
-    connect(m_buttons[2], &QToolButton::clicked, this, [this] {
-        m_state->imageIndex = catalogStep(m_state->imageIndex, -1, int(shownProduct().images.size()));
-        showShown();
-    });
+    // From the page shown, which the arrow keys may also have turned.
+    const auto turnPage = [this](int by) {
+        GalleryPager *pager = m_slider->pager();
+        pager->showPage(catalogStep(pager->currentPage(), by, pager->pageCount()));
+        m_state->imageIndex = pager->currentPage();
+    };
+    connect(m_buttons[1], &QToolButton::clicked, this, [turnPage] { turnPage(1); });
+    connect(m_buttons[2], &QToolButton::clicked, this, [turnPage] { turnPage(-1); });
     connect(m_buttons[3], &QToolButton::clicked, this, [this] { showProduct(-1); });
     connect(m_buttons[4], &QToolButton::clicked, this, [this] { showProduct(1); });
     m_swipes = new SwipeDetector;
@@ -378,7 +377,7 @@ void CatalogPage::showProduct(int by)
     if (next == m_state->index)
         return;
     m_state->index = next;
-    m_state->imageIndex = 0;
+    m_state->imageIndex = m_slider->pager()->currentPage();
     showShown();
 }
 
@@ -388,23 +387,11 @@ void CatalogPage::showShown()
     m_name->setText(p.name + u"  "_s
                     + toLocalDigits(currentProfile(),
                                     formatAmount(amountInDefaultCurrency(p.sellCurrencyRef, p.price))));
-    // The shown picture of the shown product; the placeholder until it has come and for a
-    // product without pictures.
-    m_image->setPixmap(namedIcon(u"image-x-generic"_s).pixmap(256, 256));
-    m_image->setProperty("address", QString());
-    const QString address = productGalleryAddress(p, m_state->imageIndex);
-    if (address.isEmpty())
-        return;
-    m_image->setProperty("address", address);
-    QPointer<QLabel> image(m_image);
-    loadNetworkPixmap(address, m_image, [image, address](const QPixmap &picture) {
-        // A later step may have asked for another picture meanwhile.
-        if (!image || picture.isNull() || image->property("address").toString() != address)
-            return;
-        const QSize room = image->size().boundedTo(QSize(1200, 1200)).expandedTo(QSize(256, 256));
-        image->setPixmap(picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        image->setProperty("loaded", true);
-    });
+    delete m_slider;
+    m_slider = new ProductImageSlider(p.images, modelContext().serverAddress);
+    m_column->insertWidget(0, m_slider, 1);
+    GalleryPager *pager = m_slider->pager();
+    pager->showPage(std::clamp(m_state->imageIndex, 0, pager->pageCount() - 1));
 }
 
 } // namespace kv

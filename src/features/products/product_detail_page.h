@@ -10,9 +10,11 @@
 
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kv {
 
+class ProductImageSlider;
 class SwipeDetector;
 
 // The rating row: five stars, filled where the rating is above their index, and " (5)".
@@ -49,6 +51,7 @@ struct CatalogState
 {
     QList<Product> products;
     int index = 0;
+    // The image area's page; a product with fewer pictures shows its last.
     int imageIndex = 0;
 };
 
@@ -67,6 +70,8 @@ public:
     Product shownProduct() const;
     QToolButton *button(int position) const; // 1 to 5
     SwipeDetector *swipes() const { return m_swipes; }
+    // The shown product's pictures, paged sideways; built anew for each product.
+    ProductImageSlider *slider() const { return m_slider; }
     void showProduct(int by);
 
 private:
@@ -75,7 +80,8 @@ private:
     CatalogState *m_state = nullptr;
     QList<QToolButton *> m_buttons;
     QLabel *m_name = nullptr;
-    QLabel *m_image = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    ProductImageSlider *m_slider = nullptr;
     SwipeDetector *m_swipes = nullptr;
 };
 

@@ -840,6 +840,23 @@ private Q_SLOTS:
         openSale({productOf(1, 1000, 500)});
         auto *tab = m_f->show(new OrderInfoTab(m_f->scope.get()));
         QVERIFY(tab->currencyField()->isVisibleTo(tab));
+        // Rates stored both ways: the chosen currency takes its rate back into the default one.
+        Market toDollar, toDinar;
+        toDollar.id = 1;
+        toDollar.currencyFromRef = 1;
+        toDollar.currencyToRef = 2;
+        toDollar.currencyRatioD = 1400;
+        toDinar.id = 2;
+        toDinar.currencyFromRef = 2;
+        toDinar.currencyToRef = 1;
+        toDinar.currencyRatioM = 1500;
+        setMarketRates({toDollar, toDinar});
+        QCOMPARE(tab->currencyField()->currencyButtons().size(), 2);
+        QTest::mouseClick(tab->currencyField()->currencyButtons().at(1), Qt::LeftButton);
+        QTRY_COMPARE(controller().order().currencyRef, 2);
+        QCOMPARE(controller().order().currencyRatioM, 1500.0);
+        QCOMPARE(controller().order().currencyRatioD, 1.0);
+        setMarketRates({});
         QSignalSpy refreshed(m_f->scope->notifier(orderLineEventProvider), &NotifierBase::changed);
         Q_EMIT tab->currencyField()->changed(1000, 1, Currency {2, u"USD"_s, u"USD"_s, u"$"_s});
         QTRY_COMPARE(controller().order().currencyRef, 2);

@@ -4,6 +4,7 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
+#include "features/events/files/gallery_viewer.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/invoice_desk.h"
 #include "features/invoices/screens/product_order_quantity.h"
@@ -167,12 +168,26 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(arrived.size(), asked);
 
+        // The catalogue pages through the shown product's pictures, stopping at both ends; the
+        // next product opens on the page it has nearest to the one shown.
         auto *catalog = fixture.show(new CatalogPage(fixture.context(), {stored, none}));
-        auto *image = catalog->findChild<QLabel *>(u"catalogImage"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(image->property("loaded").toBool(), 10000);
-        QCOMPARE(image->property("address").toString(), productGalleryAddress(stored, 0));
+        const auto pager = [catalog] { return catalog->slider()->pager(); };
+        QCOMPARE(pager()->pageCount(), 2);
+        QCOMPARE(pager()->currentPage(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(pager()->pageView(0)->hasPicture(), 10000);
+        QTest::mouseClick(catalog->button(3), Qt::LeftButton);
+        QCOMPARE(pager()->currentPage(), 0);
+        QTest::mouseClick(catalog->button(2), Qt::LeftButton);
+        QTest::mouseClick(catalog->button(2), Qt::LeftButton);
+        QCOMPARE(pager()->currentPage(), 1);
+        QCOMPARE(catalog->state().imageIndex, 1);
         catalog->showProduct(1);
-        QVERIFY(image->property("address").toString().isEmpty());
+        QCOMPARE(pager()->pageCount(), 1);
+        QCOMPARE(pager()->currentPage(), 0);
+        QVERIFY(pager()->pageView(0)->hasPicture());
+        catalog->showProduct(-1);
+        QCOMPARE(pager()->pageCount(), 2);
+        QCOMPARE(catalog->state().imageIndex, 0);
     }
 
     void detailTexts()

@@ -165,7 +165,8 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     else
         m_profit->hide();
 
-    m_currency = new CurrencyAmountField;
+    // The invoice's pair brings its own currency back into the default one.
+    m_currency = new CurrencyAmountField({.rateDirection = false});
     m_currency->setObjectName(u"orderCurrency"_s);
     if (isKurdishEdition(currentProfile()))
         form->addRow(Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s}, m_currency);
