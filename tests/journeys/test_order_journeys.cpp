@@ -430,6 +430,8 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(openChoice(), 5000);
         openChoice()->button(ChoiceDialog::Yes)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), u"سفارش حذف شد:"_s + QString::number(sale.id),
+                                  15000);
         QTRY_COMPARE_WITH_TIMEOUT(test::serverCount(j.peer, u"orders"_s, u"id"_s,
                                                     QJsonValue(sale.id)),
                                   0, 15000);
@@ -576,9 +578,9 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(openChoice(), 5000);
         openChoice()->button(ChoiceDialog::Yes)->click();
-        // The history's own notice of a removed line, in the profile's words.
-        const QString deleted = profile == u"fa"_s ? u"حذف"_s : u"سڕینەوە"_s;
-        QTRY_VERIFY_WITH_TIMEOUT(latestToast(j).startsWith(deleted), 15000);
+        // Told as every removal of an invoice is: "Order deleted:" and its id, in the profile's words.
+        const QString deleted = profile == u"fa"_s ? u"سفارش حذف شد:"_s : u"داواکاری سڕاوەتەوە:"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), deleted + QString::number(sale.id), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(test::serverCount(j.peer, u"orders"_s, u"id"_s,
                                                     QJsonValue(sale.id)),
                                   0, 15000);

@@ -253,9 +253,15 @@ HistoryReaction historyReaction(const ApiResult<Trans> &result, SourceType pageT
     const Tr deleted {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s};
     if (result.actionType == ActionType::DEL) {
         reaction.reload = true;
-        reaction.toast = tableView || !result.data()
-            ? deleted.str()
-            : deleted.str() + QString::number(result.data()->id);
+        // An invoice tells its removal as it does from every other place: its own id.
+        if (result.data() && isTradeKind(result.data()->type))
+            reaction.toast = Tr {u"داواکاری سڕاوەتەوە:"_s, u"سفارش حذف شد:"_s, u"Order deleted:"_s}
+                                 .str()
+                + QString::number(result.data()->idRef);
+        else
+            reaction.toast = tableView || !result.data()
+                ? deleted.str()
+                : deleted.str() + QString::number(result.data()->id);
     } else if (result.actionType == ActionType::GET && result.data()) {
         reaction.open = historyDocumentOf(*result.data());
     }
