@@ -4,6 +4,8 @@
 // narrower table.
 
 #include "../support/screen_look.h"
+#include "core/language_profile.h"
+#include "features/app_state.h"
 #include "features/command_menu.h"
 #include "features/events/files/gallery_viewer.h"
 #include "features/products/product_images.h"
@@ -22,7 +24,9 @@
 #include "widgets/paged_list.h"
 #include "widgets/text_entry_dialog.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <functional>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
@@ -77,6 +81,28 @@ bool tableLoaded(ProductsTab *tab)
 {
     return tab && tab->table() && !tab->table()->screen()->isLoading()
         && tab->table()->grid()->model()->passingCount() > 0;
+}
+
+// The window under the Persian and the Kurdish profile (locale "en"), right to left, each
+// picture looked at; a switch builds the pages again, so `ready` waits for the picture's state
+// on the rebuilt ones. The run's profile after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name, const std::function<bool()> &ready)
+{
+    const QString before = currentProfile().localeCode;
+    for (const QString &code : {u"fa"_s, u"en"_s}) {
+        QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+                || currentProfile().localeCode == code);
+        QTest::qWait(600);
+        QVERIFY(QTest::qWaitFor(ready, 10000));
+        QApplication::processEvents();
+        QCOMPARE(j.window()->currentPage()->layoutDirection(), Qt::RightToLeft);
+        // Saved first, so that a picture that fails the check can be looked at.
+        QVERIFY(j.window()->grab().save(
+            test::screenshotPath(name + u'_' + currentProfile().editionCode)));
+        KV_VERIFY_LOOK(j.window());
+    }
+    switchLanguage(*j.window()->scope(), localeOf(before));
+    QTest::qWait(600);
 }
 
 } // namespace
@@ -266,9 +292,14 @@ private Q_SLOTS:
             return detail ? detail->findChildren<QToolButton *>(u"productImage"_s)
                           : QList<QToolButton *>();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(tiles().size() == 2 && tiles().first()->property("loaded").toBool(),
-                                 10000);
-        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_detail_pictures"_s)));
+        const auto tilesLoaded = [&tiles] {
+            return tiles().size() == 2 && tiles().first()->property("loaded").toBool();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tilesLoaded(), 10000);
+        grabUnderBothProfiles(j, u"journey_product_detail_pictures"_s, tilesLoaded);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(tilesLoaded(), 10000);
         QTest::mouseClick(tiles().first(), Qt::LeftButton);
         GalleryViewerPage *viewer = nullptr;
         QTRY_VERIFY((viewer = j.pageAs<GalleryViewerPage>()));
@@ -287,9 +318,16 @@ private Q_SLOTS:
         QVERIFY(press(list->menu(), list->commandNames(), u"Gallery"_s));
         QTRY_VERIFY(j.pageAs<CatalogPage>());
         QCOMPARE(j.pageAs<CatalogPage>()->state().products.size(), products);
-        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<CatalogPage>()->slider()->pager()->pageView(0)->hasPicture(),
-                                 10000);
-        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_catalog"_s)));
+        const auto catalogShown = [&j] {
+            CatalogPage *catalog = j.pageAs<CatalogPage>();
+            auto *first = catalog ? catalog->slider()->pager()->pageView(0) : nullptr;
+            return first && first->hasPicture();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(catalogShown(), 10000);
+        grabUnderBothProfiles(j, u"journey_product_catalog"_s, catalogShown);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(j.pageAs<CatalogPage>());
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
         tab = openPane(j);
