@@ -143,7 +143,12 @@ void MaskedDateField::setLabel(const QString &label)
         return;
     }
     m_caption->setText(hasLabel ? label : Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str());
-    m_box->setFixedSize(hasLabel ? 500 : 200, 58);
+    // As wide as its row allows up to its own width: a fixed box overran a narrower form and,
+    // right to left, hid the end that holds the date.
+    m_box->setFixedHeight(58);
+    m_box->setMinimumWidth(120);
+    m_box->setMaximumWidth(hasLabel ? 500 : 200);
+    m_box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void MaskedDateField::setName(const QString &name)

@@ -25,6 +25,7 @@
 #include "models/market.h"
 #include "platform/sms/sms_sender.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/drag_scroll.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/fit_label.h"
 #include "widgets/messages.h"
@@ -211,6 +212,7 @@ private Q_SLOTS:
         QCOMPARE(latin(e->field(u"itemCount"_s)), u"1"_s);
         // No items: an empty grid whose sums are 0.
         DataGrid *grid = page->itemsGrid()->grid();
+        QVERIFY(grid->view()->viewport()->findChild<DragScroller *>());
         QCOMPARE(grid->model()->displayedCount(), 0);
         QCOMPARE(grid->model()->sum(grid->columnOf(u"amount"_s)), 0.0);
         QCOMPARE(grid->model()->sum(grid->columnOf(u"amountRecive"_s)), 0.0);

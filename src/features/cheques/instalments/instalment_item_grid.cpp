@@ -5,6 +5,7 @@
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "features/cheques/instalments/instalment_plan_state.h"
+#include "widgets/drag_scroll.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -145,6 +146,8 @@ InstalmentItemsGrid::InstalmentItemsGrid(InstalmentPlanState *state, QWidget *pa
             boxTapped(i.row());
     });
     m_grid->view()->installEventFilter(this);
+    // Scrolled by dragging, as every grid of the program; a tap still edits or ticks.
+    enableGridDragScroll(m_grid);
     reload();
 }
 
