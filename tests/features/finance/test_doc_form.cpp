@@ -636,8 +636,8 @@ private Q_SLOTS:
         QCOMPARE(cashes.last().toObject().value(u"amount"_s).toDouble(), 4.0);
         // A fresh receipt follows, its keypad at 0.
         QTRY_COMPARE(rec->state().cash->id, 0);
-        QTRY_VERIFY(rec->keypad());
-        QCOMPARE(rec->keypad()->value(), 0.0);
+        // The form is drawn again for it a moment after its state.
+        QTRY_COMPARE(rec->keypad() ? rec->keypad()->value() : -1.0, 0.0);
     }
 };
 
