@@ -198,8 +198,8 @@ AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool fir
     // The move button is a solid arrow, drawn the same way in every direction: to the left
     // in the first list, to the right in the second ("west" and "east" of the icon font).
     rows->setProperty("kvRowActionGlyphs",
-                        QVariantMap {{QString::number(int(GridRowAction::View)),
-                                      uint(firstList ? 0xF1E6 : 0xF1DF)}});
+                      QVariantMap {{QString::number(int(GridRowAction::View)),
+                                    uint(firstList ? 0xF1E6 : 0xF1DF)}});
     connect(m_error, &LoadErrorPanel::retryRequested, this, [this] { reload(); });
 
     QList<GridColumn> columns;

@@ -358,7 +358,8 @@ private Q_SLOTS:
         QFETCH(bool, byBack);
         QFETCH(QVariant, value);
         QFETCH(int, result);
-        m_peer.control({{u"addEvents"_s, QJsonArray {eventRow(QDate::currentDate(), u"detail"_s)}}});
+        m_peer.control(
+            {{u"addEvents"_s, QJsonArray {eventRow(QDate::currentDate(), u"detail"_s)}}});
         CalendarRoutePage *page = openPage();
         CalendarEntry entry;
         for (const CalendarEntry &e : page->notifier()->controller()->allEntries())

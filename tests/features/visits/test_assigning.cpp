@@ -20,18 +20,18 @@
 #include "widgets/widget_style.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoroSignal>
 #include <QCoroTimer>
-#include <QComboBox>
-#include <QMouseEvent>
-#include <QScrollBar>
-#include <QTableView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -338,13 +338,13 @@ private Q_SLOTS:
         g.calls = 0;
         loaded.clear();
         int shownAtSecond = -1;
-        const QMetaObject::Connection first = connect(
-            g.grid()->model(), &QAbstractItemModel::rowsInserted, this, [&] {
-                if (shownAtSecond >= 0)
-                    return;
-                shownAtSecond = g.grid()->model()->displayedCount();
-                g.reload();
-            });
+        const QMetaObject::Connection first
+            = connect(g.grid()->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+                  if (shownAtSecond >= 0)
+                      return;
+                  shownAtSecond = g.grid()->model()->displayedCount();
+                  g.reload();
+              });
         g.reload();
         QVERIFY(loaded.wait(5000));
         disconnect(first);
