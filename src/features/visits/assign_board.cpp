@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -115,26 +116,90 @@ Visit visitForNewVisitDate(const std::optional<Visit> &last, const DateTime &day
     return plan;
 }
 
+AssignmentGridState::AssignmentGridState(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_loading = new QProgressBar(this);
+    m_loading->setObjectName(u"assignmentGridLoading"_s);
+    m_loading->setRange(0, 0);
+    m_loading->setTextVisible(false);
+    m_loading->setMaximumHeight(4);
+    m_loading->hide();
+    layout->addWidget(m_loading);
+    m_grid = new DataGrid(this);
+    layout->addWidget(m_grid, 1);
+    m_chunks.setInterval(1);
+    connect(&m_chunks, &QTimer::timeout, this, &AssignmentGridState::appendChunk);
+    connect(&m_commands, &NotifierBase::changed, this, [this] { reloadAssignmentGrid(this); });
+}
+
+void AssignmentGridState::appendChunk()
+{
+    if (m_grid && !m_pending.isEmpty()) {
+        const qsizetype n = qMin<qsizetype>(chunkRows, m_pending.size());
+        const QList<GridRowData> chunk = m_pending.first(n);
+        m_pending.remove(0, n);
+        // Whoever hears the new rows may post a reload: that one is then in charge.
+        const int generation = m_generation;
+        m_grid->model()->appendRows(chunk);
+        if (generation != m_generation)
+            return;
+    }
+    if (!m_pending.isEmpty() && m_grid)
+        return;
+    m_chunks.stop();
+    m_pending.clear();
+    m_loading->hide();
+    Q_EMIT loaded();
+}
+
+QCoro::Task<void> reloadAssignmentGrid(AssignmentGridState *screen)
+{
+    if (!screen || screen->m_commands.state().command != gridcmd::reload)
+        co_return;
+    const QPointer<AssignmentGridState> self(screen);
+    const int generation = ++screen->m_generation;
+    screen->m_chunks.stop();
+    screen->m_pending.clear();
+    if (DataGrid *grid = screen->m_grid) {
+        grid->model()->setRows({});
+        grid->view()->clearSelection();
+        grid->view()->setCurrentIndex(QModelIndex());
+        screen->m_loading->show();
+        screen->clearRecords();
+    }
+    QCoro::Task<std::optional<QList<GridRowData>>> loading = screen->loadRows();
+    std::optional<QList<GridRowData>> rows = co_await std::move(loading);
+    if (!self || generation != self->m_generation)
+        co_return;
+    if (!rows || !self->m_grid) {
+        self->m_loading->hide();
+        Q_EMIT self->loaded();
+        co_return;
+    }
+    self->m_pending = std::move(*rows);
+    self->m_chunks.start();
+}
+
 AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool firstList,
                              QWidget *parent)
-    : QWidget(parent)
+    : AssignmentGridState(parent)
     , m_board(board)
     , m_products(products)
     , m_first(firstList)
 {
     setObjectName(firstList ? u"assigningFirstList"_s : u"assigningSecondList"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_error = new LoadErrorPanel(this);
     m_error->setError(QString());
-    layout->addWidget(m_error);
-    m_grid = new DataGrid(this);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_error);
+    DataGrid *rows = grid();
     // The move button is a solid arrow, drawn the same way in every direction: to the left
     // in the first list, to the right in the second ("west" and "east" of the icon font).
-    m_grid->setProperty("kvRowActionGlyphs",
-                        QVariantMap {{QString::number(int(GridRowAction::View)),
-                                      uint(firstList ? 0xF1E6 : 0xF1DF)}});
-    layout->addWidget(m_grid, 1);
+    rows->setProperty("kvRowActionGlyphs",
+                      QVariantMap {{QString::number(int(GridRowAction::View)),
+                                    uint(firstList ? 0xF1E6 : 0xF1DF)}});
     connect(m_error, &LoadErrorPanel::retryRequested, this, [this] { reload(); });
 
     QList<GridColumn> columns;
@@ -191,17 +256,17 @@ AssigningList::AssigningList(AssignmentBoardPage *board, bool products, bool fir
             date->editable = true;
         }
     }
-    m_grid->setColumns(columns);
-    m_grid->setCellEditing(!products && !firstList);
+    rows->setColumns(columns);
+    rows->setCellEditing(!products && !firstList);
     // Dragging with any pointer scrolls the rows, as on a touch screen.
-    enableGridDragScroll(m_grid);
+    enableGridDragScroll(rows);
 
-    connect(m_grid, &DataGrid::rowActionTriggered, this,
+    connect(rows, &DataGrid::rowActionTriggered, this,
             [this](GridRowAction, const GridCellContext &cell) {
                 if (m_board)
                     m_board->move(this, cell.row.value(u"id"_s).toLongLong());
             });
-    connect(m_grid, &DataGrid::cellChanged, this, [this](const GridCellChange &change) {
+    connect(rows, &DataGrid::cellChanged, this, [this](const GridCellChange &change) {
         if (change.field == u"visitDate"_s && !m_restoring && change.previous != change.value)
             visitDateEdited(change);
     });
@@ -235,51 +300,51 @@ GridRowData AssigningList::productRow(const Product &p) const
     };
 }
 
-QCoro::Task<void> AssigningList::reload()
+void AssigningList::clearRecords()
 {
-    const QPointer<AssigningList> self(this);
-    const int generation = ++m_generation;
     m_customers.clear();
     m_productRows.clear();
-    m_grid->model()->setRows({});
+}
+
+QCoro::Task<std::optional<QList<GridRowData>>> AssigningList::loadRows()
+{
+    const QPointer<AssigningList> self(this);
+    const int generation = loadGeneration();
+    const auto stale = [&] { return !self || generation != loadGeneration(); };
     m_error->setError(QString());
     if (!m_board)
-        co_return;
+        co_return QList<GridRowData>();
     const TypeAssigning mode = m_board->mode();
     const qint64 selection = m_board->selection().id;
     // A second list without a selection lists nothing.
-    if (!m_first && selection == 0) {
-        Q_EMIT loaded();
-        co_return;
-    }
+    if (!m_first && selection == 0)
+        co_return QList<GridRowData>();
     ++m_requests;
+    QList<GridRowData> rows;
     if (m_products) {
         ProductListFilter filter = createProductListFilter();
         filter.visitorGroupRef = m_first ? 0 : selection;
         const ProductRepository repository;
         QCoro::Task<ApiResult<QList<Product>>> listing = repository.repoListProducts(filter);
         const ApiResult<QList<Product>> answer = co_await std::move(listing);
-        if (!self || generation != m_generation)
-            co_return;
+        if (stale())
+            co_return std::nullopt;
         if (!apiResultHasNoError(answer)) {
             m_error->setError(errorMessageOf(answer));
-        } else {
-            m_productRows = answer.data().value_or(QList<Product>());
-            QList<GridRowData> rows;
-            for (const Product &p : m_productRows)
-                rows.append(productRow(p));
-            m_grid->model()->setRows(rows);
+            co_return std::nullopt;
         }
-        Q_EMIT loaded();
-        co_return;
+        m_productRows = answer.data().value_or(QList<Product>());
+        for (const Product &p : m_productRows)
+            rows.append(productRow(p));
+        co_return rows;
     }
     m_lastVisits.clear();
     if (!m_first) {
         const VisitRepository repository;
         QCoro::Task<ApiResult<QList<Visit>>> reading = repository.lastVisits(VisitListFilter());
         const ApiResult<QList<Visit>> visits = co_await std::move(reading);
-        if (!self || generation != m_generation)
-            co_return;
+        if (stale())
+            co_return std::nullopt;
         if (apiResultHasNoError(visits) && visits.data())
             m_lastVisits = lastVisitsByCustomer(*visits.data());
     }
@@ -287,30 +352,28 @@ QCoro::Task<void> AssigningList::reload()
     const CustomerRepository repository;
     QCoro::Task<ApiResult<QList<Customer>>> listing = repository.repoListCustomers(filter);
     const ApiResult<QList<Customer>> answer = co_await std::move(listing);
-    if (!self || generation != m_generation)
-        co_return;
+    if (stale())
+        co_return std::nullopt;
     if (!apiResultHasNoError(answer)) {
         m_error->setError(errorMessageOf(answer));
-    } else {
-        m_customers = answer.data().value_or(QList<Customer>());
-        QList<GridRowData> rows;
-        for (const Customer &c : m_customers)
-            rows.append(customerRow(c));
-        m_grid->model()->setRows(rows);
+        co_return std::nullopt;
     }
-    Q_EMIT loaded();
+    m_customers = answer.data().value_or(QList<Customer>());
+    for (const Customer &c : m_customers)
+        rows.append(customerRow(c));
+    co_return rows;
 }
 
 void AssigningList::appendCustomer(const Customer &customer)
 {
     m_customers.append(customer);
-    m_grid->model()->appendRows({customerRow(customer)});
+    grid()->model()->appendRows({customerRow(customer)});
 }
 
 void AssigningList::appendProduct(const Product &product)
 {
     m_productRows.append(product);
-    m_grid->model()->appendRows({productRow(product)});
+    grid()->model()->appendRows({productRow(product)});
 }
 
 void AssigningList::removeRecord(qint64 id)
@@ -319,7 +382,7 @@ void AssigningList::removeRecord(qint64 id)
         m_productRows.removeIf([id](const Product &p) { return p.id == id; });
     else
         m_customers.removeIf([id](const Customer &c) { return c.id == id; });
-    GridModel *model = m_grid->model();
+    GridModel *model = grid()->model();
     for (int row = 0; row < model->displayedCount(); ++row) {
         if (model->displayedRow(row).value(u"id"_s).toLongLong() == id) {
             model->removeDisplayedRow(row);
@@ -332,13 +395,13 @@ QCoro::Task<void> AssigningList::visitDateEdited(GridCellChange change)
 {
     const QPointer<AssigningList> self(this);
     const qint64 customer
-        = m_grid->model()->displayedRow(change.rowIndex).value(u"id"_s).toLongLong();
+        = grid()->model()->displayedRow(change.rowIndex).value(u"id"_s).toLongLong();
     const qint64 visitor = m_board ? m_board->selection().id : 0;
     const auto restore = [self, change] {
         if (!self)
             return;
         self->m_restoring = true;
-        self->m_grid->model()->setCell(change.rowIndex, change.field, change.previous, false);
+        self->grid()->model()->setCell(change.rowIndex, change.field, change.previous, false);
         self->m_restoring = false;
     };
     const std::optional<DateTime> day = readVisitDate(change.value.toString());
@@ -368,7 +431,7 @@ QCoro::Task<void> AssigningList::visitDateEdited(GridCellChange change)
     Visit written = answer.data().value_or(visit);
     m_lastVisits.insert(customer, written);
     m_restoring = true;
-    m_grid->model()->setCell(change.rowIndex, change.field, visitDateText(written.dateNext), false);
+    grid()->model()->setCell(change.rowIndex, change.field, visitDateText(written.dateNext), false);
     m_restoring = false;
     Q_EMIT visitDateWritten(true);
 }

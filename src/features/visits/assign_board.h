@@ -15,11 +15,16 @@
 #include "platform/state/notifier.h"
 #include "platform/state/providers.h"
 #include "widgets/data_grid.h"
+#include "widgets/grid_command.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
+#include <optional>
 
 class QComboBox;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -60,8 +65,57 @@ CustomerListFilter assignmentCustomerFilter(TypeAssigning mode, bool firstList, 
 Visit visitForNewVisitDate(const std::optional<Visit> &last, const DateTime &day, qint64 visitor,
                            qint64 customer, const DateTime &now);
 
+// What every assignment grid shares: the grid, its command channel, a loading bar over it
+// and the screen's own loading operation. `reloadAssignmentGrid` listens to the channel.
+class AssignmentGridState : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Rows handed to the grid per timer tick, so that a long list never stalls the window.
+    static constexpr int chunkRows = 200;
+
+    explicit AssignmentGridState(QWidget *parent = nullptr);
+
+    DataGrid *grid() const { return m_grid; }
+    QProgressBar *loadingIndicator() const { return m_loading; }
+    GridCommandNotifier &commands() { return m_commands; }
+    // Posts `reload`.
+    void reload() { m_commands.post(gridcmd::reload); }
+
+Q_SIGNALS:
+    // A reload ended: all its rows are in the grid, or its failure was shown.
+    void loaded();
+
+protected:
+    // The rows to show; none when the load failed (the screen shows why). A load that is no
+    // longer the latest (see loadGeneration) may return anything: it is dropped.
+    virtual QCoro::Task<std::optional<QList<GridRowData>>> loadRows() = 0;
+    // Forgets the records behind the rows.
+    virtual void clearRecords() = 0;
+    // Goes up with each reload.
+    int loadGeneration() const { return m_generation; }
+
+private:
+    friend QCoro::Task<void> reloadAssignmentGrid(AssignmentGridState *screen);
+    void appendChunk();
+
+    QPointer<DataGrid> m_grid;
+    QProgressBar *m_loading = nullptr;
+    GridCommandNotifier m_commands;
+    QTimer m_chunks;
+    QList<GridRowData> m_pending;
+    int m_generation = 0;
+};
+
+// The listener of an assignment grid's commands. On `reload`: the rows, selection and current
+// cell go, the loading bar shows and the screen forgets its records; the screen's loading
+// operation runs and its rows reach the grid a chunk per 1 ms tick, after which the bar hides.
+// A newer reload drops an older one's rows, loaded or still being handed over.
+QCoro::Task<void> reloadAssignmentGrid(AssignmentGridState *screen);
+
 // One of the board's lists: customers (or visitors) or products, with a move button per row.
-class AssigningList : public QWidget
+class AssigningList : public AssignmentGridState
 {
     Q_OBJECT
 
@@ -69,7 +123,6 @@ public:
     AssigningList(AssignmentBoardPage *board, bool products, bool firstList,
                   QWidget *parent = nullptr);
 
-    DataGrid *grid() const { return m_grid; }
     LoadErrorPanel *errorPanel() const { return m_error; }
     bool isFirstList() const { return m_first; }
     bool isProductList() const { return m_products; }
@@ -78,15 +131,17 @@ public:
     // How many requests it has made.
     int requests() const { return m_requests; }
 
-    QCoro::Task<void> reload();
     // A record that came from the other list.
     void appendCustomer(const Customer &customer);
     void appendProduct(const Product &product);
     void removeRecord(qint64 id);
 
 Q_SIGNALS:
-    void loaded();
     void visitDateWritten(bool ok);
+
+protected:
+    QCoro::Task<std::optional<QList<GridRowData>>> loadRows() override;
+    void clearRecords() override;
 
 private:
     QCoro::Task<void> visitDateEdited(GridCellChange change);
@@ -96,13 +151,11 @@ private:
     QPointer<AssignmentBoardPage> m_board;
     bool m_products;
     bool m_first;
-    DataGrid *m_grid = nullptr;
     LoadErrorPanel *m_error = nullptr;
     QList<Customer> m_customers;
     QList<Product> m_productRows;
     QHash<qint64, Visit> m_lastVisits;
     int m_requests = 0;
-    int m_generation = 0;
     bool m_restoring = false;
 };
 

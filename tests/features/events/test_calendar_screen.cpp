@@ -342,6 +342,51 @@ private Q_SLOTS:
         QVERIFY(!titles(*notifier->controller()).contains(u"to remove"_s));
     }
 
+    // The detail's back arrow closes its sheet with no result and the calendar shows again;
+    // closed with a value, the sheet is accepted with that value.
+    void eventDetailCloses_data()
+    {
+        QTest::addColumn<bool>("byBack");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("result");
+        QTest::newRow("back arrow") << true << QVariant() << int(QDialog::Rejected);
+        QTest::newRow("no value") << false << QVariant() << int(QDialog::Rejected);
+        QTest::newRow("a value") << false << QVariant(7) << int(QDialog::Accepted);
+    }
+    void eventDetailCloses()
+    {
+        QFETCH(bool, byBack);
+        QFETCH(QVariant, value);
+        QFETCH(int, result);
+        m_peer.control(
+            {{u"addEvents"_s, QJsonArray {eventRow(QDate::currentDate(), u"detail"_s)}}});
+        CalendarRoutePage *page = openPage();
+        CalendarEntry entry;
+        for (const CalendarEntry &e : page->notifier()->controller()->allEntries())
+            if (e.title == u"detail"_s)
+                entry = e;
+        EventBox *box = page->openEventSheet(entry);
+        CalendarSheet *sheet = page->eventSheet();
+        QTRY_VERIFY(sheet && sheet->isVisible());
+        std::optional<int> finished;
+        std::optional<QVariant> given;
+        connect(sheet, &QDialog::finished, this, [&, sheet](int code) {
+            finished = code;
+            given = sheet->resultValue();
+        });
+        if (byBack)
+            QTest::mouseClick(box->backButton(), Qt::LeftButton);
+        else
+            closeEventDetail(box, value.isValid() ? std::optional<QVariant>(value) : std::nullopt);
+        QCOMPARE(finished, std::optional<int>(result));
+        QCOMPARE(given.has_value(), value.isValid());
+        if (given)
+            QCOMPARE(*given, value);
+        QTRY_VERIFY(!page->eventSheet());
+        QVERIFY(page->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
     // The reminder of an order: none for an unsaved one; the event another client made for it;
     // an added one stored with the order's id and kind; a removal brings the add button back; a
     // late answer for another order never shows; the month still lists every event after.

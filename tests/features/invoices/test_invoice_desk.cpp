@@ -1022,6 +1022,34 @@ private Q_SLOTS:
         QCOMPARE(shown.lastPriceText(), u"..."_s);
     }
 
+    void lastPriceIsAskedOnceAfterTheFirstFrame()
+    {
+        openSale({productOf(1, 20, 10)});
+        auto asked = std::make_shared<int>(0);
+        controller().setLinesLookup(
+            [asked](OrderItemsReportFilter) -> QCoro::Task<ApiResult<QList<OrderItem>>> {
+                ++*asked;
+                OrderItem earlier;
+                earlier.productQuantity.per = 17;
+                co_return ApiResultData<QList<OrderItem>>(QList<OrderItem> {earlier});
+            });
+        InvoiceLineCard card(controller().order(), controller().order().items.at(0),
+                             {.showTradeInfo = true}, &controller(), [](OrderItem) {});
+        // Made but never shown: nothing asked.
+        QTest::qWait(50);
+        QCOMPARE(*asked, 0);
+        QCOMPARE(card.lastPriceText(), u"..."_s);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QTRY_COMPARE(card.lastPriceText(), deskAmountText(17));
+        QCOMPARE(*asked, 1);
+        // Shown again: still the one lookup.
+        card.hide();
+        card.show();
+        QTest::qWait(50);
+        QCOMPARE(*asked, 1);
+    }
+
     void openingByNumberNeedsTheReadRight()
     {
         m_server.setRoad(WorkMode::Offline, false);

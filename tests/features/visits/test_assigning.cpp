@@ -21,14 +21,17 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMouseEvent>
-#include <QScrollBar>
-#include <QTableView>
+#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -112,6 +115,84 @@ void shoot(QWidget *window, const QString &name)
     QVERIFY(window->grab().save(test::screenshotPath(name)));
 }
 
+// A grid whose loading operation answers from a script, each answer after a turn of the event
+// loop or, when held, once released; it notes what the grid looked like as the load began.
+class ScriptedGrid : public AssignmentGridState
+{
+    Q_OBJECT
+
+public:
+    struct Answer
+    {
+        std::optional<QList<GridRowData>> rows;
+        bool held = false;
+    };
+    QList<Answer> script;
+    int calls = 0;
+    int cleared = 0;
+    int rowsAtLoad = -1;
+    bool barAtLoad = false;
+    bool selectionAtLoad = true;
+
+    void release() { Q_EMIT released(); }
+
+Q_SIGNALS:
+    void released();
+
+protected:
+    QCoro::Task<std::optional<QList<GridRowData>>> loadRows() override
+    {
+        const Answer answer = script.value(calls++);
+        rowsAtLoad = grid()->model()->displayedCount();
+        barAtLoad = loadingIndicator()->isVisibleTo(this);
+        selectionAtLoad = grid()->view()->selectionModel()->hasSelection()
+            || grid()->view()->currentIndex().isValid();
+        if (answer.held)
+            co_await qCoro(this, &ScriptedGrid::released);
+        else
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return answer.rows;
+    }
+    void clearRecords() override { ++cleared; }
+};
+
+QList<GridRowData> numberedRows(int count, int from = 0)
+{
+    QList<GridRowData> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({{u"id"_s, from + i}});
+    return rows;
+}
+
+QList<qint64> gridIds(const DataGrid *grid)
+{
+    QList<qint64> ids;
+    for (int r = 0; r < grid->model()->displayedCount(); ++r)
+        ids.append(grid->model()->displayedRow(r).value(u"id"_s).toLongLong());
+    return ids;
+}
+
+QList<qint64> idRange(int count, int from = 0)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < count; ++i)
+        ids.append(from + i);
+    return ids;
+}
+
+void prepareGrid(ScriptedGrid &g)
+{
+    GridColumn id;
+    id.field = u"id"_s;
+    id.title = u"ID"_s;
+    g.grid()->setColumns({id});
+    g.grid()->model()->setRows(numberedRows(2, 900));
+    g.resize(300, 300);
+    g.show();
+    g.grid()->view()->setCurrentIndex(g.grid()->model()->index(1, 0));
+    g.grid()->view()->selectRow(1);
+}
+
 } // namespace
 
 class TestAssigning : public QObject
@@ -190,6 +271,88 @@ private Q_SLOTS:
         QCOMPARE(f.type, type);
         QCOMPARE(f.visitorRef, visitorRef);
         QCOMPARE(f.catRef, catRef);
+    }
+
+    // A reload empties the grid and shows the bar before the load asks anything; the rows
+    // then come in chunks, in order, and the bar goes. A failure leaves the grid empty.
+    void assignmentGridReload_data()
+    {
+        QTest::addColumn<int>("rows"); // -1: the load fails
+        QTest::addColumn<int>("chunks");
+        const int c = AssignmentGridState::chunkRows;
+        QTest::newRow("nothing") << 0 << 0;
+        QTest::newRow("one row") << 1 << 1;
+        QTest::newRow("one chunk") << c << 1;
+        QTest::newRow("one chunk and a row") << c + 1 << 2;
+        QTest::newRow("two and a half chunks") << c * 2 + c / 2 << 3;
+        QTest::newRow("failed") << -1 << 0;
+    }
+    void assignmentGridReload()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, chunks);
+        ScriptedGrid g;
+        prepareGrid(g);
+        g.script = {{rows < 0 ? std::nullopt : std::optional(numberedRows(rows))}};
+        QSignalSpy loaded(&g, &AssignmentGridState::loaded);
+        QSignalSpy inserted(g.grid()->model(), &QAbstractItemModel::rowsInserted);
+        g.reload();
+        QCOMPARE(g.calls, 1);
+        QCOMPARE(g.cleared, 1);
+        QCOMPARE(g.rowsAtLoad, 0);
+        QVERIFY(g.barAtLoad);
+        QVERIFY(!g.selectionAtLoad);
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(gridIds(g.grid()), idRange(qMax(rows, 0)));
+        QCOMPARE(inserted.size(), chunks);
+        QVERIFY(!g.loadingIndicator()->isVisibleTo(&g));
+    }
+
+    // Only `reload` loads; a newer reload drops an older load, answered late or still being
+    // handed over to the grid.
+    void assignmentGridKeepsTheLatestReload()
+    {
+        ScriptedGrid g;
+        prepareGrid(g);
+        QSignalSpy loaded(&g, &AssignmentGridState::loaded);
+        for (gridcmd other : {gridcmd::next, gridcmd::empty, gridcmd::non})
+            g.commands().post(other);
+        QTest::qWait(20);
+        QCOMPARE(g.calls, 0);
+        QCOMPARE(gridIds(g.grid()), (QList<qint64> {900, 901}));
+
+        // The first answer comes after the second.
+        g.script = {{numberedRows(5), true}, {numberedRows(3, 100)}};
+        g.reload();
+        g.reload();
+        QVERIFY(loaded.wait(5000));
+        g.release();
+        QTest::qWait(20);
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(gridIds(g.grid()), idRange(3, 100));
+
+        // A reload while a long list is being handed over.
+        const int many = AssignmentGridState::chunkRows * 5;
+        g.script = {{numberedRows(many)}, {numberedRows(2, 500)}};
+        g.calls = 0;
+        loaded.clear();
+        int shownAtSecond = -1;
+        const QMetaObject::Connection first
+            = connect(g.grid()->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+                  if (shownAtSecond >= 0)
+                      return;
+                  shownAtSecond = g.grid()->model()->displayedCount();
+                  g.reload();
+              });
+        g.reload();
+        QVERIFY(loaded.wait(5000));
+        disconnect(first);
+        QCOMPARE(shownAtSecond, AssignmentGridState::chunkRows);
+        QTest::qWait(20);
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(gridIds(g.grid()), idRange(2, 500));
+        QVERIFY(!g.loadingIndicator()->isVisibleTo(&g));
     }
 
     // First opening: products, nothing chosen; the second list asks nothing. Customers: the

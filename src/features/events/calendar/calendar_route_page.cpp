@@ -193,7 +193,6 @@ EventBox *CalendarRoutePage::openEventSheet(const CalendarEntry &entry)
     sheet->setObjectName(u"eventSheet"_s);
     m_box = box;
     m_eventSheet = sheet;
-    connect(box, &EventBox::closeRequested, sheet, &QDialog::reject);
     connect(box, &EventBox::removed, this, [this, sheet = QPointer<CalendarSheet>(sheet)] {
         refresh();
         if (sheet)

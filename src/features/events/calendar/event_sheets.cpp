@@ -105,6 +105,25 @@ CalendarSheet::CalendarSheet(QWidget *over, double heightDivisor, QWidget *conte
     }
 }
 
+void CalendarSheet::closeWith(const std::optional<QVariant> &value)
+{
+    m_value = value;
+    if (value)
+        accept();
+    else
+        reject();
+}
+
+void closeEventDetail(QWidget *detail, const std::optional<QVariant> &value)
+{
+    for (QWidget *w = detail; w; w = w->parentWidget()) {
+        if (auto *sheet = qobject_cast<CalendarSheet *>(w)) {
+            sheet->closeWith(value);
+            return;
+        }
+    }
+}
+
 EventEditorSheet::EventEditorSheet(std::shared_ptr<CalendarNotifier> notifier, bool isEdit,
                                    const std::optional<CalendarEntry> &entry, QWidget *over)
     : CalendarSheet(over, 1.2, new QScrollArea)
@@ -304,7 +323,7 @@ EventBox::EventBox(std::shared_ptr<CalendarNotifier> notifier, const CalendarEnt
         QPalette backPal = m_back->palette();
         backPal.setColor(QPalette::ButtonText, isLightColour(entry.color) ? Qt::black : Qt::white);
         m_back->setPalette(backPal);
-        connect(m_back, &QToolButton::clicked, this, &EventBox::closeRequested);
+        connect(m_back, &QToolButton::clicked, this, [this] { closeEventDetail(this); });
         row->addWidget(m_back);
         row->addStretch(1);
         outer->addWidget(bar);

@@ -7,7 +7,9 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -30,9 +32,14 @@ class CalendarSheet : public QDialog
 public:
     CalendarSheet(QWidget *over, double heightDivisor, QWidget *content, bool withBar = true);
     QToolButton *backButton() const { return m_back; }
+    // What it was closed with; none when closed without a value (back, Escape).
+    const std::optional<QVariant> &resultValue() const { return m_value; }
+    // Closes it with the value as its result: accepted with one, rejected without.
+    void closeWith(const std::optional<QVariant> &value);
 
 private:
     QToolButton *m_back = nullptr;
+    std::optional<QVariant> m_value;
 };
 
 // Adds an event (no entry, or the entry of a document to tie it to) or changes one. A failed
@@ -96,7 +103,6 @@ public:
 Q_SIGNALS:
     void removed();
     void updated();
-    void closeRequested();
 
 private:
     std::shared_ptr<CalendarNotifier> m_notifier;
@@ -107,6 +113,10 @@ private:
     QToolButton *m_back = nullptr;
     QPointer<EventEditorSheet> m_editor;
 };
+
+// Closes the sheet the event detail stands in, with the value as its result; the back arrow
+// passes none, and the screen below shows again. Nothing happens outside a sheet.
+void closeEventDetail(QWidget *detail, const std::optional<QVariant> &value = std::nullopt);
 
 // The question before a removal: the title, a green confirm and a red cancel.
 class ActionConfirmDialog : public QDialog

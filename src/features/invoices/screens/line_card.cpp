@@ -213,6 +213,7 @@ InvoiceLineCard::InvoiceLineCard(const Order &order, const OrderItem &line, Opti
     if (m_plus)
         connect(m_plus, &QToolButton::clicked, this,
                 [this] { changeQuantity(m_line.productQuantity.quantity + 1); });
+    scheduleItemDialogPriceLookup(this);
 }
 
 void InvoiceLineCard::changeQuantity(double quantity)
@@ -227,13 +228,39 @@ void InvoiceLineCard::changeQuantity(double quantity)
     m_onChanged(m_line);
 }
 
-void InvoiceLineCard::showEvent(QShowEvent *event)
+namespace {
+// Runs its call once, on the event loop's turn after the widget is first shown (its first
+// frame), then goes.
+class FirstFrameCall : public QObject
 {
-    QFrame::showEvent(event);
-    if (m_asked)
+public:
+    FirstFrameCall(QWidget *widget, std::function<void()> call)
+        : QObject(widget)
+        , m_call(std::move(call))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, m_call);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_call;
+};
+} // namespace
+
+void scheduleItemDialogPriceLookup(InvoiceLineCard *card)
+{
+    if (!card)
         return;
-    m_asked = true;
-    QTimer::singleShot(0, this, &InvoiceLineCard::lookUpLastPrice);
+    new FirstFrameCall(card, [card] { card->lookUpLastPrice(); });
 }
 
 void InvoiceLineCard::lookUpLastPrice()

@@ -52,10 +52,8 @@ public:
     QWidget *tradePanel() const { return m_trade; }
     QString lastPriceText() const { return m_lastPrice; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
+    friend void scheduleItemDialogPriceLookup(InvoiceLineCard *card);
     void changeQuantity(double quantity);
     void lookUpLastPrice();
 
@@ -75,8 +73,11 @@ private:
     QWidget *m_trade = nullptr;
     QLabel *m_lastPriceLabel = nullptr;
     QString m_lastPrice = QStringLiteral("...");
-    bool m_asked = false;
 };
+
+// Registers the card's last-price lookup to run once, after its first frame; a card never
+// shown asks nothing. The card calls it as it is made.
+void scheduleItemDialogPriceLookup(InvoiceLineCard *card);
 
 // Goods come in on these kinds (Buy, RevertSell): the card shows the sale-price panel.
 bool isGoodsInLineKind(TransType type);
