@@ -104,8 +104,9 @@ public:
         auto s = m_db->statement(shape(tail));
         bind(*s, parameters);
         QList<R> out;
+        RowMemo memo;
         while (s->step())
-            out.append(readRow(*s));
+            out.append(readRow(*s, &memo));
         return out;
     }
 
@@ -134,10 +135,12 @@ public:
         auto s = m_db->statement(shape(tail));
         bind(*s, parameters);
         QList<R> out;
+        out.reserve(qBound(qint64(0), take, qint64(1024)));
+        RowMemo memo;
         const QList<int> sortColumns = query.sortColumns(*m_info);
         QVariantList last;
         while (s->step()) {
-            out.append(readRow(*s));
+            out.append(readRow(*s, &memo));
             if (out.size() == take) {
                 for (int column : sortColumns)
                     last.append(detail::columnVariant(*s, column));
@@ -158,8 +161,9 @@ public:
         s->bindInt64(1, afterKey);
         s->bindInt64(2, limit);
         QList<R> out;
+        RowMemo memo;
         while (s->step()) {
-            out.append(readRow(*s));
+            out.append(readRow(*s, &memo));
             if (deadline.hasExpired())
                 break;
         }
@@ -192,8 +196,9 @@ public:
         auto s = sql.sql.isEmpty() ? m_db->statement(shape(sql.tail)) : m_db->statement(sql.sql);
         bind(*s, sql.parameters);
         QList<R> out;
+        RowMemo memo;
         while (s->step())
-            out.append(readRow(*s));
+            out.append(readRow(*s, &memo));
         return out;
     }
 
@@ -298,14 +303,47 @@ private:
         s->run();
     }
 
-    R readRow(const SqliteStatement &s) const
+    // What a read of many rows keeps from one row to the next: the slot buffer, and for each
+    // stored object or list column the text of the row before with its parse, since the rows
+    // of one read often hold the same embedded record (the same empty address, the same group).
+    struct RowMemo
+    {
+        QList<QJsonValue> slots;
+        QList<QByteArray> texts;
+        QList<QJsonValue> parsed;
+        QList<bool> known;
+    };
+
+    static bool isDocumentKind(PropertyKind kind)
+    {
+        return kind == PropertyKind::Object || kind == PropertyKind::ObjectList
+            || kind == PropertyKind::StringList;
+    }
+
+    R readRow(const SqliteStatement &s, RowMemo *memo = nullptr) const
     {
         // Only the properties read through their stored value need one.
-        QList<QJsonValue> slots(m_info->properties.size());
+        const qsizetype count = m_info->properties.size();
+        QList<QJsonValue> own;
+        QList<QJsonValue> &slots = memo ? memo->slots : own;
+        slots.fill(QJsonValue(), count);
+        if (memo && memo->known.size() != count) {
+            memo->texts.resize(count);
+            memo->parsed.resize(count);
+            memo->known.fill(false, count);
+        }
         const QList<Field<R>> &fields = m_schema->fields;
-        for (qsizetype i = 0; i < slots.size(); ++i) {
-            if (i >= fields.size() || !fields[i].readColumn)
-                slots[i] = detail::readSlot(s, int(i + 1), m_info->properties[i].kind);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i < fields.size() && fields[i].readColumn)
+                continue;
+            const int column = int(i + 1);
+            const PropertyKind kind = m_info->properties[i].kind;
+            if (memo && isDocumentKind(kind)) {
+                slots[i] = detail::readSlotAgain(s, column, kind, memo->texts[i],
+                                                 memo->parsed[i], memo->known[i]);
+            } else {
+                slots[i] = detail::readSlot(s, column, kind);
+            }
         }
         if (!m_info->sharedCopies.isEmpty())
             m_db->readSharedCopies(*m_info, slots);

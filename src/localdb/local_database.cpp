@@ -158,14 +158,33 @@ QJsonValue readSlot(const SqliteStatement &s, int column, PropertyKind kind)
     case PropertyKind::StringList: {
         if (s.columnType(column) == SQLITE_INTEGER) // the key of a shared copy
             return QJsonValue(s.columnInt64(column));
-        const QJsonDocument doc = QJsonDocument::fromJson(s.columnUtf8(column));
-        if (doc.isObject())
-            return doc.object();
-        if (doc.isArray())
-            return doc.array();
-        return QJsonValue(QJsonValue::Null);
+        return documentSlot(s.columnUtf8(column));
     }
     }
+    return QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue readSlotAgain(const SqliteStatement &s, int column, PropertyKind kind,
+                         QByteArray &text, QJsonValue &parsed, bool &known)
+{
+    if (s.columnType(column) != SQLITE_TEXT)
+        return readSlot(s, column, kind);
+    QByteArray now = s.columnUtf8(column);
+    if (!known || now != text) {
+        parsed = documentSlot(now);
+        text = std::move(now);
+        known = true;
+    }
+    return parsed;
+}
+
+QJsonValue documentSlot(const QByteArray &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (doc.isObject())
+        return doc.object();
+    if (doc.isArray())
+        return doc.array();
     return QJsonValue(QJsonValue::Null);
 }
 

@@ -264,6 +264,12 @@ namespace detail {
 void bindSlot(SqliteStatement &statement, int index, PropertyKind kind, const QJsonValue &value);
 void bindVariant(SqliteStatement &statement, int index, const QVariant &value);
 QJsonValue readSlot(const SqliteStatement &statement, int column, PropertyKind kind);
+// The stored JSON text of an object, object-list or string-list slot, as readSlot gives it.
+QJsonValue documentSlot(const QByteArray &text);
+// readSlot for a row of a longer read: a stored text equal to the one of the row before
+// (`text`, once `known`) gives that row's parse, `parsed`, without parsing it again.
+QJsonValue readSlotAgain(const SqliteStatement &statement, int column, PropertyKind kind,
+                         QByteArray &text, QJsonValue &parsed, bool &known);
 QString selectColumns(const CollectionInfo &info);
 QString insertSql(const CollectionInfo &info);
 QString quoted(const QString &identifier);

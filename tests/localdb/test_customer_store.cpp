@@ -189,6 +189,36 @@ private Q_SLOTS:
         QCOMPARE(ids(all), (QList<qint64> {1, 2, 3, 5}));
     }
 
+    // A list read gives each row what reading that row alone gives, whether its neighbours
+    // hold the same embedded records or other ones.
+    void listedRowsKeepTheirOwnEmbeddedRecords()
+    {
+        Customer same = customerOf(samples().last());
+        same.id = 6;
+        Customer moved = same;
+        moved.id = 7;
+        moved.address.city = u"Hewler"_s;
+        moved.type.reset();
+        Customer back = same;
+        back.id = 8;
+        back.account.remain = 42;
+        for (const Customer &c : {same, moved, back})
+            QVERIFY(apiResultHasNoError(store().add(c)));
+        const QList<Customer> listed = *store().gets(CustomerListFilter()).data();
+        QList<qint64> got;
+        for (const Customer &c : listed) {
+            got << c.id;
+            QCOMPARE(c, *store().getbyid(c.id));
+        }
+        QCOMPARE(got, (QList<qint64> {1, 2, 3, 5, 6, 7, 8}));
+        QCOMPARE(listed[5].address.city, u"Hewler"_s);
+        QVERIFY(!listed[5].type);
+        QCOMPARE(listed[6].address.city, std::nullopt);
+        QCOMPARE(listed[6].type->id, 501);
+        QCOMPARE(listed[6].account.remain, 42.0);
+        QCOMPARE(listed[4].account.remain, -999.5);
+    }
+
     void changedRows()
     {
         QCOMPARE(store().getsLastUpdate(), DateTime(2026, 9, 10));
