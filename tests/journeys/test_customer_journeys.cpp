@@ -464,7 +464,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(list->statisticsStrip()->tiles().size(), 2, 15000);
         list->searchField()->setFocus();
         typeText(list->searchField(), u"Cab"_s);
-        QTRY_COMPARE(list->list()->model()->rowCount(), 1);
+        // The search reads the device's copy, which the session fills a little after signing in.
+        QTRY_COMPARE_WITH_TIMEOUT(list->list()->model()->rowCount(), 1, 20000);
         grabUnderBothProfiles(j, u"journey_customer_cards"_s);
         QTRY_VERIFY(shownList(j) && shownList(j)->list()->model()->rowCount() == 1);
         const Customer cab = shownList(j)->list()->model()->index(0, 0)
