@@ -578,9 +578,10 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
             || kind == ActionType::UPDATE)
             reload(false);
     });
-    // The local copy that Both mode lists from has new rows.
+    // The local copy that Both mode lists from has new rows: the list, or the search typed over a
+    // copy that was still filling, is asked again.
     connect(&customerCacheStored(), &NotifierBase::changed, this, [this] {
-        if (m_customers && m_customers->filter().contain.isEmpty())
+        if (m_customers)
             reload(false);
     });
     setFocusProxy(m_search);
