@@ -37,6 +37,7 @@
 #include "widgets/menu_tile.h"
 #include "features/reports/account_turnover_report.h"
 #include "journey.h"
+#include "widgets/messages.h"
 #include "test_paths.h"
 #include "widgets/error_message_dialog.h"
 
@@ -108,6 +109,10 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
         QTest::qWait(300);
+        // A notice of an earlier step stands in the words it was told in: the picture is of the page.
+        if (ToastHost *host = ToastHost::of(j.window()))
+            for (Toast *t : host->toasts())
+                delete t;
         const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
         QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
     }
