@@ -77,6 +77,18 @@ void grab(test::Journey &j, const QString &name, const QString &profile)
     QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_calendar_"_s + name + u'_' + profile)));
 }
 
+// The boxes of today's two seeded meetings, in the grid's order; a repeating event whose rule
+// lands on today has a box of its own at another hour and is left out.
+QList<ArrangedEventBox> meetingBoxes(const QList<ArrangedEventBox> &boxes)
+{
+    QList<ArrangedEventBox> out;
+    for (const ArrangedEventBox &b : boxes)
+        if (!b.entries.isEmpty()
+            && (b.entries.first().title == u"Team meeting"_s || b.entries.first().title == u"Call Kawa"_s))
+            out << b;
+    return out;
+}
+
 // Turns the week or day view by keys until it shows today.
 void keyToToday(CalendarViewBase *view, const std::function<bool()> &onToday)
 {
@@ -167,8 +179,15 @@ private Q_SLOTS:
         const QStringList thisMonth = serverTitlesInMonth(j, today, jalali);
         QVERIFY(thisMonth.contains(u"Team meeting"_s));
         QCOMPARE(shownTitles(page), thisMonth);
-        // Placed on their days: today's cell lists today's three.
-        QCOMPARE(page->notifier()->controller()->entriesOnDay(today).size(), 3);
+        // Placed on their days: today's cell lists today's three, and besides them only the
+        // repeating events whose rule happens to land on today.
+        QStringList todays;
+        for (const CalendarEntry &e : page->notifier()->controller()->entriesOnDay(today))
+            todays << e.title;
+        for (const QString &t : {u"Team meeting"_s, u"Call Kawa"_s, u"Price list update"_s})
+            QVERIFY2(todays.removeOne(t), qPrintable(t));
+        for (const QString &t : std::as_const(todays))
+            QVERIFY2(t == u"Supplier visit"_s || t == u"Instalment"_s, qPrintable(t));
         QVERIFY(month->grid()->dates().contains(today));
         grab(j, u"month"_s, profile);
 
@@ -211,7 +230,7 @@ private Q_SLOTS:
         keyToToday(week, [week, today] { return week->weekStart() <= today && today <= weekEndOf(week->weekStart()); });
         QTRY_VERIFY_WITH_TIMEOUT(loaded(page) && !page->notifier()->controller()->entriesOnDay(today).isEmpty(), 10000);
         const int column = int(week->weekStart().daysTo(today));
-        const QList<ArrangedEventBox> weekBoxes = week->grid()->boxes(column);
+        const QList<ArrangedEventBox> weekBoxes = meetingBoxes(week->grid()->boxes(column));
         QCOMPARE(weekBoxes.size(), 2);
         QCOMPARE(weekBoxes[0].left, 0.0);
         QVERIFY(weekBoxes[1].left > 0);
@@ -226,9 +245,9 @@ private Q_SLOTS:
         QVERIFY(day);
         keyToToday(day, [day, today] { return day->currentDate() >= today; });
         QCOMPARE(day->currentDate(), today);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(page) && day->grid()->boxes(0).size() == 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(page) && meetingBoxes(day->grid()->boxes(0)).size() == 2, 10000);
         QStringList titles;
-        for (const ArrangedEventBox &b : day->grid()->boxes(0))
+        for (const ArrangedEventBox &b : meetingBoxes(day->grid()->boxes(0)))
             titles << b.entries.first().title;
         QCOMPARE(titles, (QStringList {u"Team meeting"_s, u"Call Kawa"_s}));
         QVERIFY(day->findChild<FullDayEventRow *>());
