@@ -1,5 +1,6 @@
 #include "widgets/calculator_sheet.h"
 
+#include "core/language_profile.h"
 #include "core/texts.h"
 
 #include "widgets/widget_style.h"
@@ -49,6 +50,10 @@ CalculatorTheme buildCalculatorTheme(const QWidget *context)
     const QPalette palette = context ? context->palette() : QApplication::palette();
     // Qt has no primary container role: the highlight's light variant stands for it.
     theme.operatorBackground = palette.color(QPalette::Highlight).lighter(160);
+    // White on the translucent grey of the number keys and the display could hardly be read
+    // (about 2:1); the window's text colour stands out on it.
+    theme.numberText = palette.color(QPalette::WindowText);
+    theme.displayText = palette.color(QPalette::WindowText);
     return theme;
 }
 
@@ -95,7 +100,12 @@ CalculatorKeypad::CalculatorKeypad(QWidget *parent)
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             const QString face = rows[r].at(c);
-            auto *button = new QPushButton(face, this);
+            // The face in the profile's digits; the key is still known by its Latin face. Beside
+            // a Persian or Arabic zero, itself a dot, the point is drawn as the decimal sign.
+            const bool latin = currentProfile().digits.value(0) == u"0"_s;
+            const QString shown
+                = face == u"."_s && !latin ? u"٫"_s : toLocalDigits(currentProfile(), face);
+            auto *button = new QPushButton(shown, this);
             button->setFocusPolicy(Qt::NoFocus);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
             connect(button, &QPushButton::clicked, this, [this, face] { press(face); });
@@ -164,7 +174,7 @@ double CalculatorKeypad::value() const
 
 QString CalculatorKeypad::displayText() const
 {
-    return m_display->text();
+    return m_entry.isEmpty() ? plainNumber(m_accumulator) : m_entry;
 }
 
 QString CalculatorKeypad::expressionText() const
@@ -262,8 +272,8 @@ QString CalculatorKeypad::refusalText() const
 
 void CalculatorKeypad::refresh()
 {
-    m_display->setText(m_entry.isEmpty() ? plainNumber(m_accumulator) : m_entry);
-    m_expressionLine->setText(m_expression);
+    m_display->setText(toLocalDigits(currentProfile(), displayText()));
+    m_expressionLine->setText(toLocalDigits(currentProfile(), m_expression));
 }
 
 void CalculatorKeypad::keyPressEvent(QKeyEvent *event)

@@ -18,6 +18,10 @@
 #include "features/invoices/screens/compact_invoice_page.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/line_card.h"
+#include "features/invoices/screens/order_detail_page.h"
+#include "features/route_declaration.h"
+#include "features/routes.h"
+#include "features/navigation.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
 #include "features/invoices/screens/invoice_header.h"
@@ -29,6 +33,7 @@
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/text_entry_dialog.h"
 #include "widgets/data_grid.h"
 
 #include <QAbstractButton>
@@ -39,6 +44,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTableView>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -60,6 +66,38 @@ ChoiceDialog *openChoice()
         if (auto *d = qobject_cast<ChoiceDialog *>(top); d && d->isVisible())
             return d;
     return nullptr;
+}
+
+TextEntryDialog *shownAmountDialog()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TextEntryDialog *>(top); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+QJsonObject serverRow(const test::Journey &j, const QString &path, qint64 id)
+{
+    for (const QJsonValue &row : j.serverRows(path))
+        if (row.toObject().value(u"id"_s).toInteger() == id)
+            return row.toObject();
+    return {};
+}
+
+int serverDocsOf(const test::Journey &j, TransType type)
+{
+    int n = 0;
+    for (const QJsonValue &row : j.serverRows(u"accounting.docs"_s))
+        n += row.toObject().value(u"refTable"_s).toInt() == enumIndex(type) ? 1 : 0;
+    return n;
+}
+
+int settlementLines(const test::Journey &j, qint64 settlementId)
+{
+    return int(serverRow(j, u"accounting.settlements"_s, settlementId)
+                   .value(u"items"_s)
+                   .toArray()
+                   .size());
 }
 
 void pressOnDesk(const test::Journey &j, int key)
@@ -350,15 +388,67 @@ private Q_SLOTS:
         QCOMPARE(test::serverCount(j.peer, u"orders"_s, u"id"_s, QJsonValue(sale.id)), 1);
         QCOMPARE(localStock(j, 1), stockBefore - 3);
 
-        // One more by the scanner, saved again: the stock follows the new quantity.
-        scan(j, u"00123"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.first().productQuantity.quantity, 4.0,
-                                  10000);
-        QTRY_VERIFY(desk(j).order().change);
-        pressOnDesk(j, Qt::Key_F3);
-        QTRY_VERIFY_WITH_TIMEOUT(!desk(j).order().change, 15000);
+        // Part of it taken by card through the card button's amount dialog: one card receipt
+        // on the server, the settlement's new line, the received amount and the remainder
+        // follow, and the invoice is saved with them.
+        const int cards = serverDocsOf(j, TransType::CardRecDoc);
+        const int settled = settlementLines(j, sale.docRef);
+        QVERIFY(settled >= 1);
+        QVERIFY(sale.remainAmount > 100);
+        QPushButton *card = shownDesk(j)->command(u"Card"_s);
+        QVERIFY(card && card->isVisible());
+        QTest::mouseClick(card, Qt::LeftButton);
+        TextEntryDialog *amount = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((amount = shownAmountDialog()), 5000);
+        amount->field()->setFocus();
+        amount->field()->selectAll();
+        QTest::keyClick(amount->field(), Qt::Key_Backspace);
+        typeText(amount->field(), u"100"_s);
+        QTest::mouseClick(amount->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shownAmountDialog());
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().recAmount, sale.recAmount + 100, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            serverRow(j, u"orders"_s, sale.id).value(u"recAmount"_s).toDouble(),
+            sale.recAmount + 100, 10000);
+        QCOMPARE(serverDocsOf(j, TransType::CardRecDoc), cards + 1);
+        QCOMPARE(settlementLines(j, sale.docRef), settled + 1);
+        QCOMPARE(desk(j).order().remainAmount, sale.remainAmount - 100);
+        QTRY_VERIFY(!desk(j).order().change);
         QCOMPARE(j.peer.requestCount(u"OrderUpdate"_s), 1);
-        QCOMPARE(localStock(j, 1), stockBefore - 4);
+        qint64 receiptId = 0;
+        for (const QJsonValue &row : j.serverRows(u"accounting.docs"_s))
+            if (row[u"refTable"_s].toInt() == enumIndex(TransType::CardRecDoc))
+                receiptId = qMax(receiptId, row[u"id"_s].toInteger());
+        QVERIFY(receiptId > 0);
+
+        // Opened by the route "orderDetail" through the application's router and edited
+        // through "Edit": the new invoice left unsaved meanwhile is set aside.
+        pressOnDesk(j, Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id == 0 && desk(j).order().items.isEmpty(),
+                                 10000);
+        scan(j, u"00123"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        QVERIFY(desk(j).order().change);
+        const qint64 unsaved = invoiceKey(desk(j).order());
+        Router *router = j.app->router;
+        const QString home = router->current().name;
+        pushRoute(*router, routes::orderDetail, sale);
+        OrderDetailPage *detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = j.pageAs<OrderDetailPage>())
+                                     && detail->menuButton()->isEnabled(),
+                                 10000);
+        QVERIFY(detail->findChild<QToolButton *>(u"back"_s)->isVisible());
+        QTest::mouseClick(detail->menuButton(), Qt::LeftButton);
+        QWidget *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = shownTop(u"orderDetailSheet"_s)), 5000);
+        QTest::mouseClick(sheet->findChild<QPushButton *>(u"sheetEdit"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, sale.id, 10000);
+        QVERIFY(desk(j).holdsUnsaved(unsaved));
+        QCOMPARE(desk(j).order().recAmount, sale.recAmount + 100);
+        QTRY_VERIFY(!shownTop(u"orderDetailSheet"_s));
+        // Escape backs out of the pushed page.
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_COMPARE(router->current().name, home);
 
         // The server refuses a sale above its stock: its message, the invoice kept open.
         allowNegativeSell(j, false);
@@ -401,7 +491,8 @@ private Q_SLOTS:
         setProfile(j, u"fa"_s);
         allowNegativeSell(j, true);
 
-        // The sale deleted from its journal line in the home page's history tab.
+        // The sale deleted from its journal line in the home page's history tab, its card
+        // receipt with it.
         QVERIFY(j.click(u"destination_history"_s));
         TransListPage *history = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((history = shownHistory(j)), 10000);
@@ -437,6 +528,9 @@ private Q_SLOTS:
                                   0, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(localStock(j, 1), stockBefore, 5000);
         QTRY_VERIFY(!shownTop(u"waitDialog"_s));
+        QCOMPARE(test::serverCount(j.peer, u"accounting.docs"_s, u"id"_s, QJsonValue(receiptId)),
+                 0);
+        QCOMPARE(serverDocsOf(j, TransType::CardRecDoc), cards);
 
         // The second client heard each change of the sale once.
         Order updated = sale;
@@ -461,6 +555,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0, 15000);
         QTRY_VERIFY(!shownTop(u"waitDialog"_s));
         setProfile(j, u"fa"_s);
+
+        // Its quantity raised by one and saved again: the stock follows the new quantity.
+        const double coffeeBefore = localStock(j, 2);
+        const int updates = j.peer.requestCount(u"OrderUpdate"_s);
+        typeQuantity(j, u"6"_s);
+        QTRY_VERIFY(desk(j).order().change);
+        pressOnDesk(j, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(!desk(j).order().change, 15000);
+        QCOMPARE(j.peer.requestCount(u"OrderUpdate"_s), updates + 1);
+        QCOMPARE(localStock(j, 2), coffeeBefore - 1);
     }
 
     // The same sale under the Kurdish profile, and in windows 1099 and 599 wide (the cart page)

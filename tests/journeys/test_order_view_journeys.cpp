@@ -23,6 +23,7 @@
 #include "features/navigation.h"
 #include "features/route_declaration.h"
 #include "features/routes.h"
+#include "../support/screen_look.h"
 #include "desk_steps.h"
 #include "journey.h"
 #include "models/invoice_math.h"
@@ -91,6 +92,7 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
         QVERIFY(shot);
         QCOMPARE(shot->layoutDirection(), Qt::RightToLeft);
         QVERIFY(shot->grab().save(shotPath(name)));
+        KV_VERIFY_LOOK(shot, {.dataTexts = {u"Cab Traders"_s}});
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(300);

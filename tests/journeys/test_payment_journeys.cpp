@@ -17,6 +17,7 @@
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
+#include "../support/screen_look.h"
 #include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
@@ -342,6 +343,7 @@ private Q_SLOTS:
             QTest::qWait(200);
             QVERIFY(windowWith(j, sheet).save(shotPath(u"journey_payment_keypad_window"_s)));
             QVERIFY(sheet->grab().save(shotPath(u"journey_payment_keypad"_s)));
+            KV_VERIFY_LOOK(sheet);
             // Closed without its OK: nothing.
             QTest::keyClick(sheet->keypad(), Qt::Key_Escape);
             QTRY_VERIFY(!CalculatorSheet::current());

@@ -13,7 +13,9 @@
 #include "features/invoices/core/invoice_store.h"
 #include "features/invoices/core/order_removal.h"
 #include "features/invoices/core/order_stock.h"
+#include "features/invoices/lists/order_commands.h"
 #include "features/invoices/screens/invoice_commands.h"
+#include "features/invoices/screens/order_detail_page.h"
 #include "features/navigation.h"
 #include "features/shared_providers.h"
 #include "models/model_context.h"
@@ -25,6 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -185,6 +188,58 @@ class TestOrderSaving : public QObject
         QTest::qWait(1);
     }
 
+    // A card receipt of 10 from the customer, stored on the server and joined to the stored
+    // invoice's settlement as a line of its own; its id (0 when it could not be made).
+    qint64 linkCardReceipt(const Order &stored)
+    {
+        const std::shared_ptr<const SettlementRepository> settlements
+            = m_f->scope->read(featureServicesProvider).settlements;
+        Doc receipt;
+        receipt.type = TransType::CardRecDoc;
+        receipt.date = DateTime::currentDateTime();
+        receipt.from.date = receipt.date;
+        receipt.to.date = receipt.date;
+        receipt.from.type = TransType::CardRecDoc;
+        receipt.from.accountRef = 110300001;
+        receipt.from.creditor = 10;
+        receipt.to.type = TransType::CardRecDoc;
+        receipt.to.accountRef = 1102001;
+        receipt.to.debtor = 10;
+        const ApiResult<Doc> made = waited(DocRemoteSource().create(receipt));
+        if (!made.data()) {
+            qWarning("the receipt was not stored: %s", qPrintable(errorMessageOf(made)));
+            return 0;
+        }
+        const qint64 docId = made.data()->id;
+        const QJsonArray lines = m_server.peer.control({{u"rows"_s, u"accounting.lines"_s}})
+                                     .value(u"rows"_s)
+                                     .toArray();
+        qint64 lineId = 0;
+        for (const QJsonValue &l : lines)
+            if (l.toObject().value(u"docRef"_s).toInteger() == docId)
+                lineId = l.toObject().value(u"id"_s).toInteger();
+        ApiResult<Settle> settle = waited(settlements->getByRef(TransType::Sell, stored.id));
+        if (!settle.data())
+            return 0;
+        Settle s = *settle.data();
+        SettleItem item;
+        item.row = s.items.size() + 1;
+        item.creditor = 10;
+        item.transactionRef = lineId;
+        s.items.append(item);
+        return apiResultHasNoError(waited(settlements->update(s))) ? docId : 0;
+    }
+
+    // Answers the removal's questions as they come: the invoice, then its linked money.
+    void confirmRemovalQuestions()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(openChoice(), 10000);
+        openChoice()->button(ChoiceDialog::Yes)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            openChoice() && openChoice()->title() == u"این فاکتور دریافت و پرداخت دارد"_s, 10000);
+        openChoice()->button(ChoiceDialog::Yes)->click();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -248,6 +303,10 @@ private Q_SLOTS:
              {{{}, sell(TransType::PreSell, 5)},
               {sell(TransType::PreSell, 5), sell(TransType::Sell, 5)}},
              {-5}, 95, 0},
+            // Asked twice with the same invoice, the change runs twice: nothing is kept from
+            // the first time.
+            {"the same new Sell stored twice", true,
+             {{{}, sell(TransType::Sell, 3)}, {{}, sell(TransType::Sell, 3)}}, {-3, -3}, 94, 0},
             {"Sell of 5 back to PreSell, no reserved mode", false,
              {{sell(TransType::Sell, 5), sell(TransType::PreSell, 5)}}, {5}, 105, 0},
         };
@@ -458,6 +517,7 @@ private Q_SLOTS:
         QCOMPARE(controller().order().realsum, 0.0);
         QCoro::Task<void> narrow = saveOpenInvoice(desk(false));
         QTRY_VERIFY(openChoice());
+        QCOMPARE(openChoice()->message(), u"اطلاعاتی را تعیین کنید."_s);
         openChoice()->button(ChoiceDialog::Yes)->click();
         waited(std::move(narrow));
         QCOMPARE(m_server.peer.requestCount(u"OrderCreate"_s), creates + 1);
@@ -520,38 +580,8 @@ private Q_SLOTS:
         QCOMPARE(m_stock->products.value(1).value, 7.0);
 
         // A card receipt on it, linked through its settlement.
-        const std::shared_ptr<const SettlementRepository> settlements
-            = m_f->scope->read(featureServicesProvider).settlements;
-        Doc receipt;
-        receipt.type = TransType::CardRecDoc;
-        receipt.date = DateTime::currentDateTime();
-        receipt.from.date = receipt.date;
-        receipt.to.date = receipt.date;
-        receipt.from.type = TransType::CardRecDoc;
-        receipt.from.accountRef = 110300001;
-        receipt.from.creditor = 10;
-        receipt.to.type = TransType::CardRecDoc;
-        receipt.to.accountRef = 1102001;
-        receipt.to.debtor = 10;
-        const ApiResult<Doc> made = waited(DocRemoteSource().create(receipt));
-        QVERIFY2(apiResultHasNoError(made), qPrintable(errorMessageOf(made)));
-        const qint64 docId = made.data()->id;
-        const QJsonArray lines = m_server.peer.control({{u"rows"_s, u"accounting.lines"_s}})
-                                     .value(u"rows"_s)
-                                     .toArray();
-        qint64 lineId = 0;
-        for (const QJsonValue &l : lines)
-            if (l.toObject().value(u"docRef"_s).toInteger() == docId)
-                lineId = l.toObject().value(u"id"_s).toInteger();
-        ApiResult<Settle> settle = waited(settlements->getByRef(TransType::Sell, stored.id));
-        QVERIFY(settle.data());
-        Settle s = *settle.data();
-        SettleItem item;
-        item.row = 2;
-        item.creditor = 10;
-        item.transactionRef = lineId;
-        s.items.append(item);
-        QVERIFY(apiResultHasNoError(waited(settlements->update(s))));
+        const qint64 docId = linkCardReceipt(stored);
+        QVERIFY(docId > 0);
 
         // Without the delete right: nothing offered, nothing removed.
         const UserAccess seller
@@ -600,6 +630,22 @@ private Q_SLOTS:
         QCOMPARE(test::serverCount(m_server.peer, u"orders"_s, u"id"_s, QJsonValue(stored.id)), 1);
         QCOMPARE(m_stock->products.value(1).value, 7.0);
         QCOMPARE(controller().order().id, stored.id);
+        // Asked and confirmed, the same failure is told, and the wait dialog goes.
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                             {u"operation"_s, u"DocRemove"_s},
+                                             {u"message"_s, u"refused here"_s}}}});
+        QCoro::Task<int> refusedAsked
+            = confirmAndDeleteOrder(m_f->window.get(), m_f->scope.get(), stored.id);
+        confirmRemovalQuestions();
+        QCOMPARE(waited(std::move(refusedAsked)), 0);
+        QVERIFY(!shownNamed(u"waitDialog"_s));
+        const QString told = Messenger::of(m_f->window.get())->currentSnackBar()->text();
+        QVERIFY2(told.contains(u"refused here"_s), qPrintable(told));
+        QCOMPARE(m_server.peer.requestCount(u"OrderRemove"_s), removes);
+        QCOMPARE(test::serverCount(m_server.peer, u"accounting.docs"_s, u"id"_s, QJsonValue(docId)),
+                 1);
+        QCOMPARE(m_stock->products.value(1).value, 7.0);
 
         // Asked, confirmed twice (the invoice, then its linked money): removed, with a notice.
         QCoro::Task<int> asked = confirmAndDeleteOrder(m_f->window.get(), m_f->scope.get(), stored.id);
@@ -613,7 +659,8 @@ private Q_SLOTS:
         QCOMPARE(Messenger::of(m_f->window.get())->currentSnackBar()->text(),
                  u"سفارش حذف شد:"_s + QString::number(stored.id));
         QCOMPARE(test::serverCount(m_server.peer, u"orders"_s, u"id"_s, QJsonValue(stored.id)), 0);
-        QCOMPARE(test::serverCount(m_server.peer, u"accounting.docs"_s, u"id"_s, QJsonValue(docId)), 0);
+        QCOMPARE(test::serverCount(m_server.peer, u"accounting.docs"_s, u"id"_s, QJsonValue(docId)),
+                 0);
         QCOMPARE(m_stock->products.value(1).value, 10.0);
         QCOMPARE(m_f->scope->notifier(orderResultProvider)->state().actionType, ActionType::DEL);
         for (const OpenTab &tab : m_f->scope->notifier(openTabsProvider)->getOpenTabs())
@@ -621,6 +668,74 @@ private Q_SLOTS:
         // The desk no longer holds the removed invoice: a new one of its type instead.
         QCOMPARE(controller().order().id, qint64(0));
         QCOMPARE(controller().order().type, TransType::Sell);
+    }
+    // Wherever the removal starts, the same stored invoice goes the same way: its receipt
+    // first, then the invoice, and the stock of each of its lines back once. The orders report
+    // holds its invoices without their lines, so its row cannot tell the stock to give back.
+    void removalFromEachPlace_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("desk") << u"desk"_s;
+        QTest::newRow("detail view") << u"detail"_s;
+        QTest::newRow("orders report") << u"report"_s;
+    }
+    void removalFromEachPlace()
+    {
+        QFETCH(QString, place);
+        m_server.setRoad(WorkMode::Both, true);
+        openNew(TransType::Sell, {{productOf(1, 10), 3}, {productOf(2, 10), 2}});
+        waited(storeOrder(*m_f->scope, controller().order()));
+        const Order stored = controller().order();
+        QVERIFY(stored.id > 0);
+        QCOMPARE(m_stock->products.value(1).value, 7.0);
+        QCOMPARE(m_stock->products.value(2).value, 8.0);
+        const qint64 docId = linkCardReceipt(stored);
+        QVERIFY(docId > 0);
+        m_stock->log.clear();
+
+        if (place == u"desk"_s) {
+            QCoro::Task<void> removing = deleteInvoiceCommand(desk());
+            confirmRemovalQuestions();
+            waited(std::move(removing));
+        } else if (place == u"detail"_s) {
+            auto *page = m_f->show(new OrderDetailPage(m_f->context(), stored));
+            QTRY_VERIFY_WITH_TIMEOUT(page->menuButton()->isEnabled(), 10000);
+            QDialog *sheet = page->openSheet();
+            QVERIFY(sheet);
+            auto *remove = sheet->findChild<QPushButton *>(u"sheetDelete"_s);
+            QVERIFY(remove);
+            QTest::mouseClick(remove, Qt::LeftButton);
+            confirmRemovalQuestions();
+        } else {
+            Order listed = stored;
+            listed.items.clear();
+            const OrderCommands commands
+                = orderCommands(m_f->context(), m_f->window.get(), OrderCommandSurface::OrdersGrid);
+            QVERIFY(commands.remove);
+            commands.remove(listed);
+            confirmRemovalQuestions();
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(Messenger::of(m_f->window.get())->currentSnackBar()
+                                      ? Messenger::of(m_f->window.get())->currentSnackBar()->text()
+                                      : QString(),
+                                  u"سفارش حذف شد:"_s + QString::number(stored.id), 10000);
+        QTRY_VERIFY(!shownNamed(u"waitDialog"_s));
+        QCOMPARE(test::serverCount(m_server.peer, u"orders"_s, u"id"_s, QJsonValue(stored.id)), 0);
+        QCOMPARE(test::serverCount(m_server.peer, u"accounting.docs"_s, u"id"_s, QJsonValue(docId)),
+                 0);
+        QList<std::pair<qint64, double>> moved;
+        for (const StockDelta &d : std::as_const(m_stock->log)) {
+            QVERIFY(!d.reserved);
+            moved.append({d.product.id, d.quantity});
+        }
+        std::sort(moved.begin(), moved.end());
+        const QList<std::pair<qint64, double>> back {{1, 3.0}, {2, 2.0}};
+        QCOMPARE(moved, back);
+        QCOMPARE(m_stock->products.value(1).value, 10.0);
+        QCOMPARE(m_stock->products.value(2).value, 10.0);
+        QCOMPARE(m_f->scope->notifier(orderResultProvider)->state().actionType, ActionType::DEL);
+        QCOMPARE(controller().order().id, qint64(0));
     }
 };
 

@@ -6,10 +6,12 @@
 #include "../../support/feature_fixture.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/invoice_store.h"
+#include "features/invoices/core/order_stock.h"
 #include "features/invoices/screens/product_order_quantity.h"
 #include "models/model_context.h"
 #include "widgets/amount_field.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/error_message_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,8 +89,12 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<ErrorMessageDialog *>(top); d && d->isVisible())
+                d->done(0);
         m_f.reset();
         modelContext().unitMode = UnitMode::all;
+        modelContext().allowNegativeProductSell = true;
     }
 
     void unitModeChoosesTheRows_data()
@@ -140,6 +146,36 @@ private Q_SLOTS:
         QTest::mouseClick(e->rows().at(0)->minusButton(), Qt::LeftButton);
         QTRY_COMPARE(lines(), QStringList {u"boxx2"_s});
         QCOMPARE(e->rows().at(0)->quantity()->value(), 0.0);
+    }
+
+    // With negative stock not allowed a line the editor adds is checked as a raise from
+    // nothing: at a stock of 5 pieces a box of 12 is refused, a piece is taken, and a typed
+    // 6 on the piece's row is refused with the line left at 1.
+    void aNewLineIsCheckedAgainstTheStock()
+    {
+        modelContext().allowNegativeProductSell = false;
+        Product tea = boxed();
+        tea.value = 5;
+        controller().setOrderAndRefresh(createOrder({.type = TransType::Sell}), true);
+        ProductOrderQuantity *e = editor(tea);
+        QTest::mouseClick(e->rows().at(1)->plusButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(lines(), QStringList {});
+        QVERIFY(controller().lastShortage().startsWith(stockShortageTitle()));
+        QCOMPARE(e->rows().at(1)->quantity()->value(), 0.0);
+
+        QTest::mouseClick(e->rows().at(0)->plusButton(), Qt::LeftButton);
+        QTRY_COMPARE(lines(), QStringList {u"piecex1"_s});
+        AmountField *pieces = e->rows().at(0)->quantity();
+        pieces->setValue(6);
+        Q_EMIT pieces->valueCommitted(6);
+        QTest::qWait(50);
+        QCOMPARE(lines(), QStringList {u"piecex1"_s});
+        // The shortage names the product and the line's quantity as it stays.
+        QVERIFY2(controller().lastShortage().contains(u" Tea "_s)
+                     && controller().lastShortage().endsWith(u":1.0"_s),
+                 qPrintable(controller().lastShortage()));
+        QCOMPARE(e->rows().at(0)->quantity()->value(), 1.0);
     }
 
     // A saved invoice with lines is not changed unasked: "Edit" changes it, "New" starts a new
