@@ -572,6 +572,30 @@ private Q_SLOTS:
         QCOMPARE(g.page->grid()->columnWidth(2), 170.0);
     }
 
+    // "Best Fit" fits the shown columns to their contents, and the layout saver stores the fit.
+    void bestFitIsStored()
+    {
+        Frame f;
+        f.open({.layoutSaveMs = 200});
+        QTRY_VERIFY(f.settled());
+        QTest::qWait(20);
+        DataGrid *grid = f.page->grid();
+        const int customer = grid->columnOf(u"customerName"_s);
+        grid->resizeColumn(customer, 400);
+        QTRY_COMPARE(f.page->layoutSaves(), 1);
+        QVERIFY(
+            f.page->menu()->press(Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s}.str()));
+        const int fitted = grid->view()->columnWidth(customer);
+        QVERIFY(fitted < 400);
+        QTRY_COMPARE(f.page->layoutSaves(), 2);
+        QCOMPARE(f.memory.values.value(u"state.OrderItemReport"_s)
+                     .value(u"customerName"_s)
+                     .toObject()
+                     .value(u"width"_s)
+                     .toDouble(),
+                 double(fitted));
+    }
+
     void columnTurnedOffIsStored()
     {
         Frame f;
