@@ -336,7 +336,8 @@ private Q_SLOTS:
     }
 
     // A line's Delete button, pressed: "Checking" with its message, and, confirmed, the document
-    // is gone from the server. A seller, who may not delete sales, finds no Delete on a sale.
+    // is gone from the server. A seller, who may not delete sales, finds no Delete on a sale,
+    // and the server refuses him a removal too.
     void aLineIsDeletedOnlyWithTheRight()
     {
         {
@@ -409,6 +410,14 @@ private Q_SLOTS:
             QTest::keyClick(view, Qt::Key_Delete);
             QTest::qWait(300);
             QVERIFY(!openChoice());
+
+            // Nor does the server take the removal of a document from him: a transfer, which
+            // only the managers may delete, stays.
+            const std::optional<Doc> doc = test::createServerTransfer(42, u"kept"_s);
+            QVERIFY(doc);
+            const ApiResult<Doc> refused = QCoro::waitFor(DocRemoteSource().remove(doc->id));
+            QVERIFY(!apiResultHasNoError(refused));
+            QVERIFY(serverHoldsDocument(j, doc->id));
         }
     }
 
