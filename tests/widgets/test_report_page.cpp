@@ -540,6 +540,39 @@ private Q_SLOTS:
         QCOMPARE(f.report.asked.constLast(), (ReportPageRequest {1, reportLoadAllTake}));
     }
 
+    // Beyond the first thousand every page of a loaded-all report asks a thousand more, also
+    // after a Refresh.
+    void loadAllPagesOnInThousands()
+    {
+        Frame f;
+        f.open({.pageSize = 20}, 2100, 300);
+        QTRY_VERIFY(f.settled() && !f.report.asked.isEmpty());
+        QTest::mouseClick(f.page->loadAllButton(), Qt::LeftButton);
+        QVERIFY(f.page->loadAll());
+        QTableView *view = f.page->grid()->view();
+        const auto scrollToEnd = [&](int rows) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.page->grid()->model()->rowCount(), rows, 10000);
+            QTRY_VERIFY(f.settled());
+            // Once the view has laid the new rows out.
+            QScrollBar *bar = view->verticalScrollBar();
+            QTRY_VERIFY(bar->maximum() > bar->value());
+            bar->setValue(bar->maximum());
+        };
+        for (int round = 0; round < 2; ++round) {
+            const qsizetype from = f.report.asked.size() - 1;
+            scrollToEnd(1000);
+            scrollToEnd(2000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.page->grid()->model()->rowCount(), 2100, 10000);
+            QVERIFY(f.page->reachedLastPage());
+            QCOMPARE(f.report.asked.mid(from),
+                     (QList<ReportPageRequest> {{1, reportLoadAllTake},
+                                                {2, reportLoadAllTake},
+                                                {3, reportLoadAllTake}}));
+            if (round == 0)
+                f.page->run(ReportMenuCommand::Refresh);
+        }
+    }
+
     void layoutStoredOnceFiveSecondsAfterTheFirstChange()
     {
         Frame f;
