@@ -565,9 +565,8 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(f.page->grid()->model()->rowCount(), 2100, 10000);
             QVERIFY(f.page->reachedLastPage());
             QCOMPARE(f.report.asked.mid(from),
-                     (QList<ReportPageRequest> {{1, reportLoadAllTake},
-                                                {2, reportLoadAllTake},
-                                                {3, reportLoadAllTake}}));
+                     (QList<ReportPageRequest> {
+                         {1, reportLoadAllTake}, {2, reportLoadAllTake}, {3, reportLoadAllTake}}));
             if (round == 0)
                 f.page->run(ReportMenuCommand::Refresh);
         }
