@@ -635,9 +635,13 @@ private Q_SLOTS:
         QTRY_VERIFY(f.settled());
         QTest::qWait(20);
         QCOMPARE(f.page->columnCount(), 4);
-        QMenu *chooser = f.page->openColumnChooser();
+        QVERIFY(f.page->menu()->press(Tr {u"ستون "_s, u"ستونها"_s, u"columns"_s}.str()));
+        QMenu *chooser = f.page->findChild<QMenu *>(u"reportColumnChooser"_s);
         QVERIFY(chooser);
-        chooser->actions().at(1)->setChecked(false); // the product
+        QTRY_VERIFY(chooser->isVisible());
+        QAction *product = chooser->actions().at(1);
+        QTest::mouseClick(chooser, Qt::LeftButton, {}, chooser->actionGeometry(product).center());
+        QVERIFY(!product->isChecked());
         QVERIFY(f.page->grid()->isHidden(1));
         QCOMPARE(f.page->columnCount(), 3);
         QTRY_COMPARE(f.page->layoutSaves(), 1);
