@@ -3,6 +3,7 @@
 
 #include "../support/peer_server.h"
 #include "api/api_environment.h"
+#include "api/error_decoding.h"
 #include "api/graphql_clients.h"
 #include "api/repository_rule.h"
 #include "api/session_token.h"
@@ -109,6 +110,16 @@ private Q_SLOTS:
         const auto failed = QCoro::waitFor(loadStatistics(initStatisticsFilter(), m_settings));
         QVERIFY(failed.exception());
         QCOMPARE(statisticsList().state(), before);
+
+        // The server stopped while the program still counts it as reachable: the request
+        // fails on the link, told as the connection text, and the list stays.
+        m_peer.reset();
+        m_peer.stop();
+        const auto stopped = QCoro::waitFor(loadStatistics(initStatisticsFilter(), m_settings));
+        QVERIFY(!apiResultHasNoError(stopped));
+        QCOMPARE(errorMessageOf(stopped), connectionRefusalText().str());
+        QCOMPARE(statisticsList().state(), before);
+        QVERIFY2(m_peer.start(m_peer.port()), qPrintable(m_peer.errorText()));
     }
 
     void updateItemOnAnEmptyList()

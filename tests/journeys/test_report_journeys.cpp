@@ -6,6 +6,8 @@
 // receipts and payments, then to the cash payments, prints what is left, and a line's Delete
 // asks before anything goes.
 
+#include "../features/server_documents.h"
+#include "../support/screen_look.h"
 #include "api/repository_rule.h"
 #include "core/app_settings.h"
 #include "core/language_profile.h"
@@ -26,6 +28,8 @@
 #include "platform/xlsx/xlsx_reader.h"
 #include "widgets/async_value_view.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/data_grid.h"
+#include "widgets/grid_columns.h"
 #include "widgets/report_command_menu.h"
 #include "widgets/report_page.h"
 #include "widgets/report_view.h"
@@ -38,6 +42,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -126,6 +131,48 @@ bool chooseFromMenu(QToolButton *button, const QString &text)
     });
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     return QTest::qWaitFor([&chosen] { return chosen; }, 6000);
+}
+
+// The row's buttons as the grid draws them on its first column: where each is and what it does.
+RowActionsDelegate::Layout rowButtons(DataGrid *grid, int row)
+{
+    QTableView *view = grid->view();
+    auto *drawer = qobject_cast<RowActionsDelegate *>(view->itemDelegateForColumn(0));
+    if (!drawer)
+        return {};
+    return drawer->layoutFor(view->visualRect(view->model()->index(row, 0)), grid->column(0),
+                             grid->model()->displayedRow(row));
+}
+
+// The history's row of the first line of that kind, or -1.
+int rowOfKind(TransListPage *page, TransType kind)
+{
+    DataGrid *grid = page->grid();
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        const Trans *line = findGridRecordForRow(page->lines(), grid->model()->displayedRow(r),
+                                                 [](const Trans &t) { return t.id; });
+        if (line && line->type == kind)
+            return r;
+    }
+    return -1;
+}
+
+// The history's row of the first line of that document, or -1.
+int rowOfDocument(TransListPage *page, qint64 docRef)
+{
+    DataGrid *grid = page->grid();
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->displayedRow(r).value(u"docRef"_s).toLongLong() == docRef)
+            return r;
+    return -1;
+}
+
+bool serverHoldsDocument(const test::Journey &j, qint64 id)
+{
+    for (const QJsonValue &doc : j.serverRows(u"accounting.docs"_s))
+        if (doc[u"id"_s].toInteger() == id)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -221,6 +268,10 @@ private Q_SLOTS:
             QTest::qWait(200);
             QCOMPARE(shownLines(j)->layoutDirection(), Qt::RightToLeft);
             QVERIFY(j.window()->grab().save(historyShotPath(u"journey_history_payments"_s)));
+            // The server keeps two currencies: the grid has its base-currency amounts too, and
+            // every amount column is in sight at 1 280 px.
+            QVERIFY(shownLines(j)->grid()->columnOf(u"debtorBase"_s) > 0);
+            KV_VERIFY_LOOK(shownLines(j)->grid());
         }
         switchLanguage(*j.window()->scope(), localeOf(before));
         QTest::qWait(400);
@@ -282,6 +333,92 @@ private Q_SLOTS:
         }
         settingValues().transListView = int(ListViewMode::TABLE);
         switchLanguage(*j.window()->scope(), localeOf(before));
+    }
+
+    // A line's Delete button, pressed: "Checking" with its message, and, confirmed, the document
+    // is gone from the server. A seller, who may not delete sales, finds no Delete on a sale,
+    // and the server refuses him a removal too.
+    void aLineIsDeletedOnlyWithTheRight()
+    {
+        {
+            test::Journey j;
+            QString error;
+            QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+            // A transfer between two customers, made on the server for the user to remove.
+            const std::optional<Doc> doc = test::createServerTransfer(41, u"to remove"_s);
+            QVERIFY(doc);
+            const qint64 docRef = doc->id;
+            QVERIFY(j.click(u"destination_history"_s));
+            TransListPage *page = nullptr;
+            int row = -1;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (page = shownLines(j)) && (row = rowOfDocument(page, docRef)) >= 0, 15000);
+            QVERIFY(serverHoldsDocument(j, docRef));
+            page->grid()->view()->scrollTo(page->grid()->model()->index(row, 0));
+            const RowActionsDelegate::Layout buttons = rowButtons(page->grid(), row);
+            const qsizetype at = buttons.actions.indexOf(GridRowAction::Delete);
+            QVERIFY(at >= 0);
+            QTest::mouseClick(page->grid()->view()->viewport(), Qt::LeftButton, {},
+                              buttons.buttons.at(at).center());
+            ChoiceDialog *asked = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((asked = openChoice()) != nullptr, 5000);
+            QCOMPARE(asked->title(), (Tr {u"پشکنین"_s, u"بررسی شود"_s, u"Checking"_s}.str()));
+            QCOMPARE(asked->message(),
+                     (Tr {u"ئایا دڵنیای کە دەتەوێت ئەمە بسڕیتەوە?"_s,
+                          u" این ایتم قبلا ثبت شده است . مایل به حذف این ایتم هستید?"_s,
+                          u"are you sure you want to delete this?"_s}
+                          .str()));
+            QVERIFY(serverHoldsDocument(j, docRef)); // nothing goes before the answer
+            QTest::mouseClick(asked->button(ChoiceDialog::Yes), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!serverHoldsDocument(j, docRef), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                std::none_of(page->lines().cbegin(), page->lines().cend(),
+                             [docRef](const Trans &l) { return l.docRef == docRef; }),
+                15000);
+        }
+        {
+            test::Journey j;
+            QString error;
+            QVERIFY2(j.beginSignedIn(u"seller"_s, u"seller-pass-26"_s, &error), qPrintable(error));
+            QVERIFY(j.click(u"destination_history"_s));
+            TransListPage *page = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((page = shownLines(j)) && !page->lines().isEmpty(), 15000);
+            int row = -1;
+            const auto kinds = [page] {
+                QStringList out;
+                for (const Trans &line : page->lines())
+                    out.append(enumName(line.type));
+                return out.join(u' ');
+            };
+            // The sales are further down: the list is scrolled on until one shows.
+            QScrollBar *scroll = page->grid()->view()->verticalScrollBar();
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                [&] {
+                    row = rowOfKind(page, TransType::Sell);
+                    if (row < 0)
+                        scroll->setValue(scroll->maximum());
+                    return row >= 0;
+                }(),
+                qPrintable(kinds()), 20000);
+            const RowActionsDelegate::Layout buttons = rowButtons(page->grid(), row);
+            QVERIFY(!buttons.actions.isEmpty());
+            QVERIFY(!buttons.actions.contains(GridRowAction::Delete));
+            // Nor does the Delete key ask anything.
+            QTableView *view = page->grid()->view();
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, 1));
+            QTest::keyClick(view, Qt::Key_Delete);
+            QTest::qWait(300);
+            QVERIFY(!openChoice());
+
+            // Nor does the server take the removal of a document from him: a transfer, which
+            // only the managers may delete, stays.
+            const std::optional<Doc> doc = test::createServerTransfer(42, u"kept"_s);
+            QVERIFY(doc);
+            const ApiResult<Doc> refused = QCoro::waitFor(DocRemoteSource().remove(doc->id));
+            QVERIFY(!apiResultHasNoError(refused));
+            QVERIFY(serverHoldsDocument(j, doc->id));
+        }
     }
 
     void statisticsReport()

@@ -540,6 +540,38 @@ private Q_SLOTS:
         QCOMPARE(f.report.asked.constLast(), (ReportPageRequest {1, reportLoadAllTake}));
     }
 
+    // Beyond the first thousand every page of a loaded-all report asks a thousand more, also
+    // after a Refresh.
+    void loadAllPagesOnInThousands()
+    {
+        Frame f;
+        f.open({.pageSize = 20}, 2100, 300);
+        QTRY_VERIFY(f.settled() && !f.report.asked.isEmpty());
+        QTest::mouseClick(f.page->loadAllButton(), Qt::LeftButton);
+        QVERIFY(f.page->loadAll());
+        QTableView *view = f.page->grid()->view();
+        const auto scrollToEnd = [&](int rows) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.page->grid()->model()->rowCount(), rows, 10000);
+            QTRY_VERIFY(f.settled());
+            // Once the view has laid the new rows out.
+            QScrollBar *bar = view->verticalScrollBar();
+            QTRY_VERIFY(bar->maximum() > bar->value());
+            bar->setValue(bar->maximum());
+        };
+        for (int round = 0; round < 2; ++round) {
+            const qsizetype from = f.report.asked.size() - 1;
+            scrollToEnd(1000);
+            scrollToEnd(2000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.page->grid()->model()->rowCount(), 2100, 10000);
+            QVERIFY(f.page->reachedLastPage());
+            QCOMPARE(f.report.asked.mid(from),
+                     (QList<ReportPageRequest> {
+                         {1, reportLoadAllTake}, {2, reportLoadAllTake}, {3, reportLoadAllTake}}));
+            if (round == 0)
+                f.page->run(ReportMenuCommand::Refresh);
+        }
+    }
+
     void layoutStoredOnceFiveSecondsAfterTheFirstChange()
     {
         Frame f;
@@ -572,6 +604,30 @@ private Q_SLOTS:
         QCOMPARE(g.page->grid()->columnWidth(2), 170.0);
     }
 
+    // "Best Fit" fits the shown columns to their contents, and the layout saver stores the fit.
+    void bestFitIsStored()
+    {
+        Frame f;
+        f.open({.layoutSaveMs = 200});
+        QTRY_VERIFY(f.settled());
+        QTest::qWait(20);
+        DataGrid *grid = f.page->grid();
+        const int customer = grid->columnOf(u"customerName"_s);
+        grid->resizeColumn(customer, 400);
+        QTRY_COMPARE(f.page->layoutSaves(), 1);
+        QVERIFY(
+            f.page->menu()->press(Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s}.str()));
+        const int fitted = grid->view()->columnWidth(customer);
+        QVERIFY(fitted < 400);
+        QTRY_COMPARE(f.page->layoutSaves(), 2);
+        QCOMPARE(f.memory.values.value(u"state.OrderItemReport"_s)
+                     .value(u"customerName"_s)
+                     .toObject()
+                     .value(u"width"_s)
+                     .toDouble(),
+                 double(fitted));
+    }
+
     void columnTurnedOffIsStored()
     {
         Frame f;
@@ -579,9 +635,13 @@ private Q_SLOTS:
         QTRY_VERIFY(f.settled());
         QTest::qWait(20);
         QCOMPARE(f.page->columnCount(), 4);
-        QMenu *chooser = f.page->openColumnChooser();
+        QVERIFY(f.page->menu()->press(Tr {u"ستون "_s, u"ستونها"_s, u"columns"_s}.str()));
+        QMenu *chooser = f.page->findChild<QMenu *>(u"reportColumnChooser"_s);
         QVERIFY(chooser);
-        chooser->actions().at(1)->setChecked(false); // the product
+        QTRY_VERIFY(chooser->isVisible());
+        QAction *product = chooser->actions().at(1);
+        QTest::mouseClick(chooser, Qt::LeftButton, {}, chooser->actionGeometry(product).center());
+        QVERIFY(!product->isChecked());
         QVERIFY(f.page->grid()->isHidden(1));
         QCOMPARE(f.page->columnCount(), 3);
         QTRY_COMPARE(f.page->layoutSaves(), 1);

@@ -54,10 +54,14 @@ private Q_SLOTS:
     void statisticsKindsSentByName()
     {
         StatisticsFilter f = initStatisticsFilter(DateRangeArgsType::non, {InfoType::Sell, InfoType::Profit});
-        f.customerName = u"Rahim"_s; // shown on a chip, never sent
+        // Shown on the chips, never sent.
+        f.customerName = u"Rahim"_s;
+        f.visitorName = u"Shirin"_s;
+        f.productName = u"Tea"_s;
         QJsonObject o = statisticsFilterToJson(f).toObject();
         QCOMPARE(o.value(u"types"_s).toArray(), (QJsonArray {u"Sell"_s, u"Profit"_s}));
-        QVERIFY(!QJsonDocument(o).toJson().contains("Rahim"));
+        const QByteArray sent = QJsonDocument(o).toJson();
+        QVERIFY(!sent.contains("Rahim") && !sent.contains("Shirin") && !sent.contains("Tea"));
         f.types.clear();
         o = statisticsFilterToJson(f).toObject();
         QCOMPARE(o.value(u"types"_s).toArray(), QJsonArray());

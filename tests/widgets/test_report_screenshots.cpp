@@ -157,6 +157,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dark));
         QTRY_COMPARE(darkPage->grid()->model()->rowCount(), 9);
         QVERIFY(dark.grab().save(test::screenshotPath(u"report_grid_dark_"_s + profile)));
+        KV_VERIFY_LOOK(darkPage);
         settingValues().darkMode = false;
     }
 };

@@ -95,7 +95,8 @@ private Q_SLOTS:
         Q_EMIT form.dateRangeField()->changed(start, end, DateRangeType::range);
         QCOMPARE(filter.dateRange.type, DateRangeType::range);
         QCOMPARE(filter.dateRange.from, std::optional<DateTime>(start));
-        QCOMPARE(filter.dateRange.to, std::optional<DateTime>(computeEndOfDay(QDate(2026, 3, 9))));
+        QCOMPARE(filter.dateRange.to,
+                 std::optional<DateTime>(DateTime(2026, 3, 9, 23, 59, 59, 999, 999)));
         Q_EMIT form.dateRangeField()->changed(start, end, DateRangeType::all);
         QCOMPARE(filter.dateRange.type, DateRangeType::all);
         QVERIFY(!filter.dateRange.from && !filter.dateRange.to);

@@ -3,6 +3,7 @@
 #include "api/error_decoding.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
+#include "core/date_format.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
@@ -233,7 +234,12 @@ void TransListPage::buildGrid()
     actions.width = rowActionsColumnWidth(actions, fontMetrics());
     actions.minWidth = actions.width;
     columns.append(actions);
-    for (const QString &key : historyColumnKeys(currencyTable().size() > 1)) {
+    const bool multiCurrency = currencyTable().size() > 1;
+    const QFontMetrics metrics = fontMetrics();
+    const auto textWidth = [&metrics](const QString &text) {
+        return metrics.horizontalAdvance(toLocalDigits(currentProfile(), text));
+    };
+    for (const QString &key : historyColumnKeys(multiCurrency)) {
         GridColumn c;
         c.field = key;
         c.title = historyColumnTitle(key);
@@ -241,13 +247,26 @@ void TransListPage::buildGrid()
         const bool reference = key == u"id" || key == u"idRef" || key == u"docRef";
         c.type = amount || reference ? GridColumnType::Number : GridColumnType::Text;
         c.numberPattern = reference ? u"###"_s : QString();
-        // Narrow number columns, yet wide enough for their titles.
-        if (reference || key == u"currencyRef")
-            c.width = qMax(70, fontMetrics().horizontalAdvance(c.title) + 28);
-        else if (amount)
-            c.width = qMax(140, fontMetrics().horizontalAdvance(c.title) + 28);
-        else
-            c.width = 170;
+        // Narrow number columns, yet wide enough for their titles. With several currencies
+        // eleven columns share the row: each takes what its title and values need (a long
+        // name or kind is cut with "…"), so that the amounts in the base currency stay in
+        // sight at 1 280 px.
+        if (!multiCurrency) {
+            if (reference || key == u"currencyRef")
+                c.width = qMax(70, textWidth(c.title) + 28);
+            else if (amount)
+                c.width = qMax(140, textWidth(c.title) + 28);
+            else
+                c.width = 170;
+        } else if (reference || key == u"currencyRef") {
+            c.width = qMax(70, textWidth(c.title) + 24);
+        } else if (amount) {
+            c.width = qMax(textWidth(formatAmount(99999999.0)), textWidth(c.title)) + 20;
+        } else if (key == u"date") {
+            c.width = textWidth(formatDateTime(DateTime(2026, 12, 28, 23, 59))) + 20;
+        } else {
+            c.width = key == u"account" ? 120 : 100;
+        }
         c.minWidth = 60;
         c.hidden = key == u"id";
         c.editable = false;

@@ -31,6 +31,7 @@
 #include "widgets/messages.h"
 #include "widgets/search_field.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QJsonArray>
@@ -40,7 +41,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -500,6 +503,51 @@ private Q_SLOTS:
         for (Toast *t : ToastHost::of(f->window.get())->toasts())
             notices << t->message() << t->title();
         QVERIFY2(notices.contains(instalmentDeletedText(id)), qPrintable(notices.join(u'|')));
+    }
+
+    // A long schedule scrolls by dragging its rows, as the report grids do: the drag moves the
+    // rows with the pointer, opens no cell and ticks no box.
+    void itemsGridScrollsByDragging()
+    {
+        std::unique_ptr<test::FeatureFixture> f(makeFixture());
+        auto *page = openPage(*f, std::nullopt);
+        QTRY_COMPARE(page->state().current().type, 1);
+        Instalment plan = initInstalmentPlan(1);
+        plan.customerRef = 4;
+        plan.customerName = u"Cab Traders"_s;
+        plan.totalAmount = 4000;
+        plan.periodType = 0;
+        plan.itemCount = 40;
+        plan.itemAmount = 100;
+        page->state().plan().setPlan(plan);
+        page->state().republish();
+        page->generateSchedule();
+        DataGrid *grid = page->itemsGrid()->grid();
+        QTRY_COMPARE(grid->model()->rowCount(), 40);
+        QTableView *view = grid->view();
+        QScrollBar *bar = view->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+        const QList<InstalmentItem> before = page->state().current().items;
+        QWidget *viewport = view->viewport();
+        const QPoint from = viewport->rect().center();
+        const QModelIndex pressed = view->indexAt(from);
+        QVERIFY(pressed.isValid());
+        const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                                     Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(viewport->mapToGlobal(at)),
+                              button, held, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, from - QPoint(0, 30 * step), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from - QPoint(0, 120), Qt::LeftButton, Qt::NoButton);
+        QVERIFY(bar->value() > 0);
+        // The row pressed went up with the pointer.
+        QVERIFY(view->visualRect(pressed).center().y() < from.y() - 60);
+        QVERIFY(!grid->cellEditor());
+        QCOMPARE(page->state().current().items, before);
     }
 
     // The received total of the plan's own settlement marks items paid; another header's

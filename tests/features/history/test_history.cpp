@@ -659,6 +659,11 @@ private Q_SLOTS:
             if (!right) {
                 QTest::qWait(50);
                 QVERIFY(!openDialog<ChoiceDialog>());
+                // The removal itself asks the rule again: nothing is asked, nothing goes.
+                page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return true; });
+                page->deleteLine(page->lines().constFirst());
+                QTest::qWait(200);
+                QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
                 continue;
             }
             ChoiceDialog *question = nullptr;

@@ -355,7 +355,10 @@ function resolvers(store, control, helpers) {
   // fixtures stands for the shop's own administrator).
   const DISTRIBUTION = 53;
   const ACT = { Create: 32, Update: 64, Delete: 128 };
-  const requireDistributionRight = (ctx, act) => {
+  // The same rule for any kind: its access row, or the role's own right where the shop's
+  // defaults give one (the cashier's on income and expense).
+  const KIND_DEFAULTS = { 13: ['CASHER'], 14: ['CASHER'] };
+  const requireRight = (ctx, kind, act) => {
     const username = store.sessions && store.sessions.get(ctx && ctx.token);
     if (!username) return;
     const user = (store.users || []).find((u) => u.username === username);
@@ -363,11 +366,13 @@ function resolvers(store, control, helpers) {
     const roles = ['NON', 'GUEST', 'CUSTOMER', 'VISITOR', 'STOREKEEPER', 'CASHER', 'MANAGER', 'ADMIN',
       'DISTRIBUTOR', 'SELLER'];
     const group = user ? roles.indexOf(user.role) : -1;
-    const row = (store.accesses || []).find((a) => a.groupRef === group && a.typeRef === DISTRIBUTION);
-    if (!row || (row.value & act) !== act) {
+    const row = (store.accesses || []).find((a) => a.groupRef === group && a.typeRef === kind);
+    const granted = row ? (row.value & act) === act : Boolean(user && (KIND_DEFAULTS[kind] || []).includes(user.role));
+    if (!granted) {
       throw new GraphQLError('Forbidden', { extensions: { code: 'FORBIDDEN' } });
     }
   };
+  const requireDistributionRight = (ctx, act) => requireRight(ctx, DISTRIBUTION, act);
   const distributionDocs = () => db().settlements.filter((s) => s.refTable === DISTRIBUTION).map((s) => ({
     id: s.id, date: s.date, refTable: s.refTable, refID: s.refID || 0, statusRef: s.statusRef || 0,
     accountFromRef: s.accountFromRef || 0, accountToRef: s.accountToRef || 0, creatorRef: s.creatorRef || 0,
@@ -437,6 +442,10 @@ function resolvers(store, control, helpers) {
         return { ...out, Creator: creatorOf(out.creatorRef), Transactions: [] };
       }
       const doc = docOut(mustFind(db().docs, id, 'document'));
+      // A journal document goes only with the delete right on the kinds of its lines.
+      for (const kind of new Set(db().lines.filter((l) => l.docRef === id).map((l) => l.typeRef))) {
+        requireRight(ctx, kind, ACT.Delete);
+      }
       remove(db().docs, id, 'document');
       db().lines = db().lines.filter((l) => l.docRef !== id);
       return doc;
