@@ -13,7 +13,9 @@
 #include "core/date_format.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/lists/order_rows.h"
+#include "features/navigation.h"
 #include "features/reports/cardex_report.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
@@ -25,6 +27,7 @@
 #include "models/trans_type.h"
 #include "models/user.h"
 #include "widgets/async_value_view.h"
+#include "widgets/grid_columns.h"
 #include "widgets/item_list_sheet.h"
 #include "widgets/menu_tile.h"
 #include "widgets/report_command_menu.h"
@@ -41,6 +44,7 @@
 #include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -150,6 +154,40 @@ template<typename W> W *openDialogChild(const QString &name)
 QString toneOf(const QWidget *w)
 {
     return w ? w->property("tone").toString() : QString();
+}
+
+// A click on the row's button of that action in the grid's row-actions column.
+bool clickRowAction(DataGrid *grid, GridRowAction action, int row)
+{
+    int column = -1;
+    const QList<GridColumn> &columns = grid->model()->columns();
+    for (int i = 0; i < columns.size() && column < 0; ++i)
+        if (columns.at(i).rowActions.testFlag(action))
+            column = i;
+    if (column < 0)
+        return false;
+    QTableView *view = grid->view();
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    auto *delegate = qobject_cast<RowActionsDelegate *>(view->itemDelegateForColumn(column));
+    if (!delegate)
+        return false;
+    const RowActionsDelegate::Layout layout = delegate->layoutFor(
+        view->visualRect(index), grid->column(column), grid->model()->displayedRow(row));
+    const qsizetype at = layout.actions.indexOf(action);
+    if (at < 0)
+        return false;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.buttons.at(at).center());
+    return true;
+}
+
+// The displayed row of the grid showing the invoice, or -1.
+int rowOfOrder(DataGrid *grid, qint64 id)
+{
+    for (int r = 0; r < grid->model()->displayedCount(); ++r)
+        if (grid->model()->displayedRow(r).value(u"id"_s).toLongLong() == id)
+            return r;
+    return -1;
 }
 
 } // namespace
@@ -834,6 +872,77 @@ private Q_SLOTS:
         delete again;
         delete rebuilt;
         delete plain;
+    }
+
+    // The report's Edit, pressed on an invoice's card or on its grid row, opens that invoice on
+    // the desk; the invoice that was open there with a line not yet saved is kept among the
+    // open invoices, with that line, rather than replaced.
+    void editKeepsTheUnsavedOpenInvoice_data()
+    {
+        QTest::addColumn<bool>("cards");
+        QTest::newRow("card") << true;
+        QTest::newRow("grid row") << false;
+    }
+    void editKeepsTheUnsavedOpenInvoice()
+    {
+        QFETCH(bool, cards);
+        Product tea = product(1, u"Tea"_s, 10);
+        const ApiResult<Order> stored = waited(OrderRepository().create(saleOf(4, {{tea, 2}})));
+        QVERIFY(stored.data());
+        const qint64 saleId = stored.data()->id;
+        test::FeatureFixture f;
+        InvoiceController &desk = invoiceController(*f.scope);
+        desk.setRules({});
+        Customer other;
+        other.id = 5;
+        desk.setOrderAndRefresh(createOrder({.customer = other, .type = TransType::Sell}), true);
+        Product coffee = product(2, u"Coffee"_s, 250);
+        coffee.value = 100; // in stock
+        waited(desk.addProduct(coffee));
+        QCOMPARE(desk.order().items.size(), qsizetype(1));
+        QVERIFY(desk.order().change);
+        const qint64 unsaved = invoiceKey(desk.order());
+
+        settingValues().transListView = int(cards ? ListViewMode::TILE : ListViewMode::TABLE);
+        auto *page = f.show(new OrdersReportPage(f.context()));
+        settingValues().transListView = int(ListViewMode::TABLE);
+        QCOMPARE(page->showsGrid(), !cards);
+        if (cards) {
+            OrderReportRowCard *card = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (OrderReportRowCard *c : page->orderCards())
+                        if (c->order().id == saleId)
+                            card = c;
+                    return card != nullptr;
+                }(),
+                10000);
+            QVERIFY(card->button(u"edit"_s));
+            QTest::mouseClick(card->button(u"edit"_s), Qt::LeftButton);
+        } else {
+            DataGrid *grid = page->frame()->grid();
+            int row = -1;
+            QTRY_VERIFY_WITH_TIMEOUT((row = rowOfOrder(grid, saleId)) >= 0, 10000);
+            QVERIFY(clickRowAction(grid, GridRowAction::Edit, row));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(desk.order().id, saleId, 10000);
+        QCOMPARE(desk.order().items.size(), qsizetype(1));
+        QCOMPARE(desk.order().items.constFirst().product.id, tea.id);
+        QCOMPARE(f.scope->notifier(navigationStackProvider)->state(), u"entry"_s);
+        // The earlier invoice is still open, marked changed, and comes back with its line.
+        QVERIFY(desk.holdsUnsaved(unsaved));
+        const QList<OpenTab> open = f.scope->notifier(openTabsProvider)->getOpenTabs();
+        const auto kept = std::find_if(open.cbegin(), open.cend(),
+                                       [unsaved](const OpenTab &t) { return t.id == unsaved; });
+        QVERIFY(kept != open.cend());
+        QCOMPARE(kept->changed, std::optional<bool>(true));
+        QVERIFY(!kept->closed);
+        waited(desk.loadOrderForEdit(unsaved));
+        QCOMPARE(invoiceKey(desk.order()), unsaved);
+        QVERIFY(desk.order().change);
+        QCOMPARE(desk.order().items.size(), qsizetype(1));
+        QCOMPARE(desk.order().items.constFirst().product.id, coffee.id);
+        delete page;
     }
 
     // The ledger's cards: the product's lines, again for another product; without the server
