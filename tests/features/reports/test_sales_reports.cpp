@@ -1,10 +1,11 @@
 // The sales reports against the development server: the profit-and-loss grid of invoices and
 // the two order-line reports, their columns over the profit right, their rows, what a
-// confirmed filter asks, the aggregation each page sets as it opens, and the connection
-// failure with Retry where the lines have no local copy.
+// confirmed filter asks, the aggregation each page sets as it opens, the connection failure
+// with Retry where the lines have no local copy, and Edit from an invoice's card or row.
 
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
+#include "../../support/grid_row_click.h"
 #include "api/access_rights.h"
 #include "api/list_variables.h"
 #include "api/repository_rule.h"
@@ -27,7 +28,6 @@
 #include "models/trans_type.h"
 #include "models/user.h"
 #include "widgets/async_value_view.h"
-#include "widgets/grid_columns.h"
 #include "widgets/item_list_sheet.h"
 #include "widgets/menu_tile.h"
 #include "widgets/report_command_menu.h"
@@ -44,7 +44,6 @@
 #include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -154,31 +153,6 @@ template<typename W> W *openDialogChild(const QString &name)
 QString toneOf(const QWidget *w)
 {
     return w ? w->property("tone").toString() : QString();
-}
-
-// A click on the row's button of that action in the grid's row-actions column.
-bool clickRowAction(DataGrid *grid, GridRowAction action, int row)
-{
-    int column = -1;
-    const QList<GridColumn> &columns = grid->model()->columns();
-    for (int i = 0; i < columns.size() && column < 0; ++i)
-        if (columns.at(i).rowActions.testFlag(action))
-            column = i;
-    if (column < 0)
-        return false;
-    QTableView *view = grid->view();
-    const QModelIndex index = view->model()->index(row, column);
-    view->scrollTo(index);
-    auto *delegate = qobject_cast<RowActionsDelegate *>(view->itemDelegateForColumn(column));
-    if (!delegate)
-        return false;
-    const RowActionsDelegate::Layout layout = delegate->layoutFor(
-        view->visualRect(index), grid->column(column), grid->model()->displayedRow(row));
-    const qsizetype at = layout.actions.indexOf(action);
-    if (at < 0)
-        return false;
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.buttons.at(at).center());
-    return true;
 }
 
 // The displayed row of the grid showing the invoice, or -1.
@@ -923,7 +897,7 @@ private Q_SLOTS:
             DataGrid *grid = page->frame()->grid();
             int row = -1;
             QTRY_VERIFY_WITH_TIMEOUT((row = rowOfOrder(grid, saleId)) >= 0, 10000);
-            QVERIFY(clickRowAction(grid, GridRowAction::Edit, row));
+            QVERIFY(test::clickRowAction(grid, GridRowAction::Edit, row));
         }
         QTRY_COMPARE_WITH_TIMEOUT(desk.order().id, saleId, 10000);
         QCOMPARE(desk.order().items.size(), qsizetype(1));
