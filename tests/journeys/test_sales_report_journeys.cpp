@@ -1,7 +1,8 @@
 // The sales reports with the program as main starts it: the administrator sells at the desk
 // and saves with F3, opens the profit-and-loss report from the home page's reports, finds the
-// sale among its rows with its profit and loss, and opens its detail from the row. Pictured
-// under both profiles.
+// sale among its rows with its profit and loss, and opens its detail from the row; edited from
+// the report's row and card, the sale opens on the desk beside the invoice left unsaved there.
+// Pictured under both profiles.
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -11,6 +12,7 @@
 #include "features/customers/customer_picker.h"
 #include "features/home/home_menu.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/core/open_tabs.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
@@ -35,6 +37,7 @@
 #include "features/visits/distribution_page.h"
 #include "widgets/button_row.h"
 #include "widgets/menu_tile.h"
+#include "../support/grid_row_click.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/report_page.h"
@@ -514,6 +517,73 @@ private Q_SLOTS:
         QTest::keyClick(shownReport<ChequeRecReportPage>(j), Qt::Key_Escape);
         QTRY_VERIFY(!shownReport<ChequeRecReportPage>(j));
         QVERIFY(openReport<ChequePayReportPage>(j, u"chequePayReportTile"_s));
+    }
+
+    // Edit in the profit-and-loss report, on the sale's grid row and then on its card: the sale
+    // opens on the desk, and each invoice that was being written there stays open with its
+    // line, marked changed among the open invoices.
+    void editFromTheReportKeepsTheUnsavedInvoice()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_account"_s));
+        QTest::qWait(2000);
+        const Order sale = sellAtTheDesk(j, u"00123"_s);
+        QVERIFY(sale.id > 0);
+        QList<qint64> unsaved;
+        for (const bool cards : {false, true}) {
+            // A new sale with a scanned line, not saved.
+            QVERIFY(j.click(u"destination_home"_s));
+            QVERIFY(pressNewInvoiceTile(j, TransType::Sell));
+            InvoiceFormPage *deskPage = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((deskPage = shownDesk(j)) && desk(j).order().id == 0, 10000);
+            scan(deskPage, u"00123"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+            QVERIFY(desk(j).order().change);
+            unsaved.append(invoiceKey(desk(j).order()));
+
+            QVERIFY(j.click(u"destination_home"_s));
+            auto *report = openReport<OrdersReportPage>(j, u"ordersReportTile"_s);
+            QVERIFY(report);
+            if (cards) {
+                if (report->showsGrid())
+                    QVERIFY(report->frame()->menu()->press(viewText()));
+                OrderReportRowCard *card = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    [&] {
+                        for (OrderReportRowCard *c : report->orderCards())
+                            if (c->order().id == sale.id)
+                                card = c;
+                        return card != nullptr;
+                    }(),
+                    15000);
+                QVERIFY(card->button(u"edit"_s));
+                QTest::mouseClick(card->button(u"edit"_s), Qt::LeftButton);
+            } else {
+                QVERIFY(report->showsGrid());
+                int row = -1;
+                QTRY_VERIFY_WITH_TIMEOUT((row = rowOfOrder(report->frame(), sale.id)) >= 0, 15000);
+                QVERIFY(test::clickRowAction(report->frame()->grid(), GridRowAction::Edit, row));
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, sale.id, 15000);
+            QTRY_VERIFY(shownDesk(j));
+            QCOMPARE(desk(j).order().items.size(), qsizetype(1));
+            for (const qint64 key : unsaved)
+                QVERIFY(desk(j).holdsUnsaved(key));
+        }
+        const QList<OpenTab> open = j.window()->scope()->notifier(openTabsProvider)->getOpenTabs();
+        for (const qint64 key : unsaved) {
+            const auto kept = std::find_if(open.cbegin(), open.cend(),
+                                           [key](const OpenTab &t) { return t.id == key; });
+            QVERIFY(kept != open.cend());
+            QCOMPARE(kept->changed, std::optional<bool>(true));
+        }
+        // Back to the first of them: its line is there.
+        QCoro::waitFor(desk(j).loadOrderForEdit(unsaved.first()));
+        QCOMPARE(invoiceKey(desk(j).order()), unsaved.first());
+        QVERIFY(desk(j).order().change);
+        QCOMPARE(desk(j).order().items.size(), qsizetype(1));
     }
 
     // The storekeeper may open the sales reports (full rights on products) but may not see

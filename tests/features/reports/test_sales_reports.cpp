@@ -1,10 +1,11 @@
 // The sales reports against the development server: the profit-and-loss grid of invoices and
 // the two order-line reports, their columns over the profit right, their rows, what a
-// confirmed filter asks, the aggregation each page sets as it opens, and the connection
-// failure with Retry where the lines have no local copy.
+// confirmed filter asks, the aggregation each page sets as it opens, the connection failure
+// with Retry where the lines have no local copy, and Edit from an invoice's card or row.
 
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
+#include "../../support/grid_row_click.h"
 #include "api/access_rights.h"
 #include "api/list_variables.h"
 #include "api/repository_rule.h"
@@ -13,7 +14,9 @@
 #include "core/date_format.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/lists/order_rows.h"
+#include "features/navigation.h"
 #include "features/reports/cardex_report.h"
 #include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
@@ -150,6 +153,15 @@ template<typename W> W *openDialogChild(const QString &name)
 QString toneOf(const QWidget *w)
 {
     return w ? w->property("tone").toString() : QString();
+}
+
+// The displayed row of the grid showing the invoice, or -1.
+int rowOfOrder(DataGrid *grid, qint64 id)
+{
+    for (int r = 0; r < grid->model()->displayedCount(); ++r)
+        if (grid->model()->displayedRow(r).value(u"id"_s).toLongLong() == id)
+            return r;
+    return -1;
 }
 
 } // namespace
@@ -834,6 +846,77 @@ private Q_SLOTS:
         delete again;
         delete rebuilt;
         delete plain;
+    }
+
+    // The report's Edit, pressed on an invoice's card or on its grid row, opens that invoice on
+    // the desk; the invoice that was open there with a line not yet saved is kept among the
+    // open invoices, with that line, rather than replaced.
+    void editKeepsTheUnsavedOpenInvoice_data()
+    {
+        QTest::addColumn<bool>("cards");
+        QTest::newRow("card") << true;
+        QTest::newRow("grid row") << false;
+    }
+    void editKeepsTheUnsavedOpenInvoice()
+    {
+        QFETCH(bool, cards);
+        Product tea = product(1, u"Tea"_s, 10);
+        const ApiResult<Order> stored = waited(OrderRepository().create(saleOf(4, {{tea, 2}})));
+        QVERIFY(stored.data());
+        const qint64 saleId = stored.data()->id;
+        test::FeatureFixture f;
+        InvoiceController &desk = invoiceController(*f.scope);
+        desk.setRules({});
+        Customer other;
+        other.id = 5;
+        desk.setOrderAndRefresh(createOrder({.customer = other, .type = TransType::Sell}), true);
+        Product coffee = product(2, u"Coffee"_s, 250);
+        coffee.value = 100; // in stock
+        waited(desk.addProduct(coffee));
+        QCOMPARE(desk.order().items.size(), qsizetype(1));
+        QVERIFY(desk.order().change);
+        const qint64 unsaved = invoiceKey(desk.order());
+
+        settingValues().transListView = int(cards ? ListViewMode::TILE : ListViewMode::TABLE);
+        auto *page = f.show(new OrdersReportPage(f.context()));
+        settingValues().transListView = int(ListViewMode::TABLE);
+        QCOMPARE(page->showsGrid(), !cards);
+        if (cards) {
+            OrderReportRowCard *card = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (OrderReportRowCard *c : page->orderCards())
+                        if (c->order().id == saleId)
+                            card = c;
+                    return card != nullptr;
+                }(),
+                10000);
+            QVERIFY(card->button(u"edit"_s));
+            QTest::mouseClick(card->button(u"edit"_s), Qt::LeftButton);
+        } else {
+            DataGrid *grid = page->frame()->grid();
+            int row = -1;
+            QTRY_VERIFY_WITH_TIMEOUT((row = rowOfOrder(grid, saleId)) >= 0, 10000);
+            QVERIFY(test::clickRowAction(grid, GridRowAction::Edit, row));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(desk.order().id, saleId, 10000);
+        QCOMPARE(desk.order().items.size(), qsizetype(1));
+        QCOMPARE(desk.order().items.constFirst().product.id, tea.id);
+        QCOMPARE(f.scope->notifier(navigationStackProvider)->state(), u"entry"_s);
+        // The earlier invoice is still open, marked changed, and comes back with its line.
+        QVERIFY(desk.holdsUnsaved(unsaved));
+        const QList<OpenTab> open = f.scope->notifier(openTabsProvider)->getOpenTabs();
+        const auto kept = std::find_if(open.cbegin(), open.cend(),
+                                       [unsaved](const OpenTab &t) { return t.id == unsaved; });
+        QVERIFY(kept != open.cend());
+        QCOMPARE(kept->changed, std::optional<bool>(true));
+        QVERIFY(!kept->closed);
+        waited(desk.loadOrderForEdit(unsaved));
+        QCOMPARE(invoiceKey(desk.order()), unsaved);
+        QVERIFY(desk.order().change);
+        QCOMPARE(desk.order().items.size(), qsizetype(1));
+        QCOMPARE(desk.order().items.constFirst().product.id, coffee.id);
+        delete page;
     }
 
     // The ledger's cards: the product's lines, again for another product; without the server
