@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QPdfDocument>
 #include "widgets/filter_dialog.h"
+#include "widgets/menu_tile.h"
 #include "features/navigation.h"
 #include "features/screen_states.h"
 #include "widgets/choice_dialog.h"
@@ -902,6 +903,8 @@ private Q_SLOTS:
         QVERIFY(orders->titleBar() && !orders->titleBar()->isVisible());
         QVERIFY(!orders->frame()->menu()->isVisible());
         QVERIFY(orders->filterBar()->isVisible());
+        QVERIFY(orders->showsGrid() ? orders->statusTile()->isVisible()
+                                    : orders->cardStatusTile()->isVisible());
     }
 
     // Details opens the invoice behind a sale line, a dialog on a wide window; Print of a
@@ -922,6 +925,20 @@ private Q_SLOTS:
                                  10000);
         QVERIFY(detail->width() <= 700);
         detail->close();
+        // Narrower than 600 the order opens as its own page on top.
+        {
+            test::FeatureFixture narrow(services, 560);
+            QList<RouteDef> routes = test::fixtureRoutes();
+            routes.append({u"orderDetail"_s, u"/orderDetail"_s});
+            narrow.router = std::make_unique<Router>(routes);
+            narrow.router->go(u"/"_s);
+            TransListFilter other;
+            auto *small = narrow.show(new TransListPage(narrow.context(), &other, nullptr));
+            QVERIFY(narrow.window->width() < 600);
+            small->viewLine(line);
+            QTRY_COMPARE_WITH_TIMEOUT(narrow.router->current().name, u"orderDetail"_s, 10000);
+            QVERIFY(!narrow.window->findChild<QDialog *>(u"orderDetailDialog"_s));
+        }
 
         Trans cash = lineOf(2, TransType::CashRec, 0, 900); // the seeded document
         cash.creditor = 250;
