@@ -392,6 +392,23 @@ private Q_SLOTS:
         }
         QVERIFY(j.pageAs<HomePage>());
 
+        // A Refresh the server answers with an error: the wait closes, the panel says why and
+        // keeps the figures; the next Refresh makes them current again.
+        j.peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"Statistics"_s},
+                                      {u"message"_s, u"figures unavailable"_s}}}});
+        QTest::mouseClick(panel->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->waiting() && !panel->figuresCurrent(), 15000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(panel->notice()->isVisible());
+        QVERIFY2(panel->notice()->text().contains(u"figures unavailable"_s),
+                 qPrintable(panel->notice()->text()));
+        QCOMPARE(panel->tileKinds().size(), 2);
+        QTest::mouseClick(panel->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->waiting() && panel->figuresCurrent(), 15000);
+        QVERIFY(panel->notice()->isHidden());
+
         // The server goes: the figures stay, and the panel says they are not current.
         QVERIFY(j.loseServer());
         QTRY_VERIFY((panel = statisticsPanel(j)) && !panel->figuresCurrent());

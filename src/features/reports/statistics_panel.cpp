@@ -1,5 +1,6 @@
 #include "features/reports/statistics_panel.h"
 
+#include "api/error_decoding.h"
 #include "api/repository_rule.h"
 #include "api/statistics_loader.h"
 #include "core/app_settings_providers.h"
@@ -486,7 +487,8 @@ QCoro::Task<void> StatisticsPanel::load()
         co_return;
     if (apiResultHasNoError(result) && result.data())
         co_return; // the new list has been told
-    markStale(result.errorText().value_or(connectionRefusalText().str()));
+    // The server's own error where it gave one, not the connection's text.
+    markStale(result.errorText() ? *result.errorText() : errorMessageOf(result));
 }
 
 void StatisticsPanel::markStale(const QString &why)
