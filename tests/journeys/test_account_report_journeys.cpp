@@ -15,6 +15,7 @@
 #include "features/more/more_menu.h"
 #include "features/reports/account_report_cards.h"
 #include "features/reports/account_turnover_report.h"
+#include "features/reports/daily_history.h"
 #include "features/reports/db_log_report.h"
 #include "features/reports/monthly_report.h"
 #include "features/routes.h"
@@ -258,6 +259,29 @@ private Q_SLOTS:
             QTest::qWait(1500);
             return monthly;
         });
+
+        // The daily history, its grid and its cards.
+        pushRoute(*j.window()->router(), routes::reportHistory);
+        DailyHistoryReportPage *history = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((history = j.pageAs<DailyHistoryReportPage>()) != nullptr, 10000);
+        QVERIFY(!history->showsCards());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            history->frame()->loadedRows() > 0 && !history->frame()->isFetching(), 15000);
+        grabUnderBothProfiles(j, u"journey_daily_history_grid"_s, [&]() -> QWidget * {
+            history = j.pageAs<DailyHistoryReportPage>();
+            QTest::qWait(1500);
+            return history;
+        });
+        grabUnderBothProfiles(j, u"journey_daily_history_cards"_s, [&]() -> QWidget * {
+            history = j.pageAs<DailyHistoryReportPage>();
+            if (history && !history->showsCards())
+                history->toggleView();
+            QTest::qWait(1500);
+            return history;
+        });
+        history = j.pageAs<DailyHistoryReportPage>();
+        QVERIFY(history);
+        QTRY_VERIFY_WITH_TIMEOUT(!history->cardDays().isEmpty(), 15000);
     }
 };
 
