@@ -635,11 +635,12 @@ private Q_SLOTS:
         QVERIFY(doc);
         for (const bool right : {false, true}) {
             FeatureServices services;
-            services.userAccess = [right] {
+            auto granted = std::make_shared<bool>(right);
+            services.userAccess = [granted] {
                 return test::accessOf(u"fa"_s, AppRoles::ADMIN,
-                                      right ? QList<std::pair<TransType, Act>> {
-                                                  {TransType::Transfer, Act::Delete}}
-                                            : QList<std::pair<TransType, Act>> {});
+                                      *granted ? QList<std::pair<TransType, Act>> {
+                                                     {TransType::Transfer, Act::Delete}}
+                                               : QList<std::pair<TransType, Act>> {});
             };
             test::FeatureFixture f(services, 1280);
             settingValues().transListView = int(ListViewMode::TABLE);
@@ -675,6 +676,14 @@ private Q_SLOTS:
             question->button(ChoiceDialog::No)->click();
             QTest::qWait(100);
             QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
+            // The right withdrawn while the question stands: Yes then removes nothing.
+            QVERIFY(grid->triggerRowAction(GridRowAction::Delete, 0));
+            QTRY_VERIFY((question = openDialog<ChoiceDialog>()));
+            *granted = false;
+            question->button(ChoiceDialog::Yes)->click();
+            QTest::qWait(300);
+            QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
+            *granted = true;
             QVERIFY(grid->triggerRowAction(GridRowAction::Delete, 0));
             QTRY_VERIFY((question = openDialog<ChoiceDialog>()));
             question->button(ChoiceDialog::Yes)->click();

@@ -687,14 +687,29 @@ private Q_SLOTS:
         const Trans line = card->line();
         QCOMPARE(line.type, TransType::Sell);
         QVERIFY(card->button(u"delete"_s));
-        card->button(u"delete"_s)->click();
         ChoiceDialog *ask = nullptr;
-        QTRY_VERIFY([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if ((ask = qobject_cast<ChoiceDialog *>(w)) && ask->isVisible())
-                    return true;
-            return false;
-        }());
+        const auto asked = [&] {
+            return QTest::qWaitFor([&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if ((ask = qobject_cast<ChoiceDialog *>(w)) && ask->isVisible())
+                        return true;
+                return false;
+            });
+        };
+        // The right is gone by the time the question is answered: nothing is removed.
+        const ActionType before = fixture.scope->notifier(transResultProvider)->state().actionType;
+        card->button(u"delete"_s)->click();
+        QVERIFY(asked());
+        denyAllAccess();
+        signInAs(AppRoles::SELLER);
+        ask->button(1)->click();
+        QTest::qWait(300);
+        QCOMPARE(fixture.scope->notifier(transResultProvider)->state().actionType, before);
+        initDefaultAccessMap();
+        signInAs(AppRoles::ADMIN);
+
+        card->button(u"delete"_s)->click();
+        QVERIFY(asked());
         ask->button(1)->click();
         QTRY_VERIFY_WITH_TIMEOUT(
             fixture.scope->notifier(transResultProvider)->state().errorText().has_value()
