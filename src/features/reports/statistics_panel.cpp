@@ -391,7 +391,9 @@ void StatisticsPanel::showTiles()
             continue;
         SummaryTileData data;
         data.value = item.valueStr;
-        data.caption = item.label;
+        // The kind's word in the language of this build: a list loaded before the language
+        // changed still names its tiles in the new one.
+        data.caption = infoTypeLabels(item.kind);
         data.count = item.count;
         data.colour = tint;
         data.icon = materialIcon(0xe6c4);

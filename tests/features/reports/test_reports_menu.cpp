@@ -6,19 +6,21 @@
 
 #include "../../support/feature_fixture.h"
 #include "api/statistics_loader.h"
+#include "features/cheques/cheque_rec_report.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/reports/reports_menu.h"
 #include "features/reports/reports_routes.h"
 #include "features/reports/statistics_panel.h"
-#include "features/cheques/cheque_rec_report.h"
 #include "features/shared_providers.h"
 #include "features/visits/visit_data.h"
 #include "models/account_doc.h"
 #include "models/connection_state.h"
 #include "models/enum_names.h"
+#include "models/info_type.h"
 #include "models/user.h"
 #include "test_paths.h"
+#include "widgets/report_command_menu.h"
 #include "widgets/report_menu_tile.h"
 #include "widgets/wait_dialog.h"
 
@@ -662,6 +664,31 @@ private Q_SLOTS:
         QCOMPARE(panel->tileKinds(), QList<InfoType> {InfoType::Sell});
         panel->allBox()->setChecked(false);
         QVERIFY(panel->tileKinds().isEmpty());
+    }
+
+    // A list loaded under one language names its tiles in the language the panel is built in.
+    void tileLabelsFollowTheLanguage()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        statisticsList().setItems({figure(InfoType::Sell)});
+        QStringList captions;
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            test::useProfile(code);
+            for (const bool grid : {true, false}) {
+                test::FeatureFixture f(services, 1400);
+                auto *panel = f.show(new StatisticsPanel(f.context(), grid));
+                auto *tile = panel->tileOf(InfoType::Sell);
+                QLabel *caption = grid ? static_cast<ReportSummaryTile *>(tile)->captionLabel()
+                                       : static_cast<SummaryTile *>(tile)->captionLabel();
+                QVERIFY(caption->text().contains(infoTypeLabels(InfoType::Sell)));
+                captions << caption->text();
+            }
+        }
+        test::useProfile(u"fa"_s);
+        // The grid and the list of one language against those of the other.
+        QVERIFY(captions.at(0) != captions.at(2));
+        QVERIFY(captions.at(1) != captions.at(3));
     }
 
     // Wide: a report tile chooses the report's tab and shows the reports pane; narrow: it
