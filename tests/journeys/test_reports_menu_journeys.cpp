@@ -30,9 +30,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QListView>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QListView>
+#include <QScrollArea>
 #include <QTabBar>
 
 #include <algorithm>
@@ -368,7 +369,14 @@ private Q_SLOTS:
         grabUnderBothProfiles(j, u"journey_statistics_list"_s, [&]() -> QWidget * {
             if (!statisticsPanel(j))
                 tap(shown<QPushButton>(j, u"segment2"_s));
-            (void)QTest::qWaitFor([&] { return statisticsPanel(j) != nullptr; }, 5000);
+            StatisticsPanel *list = nullptr;
+            (void)QTest::qWaitFor(
+                [&] { return (list = statisticsPanel(j)) && !list->tiles().isEmpty(); }, 15000);
+            // The tiles stand under the filters: the page scrolls down to them.
+            if (list && !list->tiles().isEmpty())
+                for (QWidget *w = list->tiles().last(); w; w = w->parentWidget())
+                    if (auto *area = qobject_cast<QScrollArea *>(w))
+                        area->ensureWidgetVisible(list->tiles().last());
             QTest::qWait(100);
             return j.window();
         });
