@@ -192,6 +192,7 @@ StatisticsPanel::StatisticsPanel(const PageContext &context, bool gridForm, QWid
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_tileBox = new QWidget;
+    m_tileBox->installEventFilter(this);
     scroll->setWidget(m_tileBox);
     if (m_grid) {
         new QGridLayout(m_tileBox);
@@ -419,6 +420,33 @@ void StatisticsPanel::showTiles()
     }
     if (!m_grid)
         static_cast<QVBoxLayout *>(layout)->addStretch(1);
+    sizeGridTiles();
+}
+
+// The grid keeps its columns however few tiles there are, each tile twice (on a window wider
+// than 1600 px two and a half times) as wide as high.
+void StatisticsPanel::sizeGridTiles()
+{
+    if (!m_grid)
+        return;
+    auto *grid = static_cast<QGridLayout *>(m_tileBox->layout());
+    for (int c = 0; c < 5; ++c)
+        grid->setColumnStretch(c, c < m_columns ? 1 : 0);
+    const int windowWidth = m_context.window ? m_context.window->width() : window()->width();
+    const double ratio = windowWidth > 1600 ? 2.5 : 2.0;
+    const int tileWidth
+        = (m_tileBox->width() - grid->horizontalSpacing() * (m_columns - 1)) / m_columns;
+    if (tileWidth <= 0)
+        return;
+    for (QWidget *tile : std::as_const(m_tiles))
+        tile->setFixedHeight(std::max(48, int(tileWidth / ratio)));
+}
+
+bool StatisticsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tileBox && event->type() == QEvent::Resize)
+        sizeGridTiles();
+    return QFrame::eventFilter(watched, event);
 }
 
 void StatisticsPanel::tapTile(InfoType kind)

@@ -666,6 +666,39 @@ private Q_SLOTS:
         QVERIFY(panel->tileKinds().isEmpty());
     }
 
+    // The grid form keeps its columns with few tiles, its tiles two (above 1600 px two and a
+    // half) times as wide as high.
+    void gridTilesKeepColumnsAndShape_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("1200") << 1200 << 4 << 2.0;
+        QTest::newRow("1400") << 1400 << 5 << 2.0;
+        QTest::newRow("1700") << 1700 << 5 << 2.5;
+    }
+    void gridTilesKeepColumnsAndShape()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(double, ratio);
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, width);
+        statisticsList().setItems({figure(InfoType::Sell), figure(InfoType::Stock)});
+        auto *panel = f.show(new StatisticsPanel(f.context(), true));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(panel->columns(), columns);
+        // A fifth (a quarter) of the box, less the spacing between the tiles.
+        QWidget *box = panel->tiles().first()->parentWidget();
+        QTRY_VERIFY2(
+            qAbs(panel->tiles().first()->width() - box->width() / columns) <= 6,
+            qPrintable(u"%1 of %2"_s.arg(panel->tiles().first()->width()).arg(box->width())));
+        for (QWidget *tile : panel->tiles())
+            QVERIFY2(qAbs(tile->height() - tile->width() / ratio) <= 4,
+                     qPrintable(u"%1x%2"_s.arg(tile->width()).arg(tile->height())));
+    }
+
     // A list loaded under one language names its tiles in the language the panel is built in.
     void tileLabelsFollowTheLanguage()
     {
