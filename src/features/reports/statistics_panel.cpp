@@ -432,6 +432,11 @@ void StatisticsPanel::sizeGridTiles()
     auto *grid = static_cast<QGridLayout *>(m_tileBox->layout());
     for (int c = 0; c < 5; ++c)
         grid->setColumnStretch(c, c < m_columns ? 1 : 0);
+    // The tiles from the top, the room left below them.
+    const int rows = (int(m_tiles.size()) + m_columns - 1) / m_columns;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        grid->setRowStretch(r, 0);
+    grid->setRowStretch(rows, 1);
     const int windowWidth = m_context.window ? m_context.window->width() : window()->width();
     const double ratio = windowWidth > 1600 ? 2.5 : 2.0;
     const int tileWidth

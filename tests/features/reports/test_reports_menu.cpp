@@ -694,6 +694,7 @@ private Q_SLOTS:
         QTRY_VERIFY2(
             qAbs(panel->tiles().first()->width() - box->width() / columns) <= 6,
             qPrintable(u"%1 of %2"_s.arg(panel->tiles().first()->width()).arg(box->width())));
+        QCOMPARE(panel->tiles().first()->y(), 0);
         for (QWidget *tile : panel->tiles())
             QVERIFY2(qAbs(tile->height() - tile->width() / ratio) <= 4,
                      qPrintable(u"%1x%2"_s.arg(tile->width()).arg(tile->height())));
