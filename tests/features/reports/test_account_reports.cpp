@@ -574,6 +574,18 @@ private Q_SLOTS:
             QVERIFY(!card->accountLabel());
             QCOMPARE(card->line().accountRef, second);
         }
+        // The cards shown, a preset for the first account loads them again.
+        presetTurnoverForAccount(*fixture.scope, first, u"First"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards()->isLoading() && !page->cards()->cards().isEmpty()
+                                     && page->cards()->cards().first()->line().accountRef == first,
+                                 10000);
+        QCOMPARE(page->accountHeading()->text(), u"First"_s);
+        for (TransLineCard *card : page->cards()->cards())
+            QCOMPARE(card->line().accountRef, first);
+        presetTurnoverForAccount(*fixture.scope, second, u"Second"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards()->isLoading() && page->cards()->cards().size() >= 2
+                                     && page->cards()->cards().first()->line().accountRef == second,
+                                 10000);
         // Pick mode: the foot row starts with the pick button, two ticked cards come back.
         QLayout *foot = page->footRow()->layout();
         QCOMPARE(foot->itemAt(0)->widget(), page->pickButton());
