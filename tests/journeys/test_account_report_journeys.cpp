@@ -15,6 +15,7 @@
 #include "features/more/more_menu.h"
 #include "features/reports/account_report_cards.h"
 #include "features/reports/account_turnover_report.h"
+#include "features/reports/daily_history.h"
 #include "features/reports/db_log_report.h"
 #include "features/reports/monthly_report.h"
 #include "features/routes.h"
@@ -258,6 +259,49 @@ private Q_SLOTS:
             QTest::qWait(1500);
             return monthly;
         });
+
+        // The daily history of the last 40 days, its grid and its cards.
+        QJsonArray days;
+        for (int i = 0; i < 40; ++i)
+            days.append(QJsonObject {
+                {u"day"_s,
+                 QDate::currentDate().addDays(-i).toString(Qt::ISODate) + u"T00:00:00.000"_s},
+                {u"sell"_s, 120000 + 1000 * i},
+                {u"profit"_s, 20000 + 100 * i},
+                {u"recive"_s, 90000},
+                {u"income"_s, i % 3 ? 0 : 5000},
+                {u"outgo"_s, 1500}});
+        j.peer.control({{u"reports"_s, QJsonObject {{u"dailyHistory"_s, days}}}});
+        pushRoute(*j.window()->router(), routes::reportHistory);
+        DailyHistoryReportPage *history = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((history = j.pageAs<DailyHistoryReportPage>()) != nullptr, 10000);
+        QVERIFY(!history->showsCards());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            history->frame()->loadedRows() > 0 && !history->frame()->isFetching(), 15000);
+        while (!history->frame()->reachedLastPage()) {
+            history->frame()->fetchNextPage();
+            QTRY_VERIFY_WITH_TIMEOUT(!history->frame()->isFetching(), 15000);
+        }
+        QCOMPARE(history->frame()->loadedRows(), 40);
+        grabUnderBothProfiles(j, u"journey_daily_history_grid"_s, [&]() -> QWidget * {
+            history = j.pageAs<DailyHistoryReportPage>();
+            QTest::qWait(1500);
+            return history;
+        });
+        grabUnderBothProfiles(j, u"journey_daily_history_cards"_s, [&]() -> QWidget * {
+            history = j.pageAs<DailyHistoryReportPage>();
+            if (history && !history->showsCards())
+                history->toggleView();
+            QTest::qWait(1500);
+            return history;
+        });
+        history = j.pageAs<DailyHistoryReportPage>();
+        QVERIFY(history);
+        if (!history->showsCards())
+            history->toggleView();
+        QTRY_COMPARE_WITH_TIMEOUT(history->cardDays().size(), qsizetype(20), 15000);
+        QVERIFY(
+            history->cardDays().first().day.startsWith(QDate::currentDate().toString(Qt::ISODate)));
     }
 };
 

@@ -7,13 +7,18 @@
 // Pictured under both profiles.
 
 #include "core/language_profile.h"
+#include "desk_steps.h"
 #include "features/app_state.h"
 #include "features/customers/customer_picker.h"
+#include "features/finance/inout/inout_list.h"
 #include "features/home/home_tab.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/reports/account_turnover_report.h"
+#include "features/reports/daily_history.h"
 #include "features/reports/db_log_report.h"
+#include "features/reports/monthly_report.h"
+#include "features/reports/order_items_reports.h"
 #include "features/reports/orders_report.h"
 #include "features/reports/reports_menu.h"
 #include "features/reports/statistics_panel.h"
@@ -21,7 +26,6 @@
 #include "features/shared_providers.h"
 #include "features/visits/visit_data.h"
 #include "features/visits/visit_reports.h"
-#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 #include "widgets/report_menu_tile.h"
@@ -30,9 +34,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QListView>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QListView>
+#include <QScrollArea>
 #include <QTabBar>
 
 #include <algorithm>
@@ -239,28 +244,36 @@ private Q_SLOTS:
         QTest::keyClick(j.pageAs<DatabaseLogReportPage>(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
 
-        // The monthly statement, the daily history and the sales and stock reports; the visits
-        // report starts from its first filter, whatever another screen narrowed it to.
+        // The monthly statement, the daily history, the sales and stock reports and the visits
+        // reports; the visits report starts from its first filter, whatever another screen
+        // narrowed it to.
         scope.notifier(visitListFilterProvider)->value.customerRef = 4;
-        for (const QString &entry :
-             {u"reportAccountMonthlyTile"_s, u"reportHistoryTile"_s, u"ordersReportTile"_s,
-              u"reportStockTile"_s, u"reportVisitTile"_s})
-            QVERIFY2(chooseEntry(j, entry), qPrintable(entry));
-        QTRY_COMPARE(menu->state()->count(), 7);
-        QCOMPARE(menu->state()->keys().mid(2),
-                 (QStringList {u"reportAccountMonthly"_s, u"reportHistory"_s, u"ordersReport"_s,
-                               u"reportStock"_s, u"reportVisit"_s}));
-        QVERIFY(qobject_cast<StockReportPage *>(menu->state()->page(5)));
-        QVERIFY(qobject_cast<VisitReportPage *>(menu->state()->page(6)));
+        const QStringList opened
+            = {u"reportAccountMonthly"_s, u"reportHistory"_s,       u"ordersReport"_s,
+               u"orderItemsReport"_s,     u"orderItemsAggReport"_s, u"reportStock"_s,
+               u"reportTracking"_s,       u"reportInOut"_s,         u"reportVisit"_s};
+        for (const QString &entry : opened)
+            QVERIFY2(chooseEntry(j, entry + u"Tile"_s), qPrintable(entry));
+        QTRY_COMPARE(menu->state()->count(), 2 + int(opened.size()));
+        QCOMPARE(menu->state()->keys().mid(2), opened);
+        QVERIFY(qobject_cast<MonthlyAccountReportPage *>(menu->state()->page(2)));
+        QVERIFY(qobject_cast<DailyHistoryReportPage *>(menu->state()->page(3)));
+        QVERIFY(qobject_cast<OrderItemsReportPage *>(menu->state()->page(5)));
+        QVERIFY(qobject_cast<OrderItemsAggReportPage *>(menu->state()->page(6)));
+        QVERIFY(qobject_cast<StockReportPage *>(menu->state()->page(7)));
+        QVERIFY(qobject_cast<TrackingReportPage *>(menu->state()->page(8)));
+        QVERIFY(qobject_cast<InOutReportPage *>(menu->state()->page(9)));
+        QVERIFY(qobject_cast<VisitReportPage *>(menu->state()->page(10)));
         QCOMPARE(scope.notifier(visitListFilterProvider)->value.customerRef, 0);
         QVERIFY(chooseEntry(j, u"ordersReportTile"_s));
         QTRY_VERIFY(shown<OrdersReportPage>(j));
-        QCOMPARE(menu->state()->count(), 7);
+        QCOMPARE(menu->state()->count(), 2 + int(opened.size()));
         // Closing tabs down to three; the last one is selected after each.
-        for (int i = 0; i < 4; ++i)
+        while (menu->state()->count() > 3) {
             menu->state()->closeReportTab(2);
-        QCOMPARE(menu->state()->count(), 3);
-        QCOMPARE(menu->tabBar()->currentIndex(), 2);
+            QCOMPARE(menu->tabBar()->currentIndex(), menu->state()->count() - 1);
+        }
+        QCOMPARE(menu->state()->keys().last(), u"reportVisit"_s);
         grabUnderBothProfiles(j, u"journey_reports_menu_tabs"_s, [&]() -> QWidget * {
             ReportsMenu *m = shown<ReportsMenu>(j);
             if (m)
@@ -368,7 +381,14 @@ private Q_SLOTS:
         grabUnderBothProfiles(j, u"journey_statistics_list"_s, [&]() -> QWidget * {
             if (!statisticsPanel(j))
                 tap(shown<QPushButton>(j, u"segment2"_s));
-            (void)QTest::qWaitFor([&] { return statisticsPanel(j) != nullptr; }, 5000);
+            StatisticsPanel *list = nullptr;
+            (void)QTest::qWaitFor(
+                [&] { return (list = statisticsPanel(j)) && !list->tiles().isEmpty(); }, 15000);
+            // The tiles stand under the filters: the page scrolls down to them.
+            if (list && !list->tiles().isEmpty())
+                for (QWidget *w = list->tiles().last(); w; w = w->parentWidget())
+                    if (auto *area = qobject_cast<QScrollArea *>(w))
+                        area->ensureWidgetVisible(list->tiles().last());
             QTest::qWait(100);
             return j.window();
         });
@@ -391,6 +411,23 @@ private Q_SLOTS:
             QCOMPARE(j.window()->scope()->read(navigationStackProvider)->state(), before);
         }
         QVERIFY(j.pageAs<HomePage>());
+
+        // A Refresh the server answers with an error: the wait closes, the panel says why and
+        // keeps the figures; the next Refresh makes them current again.
+        j.peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"Statistics"_s},
+                                      {u"message"_s, u"figures unavailable"_s}}}});
+        QTest::mouseClick(panel->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->waiting() && !panel->figuresCurrent(), 15000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(panel->notice()->isVisible());
+        QVERIFY2(panel->notice()->text().contains(u"figures unavailable"_s),
+                 qPrintable(panel->notice()->text()));
+        QCOMPARE(panel->tileKinds().size(), 2);
+        QTest::mouseClick(panel->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->waiting() && panel->figuresCurrent(), 15000);
+        QVERIFY(panel->notice()->isHidden());
 
         // The server goes: the figures stay, and the panel says they are not current.
         QVERIFY(j.loseServer());

@@ -1,5 +1,6 @@
 #include "features/reports/statistics_panel.h"
 
+#include "api/error_decoding.h"
 #include "api/repository_rule.h"
 #include "api/statistics_loader.h"
 #include "core/app_settings_providers.h"
@@ -191,6 +192,7 @@ StatisticsPanel::StatisticsPanel(const PageContext &context, bool gridForm, QWid
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_tileBox = new QWidget;
+    m_tileBox->installEventFilter(this);
     scroll->setWidget(m_tileBox);
     if (m_grid) {
         new QGridLayout(m_tileBox);
@@ -390,7 +392,9 @@ void StatisticsPanel::showTiles()
             continue;
         SummaryTileData data;
         data.value = item.valueStr;
-        data.caption = item.label;
+        // The kind's word in the language of this build: a list loaded before the language
+        // changed still names its tiles in the new one.
+        data.caption = infoTypeLabels(item.kind);
         data.count = item.count;
         data.colour = tint;
         data.icon = materialIcon(0xe6c4);
@@ -416,6 +420,38 @@ void StatisticsPanel::showTiles()
     }
     if (!m_grid)
         static_cast<QVBoxLayout *>(layout)->addStretch(1);
+    sizeGridTiles();
+}
+
+// The grid keeps its columns however few tiles there are, each tile twice (on a window wider
+// than 1600 px two and a half times) as wide as high.
+void StatisticsPanel::sizeGridTiles()
+{
+    if (!m_grid)
+        return;
+    auto *grid = static_cast<QGridLayout *>(m_tileBox->layout());
+    for (int c = 0; c < 5; ++c)
+        grid->setColumnStretch(c, c < m_columns ? 1 : 0);
+    // The tiles from the top, the room left below them.
+    const int rows = (int(m_tiles.size()) + m_columns - 1) / m_columns;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        grid->setRowStretch(r, 0);
+    grid->setRowStretch(rows, 1);
+    const int windowWidth = m_context.window ? m_context.window->width() : window()->width();
+    const double ratio = windowWidth > 1600 ? 2.5 : 2.0;
+    const int tileWidth
+        = (m_tileBox->width() - grid->horizontalSpacing() * (m_columns - 1)) / m_columns;
+    if (tileWidth <= 0)
+        return;
+    for (QWidget *tile : std::as_const(m_tiles))
+        tile->setFixedHeight(std::max(48, int(tileWidth / ratio)));
+}
+
+bool StatisticsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tileBox && event->type() == QEvent::Resize)
+        sizeGridTiles();
+    return QFrame::eventFilter(watched, event);
 }
 
 void StatisticsPanel::tapTile(InfoType kind)
@@ -486,7 +522,8 @@ QCoro::Task<void> StatisticsPanel::load()
         co_return;
     if (apiResultHasNoError(result) && result.data())
         co_return; // the new list has been told
-    markStale(result.errorText().value_or(connectionRefusalText().str()));
+    // The server's own error where it gave one, not the connection's text.
+    markStale(result.errorText() ? *result.errorText() : errorMessageOf(result));
 }
 
 void StatisticsPanel::markStale(const QString &why)

@@ -80,12 +80,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ProviderContainer *scope() const;
     void buildFilters(QVBoxLayout *column);
     void showChips();
     void showTiles();
+    void sizeGridTiles();
     void markStale(const QString &why);
     QCoro::Task<void> load();
     QCoro::Task<void> pick(int which);

@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QPdfDocument>
 #include "widgets/filter_dialog.h"
+#include "widgets/menu_tile.h"
 #include "features/navigation.h"
 #include "features/screen_states.h"
 #include "widgets/choice_dialog.h"
@@ -634,11 +635,12 @@ private Q_SLOTS:
         QVERIFY(doc);
         for (const bool right : {false, true}) {
             FeatureServices services;
-            services.userAccess = [right] {
+            auto granted = std::make_shared<bool>(right);
+            services.userAccess = [granted] {
                 return test::accessOf(u"fa"_s, AppRoles::ADMIN,
-                                      right ? QList<std::pair<TransType, Act>> {
-                                                  {TransType::Transfer, Act::Delete}}
-                                            : QList<std::pair<TransType, Act>> {});
+                                      *granted ? QList<std::pair<TransType, Act>> {
+                                                     {TransType::Transfer, Act::Delete}}
+                                               : QList<std::pair<TransType, Act>> {});
             };
             test::FeatureFixture f(services, 1280);
             settingValues().transListView = int(ListViewMode::TABLE);
@@ -679,6 +681,14 @@ private Q_SLOTS:
             question->button(ChoiceDialog::No)->click();
             QTest::qWait(100);
             QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
+            // The right withdrawn while the question stands: Yes then removes nothing.
+            QVERIFY(grid->triggerRowAction(GridRowAction::Delete, 0));
+            QTRY_VERIFY((question = openDialog<ChoiceDialog>()));
+            *granted = false;
+            question->button(ChoiceDialog::Yes)->click();
+            QTest::qWait(300);
+            QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
+            *granted = true;
             QVERIFY(grid->triggerRowAction(GridRowAction::Delete, 0));
             QTRY_VERIFY((question = openDialog<ChoiceDialog>()));
             question->button(ChoiceDialog::Yes)->click();
@@ -907,6 +917,8 @@ private Q_SLOTS:
         QVERIFY(orders->titleBar() && !orders->titleBar()->isVisible());
         QVERIFY(!orders->frame()->menu()->isVisible());
         QVERIFY(orders->filterBar()->isVisible());
+        QVERIFY(orders->showsGrid() ? orders->statusTile()->isVisible()
+                                    : orders->cardStatusTile()->isVisible());
     }
 
     // Details opens the invoice behind a sale line, a dialog on a wide window; Print of a
@@ -927,6 +939,20 @@ private Q_SLOTS:
                                  10000);
         QVERIFY(detail->width() <= 700);
         detail->close();
+        // Narrower than 600 the order opens as its own page on top.
+        {
+            test::FeatureFixture narrow(services, 560);
+            QList<RouteDef> routes = test::fixtureRoutes();
+            routes.append({u"orderDetail"_s, u"/orderDetail"_s});
+            narrow.router = std::make_unique<Router>(routes);
+            narrow.router->go(u"/"_s);
+            TransListFilter other;
+            auto *small = narrow.show(new TransListPage(narrow.context(), &other, nullptr));
+            QVERIFY(narrow.window->width() < 600);
+            small->viewLine(line);
+            QTRY_COMPARE_WITH_TIMEOUT(narrow.router->current().name, u"orderDetail"_s, 10000);
+            QVERIFY(!narrow.window->findChild<QDialog *>(u"orderDetailDialog"_s));
+        }
 
         Trans cash = lineOf(2, TransType::CashRec, 0, 900); // the seeded document
         cash.creditor = 250;

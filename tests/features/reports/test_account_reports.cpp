@@ -403,6 +403,15 @@ private Q_SLOTS:
         QVERIFY(qAbs(receipt.document.pagePointSize(0).height() - 500) < 0.05);
         QVERIFY(qAbs(docReceipt.document.pagePointSize(0).height() - 380) < 0.05);
         QVERIFY(qAbs(docReceipt.document.pagePointSize(0).width() - 226.77) < 0.05);
+        // The document's attachment reference follows its id in parentheses; without one the
+        // receipt holds none.
+        QVERIFY2(!docReceipt.text().contains(u'(') && !docReceipt.text().contains(u')'),
+                 qPrintable(docReceipt.text()));
+        doc.attachRef = u"A17"_s;
+        const QString referenced = ReadPdf(buildRollPrintPdf(documentReceiptPrint(doc))).text();
+        QVERIFY2(referenced.contains(u"12(A17)"_s) || referenced.contains(u"(A17)12"_s)
+                     || referenced.contains(u")A17(12"_s) || referenced.contains(u"12)A17("_s),
+                 qPrintable(referenced));
     }
 
     void rollLineTexts_data()
@@ -565,6 +574,18 @@ private Q_SLOTS:
             QVERIFY(!card->accountLabel());
             QCOMPARE(card->line().accountRef, second);
         }
+        // The cards shown, a preset for the first account loads them again.
+        presetTurnoverForAccount(*fixture.scope, first, u"First"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards()->isLoading() && !page->cards()->cards().isEmpty()
+                                     && page->cards()->cards().first()->line().accountRef == first,
+                                 10000);
+        QCOMPARE(page->accountHeading()->text(), u"First"_s);
+        for (TransLineCard *card : page->cards()->cards())
+            QCOMPARE(card->line().accountRef, first);
+        presetTurnoverForAccount(*fixture.scope, second, u"Second"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->cards()->isLoading() && page->cards()->cards().size() >= 2
+                                     && page->cards()->cards().first()->line().accountRef == second,
+                                 10000);
         // Pick mode: the foot row starts with the pick button, two ticked cards come back.
         QLayout *foot = page->footRow()->layout();
         QCOMPARE(foot->itemAt(0)->widget(), page->pickButton());
@@ -580,8 +601,8 @@ private Q_SLOTS:
     }
 
     // The grid row's open button asks the lists to open the line's document (a GET with the
-    // line); the cards' Filters starts again from page 1 even when the dialog is cancelled.
-    void openFromTheGridAndFiltersCancelled()
+    // line).
+    void openFromTheGrid()
     {
         test::FeatureFixture fixture;
         auto *page = fixture.show(new AccountTurnoverReportPage(fixture.context()));
@@ -593,7 +614,27 @@ private Q_SLOTS:
         const ApiResult<Trans> &posted = fixture.scope->notifier(transResultProvider)->state();
         QCOMPARE(posted.actionType, ActionType::GET);
         QCOMPARE(posted.data().value_or(Trans()).id, row.value(u"id"_s).toLongLong());
+    }
 
+    // The cards' Filters starts again from page 1 even when the dialog is cancelled, in the
+    // log as in the turnover.
+    void filtersCancelledStartFromPageOne_data()
+    {
+        QTest::addColumn<bool>("log");
+        QTest::newRow("database log") << true;
+        QTest::newRow("turnover") << false;
+    }
+    void filtersCancelledStartFromPageOne()
+    {
+        QFETCH(bool, log);
+        test::FeatureFixture fixture;
+        TransReportPage *page = nullptr;
+        if (log)
+            page = fixture.show(new DatabaseLogReportPage(fixture.context()));
+        else
+            page = fixture.show(new AccountTurnoverReportPage(fixture.context()));
+        QTRY_VERIFY_WITH_TIMEOUT(page->frame()->loadedRows() > 0 && !page->frame()->isFetching(),
+                                 10000);
         page->toggleView();
         QTRY_VERIFY_WITH_TIMEOUT(page->cards()->items().size() >= 20 && !page->cards()->isLoading(),
                                  10000);
@@ -658,14 +699,29 @@ private Q_SLOTS:
         const Trans line = card->line();
         QCOMPARE(line.type, TransType::Sell);
         QVERIFY(card->button(u"delete"_s));
-        card->button(u"delete"_s)->click();
         ChoiceDialog *ask = nullptr;
-        QTRY_VERIFY([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if ((ask = qobject_cast<ChoiceDialog *>(w)) && ask->isVisible())
-                    return true;
-            return false;
-        }());
+        const auto asked = [&] {
+            return QTest::qWaitFor([&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if ((ask = qobject_cast<ChoiceDialog *>(w)) && ask->isVisible())
+                        return true;
+                return false;
+            });
+        };
+        // The right is gone by the time the question is answered: nothing is removed.
+        const ActionType before = fixture.scope->notifier(transResultProvider)->state().actionType;
+        card->button(u"delete"_s)->click();
+        QVERIFY(asked());
+        denyAllAccess();
+        signInAs(AppRoles::SELLER);
+        ask->button(1)->click();
+        QTest::qWait(300);
+        QCOMPARE(fixture.scope->notifier(transResultProvider)->state().actionType, before);
+        initDefaultAccessMap();
+        signInAs(AppRoles::ADMIN);
+
+        card->button(u"delete"_s)->click();
+        QVERIFY(asked());
         ask->button(1)->click();
         QTRY_VERIFY_WITH_TIMEOUT(
             fixture.scope->notifier(transResultProvider)->state().errorText().has_value()
@@ -733,6 +789,18 @@ private Q_SLOTS:
         QCOMPARE(frame->loadedRows(), 250);
         QCOMPARE(frame->requests().size(), 3);
         QCOMPARE(m_server.peer.requestCount(u"accountMonthlyReport"_s), 3);
+
+        // A server error is no empty statement: its text with Retry, and Retry reads it.
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"status"_s},
+                                             {u"status"_s, 500},
+                                             {u"operation"_s, u"accountMonthlyReport"_s}}}});
+        frame->reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame->errorPanel()->errorText().isEmpty(), 10000);
+        QCOMPARE(frame->loadedRows(), 0);
+        QVERIFY(!frame->reachedLastPage());
+        frame->errorPanel()->retryButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(frame->loadedRows() == 100 && !frame->isFetching(), 10000);
 
         m_server.peer.reset();
         m_server.setRoad(WorkMode::Offline, true);

@@ -6,19 +6,21 @@
 
 #include "../../support/feature_fixture.h"
 #include "api/statistics_loader.h"
+#include "features/cheques/cheque_rec_report.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/reports/reports_menu.h"
 #include "features/reports/reports_routes.h"
 #include "features/reports/statistics_panel.h"
-#include "features/cheques/cheque_rec_report.h"
 #include "features/shared_providers.h"
 #include "features/visits/visit_data.h"
 #include "models/account_doc.h"
 #include "models/connection_state.h"
 #include "models/enum_names.h"
+#include "models/info_type.h"
 #include "models/user.h"
 #include "test_paths.h"
+#include "widgets/report_command_menu.h"
 #include "widgets/report_menu_tile.h"
 #include "widgets/wait_dialog.h"
 
@@ -133,6 +135,27 @@ private Q_SLOTS:
         QCOMPARE(namesOf(reportsMenuEntries(user, allowedFor(user))), expected);
     }
 
+    // A user offered no entry still sees the six cards, each under its title, in their order.
+    void theCardsStandWithoutEntries()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::CUSTOMER); };
+        test::FeatureFixture f(services, 1400);
+        auto *menu = f.show(new ReportsMenu(f.context()));
+        QVERIFY(menu->tiles().isEmpty());
+        QVERIFY(menu->findChildren<ReportMenuTile *>().isEmpty());
+        QStringList titles;
+        for (int g = 0; g < 6; ++g) {
+            auto *card = menu->findChild<QFrame *>(u"reportCard%1"_s.arg(g));
+            QVERIFY(card && card->isVisible());
+            titles << card->findChild<QLabel *>(u"cardTitle"_s)->text();
+        }
+        QCOMPARE(
+            titles,
+            (QStringList {u"گزارشات حسابها"_s, u"گزارشات خرید و فروش"_s, u"گزارشات کالا"_s,
+                          u"گزارشات چک ها"_s, u"گزارشات ویزیتوری"_s, u"گزارشات هزینه و درآمد"_s}));
+    }
+
     void anEntryNeedsItsRouteToo()
     {
         const UserAccess visitor = test::accessOf(u"fa"_s, AppRoles::VISITOR);
@@ -177,6 +200,10 @@ private Q_SLOTS:
             << u"fa"_s << int(AppRoles::SELLER)
             << Rights {{T::ChequeRec, Act::FULL}, {T::ChequePay, Act::FULL}} << int(G::Cheque)
             << QStringList {u"chequeRecReportTile"_s, u"chequePayReportTile"_s};
+        // The statement keeps to the managers, whatever other rights the user holds.
+        QTest::newRow("seller with the customers: no monthly statement")
+            << u"fa"_s << int(AppRoles::SELLER) << Rights {{T::Customer, Act::FULL}} << -1
+            << QStringList {u"reportTransCustomerTile"_s};
         QTest::newRow("visitor's groups")
             << u"fa"_s << int(AppRoles::VISITOR) << Rights {} << -1
             << QStringList {group(G::Visitory), group(G::ExpenseTracker)};
@@ -494,6 +521,68 @@ private Q_SLOTS:
         QCOMPARE(shown, expected);
     }
 
+    // Over every kind the server may send, a visitor sees the ten of his work and never
+    // the profit, whatever his rights; a cashier sees none.
+    void aVisitorSeesHisTenKindsAtMost()
+    {
+        using I = InfoType;
+        const UserAccess visitor
+            = test::accessOf(u"fa"_s, AppRoles::VISITOR, {{T::Flags, Act::Read}});
+        const UserAccess casher = test::accessOf(u"fa"_s, AppRoles::CASHER);
+        QList<InfoType> shown;
+        for (int k = int(I::non); k <= int(I::Consumption); ++k) {
+            QVERIFY(!statisticsTileShown(figure(I(k)), casher, true));
+            if (statisticsTileShown(figure(I(k)), visitor, true))
+                shown << I(k);
+        }
+        QCOMPARE(shown,
+                 (QList<I> {I::PreSell, I::SellPreAmount, I::SellDiscount, I::SellTax, I::Recive,
+                            I::Pay, I::Visited, I::Visiting, I::TakenOrder, I::Commission}));
+    }
+
+    // Every kind's tap as the dashboard's table gives it.
+    void everyKindHasItsTileAction_data()
+    {
+        using I = InfoType;
+        using K = StatisticsTileTarget::Kind;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("route");
+        const auto row = [](I kind, K target, const QString &route = {}) {
+            QTest::newRow(qPrintable(enumName(kind))) << int(kind) << int(target) << route;
+        };
+        for (I kind : {I::Income, I::Outgo})
+            row(kind, K::Report, u"reportTrans"_s);
+        for (I kind :
+             {I::Sell, I::Buy, I::PreSell, I::RevertSell, I::RevertBuy, I::SellPreAmount,
+              I::BuyPreAmount, I::SellDiscount, I::BuyDiscount, I::SellTax, I::BuyTax, I::Profit})
+            row(kind, K::Report, u"ordersReport"_s);
+        for (I kind : {I::Recive, I::Pay, I::BankAccount, I::Cashbox})
+            row(kind, K::CashOrBank, u"reportTrans"_s);
+        for (I kind : {I::Debtor, I::Creditor})
+            row(kind, K::AccountPane);
+        row(I::Stock, K::Stock, u"reportStock"_s);
+        for (I kind : {I::ChequePay, I::ChequePaySettled})
+            row(kind, K::Report, u"chequePayReport"_s);
+        for (I kind : {I::ChequeRec, I::ChequeRecSettled})
+            row(kind, K::Report, u"chequeRecReport"_s);
+        for (I kind : {I::Visited, I::Visiting})
+            row(kind, K::Report, u"reportVisit"_s);
+        for (I kind : {I::non, I::NotRecived, I::TakenOrder, I::Commission, I::IncomeSettled,
+                       I::OutgoSettled, I::InstalmentLate, I::InstalmentSettled, I::Transfer,
+                       I::Consumption})
+            row(kind, K::Nothing);
+    }
+    void everyKindHasItsTileAction()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, target);
+        QFETCH(QString, route);
+        const StatisticsTileTarget t = statisticsTileTarget(InfoType(kind));
+        QCOMPARE(int(t.kind), target);
+        QCOMPARE(t.route, route);
+    }
+
     void whatATileOpensAndWhoMayFollowIt()
     {
         using I = InfoType;
@@ -528,6 +617,15 @@ private Q_SLOTS:
         QVERIFY(!statisticsTileMayOpen(I::PreSell, visitor, allowedFor(visitor)));
         QVERIFY(statisticsTileMayOpen(I::Recive, admin, allowedFor(admin)));
         QVERIFY(!statisticsTileMayOpen(I::TakenOrder, admin, allowedFor(admin)));
+        // The turnover's route admits a seller with the customers, the cash-and-bank picking
+        // of the four cash tiles does not.
+        const UserAccess seller
+            = test::accessOf(u"fa"_s, AppRoles::SELLER, {{T::Customer, Act::FULL}});
+        QVERIFY(allowedFor(seller)(u"reportTrans"_s));
+        for (InfoType kind : {I::Recive, I::Pay, I::BankAccount, I::Cashbox})
+            QVERIFY2(!statisticsTileMayOpen(kind, seller, allowedFor(seller)),
+                     qPrintable(enumName(kind)));
+        QVERIFY(statisticsTileMayOpen(I::Debtor, seller, allowedFor(seller)));
         QCOMPARE(statisticsGridColumns(1281), 5);
         QCOMPARE(statisticsGridColumns(1280), 4);
     }
@@ -568,6 +666,65 @@ private Q_SLOTS:
         QVERIFY(panel->tileKinds().isEmpty());
     }
 
+    // The grid form keeps its columns with few tiles, its tiles two (above 1600 px two and a
+    // half) times as wide as high.
+    void gridTilesKeepColumnsAndShape_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("1200") << 1200 << 4 << 2.0;
+        QTest::newRow("1400") << 1400 << 5 << 2.0;
+        QTest::newRow("1700") << 1700 << 5 << 2.5;
+    }
+    void gridTilesKeepColumnsAndShape()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(double, ratio);
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, width);
+        statisticsList().setItems({figure(InfoType::Sell), figure(InfoType::Stock)});
+        auto *panel = f.show(new StatisticsPanel(f.context(), true));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(panel->columns(), columns);
+        // A fifth (a quarter) of the box, less the spacing between the tiles.
+        QWidget *box = panel->tiles().first()->parentWidget();
+        QTRY_VERIFY2(
+            qAbs(panel->tiles().first()->width() - box->width() / columns) <= 6,
+            qPrintable(u"%1 of %2"_s.arg(panel->tiles().first()->width()).arg(box->width())));
+        QCOMPARE(panel->tiles().first()->y(), 0);
+        for (QWidget *tile : panel->tiles())
+            QVERIFY2(qAbs(tile->height() - tile->width() / ratio) <= 4,
+                     qPrintable(u"%1x%2"_s.arg(tile->width()).arg(tile->height())));
+    }
+
+    // A list loaded under one language names its tiles in the language the panel is built in.
+    void tileLabelsFollowTheLanguage()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        statisticsList().setItems({figure(InfoType::Sell)});
+        QStringList captions;
+        for (const QString &code : {u"fa"_s, u"en"_s}) {
+            test::useProfile(code);
+            for (const bool grid : {true, false}) {
+                test::FeatureFixture f(services, 1400);
+                auto *panel = f.show(new StatisticsPanel(f.context(), grid));
+                auto *tile = panel->tileOf(InfoType::Sell);
+                QLabel *caption = grid ? static_cast<ReportSummaryTile *>(tile)->captionLabel()
+                                       : static_cast<SummaryTile *>(tile)->captionLabel();
+                QVERIFY(caption->text().contains(infoTypeLabels(InfoType::Sell)));
+                captions << caption->text();
+            }
+        }
+        test::useProfile(u"fa"_s);
+        // The grid and the list of one language against those of the other.
+        QVERIFY(captions.at(0) != captions.at(2));
+        QVERIFY(captions.at(1) != captions.at(3));
+    }
+
     // Wide: a report tile chooses the report's tab and shows the reports pane; narrow: it
     // pushes the route. Stock pushes its route in both, Debtor selects the accounts.
     void tileTapsFollowTheLayout_data()
@@ -585,6 +742,20 @@ private Q_SLOTS:
             << 1400 << int(InfoType::Stock) << QString() << QString() << u"reportStock"_s;
         QTest::newRow("narrow debtor")
             << 900 << int(InfoType::Debtor) << QString() << u"account"_s << u"root"_s;
+        QTest::newRow("wide creditor")
+            << 1400 << int(InfoType::Creditor) << QString() << u"account"_s << u"root"_s;
+        QTest::newRow("narrow stock")
+            << 900 << int(InfoType::Stock) << QString() << QString() << u"reportStock"_s;
+        QTest::newRow("wide visits")
+            << 1400 << int(InfoType::Visited) << u"reportVisit"_s << u"reportForm"_s << u"root"_s;
+        QTest::newRow("narrow visits")
+            << 900 << int(InfoType::Visiting) << QString() << QString() << u"reportVisit"_s;
+        QTest::newRow("wide cheques") << 1400 << int(InfoType::ChequeRec) << u"chequeRecReport"_s
+                                      << u"reportForm"_s << u"root"_s;
+        QTest::newRow("narrow paid cheques") << 900 << int(InfoType::ChequePaySettled) << QString()
+                                             << QString() << u"chequePayReport"_s;
+        QTest::newRow("narrow income")
+            << 900 << int(InfoType::Income) << QString() << QString() << u"reportTrans"_s;
     }
     void tileTapsFollowTheLayout()
     {
@@ -597,8 +768,11 @@ private Q_SLOTS:
         services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
         test::FeatureFixture f(services, width);
         QList<RouteDef> routes = test::fixtureRoutes();
-        routes.append(
-            {{u"ordersReport"_s, u"/ordersReport"_s}, {u"reportStock"_s, u"/reportStock"_s}});
+        routes.append({{u"ordersReport"_s, u"/ordersReport"_s},
+                       {u"reportStock"_s, u"/reportStock"_s},
+                       {u"reportVisit"_s, u"/reportVisit"_s},
+                       {u"chequeRecReport"_s, u"/chequeRecReport"_s},
+                       {u"chequePayReport"_s, u"/chequePayReport"_s}});
         f.router = std::make_unique<Router>(routes);
         f.router->go(u"/"_s);
         statisticsList().setItems({figure(InfoType(kind))});

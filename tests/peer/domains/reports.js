@@ -34,6 +34,7 @@ const typeDefs = /* GraphQL */ `
 function init(store, seed) {
   const r = seed.reports || {};
   store.dailyHistory = r.dailyHistory || [];
+  store.dailySeed = store.dailyHistory.map((d) => ({ ...d }));
   store.monthlyAccounts = r.monthlyAccounts || [];
   store.monthlySeed = store.monthlyAccounts.map((a) => ({ ...a }));
   store.cardexSeed = r.cardex || [];
@@ -66,10 +67,12 @@ function resolvers(store, control, helpers) {
   };
 }
 
-// {"reports": {"monthlyAccounts": [...]}} replaces the monthly statement's accounts; a reset
-// brings the seed's back, and the seed's stock ledger.
+// {"reports": {"monthlyAccounts": [...]}} replaces the monthly statement's accounts and
+// {"reports": {"dailyHistory": [...]}} the days of the daily history; a reset brings the seed's
+// back, and the seed's stock ledger.
 function command(cmd, store) {
   if (cmd.reset && store.monthlySeed) store.monthlyAccounts = store.monthlySeed.map((a) => ({ ...a }));
+  if (cmd.reset && store.dailySeed) store.dailyHistory = store.dailySeed.map((d) => ({ ...d }));
   // The ledger of the seed again, and the stock it runs from the products' own.
   if (cmd.reset && store.cardexSeed) {
     store.cardex = store.cardexSeed.map((c) => ({ ...c }));
@@ -78,6 +81,7 @@ function command(cmd, store) {
   const c = cmd.reports;
   if (!c) return null;
   if (Array.isArray(c.monthlyAccounts)) store.monthlyAccounts = c.monthlyAccounts;
+  if (Array.isArray(c.dailyHistory)) store.dailyHistory = c.dailyHistory;
   return {};
 }
 

@@ -54,13 +54,16 @@ QString boxHtml(const QString &inner, double padding, double border = 1)
         .arg(QString::number(border), QString::number(padding), inner);
 }
 
-// The head of a receipt: the firm, the kind and number of what is printed, and its date.
-QString receiptHeader(const QString &kind, qint64 id, const DateTime &date, double size)
+// The head of a receipt: the firm, the kind and number of what is printed (with the document's
+// attachment reference in parentheses when it has one), and its date.
+QString receiptHeader(const QString &kind, qint64 id, const DateTime &date, double size,
+                      const QString &attachRef = {})
 {
     const QString company = serverSettings().companyName;
+    const QString reference = attachRef.isEmpty() ? QString() : u" ("_s + attachRef + u')';
     return sized(u"<b>"_s + esc(company) + u"</b>"_s, size + 2, u"center"_s)
         + sized(esc(kind + u"  "_s + Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}.str() + u": "_s
-                    + QString::number(id)),
+                    + QString::number(id) + reference),
                 size, u"center"_s)
         + sized(esc(formatDateTime(date)), size, u"center"_s);
 }
@@ -118,7 +121,7 @@ PagedPrint rollReceiptPagedPrint(const RollPrintBody &body)
         print.header = [doc, size](int, int) {
             return receiptHeader(transTypeChoice(doc.type).isEmpty() ? transTypeName(doc.type)
                                                                      : transTypeChoice(doc.type),
-                                 doc.id, doc.date, size);
+                                 doc.id, doc.date, size, doc.attachRef.value_or(QString()));
         };
         const DocumentReceiptBody content = buildDocumentReceiptBody(doc);
         QString html;
