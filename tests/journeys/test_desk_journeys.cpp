@@ -24,6 +24,7 @@
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/line_card.h"
+#include "features/invoices/print/print_viewer_page.h"
 #include "features/navigation.h"
 #include "features/settlement_state.h"
 #include "features/shared_providers.h"
@@ -163,6 +164,16 @@ private Q_SLOTS:
         QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 10000);
         QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates + 1);
+        // F7 pushes the stored sale's preview: it has the way back, and Escape backs out of it
+        // to the desk with the same sale.
+        const qint64 stored = desk(j).order().id;
+        QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F7);
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<PrintViewerPage>(), 10000);
+        QWidget *back = j.pageAs<PrintViewerPage>()->titleBar()->findChild<QWidget *>(u"back"_s);
+        QVERIFY(back && back->isVisible());
+        QTest::keyClick(j.pageAs<PrintViewerPage>(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!j.pageAs<PrintViewerPage>() && shownDesk(j), 10000);
+        QCOMPARE(desk(j).order().id, stored);
         // The header's "receive" loads the stored sale's settlement into the home page's
         // settlement pane (the window is wide: no route is pushed); the rail comes back.
         QPushButton *settle = shownDesk(j)->header()->settlementButton();

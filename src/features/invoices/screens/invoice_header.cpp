@@ -118,14 +118,7 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
 
 QCoro::Task<void> InvoiceHeader::pickCustomer()
 {
-    const FeatureServices services = m_desk.scope->read(featureServicesProvider);
-    if (!services.pickCustomer)
-        co_return;
-    QPointer<InvoiceHeader> alive(this);
-    const std::optional<Customer> chosen = co_await services.pickCustomer(this);
-    if (!chosen || !alive)
-        co_return;
-    invoiceController(*m_desk.scope).setOrderCustomer(*chosen);
+    co_await changeInvoiceCustomer(m_desk);
 }
 
 QCoro::Task<void> InvoiceHeader::createCustomer()
