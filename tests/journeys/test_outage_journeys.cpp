@@ -133,8 +133,8 @@ private Q_SLOTS:
 
     // The cashier works in the Offline work mode, where customers, settlements and removals
     // are kept here: a new customer, its invoice made on the desk, a settlement, and the
-    // removal of a journal document that was on the server. Meanwhile the network goes; back in Both mode with the
-    // server up, each reaches the server once, and nothing waits here.
+    // removal of a journal document that was on the server. Meanwhile the network goes; back in
+    // Both mode with the server up, each reaches the server once, and nothing waits here.
     void theOutageInOfflineMode()
     {
         test::Journey j;

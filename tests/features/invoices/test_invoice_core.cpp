@@ -539,7 +539,8 @@ private Q_SLOTS:
         o.tempID = tempID;
         o.change = change;
         o.remainAmount = remain;
-        QList<std::pair<TransType, Act>> granted {{type, Act::Create}, {TransType::Sell, Act::Create}};
+        QList<std::pair<TransType, Act>> granted {{type, Act::Create},
+                                                  {TransType::Sell, Act::Create}};
         for (TransType d : documents)
             granted.append({d, Act::Create});
         const UserAccess access = test::accessOf(edition, AppRoles::SELLER, granted);

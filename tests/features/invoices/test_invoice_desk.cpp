@@ -14,26 +14,26 @@
 #include "features/invoices/screens/barcode_entry.h"
 #include "features/invoices/screens/compact_invoice_page.h"
 #include "features/invoices/screens/desk_messages.h"
-#include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/info_page.h"
+#include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/invoice_history_panel.h"
-#include "widgets/date_field.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/line_card.h"
 #include "features/invoices/screens/product_order_quantity.h"
-#include "widgets/amount_field.h"
-#include "widgets/percent_field.h"
-#include "widgets/currency_fields.h"
-#include "widgets/selector_list_view.h"
 #include "features/navigation.h"
 #include "localdb/stores/product_catalog.h"
 #include "models/market.h"
 #include "models/model_context.h"
+#include "widgets/amount_field.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/currency_fields.h"
+#include "widgets/date_field.h"
 #include "widgets/messages.h"
+#include "widgets/percent_field.h"
 #include "widgets/quantity_stepper.h"
+#include "widgets/selector_list_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,14 +41,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QToolButton>
 #include <QPointer>
-#include <QSignalSpy>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -448,10 +448,9 @@ private Q_SLOTS:
         QTest::newRow("MANAGER granted Flags")
             << test::accessOf(u"ku"_s, AppRoles::MANAGER, {{T::Flags, Act::Create}}) << true;
         QTest::newRow("SELLER") << seller() << false;
-        QTest::newRow("SELLER with full receipts")
-            << test::accessOf(u"ku"_s, AppRoles::SELLER,
-                              {{T::Sell, Act::Create}, {T::CashRecDoc, Act::FULL}})
-            << false;
+        QTest::newRow("SELLER with full receipts") << test::accessOf(
+            u"ku"_s, AppRoles::SELLER, {{T::Sell, Act::Create}, {T::CashRecDoc, Act::FULL}})
+                                                   << false;
     }
     void priceEditorsByRole()
     {
@@ -686,8 +685,9 @@ private Q_SLOTS:
         QTRY_VERIFY((menu = openDialogNamed(u"documentTypeMenu"_s)));
         QCOMPARE(invoiceKey(controller().order()), aside);
         QVERIFY(!menu->findChild<QPushButton *>(u"type_"_s + transTypeName(TransType::Buy)));
-        QTest::mouseClick(menu->findChild<QPushButton *>(u"type_"_s + transTypeName(TransType::Sell)),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            menu->findChild<QPushButton *>(u"type_"_s + transTypeName(TransType::Sell)),
+            Qt::LeftButton);
         QTRY_VERIFY(invoiceKey(controller().order()) != aside);
         QCOMPARE(controller().order().type, TransType::Sell);
         QVERIFY(controller().order().items.isEmpty());
@@ -711,11 +711,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("picks");
         QTest::addColumn<bool>("saveFirst");
         const auto S = TransType::Sell;
-        QTest::newRow("no lines: the picker at once") << false << false << S << -9 << false << false << 1 << false;
-        QTest::newRow("Edit: the picker, same invoice") << true << false << S << int(ChoiceDialog::No) << false << false << 1 << false;
-        QTest::newRow("New with unsaved lines: save first") << true << false << S << int(ChoiceDialog::Yes) << false << false << 0 << true;
-        QTest::newRow("New from a saved one") << true << true << S << int(ChoiceDialog::Yes) << false << true << 1 << false;
-        QTest::newRow("New of a type not offered: the menu") << true << true << TransType::Buy << int(ChoiceDialog::Yes) << true << true << 1 << false;
+        QTest::newRow("no lines: the picker at once")
+            << false << false << S << -9 << false << false << 1 << false;
+        QTest::newRow("Edit: the picker, same invoice")
+            << true << false << S << int(ChoiceDialog::No) << false << false << 1 << false;
+        QTest::newRow("New with unsaved lines: save first")
+            << true << false << S << int(ChoiceDialog::Yes) << false << false << 0 << true;
+        QTest::newRow("New from a saved one")
+            << true << true << S << int(ChoiceDialog::Yes) << false << true << 1 << false;
+        QTest::newRow("New of a type not offered: the menu")
+            << true << true << TransType::Buy << int(ChoiceDialog::Yes) << true << true << 1
+            << false;
     }
     void customerBarAsksBeforeAChange()
     {
@@ -767,9 +773,10 @@ private Q_SLOTS:
         }
         if (saveFirst) {
             QTRY_VERIFY(Messenger::of(page)->currentSnackBar());
-            QCOMPARE(Messenger::of(page)->currentSnackBar()->text(),
-                     (Tr {u"وەسڵەکەت پاشەکەوت بکە"_s, u"فاکتور را ذخیره کنید"_s,
-                          u"Save The Invoice."_s}.str()));
+            QCOMPARE(
+                Messenger::of(page)->currentSnackBar()->text(),
+                (Tr {u"وەسڵەکەت پاشەکەوت بکە"_s, u"فاکتور را ذخیره کنید"_s, u"Save The Invoice."_s}
+                     .str()));
         }
     }
 

@@ -164,8 +164,9 @@ private Q_SLOTS:
         if (!offered) {
             m_f.reset();
             FeatureServices services;
-            const UserAccess access = test::accessOf(
-                u"ku"_s, AppRoles::SELLER, {{TransType::Sell, Act::Create}, {TransType::Sell, Act::Read}});
+            const UserAccess access
+                = test::accessOf(u"ku"_s, AppRoles::SELLER,
+                                 {{TransType::Sell, Act::Create}, {TransType::Sell, Act::Read}});
             services.userAccess = [access] { return access; };
             m_f = std::make_unique<test::FeatureFixture>(services);
             controller().setRules({});
@@ -189,13 +190,12 @@ private Q_SLOTS:
                           Qt::LeftButton);
         if (!offered) {
             QWidget *menu = nullptr;
-            QTRY_VERIFY(
-                (menu = [] {
-                    for (QWidget *top : QApplication::topLevelWidgets())
-                        if (top->objectName() == u"documentTypeMenu"_s && top->isVisible())
-                            return top;
-                    return static_cast<QWidget *>(nullptr);
-                }()));
+            QTRY_VERIFY((menu = [] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->objectName() == u"documentTypeMenu"_s && top->isVisible())
+                        return top;
+                return static_cast<QWidget *>(nullptr);
+            }()));
             QVERIFY(controller().order() == before);
             QTest::mouseClick(
                 menu->findChild<QAbstractButton *>(u"type_"_s + transTypeName(TransType::Sell)),

@@ -154,7 +154,8 @@ QCoro::Task<bool> startInvoiceLike(DeskContext desk, Order left)
         startSameTypeInvoice(*desk.scope, left);
         co_return true;
     }
-    const std::optional<TransType> type = co_await chooseType(desk.page, offeredInvoiceTypes(access));
+    const std::optional<TransType> type
+        = co_await chooseType(desk.page, offeredInvoiceTypes(access));
     if (!type || !desk.page || keepsInvoiceForPayment(desk))
         co_return false;
     newDocumentOfType(*desk.scope, *type);
@@ -176,9 +177,9 @@ QCoro::Task<void> changeInvoiceCustomer(DeskContext desk)
             co_return;
         if (answer == ChoiceDialog::Yes) {
             if (open.change) {
-                showMessageSnackBar(desk.page, Tr {u"وەسڵەکەت پاشەکەوت بکە"_s,
-                                                   u"فاکتور را ذخیره کنید"_s,
-                                                   u"Save The Invoice."_s});
+                showMessageSnackBar(desk.page,
+                                    Tr {u"وەسڵەکەت پاشەکەوت بکە"_s, u"فاکتور را ذخیره کنید"_s,
+                                        u"Save The Invoice."_s});
                 co_return;
             }
             if (!co_await startInvoiceLike(desk, open) || !desk.page)
