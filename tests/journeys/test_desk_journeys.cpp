@@ -40,6 +40,8 @@
 #include "test_paths.h"
 #include "widgets/percent_field.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <functional>
@@ -128,6 +130,33 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         makeTheSale(j);
+        // Enter twice on the grid's last shown column: the products pane's search has the
+        // focus, for the next product.
+        {
+            DataGrid *grid = shownDesk(j)->itemGrid()->grid();
+            const QHeaderView *header = grid->view()->horizontalHeader();
+            int last = -1;
+            for (int v = header->count() - 1; v >= 0 && last < 0; --v)
+                if (!header->isSectionHidden(header->logicalIndex(v)))
+                    last = header->logicalIndex(v);
+            j.window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(j.window()));
+            grid->view()->setFocus();
+            grid->view()->setCurrentIndex(grid->model()->index(0, last));
+            QTest::keyClick(grid->view(), Qt::Key_Return);
+            QTest::keyClick(grid->view(), Qt::Key_Return);
+            QLineEdit *search = shownDesk(j)
+                                    ->productsPane()
+                                    ->findChild<QWidget *>(u"searchAppBar"_s)
+                                    ->findChild<QLineEdit *>();
+            const auto where = [&] {
+                QWidget *f = QApplication::focusWidget();
+                return (f ? QString::fromLatin1(f->metaObject()->className()) + u' ' + f->objectName()
+                          : u"nothing"_s)
+                    + u", last "_s + grid->model()->columns().at(last).field;
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(search->hasFocus(), qPrintable(where()), 5000);
+        }
         // The wide page with its history pane closed, then open, then on the info tab; the
         // three panes fit the window they were opened in.
         grabUnderBothProfiles(j, u"journey_desk_sale"_s);

@@ -11,6 +11,7 @@
 #include "api/customer_repository.h"
 #include "features/app_state.h"
 #include "features/feature_pages.h"
+#include "localdb/stores/product_catalog.h"
 #include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
@@ -131,15 +132,16 @@ private Q_SLOTS:
         QCOMPARE(stored.value_or(QString()), Session::instance().token().accessToken);
     }
 
-    // The cashier works in the Offline work mode, where customers, settlements and removals
-    // are kept here: a new customer, its invoice made on the desk, a settlement, and the
-    // removal of a journal document that was on the server. Meanwhile the network goes; back in
+    // The shop works in the Offline work mode, where customers, settlements and removals are
+    // kept here: a new customer, its invoice made on the desk (by the administrator: the
+    // cashier sells nothing), a settlement, and the removal of a journal document that was on
+    // the server. Meanwhile the network goes; back in
     // Both mode with the server up, each reaches the server once, and nothing waits here.
     void theOutageInOfflineMode()
     {
         test::Journey j;
         QString error;
-        QVERIFY2(j.beginSignedIn(u"casher"_s, u"casher-pass-26"_s, &error), qPrintable(error));
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         const FeatureServices services = programServices(j);
         QVERIFY(services.documents && services.settlements);
         const ApiResult<Doc> onServer
@@ -162,6 +164,7 @@ private Q_SLOTS:
         // The invoice for that customer, made on the desk: the "Sell" tile, the customer
         // picked on the customer bar by typing, a scan, F3.
         QVERIFY(j.click(u"destination_home"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
         QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
         InvoiceFormPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = test::shownDesk(j)), 10000);
@@ -170,6 +173,8 @@ private Q_SLOTS:
         QTest::keyClick(bar, Qt::Key_Space);
         QVERIFY(test::pickCustomer(j, u"offline-cust"_s));
         QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.id, customer.data()->id, 5000);
+        // The device's catalogue, filled after signing in, answers the scan.
+        QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
         QWidget *grid = page->itemGrid()->grid()->view();
         grid->setFocus();
         test::typeText(grid, u"00123"_s);
@@ -214,13 +219,13 @@ private Q_SLOTS:
         for (const QJsonValue &row : j.serverRows(u"orders"_s))
             if (row.toObject().value(u"idempotencyKey"_s).toString() == saved.idempotencyKey)
                 sent = row.toObject();
-        // Under the customer's server id; here, the desk and the device's copy hold the
-        // invoice under the server's id.
+        // Under the customer's server id; the desk holds the invoice under the server's id,
+        // and nothing stays queued under the local one.
         QCOMPARE(sent.value(u"customerRef"_s).toInteger(), customerId);
         const qint64 sentId = sent.value(u"id"_s).toInteger();
         QVERIFY(sentId > 0 && !isLocalId(sentId));
         QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().id, sentId, 5000);
-        QVERIFY(OrdersLocalService().get(sentId).data());
+        QVERIFY(!OrdersLocalService().get(saved.id).data());
         QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, 5000);
         QCOMPARE(serverCount(j, u"customers"_s, u"name"_s, made.name), 1);
         QCOMPARE(serverCount(j, u"accounting.settlements"_s, u"refID"_s, 8871), 1);

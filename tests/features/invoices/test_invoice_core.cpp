@@ -430,6 +430,7 @@ private Q_SLOTS:
         QCOMPARE(copy.syncFlag, SyncFlag::NON);
         QVERIFY(copy.change);
         QVERIFY(copy.idempotencyKey != source.idempotencyKey);
+        QVERIFY(copy.tempID != source.tempID);
         QCOMPARE(copy.items.size(), qsizetype(1));
         QCOMPARE(copy.items[0].id, qint64(0));
         QCOMPARE(copy.items[0].orderId, qint64(0));

@@ -1213,6 +1213,40 @@ private Q_SLOTS:
         QCOMPARE(Messenger::of(page)->currentSnackBar()->text(), u"هیچ شتێک نەدۆزرایەوە!"_s);
     }
 
+    // The cart page's received field takes money as the cash and card buttons do: on a stored
+    // invoice without unsaved changes, with something left, for a user who may make the
+    // receipt.
+    void receivedFieldOnlyWhereMoneyMayBeTaken_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("receiptRight");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("never stored") << qint64(0) << true << true << false;
+        QTest::newRow("stored, unchanged") << qint64(5) << false << true << true;
+        QTest::newRow("stored, unsaved changes") << qint64(5) << true << true << false;
+        QTest::newRow("no right to the receipt") << qint64(5) << false << false << false;
+    }
+    void receivedFieldOnlyWhereMoneyMayBeTaken()
+    {
+        QFETCH(qint64, id);
+        QFETCH(bool, change);
+        QFETCH(bool, receiptRight);
+        QFETCH(bool, editable);
+        QList<std::pair<TransType, Act>> granted {{TransType::Sell, Act::Create}};
+        if (receiptRight)
+            granted.append({TransType::CashRecDoc, Act::Create});
+        makeFixture(test::accessOf(u"ku"_s, AppRoles::SELLER, granted), 900);
+        openSale({productOf(1, 20, 10)});
+        Order o = controller().order();
+        o.id = id;
+        o.change = change;
+        controller().setOrderAndRefresh(o, true);
+        auto *page = m_f->show(new CompactInvoicePage(m_f->context()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
+        QCOMPARE(!page->receivedField()->isReadOnly(), editable);
+    }
+
     // The line cards of the narrow page: plus and minus and the free unit through the stock
     // check, the price right, a purchase's sale price, the trade panel, a read-only card.
     void lineCardsStepAndCheckTheStock()
