@@ -197,8 +197,7 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     m_commission->setReadOnly(!access.holds(TransType::CashRecDoc, Act::FULL));
     // Its two entries hold short figures; left at the font's widest glyph each, the pair with
     // its caption made the form wider than the side pane it stands in.
-    for (QLineEdit *entry : m_commission->findChildren<QLineEdit *>())
-        entry->setMinimumWidth(60);
+    letEntriesNarrow(m_commission);
     form->addRow(m_commission);
 
     m_status = new QPushButton;
