@@ -47,6 +47,8 @@
 #include <functional>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +83,15 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(600);
+}
+
+// How far the wide page's invoice pane scrolls sideways: what of it is out of sight.
+int invoicePaneOverflow(InvoiceFormPage *page)
+{
+    for (QWidget *w = page->footer(); w; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(w))
+            return scroll->horizontalScrollBar()->maximum();
+    return -1;
 }
 
 // The shown cart page, null when none.
@@ -170,6 +181,8 @@ private Q_SLOTS:
             QTRY_VERIFY(page->historyPanel()->width() >= page->width() / 4 - 20);
             QCOMPARE(page->historyPanel()->tab(), 0);
             QCOMPARE(j.window()->width(), 1280);
+            // The invoice's pane beside it does not scroll sideways: its header takes two rows.
+            QTRY_COMPARE(invoicePaneOverflow(page), 0);
         });
         grabUnderBothProfiles(j, u"journey_desk_info"_s, [&j] {
             InvoiceFormPage *page = shownDesk(j);
@@ -177,6 +190,7 @@ private Q_SLOTS:
             QTest::mouseClick(page->header()->infoButton(), Qt::LeftButton);
             QTRY_VERIFY(page->historyPanel()->width() > 0);
             QCOMPARE(page->historyPanel()->tab(), 1);
+            QTRY_COMPARE(invoicePaneOverflow(page), 0);
         });
         QTest::mouseClick(shownDesk(j)->historyPanel()->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(shownDesk(j)->historyPanel()->width(), 0);

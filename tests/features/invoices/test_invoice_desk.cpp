@@ -954,6 +954,50 @@ private Q_SLOTS:
         QVERIFY(page->header()->dateField()->isReadOnly());
     }
 
+    // The header on one row while it has room; narrower (beside an open side pane) the date,
+    // the number and the history button take a second row, and the invoice's pane does not
+    // scroll sideways.
+    void headerTakesASecondRowWhenNarrow_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("ku") << u"en"_s;
+        QTest::newRow("fa") << u"fa"_s;
+    }
+    void headerTakesASecondRowWhenNarrow()
+    {
+        QFETCH(QString, profile);
+        test::useProfile(profile);
+        makeFixture(admin());
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        InvoiceHeader *header = page->header();
+        QVERIFY(header->isOneRow());
+        QCOMPARE(header->height(), 65);
+        QTest::mouseClick(header->infoButton(), Qt::LeftButton);
+        auto *panes = page->findChild<QSplitter *>(u"deskPanes"_s);
+        QTRY_VERIFY(panes->sizes().value(0) > 0);
+        const int total = panes->sizes().value(0) + panes->sizes().value(1);
+        panes->setSizes({total - 560, 560});
+        QTRY_VERIFY(!header->isOneRow());
+        QCOMPARE(header->height(), 120);
+        for (QWidget *item : header->findChildren<QWidget *>()) {
+            if (!item->isVisibleTo(header))
+                continue;
+            const QRect at(item->mapTo(header, QPoint(0, 0)), item->size());
+            QVERIFY2(header->rect().contains(at), qPrintable(item->objectName()));
+        }
+        QScrollArea *pane = nullptr;
+        for (QWidget *w = page->footer(); w && !pane; w = w->parentWidget())
+            pane = qobject_cast<QScrollArea *>(w);
+        QVERIFY(pane);
+        QTRY_COMPARE(pane->horizontalScrollBar()->maximum(), 0);
+        // Room again: one row.
+        panes->setSizes({0, total});
+        QTRY_VERIFY(header->isOneRow());
+        QCOMPARE(header->height(), 65);
+        test::useProfile(u"en"_s);
+    }
+
     // ---- The info tab ----
 
     // The price a purchase line gives its product: its own unit's, converted from the invoice
