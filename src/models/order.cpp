@@ -411,7 +411,16 @@ Order createOrder(const OrderArgs &args)
     o.currencyRatioD = 1.0;
     o.idempotencyKey = UniqueKey2::newText();
     o.change = true;
-    o.tempID = DateTime::currentDateTime().toUSecsSinceEpoch();
+    // The key of a never-stored invoice, from the clock; two invoices made within one step of
+    // the clock would share their open tab and their set-aside state, so each takes a later
+    // one than the last.
+    static std::atomic<qint64> lastTempID {0};
+    const qint64 now = DateTime::currentDateTime().toUSecsSinceEpoch();
+    qint64 previous = lastTempID.load();
+    qint64 next = std::max(now, previous + 1);
+    while (!lastTempID.compare_exchange_weak(previous, next))
+        next = std::max(now, previous + 1);
+    o.tempID = next;
     return o;
 }
 

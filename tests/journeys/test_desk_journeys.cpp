@@ -24,6 +24,7 @@
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/line_card.h"
+#include "features/invoices/print/print_viewer_page.h"
 #include "features/navigation.h"
 #include "features/settlement_state.h"
 #include "features/shared_providers.h"
@@ -39,11 +40,15 @@
 #include "test_paths.h"
 #include "widgets/percent_field.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <functional>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +83,15 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(600);
+}
+
+// How far the wide page's invoice pane scrolls sideways: what of it is out of sight.
+int invoicePaneOverflow(InvoiceFormPage *page)
+{
+    for (QWidget *w = page->footer(); w; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(w))
+            return scroll->horizontalScrollBar()->maximum();
+    return -1;
 }
 
 // The shown cart page, null when none.
@@ -127,6 +141,33 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         makeTheSale(j);
+        // Enter twice on the grid's last shown column: the products pane's search has the
+        // focus, for the next product.
+        {
+            DataGrid *grid = shownDesk(j)->itemGrid()->grid();
+            const QHeaderView *header = grid->view()->horizontalHeader();
+            int last = -1;
+            for (int v = header->count() - 1; v >= 0 && last < 0; --v)
+                if (!header->isSectionHidden(header->logicalIndex(v)))
+                    last = header->logicalIndex(v);
+            j.window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(j.window()));
+            grid->view()->setFocus();
+            grid->view()->setCurrentIndex(grid->model()->index(0, last));
+            QTest::keyClick(grid->view(), Qt::Key_Return);
+            QTest::keyClick(grid->view(), Qt::Key_Return);
+            QLineEdit *search = shownDesk(j)
+                                    ->productsPane()
+                                    ->findChild<QWidget *>(u"searchAppBar"_s)
+                                    ->findChild<QLineEdit *>();
+            const auto where = [&] {
+                QWidget *f = QApplication::focusWidget();
+                return (f ? QString::fromLatin1(f->metaObject()->className()) + u' ' + f->objectName()
+                          : u"nothing"_s)
+                    + u", last "_s + grid->model()->columns().at(last).field;
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(search->hasFocus(), qPrintable(where()), 5000);
+        }
         // The wide page with its history pane closed, then open, then on the info tab; the
         // three panes fit the window they were opened in.
         grabUnderBothProfiles(j, u"journey_desk_sale"_s);
@@ -140,6 +181,8 @@ private Q_SLOTS:
             QTRY_VERIFY(page->historyPanel()->width() >= page->width() / 4 - 20);
             QCOMPARE(page->historyPanel()->tab(), 0);
             QCOMPARE(j.window()->width(), 1280);
+            // The invoice's pane beside it does not scroll sideways: its header takes two rows.
+            QTRY_COMPARE(invoicePaneOverflow(page), 0);
         });
         grabUnderBothProfiles(j, u"journey_desk_info"_s, [&j] {
             InvoiceFormPage *page = shownDesk(j);
@@ -147,6 +190,7 @@ private Q_SLOTS:
             QTest::mouseClick(page->header()->infoButton(), Qt::LeftButton);
             QTRY_VERIFY(page->historyPanel()->width() > 0);
             QCOMPARE(page->historyPanel()->tab(), 1);
+            QTRY_COMPARE(invoicePaneOverflow(page), 0);
         });
         QTest::mouseClick(shownDesk(j)->historyPanel()->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(shownDesk(j)->historyPanel()->width(), 0);
@@ -163,6 +207,16 @@ private Q_SLOTS:
         QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 10000);
         QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates + 1);
+        // F7 pushes the stored sale's preview: it has the way back, and Escape backs out of it
+        // to the desk with the same sale.
+        const qint64 stored = desk(j).order().id;
+        QTest::keyClick(shownDesk(j)->itemGrid()->grid()->view(), Qt::Key_F7);
+        QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<PrintViewerPage>(), 10000);
+        QWidget *back = j.pageAs<PrintViewerPage>()->titleBar()->findChild<QWidget *>(u"back"_s);
+        QVERIFY(back && back->isVisible());
+        QTest::keyClick(j.pageAs<PrintViewerPage>(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!j.pageAs<PrintViewerPage>() && shownDesk(j), 10000);
+        QCOMPARE(desk(j).order().id, stored);
         // The header's "receive" loads the stored sale's settlement into the home page's
         // settlement pane (the window is wide: no route is pushed); the rail comes back.
         QPushButton *settle = shownDesk(j)->header()->settlementButton();

@@ -11,6 +11,8 @@
 #include "api/customer_repository.h"
 #include "features/app_state.h"
 #include "features/feature_pages.h"
+#include "localdb/stores/product_catalog.h"
+#include "desk_steps.h"
 #include "journey.h"
 #include "test_paths.h"
 
@@ -130,15 +132,16 @@ private Q_SLOTS:
         QCOMPARE(stored.value_or(QString()), Session::instance().token().accessToken);
     }
 
-    // The cashier works in the Offline work mode, where customers, settlements and removals
-    // are kept here: a new customer, its invoice, a settlement, and the removal of a journal
-    // document that was on the server. Meanwhile the network goes; back in Both mode with the
-    // server up, each reaches the server once, and nothing waits here.
+    // The shop works in the Offline work mode, where customers, settlements and removals are
+    // kept here: a new customer, its invoice made on the desk (by the administrator: the
+    // cashier sells nothing), a settlement, and the removal of a journal document that was on
+    // the server. Meanwhile the network goes; back in
+    // Both mode with the server up, each reaches the server once, and nothing waits here.
     void theOutageInOfflineMode()
     {
         test::Journey j;
         QString error;
-        QVERIFY2(j.beginSignedIn(u"casher"_s, u"casher-pass-26"_s, &error), qPrintable(error));
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         const FeatureServices services = programServices(j);
         QVERIFY(services.documents && services.settlements);
         const ApiResult<Doc> onServer
@@ -158,12 +161,31 @@ private Q_SLOTS:
             = QCoro::waitFor(CustomerRepository().repoCreateCustomer(made));
         QVERIFY2(customer.data(), qPrintable(customer.errorText().value_or(QString())));
         QVERIFY(isLocalId(customer.data()->id));
-        Order invoice = test::sampleInvoice(4, u"offline-"_s);
-        invoice.customer = *customer.data();
-        invoice.customerRef = customer.data()->id;
-        const ApiResult<Order> saved = QCoro::waitFor(OrderRepository().create(invoice));
-        QVERIFY2(saved.data(), qPrintable(saved.errorText().value_or(QString())));
-        QVERIFY(isLocalId(saved.data()->id));
+        // The invoice for that customer, made on the desk: the "Sell" tile, the customer
+        // picked on the customer bar by typing, a scan, F3.
+        QVERIFY(j.click(u"destination_home"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
+        QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
+        InvoiceFormPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = test::shownDesk(j)), 10000);
+        QPushButton *bar = page->header()->customerBar();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Space);
+        QVERIFY(test::pickCustomer(j, u"offline-cust"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.id, customer.data()->id, 5000);
+        // The device's catalogue, filled after signing in, answers the scan.
+        QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
+        QWidget *grid = page->itemGrid()->grid()->view();
+        grid->setFocus();
+        test::typeText(grid, u"00123"_s);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().items.size(), qsizetype(1), 10000);
+        QTest::keyClick(grid, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(test::desk(j).order().id != 0 && !test::desk(j).order().change,
+                                 10000);
+        const Order saved = test::desk(j).order();
+        QVERIFY(isLocalId(saved.id));
+        QCOMPARE(saved.customerRef, customer.data()->id);
         const ApiResult<Settle> settled
             = QCoro::waitFor(services.settlements->create(sampleSettlement(8871)));
         QVERIFY(settled.data() && isLocalId(settled.data()->id));
@@ -191,14 +213,28 @@ private Q_SLOTS:
                 customerId = row.toObject().value(u"id"_s).toInteger();
         }
         QVERIFY(customerId != 0 && !isLocalId(customerId));
-        const QString description = test::sampleName(4, u"offline-"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(serverCount(j, u"orders"_s, u"description"_s, description), 1,
-                                  5000);
-        QCOMPARE(serverInvoice(j, description).value(u"customerRef"_s).toInteger(), customerId);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 1, 5000);
+        QJsonObject sent;
+        for (const QJsonValue &row : j.serverRows(u"orders"_s))
+            if (row.toObject().value(u"idempotencyKey"_s).toString() == saved.idempotencyKey)
+                sent = row.toObject();
+        // Under the customer's server id; the desk holds the invoice under the server's id,
+        // and nothing stays queued under the local one.
+        QCOMPARE(sent.value(u"customerRef"_s).toInteger(), customerId);
+        const qint64 sentId = sent.value(u"id"_s).toInteger();
+        QVERIFY(sentId > 0 && !isLocalId(sentId));
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().id, sentId, 5000);
+        QVERIFY(!OrdersLocalService().get(saved.id).data());
         QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, 5000);
         QCOMPARE(serverCount(j, u"customers"_s, u"name"_s, made.name), 1);
         QCOMPARE(serverCount(j, u"accounting.settlements"_s, u"refID"_s, 8871), 1);
         QCOMPARE(j.peer.requestCount(u"CustomerCreate"_s), 1);
+        // Another synchronisation sends nothing again.
+        const int creates = j.peer.requestCount(u"OrderCreate"_s);
+        QTest::qWait(3500);
+        QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates);
+        QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 1);
     }
 
     void credentialsChangedElsewhere()

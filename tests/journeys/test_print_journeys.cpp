@@ -256,6 +256,9 @@ private Q_SLOTS:
         QPushButton *bar = test::shownDesk(j)->header()->customerBar();
         bar->setFocus();
         QTest::keyClick(bar, Qt::Key_Space);
+        // The invoice has a customer and lines: the change is for this invoice ("Edit").
+        QTRY_VERIFY_WITH_TIMEOUT(shownChoice(), 5000);
+        QTest::mouseClick(shownChoice()->button(ChoiceDialog::No), Qt::LeftButton);
         CustomerPicker *picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (picker = j.window()->findChild<CustomerPicker *>()) && picker->isVisible(), 10000);

@@ -8,6 +8,7 @@
 #include "models/order.h"
 #include "models/user.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -340,6 +341,11 @@ private Q_SLOTS:
         QCOMPARE(o.currencyRatioD, 1.0);
         QVERIFY(o.change);
         QVERIFY(o.tempID >= before && o.tempID - before < 10'000'000);
+        // Invoices made in one step of the clock still have keys of their own.
+        QSet<qint64> keys {o.tempID};
+        for (int i = 0; i < 50; ++i)
+            keys.insert(createOrder().tempID);
+        QCOMPARE(keys.size(), qsizetype(51));
         QCOMPARE(o.taxPercent, 9.0);
         QCOMPARE(o.visitorRef, 5);
         QCOMPARE(o.ownerRef, 8);

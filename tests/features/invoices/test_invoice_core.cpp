@@ -20,6 +20,7 @@ using namespace kv;
 
 Q_DECLARE_METATYPE(kv::AppRoles)
 Q_DECLARE_METATYPE(kv::TransType)
+Q_DECLARE_METATYPE(QList<kv::TransType>)
 
 namespace {
 
@@ -429,6 +430,7 @@ private Q_SLOTS:
         QCOMPARE(copy.syncFlag, SyncFlag::NON);
         QVERIFY(copy.change);
         QVERIFY(copy.idempotencyKey != source.idempotencyKey);
+        QVERIFY(copy.tempID != source.tempID);
         QCOMPARE(copy.items.size(), qsizetype(1));
         QCOMPARE(copy.items[0].id, qint64(0));
         QCOMPARE(copy.items[0].orderId, qint64(0));
@@ -481,6 +483,9 @@ private Q_SLOTS:
         QCOMPARE(offeredInvoiceTypes(access).size(), qsizetype(offeredTypes));
     }
 
+    // Cash (F6) and card only on a stored invoice without unsaved changes and with something
+    // left, for a user who may make the document taken: a receipt on goods out, a payment on
+    // goods in; the card in the Persian edition, cash in the Kurdish one.
     void commands_data()
     {
         QTest::addColumn<qint64>("id");
@@ -488,22 +493,37 @@ private Q_SLOTS:
         QTest::addColumn<bool>("change");
         QTest::addColumn<double>("remain");
         QTest::addColumn<TransType>("type");
-        QTest::addColumn<bool>("cashRight");
-        QTest::addColumn<QString>("expected"); // save, cancel, cash, toSell as S C $ T
+        QTest::addColumn<QList<TransType>>("documents"); // Create granted on these
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<QString>("expected"); // save, cancel, cash, card, toSell as S C $ K T
+        using T = TransType;
+        const QList<T> receipts {T::CashRecDoc, T::CardRecDoc};
+        const QList<T> payments {T::CashPayDoc, T::CardPayDoc};
+        const QString ku = u"ku"_s, fa = u"fa"_s;
         QTest::newRow("new, unsaved")
-            << qint64(0) << qint64(5) << true << 10.0 << TransType::Sell << true << u"SC"_s;
+            << qint64(0) << qint64(5) << true << 10.0 << T::Sell << receipts << ku << u"SC"_s;
         QTest::newRow("new without tempID")
-            << qint64(0) << qint64(0) << true << 10.0 << TransType::Sell << true << u"S"_s;
+            << qint64(0) << qint64(0) << true << 10.0 << T::Sell << receipts << ku << u"S"_s;
         QTest::newRow("stored, unchanged, owing")
-            << qint64(3) << qint64(5) << false << 10.0 << TransType::Sell << true << u"$"_s;
+            << qint64(3) << qint64(5) << false << 10.0 << T::Sell << receipts << ku << u"$"_s;
         QTest::newRow("stored, owing, no cash right")
-            << qint64(3) << qint64(5) << false << 10.0 << TransType::Sell << false << u""_s;
+            << qint64(3) << qint64(5) << false << 10.0 << T::Sell << QList<T> {} << ku << u""_s;
         QTest::newRow("stored, changed: no cash")
-            << qint64(3) << qint64(5) << true << 10.0 << TransType::Sell << true << u"SC"_s;
+            << qint64(3) << qint64(5) << true << 10.0 << T::Sell << receipts << ku << u"SC"_s;
         QTest::newRow("stored, paid")
-            << qint64(3) << qint64(5) << false << 0.0 << TransType::Sell << true << u""_s;
+            << qint64(3) << qint64(5) << false << 0.0 << T::Sell << receipts << ku << u""_s;
         QTest::newRow("stored PreSell")
-            << qint64(3) << qint64(5) << false << 0.0 << TransType::PreSell << true << u"T"_s;
+            << qint64(3) << qint64(5) << false << 0.0 << T::PreSell << receipts << ku << u"T"_s;
+        QTest::newRow("sale, receipts right: card in Persian")
+            << qint64(3) << qint64(5) << false << 10.0 << T::Sell << receipts << fa << u"$K"_s;
+        QTest::newRow("purchase, receipts right only: nothing")
+            << qint64(3) << qint64(5) << false << 10.0 << T::Buy << receipts << fa << u""_s;
+        QTest::newRow("purchase, payments right")
+            << qint64(3) << qint64(5) << false << 10.0 << T::Buy << payments << fa << u"$K"_s;
+        QTest::newRow("returned sale pays out")
+            << qint64(3) << qint64(5) << false << 10.0 << T::RevertSell << payments << ku << u"$"_s;
+        QTest::newRow("sale, payments right only: nothing")
+            << qint64(3) << qint64(5) << false << 10.0 << T::Sell << payments << fa << u""_s;
     }
     void commands()
     {
@@ -512,18 +532,20 @@ private Q_SLOTS:
         QFETCH(qint64, tempID);
         QFETCH(bool, change);
         QFETCH(double, remain);
-        QFETCH(bool, cashRight);
+        QFETCH(QList<TransType>, documents);
+        QFETCH(QString, edition);
         QFETCH(QString, expected);
         Order o = createOrder({.type = type});
         o.id = id;
         o.tempID = tempID;
         o.change = change;
         o.remainAmount = remain;
-        QList<std::pair<TransType, Act>> granted {{TransType::Sell, Act::Create}};
-        if (cashRight)
-            granted.append({TransType::CashRecDoc, Act::Create});
-        const InvoiceCommands c
-            = invoiceCommandsFor(o, test::accessOf(u"ku"_s, AppRoles::SELLER, granted));
+        QList<std::pair<TransType, Act>> granted {{type, Act::Create},
+                                                  {TransType::Sell, Act::Create}};
+        for (TransType d : documents)
+            granted.append({d, Act::Create});
+        const UserAccess access = test::accessOf(edition, AppRoles::SELLER, granted);
+        const InvoiceCommands c = invoiceCommandsFor(o, access);
         QString shown;
         if (c.save)
             shown += u'S';
@@ -531,11 +553,16 @@ private Q_SLOTS:
             shown += u'C';
         if (c.cash)
             shown += u'$';
+        if (c.card)
+            shown += u'K';
         if (c.toSell)
             shown += u'T';
         QCOMPARE(shown, expected);
         QVERIFY(c.newInvoice);
-        QVERIFY(!c.card); // the card is the Persian edition's
+        // The rule the keys and the narrow received field ask is the same.
+        QCOMPARE(mayTakeCash(access, o), c.cash);
+        if (edition == u"fa"_s)
+            QCOMPARE(mayTakeCard(access, o), c.card);
     }
 };
 

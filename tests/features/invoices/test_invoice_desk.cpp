@@ -14,24 +14,26 @@
 #include "features/invoices/screens/barcode_entry.h"
 #include "features/invoices/screens/compact_invoice_page.h"
 #include "features/invoices/screens/desk_messages.h"
-#include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/info_page.h"
+#include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/invoice_history_panel.h"
-#include "widgets/date_field.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/line_card.h"
-#include "widgets/amount_field.h"
-#include "widgets/currency_fields.h"
-#include "widgets/selector_list_view.h"
+#include "features/invoices/screens/product_order_quantity.h"
 #include "features/navigation.h"
 #include "localdb/stores/product_catalog.h"
 #include "models/market.h"
 #include "models/model_context.h"
+#include "widgets/amount_field.h"
 #include "widgets/choice_dialog.h"
+#include "widgets/currency_fields.h"
+#include "widgets/date_field.h"
 #include "widgets/messages.h"
+#include "widgets/percent_field.h"
 #include "widgets/quantity_stepper.h"
+#include "widgets/selector_list_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,16 +41,20 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
 
 Q_DECLARE_METATYPE(kv::Address)
+Q_DECLARE_METATYPE(kv::UserAccess)
 
 namespace {
 
@@ -294,53 +300,75 @@ private Q_SLOTS:
     // it; one whose quantity is not in stock is refused with the shortage, the unit kept.
     void unitChosenInTheGrid_data()
     {
+        QTest::addColumn<TransType>("type");
+        QTest::addColumn<qint64>("priceType"); // the customer's, 0 for none
         QTest::addColumn<double>("quantity");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<double>("per");
-        QTest::newRow("in stock") << 2.0 << u"box"_s << 55.0;
-        QTest::newRow("not in stock") << 5.0 << u"piece"_s << 5.0;
+        QTest::addColumn<double>("buyPrice");
+        const auto S = TransType::Sell;
+        QTest::newRow("in stock") << S << qint64(0) << 2.0 << u"box"_s << 55.0 << 24.0;
+        QTest::newRow("not in stock") << S << qint64(0) << 5.0 << u"piece"_s << 5.0 << 2.0;
+        QTest::newRow("the customer's price type")
+            << S << qint64(2) << 2.0 << u"box"_s << 50.0 << 24.0;
+        // A purchase line of the box is priced at the box's cost.
+        QTest::newRow("purchase") << TransType::Buy << qint64(0) << 5.0 << u"box"_s << 24.0 << 24.0;
     }
     void unitChosenInTheGrid()
     {
+        QFETCH(TransType, type);
+        QFETCH(qint64, priceType);
         QFETCH(double, quantity);
         QFETCH(QString, unit);
         QFETCH(double, per);
+        QFETCH(double, buyPrice);
         modelContext().allowNegativeProductSell = false;
         Product tea = productOf(1, 5, 2);
         tea.unitName = u"piece"_s;
+        tea.priceBack = 4;
         ProductUnit piece;
         piece.id = 1;
         piece.name = u"piece"_s;
         piece.ratio = 1;
         piece.salePrice = 5;
+        piece.salePrice2 = 4;
         ProductUnit box = piece;
         box.id = 2;
         box.name = u"box"_s;
         box.ratio = 12;
         box.salePrice = 55;
+        box.salePrice2 = 50;
         tea.units = {piece, box};
-        openSale({tea});
+        Customer c;
+        c.id = 7;
+        c.name = u"Sara"_s;
+        if (priceType)
+            c.priceType = priceType;
+        controller().setOrderAndRefresh(createOrder({.customer = c, .type = type}), true);
+        waited(controller().addProduct(tea, false, true));
         OrderItem line = controller().order().items.first();
         controller().setItemQuantity(line, quantity, 1);
         controller().commitLineQuantityChange(line);
         QTRY_COMPARE(quantities(), QList<double> {quantity});
+        const QString before = controller().order().items.first().productQuantity.unitName;
         InvoiceFormPage *page = widePage();
         DataGrid *grid = page->itemGrid()->grid();
         QVERIFY(grid->editCell(0, u"unitName"_s));
         QComboBox *choice = nullptr;
         QTRY_VERIFY((choice = qobject_cast<QComboBox *>(grid->cellEditor())));
         QCOMPARE(choice->count(), 2);
-        QCOMPARE(choice->currentText(), u"piece"_s);
-        choice->setCurrentIndex(1);
-        Q_EMIT choice->activated(1);
+        QCOMPARE(choice->currentText(), before);
+        const int other = choice->currentIndex() == 0 ? 1 : 0;
+        choice->setCurrentIndex(other);
+        Q_EMIT choice->activated(other);
         QTRY_COMPARE(controller().order().items.first().productQuantity.unitName, unit);
         QTest::qWait(20);
         const ProductQuantity q = controller().order().items.first().productQuantity;
         QCOMPARE(q.per, per);
         QCOMPARE(q.quantity, quantity);
         QCOMPARE(q.sum, per * quantity);
-        QCOMPARE(q.buyPrice, unit == u"box"_s ? 24.0 : 2.0);
-        if (unit == u"piece"_s)
+        QCOMPARE(q.buyPrice, buyPrice);
+        if (unit == before)
             QVERIFY(!controller().lastShortage().isEmpty());
         QTRY_COMPARE(grid->model()->displayedRow(0).value(u"unitName"_s).toString(), unit);
         modelContext().allowNegativeProductSell = true;
@@ -406,6 +434,55 @@ private Q_SLOTS:
         QVERIFY(grid->model()->isCellEditable(grid->columnOf(u"value"_s)));
     }
 
+    // One right decides every price editor: the grid's price and discounts, the footer's and
+    // the cart page's invoice discount and tax, the card's price and discount and the quantity
+    // editor's price. It is the administrator's (Create on Flags, granted only to ADMIN unless
+    // the rights table gives it); receiving money in full gives none of it.
+    void priceEditorsByRole_data()
+    {
+        QTest::addColumn<UserAccess>("access");
+        QTest::addColumn<bool>("prices");
+        using T = TransType;
+        QTest::newRow("ADMIN") << test::accessOf(u"ku"_s, AppRoles::ADMIN) << true;
+        QTest::newRow("MANAGER") << test::accessOf(u"ku"_s, AppRoles::MANAGER) << false;
+        QTest::newRow("MANAGER granted Flags")
+            << test::accessOf(u"ku"_s, AppRoles::MANAGER, {{T::Flags, Act::Create}}) << true;
+        QTest::newRow("SELLER") << seller() << false;
+        QTest::newRow("SELLER with full receipts") << test::accessOf(
+            u"ku"_s, AppRoles::SELLER, {{T::Sell, Act::Create}, {T::CashRecDoc, Act::FULL}})
+                                                   << false;
+    }
+    void priceEditorsByRole()
+    {
+        QFETCH(UserAccess, access);
+        QFETCH(bool, prices);
+        makeFixture(access);
+        openSale({productOf(1, 20, 10)});
+        {
+            InvoiceFormPage *page = widePage();
+            DataGrid *grid = page->itemGrid()->grid();
+            for (const QString &field : {u"fee"_s, u"discount"_s, u"discountPercent"_s})
+                QVERIFY2(grid->model()->isCellEditable(grid->columnOf(field)) == prices,
+                         qPrintable(field));
+            QVERIFY(grid->model()->isCellEditable(grid->columnOf(u"value"_s)));
+            QCOMPARE(page->footer()->discount()->isReadOnly(), !prices);
+            QCOMPARE(page->footer()->tax()->isReadOnly(), !prices);
+        }
+        makeFixture(access, 900);
+        openSale({productOf(1, 20, 10)});
+        auto *cart = m_f->show(new CompactInvoicePage(m_f->context()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
+        QCOMPARE(cart->discount()->isReadOnly(), !prices);
+        QCOMPARE(cart->tax()->isReadOnly(), !prices);
+        QCOMPARE(cart->cards().size(), 1);
+        QCOMPARE(cart->cards().first()->per()->isReadOnly(), !prices);
+        QCOMPARE(cart->cards().first()->discount()->isReadOnly(), !prices);
+        QVERIFY(!cart->cards().first()->quantity()->isReadOnly());
+        ProductOrderQuantity editor(*m_f->scope, productOf(1, 20, 10));
+        QVERIFY(!editor.rows().isEmpty());
+        QCOMPARE(editor.rows().first()->per()->isReadOnly(), !prices);
+    }
+
     void aSaleBelowCostShowsRed_data()
     {
         QTest::addColumn<TransType>("type");
@@ -462,19 +539,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("focus"); // the field that has the focus when the scan comes
         QTest::addColumn<int>("lines");
         QTest::addColumn<QString>("message");
-        QTest::newRow("8 characters: added") << u"62600400"_s << u"entry"_s << 2 << QString();
-        QTest::newRow("4 characters: ignored") << u"6260"_s << u"entry"_s << 1 << QString();
-        QTest::newRow("another pane shown") << u"62600400"_s << u"history"_s << 1 << QString();
+        const QString cell = u"cell"_s;
+        QTest::newRow("8 characters: added")
+            << u"62600400"_s << u"entry"_s << cell << 2 << QString();
+        QTest::newRow("8 characters into the footer's discount")
+            << u"62600400"_s << u"entry"_s << u"discountpercent"_s << 2 << QString();
+        QTest::newRow("8 characters into the invoice number")
+            << u"62600400"_s << u"entry"_s << u"invoiceNumber"_s << 2 << QString();
+        QTest::newRow("4 characters: ignored") << u"6260"_s << u"entry"_s << cell << 1 << QString();
+        QTest::newRow("another pane shown")
+            << u"62600400"_s << u"history"_s << cell << 1 << QString();
         QTest::newRow("part of a code")
-            << u"00123"_s << u"entry"_s << 1 << u"barcodeNotFound 00123"_s;
-        QTest::newRow("not found") << u"XYZ99"_s << u"entry"_s << 1 << u"barcodeNotFound XYZ99"_s;
+            << u"00123"_s << u"entry"_s << cell << 1 << u"barcodeNotFound 00123"_s;
+        QTest::newRow("not found")
+            << u"XYZ99"_s << u"entry"_s << cell << 1 << u"barcodeNotFound XYZ99"_s;
     }
     void keyboardScans()
     {
         QFETCH(QString, typed);
         QFETCH(QString, pane);
+        QFETCH(QString, focus);
         QFETCH(int, lines);
         QFETCH(QString, message);
         m_server.setRoad(WorkMode::Both, true);
@@ -483,19 +570,34 @@ private Q_SLOTS:
         openSale({productOf(1, 20, 10)});
         InvoiceFormPage *page = widePage();
         DataGrid *grid = page->itemGrid()->grid();
-        // The quantity cell is open for typing when the scan arrives.
-        QVERIFY(grid->editCell(0, u"value"_s));
-        QTRY_VERIFY(grid->cellEditor());
-        QLineEdit *cell = qobject_cast<QLineEdit *>(grid->cellEditor());
+        QLineEdit *field = nullptr;
+        if (focus == u"cell"_s) {
+            // The quantity cell is open for typing when the scan arrives.
+            QVERIFY(grid->editCell(0, u"value"_s));
+            QTRY_VERIFY(grid->cellEditor());
+            field = qobject_cast<QLineEdit *>(grid->cellEditor());
+        } else {
+            field = page->findChild<QLineEdit *>(focus);
+            QVERIFY(field);
+            field->setFocus();
+            QTRY_VERIFY(field->hasFocus());
+        }
+        QVERIFY(field);
+        const QString held = field->text();
+        const QPointer<QLineEdit> still(field);
         setCurrentPage(*m_f->scope, pane);
-        QTest::keyClicks(cell, typed, Qt::NoModifier, 10);
+        QTest::keyClicks(field, typed, Qt::NoModifier, 10);
         QTest::qWait(150);
         QTRY_COMPARE(controller().order().items.size(), qsizetype(lines));
         QCOMPARE(controller().order().items.first().productQuantity.quantity, 1.0);
         if (lines == 2)
             QCOMPARE(controller().order().items.last().product.id, qint64(40));
-        if (typed.size() >= 5 && pane == u"entry"_s)
+        if (typed.size() >= 5 && pane == u"entry"_s) {
             QCOMPARE(page->scanner()->scans(), 1);
+            // The scan's characters went to the scan alone.
+            if (still && focus != u"invoiceNumber"_s)
+                QCOMPARE(still->text(), held);
+        }
         if (!message.isEmpty()) {
             Messenger *messenger = Messenger::of(page);
             QTRY_VERIFY(messenger->currentSnackBar());
@@ -507,8 +609,34 @@ private Q_SLOTS:
         }
         if (typed.size() < 5) {
             // Typed by hand: the cell got the characters.
-            QTRY_COMPARE(cell->text(), typed);
+            QTRY_COMPARE(field->text(), typed);
         }
+    }
+
+    // Each scan asks the catalogue again: a product whose stock changed since the last scan is
+    // checked against its new stock.
+    void eachScanReadsTheProductAnew()
+    {
+        m_server.setRoad(WorkMode::Both, true);
+        modelContext().allowNegativeProductSell = false;
+        Product tea = productOf(40, 100, 60, u"62600400"_s);
+        ProductCatalog().save({tea});
+        openSale({});
+        InvoiceFormPage *page = widePage();
+        QWidget *view = page->itemGrid()->grid()->view();
+        view->setFocus();
+        QTest::keyClicks(view, u"62600400"_s, Qt::NoModifier, 10);
+        QTRY_COMPARE(controller().order().items.size(), qsizetype(1));
+        QVERIFY(controller().lastShortage().isEmpty());
+        // Sold elsewhere meanwhile: one left.
+        tea.value = 1;
+        ProductCatalog().save({tea});
+        QTest::qWait(120);
+        QTest::keyClicks(view, u"62600400"_s, Qt::NoModifier, 10);
+        QTRY_COMPARE(page->scanner()->scans(), 2);
+        QTRY_VERIFY(!controller().lastShortage().isEmpty());
+        QCOMPARE(controller().order().items.first().productQuantity.quantity, 1.0);
+        modelContext().allowNegativeProductSell = true;
     }
 
     // ---- Keys and commands ----
@@ -540,6 +668,116 @@ private Q_SLOTS:
         QTRY_VERIFY(invoiceKey(controller().order()) != withLines);
         QVERIFY(controller().holdsUnsaved(withLines));
         test::useProfile(u"en"_s);
+    }
+
+    // A new invoice of a type the type menu would not offer does not start by itself: F2 on
+    // such an invoice (set aside with Temp) opens the menu, and the set-aside one keeps its type.
+    void f2OnATypeNotOfferedOpensTheMenu()
+    {
+        makeFixture(seller());
+        openSale({productOf(1, 20, 10)}, TransType::Buy);
+        const qint64 aside = invoiceKey(controller().order());
+        InvoiceFormPage *page = widePage();
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F2);
+        QTRY_VERIFY(openChoice());
+        openChoice()->button(ChoiceDialog::Temp)->click();
+        QWidget *menu = nullptr;
+        QTRY_VERIFY((menu = openDialogNamed(u"documentTypeMenu"_s)));
+        QCOMPARE(invoiceKey(controller().order()), aside);
+        QVERIFY(!menu->findChild<QPushButton *>(u"type_"_s + transTypeName(TransType::Buy)));
+        QTest::mouseClick(
+            menu->findChild<QPushButton *>(u"type_"_s + transTypeName(TransType::Sell)),
+            Qt::LeftButton);
+        QTRY_VERIFY(invoiceKey(controller().order()) != aside);
+        QCOMPARE(controller().order().type, TransType::Sell);
+        QVERIFY(controller().order().items.isEmpty());
+        QVERIFY(controller().holdsUnsaved(aside));
+        waited(controller().loadOrderForEdit(aside));
+        QCOMPARE(controller().order().type, TransType::Buy);
+        QCOMPARE(controller().order().items.size(), qsizetype(1));
+    }
+
+    // The customer bar: on an invoice with a customer and lines it asks first; "Edit" changes
+    // this invoice's customer, "Invoice New" starts a new one from a saved invoice only (of a
+    // type the menu offers, else through the menu), and says "Save The Invoice." otherwise.
+    void customerBarAsksBeforeAChange_data()
+    {
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<TransType>("type");
+        QTest::addColumn<int>("answer"); // ChoiceDialog's code; -9: no question expected
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<bool>("newInvoice");
+        QTest::addColumn<int>("picks");
+        QTest::addColumn<bool>("saveFirst");
+        const auto S = TransType::Sell;
+        QTest::newRow("no lines: the picker at once")
+            << false << false << S << -9 << false << false << 1 << false;
+        QTest::newRow("Edit: the picker, same invoice")
+            << true << false << S << int(ChoiceDialog::No) << false << false << 1 << false;
+        QTest::newRow("New with unsaved lines: save first")
+            << true << false << S << int(ChoiceDialog::Yes) << false << false << 0 << true;
+        QTest::newRow("New from a saved one")
+            << true << true << S << int(ChoiceDialog::Yes) << false << true << 1 << false;
+        QTest::newRow("New of a type not offered: the menu")
+            << true << true << TransType::Buy << int(ChoiceDialog::Yes) << true << true << 1
+            << false;
+    }
+    void customerBarAsksBeforeAChange()
+    {
+        QFETCH(bool, lines);
+        QFETCH(bool, saved);
+        QFETCH(TransType, type);
+        QFETCH(int, answer);
+        QFETCH(bool, menu);
+        QFETCH(bool, newInvoice);
+        QFETCH(int, picks);
+        QFETCH(bool, saveFirst);
+        // Shown the customer bar (full on pre-invoices), offered no purchase.
+        makeFixture(test::accessOf(u"ku"_s, AppRoles::SELLER,
+                                   {{TransType::Sell, Act::Create},
+                                    {TransType::Sell, Act::Read},
+                                    {TransType::PreSell, Act::FULL}}));
+        openSale(lines ? QList<Product> {productOf(1, 20, 10)} : QList<Product> {}, type);
+        if (saved) {
+            Order stored = controller().order();
+            stored.id = 5;
+            stored.change = false;
+            controller().setOrderAndRefresh(stored, true);
+        }
+        const qint64 open = invoiceKey(controller().order());
+        InvoiceFormPage *page = widePage();
+        QTest::mouseClick(page->header()->customerBar(), Qt::LeftButton);
+        if (answer != -9) {
+            QTRY_VERIFY(openChoice());
+            QCOMPARE(m_picks, 0);
+            QCOMPARE(openChoice()->button(ChoiceDialog::Yes)->text(),
+                     (Tr {u"وەسڵ نوێ"_s, u"فاکتور جدید"_s, u"Invoice New"_s}.str()));
+            openChoice()->button(ChoiceDialog::Code(answer))->click();
+        }
+        if (menu) {
+            QWidget *types = nullptr;
+            QTRY_VERIFY((types = openDialogNamed(u"documentTypeMenu"_s)));
+            QCOMPARE(m_picks, 0);
+            QTest::mouseClick(
+                types->findChild<QPushButton *>(u"type_"_s + transTypeName(TransType::Sell)),
+                Qt::LeftButton);
+        }
+        QTRY_COMPARE(m_picks, picks);
+        QTest::qWait(20);
+        QCOMPARE(m_picks, picks);
+        QCOMPARE(invoiceKey(controller().order()) != open, newInvoice);
+        if (newInvoice) {
+            QCOMPARE(controller().order().type, TransType::Sell);
+            QVERIFY(controller().order().items.isEmpty());
+        }
+        if (saveFirst) {
+            QTRY_VERIFY(Messenger::of(page)->currentSnackBar());
+            QCOMPARE(
+                Messenger::of(page)->currentSnackBar()->text(),
+                (Tr {u"وەسڵەکەت پاشەکەوت بکە"_s, u"فاکتور را ذخیره کنید"_s, u"Save The Invoice."_s}
+                     .str()));
+        }
     }
 
     void f10ReloadsAStoredInvoiceAndHidesOnANewOne()
@@ -716,6 +954,50 @@ private Q_SLOTS:
         QVERIFY(page->header()->dateField()->isReadOnly());
     }
 
+    // The header on one row while it has room; narrower (beside an open side pane) the date,
+    // the number and the history button take a second row, and the invoice's pane does not
+    // scroll sideways.
+    void headerTakesASecondRowWhenNarrow_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("ku") << u"en"_s;
+        QTest::newRow("fa") << u"fa"_s;
+    }
+    void headerTakesASecondRowWhenNarrow()
+    {
+        QFETCH(QString, profile);
+        test::useProfile(profile);
+        makeFixture(admin());
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        InvoiceHeader *header = page->header();
+        QVERIFY(header->isOneRow());
+        QCOMPARE(header->height(), 65);
+        QTest::mouseClick(header->infoButton(), Qt::LeftButton);
+        auto *panes = page->findChild<QSplitter *>(u"deskPanes"_s);
+        QTRY_VERIFY(panes->sizes().value(0) > 0);
+        const int total = panes->sizes().value(0) + panes->sizes().value(1);
+        panes->setSizes({total - 560, 560});
+        QTRY_VERIFY(!header->isOneRow());
+        QCOMPARE(header->height(), 120);
+        for (QWidget *item : header->findChildren<QWidget *>()) {
+            if (!item->isVisibleTo(header))
+                continue;
+            const QRect at(item->mapTo(header, QPoint(0, 0)), item->size());
+            QVERIFY2(header->rect().contains(at), qPrintable(item->objectName()));
+        }
+        QScrollArea *pane = nullptr;
+        for (QWidget *w = page->footer(); w && !pane; w = w->parentWidget())
+            pane = qobject_cast<QScrollArea *>(w);
+        QVERIFY(pane);
+        QTRY_COMPARE(pane->horizontalScrollBar()->maximum(), 0);
+        // Room again: one row.
+        panes->setSizes({0, total});
+        QTRY_VERIFY(header->isOneRow());
+        QCOMPARE(header->height(), 65);
+        test::useProfile(u"en"_s);
+    }
+
     // ---- The info tab ----
 
     // The price a purchase line gives its product: its own unit's, converted from the invoice
@@ -888,6 +1170,54 @@ private Q_SLOTS:
         setCurrencyTable({});
     }
 
+    // The info tab in the wide page's side pane (a quarter of the page): every field stands
+    // whole inside the pane, nothing to scroll sideways, under both profiles.
+    void infoTabFitsItsQuarterPane_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("ku") << u"en"_s;
+        QTest::newRow("fa") << u"fa"_s;
+    }
+    void infoTabFitsItsQuarterPane()
+    {
+        QFETCH(QString, profile);
+        test::useProfile(profile);
+        makeFixture(admin());
+        setCurrencyTable({{1, u"IQD"_s, u"IQD"_s, u"IQD"_s}, {2, u"USD"_s, u"USD"_s, u"$"_s}});
+        setDefaultCurrencyById(1);
+        openSale({productOf(1, 1250, 900)});
+        InvoiceFormPage *page = widePage();
+        QTest::mouseClick(page->header()->infoButton(), Qt::LeftButton);
+        OrderInfoTab *tab = page->historyPanel()->infoTab();
+        QTRY_VERIFY(tab->isVisible() && tab->width() > 0);
+        QTRY_VERIFY(page->historyPanel()->width() >= page->width() / 4 - 20);
+        QApplication::processEvents();
+        auto *scroll = tab->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        const QRect pane = scroll->viewport()->rect();
+        for (QWidget *field : {static_cast<QWidget *>(tab->dateField()),
+                               static_cast<QWidget *>(tab->currencyField()),
+                               static_cast<QWidget *>(tab->visitorButton()),
+                               static_cast<QWidget *>(tab->visitorAmount()),
+                               static_cast<QWidget *>(tab->statusButton()),
+                               static_cast<QWidget *>(tab->settlementDateField()),
+                               static_cast<QWidget *>(tab->paymentMethod()),
+                               static_cast<QWidget *>(tab->copyButton())}) {
+            if (!field->isVisibleTo(tab))
+                continue;
+            const QRect at(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+            QVERIFY2(at.left() >= pane.left() && at.right() <= pane.right(),
+                     qPrintable(field->objectName() + u" at "_s + QString::number(at.left())
+                                + u".."_s + QString::number(at.right()) + u" of "_s
+                                + QString::number(pane.width())));
+        }
+        m_f->window->grab().save(
+            test::screenshotPath(u"invoice_desk_info_%1"_s.arg(currentProfile().editionCode)));
+        setCurrencyTable({});
+        test::useProfile(u"en"_s);
+    }
+
     // ---- The narrow page ----
 
     void cartPageCardsAndNumber()
@@ -897,6 +1227,21 @@ private Q_SLOTS:
         auto *page = m_f->show(new CompactInvoicePage(m_f->context()));
         QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
         QCOMPARE(page->cards().size(), 2);
+        // The customer bar names the customer; with lines it asks before the picker opens.
+        QCOMPARE(page->customerBar()->text(), u"Sara"_s);
+        QTest::mouseClick(page->customerBar(), Qt::LeftButton);
+        QTRY_VERIFY(openChoice());
+        openChoice()->button(ChoiceDialog::No)->click();
+        QTRY_COMPARE(m_picks, 1);
+        controller().setOrderAndRefresh(createOrder({.type = TransType::Sell}), true);
+        const QString placeholder = Tr {u"هەڵبژاردن"_s, u"انتخاب"_s, u"Select"_s}.str() + u' '
+            + Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s}.str();
+        QTRY_COMPARE(page->customerBar()->text(), placeholder);
+        QTest::mouseClick(page->customerBar(), Qt::LeftButton);
+        QTRY_COMPARE(m_picks, 2);
+        QVERIFY(!openChoice());
+        openSale({productOf(1, 20, 10), productOf(2, 30, 10)});
+        QTRY_COMPARE(page->cards().size(), 2);
         // A card reporting 0 removes its line; one reporting 3 commits it.
         page->cards().at(0)->quantity()->setValue(3);
         Q_EMIT page->cards().at(0)->quantity()->valueCommitted(3);
@@ -910,6 +1255,40 @@ private Q_SLOTS:
         waited(page->openInvoiceByNumber(u"987"_s));
         QTRY_VERIFY(Messenger::of(page)->currentSnackBar());
         QCOMPARE(Messenger::of(page)->currentSnackBar()->text(), u"هیچ شتێک نەدۆزرایەوە!"_s);
+    }
+
+    // The cart page's received field takes money as the cash and card buttons do: on a stored
+    // invoice without unsaved changes, with something left, for a user who may make the
+    // receipt.
+    void receivedFieldOnlyWhereMoneyMayBeTaken_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("receiptRight");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("never stored") << qint64(0) << true << true << false;
+        QTest::newRow("stored, unchanged") << qint64(5) << false << true << true;
+        QTest::newRow("stored, unsaved changes") << qint64(5) << true << true << false;
+        QTest::newRow("no right to the receipt") << qint64(5) << false << false << false;
+    }
+    void receivedFieldOnlyWhereMoneyMayBeTaken()
+    {
+        QFETCH(qint64, id);
+        QFETCH(bool, change);
+        QFETCH(bool, receiptRight);
+        QFETCH(bool, editable);
+        QList<std::pair<TransType, Act>> granted {{TransType::Sell, Act::Create}};
+        if (receiptRight)
+            granted.append({TransType::CashRecDoc, Act::Create});
+        makeFixture(test::accessOf(u"ku"_s, AppRoles::SELLER, granted), 900);
+        openSale({productOf(1, 20, 10)});
+        Order o = controller().order();
+        o.id = id;
+        o.change = change;
+        controller().setOrderAndRefresh(o, true);
+        auto *page = m_f->show(new CompactInvoicePage(m_f->context()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
+        QCOMPARE(!page->receivedField()->isReadOnly(), editable);
     }
 
     // The line cards of the narrow page: plus and minus and the free unit through the stock

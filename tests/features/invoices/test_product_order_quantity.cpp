@@ -21,6 +21,8 @@
 using namespace Qt::StringLiterals;
 using namespace kv;
 
+Q_DECLARE_METATYPE(kv::TransType)
+
 namespace {
 
 ProductUnit unitOf(qint64 id, const QString &name, double ratio, double price)
@@ -178,18 +180,34 @@ private Q_SLOTS:
         QCOMPARE(e->rows().at(0)->quantity()->value(), 1.0);
     }
 
-    // A saved invoice with lines is not changed unasked: "Edit" changes it, "New" starts a new
-    // invoice of its type that takes the line.
+    // A saved invoice with lines is not changed unasked: nothing moves before the answer;
+    // "Edit" changes it, "New" starts a new invoice of its type (through the type menu when
+    // the menu would not offer that type) that takes a line of its own.
     void savedInvoiceAsksFirst_data()
     {
         QTest::addColumn<bool>("takeNew");
-        QTest::newRow("edit") << false;
-        QTest::newRow("new") << true;
+        QTest::addColumn<TransType>("type");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("edit") << false << TransType::Sell << true;
+        QTest::newRow("new") << true << TransType::Sell << true;
+        QTest::newRow("new, purchases not offered") << true << TransType::Buy << false;
     }
     void savedInvoiceAsksFirst()
     {
         QFETCH(bool, takeNew);
-        Order saved = createOrder({.type = TransType::Sell});
+        QFETCH(TransType, type);
+        QFETCH(bool, offered);
+        if (!offered) {
+            m_f.reset();
+            FeatureServices services;
+            const UserAccess access
+                = test::accessOf(u"ku"_s, AppRoles::SELLER,
+                                 {{TransType::Sell, Act::Create}, {TransType::Sell, Act::Read}});
+            services.userAccess = [access] { return access; };
+            m_f = std::make_unique<test::FeatureFixture>(services);
+            controller().setRules({});
+        }
+        Order saved = createOrder({.type = type});
         saved.id = 9;
         Product other = createProductWith(43, u"Rice"_s);
         other.price = 3;
@@ -197,17 +215,35 @@ private Q_SLOTS:
         saved.items = {*newOrderLine(saved, other, 2)};
         saved.change = false;
         controller().setOrderAndRefresh(saved, true);
-        QCOMPARE(controller().order().change, false);
+        const Order before = controller().order();
+        QCOMPARE(before.change, false);
         ProductOrderQuantity *e = editor(boxed());
         QTest::mouseClick(e->rows().at(0)->plusButton(), Qt::LeftButton);
         ChoiceDialog *question = nullptr;
         QTRY_VERIFY((question = openChoice()));
+        QVERIFY(controller().order() == before);
         QTest::mouseClick(question->button(takeNew ? ChoiceDialog::Yes : ChoiceDialog::No),
                           Qt::LeftButton);
+        if (!offered) {
+            QWidget *menu = nullptr;
+            QTRY_VERIFY((menu = [] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->objectName() == u"documentTypeMenu"_s && top->isVisible())
+                        return top;
+                return static_cast<QWidget *>(nullptr);
+            }()));
+            QVERIFY(controller().order() == before);
+            QTest::mouseClick(
+                menu->findChild<QAbstractButton *>(u"type_"_s + transTypeName(TransType::Sell)),
+                Qt::LeftButton);
+        }
         if (takeNew) {
             QTRY_COMPARE(lines(), QStringList {u"piecex1"_s});
             QVERIFY(controller().order().id != 9);
             QCOMPARE(controller().order().type, TransType::Sell);
+            // Priced as a sale of the new invoice.
+            QCOMPARE(controller().order().items.first().productQuantity.per, 5.0);
+            QCOMPARE(controller().order().items.first().productQuantity.sum, 5.0);
         } else {
             QTRY_COMPARE(lines().size(), 2);
             QCOMPARE(controller().order().id, qint64(9));

@@ -57,6 +57,14 @@ CompactInvoicePage::CompactInvoicePage(const PageContext &context, QWidget *pare
     auto *outer = new QVBoxLayout(body);
     outer->setContentsMargins(0, 0, 0, 0);
 
+    // The customer bar: who the invoice is for, and the way to pick or change the customer.
+    m_customer = new QPushButton;
+    m_customer->setObjectName(u"customerBar"_s);
+    m_customer->setMinimumHeight(48);
+    connect(m_customer, &QPushButton::clicked, this, [this] { changeInvoiceCustomer(m_desk); });
+    outer->addWidget(m_customer);
+    outer->addSpacing(8);
+
     auto *head = new QHBoxLayout;
     m_type = new QPushButton;
     m_type->setObjectName(u"invoiceType"_s);
@@ -221,6 +229,10 @@ void CompactInvoicePage::showOrder()
     const Order &order = controller.order();
     const UserAccess access = currentUserAccess(scope());
     m_type->setText(invoiceTypeTitle(order.type));
+    m_customer->setText(order.customer.id != 0 && !order.customer.name.isEmpty()
+                            ? order.customer.name
+                            : Tr {u"هەڵبژاردن"_s, u"انتخاب"_s, u"Select"_s}.str() + u' '
+                                + Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s}.str());
     if (!m_number->hasFocus())
         m_number->setText(order.id > 0 ? QString::number(order.id) : QString());
     // The cards follow the lines; the focus stays where it was when nothing moved.

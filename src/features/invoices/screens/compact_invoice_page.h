@@ -38,6 +38,7 @@ public:
     QList<InvoiceLineCard *> cards() const { return m_cards; }
     QLineEdit *numberField() const { return m_number; }
     QPushButton *typeButton() const { return m_type; }
+    QPushButton *customerBar() const { return m_customer; }
     QPushButton *tradeButton() const { return m_trade; }
     QStringList shownCommands() const;
     QPushButton *command(const QString &englishName) const;
@@ -58,6 +59,7 @@ private:
     DeskContext m_desk;
     CompactInvoicePageState *m_state = nullptr;
     QPushButton *m_type = nullptr;
+    QPushButton *m_customer = nullptr;
     QPushButton *m_trade = nullptr;
     QLineEdit *m_number = nullptr;
     QScrollArea *m_scroll = nullptr;

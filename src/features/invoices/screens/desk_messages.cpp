@@ -6,6 +6,8 @@
 #include "widgets/icons.h"
 #include "widgets/messages.h"
 
+#include <QLineEdit>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -43,6 +45,12 @@ QString formatAccountBalance(const Account &account, bool compact)
         return amount(account.creditor) + u' '
             + Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s}.str();
     return amount(account.debtor) + u' ' + Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}.str();
+}
+
+void letEntriesNarrow(QWidget *field, int width)
+{
+    for (QLineEdit *entry : field->findChildren<QLineEdit *>())
+        entry->setMinimumWidth(width);
 }
 
 } // namespace kv

@@ -1,7 +1,7 @@
 #pragma once
 
 // The small pieces the desk's screens share: the message snack bar, the balance text of an
-// account, and amounts in their compact form.
+// account, amounts in their compact form, and fields that fit narrow panes.
 
 #include "models/account_doc.h"
 
@@ -20,5 +20,10 @@ QString formatAccountBalance(const Account &account, bool compact = true);
 QString deskAmountText(double value);
 // The amount in the compact number form, without currency sign.
 QString formatCompactAmount(double value);
+
+// The entries of a field standing in a narrow pane, each as narrow as a short figure allows:
+// left alone, an entry is at least the font's widest glyph wide, and two of them beside a
+// caption make the pane scroll sideways.
+void letEntriesNarrow(QWidget *field, int width = 60);
 
 } // namespace kv

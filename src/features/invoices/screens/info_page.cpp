@@ -145,6 +145,8 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     auto *form = new QFormLayout(content);
     form->setContentsMargins(10, 0, 10, 100);
     form->setVerticalSpacing(10);
+    // In a pane too narrow for a caption beside its field, the field goes under it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     scroll->setWidget(content);
 
     const bool manager = isManagerUser(*scope);
@@ -193,6 +195,9 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     m_commission->setName(u"visitorAmount"_s);
     m_commission->setLabel(visitorAmountText);
     m_commission->setReadOnly(!access.holds(TransType::CashRecDoc, Act::FULL));
+    // Its two entries hold short figures; left at the font's widest glyph each, the pair with
+    // its caption made the form wider than the side pane it stands in.
+    letEntriesNarrow(m_commission);
     form->addRow(m_commission);
 
     m_status = new QPushButton;

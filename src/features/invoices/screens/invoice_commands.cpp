@@ -89,11 +89,6 @@ QCoro::Task<std::optional<TransType>> chooseType(QWidget *page, const QList<Tran
     co_return *chosen;
 }
 
-void startOfferedSameType(const DeskContext &desk, const Order &left)
-{
-    startSameTypeInvoice(*desk.scope, left);
-}
-
 // While money is being recorded on the open invoice the desk keeps it: the recording's amount
 // and save go to that invoice.
 bool keepsInvoiceForPayment(const DeskContext &desk)
@@ -118,13 +113,7 @@ QCoro::Task<bool> showDocumentTypeMenu(DeskContext desk, bool askNewOrEdit)
         co_return false;
     InvoiceController &controller = invoiceController(*desk.scope);
     if (askNewOrEdit && !controller.order().items.isEmpty()) {
-        const std::optional<int> answer = co_await showChoiceDialog(
-            desk.page, checkingTitle(), QString(),
-            {.yesNo = true,
-             .yesText = Tr {u"وەسڵ نوێ"_s, u"فاکتور جدید"_s, u"Invoice New"_s}.str(),
-             .noText = Tr {u"گۆڕین وەسڵ "_s, u"ویرایش فاکتور "_s, u"Edit Invoice "_s}.str(),
-             .yesIcon = {},
-             .noIcon = {}});
+        const std::optional<int> answer = co_await askNewOrEditInvoice(desk.page);
         if (!answer)
             co_return false;
         if (*answer == ChoiceDialog::Yes) {
@@ -154,11 +143,64 @@ QCoro::Task<void> newInvoiceCommand(DeskContext desk)
         if (*answer == ChoiceDialog::Temp)
             invoiceController(*desk.scope).setOpenOrderAside();
     }
+    co_await startInvoiceLike(desk, open);
+}
+
+QCoro::Task<bool> startInvoiceLike(DeskContext desk, Order left)
+{
     // Only a type the menu would offer starts without it.
-    if (isInvoiceTypeOffered(currentUserAccess(*desk.scope), open.type))
-        startOfferedSameType(desk, open);
-    else
-        co_await showDocumentTypeMenu(desk, false);
+    const UserAccess access = currentUserAccess(*desk.scope);
+    if (isInvoiceTypeOffered(access, left.type)) {
+        startSameTypeInvoice(*desk.scope, left);
+        co_return true;
+    }
+    const std::optional<TransType> type
+        = co_await chooseType(desk.page, offeredInvoiceTypes(access));
+    if (!type || !desk.page || keepsInvoiceForPayment(desk))
+        co_return false;
+    newDocumentOfType(*desk.scope, *type);
+    co_return true;
+}
+
+QCoro::Task<void> changeInvoiceCustomer(DeskContext desk)
+{
+    const FeatureServices services = desk.scope->read(featureServicesProvider);
+    if (!services.pickCustomer || !desk.page)
+        co_return;
+    // A customer change on an invoice with a customer and lines may be meant for a new
+    // invoice: asked first. A new one only from a saved invoice; dismissed, the open one is
+    // edited.
+    const Order open = invoiceController(*desk.scope).order();
+    if (open.customer.id >= 1 && !open.items.isEmpty()) {
+        const std::optional<int> answer = co_await askNewOrEditInvoice(desk.page);
+        if (!desk.page)
+            co_return;
+        if (answer == ChoiceDialog::Yes) {
+            if (open.change) {
+                showMessageSnackBar(desk.page,
+                                    Tr {u"وەسڵەکەت پاشەکەوت بکە"_s, u"فاکتور را ذخیره کنید"_s,
+                                        u"Save The Invoice."_s});
+                co_return;
+            }
+            if (!co_await startInvoiceLike(desk, open) || !desk.page)
+                co_return;
+        }
+    }
+    const std::optional<Customer> chosen = co_await services.pickCustomer(desk.page);
+    if (!chosen || !desk.page)
+        co_return;
+    invoiceController(*desk.scope).setOrderCustomer(*chosen);
+}
+
+QCoro::Task<std::optional<int>> askNewOrEditInvoice(QWidget *context)
+{
+    co_return co_await showChoiceDialog(
+        context, QString(), QString(),
+        {.yesNo = true,
+         .yesText = Tr {u"وەسڵ نوێ"_s, u"فاکتور جدید"_s, u"Invoice New"_s}.str(),
+         .noText = Tr {u"گۆڕین وەسڵ "_s, u"ویرایش فاکتور "_s, u"Edit Invoice "_s}.str(),
+         .yesIcon = {},
+         .noIcon = {}});
 }
 
 QCoro::Task<void> cancelInvoiceEdits(DeskContext desk)
@@ -173,7 +215,7 @@ QCoro::Task<void> cancelInvoiceEdits(DeskContext desk)
         co_await controller.loadOrderForEdit(open.id, true);
     } else if (open.tempID > 0) {
         controller.closeInvoiceTab(open.tempID);
-        startOfferedSameType(desk, open);
+        co_await startInvoiceLike(desk, open);
     }
 }
 

@@ -38,6 +38,16 @@ QCoro::Task<bool> showDocumentTypeMenu(DeskContext desk, bool askNewOrEdit);
 // A new invoice of the open one's type (asking first when the open one holds work); only a
 // type the menu offers starts at once, else the menu opens.
 QCoro::Task<void> newInvoiceCommand(DeskContext desk);
+// A new invoice after the one left: of its type when the type menu would offer that type,
+// else of the type chosen from the menu. False when the menu is dismissed (nothing starts).
+QCoro::Task<bool> startInvoiceLike(DeskContext desk, Order left);
+// The question before an invoice that holds work is changed: "Invoice New" (Yes) or
+// "Edit Invoice" (No); none when dismissed.
+QCoro::Task<std::optional<int>> askNewOrEditInvoice(QWidget *context);
+// The customer bar's change of customer: on an invoice with a customer and lines the
+// question first ("Save The Invoice." for a new one while it has unsaved changes), then the
+// picker; the customer chosen goes to whatever invoice is open by then.
+QCoro::Task<void> changeInvoiceCustomer(DeskContext desk);
 // The stored invoice again in place of the edits, or a never-stored one closed.
 QCoro::Task<void> cancelInvoiceEdits(DeskContext desk);
 // Completes what the invoice lacks (a customer, a type), then stores it.

@@ -66,6 +66,10 @@ InvoiceFooter::InvoiceFooter(ProviderContainer *scope, bool prices, QWidget *par
     for (QWidget *w : {static_cast<QWidget *>(m_sum), static_cast<QWidget *>(m_real),
                        static_cast<QWidget *>(m_received), static_cast<QWidget *>(m_remain)})
         right->addWidget(w);
+    // Beside an open side pane the invoice's pane is narrow: its figures stay in sight.
+    for (QWidget *field : {static_cast<QWidget *>(m_discount), static_cast<QWidget *>(m_tax),
+                           static_cast<QWidget *>(m_received)})
+        letEntriesNarrow(field);
     row->addLayout(left, 5);
     row->addSpacing(10);
     row->addLayout(right, 5);

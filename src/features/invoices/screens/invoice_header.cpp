@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -34,8 +35,11 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
 {
     setObjectName(u"invoiceHeader"_s);
     setFixedHeight(65);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 4, 4, 4);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(4, 4, 4, 4);
+    m_row = new QHBoxLayout;
+    m_column->addLayout(m_row);
+    QHBoxLayout *row = m_row;
     const UserAccess access = currentUserAccess(*m_desk.scope);
     const bool full = access.holds(TransType::PreSell, Act::FULL);
     m_type = new QPushButton;
@@ -81,16 +85,23 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
         row->addWidget(m_settle, 1);
     else
         m_settle->hide();
-    row->addSpacing(15);
-    row->addWidget(m_date, 3);
-    row->addSpacing(15);
+    // The date, the number and the history button: beside the rest while the row has room,
+    // else a row of their own under it (beside an open side pane).
+    m_tail = new QWidget;
+    m_tail->setObjectName(u"invoiceHeaderTail"_s);
+    auto *tail = new QHBoxLayout(m_tail);
+    tail->setContentsMargins(0, 0, 0, 0);
+    tail->addSpacing(15);
+    tail->addWidget(m_date, 3);
+    tail->addSpacing(15);
     auto *numberBox = new QHBoxLayout;
     numberBox->setSpacing(0);
     numberBox->addWidget(m_number, 1);
     numberBox->addWidget(m_search);
-    row->addLayout(numberBox, 2);
-    row->addSpacing(15);
-    row->addWidget(m_history);
+    tail->addLayout(numberBox, 2);
+    tail->addSpacing(15);
+    tail->addWidget(m_history);
+    row->addWidget(m_tail, 5);
 
     connect(m_customer, &QPushButton::clicked, this, [this] { pickCustomer(); });
     connect(m_newCustomer, &QToolButton::clicked, this, [this] { createCustomer(); });
@@ -118,14 +129,7 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
 
 QCoro::Task<void> InvoiceHeader::pickCustomer()
 {
-    const FeatureServices services = m_desk.scope->read(featureServicesProvider);
-    if (!services.pickCustomer)
-        co_return;
-    QPointer<InvoiceHeader> alive(this);
-    const std::optional<Customer> chosen = co_await services.pickCustomer(this);
-    if (!chosen || !alive)
-        co_return;
-    invoiceController(*m_desk.scope).setOrderCustomer(*chosen);
+    co_await changeInvoiceCustomer(m_desk);
 }
 
 QCoro::Task<void> InvoiceHeader::createCustomer()
@@ -141,6 +145,42 @@ QCoro::Task<void> InvoiceHeader::createCustomer()
     if (!made || !scope)
         co_return;
     invoiceController(*scope).setOrderCustomer(*made);
+}
+
+int InvoiceHeader::oneRowWidth() const
+{
+    const QMargins margins = m_column->contentsMargins();
+    int width = margins.left() + margins.right() + m_tail->minimumSizeHint().width() + 10;
+    for (QWidget *item : {static_cast<QWidget *>(m_type), static_cast<QWidget *>(m_customer),
+                          static_cast<QWidget *>(m_newCustomer), static_cast<QWidget *>(m_info),
+                          static_cast<QWidget *>(m_settle)})
+        if (!item->isHidden())
+            width += item->minimumSizeHint().width() + m_row->spacing();
+    return width;
+}
+
+QSize InvoiceHeader::minimumSizeHint() const
+{
+    // Narrower than one row, the header takes two.
+    const QMargins margins = m_column->contentsMargins();
+    const int tail = m_tail->minimumSizeHint().width() + margins.left() + margins.right();
+    return {std::max(oneRowWidth() - m_tail->minimumSizeHint().width(), tail), height()};
+}
+
+void InvoiceHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool oneRow = width() >= oneRowWidth();
+    if (oneRow == m_oneRow)
+        return;
+    m_oneRow = oneRow;
+    m_row->removeWidget(m_tail);
+    m_column->removeWidget(m_tail);
+    if (oneRow)
+        m_row->addWidget(m_tail, 5);
+    else
+        m_column->addWidget(m_tail);
+    setFixedHeight(oneRow ? 65 : 120);
 }
 
 void InvoiceHeader::show(const Order &order)

@@ -8,9 +8,11 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kv {
 
@@ -46,9 +48,24 @@ public:
     // the invoice's customer.
     QCoro::Task<void> createCustomer();
     QToolButton *newCustomerButton() const { return m_newCustomer; }
+    // The date, the number and the history button, on the first row or on a second.
+    QWidget *tail() const { return m_tail; }
+    bool isOneRow() const { return m_oneRow; }
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The width all of the header takes on one row.
+    int oneRowWidth() const;
+
     DeskContext m_desk;
+    QVBoxLayout *m_column = nullptr;
+    QHBoxLayout *m_row = nullptr;
+    QWidget *m_tail = nullptr;
+    bool m_oneRow = true;
     QPushButton *m_type = nullptr;
     QPushButton *m_customer = nullptr;
     QToolButton *m_newCustomer = nullptr;

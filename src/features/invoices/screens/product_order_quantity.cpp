@@ -7,6 +7,7 @@
 #include "features/invoices/core/invoice_rights.h"
 #include "features/invoices/core/invoice_store.h"
 #include "features/invoices/screens/desk_messages.h"
+#include "features/invoices/screens/invoice_commands.h"
 #include "models/invoice_math.h"
 #include "models/model_context.h"
 #include "platform/state/provider_container.h"
@@ -219,17 +220,25 @@ QCoro::Task<void> ProductOrderQuantity::lineChanged(Order before, OrderItem line
     ProviderContainer &scope = m_scope;
     // A saved invoice with lines is not changed unasked: a new one may be wanted instead.
     if (!before.change && !before.items.isEmpty()) {
-        const std::optional<int> answer = co_await showChoiceDialog(
-            this, QString(), QString(),
-            {.yesNo = true,
-             .yesText = Tr {u"وەسڵ نوێ"_s, u"فاکتور جدید"_s, u"Invoice New"_s}.str(),
-             .noText = Tr {u"گۆڕین وەسڵ "_s, u"ویرایش فاکتور "_s, u"Edit Invoice "_s}.str(),
-             .yesIcon = {},
-             .noIcon = {}});
+        const std::optional<int> answer = co_await askNewOrEditInvoice(this);
         if (!alive || !answer)
             co_return;
-        if (*answer == ChoiceDialog::Yes)
-            newDocumentOfType(scope, before.type);
+        if (*answer == ChoiceDialog::Yes) {
+            if (!co_await startInvoiceLike({&scope, this, true, {}, {}}, before) || !alive)
+                co_return;
+            // The new invoice's own line, priced for its type, with the quantity asked for.
+            const Order &fresh = invoiceController(scope).order();
+            std::optional<ProductUnit> unit;
+            for (const ProductUnit &u : m_product.units)
+                if (u.name == line.productQuantity.unitName)
+                    unit = u;
+            const double asked = line.productQuantity.quantity;
+            const std::optional<OrderItem> own = newOrderLine(
+                fresh, m_product, asked, std::nullopt, unit, invoiceController(scope).rules());
+            if (own && asked > 0)
+                invoiceController(scope).addOrderLine(*own);
+            co_return;
+        }
     }
     InvoiceController &controller = invoiceController(scope);
     const QString unitName = line.productQuantity.unitName;
