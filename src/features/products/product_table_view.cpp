@@ -40,6 +40,11 @@ QString noRowCheckedText()
     return Tr {u"هیچ ڕیزێک هەڵنەبژێردراوە"_s, u"هیچ ردیفی انتخاب نشده"_s, u"No row is checked"_s};
 }
 
+QString accessDeniedText()
+{
+    return Tr {u"ڕێگەپێنەدراوە"_s, u"دسترسی ندارید"_s, u"Access denied"_s};
+}
+
 bool mayUpdate(ProviderContainer &scope)
 {
     const UserAccess access = currentUserAccess(scope);
@@ -203,7 +208,8 @@ void ProductTableView::buildMenu()
             if (mayUseTools(*m_context.scope))
                 pushRoute(*m_context.router, routes::productForm, std::nullopt);
         });
-    if (m_context.scope->read(featureServicesProvider).printGrid)
+    // Beside the invoice the table is a picker: nothing to print or export there.
+    if (!embedded && m_context.scope->read(featureServicesProvider).printGrid)
         add(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"document-print"_s, [this] {
             const auto print = m_context.scope->read(featureServicesProvider).printGrid;
             const QString title = serverSettings().titelReport + u" \r\n "_s
@@ -236,8 +242,9 @@ void ProductTableView::buildMenu()
     if (!embedded && mayUseTools(*m_context.scope))
         add(u"Tools"_s, Tr {u"Tools"_s, u"ابزار"_s, u"Tools"_s}, u"configure"_s,
             [this] { openTools(); });
-    add(u"Excel"_s, Tr {u"ئێکسڵ"_s, u"اکسل"_s, u"Excel"_s}, u"document-export"_s,
-        [this] { QCoro::connect(exportGridToExcel(m_grid), this, [](const auto &) {}); });
+    if (!embedded)
+        add(u"Excel"_s, Tr {u"ئێکسڵ"_s, u"اکسل"_s, u"Excel"_s}, u"document-export"_s,
+            [this] { QCoro::connect(exportGridToExcel(m_grid), this, [](const auto &) {}); });
 
     CommandMenu::Options options;
     options.commands = entries;
@@ -351,15 +358,24 @@ QCoro::Task<bool> ProductTableView::saveRow(int displayRow)
     m_editedRow.reset();
     if (m_locked || displayRow < 0 || displayRow >= m_grid->model()->displayedCount())
         co_return false;
-    if (!mayUpdate(*m_context.scope)) {
-        showLongSnackBar(noItemsFoundText());
-        co_return false;
-    }
     const GridRowData row = m_grid->model()->displayedRow(displayRow);
     const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
+    // A refused row shows again what is stored, so that what the user sees is what is kept.
+    const auto restore = [this, displayRow, &row, &repository] {
+        const GridRowProduct stored = gridRowToProduct(row, m_products, &repository.catalog(), true);
+        if (stored.product && stored.product->id != 0)
+            m_grid->model()->setRow(displayRow,
+                                    productToGridRow(*stored.product, serverSettings().priceTax));
+    };
+    if (!mayUpdate(*m_context.scope)) {
+        showLongSnackBar(accessDeniedText());
+        restore();
+        co_return false;
+    }
     const GridRowProduct made = gridRowToProduct(row, m_products, &repository.catalog(), false);
     if (!made.product) {
         showLongSnackBar(made.message);
+        restore();
         co_return false;
     }
     QCoro::Task<ApiResult<Product>> task = made.product->id != 0
@@ -452,6 +468,7 @@ QCoro::Task<bool> ProductTableView::sendBulkTool(BulkToolRequest tool)
     }
     // The right may have changed since the sheet was offered.
     if (!mayUseTools(*m_context.scope)) {
+        showLongSnackBar(accessDeniedText());
         Q_EMIT bulkToolDone(false);
         co_return false;
     }

@@ -258,6 +258,8 @@ private Q_SLOTS:
         auto *page = fixture.show(new CatalogPage(fixture.context(), three()));
         QTest::mouseClick(page->button(4), Qt::LeftButton);
         QCOMPARE(page->state().index, 0);
+        Q_EMIT page->swipes()->swipedDown();
+        QCOMPARE(page->state().index, 0);
         QTest::mouseClick(page->button(5), Qt::LeftButton);
         QTest::mouseClick(page->button(5), Qt::LeftButton);
         QTest::mouseClick(page->button(5), Qt::LeftButton);
