@@ -14,10 +14,12 @@
 #include "widgets/grid_columns.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
+#include "widgets/paged_list.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSplitter>
@@ -36,18 +38,6 @@ const QStringList &formFields()
                                      u"heightItem"_s,   u"spacingItemV"_s, u"spacingItemH"_s,
                                      u"scale"_s,        u"fontSizeText"_s};
     return fields;
-}
-
-// The form's labels are the same English words in every language.
-QString fieldLabel(const QString &field)
-{
-    static const QHash<QString, QString> labels {
-        {u"itemCount"_s, u"item count"_s},         {u"columnCount"_s, u"column count"_s},
-        {u"widthItem"_s, u"width Item"_s},         {u"heightItem"_s, u"height Item"_s},
-        {u"spacingItemV"_s, u"spacing Item V"_s},  {u"spacingItemH"_s, u"spacing Item H"_s},
-        {u"scale"_s, u"scale"_s},                  {u"fontSizeText"_s, u"font Size"_s},
-    };
-    return labels.value(field);
 }
 
 QString fieldText(const BarcodeLabelSettings &s, const QString &field)
@@ -201,7 +191,15 @@ BarcodeLabelsPage::BarcodeLabelsPage(const PageContext &context, const QList<Pro
     formSide->setMaximumWidth(320);
     body->addWidget(formSide);
 
-    auto *pickerView = loadView<QList<Product>>([this](const QList<Product> &list, QWidget *) {
+    auto *pickerView = loadView<QList<Product>>([this](const QList<Product> &list,
+                                                       QWidget *) -> QWidget * {
+        if (list.isEmpty()) {
+            m_grid = nullptr;
+            auto *empty = new QLabel(noMoreItemsText());
+            empty->setObjectName(u"labelPickerEmpty"_s);
+            empty->setAlignment(Qt::AlignCenter);
+            return empty;
+        }
         m_grid = new DataGrid;
         m_grid->setObjectName(u"labelPicker"_s);
         m_grid->setColumns(pickerColumns());
@@ -213,15 +211,19 @@ BarcodeLabelsPage::BarcodeLabelsPage(const PageContext &context, const QList<Pro
         m_grid->model()->setRows(rows);
         connect(m_grid, &DataGrid::rowCheckedChanged, this, &BarcodeLabelsPage::onChecked);
         connect(m_grid, &DataGrid::cellChanged, this, [this](const GridCellChange &change) {
-            if (change.field != u"count"_s || !m_grid->model()->isChecked(change.rowIndex))
+            if (change.field != u"count"_s)
                 return;
+            // Refused on any row, so that a row checked later never takes letters for 1.
             const int count = int(gridCellNumber(change.value));
-            if (count < 1 || change.value.typeId() == QMetaType::QString) {
+            if (count < 1 || change.value.typeId() == QMetaType::QString
+                || gridCellNumber(change.value) != count) {
                 showLongSnackBar(
                     editLabelField(m_state->settings, u"itemCount"_s, u"x"_s, 0).message);
                 m_grid->model()->setCell(change.rowIndex, u"count"_s, change.previous, false);
                 return;
             }
+            if (!m_grid->model()->isChecked(change.rowIndex))
+                return;
             recountLabelProduct(m_state->labels, m_state->settings,
                                 rowToLabelProduct(m_grid->model()->displayedRow(change.rowIndex)),
                                 count);
@@ -253,7 +255,7 @@ QWidget *BarcodeLabelsPage::buildForm()
         edit->setObjectName(name);
         edit->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         m_fields.insert(name, edit);
-        layout->addRow(fieldLabel(name), edit);
+        layout->addRow(labelFieldLabel(name), edit);
         connect(edit, &QLineEdit::editingFinished, this, [this, name] { applyField(name); });
     }
     m_price = new QCheckBox(Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s});
@@ -349,9 +351,11 @@ void BarcodeLabelsPage::refresh()
                            s.picker = AsyncValue<QList<Product>>::error(errorMessageOf(result));
                        else
                            s.picker = AsyncValue<QList<Product>>::data(*result.data());
-                       // An empty catalogue may still be filling: a few more tries.
+                       // An empty catalogue may still be filling: a few more tries, still
+                       // waiting, then the list's end.
                        if (s.picker.hasData() && s.picker.value()->isEmpty() && s.emptyRetries < 3) {
                            ++s.emptyRetries;
+                           s.picker = AsyncValue<QList<Product>>::loading();
                            self->m_retry.start();
                        }
                        if (shown)
