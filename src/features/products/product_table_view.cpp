@@ -149,8 +149,12 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
         for (const Product &p : all)
             if (!m_watermark || p.updateDate > *m_watermark)
                 m_watermark = p.updateDate;
-        if (width() < 700)
-            m_grid->view()->resizeColumnsToContents();
+        // A narrow window fits the columns to their cells, once the rows are laid out in a
+        // shown table: a table built hidden (the pane not yet selected) measures nothing.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && m_grid->view()->viewport()->height() > 0 && width() < 700)
+                fitColumns();
+        });
     });
     connect(m_screen, &GridScreenController::loadFailed, this, [](const QString &reason) {
         // Once; Refresh tries again.
@@ -224,7 +228,7 @@ void ProductTableView::buildMenu()
             pushRoute(*m_context.router, routes::barcode, QList<Product>(m_products));
         });
     add(u"Best Fit"_s, Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s},
-        u"zoom-fit-best"_s, [this] { m_grid->view()->resizeColumnsToContents(); });
+        u"zoom-fit-best"_s, [this] { fitColumns(); });
     add(u"View"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-icons"_s, [this] {
         if (m_options.onSwitchView)
             m_options.onSwitchView();
@@ -276,6 +280,15 @@ void ProductTableView::buildMenu()
     });
     if (embedded)
         m_menu->searchBar()->field()->installEventFilter(this);
+}
+
+void ProductTableView::fitColumns()
+{
+    m_grid->view()->resizeColumnsToContents();
+    const int count = m_grid->model()->columnCount();
+    for (int i = 0; i < count; ++i)
+        if (!m_grid->isHidden(i) && m_grid->view()->columnWidth(i) < m_grid->column(i).minWidth)
+            m_grid->resizeColumn(i, m_grid->column(i).minWidth);
 }
 
 void ProductTableView::triggerCommand(const QString &englishName)

@@ -739,6 +739,51 @@ private Q_SLOTS:
         QTRY_VERIFY(table->menu()->searchBar()->field()->hasFocus());
     }
 
+    // Fitting the columns to their cells (Best Fit, or a window narrower than 700 after a
+    // load) never takes the row column below the room of its buttons; a wide window that built
+    // the table hidden (the pane not yet chosen) keeps the columns' own widths.
+    void fittedColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("hiddenAtLoad");
+        QTest::addColumn<bool>("bestFit");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("wide, built hidden") << 1280 << true << false << false;
+        QTest::newRow("wide, Best Fit") << 1280 << false << true << true;
+        QTest::newRow("narrow window") << 600 << false << false << true;
+    }
+    void fittedColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, hiddenAtLoad);
+        QFETCH(bool, bestFit);
+        QFETCH(bool, fitted);
+        test::FeatureFixture fixture(servicesFor(manager()), width);
+        auto *table = new ProductTableView(fixture.context(), {});
+        fixture.window->layout()->addWidget(table);
+        if (!hiddenAtLoad)
+            fixture.window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && table->grid()->model()->passingCount() > 0, 10000);
+        QTest::qWait(50);
+        fixture.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+        if (bestFit)
+            table->triggerCommand(u"Best Fit"_s);
+        QApplication::processEvents();
+        DataGrid *grid = table->grid();
+        const int rowColumn = 0; // the row's check box and buttons
+        QVERIFY(grid->column(rowColumn).rowActions.testFlag(GridRowAction::Edit));
+        QVERIFY2(grid->view()->columnWidth(rowColumn) >= grid->column(rowColumn).minWidth,
+                 qPrintable(QString::number(grid->view()->columnWidth(rowColumn))));
+        // The code column's own width, as the grid's columns give it.
+        double ownWidth = 0;
+        for (const GridColumn &c : productGridColumns(false, AppRoles::MANAGER))
+            if (c.field == u"code"_s)
+                ownWidth = c.width;
+        QCOMPARE(grid->view()->columnWidth(grid->columnOf(u"code"_s)) != int(ownWidth), fitted);
+    }
+
     // A product updated elsewhere shows its stock in its row; one added reloads the rows.
     void tableFollowsResults()
     {
