@@ -335,32 +335,49 @@ void BarcodeLabelsPage::openLabelSheetPreview()
 
 void BarcodeLabelsPage::refresh()
 {
-    auto *view = body()->findChild<AsyncValueView<QList<Product>> *>();
+    if (m_loading)
+        return;
+    QCoro::connect(loadPicker(), this, [] {});
+}
+
+QCoro::Task<void> BarcodeLabelsPage::loadPicker()
+{
     QPointer<BarcodeLabelsPage> self(this);
+    m_loading = true;
+    m_requestedPages.clear();
     ProductListFilter filter = scope().read(productFilterProvider)->value;
     filter.take = 1000;
-    filter.page = 1;
     const ProductRepository repository = scope().read(productRepositoryProvider);
-    QPointer<AsyncValueView<QList<Product>>> shown(view);
-    QCoro::connect(repository.repoListProducts(filter), this,
-                   [self, shown](const ApiResult<QList<Product>> &result) {
-                       if (!self)
-                           return;
-                       BarcodeLabelsState &s = *self->m_state;
-                       if (!apiResultHasNoError(result) || !result.data())
-                           s.picker = AsyncValue<QList<Product>>::error(errorMessageOf(result));
-                       else
-                           s.picker = AsyncValue<QList<Product>>::data(*result.data());
-                       // An empty catalogue may still be filling: a few more tries, still
-                       // waiting, then the list's end.
-                       if (s.picker.hasData() && s.picker.value()->isEmpty() && s.emptyRetries < 3) {
-                           ++s.emptyRetries;
-                           s.picker = AsyncValue<QList<Product>>::loading();
-                           self->m_retry.start();
-                       }
-                       if (shown)
-                           shown->setValue(s.picker);
-                   });
+    // Page after page while they come back full.
+    QList<Product> all;
+    std::optional<QString> failure;
+    for (int page = 1;; ++page) {
+        filter.page = page;
+        m_requestedPages.append(page);
+        const ApiResult<QList<Product>> result = co_await repository.repoListProducts(filter);
+        if (!self)
+            co_return;
+        if (!apiResultHasNoError(result) || !result.data()) {
+            failure = errorMessageOf(result);
+            break;
+        }
+        all += *result.data();
+        if (result.data()->size() < filter.take)
+            break;
+    }
+    m_loading = false;
+    BarcodeLabelsState &s = *m_state;
+    s.picker = failure ? AsyncValue<QList<Product>>::error(*failure)
+                       : AsyncValue<QList<Product>>::data(all);
+    // An empty catalogue may still be filling: a few more tries, still waiting, then the
+    // list's end.
+    if (s.picker.hasData() && s.picker.value()->isEmpty() && s.emptyRetries < 3) {
+        ++s.emptyRetries;
+        s.picker = AsyncValue<QList<Product>>::loading();
+        m_retry.start();
+    }
+    if (auto *view = body()->findChild<AsyncValueView<QList<Product>> *>())
+        view->setValue(s.picker);
 }
 
 } // namespace kv

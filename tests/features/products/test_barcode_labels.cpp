@@ -156,6 +156,30 @@ private Q_SLOTS:
         m_server.setRoad(WorkMode::Online, true);
     }
 
+    // Opened without products: the catalogue's, by pages of 1 000 while they come back full.
+    void pickerPages_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::newRow("999") << 999 << QList<int> {1};
+        QTest::newRow("1000") << 1000 << QList<int> {1, 2};
+        QTest::newRow("2500") << 2500 << QList<int> {1, 2, 3};
+    }
+    void pickerPages()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, pages);
+        m_server.setRoad(WorkMode::Online, true);
+        m_server.peer.control({{u"catalogue"_s, QJsonObject {{u"reset"_s, true}}}});
+        m_server.peer.control({{u"catalogue"_s, QJsonObject {{u"grow"_s, count}}}});
+        QCOMPARE(int(test::serverRows(m_server.peer, u"products"_s).size()), count);
+        test::FeatureFixture fixture;
+        BarcodeLabelsPage *page = fixture.show(new BarcodeLabelsPage(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(page->picker(), 30000);
+        QCOMPARE(page->requestedPages(), pages);
+        QCOMPARE(page->picker()->model()->passingCount(), count);
+    }
+
     // Checking with count 3 adds three labels; unchecking takes them all; a new count leaves
     // exactly that many.
     void choosingLabels()
