@@ -12,6 +12,7 @@
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/pending_page.h"
 #include "features/products/barcode_labels_page.h"
+#include "platform/code_reader.h"
 #include "features/products/product_detail_page.h"
 #include "features/products/product_form.h"
 #include "features/products/product_list_page.h"
@@ -30,6 +31,7 @@
 #include <QBuffer>
 #include <functional>
 #include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QLabel>
 #include <QDialog>
@@ -285,9 +287,16 @@ private Q_SLOTS:
             document.load(&buffer);
             QCOMPARE(document.pageCount(), 1);
             QVERIFY(qAbs(document.pagePointSize(0).width() - 1260) < 0.5);
+            QVERIFY(qAbs(document.pagePointSize(0).height() - 180) < 0.5);
             QCOMPARE(document.metaData(QPdfDocument::MetaDataField::Title).toString(), u"Barcode"_s);
             const QString barcode = sheet->state().labels.first().barcode;
             QVERIFY(document.getAllText(0).text().remove(QRegularExpression(u"\\s"_s)).contains(barcode));
+            // The label's bars, rendered and read, give the product's barcode back.
+            const QImage page = document.render(0, (document.pagePointSize(0) * 4).toSize());
+            QImage flat(page.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            QPainter(&flat).drawImage(0, 0, page);
+            QCOMPARE(decodeCodeImage(flat).value_or(u"none"_s), barcode);
         }
         QVERIFY(j.click(u"printLabels"_s));
         QTRY_VERIFY(j.pageAs<PrintViewerPage>());

@@ -13,6 +13,7 @@
 #include "widgets/text_entry_dialog.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/item_list_sheet.h"
+#include "features/products/barcode_labels_page.h"
 #include "features/products/category_picker.h"
 #include "features/products/product_cards.h"
 #include "features/products/product_grid_rows.h"
@@ -1032,6 +1033,36 @@ private Q_SLOTS:
         QCOMPARE(fixture.settings.readJsonSetting(u"state.productListBerif"_s)
                      .value_or(QJsonObject()),
                  savedBefore);
+    }
+
+    // "Barcode" hands the sheet a copy of the loaded products: what the sheet checks and
+    // unchecks never reaches the table, which keeps its products and rows.
+    void barcodeLeavesTheTable()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        fixture.router = std::make_unique<Router>(
+            test::fixtureRoutes() + QList<RouteDef> {{u"barcode"_s, u"/barcode"_s}});
+        fixture.router->go(u"/"_s);
+        ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && table->grid()->model()->passingCount() > 1, 10000);
+        const QList<Product> before = table->loadedProducts();
+        const int rows = table->grid()->model()->passingCount();
+        table->triggerCommand(u"Barcode"_s);
+        QCOMPARE(fixture.router->current().name, u"barcode"_s);
+        const QList<Product> handed = fixture.router->current().extra.value<QList<Product>>();
+        QCOMPARE(handed, before);
+        {
+            BarcodeLabelsPage sheet(fixture.context(), handed);
+            QTRY_VERIFY(sheet.picker());
+            sheet.picker()->model()->setChecked(0, true);
+            sheet.picker()->model()->setChecked(1, true);
+            QTRY_COMPARE(sheet.state().labels.size(), 2);
+            sheet.picker()->model()->setChecked(0, false);
+            QTRY_COMPARE(sheet.state().labels.size(), 1);
+        }
+        QCOMPARE(table->loadedProducts(), before);
+        QCOMPARE(table->grid()->model()->passingCount(), rows);
     }
 
     // A row's Edit in Online mode, where the device stores nothing: the row's product is the
