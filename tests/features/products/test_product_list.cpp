@@ -971,10 +971,19 @@ private Q_SLOTS:
         QCOMPARE(json.toObject().value(u"items"_s).toArray().size(), items.size());
     }
 
+    void bulkAnswer_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("no res") << QJsonObject {} << true;
+        QTest::newRow("res false") << QJsonObject {{u"res"_s, false}} << false;
+        QTest::newRow("res true") << QJsonObject {{u"res"_s, true}} << true;
+    }
     void bulkAnswer()
     {
-        QVERIFY(readBulkUpdateResult({}));
-        QVERIFY(!readBulkUpdateResult({{u"res"_s, false}}));
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, done);
+        QCOMPARE(readBulkUpdateResult(answer), done);
     }
 
     // On the server both checked products change; offline nothing is sent and it fails.
