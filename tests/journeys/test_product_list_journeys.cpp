@@ -278,6 +278,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!ToastHost::of(j.window()) || ToastHost::of(j.window())->toasts().isEmpty(), 10000);
         QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_label_sheet"_s)));
         KV_VERIFY_LOOK(j.window());
+        grabUnderBothProfiles(j, u"journey_label_sheet"_s, [&j] {
+            BarcodeLabelsPage *shown = j.pageAs<BarcodeLabelsPage>();
+            return shown && shown->picker() && shown->state().labels.size() == 1
+                && shown->picker()->model()->isChecked(0);
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY((sheet = j.pageAs<BarcodeLabelsPage>()) && sheet->picker());
         {
             const QByteArray pdf = buildBarcodeLabelPdf(sheet->state().labels, sheet->state().settings);
             QBuffer buffer;

@@ -17,6 +17,7 @@
 #include "widgets/paged_list.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,6 +210,18 @@ BarcodeLabelsPage::BarcodeLabelsPage(const PageContext &context, const QList<Pro
         for (const Product &p : list)
             rows.append(barcodeLabelPickerRow(p));
         m_grid->model()->setRows(rows);
+        // Built again (a language switch): the products chosen show as chosen, with their
+        // counts, before the checks are followed.
+        for (int r = 0; r < m_grid->model()->displayedCount(); ++r) {
+            const qint64 id
+                = qint64(gridCellNumber(m_grid->model()->displayedRow(r).value(u"id"_s)));
+            const auto copies = std::count_if(m_state->labels.cbegin(), m_state->labels.cend(),
+                                              [id](const Product &p) { return p.id == id; });
+            if (copies == 0)
+                continue;
+            m_grid->model()->setCell(r, u"count"_s, double(copies), false);
+            m_grid->model()->setChecked(r, true);
+        }
         connect(m_grid, &DataGrid::rowCheckedChanged, this, &BarcodeLabelsPage::onChecked);
         connect(m_grid, &DataGrid::cellChanged, this, [this](const GridCellChange &change) {
             if (change.field != u"count"_s)

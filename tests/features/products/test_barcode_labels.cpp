@@ -327,6 +327,32 @@ private Q_SLOTS:
         }
     }
 
+    // The page built again (a language switch) shows the products chosen as chosen, with
+    // their counts; unchecking one then takes its labels, checking adds no second set.
+    void choiceSurvivesARebuild()
+    {
+        test::FeatureFixture fixture;
+        const QList<Product> offered {labelProduct(1, u"6200000001"_s),
+                                      labelProduct(2, u"6200000002"_s)};
+        auto page = std::make_unique<BarcodeLabelsPage>(fixture.context(), offered);
+        QTRY_VERIFY(page->picker());
+        page->picker()->model()->setCell(1, u"count"_s, 2.0, true);
+        page->picker()->model()->setChecked(1, true);
+        QTRY_COMPARE(page->state().labels.size(), 2);
+        auto rebuilt = std::make_unique<BarcodeLabelsPage>(fixture.context(), offered);
+        page.reset();
+        QTRY_VERIFY(rebuilt->picker());
+        GridModel *model = rebuilt->picker()->model();
+        QVERIFY(!model->isChecked(0));
+        QVERIFY(model->isChecked(1));
+        QCOMPARE(gridCellNumber(model->displayedRow(1).value(u"count"_s)), 2.0);
+        QCOMPARE(rebuilt->state().labels.size(), 2);
+        model->setChecked(1, false);
+        QTRY_COMPARE(rebuilt->state().labels.size(), 0);
+        model->setChecked(1, true);
+        QTRY_COMPARE(rebuilt->state().labels.size(), 2);
+    }
+
     void pageSize_data()
     {
         QTest::addColumn<int>("columns");
