@@ -1,6 +1,7 @@
 // The first page of a product search through the paged product list over 100 000 products:
-// three letters in the Both work mode (the catalogue's filter, sort and page) and two letters
-// in the Online mode (the search among the products already loaded), each beside a bare loop
+// three letters in the Both work mode (the catalogue's filter, sort and page; repeated, it
+// reads the listing the catalogue keeps for the last filter), then in turn with no search at
+// all, so that each is a first page, and two letters in the Online mode (the search among the products already loaded), each beside a bare loop
 // that applies the same containment test to the same products and cuts the same page. The
 // report ends with the ratios of the medians (run with --benchmark_repetitions=5).
 
@@ -13,6 +14,7 @@
 #include "models/connection_state.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QCoroTask>
 #include <QRandomGenerator>
 
@@ -108,6 +110,57 @@ void bareBoth(benchmark::State &state)
     }
 }
 
+// The first page of the 3-letter search, then of no search, in turn: each a first page, as
+// the catalogue keeps the sorted listing of the last filter only.
+void oursThenNone(benchmark::State &state)
+{
+    setUp();
+    g_mode = WorkMode::Both;
+    FilterHolder<ProductListFilter> filter;
+    ProductPagedNotifier list(&filter);
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        filter.value.contain = threeLetters;
+        QCoro::waitFor(list.fetchProductPage(1, pageSize));
+        shown = list.state().records.size();
+        filter.value.contain.clear();
+        QCoro::waitFor(list.fetchProductPage(1, pageSize));
+        benchmark::DoNotOptimize(list.state().records.size());
+    }
+    if (shown != pageSize || list.state().records.size() != pageSize)
+        state.SkipWithError("not a full page");
+}
+
+// The same two pages the bare way: the search's containment test, then every product; each
+// sorted by id (the list's order here) and cut to its first page.
+void bareThenNone(benchmark::State &state)
+{
+    setUp();
+    const QList<Product> &all = products();
+    const auto firstPage = [](QList<const Product *> &kept) {
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const Product *a, const Product *b) { return a->id < b->id; });
+        QList<Product> page;
+        for (qsizetype i = 0; i < qMin<qsizetype>(pageSize, kept.size()); ++i)
+            page.append(*kept[i]);
+        return page;
+    };
+    for (auto _ : state) {
+        QList<const Product *> hits;
+        for (const Product &p : all)
+            if (p.name.contains(threeLetters, Qt::CaseInsensitive)
+                || p.barcode.contains(threeLetters, Qt::CaseInsensitive)
+                || p.code.contains(threeLetters, Qt::CaseInsensitive))
+                hits.append(&p);
+        benchmark::DoNotOptimize(firstPage(hits).size());
+        QList<const Product *> every;
+        every.reserve(all.size());
+        for (const Product &p : all)
+            every.append(&p);
+        benchmark::DoNotOptimize(firstPage(every).size());
+    }
+}
+
 // Every product loaded first (in Both mode, one page of all), then the Online search: more
 // matches than a page, so they are shown without asking the server.
 void oursOnline(benchmark::State &state)
@@ -151,6 +204,8 @@ void bareOnline(benchmark::State &state)
 
 BENCHMARK(oursBoth)->Name("both3/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(bareBoth)->Name("both3/bare")->Unit(benchmark::kMillisecond);
+BENCHMARK(oursThenNone)->Name("both3ThenNone/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(bareThenNone)->Name("both3ThenNone/bare")->Unit(benchmark::kMillisecond);
 BENCHMARK(oursOnline)->Name("online2/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(bareOnline)->Name("online2/bare")->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,5 @@
-// The product journeys: the sample manager opens the product form from the home page, makes a
+// The product journeys: the sample manager opens the product form from the products pane (its
+// Add, then a row's Edit), makes a
 // product by keys, changes one price of a stored product with three units and finds the
 // server holding everything else as before, switches between the quick form and the tabs, and
 // saves with the server gone; opens the category list, makes a category and finds its editor's
@@ -8,7 +9,10 @@
 #include "core/language_profile.h"
 #include "features/pending_page.h"
 #include "features/products/category_picker.h"
+#include "features/command_menu.h"
 #include "features/products/product_form.h"
+#include "features/products/product_list_page.h"
+#include "features/products/product_table_view.h"
 #include "features/routes.h"
 #include "journey.h"
 #include "widgets/amount_field.h"
@@ -59,6 +63,49 @@ QString savedBy(ProductEditPageAlt *page, QWidget *saveKeyTarget)
     return page->lastMessage();
 }
 
+// The products pane's table, selected by its rail button, its rows loaded.
+ProductTableView *paneTable(test::Journey &j)
+{
+    const auto shown = [&j]() -> ProductTableView * {
+        for (ProductsTab *tab : j.page()->findChildren<ProductsTab *>())
+            if (tab->isVisible() && tab->table() && !tab->table()->screen()->isLoading()
+                && tab->table()->grid()->model()->passingCount() > 0)
+                return tab->table();
+        return nullptr;
+    };
+    if (!shown())
+        j.click(u"destination_products"_s);
+    (void)QTest::qWaitFor([&] { return shown() != nullptr; }, 20000);
+    return shown();
+}
+
+// Presses a command of the table's bar by its English name.
+bool press(ProductTableView *table, const QString &name)
+{
+    const qsizetype at = table->commandNames().indexOf(name);
+    if (at < 0 || at >= table->menu()->commands()->buttons().size())
+        return false;
+    QToolButton *b = table->menu()->commands()->buttons().at(at);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return true;
+}
+
+// The table's row of a product, asking the rows again once when it is not there yet.
+int rowOf(ProductTableView *table, qint64 id)
+{
+    const auto find = [table, id] {
+        const GridModel *model = table->grid()->model();
+        for (int r = 0; r < model->displayedCount(); ++r)
+            if (qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s))) == id)
+                return r;
+        return -1;
+    };
+    if (find() < 0 && press(table, u"Refresh"_s))
+        (void)QTest::qWaitFor([&] { return !table->screen()->isLoading() && find() >= 0; },
+                              20000);
+    return find();
+}
+
 void closeErrorDialogs()
 {
     QTest::qWait(50);
@@ -81,10 +128,12 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
         test::putSampleProduct(j.peer);
-        Router *router = j.window()->router();
 
-        // From the home page: a new product, in the quick form (on by default), by keys.
-        pushRoute(*router, routes::productForm, std::nullopt);
+        // From the products pane's Add: a new product, in the quick form (on by default), by
+        // keys.
+        ProductTableView *table = paneTable(j);
+        QVERIFY(table);
+        QVERIFY(press(table, u"Add"_s));
         ProductEditPageAlt *page = formPage(j);
         QVERIFY(page);
         QCOMPARE(page->form()->formLayout(), ProductFormLayout::Quick);
@@ -112,10 +161,13 @@ private Q_SLOTS:
 
         // A stored product with three units, a ratio of 12.5 and a price in dollars: one price
         // changed (the carton's, in the units grid), everything else kept on the server.
+        // Opened by its row's Edit in the pane.
         const QJsonObject before = test::serverProduct(j.peer, test::sampleProductId);
-        Product stored;
-        stored.id = test::sampleProductId;
-        pushRoute(*router, routes::productForm, stored);
+        table = paneTable(j);
+        QVERIFY(table);
+        const int row = rowOf(table, test::sampleProductId);
+        QVERIFY(row >= 0);
+        QVERIFY(table->grid()->triggerRowAction(GridRowAction::Edit, row));
         page = formPage(j);
         QVERIFY(page);
         QCOMPARE(page->form()->formLayout(), ProductFormLayout::Wide);

@@ -12,13 +12,16 @@
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/pending_page.h"
 #include "features/products/barcode_labels_page.h"
+#include "platform/code_reader.h"
 #include "features/products/product_detail_page.h"
+#include "features/products/product_form.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
 #include "desk_steps.h"
 #include "features/invoices/screens/product_order_quantity.h"
 #include "journey.h"
 #include "widgets/amount_field.h"
+#include "widgets/grid_columns.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/item_list_sheet.h"
 #include "widgets/paged_list.h"
@@ -28,6 +31,7 @@
 #include <QBuffer>
 #include <functional>
 #include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QLabel>
 #include <QDialog>
@@ -59,6 +63,42 @@ bool press(CommandMenu *menu, const QStringList &names, const QString &name)
     QToolButton *b = menu->commands()->buttons().at(at);
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
     return true;
+}
+
+// Clicks a row's button of the grid's row-actions column, where the user sees it.
+bool clickRowAction(DataGrid *grid, GridRowAction action, int row)
+{
+    int column = -1;
+    const QList<GridColumn> &columns = grid->model()->columns();
+    for (int i = 0; i < columns.size() && column < 0; ++i)
+        if (columns.at(i).rowActions.testFlag(action))
+            column = i;
+    if (column < 0)
+        return false;
+    QTableView *view = grid->view();
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    auto *delegate = qobject_cast<RowActionsDelegate *>(view->itemDelegateForColumn(column));
+    if (!delegate)
+        return false;
+    const RowActionsDelegate::Layout layout = delegate->layoutFor(
+        view->visualRect(index), grid->column(column), grid->model()->displayedRow(row));
+    const qsizetype at = layout.actions.indexOf(action);
+    if (at < 0)
+        return false;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.buttons.at(at).center());
+    return true;
+}
+
+// The product form on top, loaded.
+ProductEditPageAlt *shownForm(const test::Journey &j)
+{
+    ProductEditPageAlt *page = nullptr;
+    (void)QTest::qWaitFor([&] {
+        page = j.pageAs<ProductEditPageAlt>();
+        return page && page->form();
+    }, 15000);
+    return page && page->form() ? page : nullptr;
 }
 
 double serverPrice(const test::Journey &j, qint64 id)
@@ -196,18 +236,29 @@ private Q_SLOTS:
         QCOMPARE(serverPrice(j, first), before1 * 1.1);
         QCOMPARE(serverPrice(j, second), before2 * 1.1);
 
-        // Add and a row's Edit open the product form's route.
+        // Edit again locks the rows.
+        QVERIFY(press(table->menu(), table->commandNames(), u"Edit"_s));
+        QVERIFY(!table->grid()->isCellEditing());
+
+        // Add opens the form of a new product, a row's Edit the form of that row's product;
+        // each has its way back, and Escape takes it.
         QVERIFY(press(table->menu(), table->commandNames(), u"Add"_s));
-        QTRY_VERIFY(!j.pageAs<HomePage>());
-        QVERIFY(j.page()->property("kvScreen").toString() == u"ProductEditPageAlt"_s
-                || !j.pageAs<PendingPage>());
+        ProductEditPageAlt *form = shownForm(j);
+        QVERIFY(form);
+        QCOMPARE(form->form()->product().id, 0);
+        QVERIFY(form->titleBar()->isVisible());
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
         tab = openPane(j);
         QTRY_VERIFY_WITH_TIMEOUT(tableLoaded(tab), 20000);
         table = tab->table();
-        QVERIFY(table->grid()->triggerRowAction(GridRowAction::Edit, 0));
-        QTRY_VERIFY(!j.pageAs<HomePage>());
+        const qint64 rowProduct
+            = qint64(gridCellNumber(table->grid()->model()->displayedRow(0).value(u"id"_s)));
+        QVERIFY(clickRowAction(table->grid(), GridRowAction::Edit, 0));
+        form = shownForm(j);
+        QVERIFY(form);
+        QCOMPARE(form->form()->product().id, rowProduct);
+        QVERIFY(form->titleBar()->isVisible());
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
         tab = openPane(j);
@@ -218,6 +269,7 @@ private Q_SLOTS:
         QVERIFY(press(table->menu(), table->commandNames(), u"Barcode"_s));
         QTRY_VERIFY(j.pageAs<BarcodeLabelsPage>());
         auto *sheet = j.pageAs<BarcodeLabelsPage>();
+        QVERIFY(sheet->titleBar()->isVisible());
         QTRY_VERIFY(sheet->picker());
         QCOMPARE(sheet->picker()->model()->passingCount(), products);
         sheet->picker()->model()->setChecked(0, true);
@@ -226,6 +278,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!ToastHost::of(j.window()) || ToastHost::of(j.window())->toasts().isEmpty(), 10000);
         QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_label_sheet"_s)));
         KV_VERIFY_LOOK(j.window());
+        grabUnderBothProfiles(j, u"journey_label_sheet"_s, [&j] {
+            BarcodeLabelsPage *shown = j.pageAs<BarcodeLabelsPage>();
+            return shown && shown->picker() && shown->state().labels.size() == 1
+                && shown->picker()->model()->isChecked(0);
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY((sheet = j.pageAs<BarcodeLabelsPage>()) && sheet->picker());
         {
             const QByteArray pdf = buildBarcodeLabelPdf(sheet->state().labels, sheet->state().settings);
             QBuffer buffer;
@@ -235,9 +295,16 @@ private Q_SLOTS:
             document.load(&buffer);
             QCOMPARE(document.pageCount(), 1);
             QVERIFY(qAbs(document.pagePointSize(0).width() - 1260) < 0.5);
+            QVERIFY(qAbs(document.pagePointSize(0).height() - 180) < 0.5);
             QCOMPARE(document.metaData(QPdfDocument::MetaDataField::Title).toString(), u"Barcode"_s);
             const QString barcode = sheet->state().labels.first().barcode;
             QVERIFY(document.getAllText(0).text().remove(QRegularExpression(u"\\s"_s)).contains(barcode));
+            // The label's bars, rendered and read, give the product's barcode back.
+            const QImage page = document.render(0, (document.pagePointSize(0) * 4).toSize());
+            QImage flat(page.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            QPainter(&flat).drawImage(0, 0, page);
+            QCOMPARE(decodeCodeImage(flat).value_or(u"none"_s), barcode);
         }
         QVERIFY(j.click(u"printLabels"_s));
         QTRY_VERIFY(j.pageAs<PrintViewerPage>());
@@ -318,6 +385,7 @@ private Q_SLOTS:
         QVERIFY(press(list->menu(), list->commandNames(), u"Gallery"_s));
         QTRY_VERIFY(j.pageAs<CatalogPage>());
         QCOMPARE(j.pageAs<CatalogPage>()->state().products.size(), products);
+        QVERIFY(j.pageAs<CatalogPage>()->titleBar()->isVisible());
         const auto catalogShown = [&j] {
             CatalogPage *catalog = j.pageAs<CatalogPage>();
             auto *first = catalog ? catalog->slider()->pager()->pageView(0) : nullptr;
@@ -334,13 +402,27 @@ private Q_SLOTS:
         QTRY_VERIFY(tab->listPage());
         list = tab->listPage();
 
-        QVERIFY(press(list->menu(), list->commandNames(), u"View"_s));
-        QTRY_VERIFY(tab->listPage() && tab->listPage()->mode() == ListViewMode::TILE);
+        // View goes on through the three tile sizes, each shot; the last survives a restart,
+        // and View after it comes back to the table.
+        for (ListViewMode next : {ListViewMode::TILE, ListViewMode::TILE2, ListViewMode::TILE1}) {
+            QVERIFY(press(tab->listPage()->menu(), tab->listPage()->commandNames(), u"View"_s));
+            QTRY_VERIFY(tab->listPage() && tab->listPage()->mode() == next
+                        && tab->listPage()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(tab->listPage()->model()->recordCount() == products, 15000);
+            QTest::qWait(100);
+            QVERIFY(j.window()->grab().save(
+                test::screenshotPath(u"journey_product_"_s + enumName(next).toLower())));
+            KV_VERIFY_LOOK(j.window());
+        }
         QVERIFY2(j.restart(&error), qPrintable(error));
         QVERIFY(j.signInThroughPage({}, u"manager-pass-26"_s));
         QVERIFY(j.click(u"destination_products"_s));
         QTRY_VERIFY(shownTab(j));
-        QCOMPARE(shownTab(j)->mode(), ListViewMode::TILE);
+        tab = shownTab(j);
+        QCOMPARE(tab->mode(), ListViewMode::TILE1);
+        QTRY_VERIFY(tab->listPage());
+        QVERIFY(press(tab->listPage()->menu(), tab->listPage()->commandNames(), u"View"_s));
+        QTRY_VERIFY(tab->table() && tab->mode() == ListViewMode::TABLE);
     }
 
     // The seller: no Edit, Tools or purchase prices; a card's details all the same.

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextOption>
@@ -80,6 +81,17 @@ void saveBarcodeConf(AppSettings &preferences, const BarcodeLabelSettings &setti
     preferences.writeJsonSetting(kConfKey, barcodeConfToJson(settings));
 }
 
+QString labelFieldLabel(const QString &field)
+{
+    static const QHash<QString, QString> labels {
+        {u"itemCount"_s, u"item count"_s},         {u"columnCount"_s, u"column count"_s},
+        {u"widthItem"_s, u"width Item"_s},         {u"heightItem"_s, u"height Item"_s},
+        {u"spacingItemV"_s, u"spacing Item V"_s},  {u"spacingItemH"_s, u"spacing Item H"_s},
+        {u"scale"_s, u"scale"_s},                  {u"fontSizeText"_s, u"font Size"_s},
+    };
+    return labels.value(field, field);
+}
+
 LabelFieldEdit editLabelField(const BarcodeLabelSettings &settings, const QString &field,
                               const QString &text, int labels)
 {
@@ -89,7 +101,7 @@ LabelFieldEdit editLabelField(const BarcodeLabelSettings &settings, const QStrin
     const QString refused = Tr {u"%1: ژمارەیەکی گونجاو نییە"_s, u"%1: عدد مناسبی نیست"_s,
                                 u"%1: not a fitting number"_s}
                                 .str()
-                                .arg(field);
+                                .arg(labelFieldLabel(field));
     if (!read || (wholeField && *read != std::floor(*read)))
         return {std::nullopt, refused};
     BarcodeLabelSettings s = settings;

@@ -52,8 +52,11 @@ struct LabelFieldEdit
     std::optional<BarcodeLabelSettings> settings;
     QString message;
 };
+// The form's label of a field: the same English words in every language.
+QString labelFieldLabel(const QString &field);
 // Fields: "itemCount", "columnCount", "widthItem", "heightItem", "spacingItemV",
-// "spacingItemH", "scale", "fontSizeText". The item count is kept within `labels`.
+// "spacingItemH", "scale", "fontSizeText". The item count is kept within `labels`. A refusal
+// names the field by its label.
 LabelFieldEdit editLabelField(const BarcodeLabelSettings &settings, const QString &field,
                               const QString &text, int labels);
 

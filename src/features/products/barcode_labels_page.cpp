@@ -14,10 +14,13 @@
 #include "widgets/grid_columns.h"
 #include "widgets/icons.h"
 #include "widgets/messages.h"
+#include "widgets/paged_list.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSplitter>
@@ -36,18 +39,6 @@ const QStringList &formFields()
                                      u"heightItem"_s,   u"spacingItemV"_s, u"spacingItemH"_s,
                                      u"scale"_s,        u"fontSizeText"_s};
     return fields;
-}
-
-// The form's labels are the same English words in every language.
-QString fieldLabel(const QString &field)
-{
-    static const QHash<QString, QString> labels {
-        {u"itemCount"_s, u"item count"_s},         {u"columnCount"_s, u"column count"_s},
-        {u"widthItem"_s, u"width Item"_s},         {u"heightItem"_s, u"height Item"_s},
-        {u"spacingItemV"_s, u"spacing Item V"_s},  {u"spacingItemH"_s, u"spacing Item H"_s},
-        {u"scale"_s, u"scale"_s},                  {u"fontSizeText"_s, u"font Size"_s},
-    };
-    return labels.value(field);
 }
 
 QString fieldText(const BarcodeLabelSettings &s, const QString &field)
@@ -201,7 +192,15 @@ BarcodeLabelsPage::BarcodeLabelsPage(const PageContext &context, const QList<Pro
     formSide->setMaximumWidth(320);
     body->addWidget(formSide);
 
-    auto *pickerView = loadView<QList<Product>>([this](const QList<Product> &list, QWidget *) {
+    auto *pickerView = loadView<QList<Product>>([this](const QList<Product> &list,
+                                                       QWidget *) -> QWidget * {
+        if (list.isEmpty()) {
+            m_grid = nullptr;
+            auto *empty = new QLabel(noMoreItemsText());
+            empty->setObjectName(u"labelPickerEmpty"_s);
+            empty->setAlignment(Qt::AlignCenter);
+            return empty;
+        }
         m_grid = new DataGrid;
         m_grid->setObjectName(u"labelPicker"_s);
         m_grid->setColumns(pickerColumns());
@@ -211,17 +210,33 @@ BarcodeLabelsPage::BarcodeLabelsPage(const PageContext &context, const QList<Pro
         for (const Product &p : list)
             rows.append(barcodeLabelPickerRow(p));
         m_grid->model()->setRows(rows);
+        // Built again (a language switch): the products chosen show as chosen, with their
+        // counts, before the checks are followed.
+        for (int r = 0; r < m_grid->model()->displayedCount(); ++r) {
+            const qint64 id
+                = qint64(gridCellNumber(m_grid->model()->displayedRow(r).value(u"id"_s)));
+            const auto copies = std::count_if(m_state->labels.cbegin(), m_state->labels.cend(),
+                                              [id](const Product &p) { return p.id == id; });
+            if (copies == 0)
+                continue;
+            m_grid->model()->setCell(r, u"count"_s, double(copies), false);
+            m_grid->model()->setChecked(r, true);
+        }
         connect(m_grid, &DataGrid::rowCheckedChanged, this, &BarcodeLabelsPage::onChecked);
         connect(m_grid, &DataGrid::cellChanged, this, [this](const GridCellChange &change) {
-            if (change.field != u"count"_s || !m_grid->model()->isChecked(change.rowIndex))
+            if (change.field != u"count"_s)
                 return;
+            // Refused on any row, so that a row checked later never takes letters for 1.
             const int count = int(gridCellNumber(change.value));
-            if (count < 1 || change.value.typeId() == QMetaType::QString) {
+            if (count < 1 || change.value.typeId() == QMetaType::QString
+                || gridCellNumber(change.value) != count) {
                 showLongSnackBar(
                     editLabelField(m_state->settings, u"itemCount"_s, u"x"_s, 0).message);
                 m_grid->model()->setCell(change.rowIndex, u"count"_s, change.previous, false);
                 return;
             }
+            if (!m_grid->model()->isChecked(change.rowIndex))
+                return;
             recountLabelProduct(m_state->labels, m_state->settings,
                                 rowToLabelProduct(m_grid->model()->displayedRow(change.rowIndex)),
                                 count);
@@ -253,7 +268,7 @@ QWidget *BarcodeLabelsPage::buildForm()
         edit->setObjectName(name);
         edit->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         m_fields.insert(name, edit);
-        layout->addRow(fieldLabel(name), edit);
+        layout->addRow(labelFieldLabel(name), edit);
         connect(edit, &QLineEdit::editingFinished, this, [this, name] { applyField(name); });
     }
     m_price = new QCheckBox(Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s});
@@ -333,30 +348,49 @@ void BarcodeLabelsPage::openLabelSheetPreview()
 
 void BarcodeLabelsPage::refresh()
 {
-    auto *view = body()->findChild<AsyncValueView<QList<Product>> *>();
+    if (m_loading)
+        return;
+    QCoro::connect(loadPicker(), this, [] {});
+}
+
+QCoro::Task<void> BarcodeLabelsPage::loadPicker()
+{
     QPointer<BarcodeLabelsPage> self(this);
+    m_loading = true;
+    m_requestedPages.clear();
     ProductListFilter filter = scope().read(productFilterProvider)->value;
     filter.take = 1000;
-    filter.page = 1;
     const ProductRepository repository = scope().read(productRepositoryProvider);
-    QPointer<AsyncValueView<QList<Product>>> shown(view);
-    QCoro::connect(repository.repoListProducts(filter), this,
-                   [self, shown](const ApiResult<QList<Product>> &result) {
-                       if (!self)
-                           return;
-                       BarcodeLabelsState &s = *self->m_state;
-                       if (!apiResultHasNoError(result) || !result.data())
-                           s.picker = AsyncValue<QList<Product>>::error(errorMessageOf(result));
-                       else
-                           s.picker = AsyncValue<QList<Product>>::data(*result.data());
-                       // An empty catalogue may still be filling: a few more tries.
-                       if (s.picker.hasData() && s.picker.value()->isEmpty() && s.emptyRetries < 3) {
-                           ++s.emptyRetries;
-                           self->m_retry.start();
-                       }
-                       if (shown)
-                           shown->setValue(s.picker);
-                   });
+    // Page after page while they come back full.
+    QList<Product> all;
+    std::optional<QString> failure;
+    for (int page = 1;; ++page) {
+        filter.page = page;
+        m_requestedPages.append(page);
+        const ApiResult<QList<Product>> result = co_await repository.repoListProducts(filter);
+        if (!self)
+            co_return;
+        if (!apiResultHasNoError(result) || !result.data()) {
+            failure = errorMessageOf(result);
+            break;
+        }
+        all += *result.data();
+        if (result.data()->size() < filter.take)
+            break;
+    }
+    m_loading = false;
+    BarcodeLabelsState &s = *m_state;
+    s.picker = failure ? AsyncValue<QList<Product>>::error(*failure)
+                       : AsyncValue<QList<Product>>::data(all);
+    // An empty catalogue may still be filling: a few more tries, still waiting, then the
+    // list's end.
+    if (s.picker.hasData() && s.picker.value()->isEmpty() && s.emptyRetries < 3) {
+        ++s.emptyRetries;
+        s.picker = AsyncValue<QList<Product>>::loading();
+        m_retry.start();
+    }
+    if (auto *view = body()->findChild<AsyncValueView<QList<Product>> *>())
+        view->setValue(s.picker);
 }
 
 } // namespace kv

@@ -8,6 +8,7 @@
 #include "platform/state/async_value.h"
 #include "widgets/data_grid.h"
 
+#include <QCoroTask>
 #include <QPointer>
 
 #include <QTimer>
@@ -55,7 +56,10 @@ public:
     QWidget *sample() const { return m_sample; }
     // Opens the print preview with the sheet.
     void openLabelSheetPreview();
+    // Without products handed in: the catalogue's, by pages of 1 000.
     void refresh() override;
+    // The pages asked for by the last load, for the screen's tests.
+    const QList<int> &requestedPages() const { return m_requestedPages; }
 
 private:
     QWidget *buildForm();
@@ -63,6 +67,7 @@ private:
     void showSettings();
     void onChecked(int displayRow, bool checked);
     void savePreferences();
+    QCoro::Task<void> loadPicker();
 
     BarcodeLabelsState *m_state = nullptr;
     QHash<QString, QLineEdit *> m_fields;
@@ -71,6 +76,8 @@ private:
     QPointer<DataGrid> m_grid;
     QWidget *m_sample = nullptr;
     QTimer m_retry;
+    bool m_loading = false;
+    QList<int> m_requestedPages;
 };
 
 } // namespace kv

@@ -40,6 +40,11 @@ QString noRowCheckedText()
     return Tr {u"هیچ ڕیزێک هەڵنەبژێردراوە"_s, u"هیچ ردیفی انتخاب نشده"_s, u"No row is checked"_s};
 }
 
+QString accessDeniedText()
+{
+    return Tr {u"ڕێگەپێنەدراوە"_s, u"دسترسی ندارید"_s, u"Access denied"_s};
+}
+
 bool mayUpdate(ProviderContainer &scope)
 {
     const UserAccess access = currentUserAccess(scope);
@@ -144,8 +149,12 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
         for (const Product &p : all)
             if (!m_watermark || p.updateDate > *m_watermark)
                 m_watermark = p.updateDate;
-        if (width() < 700)
-            m_grid->view()->resizeColumnsToContents();
+        // A narrow window fits the columns to their cells, once the rows are laid out in a
+        // shown table: a table built hidden (the pane not yet selected) measures nothing.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && m_grid->view()->viewport()->height() > 0 && width() < 700)
+                fitColumns();
+        });
     });
     connect(m_screen, &GridScreenController::loadFailed, this, [](const QString &reason) {
         // Once; Refresh tries again.
@@ -203,7 +212,8 @@ void ProductTableView::buildMenu()
             if (mayUseTools(*m_context.scope))
                 pushRoute(*m_context.router, routes::productForm, std::nullopt);
         });
-    if (m_context.scope->read(featureServicesProvider).printGrid)
+    // Beside the invoice the table is a picker: nothing to print or export there.
+    if (!embedded && m_context.scope->read(featureServicesProvider).printGrid)
         add(u"Print"_s, Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}, u"document-print"_s, [this] {
             const auto print = m_context.scope->read(featureServicesProvider).printGrid;
             const QString title = serverSettings().titelReport + u" \r\n "_s
@@ -218,7 +228,7 @@ void ProductTableView::buildMenu()
             pushRoute(*m_context.router, routes::barcode, QList<Product>(m_products));
         });
     add(u"Best Fit"_s, Tr {u"سایزی گونجاوی"_s, u"اندازه بهینه"_s, u"Best Fit"_s},
-        u"zoom-fit-best"_s, [this] { m_grid->view()->resizeColumnsToContents(); });
+        u"zoom-fit-best"_s, [this] { fitColumns(); });
     add(u"View"_s, Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}, u"view-list-icons"_s, [this] {
         if (m_options.onSwitchView)
             m_options.onSwitchView();
@@ -236,8 +246,9 @@ void ProductTableView::buildMenu()
     if (!embedded && mayUseTools(*m_context.scope))
         add(u"Tools"_s, Tr {u"Tools"_s, u"ابزار"_s, u"Tools"_s}, u"configure"_s,
             [this] { openTools(); });
-    add(u"Excel"_s, Tr {u"ئێکسڵ"_s, u"اکسل"_s, u"Excel"_s}, u"document-export"_s,
-        [this] { QCoro::connect(exportGridToExcel(m_grid), this, [](const auto &) {}); });
+    if (!embedded)
+        add(u"Excel"_s, Tr {u"ئێکسڵ"_s, u"اکسل"_s, u"Excel"_s}, u"document-export"_s,
+            [this] { QCoro::connect(exportGridToExcel(m_grid), this, [](const auto &) {}); });
 
     CommandMenu::Options options;
     options.commands = entries;
@@ -269,6 +280,15 @@ void ProductTableView::buildMenu()
     });
     if (embedded)
         m_menu->searchBar()->field()->installEventFilter(this);
+}
+
+void ProductTableView::fitColumns()
+{
+    m_grid->view()->resizeColumnsToContents();
+    const int count = m_grid->model()->columnCount();
+    for (int i = 0; i < count; ++i)
+        if (!m_grid->isHidden(i) && m_grid->view()->columnWidth(i) < m_grid->column(i).minWidth)
+            m_grid->resizeColumn(i, m_grid->column(i).minWidth);
 }
 
 void ProductTableView::triggerCommand(const QString &englishName)
@@ -351,15 +371,24 @@ QCoro::Task<bool> ProductTableView::saveRow(int displayRow)
     m_editedRow.reset();
     if (m_locked || displayRow < 0 || displayRow >= m_grid->model()->displayedCount())
         co_return false;
-    if (!mayUpdate(*m_context.scope)) {
-        showLongSnackBar(noItemsFoundText());
-        co_return false;
-    }
     const GridRowData row = m_grid->model()->displayedRow(displayRow);
     const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
+    // A refused row shows again what is stored, so that what the user sees is what is kept.
+    const auto restore = [this, displayRow, &row, &repository] {
+        const GridRowProduct stored = gridRowToProduct(row, m_products, &repository.catalog(), true);
+        if (stored.product && stored.product->id != 0)
+            m_grid->model()->setRow(displayRow,
+                                    productToGridRow(*stored.product, serverSettings().priceTax));
+    };
+    if (!mayUpdate(*m_context.scope)) {
+        showLongSnackBar(accessDeniedText());
+        restore();
+        co_return false;
+    }
     const GridRowProduct made = gridRowToProduct(row, m_products, &repository.catalog(), false);
     if (!made.product) {
         showLongSnackBar(made.message);
+        restore();
         co_return false;
     }
     QCoro::Task<ApiResult<Product>> task = made.product->id != 0
@@ -452,6 +481,7 @@ QCoro::Task<bool> ProductTableView::sendBulkTool(BulkToolRequest tool)
     }
     // The right may have changed since the sheet was offered.
     if (!mayUseTools(*m_context.scope)) {
+        showLongSnackBar(accessDeniedText());
         Q_EMIT bulkToolDone(false);
         co_return false;
     }

@@ -87,6 +87,9 @@ private:
     // Filters: a category from the picker, then the list again from its first page.
     QCoro::Task<void> filterByCategory();
     void buildMenu();
+    // Each column to its cells, never below its own least width (the row column holds the
+    // row's buttons).
+    void fitColumns();
     void setLocked(bool locked);
     void openTools();
     void openVisitorTool();

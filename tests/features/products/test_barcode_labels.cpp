@@ -1,8 +1,12 @@
+#include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "features/products/barcode_labels.h"
 #include "features/products/barcode_labels_page.h"
 #include "features/routes.h"
 #include "platform/code_reader.h"
+#include "widgets/async_value_view.h"
+#include "widgets/messages.h"
+#include "widgets/paged_list.h"
 #include "../../support/screen_look.h"
 
 #include <QPainter>
@@ -10,6 +14,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -31,6 +36,23 @@ Product labelProduct(qint64 id, const QString &barcode)
     p.price = 1000 * id;
     return p;
 }
+
+// The program's message line, as its window installs it, for the life of a test.
+struct AppMessenger
+{
+    Messenger messenger;
+    explicit AppMessenger(QWidget *window)
+        : messenger(window)
+    {
+        Messenger::setApp(&messenger);
+    }
+    ~AppMessenger() { Messenger::setApp(nullptr); }
+    QString text() const
+    {
+        SnackBar *bar = messenger.currentSnackBar();
+        return bar ? bar->text() : QString();
+    }
+};
 
 // The document read back from its bytes; the buffer lives as long as the document reads it.
 struct ReadPdf
@@ -58,8 +80,15 @@ class TestBarcodeLabels : public QObject
 {
     Q_OBJECT
 
+    test::RepositoryFixture m_server;
+
 private Q_SLOTS:
-    void initTestCase() { test::useProfile(u"fa"_s); }
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.peer.errorText()));
+        test::useProfile(u"fa"_s);
+    }
+    void init() { m_server.freshDatabase(); }
 
     // No saved layout: the form's fields and switches show the values the sheet starts with.
     void formWithoutSavedLayout()
@@ -104,6 +133,53 @@ private Q_SLOTS:
         QCOMPARE(s.showPrice, price);
     }
 
+    // Opened without products on an empty catalogue: the picker waits while it asks again a
+    // few times, 3 s apart, then shows the list's end and asks no more.
+    void emptyCatalogueEnds()
+    {
+        m_server.setRoad(WorkMode::Offline, true);
+        test::FeatureFixture fixture;
+        BarcodeLabelsPage *page = fixture.show(new BarcodeLabelsPage(fixture.context(), {}));
+        auto *view = page->findChild<AsyncValueViewBase *>();
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(page->state().emptyRetries, 1, 5000);
+        QVERIFY(view->isShowingProgress());
+        QLabel *end = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((end = page->findChild<QLabel *>(u"labelPickerEmpty"_s)), 15000);
+        QCOMPARE(page->state().emptyRetries, 3);
+        QCOMPARE(end->text(), noMoreItemsText());
+        QVERIFY(!view->isShowingProgress());
+        QVERIFY(!page->picker());
+        QTest::qWait(3500);
+        QVERIFY(page->state().picker.hasData());
+        QCOMPARE(page->state().emptyRetries, 3);
+        m_server.setRoad(WorkMode::Online, true);
+    }
+
+    // Opened without products: the catalogue's, by pages of 1 000 while they come back full.
+    void pickerPages_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::newRow("999") << 999 << QList<int> {1};
+        QTest::newRow("1000") << 1000 << QList<int> {1, 2};
+        QTest::newRow("2500") << 2500 << QList<int> {1, 2, 3};
+    }
+    void pickerPages()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, pages);
+        m_server.setRoad(WorkMode::Online, true);
+        m_server.peer.control({{u"catalogue"_s, QJsonObject {{u"reset"_s, true}}}});
+        m_server.peer.control({{u"catalogue"_s, QJsonObject {{u"grow"_s, count}}}});
+        QCOMPARE(int(test::serverRows(m_server.peer, u"products"_s).size()), count);
+        test::FeatureFixture fixture;
+        BarcodeLabelsPage *page = fixture.show(new BarcodeLabelsPage(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(page->picker(), 30000);
+        QCOMPARE(page->requestedPages(), pages);
+        QCOMPARE(page->picker()->model()->passingCount(), count);
+    }
+
     // Checking with count 3 adds three labels; unchecking takes them all; a new count leaves
     // exactly that many.
     void choosingLabels()
@@ -139,26 +215,29 @@ private Q_SLOTS:
     }
 
     // What the form refuses leaves the settings as they were.
+    // The message names the field by the form's label, in the profile's words.
     void badFieldInput_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::newRow("columns 0") << u"columnCount"_s << u"0"_s;
-        QTest::newRow("columns letters") << u"columnCount"_s << u"abc"_s;
-        QTest::newRow("scale 0") << u"scale"_s << u"0"_s;
-        QTest::newRow("scale letters") << u"scale"_s << u"x"_s;
-        QTest::newRow("count letters") << u"itemCount"_s << u"سه"_s;
-        QTest::newRow("count fraction") << u"itemCount"_s << u"1.5"_s;
-        QTest::newRow("width 0") << u"widthItem"_s << u"0"_s;
+        QTest::addColumn<QString>("label");
+        QTest::newRow("columns 0") << u"columnCount"_s << u"0"_s << u"column count"_s;
+        QTest::newRow("columns letters") << u"columnCount"_s << u"abc"_s << u"column count"_s;
+        QTest::newRow("scale 0") << u"scale"_s << u"0"_s << u"scale"_s;
+        QTest::newRow("scale letters") << u"scale"_s << u"x"_s << u"scale"_s;
+        QTest::newRow("count letters") << u"itemCount"_s << u"سه"_s << u"item count"_s;
+        QTest::newRow("count fraction") << u"itemCount"_s << u"1.5"_s << u"item count"_s;
+        QTest::newRow("width 0") << u"widthItem"_s << u"0"_s << u"width Item"_s;
     }
     void badFieldInput()
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
+        QFETCH(QString, label);
         const BarcodeLabelSettings before;
         const LabelFieldEdit edit = editLabelField(before, field, text, 5);
         QVERIFY(!edit.settings);
-        QVERIFY(!edit.message.isEmpty());
+        QCOMPARE(edit.message, label + u": عدد مناسبی نیست"_s);
     }
     void fieldInput_data()
     {
@@ -199,6 +278,79 @@ private Q_SLOTS:
         QTest::keyClick(columns, Qt::Key_Return);
         QCOMPARE(page->state().settings.columnCount, 2);
         QCOMPARE(fixture.settings.readJsonSetting(u"state.BarcodeConf"_s)->value(u"columnCount"_s).toInt(), 2);
+    }
+
+    // A label count typed in the picker: on a checked row it makes that many labels, on a row
+    // checked later too; letters, 0 or a fraction are refused with the profile's message and
+    // the row and the labels keep what they held.
+    void pickerCounts_data()
+    {
+        QTest::addColumn<bool>("checkFirst");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("checked, then 3") << true << u"3"_s << 3 << false;
+        QTest::newRow("3, then checked") << false << u"3"_s << 3 << false;
+        QTest::newRow("persian digits") << true << u"۴"_s << 4 << false;
+        QTest::newRow("letters on a checked row") << true << u"abc"_s << 1 << true;
+        QTest::newRow("letters, then checked") << false << u"abc"_s << 1 << true;
+        QTest::newRow("0") << true << u"0"_s << 1 << true;
+        QTest::newRow("fraction") << true << u"1.5"_s << 1 << true;
+    }
+    void pickerCounts()
+    {
+        QFETCH(bool, checkFirst);
+        QFETCH(QString, typed);
+        QFETCH(int, labels);
+        QFETCH(bool, refused);
+        test::FeatureFixture fixture;
+        AppMessenger messages(fixture.window.get());
+        BarcodeLabelsPage *page = fixture.show(new BarcodeLabelsPage(
+            fixture.context(), {labelProduct(1, u"6200000001"_s), labelProduct(2, u"6200000002"_s)}));
+        QTRY_VERIFY(page->picker());
+        DataGrid *grid = page->picker();
+        if (checkFirst)
+            grid->model()->setChecked(0, true);
+        QVERIFY(grid->editCell(0, u"count"_s));
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(grid->cellEditor())));
+        editor->selectAll();
+        editor->insert(typed); // as typed: the test's key clicks know no Persian digits
+        QTest::keyClick(editor, Qt::Key_Return);
+        if (!checkFirst)
+            grid->model()->setChecked(0, true);
+        QTRY_COMPARE(page->state().labels.size(), labels);
+        QCOMPARE(page->state().settings.itemCount, labels);
+        if (refused) {
+            QCOMPARE(messages.text(), u"item count: عدد مناسبی نیست"_s);
+            QCOMPARE(gridCellNumber(grid->model()->displayedRow(0).value(u"count"_s)), 1.0);
+        }
+    }
+
+    // The page built again (a language switch) shows the products chosen as chosen, with
+    // their counts; unchecking one then takes its labels, checking adds no second set.
+    void choiceSurvivesARebuild()
+    {
+        test::FeatureFixture fixture;
+        const QList<Product> offered {labelProduct(1, u"6200000001"_s),
+                                      labelProduct(2, u"6200000002"_s)};
+        auto page = std::make_unique<BarcodeLabelsPage>(fixture.context(), offered);
+        QTRY_VERIFY(page->picker());
+        page->picker()->model()->setCell(1, u"count"_s, 2.0, true);
+        page->picker()->model()->setChecked(1, true);
+        QTRY_COMPARE(page->state().labels.size(), 2);
+        auto rebuilt = std::make_unique<BarcodeLabelsPage>(fixture.context(), offered);
+        page.reset();
+        QTRY_VERIFY(rebuilt->picker());
+        GridModel *model = rebuilt->picker()->model();
+        QVERIFY(!model->isChecked(0));
+        QVERIFY(model->isChecked(1));
+        QCOMPARE(gridCellNumber(model->displayedRow(1).value(u"count"_s)), 2.0);
+        QCOMPARE(rebuilt->state().labels.size(), 2);
+        model->setChecked(1, false);
+        QTRY_COMPARE(rebuilt->state().labels.size(), 0);
+        model->setChecked(1, true);
+        QTRY_COMPARE(rebuilt->state().labels.size(), 2);
     }
 
     void pageSize_data()

@@ -9,7 +9,13 @@
 #include "api/server_settings.h"
 #include "features/command_menu.h"
 #include "widgets/button_row.h"
+#include "widgets/messages.h"
+#include "widgets/text_entry_dialog.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/item_list_sheet.h"
+#include "features/products/barcode_labels_page.h"
 #include "features/products/category_picker.h"
+#include "features/products/product_cards.h"
 #include "features/products/product_grid_rows.h"
 #include "features/products/product_list_page.h"
 #include "features/products/product_providers.h"
@@ -23,7 +29,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +84,23 @@ UserAccess manager()
         rights.append({TransType::Product, a});
     return test::accessOf({}, AppRoles::MANAGER, rights);
 }
+
+// The program's message line, as its window installs it, for the life of a test.
+struct AppMessenger
+{
+    Messenger messenger;
+    explicit AppMessenger(QWidget *window)
+        : messenger(window)
+    {
+        Messenger::setApp(&messenger);
+    }
+    ~AppMessenger() { Messenger::setApp(nullptr); }
+    QString text() const
+    {
+        SnackBar *bar = messenger.currentSnackBar();
+        return bar ? bar->text() : QString();
+    }
+};
 
 FeatureServices servicesFor(const UserAccess &access)
 {
@@ -285,18 +310,38 @@ private Q_SLOTS:
         QCOMPARE(fixture.settings.readInt(u"productListView"_s, -1), qint64(ListViewMode::TABLE));
     }
 
-    void sortByName()
+    // Each entry of the sort dialog stores its index and the next query sends its field,
+    // always ascending.
+    void sortChoices_data()
     {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Update") << u"Update"_s << 0 << u"updateDate"_s;
+        QTest::newRow("ID") << u"ID"_s << 1 << u"id"_s;
+        QTest::newRow("Name") << u"Name"_s << 2 << u"name"_s;
+    }
+    void sortChoices()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, stored);
+        QFETCH(QString, field);
         test::FeatureFixture fixture(servicesFor(manager()));
         settingValues().productListView = int(ListViewMode::ITEM);
-        ProductListPage page(fixture.context(), {});
-        page.sortBy(SortFieldName::name);
-        QCOMPARE(fixture.settings.readInt(u"productListSort"_s, -1), 2);
+        settingValues().productListSort = stored == 0 ? 2 : 0;
+        ProductListPage *page = fixture.show(new ProductListPage(fixture.context(), {}));
+        page->triggerCommand(u"Sort"_s);
+        QTRY_VERIFY(ItemListSheet::current());
+        auto *tile = ItemListSheet::current()->findChild<IconTextTile *>(u"sort_"_s + entry);
+        QVERIFY(tile);
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        QTRY_VERIFY(!ItemListSheet::current() || !ItemListSheet::current()->isVisible());
+        QCOMPARE(fixture.settings.readInt(u"productListSort"_s, -1), stored);
         const JsonMap sent = productListVariables(
             fixture.scope->read(productFilterProvider)->value,
             enumFromIndex<SortFieldName>(settingValues().productListSort, SortFieldName::updateDate),
             true);
-        QCOMPARE(sent.toObject().value(u"orderbyField"_s).toString(), u"name"_s);
+        QCOMPARE(sent.toObject().value(u"orderbyField"_s).toString(), field);
         QCOMPARE(sent.toObject().value(u"orderbyType"_s).toString(), u"ASC"_s);
     }
 
@@ -540,6 +585,44 @@ private Q_SLOTS:
         QVERIFY(!table.commandNames().contains(u"Print"_s));
     }
 
+    // The edit button of a card or tile only for those who may change products: a press there
+    // opens the product's form; without the right the same spot is the card's, which opens the
+    // product's details.
+    void editButtonByRight_data()
+    {
+        QTest::addColumn<bool>("isManager");
+        QTest::addColumn<int>("mode");
+        for (ListViewMode mode : {ListViewMode::ITEM, ListViewMode::TILE, ListViewMode::TILE1}) {
+            QTest::addRow("manager, %s", qPrintable(enumName(mode))) << true << int(mode);
+            QTest::addRow("seller, %s", qPrintable(enumName(mode))) << false << int(mode);
+        }
+    }
+    void editButtonByRight()
+    {
+        QFETCH(bool, isManager);
+        QFETCH(int, mode);
+        test::FeatureFixture fixture(servicesFor(isManager ? manager() : seller()));
+        fixture.router = std::make_unique<Router>(
+            test::fixtureRoutes()
+            + QList<RouteDef> {{u"productForm"_s, u"/productForm"_s},
+                               {u"productDetail"_s, u"/productDetail"_s}});
+        fixture.router->go(u"/"_s);
+        settingValues().productListView = mode;
+        ProductListPage *page = fixture.show(new ProductListPage(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(page->model()->recordCount() > 0, 10000);
+        const Product first = page->model()->record(0);
+        const QRect item = page->list()->visualRect(page->model()->index(0));
+        const QRect edit = QStyle::visualRect(
+            page->list()->layoutDirection(), item,
+            productItemLayout(item, ListViewMode(mode), true).edit);
+        QVERIFY(!edit.isEmpty());
+        QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, edit.center());
+        QTRY_VERIFY(fixture.router->current().name != u"root"_s);
+        QCOMPARE(fixture.router->current().name,
+                 isManager ? u"productForm"_s : u"productDetail"_s);
+        QCOMPARE(fixture.router->current().extra.value<Product>().id, first.id);
+    }
+
     // A search that finds nothing ends the list with its message; an empty catalogue is asked
     // again a few times and then shows the same end.
     void searchFindsNothing()
@@ -570,6 +653,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page.emptyRetriesMade(), 3, 5000);
         QTest::qWait(200);
         QCOMPARE(page.emptyRetriesMade(), 3);
+        // Then the list ends with its message, no longer waiting.
+        QTRY_VERIFY(page.model()->rowCount() > 0);
+        const int last = page.model()->rowCount() - 1;
+        QCOMPARE(page.model()->rowKind(last), PagedListModelBase::RowKind::End);
+        QCOMPARE(page.model()->index(last).data().toString(), noMoreItemsText());
     }
 
     // ---- the table ----
@@ -600,29 +688,101 @@ private Q_SLOTS:
         QCOMPARE(table.grid()->model()->passingCount(), count);
     }
 
-    // Embedded: a read-only picker whose Enter adds the current product and whose Arrow Up
-    // on the first row goes back to the search field.
+    // Embedded: a read-only picker with nothing to print, export or label, whose Enter or double
+    // click adds the current product and whose Arrow Up on the first row goes back to the
+    // search field.
+    void embeddedKeys_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("Enter") << false;
+        QTest::newRow("double click") << true;
+    }
     void embeddedKeys()
     {
-        test::FeatureFixture fixture(servicesFor(manager()));
+        QFETCH(bool, doubleClick);
+        FeatureServices services = servicesFor(manager());
+        // As the program gives it, so that Print would be offered if the picker offered it.
+        services.printGrid = [](DataGrid *, PageContext, QString, bool) -> QCoro::Task<void> {
+            co_return;
+        };
+        test::FeatureFixture fixture(services);
         QList<Product> added;
         ProductTableView *table = fixture.show(new ProductTableView(
             fixture.context(), {true, {}, [&added](const Product &p) { added.append(p); }}));
-        for (const QString &absent : {u"direction"_s, u"Barcode"_s, u"Tools"_s, u"Edit"_s})
-            QVERIFY(!table->commandNames().contains(absent));
+        for (const QString &absent :
+             {u"direction"_s, u"Print"_s, u"Excel"_s, u"Barcode"_s, u"Tools"_s, u"Edit"_s})
+            QVERIFY2(!table->commandNames().contains(absent), qPrintable(absent));
+        ProductTableView home(fixture.context(), {});
+        QVERIFY(home.commandNames().contains(u"Print"_s));
+        QVERIFY(home.commandNames().contains(u"Excel"_s));
         QCOMPARE(table->gridKey(), u"productList"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
-                                     && table->grid()->model()->passingCount() > 0, 10000);
+                                     && table->grid()->model()->passingCount() > 1, 10000);
         QVERIFY(!table->grid()->isCellEditing());
         QTableView *view = table->grid()->view();
         view->setFocus();
-        view->setCurrentIndex(table->grid()->model()->index(0, table->grid()->columnOf(u"name"_s)));
-        QTest::keyClick(view, Qt::Key_Return);
+        const QModelIndex second = table->grid()->model()->index(1, table->grid()->columnOf(u"name"_s));
+        view->setCurrentIndex(second);
+        if (doubleClick) {
+            const QPoint at = view->visualRect(second).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::keyClick(view, Qt::Key_Return);
+        }
         QCOMPARE(added.size(), 1);
         QCOMPARE(added.first().id,
-                 qint64(gridCellNumber(table->grid()->model()->displayedRow(0).value(u"id"_s))));
+                 qint64(gridCellNumber(table->grid()->model()->displayedRow(1).value(u"id"_s))));
+        // The grid stays read-only: the gesture edited nothing.
+        QVERIFY(!table->grid()->cellEditor());
+        view->setCurrentIndex(table->grid()->model()->index(0, table->grid()->columnOf(u"name"_s)));
         QTest::keyClick(view, Qt::Key_Up);
         QTRY_VERIFY(table->menu()->searchBar()->field()->hasFocus());
+    }
+
+    // Fitting the columns to their cells (Best Fit, or a window narrower than 700 after a
+    // load) never takes the row column below the room of its buttons; a wide window that built
+    // the table hidden (the pane not yet chosen) keeps the columns' own widths.
+    void fittedColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("hiddenAtLoad");
+        QTest::addColumn<bool>("bestFit");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("wide, built hidden") << 1280 << true << false << false;
+        QTest::newRow("wide, Best Fit") << 1280 << false << true << true;
+        QTest::newRow("narrow window") << 600 << false << false << true;
+    }
+    void fittedColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, hiddenAtLoad);
+        QFETCH(bool, bestFit);
+        QFETCH(bool, fitted);
+        test::FeatureFixture fixture(servicesFor(manager()), width);
+        auto *table = new ProductTableView(fixture.context(), {});
+        fixture.window->layout()->addWidget(table);
+        if (!hiddenAtLoad)
+            fixture.window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && table->grid()->model()->passingCount() > 0, 10000);
+        QTest::qWait(50);
+        fixture.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+        if (bestFit)
+            table->triggerCommand(u"Best Fit"_s);
+        QApplication::processEvents();
+        DataGrid *grid = table->grid();
+        const int rowColumn = 0; // the row's check box and buttons
+        QVERIFY(grid->column(rowColumn).rowActions.testFlag(GridRowAction::Edit));
+        QVERIFY2(grid->view()->columnWidth(rowColumn) >= grid->column(rowColumn).minWidth,
+                 qPrintable(QString::number(grid->view()->columnWidth(rowColumn))));
+        // The code column's own width, as the grid's columns give it.
+        double ownWidth = 0;
+        for (const GridColumn &c : productGridColumns(false, AppRoles::MANAGER))
+            if (c.field == u"code"_s)
+                ownWidth = c.width;
+        QCOMPARE(grid->view()->columnWidth(grid->columnOf(u"code"_s)) != int(ownWidth), fitted);
     }
 
     // A product updated elsewhere shows its stock in its row; one added reloads the rows.
@@ -667,6 +827,114 @@ private Q_SLOTS:
             }
     }
 
+    // What the row would store is refused when the row is left: letters or "1.5.2" in the
+    // price, an emptied name. The message is the profile's, nothing is sent, and the row shows
+    // what is stored.
+    void badCellsRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("withdrawn");
+        QTest::newRow("letters in price")
+            << u"price"_s << u"abc"_s << u"قیمت فروش: عدد نیست"_s << false;
+        QTest::newRow("1.5.2 in price")
+            << u"price"_s << u"1.5.2"_s << u"قیمت فروش: عدد نیست"_s << false;
+        QTest::newRow("name emptied")
+            << u"name"_s << QString() << u"لطفا نام را تعیین کنید"_s << false;
+        // The right is asked again when the row is saved.
+        QTest::newRow("right withdrawn") << u"price"_s << u"500"_s << u"دسترسی ندارید"_s << true;
+    }
+    void badCellsRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(bool, withdrawn);
+        auto access = std::make_shared<UserAccess>(manager());
+        FeatureServices services;
+        services.userAccess = [access] { return *access; };
+        test::FeatureFixture fixture(services);
+        AppMessenger messages(fixture.window.get());
+        ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && table->grid()->model()->passingCount() > 1, 10000);
+        table->triggerCommand(u"Edit"_s);
+        if (withdrawn)
+            *access = seller();
+        GridModel *model = table->grid()->model();
+        const GridRowData before = model->displayedRow(0);
+        const int updates = m_server.peer.requestCount(u"ProductUpdate"_s);
+        QSignalSpy saved(table, &ProductTableView::rowSaved);
+        QTableView *view = table->grid()->view();
+        view->setFocus();
+        QVERIFY(table->grid()->editCell(0, field));
+        auto *editor = qobject_cast<QLineEdit *>(table->grid()->cellEditor());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Escape);
+        view->setCurrentIndex(model->index(1, table->grid()->columnOf(u"name"_s)));
+        QTRY_COMPARE(messages.text(), message);
+        QCOMPARE(model->displayedRow(0).value(field), before.value(field));
+        QTest::qWait(100);
+        QVERIFY(saved.isEmpty());
+        QCOMPARE(m_server.peer.requestCount(u"ProductUpdate"_s), updates);
+    }
+
+    // Tools refused in the table itself: no row checked, a percent that is not a number, or
+    // the right withdrawn while the dialog was open. The message is the profile's, no request
+    // goes out and no price changes.
+    void bulkToolRefused_data()
+    {
+        QTest::addColumn<int>("checked");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<bool>("withdrawn");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no row checked") << 0 << u"10"_s << false << u"هیچ ردیفی انتخاب نشده"_s;
+        QTest::newRow("percent letters") << 2 << u"ده"_s << false << u"درصد: عدد نیست"_s;
+        QTest::newRow("right withdrawn") << 2 << u"10"_s << true << u"دسترسی ندارید"_s;
+    }
+    void bulkToolRefused()
+    {
+        QFETCH(int, checked);
+        QFETCH(QString, percent);
+        QFETCH(bool, withdrawn);
+        QFETCH(QString, message);
+        auto access = std::make_shared<UserAccess>(manager());
+        FeatureServices services;
+        services.userAccess = [access] { return *access; };
+        test::FeatureFixture fixture(services);
+        AppMessenger messages(fixture.window.get());
+        ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && table->grid()->model()->passingCount() > 1, 10000);
+        const QJsonArray pricesBefore = test::serverRows(m_server.peer, u"products"_s);
+        const int asked = m_server.peer.requestCount(u"ProductUpdateTools"_s);
+        for (int r = 0; r < checked; ++r)
+            table->grid()->model()->setChecked(r, true);
+        QSignalSpy done(table, &ProductTableView::bulkToolDone);
+        table->triggerCommand(u"Tools"_s);
+        QTRY_VERIFY(ItemListSheet::current());
+        auto *priceTool = ItemListSheet::current()->findChild<IconTextTile *>(u"toolPrice"_s);
+        QVERIFY(priceTool);
+        QTest::mouseClick(priceTool, Qt::LeftButton, {}, priceTool->rect().center());
+        TwoNumberDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = fixture.window->findChild<TwoNumberDialog *>()) && dialog->isVisible());
+        dialog->firstField()->selectAll();
+        dialog->firstField()->insert(percent); // as typed: key clicks know no Persian letters
+        if (withdrawn)
+            *access = seller();
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(done.first().first().toBool(), false);
+        QTRY_COMPARE(messages.text(), message);
+        QCOMPARE(m_server.peer.requestCount(u"ProductUpdateTools"_s), asked);
+        QCOMPARE(test::serverRows(m_server.peer, u"products"_s), pricesBefore);
+    }
+
     void bulkRequests_data()
     {
         QTest::addColumn<int>("action");
@@ -703,10 +971,19 @@ private Q_SLOTS:
         QCOMPARE(json.toObject().value(u"items"_s).toArray().size(), items.size());
     }
 
+    void bulkAnswer_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("no res") << QJsonObject {} << true;
+        QTest::newRow("res false") << QJsonObject {{u"res"_s, false}} << false;
+        QTest::newRow("res true") << QJsonObject {{u"res"_s, true}} << true;
+    }
     void bulkAnswer()
     {
-        QVERIFY(readBulkUpdateResult({}));
-        QVERIFY(!readBulkUpdateResult({{u"res"_s, false}}));
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, done);
+        QCOMPARE(readBulkUpdateResult(answer), done);
     }
 
     // On the server both checked products change; offline nothing is sent and it fails.
@@ -736,18 +1013,100 @@ private Q_SLOTS:
         QCOMPARE(m_server.peer.requestCount(u"ProductUpdateTools"_s), asked);
     }
 
-    // A table closed while its refresh and layout timers run: nothing calls into it after.
+    // A table closed while its refresh and layout timers run: nothing calls into it after,
+    // with short timers and with the program's 5 s ones, the clock taken past 10 s.
+    void closedTableIsLeftAlone_data()
+    {
+        QTest::addColumn<int>("timerMs");
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("10 ms timers") << 10 << 200;
+        QTest::newRow("the program's 5 s") << 5000 << 10500;
+    }
     void closedTableIsLeftAlone()
     {
+        QFETCH(int, timerMs);
+        QFETCH(int, waitMs);
         test::FeatureFixture fixture(servicesFor(manager()));
         QPointer<ProductTableView> table
-            = new ProductTableView(fixture.context(), {false, {}, {}, 10, 10});
+            = new ProductTableView(fixture.context(), {false, {}, {}, timerMs, timerMs});
         QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading(), 10000);
         QVERIFY(table->screen()->refreshTimer().isActive());
+        const QJsonObject savedBefore
+            = fixture.settings.readJsonSetting(u"state.productListBerif"_s).value_or(QJsonObject());
         table->grid()->resizeColumn(2, 250);
+        QVERIFY(table->screen()->layoutSaver()->timer().isActive());
         delete table.data();
-        QTest::qWait(200); // the sanitizer reports any call into the deleted table
+        QTest::qWait(waitMs); // the sanitizer reports any call into the deleted table
         QVERIFY(!table);
+        // Nor did the pending layout save run.
+        QCOMPARE(fixture.settings.readJsonSetting(u"state.productListBerif"_s)
+                     .value_or(QJsonObject()),
+                 savedBefore);
+    }
+
+    // "Barcode" hands the sheet a copy of the loaded products: what the sheet checks and
+    // unchecks never reaches the table, which keeps its products and rows.
+    void barcodeLeavesTheTable()
+    {
+        test::FeatureFixture fixture(servicesFor(manager()));
+        fixture.router = std::make_unique<Router>(
+            test::fixtureRoutes() + QList<RouteDef> {{u"barcode"_s, u"/barcode"_s}});
+        fixture.router->go(u"/"_s);
+        ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && table->grid()->model()->passingCount() > 1, 10000);
+        const QList<Product> before = table->loadedProducts();
+        const int rows = table->grid()->model()->passingCount();
+        table->triggerCommand(u"Barcode"_s);
+        QCOMPARE(fixture.router->current().name, u"barcode"_s);
+        const QList<Product> handed = fixture.router->current().extra.value<QList<Product>>();
+        QCOMPARE(handed, before);
+        {
+            BarcodeLabelsPage sheet(fixture.context(), handed);
+            QTRY_VERIFY(sheet.picker());
+            sheet.picker()->model()->setChecked(0, true);
+            sheet.picker()->model()->setChecked(1, true);
+            QTRY_COMPARE(sheet.state().labels.size(), 2);
+            sheet.picker()->model()->setChecked(0, false);
+            QTRY_COMPARE(sheet.state().labels.size(), 1);
+        }
+        QCOMPARE(table->loadedProducts(), before);
+        QCOMPARE(table->grid()->model()->passingCount(), rows);
+    }
+
+    // A row's Edit in Online mode, where the device stores nothing: the row's product is the
+    // loaded one; a row whose product is not there says so and opens nothing.
+    void rowEditFindsTheProduct_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::newRow("loaded") << true;
+        QTest::newRow("unknown id") << false;
+    }
+    void rowEditFindsTheProduct()
+    {
+        QFETCH(bool, known);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        fixture.router = std::make_unique<Router>(
+            test::fixtureRoutes() + QList<RouteDef> {{u"productForm"_s, u"/productForm"_s}});
+        fixture.router->go(u"/"_s);
+        AppMessenger messages(fixture.window.get());
+        ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {}));
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && table->grid()->model()->passingCount() > 0, 10000);
+        GridModel *model = table->grid()->model();
+        qint64 id = qint64(gridCellNumber(model->displayedRow(0).value(u"id"_s)));
+        if (!known) {
+            id = 987001;
+            model->setCell(0, u"id"_s, double(id), false);
+        }
+        QVERIFY(table->grid()->triggerRowAction(GridRowAction::Edit, 0));
+        if (known) {
+            QCOMPARE(fixture.router->current().name, u"productForm"_s);
+            QCOMPARE(fixture.router->current().extra.value<Product>().id, id);
+            return;
+        }
+        QCOMPARE(fixture.router->current().name, u"root"_s);
+        QCOMPARE(messages.text(), u"موردی یافت نشد"_s);
     }
 
     // The stock-history button names the row's product to the report.

@@ -258,6 +258,8 @@ private Q_SLOTS:
         auto *page = fixture.show(new CatalogPage(fixture.context(), three()));
         QTest::mouseClick(page->button(4), Qt::LeftButton);
         QCOMPARE(page->state().index, 0);
+        Q_EMIT page->swipes()->swipedDown();
+        QCOMPARE(page->state().index, 0);
         QTest::mouseClick(page->button(5), Qt::LeftButton);
         QTest::mouseClick(page->button(5), Qt::LeftButton);
         QTest::mouseClick(page->button(5), Qt::LeftButton);
@@ -291,6 +293,36 @@ private Q_SLOTS:
         tracker.move(QPointF(100, 300) + travel / 2, 40);
         tracker.move(QPointF(100, 300) + travel, 80);
         QCOMPARE(int(tracker.release(100)), swipe);
+    }
+
+    // Real drags over the catalogue: only a vertical swipe long enough and not drifting
+    // sideways moves, one product a swipe.
+    void catalogueSwipes_data()
+    {
+        QTest::addColumn<QPoint>("travel");
+        QTest::addColumn<int>("index");
+        QTest::newRow("350 sideways, 80 up") << QPoint(350, -80) << 1;
+        QTest::newRow("40 up") << QPoint(0, -40) << 1;
+        QTest::newRow("80 up") << QPoint(10, -80) << 2;
+        QTest::newRow("80 down") << QPoint(-10, 80) << 0;
+    }
+    void catalogueSwipes()
+    {
+        QFETCH(QPoint, travel);
+        QFETCH(int, index);
+        test::FeatureFixture fixture;
+        auto *page = fixture.show(new CatalogPage(fixture.context(), three()));
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+        page->showProduct(1);
+        QCOMPARE(page->state().index, 1);
+        QWidget *surface = page->swipes()->child();
+        QVERIFY(surface);
+        const QPoint start = surface->rect().center();
+        QTest::mousePress(surface, Qt::LeftButton, {}, start);
+        QTest::mouseMove(surface, start + travel / 2, 40);
+        QTest::mouseMove(surface, start + travel, 40);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, start + travel, 40);
+        QCOMPARE(page->state().index, index);
     }
 
     void screenshots_data()
