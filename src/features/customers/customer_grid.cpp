@@ -73,9 +73,11 @@ GridColumn dateColumn(const QString &field, const Tr &title, bool hidden)
     return c;
 }
 
+// The stored local day as it is: a round through the time zone costs more than the rest of
+// the row.
 QString isoDay(const DateTime &date)
 {
-    return date.toQDateTime().date().toString(u"yyyy-MM-dd"_s);
+    return date.date().toString(Qt::ISODate);
 }
 
 Tr plaseEnterName()
@@ -156,7 +158,7 @@ GridRowData customerToGridRow(const Customer &c)
     row.insert(u"debtor"_s, c.account.debtor);
     row.insert(u"address"_s, c.addressPrint);
     row.insert(u"description"_s, c.description);
-    row.insert(u"dateCreate"_s, c.dateCreate.toQDateTime().isValid() ? isoDay(c.dateCreate) : QString());
+    row.insert(u"dateCreate"_s, c.dateCreate.isValid() ? isoDay(c.dateCreate) : QString());
     row.insert(u"date"_s, c.transaction ? isoDay(c.transaction->date) : QString());
     return row;
 }
@@ -316,7 +318,7 @@ void CustomerGridScreen::buildMenu()
         add(u"Customer Excel tools"_s,
             Tr {u"ئامرازەکانی ئێکسڵی کڕیار"_s, u"ابزارهای اکسل مشتری"_s, u"Customer Excel tools"_s},
             u"document-import"_s, [this] {
-                if (m_context.router)
+                if (mayDo(*m_context.scope, Act::Create) && m_context.router)
                     pushRoute(*m_context.router, routes::customerExcelImport);
             });
 

@@ -13,7 +13,9 @@
 #include "platform/router/router.h"
 
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QListView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -179,6 +181,34 @@ private Q_SLOTS:
         QCOMPARE(grid->screen()->requestedPages(), pages);
         QCOMPARE(grid->grid()->model()->displayedCount() > 0, true);
         QCOMPARE(grid->loadedCustomers().size(), stored);
+    }
+
+    // A failed load tells its reason once and waits for the user: the balance refresh asks the
+    // server nothing, and "Refresh" loads again.
+    void failedLoad()
+    {
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"status"_s},
+                                             {u"status"_s, 500},
+                                             {u"operation"_s, u"Customers"_s},
+                                             {u"count"_s, -1}}}});
+        const auto guard = qScopeGuard([this] { m_server.peer.reset(); });
+        test::FeatureFixture f;
+        CustomerGridOptions options = gridOptions();
+        options.refreshMs = 50;
+        auto *grid = new CustomerGridScreen(f.context(), options);
+        QSignalSpy failed(grid->screen(), &GridScreenController::loadFailed);
+        f.show(grid);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        const int asked = m_server.peer.requestCount(u"Customers"_s);
+        QTest::qWait(600);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(m_server.peer.requestCount(u"Customers"_s), asked);
+        QVERIFY(!grid->screen()->isLoading());
+        grid->triggerCommand(u"Refresh"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, 10000);
+        QVERIFY(m_server.peer.requestCount(u"Customers"_s) > asked);
     }
 
     // Under 700 wide the columns fit their content after a load; at 700 they keep their widths.
