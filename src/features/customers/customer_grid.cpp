@@ -119,9 +119,14 @@ QList<GridColumn> customerGridColumns()
     GridColumn name = textColumn(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, 180);
     name.frozen = true;
     out << name;
-    out << textColumn(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, 100);
+    // Codes show as they are typed, as the form shows them: a code of letters and Kurdish
+    // digits would read backwards ("C-2" as "2-C") in a right-to-left cell.
+    GridColumn code = textColumn(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, 100);
+    code.formatter = [](const QVariant &v) { return v.toString(); };
+    out << code;
     GridColumn national
         = textColumn(u"nationalCode"_s, Tr {u"کۆدی تایبهت"_s, u"کد ملی"_s, u"National Code"_s}, 120);
+    national.formatter = code.formatter;
     national.hidden = true;
     out << national;
     out << textColumn(u"mobile"_s, Tr {u"تەلەفۆن"_s, u"تلفن"_s, u"Phone"_s}, 130);

@@ -128,6 +128,13 @@ private Q_SLOTS:
                  toLocalDigits(currentProfile(), u"1403/01/01"_s));
         QCOMPARE(columns.at(13).formatter(row.value(u"date"_s)),
                  toLocalDigits(currentProfile(), u"1403/01/02"_s));
+        // Codes as typed, under either profile: "C-2" in Kurdish digits reads "2-C".
+        for (const QString &profile : {u"fa"_s, u"en"_s}) {
+            test::useProfile(profile);
+            QCOMPARE(customerGridColumns().at(3).formatter(u"C-2"_s), u"C-2"_s);
+            QCOMPARE(customerGridColumns().at(4).formatter(u"0012345"_s), u"0012345"_s);
+        }
+        test::useProfile(u"fa"_s);
     }
 
     // A blank name refuses the row, a two-letter one saves; a row whose customer is not among
