@@ -240,6 +240,27 @@ private Q_SLOTS:
         QCOMPARE(grid->grid()->view()->columnWidth(description) != 200, fitted);
     }
 
+    // Three column resizes within the saving interval store the layout once, under
+    // "customerList", where the next table finds it.
+    void layoutSavedOnce()
+    {
+        test::FeatureFixture f;
+        CustomerGridScreen *grid = openGrid(f);
+        QVERIFY(grid);
+        GridLayoutSaver *saver = grid->screen()->layoutSaver();
+        QVERIFY(saver);
+        QHeaderView *header = grid->grid()->view()->horizontalHeader();
+        const int code = grid->grid()->columnOf(u"code"_s);
+        for (const int width : {140, 150, 160})
+            header->resizeSection(code, width);
+        QTRY_COMPARE(saver->saves(), 1);
+        QTest::qWait(150);
+        QCOMPARE(saver->saves(), 1);
+        CustomerGridScreen *again = openGrid(f);
+        QVERIFY(again);
+        QCOMPARE(again->grid()->view()->columnWidth(again->grid()->columnOf(u"code"_s)), 160);
+    }
+
     // Moving from an edited row saves it; Enter twice on the last column saves at once.
     void rowSaves()
     {
