@@ -23,6 +23,7 @@
 #include "platform/router/router.h"
 #include "widgets/async_value_view.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/messages.h"
 #include "widgets/paged_list.h"
 #include "widgets/widget_style.h"
 
@@ -40,6 +41,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -749,6 +751,34 @@ private Q_SLOTS:
             QCOMPARE(opened, QList<QUrl> {QUrl(dialled)});
             QVERIFY(message.isEmpty());
         }
+    }
+
+    // "Show location" of a customer whose stored position has no latitude opens nothing and
+    // tells it as a failure in the profile's language.
+    void mapRefused()
+    {
+        Customer nowhere = createCustomer({.id = 9, .name = u"Nowhere"_s});
+        nowhere.latitudes = std::nan("");
+        nowhere.longitudes = 51.4;
+        CustomersLocalService().save({nowhere});
+        m_server.setRoad(WorkMode::Offline, false);
+        QList<QUrl> opened;
+        setUrlOpener([&opened](const QUrl &address) {
+            opened << address;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { setUrlOpener({}); });
+        test::FeatureFixture f;
+        f.settings.writeBool(u"customertminiform"_s, false);
+        CustomerPage *page = openPage(f, 9);
+        QVERIFY(page);
+        QVERIFY(!page->showLocationButton()->isHidden());
+        page->showLocationButton()->click();
+        QVERIFY(opened.isEmpty());
+        SnackBar *told = Messenger::of(page)->currentSnackBar();
+        QVERIFY(told);
+        QCOMPARE(told->text(), u"نقشه باز نشد"_s);
+        QVERIFY(ToastHost::of(f.window.get())->toasts().isEmpty());
     }
 
     // The refresh under the cards drops the advanced options and asks the repository for the
