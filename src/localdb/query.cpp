@@ -257,7 +257,8 @@ QList<int> Query::sortColumns(const CollectionInfo &collection) const
 
 QString Query::sqlTail(const CollectionInfo &collection, QVariantList &parameters) const
 {
-    QString sql = whereSql(collection, parameters);
+    QVariantList whereParameters;
+    const QString where = whereSql(collection, whereParameters);
     QList<std::pair<QString, bool>> order;
     QStringList orderSql;
     for (const auto &[property, descending] : m_order) {
@@ -266,9 +267,17 @@ QString Query::sqlTail(const CollectionInfo &collection, QVariantList &parameter
     }
     order.append({u"\"id\""_s, false});
     orderSql << u"\"id\""_s; // ties, and no order at all, come in id order
-    if (!m_after.isEmpty())
-        sql += (sql.isEmpty() ? u" WHERE "_s : u" AND "_s)
-            + afterSql(order, m_after, 0, parameters);
+    QString sql;
+    if (m_after.isEmpty()) {
+        sql = where;
+    } else {
+        // The page's start comes first: of two lower bounds on the key SQLite searches by the
+        // first, so a list's own "id > 0" before it would walk every page from the first row.
+        sql = u" WHERE "_s + afterSql(order, m_after, 0, parameters);
+        if (!where.isEmpty())
+            sql += u" AND "_s + where.mid(7);
+    }
+    parameters += whereParameters;
     sql += u" ORDER BY "_s + orderSql.join(u", "_s);
     if (m_limit >= 0 || m_offset > 0) {
         sql += u" LIMIT ? OFFSET ?"_s;

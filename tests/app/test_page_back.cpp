@@ -54,6 +54,10 @@ private Q_SLOTS:
         QTest::newRow("pending route") << u"cashrec"_s << QVariant();
         QTest::newRow("access editor, first step") << u"roles"_s << QVariant();
         QTest::newRow("print settings") << u"invoceSettings"_s << QVariant();
+        QTest::newRow("new customer") << u"customerForm"_s << QVariant();
+        QTest::newRow("a customer's page")
+            << u"customerDetail"_s
+            << QVariant::fromValue(createCustomer({.id = 3, .name = u"Three"_s}));
         // No server answers here: the account loads, then shows its error.
         QTest::newRow("existing account, loading or failed")
             << u"signUpInfo"_s << QVariant::fromValue([] {

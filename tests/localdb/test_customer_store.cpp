@@ -122,6 +122,11 @@ private Q_SLOTS:
         c.contain = u"ab"_s;
         QTest::newRow("search: name and code, not email or description")
             << c << QList<qint64> {1, 2};
+        // The text is a value, never part of the statement.
+        c.contain = u"' OR 1=1 --"_s;
+        QTest::newRow("a quote in the search finds nothing") << c << QList<qint64> {};
+        c.contain = u"%"_s;
+        QTest::newRow("a pattern sign is a letter") << c << QList<qint64> {};
         c = f();
         c.deptorGreaterthan = 1000;
         QTest::newRow("debt above 1000") << c << QList<qint64> {1};
@@ -179,6 +184,47 @@ private Q_SLOTS:
         QCOMPARE(ids(filter), expected);
     }
 
+    // Pages read one after the other give the rows of the whole list, in its order, also when
+    // a customer is stored between two pages.
+    void pagesInTurn_data()
+    {
+        QTest::addColumn<bool>("writeBetween");
+        QTest::newRow("read in turn") << false;
+        QTest::newRow("a customer stored between pages") << true;
+    }
+    void pagesInTurn()
+    {
+        QFETCH(bool, writeBetween);
+        for (qint64 id = 10; id < 20; ++id) {
+            Sample s = samples().at(int(id % 2));
+            s.id = id;
+            QVERIFY(apiResultHasNoError(store().add(customerOf(s))));
+        }
+        CustomerListFilter filter;
+        filter.contain = u"a"_s; // four samples (not the removed one) and every added customer
+        filter.take = 100;
+        const QList<qint64> whole = ids(filter);
+        QCOMPARE(whole.size(), 14);
+        filter.take = 3;
+        QList<qint64> read;
+        for (int page = 1; page <= 10; ++page) {
+            filter.page = page;
+            const QList<qint64> got = ids(filter);
+            read << got;
+            if (page == 2 && writeBetween) {
+                Sample s = samples().first();
+                s.id = 30;
+                QVERIFY(apiResultHasNoError(store().add(customerOf(s))));
+            }
+            if (got.size() < 3)
+                break;
+        }
+        QList<qint64> expected = whole;
+        if (writeBetween)
+            expected << 30;
+        QCOMPARE(read, expected);
+    }
+
     void rowsWithoutAPositiveIdAreNeverListed()
     {
         Customer zero = customerOf(samples().first());
@@ -232,6 +278,37 @@ private Q_SLOTS:
         QCOMPARE(store().getbyid(3)->name, u"Esra"_s);
         store().clear();
         QVERIFY(!store().getsLastUpdate());
+    }
+
+    // A page from the server: a negative id removes the row of its positive one unless that
+    // row waits to be sent, and a waiting row reads back with its own flag; id 0 is stored.
+    void serverPage_data()
+    {
+        QTest::addColumn<SyncFlag>("flag");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("from the server") << SyncFlag::NON << true;
+        QTest::newRow("Added") << SyncFlag::Added << false;
+        QTest::newRow("Updated") << SyncFlag::Updated << false;
+        QTest::newRow("Deleted") << SyncFlag::Deleted << false;
+    }
+    void serverPage()
+    {
+        QFETCH(SyncFlag, flag);
+        QFETCH(bool, removed);
+        Customer fifteen = createCustomer({.id = 15, .name = u"Fifteen"_s});
+        fifteen.syncFlag = flag;
+        QVERIFY(apiResultHasNoError(store().add(fifteen)));
+        QCOMPARE(store().getbyid(15)->syncFlag, flag);
+        const Customer zero = createCustomer({.id = 0, .name = u"Zero"_s});
+        QVERIFY(apiResultHasNoError(store().save({createCustomer({.id = -15}), zero})));
+        const std::optional<Customer> after = store().getbyid(15);
+        QCOMPARE(!after.has_value(), removed);
+        if (after) {
+            QCOMPARE(after->syncFlag, flag);
+            QCOMPARE(after->name, u"Fifteen"_s);
+        }
+        QVERIFY(store().getbyid(0));
+        QCOMPARE(store().getbyid(0)->name, u"Zero"_s);
     }
 
     void missingRowOnRemoval()

@@ -8,6 +8,7 @@
 #include "features/customers/customer_selection.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/lists/order_lists.h"
+#include "features/invoices/screens/desk_messages.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/routes.h"
@@ -15,7 +16,7 @@
 #include "features/visits/sms_settings.h"
 #include "platform/log/logger.h"
 #include "platform/state/provider_container.h"
-#include "features/invoices/screens/desk_messages.h"
+#include "widgets/messages.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -65,6 +66,15 @@ QString dialCustomer(const Customer &customer)
         return {};
     return Tr {u"ناتوانرێت پەیوەندی بکرێت: "_s, u"امکان تماس نیست: "_s, u"Could not launch "_s}.str()
         + (number.trimmed().isEmpty() ? u"tel:"_s : number.trimmed());
+}
+
+void showLaunchFailure(const QWidget *context, const QString &message)
+{
+    Messenger *messenger = context ? Messenger::of(context) : Messenger::app();
+    if (!messenger)
+        return;
+    messenger->showSnackBar(messageIcon(MessageIcon::Error), message, 5000, true,
+                            Messenger::Placement::ReplaceCurrent);
 }
 
 QCoro::Task<ApiResult<bool>> sendCustomerStateSms(QWidget *context, ProviderContainer *scope,

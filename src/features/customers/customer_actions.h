@@ -31,6 +31,8 @@ QString customerCallNumber(const Customer &customer);
 // digit in it) or the system refuses, the message to show in the profile's language, else
 // empty.
 QString dialCustomer(const Customer &customer);
+// A call or map that could not be made, told as a failure (never under a success title).
+void showLaunchFailure(const QWidget *context, const QString &message);
 
 // The account-state message to the customer through the messaging application, its text made
 // from the stored template; on success the customer is saved with the message's date.

@@ -495,8 +495,8 @@ QWidget *CustomerPage::buildAddress(const Customer &c)
     m_showLocation->setVisible(c.longitudes != 0);
     connect(m_showLocation, &QPushButton::clicked, this, [this] {
         if (!openMapAt(m_state->customer->latitudes, m_state->customer->longitudes))
-            showResultToast(this, Tr {u"نەخشە ناکرێتەوە"_s, u"نقشه باز نشد"_s,
-                                      u"Could not open the map"_s});
+            showLaunchFailure(
+                this, Tr {u"نەخشە ناکرێتەوە"_s, u"نقشه باز نشد"_s, u"Could not open the map"_s});
     });
     form->addRow(QString(), m_showLocation);
     return box;

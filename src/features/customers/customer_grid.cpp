@@ -73,9 +73,11 @@ GridColumn dateColumn(const QString &field, const Tr &title, bool hidden)
     return c;
 }
 
+// The stored local day as it is: a round through the time zone costs more than the rest of
+// the row.
 QString isoDay(const DateTime &date)
 {
-    return date.toQDateTime().date().toString(u"yyyy-MM-dd"_s);
+    return date.date().toString(Qt::ISODate);
 }
 
 Tr plaseEnterName()
@@ -117,9 +119,14 @@ QList<GridColumn> customerGridColumns()
     GridColumn name = textColumn(u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, 180);
     name.frozen = true;
     out << name;
-    out << textColumn(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, 100);
+    // Codes show as they are typed, as the form shows them: a code of letters and Kurdish
+    // digits would read backwards ("C-2" as "2-C") in a right-to-left cell.
+    GridColumn code = textColumn(u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, 100);
+    code.formatter = [](const QVariant &v) { return v.toString(); };
+    out << code;
     GridColumn national
         = textColumn(u"nationalCode"_s, Tr {u"کۆدی تایبهت"_s, u"کد ملی"_s, u"National Code"_s}, 120);
+    national.formatter = code.formatter;
     national.hidden = true;
     out << national;
     out << textColumn(u"mobile"_s, Tr {u"تەلەفۆن"_s, u"تلفن"_s, u"Phone"_s}, 130);
@@ -156,7 +163,7 @@ GridRowData customerToGridRow(const Customer &c)
     row.insert(u"debtor"_s, c.account.debtor);
     row.insert(u"address"_s, c.addressPrint);
     row.insert(u"description"_s, c.description);
-    row.insert(u"dateCreate"_s, c.dateCreate.toQDateTime().isValid() ? isoDay(c.dateCreate) : QString());
+    row.insert(u"dateCreate"_s, c.dateCreate.isValid() ? isoDay(c.dateCreate) : QString());
     row.insert(u"date"_s, c.transaction ? isoDay(c.transaction->date) : QString());
     return row;
 }
@@ -316,7 +323,7 @@ void CustomerGridScreen::buildMenu()
         add(u"Customer Excel tools"_s,
             Tr {u"ئامرازەکانی ئێکسڵی کڕیار"_s, u"ابزارهای اکسل مشتری"_s, u"Customer Excel tools"_s},
             u"document-import"_s, [this] {
-                if (m_context.router)
+                if (mayDo(*m_context.scope, Act::Create) && m_context.router)
                     pushRoute(*m_context.router, routes::customerExcelImport);
             });
 

@@ -848,7 +848,7 @@ void CustomerListScreen::runCardAction(const Customer &customer, CustomerCardAct
         break;
     case CustomerCardAction::call:
         if (const QString failed = dialCustomer(customer); !failed.isEmpty())
-            showResultToast(this, failed);
+            showLaunchFailure(this, failed);
         break;
     case CustomerCardAction::turnover:
         openCustomerTurnover(scope, m_context.router, customer);

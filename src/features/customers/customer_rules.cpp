@@ -115,6 +115,10 @@ QString callPhoneNumber(const QString &number)
 
 bool openMapAt(double latitude, double longitude)
 {
+    // A stored customer without a position holds no number in its latitude.
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90
+        || std::abs(longitude) > 180)
+        return false;
     return launchExternalUrl(buildMapSearchLink(latitude, longitude));
 }
 

@@ -54,7 +54,7 @@ bool launchExternalUrl(const QUrl &address);
 // Dials the number through the system; the failure's text ("Could not launch " and the
 // address) when it was refused or could not be opened, empty on success.
 QString callPhoneNumber(const QString &number);
-// Opens the position's map link.
+// Opens the position's map link; a position off the globe (or no number) opens nothing.
 bool openMapAt(double latitude, double longitude);
 
 // A copy of the address with the city replaced.

@@ -100,6 +100,11 @@ Query CustomersLocalService::filterQuery(const CustomerListFilter &f, const Date
 ApiResult<QList<Customer>> CustomersLocalService::gets(const CustomerListFilter &filter) const
 {
     return guard<QList<Customer>>([&] {
+        // Pages read in turn go on after the last key of the page before, so the customer
+        // table loading every page costs as much per page at the end as at the start.
+        if (filter.take > 0)
+            return ApiResultData<QList<Customer>>(
+                collection().findPage(filterQuery(filter), filter.page, filter.take));
         return ApiResultData<QList<Customer>>(
             collection().find(pageOf(filterQuery(filter), filter.page, filter.take)));
     });

@@ -13,7 +13,9 @@
 #include "platform/router/router.h"
 
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QListView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -126,6 +128,13 @@ private Q_SLOTS:
                  toLocalDigits(currentProfile(), u"1403/01/01"_s));
         QCOMPARE(columns.at(13).formatter(row.value(u"date"_s)),
                  toLocalDigits(currentProfile(), u"1403/01/02"_s));
+        // Codes as typed, under either profile: "C-2" in Kurdish digits reads "2-C".
+        for (const QString &profile : {u"fa"_s, u"en"_s}) {
+            test::useProfile(profile);
+            QCOMPARE(customerGridColumns().at(3).formatter(u"C-2"_s), u"C-2"_s);
+            QCOMPARE(customerGridColumns().at(4).formatter(u"0012345"_s), u"0012345"_s);
+        }
+        test::useProfile(u"fa"_s);
     }
 
     // A blank name refuses the row, a two-letter one saves; a row whose customer is not among
@@ -181,6 +190,34 @@ private Q_SLOTS:
         QCOMPARE(grid->loadedCustomers().size(), stored);
     }
 
+    // A failed load tells its reason once and waits for the user: the balance refresh asks the
+    // server nothing, and "Refresh" loads again.
+    void failedLoad()
+    {
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"status"_s},
+                                             {u"status"_s, 500},
+                                             {u"operation"_s, u"Customers"_s},
+                                             {u"count"_s, -1}}}});
+        const auto guard = qScopeGuard([this] { m_server.peer.reset(); });
+        test::FeatureFixture f;
+        CustomerGridOptions options = gridOptions();
+        options.refreshMs = 50;
+        auto *grid = new CustomerGridScreen(f.context(), options);
+        QSignalSpy failed(grid->screen(), &GridScreenController::loadFailed);
+        f.show(grid);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        const int asked = m_server.peer.requestCount(u"Customers"_s);
+        QTest::qWait(600);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(m_server.peer.requestCount(u"Customers"_s), asked);
+        QVERIFY(!grid->screen()->isLoading());
+        grid->triggerCommand(u"Refresh"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, 10000);
+        QVERIFY(m_server.peer.requestCount(u"Customers"_s) > asked);
+    }
+
     // Under 700 wide the columns fit their content after a load; at 700 they keep their widths.
     void narrowFits_data()
     {
@@ -201,6 +238,27 @@ private Q_SLOTS:
         const int description = grid->grid()->columnOf(u"description"_s);
         QTest::qWait(50);
         QCOMPARE(grid->grid()->view()->columnWidth(description) != 200, fitted);
+    }
+
+    // Three column resizes within the saving interval store the layout once, under
+    // "customerList", where the next table finds it.
+    void layoutSavedOnce()
+    {
+        test::FeatureFixture f;
+        CustomerGridScreen *grid = openGrid(f);
+        QVERIFY(grid);
+        GridLayoutSaver *saver = grid->screen()->layoutSaver();
+        QVERIFY(saver);
+        QHeaderView *header = grid->grid()->view()->horizontalHeader();
+        const int code = grid->grid()->columnOf(u"code"_s);
+        for (const int width : {140, 150, 160})
+            header->resizeSection(code, width);
+        QTRY_COMPARE(saver->saves(), 1);
+        QTest::qWait(150);
+        QCOMPARE(saver->saves(), 1);
+        CustomerGridScreen *again = openGrid(f);
+        QVERIFY(again);
+        QCOMPARE(again->grid()->view()->columnWidth(again->grid()->columnOf(u"code"_s)), 160);
     }
 
     // Moving from an edited row saves it; Enter twice on the last column saves at once.

@@ -14,6 +14,8 @@
 
 #include <QCoroTimer>
 #include <QTest>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,37 @@ private Q_SLOTS:
         QCOMPARE(link.path(), u"/maps/search/"_s);
         QVERIFY(link.toString(QUrl::FullyEncoded).endsWith(u"api=1&query=35.5%2C0.0"_s));
         QVERIFY(isLaunchableAddress(link));
+    }
+
+    // A place from data opens its map only as a position on the globe.
+    void mapPlaces_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("35.5, 0") << 35.5 << 0.0 << true;
+        QTest::newRow("south west") << -33.9 << -70.6 << true;
+        QTest::newRow("no latitude") << std::nan("") << 51.4 << false;
+        QTest::newRow("infinite") << 35.5 << std::numeric_limits<double>::infinity() << false;
+        QTest::newRow("latitude 91") << 91.0 << 51.4 << false;
+        QTest::newRow("longitude -181") << 35.5 << -181.0 << false;
+    }
+    void mapPlaces()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(bool, opens);
+        QList<QUrl> opened;
+        setUrlOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        const bool done = openMapAt(latitude, longitude);
+        setUrlOpener({});
+        QCOMPARE(done, opens);
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(opened.first(), buildMapSearchLink(latitude, longitude));
     }
 
     // Only https links and dialled numbers reach the system; whatever else a record holds
@@ -318,25 +351,30 @@ private Q_SLOTS:
         stored.email = u"kept@example.org"_s;
         stored.addressPrint = u"Printed"_s;
         stored.address.street = u"Old street"_s;
+        stored.address.state = u"Old state"_s;
+        stored.address.zip = u"11111"_s;
         stored.visitorPercent = 3;
         stored.type = Itemgroup {.id = 502, .name = u"Wholesale"_s};
-        const QHash<QString, QString> typed {{u"name"_s, u"  New name "_s},
-                                             {u"mobile"_s, u"0770"_s},
-                                             {u"email"_s, u"typed@example.org"_s},
-                                             {u"street"_s, u"New street"_s},
-                                             {u"addressPrint"_s, u"Typed"_s},
-                                             {u"visitorPercent"_s, u"abc"_s}};
+        const QHash<QString, QString> typed {
+            {u"name"_s, u"  New name "_s},        {u"mobile"_s, u"0770"_s},
+            {u"email"_s, u"typed@example.org"_s}, {u"street"_s, u"New street"_s},
+            {u"state"_s, u"New state"_s},         {u"zip"_s, u"22222"_s},
+            {u"addressPrint"_s, u"Typed"_s},      {u"visitorPercent"_s, u"abc"_s}};
         const Customer mini = customerFromForm(stored, typed, false, CustomerFormLayout::mini);
         QCOMPARE(mini.name, u"New name"_s);
         QCOMPARE(mini.mobile, u"0770"_s);
         QCOMPARE(mini.email, stored.email);
         QCOMPARE(mini.addressPrint, stored.addressPrint);
         QCOMPARE(mini.address.street, stored.address.street);
+        QCOMPARE(mini.address.state, stored.address.state);
+        QCOMPARE(mini.address.zip, stored.address.zip);
         QVERIFY(!mini.active);
         QCOMPARE(mini.type->id, 502);
         const Customer full = customerFromForm(stored, typed, std::nullopt, CustomerFormLayout::tabbed);
         QCOMPARE(full.email, u"typed@example.org"_s);
         QCOMPARE(full.address.street.value_or(QString()), u"New street"_s);
+        QCOMPARE(full.address.state.value_or(QString()), u"New state"_s);
+        QCOMPARE(full.address.zip.value_or(QString()), u"22222"_s);
         QCOMPARE(full.visitorPercent, 3.0); // no number: the stored percent
         QCOMPARE(customerFormTitle(createCustomer({.id = 0})), u"مشتری جدید"_s);
         QVERIFY(!customerNameMessage(u"  "_s).isEmpty());
@@ -423,6 +461,9 @@ private Q_SLOTS:
         QTest::newRow("instalment splits the field")
             << int(MessageType::instalment) << 5 << 3 << 2
             << QStringList {u"0750|0751"_s, u"0754"_s, u"0755"_s};
+        // The account-state text of 4 throws: counted as failed, and the run goes on.
+        QTest::newRow("account state") << int(MessageType::customerState) << 5 << 2 << 3
+                                       << QStringList {u"0750,0751"_s, u"0755"_s};
         QTest::newRow("nothing") << int(MessageType::sms) << 0 << 0 << 0 << QStringList {};
     }
     void smsRun()
@@ -446,6 +487,11 @@ private Q_SLOTS:
         SmsRun run;
         run.text = u"hello"_s;
         run.instalmentText = [](const Customer &) { return std::optional(u"due"_s); };
+        run.customerStateText = [](const Customer &c) -> QString {
+            if (c.id == 4)
+                throw std::runtime_error("no account");
+            return u"owes"_s;
+        };
         run.send = [&went](QString, QStringList to) -> QCoro::Task<ApiResult<bool>> {
             if (to == QStringList {u"0753"_s})
                 throw std::runtime_error("the sender broke");

@@ -11,6 +11,7 @@
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_filter_panel.h"
 #include "features/customers/customer_form.h"
+#include "features/customers/customer_grid.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customer_rules.h"
 #include "features/invoices/core/invoice_controller.h"
@@ -18,24 +19,29 @@
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "models/market.h"
+#include "platform/log/logger.h"
+#include "platform/router/router.h"
 #include "widgets/async_value_view.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/messages.h"
 #include "widgets/paged_list.h"
 #include "widgets/widget_style.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QToolButton>
-#include <QJsonDocument>
-#include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -267,6 +273,17 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(serverCustomer(m_server, 4)[u"mobile"_s].toString(), u"0912000111"_s);
         QTRY_COMPARE(page->field(u"mobile"_s)->text(), u"0912000111"_s);
+        // The log tells the event and the customer's id, never the name or the number.
+        bool told = false;
+        for (const LogEntry &entry : AppLogger::instance().history()) {
+            if (entry.level < LogLevel::Info)
+                continue;
+            QVERIFY2(!entry.message.contains(u"Cab Traders"_s)
+                         && !entry.message.contains(u"0912000111"_s),
+                     qPrintable(entry.message));
+            told |= entry.message.contains(u"of customer 4"_s);
+        }
+        QVERIFY(told);
     }
 
     // Without a connection in Both mode the repository refuses: the message shows, nothing
@@ -351,6 +368,84 @@ private Q_SLOTS:
         QVERIFY(!page->newButton()->isVisibleTo(page));
     }
 
+    // Each door to a change of customers opens with its own right and asks for it again when
+    // used: the table's "Add", "Edit" and "Customer Excel tools", the list's "Add" and the
+    // form's "Delete".
+    void rightsAtEachDoor_data()
+    {
+        QTest::addColumn<QList<int>>("acts"); // granted besides Read
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<bool>("listAdds");
+        QTest::addColumn<bool>("formDeletes");
+        QTest::newRow("read only") << QList<int> {} << QStringList {} << false << false;
+        QTest::newRow("create") << QList<int> {int(Act::Create)}
+                                << QStringList {u"Add"_s, u"Customer Excel tools"_s} << true
+                                << false;
+        QTest::newRow("update") << QList<int> {int(Act::Update)} << QStringList {u"Edit"_s} << false
+                                << false;
+        QTest::newRow("delete") << QList<int> {int(Act::Delete)} << QStringList {} << false << true;
+    }
+    void rightsAtEachDoor()
+    {
+        QFETCH(QList<int>, acts);
+        QFETCH(QStringList, offered);
+        QFETCH(bool, listAdds);
+        QFETCH(bool, formDeletes);
+        auto granted = std::make_shared<QList<std::pair<TransType, Act>>>();
+        granted->append({TransType::Customer, Act::Read});
+        for (int act : acts)
+            granted->append({TransType::Customer, Act(act)});
+        FeatureServices services;
+        services.userAccess
+            = [granted] { return test::accessOf(u"fa"_s, AppRoles::SELLER, *granted); };
+        test::FeatureFixture f(services);
+        Router router({{u"root"_s, u"/"_s},
+                       {u"customerForm"_s, u"/customerForm"_s},
+                       {u"customerDetail"_s, u"/customerDetail"_s},
+                       {u"customerExcelImport"_s, u"/customerExcelImport"_s}});
+        router.go(u"/"_s);
+        PageContext context = f.context();
+        context.router = &router;
+
+        CustomerGridOptions options;
+        options.refreshMs = 0;
+        auto *grid = f.show(new CustomerGridScreen(context, options));
+        for (const QString &door : {u"Add"_s, u"Edit"_s, u"Customer Excel tools"_s})
+            QCOMPARE(grid->commandNames().contains(door), offered.contains(door));
+        auto *list = f.show(new CustomerListScreen(context, false));
+        QVERIFY(list->button(u"add"_s));
+        QTest::mouseClick(list->button(u"add"_s), Qt::LeftButton);
+        QCOMPARE(router.current().name, listAdds ? u"customerForm"_s : u"root"_s);
+        router.go(u"/"_s);
+
+        CustomerPage *page = f.show(new CustomerPage(context, 4, false));
+        QTRY_VERIFY(page->field(u"name"_s));
+        QTest::mouseClick(page->itemButton(), Qt::LeftButton);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = page->findChild<QMenu *>(u"customerMenu"_s)) && menu->isVisible());
+        QCOMPARE(menu->findChild<QAction *>(u"customerDelete"_s) != nullptr, formDeletes);
+        menu->close();
+
+        // The rights taken away while the doors stand open: none of them acts.
+        granted->clear();
+        for (const QString &door : offered)
+            grid->triggerCommand(door);
+        QCOMPARE(router.current().name, u"root"_s);
+        QVERIFY(grid->isLocked());
+        QTest::mouseClick(list->button(u"add"_s), Qt::LeftButton);
+        QCOMPARE(router.current().name, u"root"_s);
+        int asked = 0;
+        page->setDeleteConfirmation([&asked]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return true;
+        });
+        const int removals = m_server.peer.requestCount(u"CustomerRemove"_s);
+        QCoro::waitFor(page->remove());
+        QCOMPARE(asked, 0);
+        QCOMPARE(m_server.peer.requestCount(u"CustomerRemove"_s), removals);
+        QVERIFY(page->field(u"name"_s));
+    }
+
     // The opening balance goes into the customer's own document on the server; without the
     // server the failure shows and the edits stay.
     void firstBalance()
@@ -395,6 +490,40 @@ private Q_SLOTS:
         QTRY_COMPARE(form->status(), SaveStatus::fail);
         QVERIFY(!form->messageText().isEmpty());
         QCOMPARE(firstBalanceSideOf(form->document(), 2), std::make_pair(BalanceSide::debtor, 40.0));
+    }
+
+    // Until the customer's own document has come, Save stays disabled and the reason shows.
+    void firstBalanceWaitsForItsDocument_data()
+    {
+        QTest::addColumn<qint64>("docId");
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("no document") << qint64(0) << false;
+        QTest::newRow("the server fails") << qint64(900) << true;
+        QTest::newRow("a document the server lacks") << qint64(987654) << false;
+    }
+    void firstBalanceWaitsForItsDocument()
+    {
+        QFETCH(qint64, docId);
+        QFETCH(bool, failing);
+        if (failing)
+            m_server.peer.control(
+                {{u"fault"_s,
+                  QJsonObject {
+                      {u"kind"_s, u"status"_s}, {u"status"_s, 500}, {u"operation"_s, u"Doc"_s}}}});
+        const auto guard = qScopeGuard([this] { m_server.peer.reset(); });
+        test::FeatureFixture f;
+        Customer two = createCustomer({.id = 2, .name = u"Two"_s});
+        two.docID = docId;
+        const int reads = m_server.peer.requestCount(u"Doc"_s);
+        auto *form = f.show(new FirstBalanceForm(f.context(), two));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->messageText().isEmpty(), 10000);
+        QCOMPARE(m_server.peer.requestCount(u"Doc"_s) - reads, docId > 0 ? 1 : 0);
+        QVERIFY(!form->documentLoaded());
+        QVERIFY(!form->saveButton()->isEnabled());
+        const int writes = m_server.peer.requestCount(u"DocUpdate"_s);
+        QCoro::waitFor(form->save());
+        QCOMPARE(m_server.peer.requestCount(u"DocUpdate"_s), writes);
+        QCOMPARE(form->status(), SaveStatus::idle);
     }
 
     void statusPanel()
@@ -455,9 +584,58 @@ private Q_SLOTS:
         }
         QCOMPARE(stored, (QList<qint64> {0, 2, 3, 4}));
         QVERIFY(!screen->button(u"count"_s));
+        // Selection mode offers none of the working list's "Add", "sms", "Accounts" and "View".
         auto *choosing = f.show(new CustomerListScreen(f.context(), true));
-        QVERIFY(!choosing->button(u"add"_s) && !choosing->button(u"view"_s));
+        for (const QString &key : {u"add"_s, u"sms"_s, u"accounts"_s, u"view"_s}) {
+            QVERIFY2(screen->button(key), qPrintable(key));
+            QVERIFY2(!choosing->button(key), qPrintable(key));
+        }
         QVERIFY(choosing->button(u"count"_s) && choosing->button(u"selectAll"_s));
+    }
+
+    // One customer is an answer: the end shows and nothing is read again. A failed read shows
+    // its error, is tried again a few times only, and "Retry" tries once more.
+    void fewCustomersOrAFailure_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("one customer") << false;
+        QTest::newRow("the server fails") << true;
+    }
+    void fewCustomersOrAFailure()
+    {
+        QFETCH(bool, failing);
+        if (failing) {
+            m_server.peer.control({{u"fault"_s,
+                                    QJsonObject {{u"kind"_s, u"status"_s},
+                                                 {u"status"_s, 500},
+                                                 {u"operation"_s, u"Customers"_s},
+                                                 {u"count"_s, -1}}}});
+        } else {
+            CustomersLocalService().save({createCustomer({.id = 4, .name = u"Cab Traders"_s})});
+            m_server.setRoad(WorkMode::Offline, false);
+        }
+        const auto guard = qScopeGuard([this] { m_server.peer.reset(); });
+        settingValues().customerListView = int(ListViewMode::ITEM);
+        const int before = m_server.peer.requestCount(u"Customers"_s);
+        test::FeatureFixture f;
+        auto *screen = f.show(new CustomerListScreen(f.context(), false));
+        if (!failing) {
+            QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+            QTRY_VERIFY(screen->endLabel()->isVisible());
+            QSignalSpy read(screen->customers(), &NotifierBase::changed);
+            QTest::qWait(4500);
+            QCOMPARE(read.size(), 0);
+            QVERIFY(screen->errorPanel()->errorText().isEmpty());
+            return;
+        }
+        // The first read and three more, four seconds apart; then it waits for the user.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"Customers"_s) - before, 4, 20000);
+        QVERIFY(!screen->errorPanel()->errorText().isEmpty());
+        QVERIFY(!screen->endLabel()->isVisible());
+        QTest::qWait(4500);
+        QCOMPARE(m_server.peer.requestCount(u"Customers"_s) - before, 4);
+        QTest::mouseClick(screen->errorPanel()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_server.peer.requestCount(u"Customers"_s) - before, 5);
     }
 
     // The buttons of a card, in order, by the screen's mode and the visit list mode.
@@ -573,6 +751,34 @@ private Q_SLOTS:
             QCOMPARE(opened, QList<QUrl> {QUrl(dialled)});
             QVERIFY(message.isEmpty());
         }
+    }
+
+    // "Show location" of a customer whose stored position has no latitude opens nothing and
+    // tells it as a failure in the profile's language.
+    void mapRefused()
+    {
+        Customer nowhere = createCustomer({.id = 9, .name = u"Nowhere"_s});
+        nowhere.latitudes = std::nan("");
+        nowhere.longitudes = 51.4;
+        CustomersLocalService().save({nowhere});
+        m_server.setRoad(WorkMode::Offline, false);
+        QList<QUrl> opened;
+        setUrlOpener([&opened](const QUrl &address) {
+            opened << address;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { setUrlOpener({}); });
+        test::FeatureFixture f;
+        f.settings.writeBool(u"customertminiform"_s, false);
+        CustomerPage *page = openPage(f, 9);
+        QVERIFY(page);
+        QVERIFY(!page->showLocationButton()->isHidden());
+        page->showLocationButton()->click();
+        QVERIFY(opened.isEmpty());
+        SnackBar *told = Messenger::of(page)->currentSnackBar();
+        QVERIFY(told);
+        QCOMPARE(told->text(), u"نقشه باز نشد"_s);
+        QVERIFY(ToastHost::of(f.window.get())->toasts().isEmpty());
     }
 
     // The refresh under the cards drops the advanced options and asks the repository for the
