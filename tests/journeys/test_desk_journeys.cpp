@@ -34,6 +34,7 @@
 #include "features/history/history_list.h"
 #include "features/history/history_tab.h"
 #include "widgets/grid_columns.h"
+#include "../support/grid_row_click.h"
 #include "../support/screen_look.h"
 #include "desk_steps.h"
 #include "journey.h"
@@ -101,31 +102,6 @@ CompactInvoicePage *shownCart(const test::Journey &j)
         if (p->isVisible())
             return p;
     return nullptr;
-}
-
-// A click on the row's button of that action in the grid's row-actions column.
-bool clickRowAction(DataGrid *grid, GridRowAction action, int row)
-{
-    int column = -1;
-    const QList<GridColumn> &columns = grid->model()->columns();
-    for (int i = 0; i < columns.size() && column < 0; ++i)
-        if (columns.at(i).rowActions.testFlag(action))
-            column = i;
-    if (column < 0)
-        return false;
-    QTableView *view = grid->view();
-    const QModelIndex index = view->model()->index(row, column);
-    view->scrollTo(index);
-    auto *delegate = qobject_cast<RowActionsDelegate *>(view->itemDelegateForColumn(column));
-    if (!delegate)
-        return false;
-    const RowActionsDelegate::Layout layout = delegate->layoutFor(
-        view->visualRect(index), grid->column(column), grid->model()->displayedRow(row));
-    const qsizetype at = layout.actions.indexOf(action);
-    if (at < 0)
-        return false;
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.buttons.at(at).center());
-    return true;
 }
 
 } // namespace
