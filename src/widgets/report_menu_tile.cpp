@@ -48,6 +48,8 @@ ReportMenuTile::ReportMenuTile(QWidget *parent)
     font.setPixelSize(scriptPixels(16));
     font.setWeight(QFont::DemiBold);
     m_title->setFont(font);
+    // A long title (some languages' names of a report are) goes on to a second line, whole.
+    m_title->setWordWrap(true);
     row->addWidget(m_title, 1);
 
     // The forward arrow points along the text: left in a right-to-left row.
