@@ -24,7 +24,8 @@ ReportMenuTile::ReportMenuTile(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(u"reportMenuTile"_s);
-    setFixedHeight(64 + 8);
+    // One line of title in 64 + 8; a title on two lines makes the tile taller.
+    setMinimumHeight(64 + 8);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);

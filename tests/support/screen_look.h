@@ -296,6 +296,9 @@ inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
         if (dotsOnly.match(text).hasMatch())
             return;
         const QRect rect = shownRect(root, w, inWidget);
+        // A text scrolled partly out of sight may show none of its text, as a grid's cell.
+        if (heldByScrollArea(root, w) && rect.size() != (inWidget & w->rect()).size())
+            return;
         // A text mostly scrolled away or covered shows too little to measure.
         const QFontMetrics metrics = w->fontMetrics();
         if (rect.height() < metrics.height() / 2 || rect.width() < metrics.averageCharWidth() * 2)
