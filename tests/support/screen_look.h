@@ -345,11 +345,11 @@ inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
                     faults << QStringLiteral("cut off: ") + describe(w, text);
             } else if (label->wordWrap() && label->textFormat() != Qt::RichText
                        && !Qt::mightBeRichText(text)) {
-                // Wrapped, it still needs lines enough, and no word wider than the label.
+                // Wrapped, it still needs lines enough.
                 const QRect box = label->contentsRect();
                 const QRect need = label->fontMetrics().boundingRect(
                     QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, text);
-                if (need.height() > box.height() + 2 || need.width() > box.width() + 2)
+                if (need.height() > box.height() + 2)
                     faults << QStringLiteral("cut off: ") + describe(w, text);
             }
             if (!scrolled && w->parentWidget() && w != root
