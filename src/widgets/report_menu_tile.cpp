@@ -24,7 +24,8 @@ ReportMenuTile::ReportMenuTile(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(u"reportMenuTile"_s);
-    setFixedHeight(64 + 8);
+    // One line of title in 64 + 8; a title on two lines makes the tile taller.
+    setMinimumHeight(64 + 8);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
@@ -48,6 +49,8 @@ ReportMenuTile::ReportMenuTile(QWidget *parent)
     font.setPixelSize(scriptPixels(16));
     font.setWeight(QFont::DemiBold);
     m_title->setFont(font);
+    // A long title (some languages' names of a report are) goes on to a second line, whole.
+    m_title->setWordWrap(true);
     row->addWidget(m_title, 1);
 
     // The forward arrow points along the text: left in a right-to-left row.

@@ -114,6 +114,19 @@ void sortRows(QList<GridRowData> &rows, const QString &field, bool number, Qt::S
     });
 }
 
+// Amounts read in the profile's digits, whatever the report's own formatting; sorting and the
+// sheet export still read the values.
+void showNumbersInProfileDigits(QList<GridColumn> &columns)
+{
+    for (GridColumn &c : columns) {
+        if (c.type != GridColumnType::Number)
+            continue;
+        c.formatter = [own = c.formatter](const QVariant &v) {
+            return toLocalDigits(currentProfile(), own ? own(v) : v.toString());
+        };
+    }
+}
+
 } // namespace
 
 void setReportGridPrinter(ReportGridPrinter printer)
@@ -161,14 +174,7 @@ PagedGridView::PagedGridView(ReportPageOptions options, QWidget *parent)
     column->addWidget(m_errorPanel);
 
     m_grid = new DataGrid(this);
-    // Amounts read in the profile's digits, whatever the report's own formatting.
-    for (GridColumn &c : m_options.columns) {
-        if (c.type != GridColumnType::Number)
-            continue;
-        c.formatter = [own = c.formatter](const QVariant &v) {
-            return toLocalDigits(currentProfile(), own ? own(v) : v.toString());
-        };
-    }
+    showNumbersInProfileDigits(m_options.columns);
     m_grid->setColumns(m_options.columns);
     // Dragging with any pointer scrolls the rows, as on a touch screen.
     enableGridDragScroll(m_grid);
@@ -577,6 +583,14 @@ void PagedGridView::onGridChanged()
     if (count != m_columnCount && m_columnCount != 0)
         scheduleColumnStateSave();
     m_columnCount = count;
+}
+
+void PagedGridView::replaceColumns(QList<GridColumn> columns)
+{
+    showNumbersInProfileDigits(columns);
+    m_options.columns = columns;
+    // The model alone: the header keeps the widths, order and hidden columns the user has.
+    m_grid->model()->setColumns(columns);
 }
 
 void PagedGridView::scheduleColumnStateSave()

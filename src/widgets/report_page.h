@@ -129,6 +129,9 @@ public:
     void groupByColumn(const QString &field);
     const QString &groupField() const { return m_groupField; }
     void scheduleColumnStateSave();
+    // Puts new columns in place of the grid's (titles known only from the first answer), its
+    // layout kept; their numbers show in the profile's digits, as the first columns did.
+    void replaceColumns(QList<GridColumn> columns);
     // Enter: the next shown cell in reading order (right to left in a right-to-left profile),
     // the next row's first at a row's end, and past the last row the next page.
     void moveToNextCell();

@@ -6,6 +6,7 @@
 // open; the monthly statement shows the
 // server's accounts. Pictured under both profiles.
 
+#include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/finance/accounts/trans_roll_print.h"
@@ -49,9 +50,10 @@ QString shotPath(const QString &name)
     return dir + u'/' + name + u'_' + currentProfile().editionCode + u".png"_s;
 }
 
-// The page under both profiles, right to left; the page is built again by each switch.
+// The page under both profiles, right to left; the page is built again by each switch. The
+// look check's faults of the `looked` kinds ("digits", "cut off"...) fail the journey.
 void grabUnderBothProfiles(test::Journey &j, const QString &name,
-                           const std::function<QWidget *()> &grab)
+                           const std::function<QWidget *()> &grab, const QStringList &looked = {})
 {
     const QString before = currentProfile().localeCode;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
@@ -62,6 +64,14 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
         QVERIFY(shot);
         QCOMPARE(shot->layoutDirection(), Qt::RightToLeft);
         QVERIFY(shot->grab().save(shotPath(name)));
+        QStringList faults;
+        if (!looked.isEmpty()) {
+            for (const QString &fault : test::lookFaults(shot))
+                if (std::any_of(looked.cbegin(), looked.cend(),
+                                [&](const QString &kind) { return fault.startsWith(kind); }))
+                    faults << fault;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(600);
@@ -254,11 +264,13 @@ private Q_SLOTS:
                                  10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             monthly->frame()->reachedLastPage() && monthly->frame()->loadedRows() > 0, 15000);
-        grabUnderBothProfiles(j, u"journey_monthly_statement"_s, [&]() -> QWidget * {
-            monthly = j.pageAs<MonthlyAccountReportPage>();
-            QTest::qWait(1500);
-            return monthly;
-        });
+        grabUnderBothProfiles(j, u"journey_monthly_statement"_s,
+                              [&]() -> QWidget * {
+                                  monthly = j.pageAs<MonthlyAccountReportPage>();
+                                  QTest::qWait(1500);
+                                  return monthly;
+                              },
+                              {u"digits"_s, u"cut off"_s});
 
         // The daily history of the last 40 days, its grid and its cards.
         QJsonArray days;

@@ -6,6 +6,7 @@
 // Profit & Loss and back; the visitor's cash tiles open nothing.
 // Pictured under both profiles.
 
+#include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "desk_steps.h"
 #include "features/app_state.h"
@@ -87,6 +88,8 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
         QVERIFY(shot);
         QCOMPARE(shot->layoutDirection(), Qt::RightToLeft);
         QVERIFY(shot->grab().save(shotPath(name)));
+        // What a person would find amiss in the picture: a cut text, other digits...
+        KV_VERIFY_LOOK(shot);
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(400);

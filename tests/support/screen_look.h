@@ -277,9 +277,10 @@ inline bool numericEntry(const QLineEdit *entry)
 
 // What a person looking at the picture of `root` (as QWidget::grab draws it) would find amiss,
 // one line a fault: a text under 4.5:1 on its background (disabled controls excepted), a text
-// cut off or outside its widget, an icon name the bundled theme lacks, an icon without a pixel,
-// a number in other digits than the profile's, an amount column of a grid out of sight at its
-// start (1 280 × 800 and wider), a widget outside the window that no scroll area holds.
+// cut off (a wrapped one too: short of lines, or a word wider than its label) or outside its
+// widget, an icon name the bundled theme lacks, an icon without a pixel, a number in other digits
+// than the profile's, an amount column of a grid out of sight at its start (1 280 × 800 and wider),
+// a widget outside the window that no scroll area holds.
 inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
 {
     using namespace look;
@@ -295,6 +296,9 @@ inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
         if (dotsOnly.match(text).hasMatch())
             return;
         const QRect rect = shownRect(root, w, inWidget);
+        // A text scrolled partly out of sight may show none of its text, as a grid's cell.
+        if (heldByScrollArea(root, w) && rect.size() != (inWidget & w->rect()).size())
+            return;
         // A text mostly scrolled away or covered shows too little to measure.
         const QFontMetrics metrics = w->fontMetrics();
         if (rect.height() < metrics.height() / 2 || rect.width() < metrics.averageCharWidth() * 2)
@@ -338,6 +342,14 @@ inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
                 && !Qt::mightBeRichText(text)) {
                 const int need = label->fontMetrics().horizontalAdvance(text);
                 if (need > label->contentsRect().width() + 2)
+                    faults << QStringLiteral("cut off: ") + describe(w, text);
+            } else if (label->wordWrap() && label->textFormat() != Qt::RichText
+                       && !Qt::mightBeRichText(text)) {
+                // Wrapped, it still needs lines enough.
+                const QRect box = label->contentsRect();
+                const QRect need = label->fontMetrics().boundingRect(
+                    QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, text);
+                if (need.height() > box.height() + 2)
                     faults << QStringLiteral("cut off: ") + describe(w, text);
             }
             if (!scrolled && w->parentWidget() && w != root

@@ -34,6 +34,7 @@ private Q_SLOTS:
         QTest::newRow("none") << QString() << QString();
         QTest::newRow("faint text") << u"faint"_s << u"contrast"_s;
         QTest::newRow("text cut off") << u"cut"_s << u"cut off: QLabel"_s;
+        QTest::newRow("wrapped text short of lines") << u"wrapped"_s << u"cut off: QLabel"_s;
         QTest::newRow("latin digits") << u"digits"_s << u"digits: QLabel"_s;
         QTest::newRow("widget outside the window") << u"outside"_s << u"outside the window"_s;
         QTest::newRow("amounts out of sight") << u"grid"_s << u"amount column out of sight"_s;
@@ -59,6 +60,12 @@ private Q_SLOTS:
             label->setStyleSheet(u"color: %1;"_s.arg(faint.name()));
         } else if (fault == u"cut") {
             label->setFixedWidth(label->sizeHint().width() / 3);
+        } else if (fault == u"wrapped") {
+            // Two lines of text in the height of one.
+            label->setWordWrap(true);
+            label->setText(label->text() + u" برای هر دو ماه گذشته و این ماه"_s);
+            label->setFixedSize(label->fontMetrics().horizontalAdvance(label->text()) / 2,
+                                label->fontMetrics().height());
         } else if (fault == u"digits") {
             label->setText(u"125,000 تومان"_s);
         } else if (fault == u"outside") {

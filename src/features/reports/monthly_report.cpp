@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "features/grid_screen.h"
 #include "features/monthly_report_filter.h"
+#include "widgets/amount_line_edit.h"
 #include "widgets/filter_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/paged_list.h"
@@ -63,7 +64,8 @@ QList<GridColumn> monthlyReportColumns(const std::optional<MonthlyAccountRow> &f
     id.type = GridColumnType::Number;
     id.numberPattern = u"#,###"_s;
     id.formatter = [](const QVariant &v) { return formatWithPattern(v.toDouble(), u"#,###"_s); };
-    id.width = 80;
+    // Wide enough for a seven-digit account number with its separators.
+    id.width = 110;
     id.minWidth = 80;
     GridColumn name;
     name.field = u"accountName"_s;
@@ -72,6 +74,7 @@ QList<GridColumn> monthlyReportColumns(const std::optional<MonthlyAccountRow> &f
     date.field = u"lastCreditorDate"_s;
     date.title = creditorText.str() + u' ' + Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str();
     date.editable = false;
+    date.formatter = [](const QVariant &v) { return profileDigits(v.toString()); };
     columns << id << name << date;
     for (int month = 1; month <= 6; ++month) {
         const QString label = first ? monthLabel(*first, month) : numberedMonth(month);
@@ -141,7 +144,7 @@ MonthlyAccountReportPage::MonthlyAccountReportPage(const PageContext &context, Q
         const QList<MonthlyAccountRow> &all = *answer.data();
         if (!all.isEmpty() && !*titled) {
             *titled = true;
-            frame->grid()->model()->setColumns(monthlyReportColumns(all.first()));
+            frame->replaceColumns(monthlyReportColumns(all.first()));
         }
         const MonthlySlice slice
             = monthlySlice(all, qsizetype(request.page - 1) * request.take, request.take);
@@ -301,7 +304,7 @@ void MonthlyAccountReportPage::showCards(const QString &text)
         card->setFrameShape(QFrame::StyledPanel);
         auto *lines = new QVBoxLayout(card);
         auto *head = new QHBoxLayout;
-        QLabel *chip = plainLabel(u"#"_s + QString::number(row.accountId), card);
+        QLabel *chip = plainLabel(u"#"_s + profileDigits(QString::number(row.accountId)), card);
         chip->setFrameShape(QFrame::StyledPanel);
         head->addWidget(chip);
         QLabel *name = plainLabel(row.accountName, card);
@@ -312,7 +315,7 @@ void MonthlyAccountReportPage::showCards(const QString &text)
         if (!row.lastCreditorDate.isEmpty()) {
             QLabel *date = plainLabel(creditorText.str() + u' '
                                           + Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str() + u": "_s
-                                          + monthlyCreditorDate(row),
+                                          + profileDigits(monthlyCreditorDate(row)),
                                       card);
             date->setObjectName(u"creditorDate"_s);
             lines->addWidget(date);
@@ -320,8 +323,9 @@ void MonthlyAccountReportPage::showCards(const QString &text)
         for (int month = 1; month <= 6; ++month) {
             const bool labelled
                 = row.monthLabels.size() >= month && !row.monthLabels.at(month - 1).isEmpty();
-            QLabel *label = plainLabel(
-                labelled ? row.monthLabels.at(month - 1) : QString::number(month), card);
+            QLabel *label = plainLabel(labelled ? row.monthLabels.at(month - 1)
+                                                : profileDigits(QString::number(month)),
+                                       card);
             label->setObjectName(u"monthLabel"_s);
             lines->addWidget(label);
             auto *boxes = new QHBoxLayout;
@@ -330,7 +334,7 @@ void MonthlyAccountReportPage::showCards(const QString &text)
                 b->setFrameShape(QFrame::StyledPanel);
                 auto *r = new QHBoxLayout(b);
                 r->addWidget(plainLabel(caption, b));
-                QLabel *amount = plainLabel(formatAmount(value), b);
+                QLabel *amount = plainLabel(profileDigits(formatAmount(value)), b);
                 amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
                 r->addWidget(amount, 1);
                 boxes->addWidget(b, 1);

@@ -28,10 +28,12 @@
 #include "widgets/filter_dialog.h"
 #include "widgets/paged_list.h"
 #include "widgets/report_page.h"
+#include "widgets/sheet_exchange.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -813,6 +815,69 @@ private Q_SLOTS:
         QCOMPARE(m_server.peer.requestCount(u"accountMonthlyReport"_s), 0);
     }
 
+    // The statement's account numbers, dates and amounts show in the profile's digits, also
+    // once the first answer has retitled the months; a sort and the sheet read the values.
+    void monthlyCellsInTheProfilesDigits_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("account");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::newRow("persian") << u"fa"_s << QStringList {u"۷"_s, u"۱۲"_s, u"۱,۲۰۵"_s}
+                                 << u"۲۰۲۴-۰۵-۰۳"_s
+                                 << QStringList {u"۹$"_s, u"۱۰۰$"_s, u"۲,۵۰۰$"_s};
+        QTest::newRow("kurdish") << u"en"_s << QStringList {u"٧"_s, u"١٢"_s, u"١,٢٠٥"_s}
+                                 << u"٢٠٢٤-٠٥-٠٣"_s << QStringList {u"٩"_s, u"١٠٠"_s, u"٢,٥٠٠"_s};
+    }
+    void monthlyCellsInTheProfilesDigits()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QStringList, account);
+        QFETCH(QString, date);
+        QFETCH(QStringList, amounts);
+        test::useProfile(profile);
+        // Sent out of order: the text of the cells would sort "100" before "9".
+        const auto accountOf = [](int id, double debit) {
+            QJsonObject a = monthlyAccount(id, {u"Farvardin"_s});
+            a.insert(u"debitMonth1"_s, debit);
+            return a;
+        };
+        QJsonObject dated = accountOf(12, 100);
+        dated.insert(u"lastCreditorDate"_s, u"2024-05-03T10:00:00.000Z"_s);
+        m_server.peer.control(
+            {{u"reports"_s,
+              QJsonObject {{u"monthlyAccounts"_s,
+                            QJsonArray {accountOf(1205, 2500), dated, accountOf(7, 9)}}}}});
+        test::FeatureFixture fixture;
+        auto *page = fixture.show(new MonthlyAccountReportPage(fixture.context()));
+        PagedGridView *frame = page->frame();
+        QTRY_VERIFY_WITH_TIMEOUT(frame->loadedRows() == 3 && !frame->isFetching(), 10000);
+        QVERIFY(frame->grid()->column(3).title.endsWith(u" Farvardin"_s));
+        GridModel *model = frame->grid()->model();
+        const auto shown = [model](int row, int column) {
+            return model->data(model->index(row, column), Qt::DisplayRole).toString();
+        };
+        QHeaderView *header = frame->grid()->view()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(3) + header->sectionSize(3) / 2,
+                                 header->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(frame->requests().size() == 2 && !frame->isFetching()
+                                     && frame->loadedRows() == 3,
+                                 10000);
+        QStringList ids, debits;
+        for (int row = 0; row < 3; ++row) {
+            ids << shown(row, 0);
+            debits << shown(row, 3);
+        }
+        QCOMPARE(ids, account);
+        QCOMPARE(debits, amounts);
+        QCOMPARE(shown(1, 2), date);
+        QStringList sheet;
+        for (const QStringList &row : gridSheet(*frame->grid()).rows)
+            sheet << row.at(3);
+        QCOMPARE(sheet, (QStringList {u"9"_s, u"100"_s, u"2500"_s}));
+    }
+
     void monthlyCards()
     {
         QJsonObject noDate = monthlyAccount(3, {u"Farvardin"_s, u"Ordibehesht"_s});
@@ -829,12 +894,18 @@ private Q_SLOTS:
         QCOMPARE(cards.size(), 2);
         QVERIFY(!cards.at(0)->findChild<QLabel *>(u"creditorDate"_s));
         QCOMPARE(cards.at(1)->findChild<QLabel *>(u"creditorDate"_s)->text(),
-                 u"بستانکار تاریخ: 2024-05-03"_s);
+                 u"بستانکار تاریخ: ٢٠٢٤-٠٥-٠٣"_s);
         QStringList labels;
         for (QLabel *l : cards.at(0)->findChildren<QLabel *>(u"monthLabel"_s))
             labels << l->text();
         QCOMPARE(labels,
-                 (QStringList {u"Farvardin"_s, u"Ordibehesht"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}));
+                 (QStringList {u"Farvardin"_s, u"Ordibehesht"_s, u"٣"_s, u"٤"_s, u"٥"_s, u"٦"_s}));
+        // The figures in the profile's digits too: the account chip and the first debit.
+        QStringList figures;
+        for (QLabel *l : cards.at(1)->findChildren<QLabel *>())
+            figures << l->text();
+        QVERIFY2(figures.contains(u"#٤"_s) && figures.contains(u"٤٠"_s),
+                 qPrintable(figures.join(u" | "_s)));
 
         m_server.peer.control(
             {{u"reports"_s, QJsonObject {{u"monthlyAccounts"_s, QJsonArray {}}}}});

@@ -5,6 +5,7 @@
 // edition and All, what each tile opens and who may follow it, and a Refresh that fails.
 
 #include "../../support/feature_fixture.h"
+#include "../../support/screen_look.h"
 #include "api/statistics_loader.h"
 #include "features/cheques/cheque_rec_report.h"
 #include "features/money_forms.h"
@@ -317,6 +318,8 @@ private Q_SLOTS:
             menu->tabBar()->setCurrentIndex(0);
             QTest::qWait(50);
             QVERIFY(f.window->grab().save(shotPath(u"reports_menu_tabs"_s)));
+            // Every label of the cards whole, however long its language makes it.
+            KV_VERIFY_LOOK(menu->currentReport());
         }
         test::useProfile(u"fa"_s);
 
@@ -438,6 +441,7 @@ private Q_SLOTS:
             panel->open(panel->openGroup());
             QTest::qWait(30);
             QVERIFY(f.window->grab().save(shotPath(u"reports_panel"_s)));
+            KV_VERIFY_LOOK(panel);
         }
         test::useProfile(u"fa"_s);
     }
