@@ -14,10 +14,10 @@
 #include "localdb/stores/settle_doc_stores.h"
 #include "models/model_context.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QTest>
 #include <QTimer>
-#include <QEventLoop>
 
 using namespace Qt::StringLiterals;
 using namespace kv;

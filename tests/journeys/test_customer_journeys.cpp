@@ -7,40 +7,40 @@
 // keeps the search; an opening balance is saved into the customer's own document; and with the
 // server gone a refused save keeps what was typed.
 
+#include "../support/screen_look.h"
+#include "api/field_repositories.h"
 #include "api/repository_rule.h"
 #include "core/app_settings.h"
-#include "localdb/stores/customers_local_service.h"
 #include "core/language_profile.h"
+#include "desk_steps.h"
 #include "features/app_state.h"
+#include "features/command_menu.h"
 #include "features/customers/customer_account_panel.h"
 #include "features/customers/customer_actions.h"
-#include "features/customers/customer_rules.h"
-#include "features/customers/customer_selection.h"
-#include "features/reports/order_items_reports.h"
-#include "features/shared_providers.h"
-#include "api/field_repositories.h"
-#include "features/home/home_menu.h"
-#include "features/start_hooks.h"
-#include "features/visits/sms_page.h"
-#include "features/visits/visit_form.h"
-#include "features/visits/sms_settings.h"
-#include "platform/sms/sms_sender.h"
-#include "desk_steps.h"
 #include "features/customers/customer_filter_panel.h"
 #include "features/customers/customer_form.h"
 #include "features/customers/customer_grid.h"
-#include "features/command_menu.h"
-#include "widgets/button_row.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customer_picker.h"
+#include "features/customers/customer_rules.h"
+#include "features/customers/customer_selection.h"
+#include "features/home/home_menu.h"
+#include "features/reports/account_turnover_report.h"
+#include "features/reports/order_items_reports.h"
+#include "features/shared_providers.h"
+#include "features/start_hooks.h"
+#include "features/visits/sms_page.h"
+#include "features/visits/sms_settings.h"
+#include "features/visits/visit_form.h"
+#include "journey.h"
+#include "localdb/stores/customers_local_service.h"
+#include "platform/sms/sms_sender.h"
+#include "test_paths.h"
+#include "widgets/button_row.h"
+#include "widgets/error_message_dialog.h"
 #include "widgets/icon_choice_strip.h"
 #include "widgets/menu_tile.h"
-#include "features/reports/account_turnover_report.h"
-#include "journey.h"
 #include "widgets/messages.h"
-#include "test_paths.h"
-#include "../support/screen_look.h"
-#include "widgets/error_message_dialog.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -103,7 +103,8 @@ CustomerPage *shownCustomerPage(const test::Journey &j)
 
 // The window in Persian and in Kurdish into the screenshots folder, each picture looked at;
 // the run's profile after.
-void grabUnderBothProfiles(test::Journey &j, const QString &name, const test::LookOptions &look = {})
+void grabUnderBothProfiles(test::Journey &j, const QString &name,
+                           const test::LookOptions &look = {})
 {
     const QString before = currentProfile().localeCode;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
@@ -114,8 +115,13 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name, const test::Lo
             for (Toast *t : host->toasts())
                 delete t;
         // Saved first, so that a picture that fails the check can be looked at.
-        QVERIFY(j.window()->grab().save(test::screenshotPath(name + u'_' + currentProfile().editionCode)));
+        QVERIFY(j.window()->grab().save(
+            test::screenshotPath(name + u'_' + currentProfile().editionCode)));
         KV_VERIFY_LOOK(j.window(), look);
+        if (currentProfile().editionCode == u"ku"_s) {
+            const QStringList persian = test::persianTextsShown(j.window());
+            QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u'\n')));
+        }
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(300);
@@ -139,6 +145,10 @@ class TestCustomerJourneys : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The texts the screens ask for are noted, so that a Kurdish picture can be checked for
+    // Persian ones.
+    void initTestCase() { setTextWatcher(&test::watchTexts); }
+
     void managerKeepsCustomers()
     {
         test::Journey j;
@@ -402,8 +412,9 @@ private Q_SLOTS:
         }
         QVERIFY(onServerLine);
         // The numbers stand as they are stored.
-        grabUnderBothProfiles(j, u"journey_customer_form"_s,
-                              {.dataTexts = {page->field(u"mobile"_s)->text(), page->field(u"tel"_s)->text()}});
+        grabUnderBothProfiles(
+            j, u"journey_customer_form"_s,
+            {.dataTexts = {page->field(u"mobile"_s)->text(), page->field(u"tel"_s)->text()}});
         if (QTest::currentTestFailed())
             return;
 
@@ -618,7 +629,8 @@ private Q_SLOTS:
         QWidget *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog()), 15000);
         QTest::qWait(300);
-        QVERIFY(dialog->window()->grab().save(test::screenshotPath(u"journey_customer_visit_dialog"_s)));
+        QVERIFY(dialog->window()->grab().save(
+            test::screenshotPath(u"journey_customer_visit_dialog"_s)));
         KV_VERIFY_LOOK(dialog->window());
         QTest::keyClick(dialog->window(), Qt::Key_Escape);
         QTRY_VERIFY(!shownDialog());

@@ -373,7 +373,8 @@ QWidget *CustomerPage::buildCommon(const Customer &c, bool mini)
              c.nationalCode);
     // The mini form numbers its two numbers, in the profile's digits.
     const auto numbered = [mini](const QString &label, int n) {
-        return mini ? label + u"   "_s + toLocalDigits(currentProfile(), QString::number(n)) : label;
+        return mini ? label + u"   "_s + toLocalDigits(currentProfile(), QString::number(n))
+                    : label;
     };
     addField(form, u"tel"_s, numbered(phone, 1), c.tel, true);
     addField(form, u"mobile"_s, numbered(mobile, 2), c.mobile, true);

@@ -374,7 +374,8 @@ void CustomerStatisticsStrip::follow()
             for (const StatisticsItem &item : *result->data()) {
                 SummaryTileData data;
                 data.value = toLocalDigits(currentProfile(), item.valueStr);
-                data.caption = item.label;
+                // Named now: the figures may have been read under another language.
+                data.caption = infoTypeLabels(item.kind);
                 data.count = item.count;
                 data.colour = QColor(0, 0, 0, 31);
                 data.icon = materialIcon(IconCode::Refresh);

@@ -341,10 +341,10 @@ private Q_SLOTS:
     // waiting, then closes its own wait dialog and nothing else.
     void ownWaitOnly()
     {
-        m_server.peer.control(
-            {{u"fault"_s,
-              QJsonObject {
-                  {u"kind"_s, u"delay"_s}, {u"ms"_s, 1500}, {u"operation"_s, u"CustomerUpdate"_s}}}});
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"delay"_s},
+                                             {u"ms"_s, 1500},
+                                             {u"operation"_s, u"CustomerUpdate"_s}}}});
         const auto guard = qScopeGuard([this] { m_server.peer.reset(); });
         test::FeatureFixture f;
         CustomerPage *page = openPage(f, 4);
@@ -365,7 +365,8 @@ private Q_SLOTS:
         f.router->push(u"/sms"_s);
         const QList<RouterState> routes = f.router->stack();
         const Customer elsewhere = createCustomer({.id = 77, .name = u"Elsewhere"_s});
-        for (ActionType kind : {ActionType::ADD, ActionType::EDIT, ActionType::UPDATE, ActionType::DEL}) {
+        for (ActionType kind :
+             {ActionType::ADD, ActionType::EDIT, ActionType::UPDATE, ActionType::DEL}) {
             ApiResult<Customer> result = ApiResultData<Customer>(elsewhere);
             result.actionType = kind;
             f.scope->notifier(customerResultProvider)->setState(result);
@@ -507,6 +508,9 @@ private Q_SLOTS:
         QComboBox *side = form->sideChooser(0);
         QLineEdit *amount = form->amountField(0);
         QVERIFY(!amount->isEnabled());
+        // The hint of an empty amount is written in the profile's digits.
+        QVERIFY2(!test::look::foreignDigits(amount->placeholderText(), {}),
+                 qPrintable(amount->placeholderText()));
         side->setCurrentIndex(1);
         Q_EMIT side->activated(1);
         QVERIFY(amount->isEnabled());
@@ -548,21 +552,16 @@ private Q_SLOTS:
         QTest::newRow("no document") << qint64(0) << QJsonObject();
         QTest::newRow("the server fails")
             << qint64(900)
-            << QJsonObject {{u"kind"_s, u"status"_s}, {u"status"_s, 500}, {u"operation"_s, u"Doc"_s}};
+            << QJsonObject {
+                   {u"kind"_s, u"status"_s}, {u"status"_s, 500}, {u"operation"_s, u"Doc"_s}};
         QTest::newRow("a document the server lacks") << qint64(987654) << QJsonObject();
         // The read answers with document 901, which carries a debt of 77 on this customer.
-        const QJsonObject line {{u"id"_s, 5901},
-                                {u"date"_s, u"2026-03-10T10:00:00.000"_s},
-                                {u"codingRef"_s, 310105},
-                                {u"accountRef"_s, qint64(1103000021)},
-                                {u"typeRef"_s, 38},
-                                {u"iDRef"_s, 2},
-                                {u"docRef"_s, 901},
-                                {u"creditor"_s, 0},
-                                {u"debtor"_s, 77},
-                                {u"currencyRef"_s, 1},
-                                {u"currencyRatioD"_s, 1},
-                                {u"currencyRatioM"_s, 1}};
+        const QJsonObject line {{u"id"_s, 5901},          {u"date"_s, u"2026-03-10T10:00:00.000"_s},
+                                {u"codingRef"_s, 310105}, {u"accountRef"_s, qint64(1103000021)},
+                                {u"typeRef"_s, 38},       {u"iDRef"_s, 2},
+                                {u"docRef"_s, 901},       {u"creditor"_s, 0},
+                                {u"debtor"_s, 77},        {u"currencyRef"_s, 1},
+                                {u"currencyRatioD"_s, 1}, {u"currencyRatioM"_s, 1}};
         const QJsonObject another {{u"id"_s, 901},
                                    {u"date"_s, u"2026-03-10T10:00:00.000"_s},
                                    {u"refTable"_s, 38},
@@ -574,9 +573,10 @@ private Q_SLOTS:
                                    {u"Transactions"_s, QJsonArray {line}}};
         QTest::newRow("another document")
             << qint64(900)
-            << QJsonObject {{u"kind"_s, u"answer"_s},
-                            {u"operation"_s, u"Doc"_s},
-                            {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Doc"_s, another}}}}}};
+            << QJsonObject {
+                   {u"kind"_s, u"answer"_s},
+                   {u"operation"_s, u"Doc"_s},
+                   {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Doc"_s, another}}}}}};
     }
     void firstBalanceWaitsForItsDocument()
     {
