@@ -90,10 +90,12 @@ const Provider<ChatRemoteSource> chatRemoteSourceProvider(
 const Provider<CustomersLocalService> customerLocalServiceProvider(
     u"customerLocalServiceProvider"_s, [](Ref) { return CustomersLocalService(); });
 
+// The loads below watch the scope itself, not one of its notifiers: a scope goes at once, a
+// notifier it owned only when its loop runs again, and an answer may come in between.
 QCoro::Task<ApiResult<QList<Account>>> loadAccountList(ProviderContainer &scope,
                                                        AccountListFilter filter)
 {
-    QPointer<QObject> alive(scope.notifier(accountListNotifierProvider));
+    const QPointer<ProviderContainer> alive(&scope);
     ApiResult<QList<Account>> result = co_await AccountRepository().list(filter);
     if (alive && isSuccess(result))
         scope.notifier(accountListNotifierProvider)->setState(result);
@@ -103,7 +105,7 @@ QCoro::Task<ApiResult<QList<Account>>> loadAccountList(ProviderContainer &scope,
 QCoro::Task<ApiResult<QList<Trans>>> loadTransList(ProviderContainer &scope,
                                                    TransListFilter filter)
 {
-    QPointer<QObject> alive(scope.notifier(transListNotifierProvider));
+    const QPointer<ProviderContainer> alive(&scope);
     ApiResult<QList<Trans>> result = co_await TransRepository().list(filter);
     if (alive && isSuccess(result))
         scope.notifier(transListNotifierProvider)->setState(result);
@@ -117,7 +119,7 @@ QCoro::Task<ApiResult<Account>> loadAccountById(qint64 id)
 
 QCoro::Task<ApiResult<Customer>> fetchCustomer(ProviderContainer &scope, qint64 id)
 {
-    QPointer<QObject> alive(scope.notifier(customerResultProvider));
+    const QPointer<ProviderContainer> alive(&scope);
     ApiResult<Customer> result = co_await CustomerRepository().repoGetCustomer(id);
     result.actionType = ActionType::GET;
     if (!alive)
@@ -130,7 +132,7 @@ QCoro::Task<ApiResult<Customer>> fetchCustomer(ProviderContainer &scope, qint64 
 
 QCoro::Task<ApiResult<Customer>> fetchCurrentUserCustomer(ProviderContainer &scope, qint64 id)
 {
-    QPointer<QObject> alive(scope.notifier(customerFormProvider));
+    const QPointer<ProviderContainer> alive(&scope);
     ApiResult<Customer> result = co_await CustomerRepository().repoGetCustomer(id);
     if (alive && isSuccess(result) && result.data()) {
         Profile user = currentUser();
@@ -143,7 +145,7 @@ QCoro::Task<ApiResult<Customer>> fetchCurrentUserCustomer(ProviderContainer &sco
 
 QCoro::Task<void> loadSelectedCustomerAccounts(ProviderContainer &scope)
 {
-    QPointer<QObject> alive(scope.notifier(selectedCustomerProvider));
+    const QPointer<ProviderContainer> alive(&scope);
     scope.notifier(accountListNotifierProvider)
         ->setState(ApiResultData<QList<Account>>(QList<Account>()));
     const qint64 customerId = scope.notifier(selectedCustomerProvider)->state().id;
@@ -162,7 +164,7 @@ QCoro::Task<void> loadSelectedCustomerAccounts(ProviderContainer &scope)
 
 QCoro::Task<ApiResult<Chat>> createChat(ProviderContainer &scope, Chat chat)
 {
-    QPointer<QObject> alive(scope.notifier(chatEditProvider));
+    const QPointer<ProviderContainer> alive(&scope);
     const ChatRemoteSource source = scope.read(chatRemoteSourceProvider);
     ApiResult<Chat> result = co_await source.create(std::move(chat));
     if (!alive)

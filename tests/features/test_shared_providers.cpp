@@ -14,8 +14,10 @@
 #include "localdb/stores/settle_doc_stores.h"
 #include "models/model_context.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -23,6 +25,10 @@ using namespace kv;
 Q_DECLARE_METATYPE(kv::TransType)
 Q_DECLARE_METATYPE(kv::AppRoles)
 Q_DECLARE_METATYPE(kv::ActionType)
+
+// A call that loads into a scope's providers, as a page starts it.
+using ScopeLoad = std::function<QCoro::Task<void>(kv::ProviderContainer &)>;
+Q_DECLARE_METATYPE(ScopeLoad)
 
 namespace {
 
@@ -330,6 +336,56 @@ private Q_SLOTS:
         QVERIFY(!apiResultHasNoError(made));
         QVERIFY(!apiResultHasNoError(scope.notifier(chatEditProvider)->state()));
         QCOMPARE(scope.notifier(chatProvider)->state().id, 0);
+    }
+
+    // A page closed while its load is on the way: the scope goes at once, its notifiers only
+    // when the loop they were retired in runs again. Here the answer comes in a loop inside
+    // the one the scope went in (a dialog's, say), before the notifiers are deleted; the load
+    // ends without touching what is gone.
+    void loadsOutliveTheirScope_data()
+    {
+        QTest::addColumn<ScopeLoad>("load");
+        QTest::newRow("accounts") << ScopeLoad([](ProviderContainer &scope) -> QCoro::Task<void> {
+            co_await loadAccountList(scope, AccountListFilter());
+        });
+        QTest::newRow("journal lines")
+            << ScopeLoad([](ProviderContainer &scope) -> QCoro::Task<void> {
+                   co_await loadTransList(scope, TransListFilter());
+               });
+        QTest::newRow("a customer") << ScopeLoad([](ProviderContainer &scope) -> QCoro::Task<void> {
+            co_await fetchCustomer(scope, 4);
+        });
+        QTest::newRow("the user's customer")
+            << ScopeLoad([](ProviderContainer &scope) -> QCoro::Task<void> {
+                   co_await fetchCurrentUserCustomer(scope, 4);
+               });
+        QTest::newRow("the selected customer's accounts")
+            << ScopeLoad([](ProviderContainer &scope) -> QCoro::Task<void> {
+                   Customer four;
+                   four.id = 4;
+                   scope.notifier(selectedCustomerProvider)->set(four);
+                   co_await loadSelectedCustomerAccounts(scope);
+               });
+        QTest::newRow("a chat") << ScopeLoad([](ProviderContainer &scope) -> QCoro::Task<void> {
+            co_await createChat(scope, Chat());
+        });
+    }
+    void loadsOutliveTheirScope()
+    {
+        QFETCH(ScopeLoad, load);
+        bool ended = false;
+        QEventLoop outer;
+        QTimer::singleShot(0, &outer, [&] {
+            auto scope = std::make_unique<ProviderContainer>();
+            QCoro::Task<void> task = load(*scope);
+            scope.reset();
+            QCoro::waitFor(std::move(task));
+            ended = true;
+            outer.quit();
+        });
+        QTimer::singleShot(20000, &outer, &QEventLoop::quit);
+        outer.exec();
+        QVERIFY(ended);
     }
 
     // Stock and stock value of the catalogue, with the reserved stock added only in the

@@ -7,39 +7,40 @@
 // keeps the search; an opening balance is saved into the customer's own document; and with the
 // server gone a refused save keeps what was typed.
 
+#include "../support/screen_look.h"
+#include "api/field_repositories.h"
 #include "api/repository_rule.h"
 #include "core/app_settings.h"
-#include "localdb/stores/customers_local_service.h"
 #include "core/language_profile.h"
+#include "desk_steps.h"
 #include "features/app_state.h"
+#include "features/command_menu.h"
 #include "features/customers/customer_account_panel.h"
 #include "features/customers/customer_actions.h"
-#include "features/customers/customer_rules.h"
-#include "features/customers/customer_selection.h"
-#include "features/reports/order_items_reports.h"
-#include "features/shared_providers.h"
-#include "api/field_repositories.h"
-#include "features/home/home_menu.h"
-#include "features/start_hooks.h"
-#include "features/visits/sms_page.h"
-#include "features/visits/visit_form.h"
-#include "features/visits/sms_settings.h"
-#include "platform/sms/sms_sender.h"
-#include "desk_steps.h"
 #include "features/customers/customer_filter_panel.h"
 #include "features/customers/customer_form.h"
 #include "features/customers/customer_grid.h"
-#include "features/command_menu.h"
-#include "widgets/button_row.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customer_picker.h"
+#include "features/customers/customer_rules.h"
+#include "features/customers/customer_selection.h"
+#include "features/home/home_menu.h"
+#include "features/reports/account_turnover_report.h"
+#include "features/reports/order_items_reports.h"
+#include "features/shared_providers.h"
+#include "features/start_hooks.h"
+#include "features/visits/sms_page.h"
+#include "features/visits/sms_settings.h"
+#include "features/visits/visit_form.h"
+#include "journey.h"
+#include "localdb/stores/customers_local_service.h"
+#include "platform/sms/sms_sender.h"
+#include "test_paths.h"
+#include "widgets/button_row.h"
+#include "widgets/error_message_dialog.h"
 #include "widgets/icon_choice_strip.h"
 #include "widgets/menu_tile.h"
-#include "features/reports/account_turnover_report.h"
-#include "journey.h"
 #include "widgets/messages.h"
-#include "test_paths.h"
-#include "widgets/error_message_dialog.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -100,11 +101,11 @@ CustomerPage *shownCustomerPage(const test::Journey &j)
     return page;
 }
 
-// The window in Persian and in Kurdish into the screenshots folder; the run's profile after.
-void grabUnderBothProfiles(test::Journey &j, const QString &name)
+// The window in Persian and in Kurdish into the screenshots folder, each picture looked at;
+// the run's profile after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name,
+                           const test::LookOptions &look = {})
 {
-    const QString dir = test::binaryDir() + u"/screenshots"_s;
-    QDir().mkpath(dir);
     const QString before = currentProfile().localeCode;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
@@ -113,8 +114,14 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
         if (ToastHost *host = ToastHost::of(j.window()))
             for (Toast *t : host->toasts())
                 delete t;
-        const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
-        QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
+        // Saved first, so that a picture that fails the check can be looked at.
+        QVERIFY(j.window()->grab().save(
+            test::screenshotPath(name + u'_' + currentProfile().editionCode)));
+        KV_VERIFY_LOOK(j.window(), look);
+        if (currentProfile().editionCode == u"ku"_s) {
+            const QStringList persian = test::persianTextsShown(j.window());
+            QVERIFY2(persian.isEmpty(), qPrintable(persian.join(u'\n')));
+        }
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QTest::qWait(300);
@@ -138,6 +145,10 @@ class TestCustomerJourneys : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The texts the screens ask for are noted, so that a Kurdish picture can be checked for
+    // Persian ones.
+    void initTestCase() { setTextWatcher(&test::watchTexts); }
+
     void managerKeepsCustomers()
     {
         test::Journey j;
@@ -165,6 +176,8 @@ private Q_SLOTS:
         CustomerListScreen *list = shownList(j);
         CustomerGridScreen *grid = list->gridScreen();
         grabUnderBothProfiles(j, u"journey_customer_grid"_s);
+        if (QTest::currentTestFailed())
+            return;
         list = shownList(j);
         grid = list->gridScreen();
 
@@ -224,6 +237,8 @@ private Q_SLOTS:
             list = shownList(j);
             QCOMPARE(enumName(list->viewMode()), QString::fromLatin1(view));
             grabUnderBothProfiles(j, u"journey_customer_list_"_s + QString::fromLatin1(view));
+            if (QTest::currentTestFailed())
+                return;
             list = shownList(j);
             QTest::mouseClick(list->button(u"view"_s), Qt::LeftButton);
         }
@@ -277,13 +292,15 @@ private Q_SLOTS:
                      [u"name"_s]
                          .toString(),
                  u"Journey Customer"_s);
-        // "ID" and the id, in a toast on the wide window.
-        QStringList told {j.snackBarText()};
+        // The word "ID" of the Persian profile ("شماره") with the id right after it, in a
+        // toast on the wide window.
+        QCOMPARE(currentProfile().localeCode, u"fa"_s);
+        QStringList told {toLatinDigits(currentProfile(), j.snackBarText())};
         for (Toast *toast : ToastHost::of(j.window())->toasts()) {
             for (QLabel *label : toast->findChildren<QLabel *>())
                 told << toLatinDigits(currentProfile(), label->text());
         }
-        QVERIFY2(told.join(u'|').contains(QString::number(newId)), qPrintable(told.join(u'|')));
+        QVERIFY2(told.contains(u"شماره"_s + QString::number(newId)), qPrintable(told.join(u'|')));
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
 
@@ -394,7 +411,12 @@ private Q_SLOTS:
                 && row[u"creditor"_s].toDouble() == 150.0;
         }
         QVERIFY(onServerLine);
-        grabUnderBothProfiles(j, u"journey_customer_form"_s);
+        // The numbers stand as they are stored.
+        grabUnderBothProfiles(
+            j, u"journey_customer_form"_s,
+            {.dataTexts = {page->field(u"mobile"_s)->text(), page->field(u"tel"_s)->text()}});
+        if (QTest::currentTestFailed())
+            return;
 
         // The server goes: in Both mode the save is refused and what was typed stays.
         page = shownCustomerPage(j);
@@ -472,6 +494,8 @@ private Q_SLOTS:
         // The search reads the device's copy, which the session fills a little after signing in.
         QTRY_COMPARE_WITH_TIMEOUT(list->list()->model()->rowCount(), 1, 20000);
         grabUnderBothProfiles(j, u"journey_customer_cards"_s);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(shownList(j) && shownList(j)->list()->model()->rowCount() == 1);
         const Customer cab = shownList(j)->list()->model()->index(0, 0)
                                  .data(CustomerCardModel::CustomerRole)
@@ -598,12 +622,16 @@ private Q_SLOTS:
 
         // Closed without saving: nothing is sent and the box stays empty.
         grabUnderBothProfiles(j, u"journey_customer_visit_list"_s);
+        if (QTest::currentTestFailed())
+            return;
         const int updates = j.peer.requestCount(u"VisitUpdate"_s);
         tick();
         QWidget *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog()), 15000);
         QTest::qWait(300);
-        QVERIFY(dialog->window()->grab().save(test::binaryDir() + u"/screenshots/journey_customer_visit_dialog.png"_s));
+        QVERIFY(dialog->window()->grab().save(
+            test::screenshotPath(u"journey_customer_visit_dialog"_s)));
+        KV_VERIFY_LOOK(dialog->window());
         QTest::keyClick(dialog->window(), Qt::Key_Escape);
         QTRY_VERIFY(!shownDialog());
         QCOMPARE(j.peer.requestCount(u"VisitUpdate"_s), updates);

@@ -138,7 +138,7 @@ FirstBalanceForm::FirstBalanceForm(const PageContext &context, Customer customer
         side->addItem(balanceClassText(BalanceClass::debtor), int(BalanceSide::debtor));
         auto *amount = new QLineEdit(this);
         amount->setObjectName(QString::number(i) + u"_amount"_s);
-        amount->setPlaceholderText(u"0.00"_s);
+        amount->setPlaceholderText(toLocalDigits(currentProfile(), u"0.00"_s));
         amount->setAlignment(Qt::AlignCenter);
         amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         rows->addWidget(name, i, 0);

@@ -371,8 +371,13 @@ QWidget *CustomerPage::buildCommon(const Customer &c, bool mini)
     addField(form, u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, c.code);
     addField(form, u"nationalCode"_s, Tr {u"کۆدی تایبهت"_s, u"کد ملی"_s, u"National Code"_s},
              c.nationalCode);
-    addField(form, u"tel"_s, mini ? phone + u"   1"_s : phone, c.tel, true);
-    addField(form, u"mobile"_s, mini ? mobile + u"   2"_s : mobile, c.mobile, true);
+    // The mini form numbers its two numbers, in the profile's digits.
+    const auto numbered = [mini](const QString &label, int n) {
+        return mini ? label + u"   "_s + toLocalDigits(currentProfile(), QString::number(n))
+                    : label;
+    };
+    addField(form, u"tel"_s, numbered(phone, 1), c.tel, true);
+    addField(form, u"mobile"_s, numbered(mobile, 2), c.mobile, true);
     if (!mini) {
         if (full) {
             addTile(

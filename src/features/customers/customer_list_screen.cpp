@@ -50,6 +50,12 @@ constexpr int actionRowHeight = 40;
 constexpr int actionSize = 30;
 constexpr int actionGap = 8;
 
+// How many customers are chosen, in the profile's digits.
+QString chosenCountText(qsizetype chosen)
+{
+    return toLocalDigits(currentProfile(), QString::number(chosen));
+}
+
 } // namespace
 
 ListViewMode nextCustomerListView(ListViewMode mode)
@@ -368,7 +374,8 @@ void CustomerStatisticsStrip::follow()
             for (const StatisticsItem &item : *result->data()) {
                 SummaryTileData data;
                 data.value = toLocalDigits(currentProfile(), item.valueStr);
-                data.caption = item.label;
+                // Named now: the figures may have been read under another language.
+                data.caption = infoTypeLabels(item.kind);
                 data.count = item.count;
                 data.colour = QColor(0, 0, 0, 31);
                 data.icon = materialIcon(IconCode::Refresh);
@@ -438,7 +445,7 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
         connect(addButton(u"add"_s, Tr {u"زیادکردن"_s, u"اضافه"_s, u"Add"_s}, u"list-add"_s),
                 &QPushButton::clicked, this, &CustomerListScreen::addCustomer);
     if (m_selection) {
-        auto *count = addButton(u"count"_s, QString::number(m_customers->filter().selected.size()),
+        auto *count = addButton(u"count"_s, chosenCountText(m_customers->filter().selected.size()),
                                 u"checkmark"_s);
         connect(count, &QPushButton::clicked, this, [this] {
             toggleShowChosenOnly(m_customers->filter());
@@ -528,7 +535,7 @@ CustomerListScreen::CustomerListScreen(const PageContext &context, bool selectio
                 };
                 toggleCustomerChoice(m_customers->filter(), customer, chosen, steps);
                 if (QPushButton *count = m_buttons.value(u"count"_s))
-                    count->setText(QString::number(m_customers->filter().selected.size()));
+                    count->setText(chosenCountText(m_customers->filter().selected.size()));
             });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= m_list->verticalScrollBar()->maximum() - 4)
@@ -727,7 +734,7 @@ void CustomerListScreen::showState()
     const bool ended = !s.nextPageKey && s.error.isEmpty();
     m_end->setVisible(ended && !m_fetching);
     if (QPushButton *count = m_buttons.value(u"count"_s))
-        count->setText(QString::number(m_customers->filter().selected.size()));
+        count->setText(chosenCountText(m_customers->filter().selected.size()));
     // After an error only, and a few times: an empty or ended list is an answer.
     if (!s.error.isEmpty() && !m_fetching && m_retries < maxRetries && !m_retry->isActive()) {
         ++m_retries;

@@ -25,6 +25,7 @@
 #include "widgets/error_message_dialog.h"
 #include "widgets/messages.h"
 #include "widgets/paged_list.h"
+#include "widgets/wait_dialog.h"
 #include "widgets/widget_style.h"
 
 #include <QApplication>
@@ -335,6 +336,54 @@ private Q_SLOTS:
         QCOMPARE(page->field(u"name"_s)->text(), u"Half typed"_s);
     }
 
+    // While a save of the page waits on the server, another opener's wait dialog comes on top,
+    // another page is pushed and results of another customer's saves arrive: the page goes on
+    // waiting, then closes its own wait dialog and nothing else.
+    void ownWaitOnly()
+    {
+        m_server.peer.control({{u"fault"_s,
+                                QJsonObject {{u"kind"_s, u"delay"_s},
+                                             {u"ms"_s, 1500},
+                                             {u"operation"_s, u"CustomerUpdate"_s}}}});
+        const auto guard = qScopeGuard([this] { m_server.peer.reset(); });
+        test::FeatureFixture f;
+        CustomerPage *page = openPage(f, 4);
+        QVERIFY(page);
+        retype(page->field(u"mobile"_s), u"0912000111"_s);
+        const auto shownWaits = [&f] {
+            QList<QDialog *> shown;
+            for (QDialog *d : f.window->findChildren<QDialog *>(u"waitDialog"_s))
+                if (d->isVisible())
+                    shown << d;
+            return shown;
+        };
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownWaits().size(), 1);
+        const QPointer<QDialog> own = shownWaits().first();
+        WaitDialogHandle other = showWaitDialog(f.window.get());
+        const auto closeOther = qScopeGuard([&other] { other.close(); });
+        f.router->push(u"/sms"_s);
+        const QList<RouterState> routes = f.router->stack();
+        const Customer elsewhere = createCustomer({.id = 77, .name = u"Elsewhere"_s});
+        for (ActionType kind :
+             {ActionType::ADD, ActionType::EDIT, ActionType::UPDATE, ActionType::DEL}) {
+            ApiResult<Customer> result = ApiResultData<Customer>(elsewhere);
+            result.actionType = kind;
+            f.scope->notifier(customerResultProvider)->setState(result);
+        }
+        QTest::qWait(100);
+        QVERIFY(own && own->isVisible());
+        QVERIFY(page->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!own || !own->isVisible(), 10000);
+        QCOMPARE(serverCustomer(m_server, 4)[u"mobile"_s].toString(), u"0912000111"_s);
+        QVERIFY(other.isOpen());
+        QCOMPARE(shownWaits(), QList<QDialog *> {other.dialog()});
+        QCOMPARE(f.router->stack().size(), routes.size());
+        QCOMPARE(f.router->current().name, u"sms"_s);
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->state().customer->id, 4);
+    }
+
     // A user without full access to customers sees no Type, Group or Visitor, and a save keeps
     // the stored ones; a longitude of 0 hides "Show location".
     void limitedAccess()
@@ -459,6 +508,9 @@ private Q_SLOTS:
         QComboBox *side = form->sideChooser(0);
         QLineEdit *amount = form->amountField(0);
         QVERIFY(!amount->isEnabled());
+        // The hint of an empty amount is written in the profile's digits.
+        QVERIFY2(!test::look::foreignDigits(amount->placeholderText(), {}),
+                 qPrintable(amount->placeholderText()));
         side->setCurrentIndex(1);
         Q_EMIT side->activated(1);
         QVERIFY(amount->isEnabled());
@@ -496,20 +548,42 @@ private Q_SLOTS:
     void firstBalanceWaitsForItsDocument_data()
     {
         QTest::addColumn<qint64>("docId");
-        QTest::addColumn<bool>("failing");
-        QTest::newRow("no document") << qint64(0) << false;
-        QTest::newRow("the server fails") << qint64(900) << true;
-        QTest::newRow("a document the server lacks") << qint64(987654) << false;
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::newRow("no document") << qint64(0) << QJsonObject();
+        QTest::newRow("the server fails")
+            << qint64(900)
+            << QJsonObject {
+                   {u"kind"_s, u"status"_s}, {u"status"_s, 500}, {u"operation"_s, u"Doc"_s}};
+        QTest::newRow("a document the server lacks") << qint64(987654) << QJsonObject();
+        // The read answers with document 901, which carries a debt of 77 on this customer.
+        const QJsonObject line {{u"id"_s, 5901},          {u"date"_s, u"2026-03-10T10:00:00.000"_s},
+                                {u"codingRef"_s, 310105}, {u"accountRef"_s, qint64(1103000021)},
+                                {u"typeRef"_s, 38},       {u"iDRef"_s, 2},
+                                {u"docRef"_s, 901},       {u"creditor"_s, 0},
+                                {u"debtor"_s, 77},        {u"currencyRef"_s, 1},
+                                {u"currencyRatioD"_s, 1}, {u"currencyRatioM"_s, 1}};
+        const QJsonObject another {{u"id"_s, 901},
+                                   {u"date"_s, u"2026-03-10T10:00:00.000"_s},
+                                   {u"refTable"_s, 38},
+                                   {u"refID"_s, 2},
+                                   {u"statusRef"_s, 0},
+                                   {u"rateM"_s, 1},
+                                   {u"rateD"_s, 1},
+                                   {u"subject"_s, u""_s},
+                                   {u"Transactions"_s, QJsonArray {line}}};
+        QTest::newRow("another document")
+            << qint64(900)
+            << QJsonObject {
+                   {u"kind"_s, u"answer"_s},
+                   {u"operation"_s, u"Doc"_s},
+                   {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"Doc"_s, another}}}}}};
     }
     void firstBalanceWaitsForItsDocument()
     {
         QFETCH(qint64, docId);
-        QFETCH(bool, failing);
-        if (failing)
-            m_server.peer.control(
-                {{u"fault"_s,
-                  QJsonObject {
-                      {u"kind"_s, u"status"_s}, {u"status"_s, 500}, {u"operation"_s, u"Doc"_s}}}});
+        QFETCH(QJsonObject, fault);
+        if (!fault.isEmpty())
+            m_server.peer.control({{u"fault"_s, fault}});
         const auto guard = qScopeGuard([this] { m_server.peer.reset(); });
         test::FeatureFixture f;
         Customer two = createCustomer({.id = 2, .name = u"Two"_s});
@@ -520,10 +594,24 @@ private Q_SLOTS:
         QCOMPARE(m_server.peer.requestCount(u"Doc"_s) - reads, docId > 0 ? 1 : 0);
         QVERIFY(!form->documentLoaded());
         QVERIFY(!form->saveButton()->isEnabled());
+        // Nothing of an answer that is not the customer's document reaches the fields.
+        QCOMPARE(form->document().id, 0);
+        QCOMPARE(form->sideChooser(0)->currentData().toInt(), int(BalanceSide::none));
+        QVERIFY(form->amountField(0)->text().isEmpty());
+        QVERIFY(!form->amountField(0)->isEnabled());
         const int writes = m_server.peer.requestCount(u"DocUpdate"_s);
         QCoro::waitFor(form->save());
         QCOMPARE(m_server.peer.requestCount(u"DocUpdate"_s), writes);
         QCOMPARE(form->status(), SaveStatus::idle);
+        if (docId != 900)
+            return;
+        // Asked again with the server answering as it should, the form takes the customer's
+        // own document.
+        auto *again = f.show(new FirstBalanceForm(f.context(), two));
+        QTRY_VERIFY_WITH_TIMEOUT(again->documentLoaded(), 10000);
+        QCOMPARE(again->document().id, 900);
+        QVERIFY(again->saveButton()->isEnabled());
+        QVERIFY(again->messageText().isEmpty());
     }
 
     void statusPanel()
