@@ -157,6 +157,15 @@ struct Product
     bool operator==(const Product &o) const;
 };
 
+} // namespace kv
+
+// Its members (texts, lists, dates and optionals of them) stay sound moved as bytes: a list of
+// products that grows moves its block in one piece instead of each product on its own, which on
+// a catalogue of 100 000 is most of the cost of scrolling it to its end.
+Q_DECLARE_TYPEINFO(kv::Product, Q_RELOCATABLE_TYPE);
+
+namespace kv {
+
 // `price` converted from sellCurrencyRef into the default currency.
 double priceInDefaultCurrency(const Product &p);
 // The price shown in lists: under the

@@ -199,10 +199,16 @@ private Q_SLOTS:
 
         // No view saved: the table, with the server's products.
         QTRY_VERIFY_WITH_TIMEOUT(tableLoaded(tab), 20000);
+        QCOMPARE(tab->table()->grid()->model()->passingCount(), products);
+        // The sums of stock in sight beside the rail of either profile.
+        grabUnderBothProfiles(j, u"journey_product_table"_s, [&j] {
+            ProductsTab *shown = shownTab(j);
+            return tableLoaded(shown) && shown->table()->isVisible();
+        });
+        QTRY_VERIFY(tableLoaded(shownTab(j)));
+        tab = shownTab(j);
         ProductTableView *table = tab->table();
         QCOMPARE(table->grid()->model()->passingCount(), products);
-        QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_product_table"_s)));
-        KV_VERIFY_LOOK(j.window());
 
         // Edit, a new price, and leaving the row store it on the server.
         QVERIFY(press(table->menu(), table->commandNames(), u"Edit"_s));

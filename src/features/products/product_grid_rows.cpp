@@ -163,7 +163,8 @@ GridColumn numberColumn(const QString &field, const QString &title, bool amount)
     c.title = title;
     c.type = GridColumnType::Number;
     c.numberPattern = currentProfile().numberPattern;
-    // Narrow, so that the sums of stock stand in sight on a 1 280 window.
+    // Narrow, so that the sums of stock stand in sight on a 1 280 window; the pane measures
+    // them again in its font (fitProductColumnWidths).
     c.width = 95;
     c.minWidth = 60;
     if (amount)
@@ -339,6 +340,25 @@ QList<GridColumn> productGridColumns(bool compact, AppRoles role)
         if (compact)
             c.editable = false;
     return out;
+}
+
+void fitProductColumnWidths(QList<GridColumn> &columns, const QFontMetrics &metrics)
+{
+    const auto textWidth = [&metrics](const QString &text) {
+        return metrics.horizontalAdvance(toLocalDigits(currentProfile(), text));
+    };
+    const int amount = textWidth(formatAmount(9999999.0)) + 20;
+    const int widest = amount + textWidth(u"0000"_s);
+    for (GridColumn &c : columns) {
+        if (c.rowActions) {
+            c.width = c.minWidth = rowActionsColumnWidth(c, metrics, 5);
+        } else if (c.field == u"id") {
+            c.width = qMax(textWidth(u"000000"_s), textWidth(c.title)) + 24;
+        } else if (c.type == GridColumnType::Number) {
+            // The header's title with its sort mark and padding.
+            c.width = qBound(amount, textWidth(c.title) + 28, widest);
+        }
+    }
 }
 
 } // namespace kv

@@ -8,6 +8,8 @@
 #include "models/product.h"
 #include "widgets/data_grid.h"
 
+#include <QFontMetrics>
+
 #include <optional>
 
 namespace kv {
@@ -37,6 +39,12 @@ GridRowProduct gridRowToProduct(const GridRowData &row, const QList<Product> &lo
 
 // The columns of the product grid; purchase prices only for the roles that see them.
 QList<GridColumn> productGridColumns(bool compactMode, AppRoles role);
+
+// The products pane's widths for its columns, drawn in `metrics`: the row column as wide as its
+// check box, its buttons and a five-digit row number; a number column as wide as a large amount
+// or as its title, yet no wider than a few letters more than the amount (a longer title is cut
+// with "…"). So the sums of stock stand in sight on a 1 280 window under every profile.
+void fitProductColumnWidths(QList<GridColumn> &columns, const QFontMetrics &metrics);
 // Whether a role sees purchase prices and the cost of stock.
 bool seesPurchasePrices(AppRoles role);
 

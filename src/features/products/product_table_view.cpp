@@ -122,6 +122,8 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
     if (m_options.embedded)
         for (GridColumn &c : columns)
             c.width = qMax(c.width, double(fontMetrics().horizontalAdvance(c.title) + 32));
+    else
+        fitProductColumnWidths(columns, fontMetrics());
     m_grid->setColumns(columns);
     layout->addWidget(m_grid, 1);
 
