@@ -15,6 +15,7 @@
 #include "features/products/product_table_view.h"
 #include "features/routes.h"
 #include "journey.h"
+#include "product_steps.h"
 #include "widgets/amount_field.h"
 #include "widgets/amount_line_edit.h"
 #include "widgets/category_editor.h"
@@ -40,17 +41,6 @@ void typeText(QWidget *field, const QString &text)
 QString fa(qint64 n)
 {
     return toLocalDigits(currentProfile(), QString::number(n));
-}
-
-// Waits for the form of the page, loaded.
-ProductEditPageAlt *formPage(test::Journey &j)
-{
-    ProductEditPageAlt *page = nullptr;
-    (void)QTest::qWaitFor([&] {
-        page = j.pageAs<ProductEditPageAlt>();
-        return page && page->form();
-    }, 15000);
-    return page && page->form() ? page : nullptr;
 }
 
 QString savedBy(ProductEditPageAlt *page, QWidget *saveKeyTarget)
@@ -134,7 +124,7 @@ private Q_SLOTS:
         ProductTableView *table = paneTable(j);
         QVERIFY(table);
         QVERIFY(press(table, u"Add"_s));
-        ProductEditPageAlt *page = formPage(j);
+        ProductEditPageAlt *page = test::shownProductForm(j);
         QVERIFY(page);
         QCOMPARE(page->form()->formLayout(), ProductFormLayout::Quick);
         QCOMPARE(page->title(), newProductTitle().str());
@@ -168,7 +158,7 @@ private Q_SLOTS:
         const int row = rowOf(table, test::sampleProductId);
         QVERIFY(row >= 0);
         QVERIFY(table->grid()->triggerRowAction(GridRowAction::Edit, row));
-        page = formPage(j);
+        page = test::shownProductForm(j);
         QVERIFY(page);
         QCOMPARE(page->form()->formLayout(), ProductFormLayout::Wide);
         QCOMPARE(page->title(), u"قهوه ترک"_s);

@@ -3,6 +3,7 @@
 // modes across a restart, the search, the catalogue and a card's details; the seller's
 // narrower table.
 
+#include "../support/grid_row_click.h"
 #include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "features/app_state.h"
@@ -20,6 +21,7 @@
 #include "desk_steps.h"
 #include "features/invoices/screens/product_order_quantity.h"
 #include "journey.h"
+#include "product_steps.h"
 #include "widgets/amount_field.h"
 #include "widgets/grid_columns.h"
 #include "widgets/icon_text_tile.h"
@@ -43,6 +45,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kv;
+using test::clickRowAction;
 
 namespace {
 
@@ -63,42 +66,6 @@ bool press(CommandMenu *menu, const QStringList &names, const QString &name)
     QToolButton *b = menu->commands()->buttons().at(at);
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
     return true;
-}
-
-// Clicks a row's button of the grid's row-actions column, where the user sees it.
-bool clickRowAction(DataGrid *grid, GridRowAction action, int row)
-{
-    int column = -1;
-    const QList<GridColumn> &columns = grid->model()->columns();
-    for (int i = 0; i < columns.size() && column < 0; ++i)
-        if (columns.at(i).rowActions.testFlag(action))
-            column = i;
-    if (column < 0)
-        return false;
-    QTableView *view = grid->view();
-    const QModelIndex index = view->model()->index(row, column);
-    view->scrollTo(index);
-    auto *delegate = qobject_cast<RowActionsDelegate *>(view->itemDelegateForColumn(column));
-    if (!delegate)
-        return false;
-    const RowActionsDelegate::Layout layout = delegate->layoutFor(
-        view->visualRect(index), grid->column(column), grid->model()->displayedRow(row));
-    const qsizetype at = layout.actions.indexOf(action);
-    if (at < 0)
-        return false;
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, layout.buttons.at(at).center());
-    return true;
-}
-
-// The product form on top, loaded.
-ProductEditPageAlt *shownForm(const test::Journey &j)
-{
-    ProductEditPageAlt *page = nullptr;
-    (void)QTest::qWaitFor([&] {
-        page = j.pageAs<ProductEditPageAlt>();
-        return page && page->form();
-    }, 15000);
-    return page && page->form() ? page : nullptr;
 }
 
 double serverPrice(const test::Journey &j, qint64 id)
@@ -249,7 +216,7 @@ private Q_SLOTS:
         // Add opens the form of a new product, a row's Edit the form of that row's product;
         // each has its way back, and Escape takes it.
         QVERIFY(press(table->menu(), table->commandNames(), u"Add"_s));
-        ProductEditPageAlt *form = shownForm(j);
+        ProductEditPageAlt *form = test::shownProductForm(j);
         QVERIFY(form);
         QCOMPARE(form->form()->product().id, 0);
         QVERIFY(form->titleBar()->isVisible());
@@ -261,7 +228,7 @@ private Q_SLOTS:
         const qint64 rowProduct
             = qint64(gridCellNumber(table->grid()->model()->displayedRow(0).value(u"id"_s)));
         QVERIFY(clickRowAction(table->grid(), GridRowAction::Edit, 0));
-        form = shownForm(j);
+        form = test::shownProductForm(j);
         QVERIFY(form);
         QCOMPARE(form->form()->product().id, rowProduct);
         QVERIFY(form->titleBar()->isVisible());

@@ -1,3 +1,4 @@
+#include "../../support/app_messenger.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "features/products/barcode_labels.h"
@@ -37,22 +38,7 @@ Product labelProduct(qint64 id, const QString &barcode)
     return p;
 }
 
-// The program's message line, as its window installs it, for the life of a test.
-struct AppMessenger
-{
-    Messenger messenger;
-    explicit AppMessenger(QWidget *window)
-        : messenger(window)
-    {
-        Messenger::setApp(&messenger);
-    }
-    ~AppMessenger() { Messenger::setApp(nullptr); }
-    QString text() const
-    {
-        SnackBar *bar = messenger.currentSnackBar();
-        return bar ? bar->text() : QString();
-    }
-};
+using test::AppMessenger;
 
 // The document read back from its bytes; the buffer lives as long as the document reads it.
 struct ReadPdf

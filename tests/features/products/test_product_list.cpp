@@ -2,6 +2,7 @@
 // sale-in-app switch, roles and indicators, the grid's rows and columns, the table view with
 // its pages, embedded keys and bulk tools, and the cards' figures.
 
+#include "../../support/app_messenger.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
@@ -85,22 +86,7 @@ UserAccess manager()
     return test::accessOf({}, AppRoles::MANAGER, rights);
 }
 
-// The program's message line, as its window installs it, for the life of a test.
-struct AppMessenger
-{
-    Messenger messenger;
-    explicit AppMessenger(QWidget *window)
-        : messenger(window)
-    {
-        Messenger::setApp(&messenger);
-    }
-    ~AppMessenger() { Messenger::setApp(nullptr); }
-    QString text() const
-    {
-        SnackBar *bar = messenger.currentSnackBar();
-        return bar ? bar->text() : QString();
-    }
-};
+using test::AppMessenger;
 
 FeatureServices servicesFor(const UserAccess &access)
 {
