@@ -140,11 +140,13 @@ private Q_SLOTS:
             if (line.id == lineId)
                 letters << line.action.value_or(QString());
         QCOMPARE(letters, (QStringList {u"D"_s, u"U"_s, u"I"_s}));
-        grabUnderBothProfiles(j, u"journey_database_log_grid"_s, [&]() -> QWidget * {
-            log = j.pageAs<DatabaseLogReportPage>();
-            QTest::qWait(1500);
-            return log;
-        });
+        grabUnderBothProfiles(j, u"journey_database_log_grid"_s,
+                              [&]() -> QWidget * {
+                                  log = j.pageAs<DatabaseLogReportPage>();
+                                  QTest::qWait(1500);
+                                  return log;
+                              },
+                              {u"digits"_s, u"cut off"_s, u"amount column out of sight"_s});
         log = j.pageAs<DatabaseLogReportPage>();
         QVERIFY(log);
 
@@ -166,13 +168,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(log->cards()->atEnd() && log->cards()->items().size() == 2, 15000);
         for (const Trans &line : log->cards()->items())
             QVERIFY(line.action == u"U"_s || line.action == u"I"_s);
-        grabUnderBothProfiles(j, u"journey_database_log_cards"_s, [&]() -> QWidget * {
-            log = j.pageAs<DatabaseLogReportPage>();
-            if (log && log->showsGrid())
-                log->toggleView();
-            QTest::qWait(1500);
-            return log;
-        });
+        grabUnderBothProfiles(j, u"journey_database_log_cards"_s,
+                              [&]() -> QWidget * {
+                                  log = j.pageAs<DatabaseLogReportPage>();
+                                  if (log && log->showsGrid())
+                                      log->toggleView();
+                                  QTest::qWait(1500);
+                                  return log;
+                              },
+                              {u"digits"_s, u"cut off"_s});
         log = j.pageAs<DatabaseLogReportPage>();
         QVERIFY(log);
         QTRY_VERIFY_WITH_TIMEOUT(log->cards()->atEnd() && log->cards()->items().size() == 2, 15000);
@@ -238,18 +242,22 @@ private Q_SLOTS:
                                      && turnover->frame()->loadedRows() > 0
                                      && turnover->gridRecords().first().accountRef == second,
                                  15000);
-        grabUnderBothProfiles(j, u"journey_account_turnover_grid"_s, [&]() -> QWidget * {
-            turnover = j.pageAs<AccountTurnoverReportPage>();
-            QTest::qWait(1500);
-            return turnover;
-        });
-        grabUnderBothProfiles(j, u"journey_account_turnover_cards"_s, [&]() -> QWidget * {
-            turnover = j.pageAs<AccountTurnoverReportPage>();
-            if (turnover && turnover->showsGrid())
-                turnover->toggleView();
-            QTest::qWait(1500);
-            return turnover;
-        });
+        grabUnderBothProfiles(j, u"journey_account_turnover_grid"_s,
+                              [&]() -> QWidget * {
+                                  turnover = j.pageAs<AccountTurnoverReportPage>();
+                                  QTest::qWait(1500);
+                                  return turnover;
+                              },
+                              {u"digits"_s, u"cut off"_s, u"amount column out of sight"_s});
+        grabUnderBothProfiles(j, u"journey_account_turnover_cards"_s,
+                              [&]() -> QWidget * {
+                                  turnover = j.pageAs<AccountTurnoverReportPage>();
+                                  if (turnover && turnover->showsGrid())
+                                      turnover->toggleView();
+                                  QTest::qWait(1500);
+                                  return turnover;
+                              },
+                              {u"digits"_s, u"cut off"_s});
         turnover = j.pageAs<AccountTurnoverReportPage>();
         QVERIFY(turnover);
         QTRY_VERIFY_WITH_TIMEOUT(!turnover->cards()->items().isEmpty(), 15000);
@@ -295,18 +303,22 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!history->frame()->isFetching(), 15000);
         }
         QCOMPARE(history->frame()->loadedRows(), 40);
-        grabUnderBothProfiles(j, u"journey_daily_history_grid"_s, [&]() -> QWidget * {
-            history = j.pageAs<DailyHistoryReportPage>();
-            QTest::qWait(1500);
-            return history;
-        });
-        grabUnderBothProfiles(j, u"journey_daily_history_cards"_s, [&]() -> QWidget * {
-            history = j.pageAs<DailyHistoryReportPage>();
-            if (history && !history->showsCards())
-                history->toggleView();
-            QTest::qWait(1500);
-            return history;
-        });
+        grabUnderBothProfiles(j, u"journey_daily_history_grid"_s,
+                              [&]() -> QWidget * {
+                                  history = j.pageAs<DailyHistoryReportPage>();
+                                  QTest::qWait(1500);
+                                  return history;
+                              },
+                              {u"digits"_s, u"cut off"_s, u"amount column out of sight"_s});
+        grabUnderBothProfiles(j, u"journey_daily_history_cards"_s,
+                              [&]() -> QWidget * {
+                                  history = j.pageAs<DailyHistoryReportPage>();
+                                  if (history && !history->showsCards())
+                                      history->toggleView();
+                                  QTest::qWait(1500);
+                                  return history;
+                              },
+                              {u"digits"_s, u"cut off"_s});
         history = j.pageAs<DailyHistoryReportPage>();
         QVERIFY(history);
         if (!history->showsCards())

@@ -2,6 +2,7 @@
 
 #include "api/error_decoding.h"
 #include "core/date_format.h"
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "features/finance/accounts/trans_report_rows.h"
@@ -52,6 +53,12 @@ void setTone(QLabel *label, bool error)
     label->setStyleSheet(u"color: %1;"_s.arg(colour.name()));
 }
 
+// Figures and dates read in the profile's digits.
+QString digits(const QString &latin)
+{
+    return toLocalDigits(currentProfile(), latin);
+}
+
 QLabel *chip(const QString &text, QWidget *parent)
 {
     QLabel *l = plainLabel(text, parent);
@@ -77,9 +84,9 @@ TransLineCard::TransLineCard(const Trans &line, TransLineCardOptions options, QW
         top->addWidget(m_tick);
     }
     top->addWidget(chip(transTypeName(line.type), this));
-    top->addWidget(plainLabel(u"#"_s + QString::number(line.idRef), this));
+    top->addWidget(plainLabel(u"#"_s + digits(QString::number(line.idRef)), this));
     top->addStretch(1);
-    top->addWidget(plainLabel(formatDateTime(line.date), this));
+    top->addWidget(plainLabel(digits(formatDateTime(line.date)), this));
     column->addLayout(top);
 
     const LineAmount amount = lineAmountOf(line);
@@ -111,7 +118,7 @@ TransLineCard::TransLineCard(const Trans &line, TransLineCardOptions options, QW
         m_status = chip(status.creditor ? creditorText.str() : debtorText.str(), statusBox);
         m_status->setObjectName(u"status"_s);
         s->addWidget(m_status, 0, Qt::AlignLeading);
-        m_remain = plainLabel(formatAmount(status.amount, {.currency = line.currencyRef})
+        m_remain = plainLabel(digits(formatAmount(status.amount, {.currency = line.currencyRef}))
                                   + (status.creditor ? u" ="_s : QString()),
                               statusBox);
         m_remain->setObjectName(u"remain"_s);
@@ -128,7 +135,8 @@ TransLineCard::TransLineCard(const Trans &line, TransLineCardOptions options, QW
                     amountBox);
     m_change->setObjectName(u"change"_s);
     a->addWidget(m_change, 0, Qt::AlignLeading);
-    m_amount = plainLabel(formatAmount(amount.value, {.currency = line.currencyRef}), amountBox);
+    m_amount
+        = plainLabel(digits(formatAmount(amount.value, {.currency = line.currencyRef})), amountBox);
     m_amount->setObjectName(u"amount"_s);
     m_amount->setProperty("value", amount.value);
     setTone(m_amount, amount.decrease);
@@ -146,10 +154,10 @@ TransLineCard::TransLineCard(const Trans &line, TransLineCardOptions options, QW
             auto *dateRow = new QHBoxLayout;
             dateRow->addWidget(
                 plainLabel(Tr {u"dateAct"_s, u"تاریخ انجام"_s, u"dateAct"_s}, m_changeBox));
-            dateRow->addWidget(plainLabel(formatDateTime(*line.dateAct), m_changeBox), 1);
+            dateRow->addWidget(plainLabel(digits(formatDateTime(*line.dateAct)), m_changeBox), 1);
             c->addLayout(dateRow);
         }
-        m_userAct = plainLabel(QString::number(line.userAct.value_or(0)), m_changeBox);
+        m_userAct = plainLabel(digits(QString::number(line.userAct.value_or(0))), m_changeBox);
         m_userAct->setObjectName(u"userAct"_s);
         m_userAct->setWordWrap(true);
         auto *userRow = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "core/app_settings_providers.h"
 #include "core/date_format.h"
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "features/grid_screen.h"
@@ -91,6 +92,9 @@ QList<GridColumn> dailyHistoryColumns(bool profit)
     date.field = u"date"_s;
     date.title = wDate;
     date.width = 140;
+    // The day reads in the profile's digits; sorting and the sheet keep the row's own text.
+    date.formatter
+        = [](const QVariant &v) { return toLocalDigits(currentProfile(), v.toString()); };
     QList<GridColumn> columns {date, buildNumberGridColumn(u"sell"_s, wSell, false)};
     if (profit)
         columns.append(buildNumberGridColumn(u"profit"_s, wProfit, false));
@@ -308,7 +312,7 @@ QWidget *DailyHistoryReportPage::dayCard(const DailyHistoryRow &row)
         auto *l = new QVBoxLayout(b);
         auto *caption = new QLabel(title);
         caption->setWordWrap(true);
-        auto *figure = new QLabel(value);
+        auto *figure = new QLabel(toLocalDigits(currentProfile(), value));
         QFont bold = figure->font();
         bold.setBold(true);
         figure->setFont(bold);
@@ -316,7 +320,7 @@ QWidget *DailyHistoryReportPage::dayCard(const DailyHistoryRow &row)
         l->addWidget(figure);
         return b;
     };
-    auto *date = new QLabel(dayText(row.day));
+    auto *date = new QLabel(toLocalDigits(currentProfile(), dayText(row.day)));
     date->setObjectName(u"dayDate"_s);
     grid->addWidget(date, 0, 0, 1, 2);
     grid->addWidget(box(wSell, formatAmount(row.sell), QColor(76, 175, 80, 40)), 1, 0, 1, 2);

@@ -247,6 +247,75 @@ private Q_SLOTS:
         QCOMPARE(grid.first().footer, GridFooterKind::Count);
     }
 
+    // The log's and the turnover's dates, user numbers and amounts show in the profile's
+    // digits, in the grid and on the cards; the sheet still reads the rows' own text.
+    void linesInTheProfilesDigits_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("ref");
+        QTest::newRow("log, persian") << u"fa"_s << true << u"۱۲"_s << u"#۷"_s;
+        QTest::newRow("log, kurdish") << u"en"_s << true << u"١٢"_s << u"#٧"_s;
+        QTest::newRow("turnover, persian") << u"fa"_s << false << QString() << u"#۷"_s;
+        QTest::newRow("turnover, kurdish") << u"en"_s << false << QString() << u"#٧"_s;
+    }
+    void linesInTheProfilesDigits()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, log);
+        QFETCH(QString, user);
+        QFETCH(QString, ref);
+        test::useProfile(profile);
+        useCurrencies(2);
+        Trans line = lineWith(1250, 0);
+        line.creditorRemain = 300;
+        line.userAct = 12;
+        line.action = u"U"_s;
+        line.dateAct = *DateTime::fromIso(u"2024-06-01T16:30:00"_s);
+        static const QRegularExpression latin(u"[0-9]"_s);
+
+        const GridRowData row = log ? databaseLogRow(line) : accountTurnoverRow(line);
+        ReportPageOptions options;
+        options.reportKey = u"transReport"_s;
+        options.columns = transReportColumns(log, severalCurrencies());
+        options.fetch = [row](ReportPageRequest) -> QCoro::Task<ReportPageResult> {
+            co_return ReportPageResult {{row}, true, std::nullopt};
+        };
+        PagedGridView frame(options);
+        frame.reload();
+        QTRY_COMPARE(frame.loadedRows(), 1);
+        const DataGrid &grid = *frame.grid();
+        GridModel *model = frame.grid()->model();
+        QStringList shown;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString field = model->columns().at(c).field;
+            const QString text = model->data(model->index(0, c), Qt::DisplayRole).toString();
+            if (field != u"description"_s && field != u"currency"_s && !text.isEmpty())
+                shown << field + u'=' + text;
+        }
+        QVERIFY2(!shown.join(u' ').contains(latin), qPrintable(shown.join(u' ')));
+        const int dateColumn = int(fieldsOf(model->columns()).indexOf(u"date"_s));
+        QVERIFY(dateColumn > 0);
+        if (log)
+            QVERIFY(shown.contains(u"userAct="_s + user));
+        const GridSheet sheet = gridSheet(grid);
+        QVERIFY(sheet.rows.first().contains(formatDateTime(line.date)));
+        QVERIFY(sheet.rows.first().contains(u"1250"_s));
+
+        TransLineCard card(line, {.log = log});
+        QStringList texts;
+        for (QLabel *l : card.findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY2(!texts.join(u' ').contains(latin), qPrintable(texts.join(u' ')));
+        QVERIFY(texts.contains(ref));
+        if (log)
+            QCOMPARE(card.userActLabel()->text(), user);
+        else
+            QVERIFY(card.remainLabel()->text().startsWith(
+                toLocalDigits(currentProfile(), formatAmount(300, {.currency = 1}))));
+    }
+
     // The sign, the amount and its chip of a card; the status of the turnover's card.
     void cardFigures_data()
     {
@@ -275,7 +344,7 @@ private Q_SLOTS:
                  sign == u"-"_s ? u"error"_s : u"primary"_s);
         // A log line without user and action still shows its change: user 0, the first balance.
         QVERIFY(card.changeBox());
-        QCOMPARE(card.userActLabel()->text(), u"0"_s);
+        QCOMPARE(card.userActLabel()->text(), u"٠"_s);
         QCOMPARE(card.actionLabel()->text(), u"اولیه حساب"_s);
     }
 
@@ -285,7 +354,8 @@ private Q_SLOTS:
         QCOMPARE(even.statusLabel()->text(), u"بستانکار"_s);
         QCOMPARE(even.remainLabel()->property("tone").toString(), u"primary"_s);
         QVERIFY(even.remainLabel()->text().endsWith(u" ="_s));
-        QVERIFY(even.remainLabel()->text().startsWith(formatAmount(0, {.currency = 1})));
+        QVERIFY(even.remainLabel()->text().startsWith(
+            toLocalDigits(currentProfile(), formatAmount(0, {.currency = 1}))));
         Trans owing = lineWith(0, 10);
         owing.debtorRemain = 70;
         TransLineCard debtor(owing, {});

@@ -9,11 +9,14 @@
 #include "test_paths.h"
 #include "widgets/async_value_view.h"
 #include "widgets/report_page.h"
+#include "widgets/sheet_exchange.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 
@@ -125,6 +128,47 @@ private Q_SLOTS:
         QVERIFY(page->gridWindow().to < chosen.from);
         QVERIFY(page->profitShown());
         QVERIFY(page->cardsTitle());
+    }
+
+    // The days and the figures of the grid and of the cards read in the profile's digits; the
+    // sheet keeps the row's own text.
+    void daysInTheProfilesDigits_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("sell");
+        QTest::newRow("persian") << u"fa"_s << u"۱,۰۰۰"_s;
+        QTest::newRow("kurdish") << u"en"_s << u"١,٠٠٠"_s;
+    }
+    void daysInTheProfilesDigits()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, sell);
+        test::useProfile(profile);
+        static const QRegularExpression latin(u"[0-9]"_s);
+        test::FeatureFixture f(as(AppRoles::ADMIN));
+        auto *page = f.show(new DailyHistoryReportPage(f.context()));
+        PagedGridView *frame = page->frame();
+        QTRY_VERIFY_WITH_TIMEOUT(!frame->isFetching() && frame->loadedRows() > 0, 10000);
+        GridModel *model = frame->grid()->model();
+        QStringList first;
+        for (int c = 0; c < model->columnCount(); ++c)
+            first << model->data(model->index(0, c), Qt::DisplayRole).toString();
+        QVERIFY2(!first.join(u' ').contains(latin), qPrintable(first.join(u' ')));
+        QVERIFY2(first.join(u' ').contains(sell), qPrintable(first.join(u' ')));
+        const QString day = model->displayedRow(0).value(u"date"_s).toString();
+        QVERIFY(day.contains(latin));
+        QVERIFY(gridSheet(*frame->grid()).rows.first().contains(day));
+
+        page->toggleView();
+        QTRY_VERIFY_WITH_TIMEOUT(page->cardDays().size() == 20, 10000);
+        QWidget *card = page->cardsList()->widget()->findChild<QWidget *>(u"dayCard"_s);
+        QVERIFY(card);
+        QStringList texts;
+        for (QLabel *l : card->findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY2(!texts.join(u' ').contains(latin), qPrintable(texts.join(u' ')));
+        QVERIFY(texts.join(u' ').contains(sell));
+        test::useProfile(u"fa"_s);
     }
 
     void noProfitWithoutTheRight()

@@ -11,6 +11,9 @@
 #include "models/trans_type.h"
 #include "widgets/grid_columns.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -100,6 +103,15 @@ GridColumn textColumn(const QString &field, const QString &title, double width =
     return c;
 }
 
+// A date or a user number held as text reads in the profile's digits; sorting and the sheet
+// export keep the row's own text.
+GridColumn digitsColumn(const QString &field, const QString &title, double width = 200)
+{
+    GridColumn c = textColumn(field, title, width);
+    c.formatter = [](const QVariant &v) { return toLocalDigits(currentProfile(), v.toString()); };
+    return c;
+}
+
 GridColumn idColumn(const QString &field, const QString &title)
 {
     GridColumn c = textColumn(field, title, 70);
@@ -129,29 +141,49 @@ QString baseCurrencyName()
 
 QList<GridColumn> transReportColumns(bool log, bool several)
 {
+    // Each column takes what its values (and a short title) need, a long name or title cut
+    // with "…", so that the summed amounts, the base currency's too, stay in sight at 1 280 px.
+    const QFontMetrics metrics(QGuiApplication::font());
+    const auto textWidth = [&metrics](const QString &text) {
+        return double(metrics.horizontalAdvance(toLocalDigits(currentProfile(), text)));
+    };
+    const auto titled = [&textWidth](GridColumn c) {
+        c.width = qBound(60.0, textWidth(c.title) + 20, 64.0);
+        c.minWidth = 60;
+        return c;
+    };
+    const double dateWidth = textWidth(formatDateTime(DateTime(2026, 12, 28, 23, 59))) + 12;
+    const double amountWidth = textWidth(formatAmount(99999999.0)) + 14;
+    const auto amount = [&](const QString &field, const QString &title, bool sum) {
+        GridColumn c = amountColumn(field, title, sum);
+        c.width = amountWidth;
+        c.minWidth = 60;
+        return c;
+    };
+
     GridColumn actions = buildRowActionsGridColumn(
         log ? GridRowActions(GridRowAction::View) : (GridRowAction::Edit | GridRowAction::View));
-    actions.width = actions.minWidth = log ? 150 : 170;
+    actions.width = actions.minWidth = rowActionsColumnWidth(actions, metrics);
     QList<GridColumn> columns {actions};
     if (log)
-        columns << textColumn(u"dateAct"_s, Tr {u"dateAct"_s, u"تاریخ انجام"_s, u"dateAct"_s})
-                << textColumn(u"userAct"_s, Tr {u"بهكارهێنهر"_s, u"کاربر"_s, u"Profile"_s})
-                << textColumn(u"action"_s, Tr {u"action"_s, u"نوع عملیات"_s, u"action"_s}, 70);
-    columns << idColumn(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s})
-            << idColumn(u"idRef"_s, Tr {u"ژ پسوڵەی دەستی"_s, u"مرجع"_s, u"Ref"_s})
-            << textColumn(u"account"_s, Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s})
-            << textColumn(u"type"_s, Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s})
-            << textColumn(u"date"_s, Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s})
-            << amountColumn(u"creditor"_s, creditorText, true)
-            << amountColumn(u"debtor"_s, debtorText, true)
-            << amountColumn(u"debtorRemain"_s, remainText.str() + u' ' + debtorText.str(), false)
-            << amountColumn(u"creditorRemain"_s, remainText.str() + u' ' + creditorText.str(),
-                            false);
+        columns << digitsColumn(u"dateAct"_s, Tr {u"dateAct"_s, u"تاریخ انجام"_s, u"dateAct"_s},
+                                dateWidth)
+                << titled(
+                       digitsColumn(u"userAct"_s, Tr {u"بهكارهێنهر"_s, u"کاربر"_s, u"Profile"_s}))
+                << textColumn(u"action"_s, Tr {u"action"_s, u"نوع عملیات"_s, u"action"_s}, 64);
+    columns << titled(idColumn(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}))
+            << titled(idColumn(u"idRef"_s, Tr {u"ژ پسوڵەی دەستی"_s, u"مرجع"_s, u"Ref"_s}))
+            << textColumn(u"account"_s, Tr {u"حیساب"_s, u"حساب"_s, u"Account"_s}, 90)
+            << textColumn(u"type"_s, Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s}, 80)
+            << digitsColumn(u"date"_s, Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}, dateWidth)
+            << amount(u"creditor"_s, creditorText, true) << amount(u"debtor"_s, debtorText, true)
+            << amount(u"debtorRemain"_s, remainText.str() + u' ' + debtorText.str(), false)
+            << amount(u"creditorRemain"_s, remainText.str() + u' ' + creditorText.str(), false);
     if (several) {
         const QString base = baseCurrencyName();
-        columns << textColumn(u"currency"_s, Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s}, 70)
-                << amountColumn(u"creditorBase"_s, creditorText.str() + u'(' + base + u')', true)
-                << amountColumn(u"debtorBase"_s, debtorText.str() + u'(' + base + u')', true);
+        columns << titled(textColumn(u"currency"_s, Tr {u"دراو"_s, u"ارز"_s, u"Currency"_s}))
+                << amount(u"creditorBase"_s, creditorText.str() + u'(' + base + u')', true)
+                << amount(u"debtorBase"_s, debtorText.str() + u'(' + base + u')', true);
     }
     columns << textColumn(u"description"_s, Tr {u"تێبینی"_s, u"توضیح"_s, u"Description"_s});
     return columns;
