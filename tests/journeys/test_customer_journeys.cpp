@@ -36,6 +36,7 @@
 #include "localdb/stores/customers_local_service.h"
 #include "platform/sms/sms_sender.h"
 #include "test_paths.h"
+#include "widgets/filter_dialog.h"
 #include "widgets/button_row.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icon_choice_strip.h"
@@ -466,9 +467,15 @@ private Q_SLOTS:
         QTRY_VERIFY(add->isVisible());
         QTest::mouseClick(add, Qt::LeftButton);
         CustomerPage *made = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((made = j.window()->findChild<CustomerPage *>()) && made->field(u"name"_s)
-                                     && made->isVisible(),
-                                 15000);
+        // The page the button opened stands in its dialog; the accounts pane may hold a
+        // customer page of its own.
+        const auto openedPage = [&j]() -> CustomerPage * {
+            for (CustomerPage *p : j.window()->findChildren<CustomerPage *>())
+                if (p->isVisible() && p->field(u"name"_s) && qobject_cast<DialogRoute *>(p->window()))
+                    return p;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((made = openedPage()), 15000);
         QVERIFY(!made->state().customer || made->state().customer->id == 0);
         typeText(made->field(u"name"_s), u"Met At The Desk"_s);
         QTest::keyClick(made->field(u"name"_s), Qt::Key_Return);
