@@ -1,4 +1,5 @@
 #include "features/preference_sheets.h"
+#include "widgets/signal_answer.h"
 
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
@@ -130,7 +131,7 @@ QCoro::Task<bool> pickThemeColor(ProviderContainer *scope, QWidget *context)
     QObject::connect(dialog, &QColorDialog::currentColorChanged, dialog,
                      [scope](const QColor &colour) { setThemeColor(*scope, colour.rgba()); });
     dialog->open();
-    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    auto finished = answerOf(dialog.data(), &QDialog::finished);
     const int result = co_await finished;
     // Deleted here rather than on close: the wait above must see the dialog finish first.
     if (dialog)

@@ -2,9 +2,12 @@
 
 #include "widgets/icons.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +37,19 @@ TileButton::TileButton(const QIcon &icon, const QString &label, QSize size, QWid
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont bold = m_label->font();
     bold.setBold(true);
+    // A word wider than the tile cannot wrap ("ضایعات،مصرفی،مغایرت" has no space): the
+    // label takes a smaller type rather than losing both ends.
+    const int room = size.width() - column->contentsMargins().left()
+        - column->contentsMargins().right();
+    const auto widestWord = [&label](const QFont &font) {
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString &word : label.split(u' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        return widest;
+    };
+    while (widestWord(bold) > room && bold.pointSizeF() > 6)
+        bold.setPointSizeF(bold.pointSizeF() - 0.5);
     m_label->setFont(bold);
     column->addStretch();
     column->addWidget(mark);

@@ -1,4 +1,5 @@
 #include "widgets/calculator_sheet.h"
+#include "widgets/signal_answer.h"
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -401,7 +402,7 @@ QCoro::Task<std::optional<double>> showAmountDialog(QWidget *context, double amo
     auto chosen = std::make_shared<std::optional<double>>();
     QObject::connect(sheet, &CalculatorSheet::confirmed, sheet,
                      [chosen](double value) { *chosen = value; });
-    co_await qCoro(sheet.data(), &QDialog::finished);
+    co_await answerOf(sheet.data(), &QDialog::finished);
     if (sheet)
         sheet->deleteLater();
     co_return *chosen;

@@ -1,4 +1,5 @@
 #include "widgets/choice_dialog.h"
+#include "widgets/signal_answer.h"
 #include "widgets/widget_style.h"
 
 #include "core/language_profile.h"
@@ -229,14 +230,14 @@ QCoro::Task<std::optional<int>> showChoiceDialog(QWidget *context, QString title
                                                  ChoiceDialogOptions options)
 {
     ChoiceDialog *dialog = openChoiceDialog(context, title, message, std::move(options));
-    co_return co_await qCoro(dialog, &ChoiceDialog::answered);
+    co_return co_await answerOf(dialog, &ChoiceDialog::answered);
 }
 
 QCoro::Task<std::optional<int>> showYesNoDialog(QWidget *context, QString title, QString message,
                                                 YesNoDialogOptions options)
 {
     ChoiceDialog *dialog = openYesNoDialog(context, title, message, std::move(options));
-    co_return co_await qCoro(dialog, &ChoiceDialog::answered);
+    co_return co_await answerOf(dialog, &ChoiceDialog::answered);
 }
 
 } // namespace kv

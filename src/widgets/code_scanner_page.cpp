@@ -1,4 +1,5 @@
 #include "widgets/code_scanner_page.h"
+#include "widgets/signal_answer.h"
 
 #include "widgets/widget_style.h"
 
@@ -208,7 +209,7 @@ QCoro::Task<std::optional<QString>> openQrScanPage(QWidget *context)
     if (context && context->window())
         route->setGeometry(context->window()->geometry());
     route->open();
-    co_await qCoro(route.data(), &QDialog::finished);
+    co_await answerOf(route.data(), &QDialog::finished);
     if (route)
         route->deleteLater();
     co_return code;

@@ -1,4 +1,5 @@
 #include "widgets/filter_dialog.h"
+#include "widgets/signal_answer.h"
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -119,7 +120,7 @@ DialogRoute *openDialogRoute(QWidget *context, QWidget *content)
 QCoro::Task<std::optional<QVariant>> showDialogRoute(QWidget *context, QWidget *content)
 {
     DialogRoute *route = openDialogRoute(context, content);
-    co_return co_await qCoro(route, &DialogRoute::answered);
+    co_return co_await answerOf(route, &DialogRoute::answered);
 }
 
 namespace {
@@ -147,7 +148,7 @@ DialogRoute *openFilterDialog(QWidget *context, QWidget *filterView, FilterBoxKi
 QCoro::Task<bool> showFilterDialog(QWidget *context, QWidget *filterView, FilterBoxKind kind)
 {
     DialogRoute *route = openFilterDialog(context, filterView, kind);
-    co_return isTrue(co_await qCoro(route, &DialogRoute::answered));
+    co_return isTrue(co_await answerOf(route, &DialogRoute::answered));
 }
 
 DialogRoute *openMonthlyFilterDialog(QWidget *context)
@@ -185,7 +186,7 @@ DialogRoute *openMonthlyFilterDialog(QWidget *context)
 QCoro::Task<bool> showMonthlyFilterDialog(QWidget *context)
 {
     DialogRoute *route = openMonthlyFilterDialog(context);
-    co_return isTrue(co_await qCoro(route, &DialogRoute::answered));
+    co_return isTrue(co_await answerOf(route, &DialogRoute::answered));
 }
 
 } // namespace kv

@@ -1,4 +1,5 @@
 #include "widgets/text_entry_dialog.h"
+#include "widgets/signal_answer.h"
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -120,7 +121,7 @@ QCoro::Task<std::optional<QString>> showTextInputDialog(QWidget *context, const 
                                                             title, confirmLabel, initialText);
     dialog->open();
     dialog->field()->setFocus();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await answerOf(dialog.data(), &QDialog::finished);
     // Released only once it has closed, whichever way.
     std::optional<QString> result = dialog ? dialog->result() : std::nullopt;
     if (dialog)
@@ -163,7 +164,7 @@ showTwoNumberDialog(QWidget *context, const QString &firstLabel, const QString &
         context ? context->window() : nullptr, firstLabel, confirmLabel, title, secondLabel);
     dialog->open();
     dialog->firstField()->setFocus();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await answerOf(dialog.data(), &QDialog::finished);
     std::optional<QPair<QString, QString>> result = dialog ? dialog->result() : std::nullopt;
     if (dialog)
         dialog->deleteLater();

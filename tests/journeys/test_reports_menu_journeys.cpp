@@ -279,9 +279,16 @@ private Q_SLOTS:
         QCOMPARE(menu->state()->keys().last(), u"reportVisit"_s);
         grabUnderBothProfiles(j, u"journey_reports_menu_tabs"_s, [&]() -> QWidget * {
             ReportsMenu *m = shown<ReportsMenu>(j);
-            if (m)
+            if (m) {
                 QTest::mouseClick(m->tabBar(), Qt::LeftButton, {},
                                   m->tabBar()->tabRect(0).center());
+                // The open tabs are named in the language now chosen, not the one they
+                // were opened in.
+                for (int i = 1; i < m->tabBar()->count(); ++i)
+                    if (m->tabBar()->tabText(i)
+                        != reportTabTitle(m->state()->keys().at(i)).value_or(QString()))
+                        return nullptr;
+            }
             QTest::qWait(100);
             return m;
         });

@@ -1,6 +1,8 @@
 #include "core/texts.h"
 #include "widgets/filter_dialog.h"
+#include "widgets/signal_answer.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -101,6 +103,44 @@ private Q_SLOTS:
         else
             QTest::mouseClick(route->findChild<QPushButton *>(press), Qt::LeftButton);
         QCOMPARE(QCoro::waitFor(task), expected);
+    }
+
+    // The answer reaches the waiter although the dialog is deleted before the event loop
+    // runs again (QTest::qWait and nested loops send deferred deletions first); a dialog
+    // deleted without answering gives no value rather than a waiter that never wakes.
+    void answerOutlivesTheDialog()
+    {
+        std::optional<std::optional<QVariant>> routeAnswer;
+        const auto awaitRoute = [&routeAnswer](QWidget *over) -> QCoro::Task<void> {
+            routeAnswer = co_await kv::showDialogRoute(over, new QWidget);
+        };
+        awaitRoute(m_window.get());
+        auto *route = m_window->findChild<DialogRoute *>();
+        QVERIFY(route);
+        route->closeWithValue(42);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(routeAnswer.has_value());
+        QVERIFY(routeAnswer->has_value());
+        QCOMPARE(routeAnswer->value().toInt(), 42);
+        QTRY_VERIFY(!m_window->findChild<DialogRoute *>());
+
+        routeAnswer.reset();
+        awaitRoute(m_window.get());
+        delete m_window->findChild<DialogRoute *>();
+        QTRY_VERIFY(routeAnswer.has_value());
+        QVERIFY(!routeAnswer->has_value());
+
+        std::optional<int> finished;
+        auto *dialog = new QDialog(m_window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        const auto awaitDialog = [&finished](QDialog *d) -> QCoro::Task<void> {
+            finished = co_await kv::answerOf(d, &QDialog::finished);
+        };
+        dialog->open();
+        awaitDialog(dialog);
+        dialog->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(finished, std::optional<int>(QDialog::Accepted));
     }
 };
 

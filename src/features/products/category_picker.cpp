@@ -1,4 +1,5 @@
 #include "features/products/category_picker.h"
+#include "widgets/signal_answer.h"
 
 #include "core/language_profile.h"
 #include "features/shared_providers.h"
@@ -99,7 +100,7 @@ QCoro::Task<std::optional<CategoryItem>> openGroupPickerDialog(QWidget *context,
         scope, showSubImages, context ? context->window() : nullptr);
     dialog->open();
     // Not deleted on closing: its finished signal is what this waits for.
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await answerOf(dialog.data(), &QDialog::finished);
     if (!dialog)
         co_return std::nullopt;
     const std::optional<CategoryItem> chosen = dialog->chosen();

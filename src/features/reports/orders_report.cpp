@@ -1,4 +1,5 @@
 #include "features/reports/orders_report.h"
+#include "widgets/signal_answer.h"
 
 #include "api/access_rights.h"
 #include "core/app_settings_providers.h"
@@ -576,7 +577,7 @@ QCoro::Task<QList<Order>> pickInvoicesFromOrdersReport(PageContext context)
                              d->accept();
                      });
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await answerOf(dialog.data(), &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
     if (shared) {

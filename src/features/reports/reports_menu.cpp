@@ -724,7 +724,11 @@ void ReportsMenu::showTabs()
     while (m_bar->count())
         m_bar->removeTab(0);
     for (int i = 0; i < m_state->count(); ++i) {
-        m_bar->addTab(materialIcon(i == 0 ? 0xe871 : 0xe873), m_state->titles().at(i));
+        // Named in the language now chosen: the tabs outlive a change of language.
+        const QString title = i == 0 ? wReportes.str()
+                                     : reportTabTitle(m_state->keys().at(i))
+                                           .value_or(m_state->titles().at(i));
+        m_bar->addTab(materialIcon(i == 0 ? 0xe871 : 0xe873), title);
         m_bar->setTabData(i, m_state->keys().at(i));
     }
     // The menu stays: its tab has no close button.

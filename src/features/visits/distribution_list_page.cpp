@@ -1,4 +1,5 @@
 #include "features/visits/distribution_list_page.h"
+#include "widgets/signal_answer.h"
 
 #include "api/accounting_repositories.h"
 #include "api/error_decoding.h"
@@ -349,7 +350,7 @@ QCoro::Task<bool> DistributionListPage::showDistributionFilterDialog()
         panel->resize(screen.size());
     panel->setModal(true);
     panel->open();
-    auto finished = qCoro(panel, &QDialog::finished);
+    auto finished = answerOf(panel, &QDialog::finished);
     const int answer = co_await finished;
     panel->deleteLater();
     if (!self || answer != QDialog::Accepted)

@@ -1,4 +1,5 @@
 #include "features/visits/distribution_page.h"
+#include "widgets/signal_answer.h"
 
 #include "api/error_decoding.h"
 #include "api/order_repository.h"
@@ -549,7 +550,7 @@ QCoro::Task<void> DistributionPage::newDistributionDocument(TransType kind)
     });
     dialog->resize(600, 640);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await answerOf(dialog.data(), &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
     if (!self || !*saved)

@@ -213,6 +213,12 @@ private Q_SLOTS:
             auto *mark = tile->findChild<QLabel *>(u"icon"_s);
             QVERIFY2(mark && !mark->pixmap().isNull(),
                      qPrintable(qobject_cast<TileButton *>(tile)->label()));
+            // Each word of the name fits the tile, even one with no space to wrap at.
+            auto *name = tile->findChild<QLabel *>(u"label"_s);
+            const QFontMetrics metrics(name->font());
+            for (const QString &word : name->text().split(u' ', Qt::SkipEmptyParts))
+                QVERIFY2(metrics.horizontalAdvance(word) <= name->contentsRect().width(),
+                         qPrintable(word));
         }
     }
 

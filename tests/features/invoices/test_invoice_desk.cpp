@@ -38,6 +38,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1211,6 +1212,15 @@ private Q_SLOTS:
                      qPrintable(field->objectName() + u" at "_s + QString::number(at.left())
                                 + u".."_s + QString::number(at.right()) + u" of "_s
                                 + QString::number(pane.width())));
+        }
+        // Each date has one caption: the form's, or the field's own (the Gregorian field's).
+        auto *form = qobject_cast<QFormLayout *>(scroll->widget()->layout());
+        QVERIFY(form);
+        for (MaskedDateField *date : {tab->dateField(), tab->settlementDateField()}) {
+            auto *own = date->findChild<QLabel *>(u"dateLabel"_s);
+            const bool ownShown = own && own->isVisibleTo(date) && !own->text().isEmpty();
+            QVERIFY2(ownShown != (form->labelForField(date) != nullptr),
+                     qPrintable(date->objectName()));
         }
         m_f->window->grab().save(
             test::screenshotPath(u"invoice_desk_info_%1"_s.arg(currentProfile().editionCode)));

@@ -1,4 +1,5 @@
 #include "features/cheques/settlements/settlement_page.h"
+#include "widgets/signal_answer.h"
 
 #include "api/error_decoding.h"
 #include "core/language_profile.h"
@@ -81,7 +82,7 @@ QCoro::Task<void> showPageDialog(QWidget *context, QWidget *page)
     layout->addWidget(page);
     dialog->resize(600, 640);
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await answerOf(dialog, &QDialog::finished);
 }
 
 // The party's turnover in picking mode, in a dialog: the ticked lines it hands back, none when

@@ -1,4 +1,5 @@
 #include "features/invoices/print/receipt_print.h"
+#include "widgets/signal_answer.h"
 
 #include "api/accounting_repositories.h"
 #include "api/error_decoding.h"
@@ -185,7 +186,7 @@ QCoro::Task<void> showPrintSettingsDialog(RollPrintBody body, QWidget *context, 
     };
     layout->addWidget(new PrintViewerPage(page, rollReceiptRequest(body), options));
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await answerOf(dialog, &QDialog::finished);
 }
 
 TransactionSources repositorySources(ProviderContainer &scope)

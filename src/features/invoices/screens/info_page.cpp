@@ -151,10 +151,19 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
 
     const bool manager = isManagerUser(*scope);
     const UserAccess access = currentUserAccess(*scope);
+    // The Gregorian date field shows a caption of its own: the form's would be a second one.
+    const auto addDateRow = [form](const QString &caption, MaskedDateField *field) {
+        if (field->isJalali()) {
+            form->addRow(caption, field);
+            return;
+        }
+        field->setLabel(caption);
+        form->addRow(field);
+    };
     m_date = new MaskedDateField;
     m_date->setName(u"orderDate"_s);
     m_date->setReadOnly(!manager);
-    form->addRow(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}, m_date);
+    addDateRow(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}, m_date);
     m_profit = new QLabel;
     m_profit->setObjectName(u"orderProfit"_s);
     // The figure beside its caption, where a narrow pane still shows it (a label of digits
@@ -207,8 +216,8 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     m_settlementDate = new MaskedDateField;
     m_settlementDate->setName(u"settlementDate"_s);
     m_settlementDate->setReadOnly(!manager);
-    form->addRow(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str() + u' ' + settlementWord().str(),
-                 m_settlementDate);
+    addDateRow(Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str() + u' ' + settlementWord().str(),
+               m_settlementDate);
     const auto textField = [](const QString &name) {
         auto *e = new QLineEdit;
         e->setObjectName(name);

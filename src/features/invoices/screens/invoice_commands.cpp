@@ -1,4 +1,5 @@
 #include "features/invoices/screens/invoice_commands.h"
+#include "widgets/signal_answer.h"
 
 #include "api/error_decoding.h"
 #include "api/order_repository.h"
@@ -84,7 +85,7 @@ QCoro::Task<std::optional<TransType>> chooseType(QWidget *page, const QList<Tran
     dialog->open();
     // Deleted only once the answer is read: deleted on close, the dialog would go before the
     // queued end of this wait reached it.
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await answerOf(dialog, &QDialog::finished);
     dialog->deleteLater();
     co_return *chosen;
 }
