@@ -90,16 +90,6 @@ QColor toneAgainst(const QColor &seed, double saturation, double lightness, bool
     return c;
 }
 
-double channel(double v)
-{
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor &c)
-{
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
 double &platformPointSize()
 {
     // The size the platform gives before any theme was applied.
@@ -173,13 +163,6 @@ QDialog { background: %7; }
     return theme;
 }
 } // namespace
-
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 ColorScheme schemeFromSeed(QRgb seed, bool dark)
 {

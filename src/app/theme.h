@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QString>
 
+#include "widgets/widget_style.h"
+
 namespace kv {
 
 // The colour roles of a scheme seeded by one colour.
@@ -23,9 +25,6 @@ struct ColorScheme
 // text buttons), text on the primary colour 4.5:1, and the focus indicator and the outline
 // 3:1 against the surfaces.
 ColorScheme schemeFromSeed(QRgb seed, bool dark);
-
-// The contrast ratio of two colours by their relative luminance: 1 to 21.
-double contrastRatio(const QColor &a, const QColor &b);
 
 struct AppTheme
 {

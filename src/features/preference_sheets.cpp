@@ -123,19 +123,15 @@ ThemeSheet::ThemeSheet(ProviderContainer *scope, QWidget *window)
 QCoro::Task<bool> pickThemeColor(ProviderContainer *scope, QWidget *context)
 {
     const quint32 start = settingValues().themeColor;
-    QPointer<QColorDialog> dialog
-        = new QColorDialog(QColor::fromRgba(start), context ? context->window() : nullptr);
+    auto *dialog = new QColorDialog(QColor::fromRgba(start), context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(u"themeColorDialog"_s);
     dialog->setWindowTitle(u"Select a Color"_s);
     dialog->setOption(QColorDialog::DontUseNativeDialog);
     QObject::connect(dialog, &QColorDialog::currentColorChanged, dialog,
                      [scope](const QColor &colour) { setThemeColor(*scope, colour.rgba()); });
     dialog->open();
-    auto finished = answerOf(dialog.data(), &QDialog::finished);
-    const int result = co_await finished;
-    // Deleted here rather than on close: the wait above must see the dialog finish first.
-    if (dialog)
-        dialog->deleteLater();
+    const int result = co_await answerOf(dialog, &QDialog::finished);
     if (result != QDialog::Accepted) {
         // Cancel keeps nothing of what was tried.
         if (settingValues().themeColor != start)

@@ -51,6 +51,9 @@ CalculatorTheme buildCalculatorTheme(const QWidget *context)
     const QPalette palette = context ? context->palette() : QApplication::palette();
     // Qt has no primary container role: the highlight's light variant stands for it.
     theme.operatorBackground = palette.color(QPalette::Highlight).lighter(160);
+    // The highlight follows the theme's seed, which may be any hue: black on a dark one could
+    // not be read.
+    theme.operatorText = readableTextOn(theme.operatorBackground);
     // White on the translucent grey of the number keys and the display could hardly be read
     // (about 2:1); the window's text colour stands out on it.
     theme.numberText = palette.color(QPalette::WindowText);
@@ -396,15 +399,11 @@ CalculatorSheet *calculatorSheet(QWidget *context, double value)
 
 QCoro::Task<std::optional<double>> showAmountDialog(QWidget *context, double amount)
 {
-    QPointer<CalculatorSheet> sheet = calculatorSheet(context, amount);
-    // Kept until the wait has resumed: the resumption comes after the sheet has closed.
-    sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+    CalculatorSheet *sheet = calculatorSheet(context, amount);
     auto chosen = std::make_shared<std::optional<double>>();
     QObject::connect(sheet, &CalculatorSheet::confirmed, sheet,
                      [chosen](double value) { *chosen = value; });
-    co_await answerOf(sheet.data(), &QDialog::finished);
-    if (sheet)
-        sheet->deleteLater();
+    co_await answerOf(sheet, &QDialog::finished);
     co_return *chosen;
 }
 

@@ -8,7 +8,6 @@
 // (no choice, Rejected, false).
 
 #include <QObject>
-#include <QPointer>
 
 #include <coroutine>
 #include <memory>

@@ -37,6 +37,11 @@ struct ColourRoles
 const ColourRoles &colourRoles();
 void setColourRoles(const ColourRoles &roles);
 
+// The contrast ratio of two colours by their relative luminance: 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
+// Black or white, whichever reads better on the fill (at least 4.5:1 on any opaque fill).
+QColor readableTextOn(const QColor &fill);
+
 // Puts a child widget at the end of a box layout in place of the one before, which is deleted
 // later (it may be the sender of the signal being handled); the layout's widget takes the child
 // over. Nothing changes when the child is already the current one.

@@ -267,6 +267,21 @@ bool tapHomeMenuTile(test::Journey &j, const QString &label)
     return false;
 }
 
+// The report's card of that order once it shows, or null after 15 s.
+OrderReportRowCard *cardOfOrder(OrdersReportPage *page, qint64 id)
+{
+    OrderReportRowCard *card = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (OrderReportRowCard *c : page->orderCards())
+                if (c->order().id == id)
+                    card = c;
+            return card != nullptr;
+        },
+        15000);
+    return card;
+}
+
 QString viewText()
 {
     return Tr {u"نیشاندان"_s, u"نمایش"_s, u"View"_s};
@@ -549,15 +564,8 @@ private Q_SLOTS:
             if (cards) {
                 if (report->showsGrid())
                     QVERIFY(report->frame()->menu()->press(viewText()));
-                OrderReportRowCard *card = nullptr;
-                QTRY_VERIFY_WITH_TIMEOUT(
-                    [&] {
-                        for (OrderReportRowCard *c : report->orderCards())
-                            if (c->order().id == sale.id)
-                                card = c;
-                        return card != nullptr;
-                    }(),
-                    15000);
+                OrderReportRowCard *card = cardOfOrder(report, sale.id);
+                QVERIFY(card);
                 QVERIFY(card->button(u"edit"_s));
                 QTest::mouseClick(card->button(u"edit"_s), Qt::LeftButton);
             } else {
@@ -859,15 +867,8 @@ private Q_SLOTS:
         QVERIFY(picker->frame()->confirmButton());
         if (picker->showsGrid())
             QVERIFY(picker->frame()->menu()->press(viewText()));
-        OrderReportRowCard *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (OrderReportRowCard *c : picker->orderCards())
-                    if (c->order().id == sale.id)
-                        card = c;
-                return card != nullptr;
-            }(),
-            15000);
+        OrderReportRowCard *card = cardOfOrder(picker, sale.id);
+        QVERIFY(card);
         QVERIFY(card->buttonNames().isEmpty());
         QCOMPARE(picker->cardPage()->footRow()->layout()->itemAt(0)->widget(),
                  picker->cardPage()->confirmButton());
@@ -890,15 +891,8 @@ private Q_SLOTS:
             10000);
         if (picker->showsGrid())
             QVERIFY(picker->frame()->menu()->press(viewText()));
-        card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (OrderReportRowCard *c : picker->orderCards())
-                    if (c->order().id == sale.id)
-                        card = c;
-                return card != nullptr;
-            }(),
-            15000);
+        card = cardOfOrder(picker, sale.id);
+        QVERIFY(card);
         card->tick()->click();
         QTest::mouseClick(picker->cardPage()->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!QApplication::activeModalWidget()

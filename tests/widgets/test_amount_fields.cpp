@@ -6,6 +6,7 @@
 #include "widgets/calculator_sheet.h"
 #include "widgets/icons.h"
 #include "widgets/percent_field.h"
+#include "widgets/widget_style.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -292,6 +293,30 @@ private Q_SLOTS:
         QCOMPARE(reports.size(), 1);
         QCOMPARE(reports.first().first().toDouble(), reported);
         QCOMPARE(field->sheetButton()->text(), shownDigits(plainAmountText(reported)));
+    }
+
+    // The keypad's operator keys are drawn on a tint of the theme's highlight, whose hue
+    // follows the theme's seed: their text reads at 4.5:1 on a dark hue as on a light one.
+    void keypadOperatorsReadOnEveryHighlight_data()
+    {
+        QTest::addColumn<QColor>("highlight");
+        QTest::newRow("dark blue") << QColor(0, 0, 139);
+        QTest::newRow("blue") << QColor(0x1a, 0x3c, 0xc8);
+        QTest::newRow("purple") << QColor(0x6b, 0x2f, 0xa0);
+        QTest::newRow("yellow") << QColor(0xf0, 0xd0, 0x20);
+        QTest::newRow("black") << QColor(Qt::black);
+    }
+    void keypadOperatorsReadOnEveryHighlight()
+    {
+        QFETCH(QColor, highlight);
+        QWidget context;
+        QPalette palette = context.palette();
+        palette.setColor(QPalette::Highlight, highlight);
+        context.setPalette(palette);
+        for (const CalculatorTheme &theme :
+             {buildCalculatorTheme(&context), buildFormKeypadTheme(&context)})
+            QVERIFY2(contrastRatio(theme.operatorText, theme.operatorBackground) >= 4.5,
+                     qPrintable(theme.operatorBackground.name()));
     }
 
     void layoutFollowsWindowWidth()

@@ -349,10 +349,9 @@ QCoro::Task<bool> DistributionListPage::showDistributionFilterDialog()
     else
         panel->resize(screen.size());
     panel->setModal(true);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->open();
-    auto finished = answerOf(panel, &QDialog::finished);
-    const int answer = co_await finished;
-    panel->deleteLater();
+    const int answer = co_await answerOf(panel, &QDialog::finished);
     if (!self || answer != QDialog::Accepted)
         co_return false;
     scope().read(distributionListFilterProvider)->value = m_state->panelFilter;

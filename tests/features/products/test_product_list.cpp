@@ -95,6 +95,29 @@ FeatureServices servicesFor(const UserAccess &access)
     return s;
 }
 
+// Rights read anew at each check, so that a test may change them meanwhile.
+FeatureServices servicesFor(std::shared_ptr<UserAccess> access)
+{
+    FeatureServices s;
+    s.userAccess = [access] { return *access; };
+    return s;
+}
+
+// The product table of a manager whose right a test can withdraw while a row or a tool is at
+// work, with the messages it shows.
+struct WithdrawableTable
+{
+    std::shared_ptr<UserAccess> access = std::make_shared<UserAccess>(manager());
+    test::FeatureFixture fixture {servicesFor(access)};
+    AppMessenger messages {fixture.window.get()};
+    ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {}));
+
+    bool loaded() const
+    {
+        return !table->screen()->isLoading() && table->grid()->model()->passingCount() > 1;
+    }
+};
+
 } // namespace
 
 class TestProductList : public QObject
@@ -837,17 +860,13 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QFETCH(bool, withdrawn);
-        auto access = std::make_shared<UserAccess>(manager());
-        FeatureServices services;
-        services.userAccess = [access] { return *access; };
-        test::FeatureFixture fixture(services);
-        AppMessenger messages(fixture.window.get());
-        ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {}));
-        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
-                                     && table->grid()->model()->passingCount() > 1, 10000);
+        WithdrawableTable t;
+        QTRY_VERIFY_WITH_TIMEOUT(t.loaded(), 10000);
+        ProductTableView *table = t.table;
+        AppMessenger &messages = t.messages;
         table->triggerCommand(u"Edit"_s);
         if (withdrawn)
-            *access = seller();
+            *t.access = seller();
         GridModel *model = table->grid()->model();
         const GridRowData before = model->displayedRow(0);
         const int updates = m_server.peer.requestCount(u"ProductUpdate"_s);
@@ -889,14 +908,10 @@ private Q_SLOTS:
         QFETCH(QString, percent);
         QFETCH(bool, withdrawn);
         QFETCH(QString, message);
-        auto access = std::make_shared<UserAccess>(manager());
-        FeatureServices services;
-        services.userAccess = [access] { return *access; };
-        test::FeatureFixture fixture(services);
-        AppMessenger messages(fixture.window.get());
-        ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {}));
-        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
-                                     && table->grid()->model()->passingCount() > 1, 10000);
+        WithdrawableTable t;
+        QTRY_VERIFY_WITH_TIMEOUT(t.loaded(), 10000);
+        ProductTableView *table = t.table;
+        AppMessenger &messages = t.messages;
         const QJsonArray pricesBefore = test::serverRows(m_server.peer, u"products"_s);
         const int asked = m_server.peer.requestCount(u"ProductUpdateTools"_s);
         for (int r = 0; r < checked; ++r)
@@ -908,11 +923,11 @@ private Q_SLOTS:
         QVERIFY(priceTool);
         QTest::mouseClick(priceTool, Qt::LeftButton, {}, priceTool->rect().center());
         TwoNumberDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = fixture.window->findChild<TwoNumberDialog *>()) && dialog->isVisible());
+        QTRY_VERIFY((dialog = t.fixture.window->findChild<TwoNumberDialog *>()) && dialog->isVisible());
         dialog->firstField()->selectAll();
         dialog->firstField()->insert(percent); // as typed: key clicks know no Persian letters
         if (withdrawn)
-            *access = seller();
+            *t.access = seller();
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(done.size(), 1);
         QCOMPARE(done.first().first().toBool(), false);

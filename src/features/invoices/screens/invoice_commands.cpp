@@ -66,6 +66,7 @@ QString typeLabel(TransType type)
 QCoro::Task<std::optional<TransType>> chooseType(QWidget *page, const QList<TransType> &types)
 {
     auto *dialog = new QDialog(page ? page->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(u"documentTypeMenu"_s);
     dialog->setLayoutDirection(QApplication::layoutDirection());
     dialog->setWindowTitle(Tr {u"جۆر وەسڵ"_s, u"نوع فاکتور"_s, u"Type Invoice"_s});
@@ -83,10 +84,7 @@ QCoro::Task<std::optional<TransType>> chooseType(QWidget *page, const QList<Tran
         grid->addWidget(b, i / 3, i % 3);
     }
     dialog->open();
-    // Deleted only once the answer is read: deleted on close, the dialog would go before the
-    // queued end of this wait reached it.
     co_await answerOf(dialog, &QDialog::finished);
-    dialog->deleteLater();
     co_return *chosen;
 }
 
