@@ -3,6 +3,7 @@
 #include "api/graphql_clients.h"
 #include "api/session_token.h"
 #include "core/date_format.h"
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "models/trans_type.h"
@@ -59,6 +60,12 @@ Tr operationText(OrderChange change)
     return {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s};
 }
 
+// Ids, dates and amounts of a notice in the profile's digits, as every figure on the screen.
+QString local(const QString &figure)
+{
+    return toLocalDigits(currentProfile(), figure);
+}
+
 OrderChange changeOf(int index)
 {
     return index == 1 ? OrderChange::Added
@@ -93,12 +100,12 @@ ServerNotice orderChangeNotice(OrderChange change, const Order &order)
 {
     ServerNotice notice;
     notice.title = operationText(change).str() + u" : "_s + typeNameOf(order.type);
-    notice.body = QString::number(order.id) + u" - "_s + formatDateTime(order.date) + lineBreak
+    notice.body = local(QString::number(order.id) + u" - "_s + formatDateTime(order.date)) + lineBreak
         + Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s}.str() + u":"_s
         + order.customer.name + lineBreak + Tr {u"سەردانکەر"_s, u"ویزیتور"_s, u"Visitor"_s}.str()
         + u":"_s + order.Visitor.name + lineBreak
         + Tr {u"کۆی ڕاستەقینە"_s, u"قابل پرداخت"_s, u"Real sum"_s}.str() + u":"_s
-        + formatAmount(order.realsum) + u" "_s;
+        + local(formatAmount(order.realsum)) + u" "_s;
     return notice;
 }
 
@@ -117,11 +124,11 @@ ServerNotice docAddedNotice(const Doc &doc)
     const QString type = typeNameOf(doc.type);
     ServerNotice notice;
     notice.title = type;
-    notice.body = u"#"_s + QString::number(doc.id) + u" : "_s + type + u"  \r\n "_s
+    notice.body = u"#"_s + local(QString::number(doc.id)) + u" : "_s + type + u"  \r\n "_s
         + Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}.str() + u" : "_s + doc.AccountFrom.name
-        + u"  ( "_s + formatAmount(docLineAmount(doc.from)) + u" ) \r\n "_s
+        + u"  ( "_s + local(formatAmount(docLineAmount(doc.from))) + u" ) \r\n "_s
         + Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s}.str() + u" : "_s + doc.AccountTo.name
-        + u" ( "_s + formatAmount(docLineAmount(doc.to)) + u" )"_s;
+        + u" ( "_s + local(formatAmount(docLineAmount(doc.to))) + u" )"_s;
     return notice;
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/change_notices.h"
 #include "core/date_format.h"
+#include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
 #include "models/trans_type.h"
@@ -30,7 +31,11 @@ class TestChangeNotices : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa)); }
+    void initTestCase()
+    {
+        QVERIFY(selectLanguageProfile(u"fa"_s));
+        setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
+    }
 
     void orderNotices_data()
     {
@@ -52,10 +57,13 @@ private Q_SLOTS:
         const Order o = order(type);
         const ServerNotice notice = orderChangeNotice(change, o);
         QCOMPARE(notice.title, title);
+        // Id, date and amount in the profile's digits; names as they are.
+        const auto fa = [](const QString &t) { return toLocalDigits(currentProfile(), t); };
+        QVERIFY(notice.body.startsWith(u"۷۷ - "_s));
         QCOMPARE(notice.body,
-                 u"77 - "_s + formatDateTime(o.date) + u" \r\n طرف حساب:Shop A \r\n ویزیتور:Sara"_s
+                 fa(u"77 - "_s + formatDateTime(o.date)) + u" \r\n طرف حساب:Shop A \r\n ویزیتور:Sara"_s
                      u" \r\n قابل پرداخت:"_s
-                     + formatAmount(1500) + u" "_s);
+                     + fa(formatAmount(1500)) + u" "_s);
     }
 
     void docNoticeTakesTheFirstAmountAbove0_data()
@@ -85,9 +93,10 @@ private Q_SLOTS:
         const QString type = transTypeName(TransType::CashRecDoc);
         const ServerNotice notice = docAddedNotice(doc);
         QCOMPARE(notice.title, type);
-        QCOMPARE(notice.body, u"#9 : "_s + type + u"  \r\n بدهکار : Cash  ( "_s
-                                  + formatAmount(amount) + u" ) \r\n بستانکار : Shop A ( "_s
-                                  + formatAmount(0) + u" )"_s);
+        const auto fa = [](const QString &t) { return toLocalDigits(currentProfile(), t); };
+        QCOMPARE(notice.body, u"#۹ : "_s + type + u"  \r\n بدهکار : Cash  ( "_s
+                                  + fa(formatAmount(amount)) + u" ) \r\n بستانکار : Shop A ( "_s
+                                  + fa(formatAmount(0)) + u" )"_s);
     }
 
     void eventsThatPublishNothing_data()

@@ -87,15 +87,16 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                 || currentProfile().localeCode == code);
-        QTest::qWait(300);
+        // The rebuilt page, once it has loaded, and the layouts its rebuild asked for.
         QWidget *shot = grab();
         QVERIFY(shot);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(shot->layoutDirection(), Qt::RightToLeft);
         QVERIFY(shot->grab().save(shotPath(name)));
         KV_VERIFY_LOOK(shot, {.dataTexts = {u"Cab Traders"_s}});
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(300);
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace

@@ -20,9 +20,9 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTabletEvent>
 #include <QToolButton>
+#include <QtGui/private/qzipreader_p.h>
 
 #include "platform/xlsx/xlsx_reader.h"
 
@@ -239,12 +240,12 @@ Tr filtersTr() { return {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}
 Tr viewTr() { return {u"نیشاندان"_s, u"نمایش"_s, u"View"_s}; }
 Tr refreshTr() { return {u"نوێکردنەوە"_s, u"تازه کردن"_s, u"Refresh"_s}; }
 
+// The first sheet's XML, read from the archive in this process (no unzip tool on a new machine;
+// QuaZip's minizip would take the names the writer's minizip binds to).
 QString sheetXml(const QString &file)
 {
-    QProcess unzip;
-    unzip.start(u"unzip"_s, {u"-p"_s, file, u"xl/worksheets/sheet1.xml"_s});
-    unzip.waitForFinished(10000);
-    return QString::fromUtf8(unzip.readAllStandardOutput());
+    QZipReader zip(file);
+    return QString::fromUtf8(zip.fileData(u"xl/worksheets/sheet1.xml"_s));
 }
 
 // Types the text key by key, letters of any script included.
