@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "core/app_settings.h"
 #include "core/app_settings_file.h"
+#include "core/language_profile.h"
 #include "features/home/catalogue_fill_bar.h"
 #include "features/home/home_page.h"
 #include "features/session_data.h"
@@ -185,8 +186,10 @@ private Q_SLOTS:
         mutate(u"OrderRemove"_s, u"mutation OrderRemove { OrderRemove(id: %1) { id } }"_s.arg(id));
         QList<ServerNotice> once = settled(seen, 4);
         QCOMPARE(once.size(), 4);
-        QVERIFY(once.at(0).body.startsWith(QString::number(id) + u" - "_s));
-        QVERIFY(once.at(3).body.startsWith(QString::number(id) + u" - "_s));
+        // The id in the profile's digits, as the notice shows it.
+        const QString idText = toLocalDigits(currentProfile(), QString::number(id)) + u" - "_s;
+        QVERIFY(once.at(0).body.startsWith(idText));
+        QVERIFY(once.at(3).body.startsWith(idText));
 
         // Signing out ends the timer and the notices.
         setSignedOut();
