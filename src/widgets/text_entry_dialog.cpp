@@ -122,6 +122,9 @@ TextEntryDialog::TextEntryDialog(QWidget *parent, const QString &title,
     column->addWidget(m_field);
     m_error = newFieldErrorLabel(u"entryError"_s, this);
     column->addWidget(m_error);
+    // An edit takes the mark away until the next confirm.
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this] { showFieldError(m_field, m_error, QString()); });
     column->addLayout(buttonRow(this, m_cancel, m_confirm, confirmLabel.value_or(searchText())));
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (!passes(m_check, m_field, m_error)) {
@@ -180,6 +183,11 @@ TwoNumberDialog::TwoNumberDialog(QWidget *parent, const QString &firstLabel,
     column->addWidget(m_second);
     m_secondError = newFieldErrorLabel(u"secondError"_s, this);
     column->addWidget(m_secondError);
+    // An edit takes its field's mark away until the next confirm.
+    connect(m_first, &QLineEdit::textEdited, this,
+            [this] { showFieldError(m_first, m_firstError, QString()); });
+    connect(m_second, &QLineEdit::textEdited, this,
+            [this] { showFieldError(m_second, m_secondError, QString()); });
     column->addLayout(buttonRow(this, m_cancel, m_confirm, confirmLabel));
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (!isVisible())

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -602,7 +603,11 @@ private Q_SLOTS:
         auto *editor = qobject_cast<QLineEdit *>(grid.cellEditor());
         QVERIFY(editor);
         QTRY_VERIFY(editor->hasFocus());
-        QTest::keyClicks(editor, typed);
+        // One key event per letter, as a keyboard of that script sends them.
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+        }
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(refusals.size(), 1);
         QCOMPARE(changes.size(), 0);
