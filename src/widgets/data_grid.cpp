@@ -537,8 +537,9 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (value.typeId() == QMetaType::QString) {
         const GridCellRead read = readGridCell(c.type, value.toString());
         if (!read.refusal.isEmpty()) {
-            const GridCellRefusal refusal {index.row(), c.field, value.toString(),
-                                           c.title + u": "_s + read.refusal};
+            const GridCellRefusal refusal {
+                index.row(), c.field, value.toString(),
+                c.numberRefusal.isEmpty() ? c.title + u": "_s + read.refusal : c.numberRefusal};
             m_refused.insert(key, refusal);
             Q_EMIT dataChanged(index, index);
             Q_EMIT cellRefused(refusal);

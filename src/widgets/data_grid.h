@@ -106,6 +106,9 @@ struct GridColumn
     // Set: an editable cell is edited by choosing one of these texts from a drop-down (the
     // cell's own text chosen first); an empty list offers nothing to choose.
     std::function<QStringList(const GridRowData &row)> choices;
+    // A number column's own text for a typed text that is no number; empty: the title and
+    // the reader's reason.
+    QString numberRefusal;
 };
 
 // The rows on display: all rows that pass the filter, cut to the current page. Appending

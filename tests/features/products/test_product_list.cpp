@@ -1010,15 +1010,15 @@ private Q_SLOTS:
         WithdrawableTable t;
         QTRY_VERIFY_WITH_TIMEOUT(t.loaded(), 10000);
         ProductTableView *table = t.table;
-        m_server.peer.control(
-            {{u"fault"_s,
-              QJsonObject {{u"kind"_s, u"answer"_s},
-                           {u"operation"_s, u"ProductUpdateTools"_s},
-                           {u"body"_s, QJsonObject {{u"data"_s, QJsonObject {{u"ProductUpdateTools"_s, QJsonObject {{u"res"_s, false}}}}}}}}}});
+        const QJsonObject declined {
+            {u"data"_s, QJsonObject {{u"ProductUpdateTools"_s, QJsonObject {{u"res"_s, false}}}}}};
+        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"answer"_s},
+                                                         {u"operation"_s, u"ProductUpdateTools"_s},
+                                                         {u"body"_s, declined}}}});
         table->grid()->model()->setChecked(0, true);
         QSignalSpy done(table, &ProductTableView::bulkToolDone);
-        QCOMPARE(QCoro::waitFor(table->sendBulkTool(
-                     priceChangeRequest(u"10"_s, QString(), checkedProductIds(*table->grid()->model())))),
+        const QList<qint64> checked = checkedProductIds(*table->grid()->model());
+        QCOMPARE(QCoro::waitFor(table->sendBulkTool(priceChangeRequest(u"10"_s, QString(), checked))),
                  false);
         QCOMPARE(done.size(), 1);
         QTRY_COMPARE(t.messages.text(), bulkToolRefusedText());

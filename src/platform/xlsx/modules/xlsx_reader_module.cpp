@@ -199,7 +199,8 @@ SheetRows readSheetRows(const QByteArray &bytes, const QStringList &shared, cons
                     text = value;
                     // A number cell stays that number as text a person reads: written out
                     // in full ("0.00001", not "1E-5"), which every number reader takes.
-                    if ((type.isEmpty() || type == u"n") && value.contains(u'E', Qt::CaseInsensitive)) {
+                    const bool number = type.isEmpty() || type == u"n";
+                    if (number && value.contains(u'E', Qt::CaseInsensitive)) {
                         bool ok = false;
                         const double number = value.toDouble(&ok);
                         if (ok)
