@@ -1,6 +1,7 @@
 #include "core/number_format.h"
 
 #include "core/language_profile.h"
+#include "core/number_text.h"
 
 #include <QHash>
 #include <QLocale>
@@ -237,31 +238,7 @@ QString formatAmountWithCurrency(double value, const AmountOptions &o)
 
 std::optional<double> parseAmountText(const QString &input)
 {
-    // Digits of any of the three scripts, and "٫" as the point (without it "١٢٫٥" read as 125).
-    const QString text = toLatinNumberText(input);
-    QString kept;
-    bool point = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c >= u'0' && c <= u'9')
-            kept += c;
-        else if (c == u'.' && !point) {
-            kept += c;
-            point = true;
-        } else if (c == u'-' && i == 0)
-            kept += c;
-    }
-    if (!std::any_of(kept.cbegin(), kept.cend(), [](QChar c) { return c.isDigit(); }))
-        return std::nullopt;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(kept, &ok);
-    if (!ok) {
-        // The C locale refuses a trailing point ("5.") that is still a number.
-        if (kept.endsWith(u'.'))
-            return QLocale::c().toDouble(kept.chopped(1), &ok);
-        return std::nullopt;
-    }
-    return value;
+    return readTypedNumber(input, {.allowNegative = true}).value;
 }
 
 std::optional<double> convertCurrency(std::optional<qint64> from, std::optional<qint64> to,

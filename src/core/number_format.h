@@ -61,8 +61,8 @@ struct AmountOptions
 QString formatAmount(double value, const AmountOptions &options = {});
 QString formatAmountWithCurrency(double value, const AmountOptions &options);
 
-// Reads an amount the user typed, in Latin, Persian or Arabic-Indic digits; "٫" is a point.
-// Nothing when the text holds no number.
+// Reads an amount the user typed through the one reader (`readTypedNumber`), a minus allowed;
+// nothing when the text is not exactly one number.
 std::optional<double> parseAmountText(const QString &text);
 
 // Converts an amount of currency `from` into currency `to`, where (ratioM, ratioD) is the

@@ -87,7 +87,7 @@ std::optional<WastageRecord> wastageRecordFromJson(const QJsonObject &json, QStr
     w.id = in.optInt(u"id"_s);
     w.productRef = in.optInt(u"productRef"_s);
     w.type = in.optInt(u"type"_s);
-    w.unitRatio = in.optInt(u"unitRatio"_s);
+    w.unitRatio = in.optNum(u"unitRatio"_s);
     w.currencyRef = in.optInt(u"currencyRef"_s);
     w.currencyRatioM = in.optInt(u"currencyRatioM"_s);
     w.currencyRatioD = in.optInt(u"currencyRatioD"_s);

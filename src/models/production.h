@@ -50,7 +50,7 @@ struct WastageRecord
     std::optional<double> amount;
     std::optional<QJsonValue> refID;
     std::optional<QString> unitName;
-    std::optional<qint64> unitRatio; // integer only: a fraction fails the read
+    std::optional<double> unitRatio; // pieces a unit, as the product's unit has it (12.5)
     std::optional<QJsonValue> docID;
     std::optional<qint64> currencyRef, currencyRatioM, currencyRatioD; // integers only
     std::optional<double> baseAmount;

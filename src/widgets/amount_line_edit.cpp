@@ -1,6 +1,7 @@
 #include "widgets/amount_line_edit.h"
 
 #include "core/language_profile.h"
+#include "core/number_text.h"
 
 #include <QEvent>
 
@@ -10,28 +11,7 @@ namespace kv {
 
 std::optional<double> parseDecimalText(const QString &input)
 {
-    const QString text = toLatinNumberText(input);
-    QString kept;
-    bool point = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch >= u'0' && ch <= u'9') {
-            kept += ch;
-        } else if (ch == u'.' && !point) {
-            point = true;
-            kept += ch;
-        } else if (ch == u'-' && i == 0) {
-            kept += ch;
-        }
-    }
-    bool ok = false;
-    const double value = kept.toDouble(&ok);
-    if (ok)
-        return value;
-    const qlonglong whole = kept.toLongLong(&ok);
-    if (ok)
-        return double(whole);
-    return std::nullopt;
+    return readTypedNumber(input, {.allowNegative = true}).value;
 }
 
 QString profileDigits(const QString &latin)

@@ -55,9 +55,8 @@ private:
     bool m_trailing = true;
 };
 
-// Reads a typed number the way every numeric entry does: digits of the three scripts, the
-// first point ("." or "٫") and a leading minus are kept, everything else dropped; nothing
-// when no number is left.
+// A typed number, a minus allowed, through the one reader (`readTypedNumber`); nothing when
+// the text is not exactly one number.
 std::optional<double> parseDecimalText(const QString &text);
 
 // The text a number shows in: the current profile's digits.

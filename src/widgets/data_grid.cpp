@@ -2,7 +2,9 @@
 
 #include "core/language_profile.h"
 #include "core/number_format.h"
+#include "core/number_text.h"
 #include "widgets/grid_columns.h"
+#include "widgets/messages.h"
 #include "widgets/widget_style.h"
 
 #include <QHeaderView>
@@ -66,6 +68,7 @@ void GridModel::setRows(const QList<GridRowData> &rows)
     cancelSums();
     m_rows = rows;
     m_checked.clear();
+    m_refused.clear();
     refilter();
     redisplay();
 }
@@ -463,6 +466,21 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const GridColumn &c = m_columns.at(index.column());
+    if (!m_refused.isEmpty()
+        && (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::BackgroundRole
+            || role == Qt::ForegroundRole || role == Qt::ToolTipRole)) {
+        const auto refused
+            = m_refused.constFind({sourceRow(m_first + index.row()), c.field});
+        if (refused != m_refused.cend()) {
+            // The typed text stays, marked, for the user to put right.
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return refused->text;
+            if (role == Qt::ToolTipRole)
+                return refused->message;
+            return role == Qt::BackgroundRole ? QVariant(colourRoles().negative)
+                                              : QVariant(QColor(Qt::white));
+        }
+    }
     switch (role) {
     case Qt::DisplayRole:
         return !c.rowActions && !c.rowCheckBox ? cellText(index.row(), index.column()) : QVariant();
@@ -514,11 +532,37 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (role != Qt::EditRole || !index.isValid() || !isCellEditable(index.column()))
         return false;
     const GridColumn &c = m_columns.at(index.column());
-    const QVariant stored = value.typeId() == QMetaType::QString
-        ? gridCellFromText(c.type, value.toString())
-        : value;
+    const QPair<int, QString> key {sourceRow(m_first + index.row()), c.field};
+    QVariant stored = value;
+    if (value.typeId() == QMetaType::QString) {
+        const GridCellRead read = readGridCell(c.type, value.toString());
+        if (!read.refusal.isEmpty()) {
+            const GridCellRefusal refusal {
+                index.row(), c.field, value.toString(),
+                c.numberRefusal.isEmpty() ? c.title + u": "_s + read.refusal : c.numberRefusal};
+            m_refused.insert(key, refusal);
+            Q_EMIT dataChanged(index, index);
+            Q_EMIT cellRefused(refusal);
+            return false;
+        }
+        stored = read.value;
+    }
+    if (m_refused.remove(key))
+        Q_EMIT dataChanged(index, index);
     setCell(index.row(), c.field, stored, true);
     return true;
+}
+
+std::optional<GridCellRefusal> GridModel::cellRefusal(int displayRow, const QString &field) const
+{
+    if (displayRow < 0 || displayRow >= m_shown)
+        return std::nullopt;
+    const auto found = m_refused.constFind({sourceRow(m_first + displayRow), field});
+    if (found == m_refused.cend())
+        return std::nullopt;
+    GridCellRefusal refusal = *found;
+    refusal.displayRow = displayRow;
+    return refusal;
 }
 
 void GridModel::setCell(int displayRow, const QString &field, const QVariant &value, bool notify)
@@ -549,6 +593,7 @@ void GridModel::removeDisplayedRow(int displayRow)
     cancelSums();
     m_rows = rows;
     m_checked = checked;
+    m_refused.clear();
     refilter();
     redisplay();
 }
@@ -576,6 +621,7 @@ void GridModel::moveDisplayedRow(int from, int to)
     cancelSums();
     m_rows = rows;
     m_checked = checked;
+    m_refused.clear();
     refilter();
     redisplay();
 }
@@ -593,18 +639,22 @@ double gridCellNumber(const QVariant &cell)
     return read.typeId() == QMetaType::Double ? read.toDouble() : 0;
 }
 
-QVariant gridCellFromText(GridColumnType type, const QString &text)
+GridCellRead readGridCell(GridColumnType type, const QString &text)
 {
     if (type != GridColumnType::Number)
-        return text;
-    QString latin = toLatinNumberText(text.trimmed());
-    latin.remove(u',');
-    latin.remove(QChar(0x066C)); // the Arabic thousands separator
-    if (latin.isEmpty())
-        return QVariant();
-    bool ok = false;
-    const double value = QLocale::c().toDouble(latin, &ok);
-    return ok ? QVariant(value) : QVariant(text);
+        return {text, {}};
+    const NumberRead read = readTypedNumber(text, {.allowNegative = true});
+    if (read.ok())
+        return {*read.value, {}};
+    if (read.refusal == NumberRefusal::Empty)
+        return {};
+    return {QVariant(), numberRefusalText(read.refusal)};
+}
+
+QVariant gridCellFromText(GridColumnType type, const QString &text)
+{
+    const GridCellRead read = readGridCell(type, text);
+    return read.refusal.isEmpty() ? read.value : QVariant(text);
 }
 
 // ---- footer ----
@@ -929,6 +979,17 @@ protected:
         if (editor && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // A refused number keeps its editor: the cell is marked and says why.
+                auto *edit = qobject_cast<QLineEdit *>(editor);
+                const QModelIndex current = m_grid->view()->currentIndex();
+                if (edit && current.isValid()
+                    && !readGridCell(m_grid->column(current.column()).type, edit->text())
+                            .refusal.isEmpty()) {
+                    Q_EMIT commitData(editor);
+                    edit->setStyleSheet(u"QLineEdit { border: 2px solid %1; }"_s.arg(
+                        colourRoles().negative.name()));
+                    return true;
+                }
                 const QModelIndex next = m_grid->nextEditableCell(m_grid->view()->currentIndex());
                 if (next.isValid()) {
                     // Leaving the cell commits it; the next one opens its own editor.
@@ -1002,6 +1063,9 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_model, &GridModel::displayChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &GridModel::checkedChanged, this, &DataGrid::rowCheckedChanged);
     connect(m_model, &GridModel::cellChanged, this, &DataGrid::cellChanged);
+    // A refused text is said at once; the marked cell keeps saying it in its tip.
+    connect(m_model, &GridModel::cellRefused, this,
+            [](const GridCellRefusal &refusal) { showLongSnackBar(refusal.message); });
     connect(header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint &pos) {
         const int logical = m_view->horizontalHeader()->logicalIndexAt(pos);
         QMenu menu(this);

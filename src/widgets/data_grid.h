@@ -2,12 +2,14 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QTableView>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kv {
 
@@ -49,12 +51,29 @@ struct GridCellChange
 };
 
 // The number a cell holds, as calculations read it: an empty cell 0, a number itself, a text
-// parsed as a decimal number (Latin, Persian or Arabic-Indic digits, group separators
-// ignored) and 0 when it is not one.
+// read by the one number reader, and 0 when it is not one.
 double gridCellNumber(const QVariant &cell);
-// What typing the text into a cell of the type stores: a number column keeps a number when
-// the text is one and the text itself otherwise, so that nothing typed is lost.
+// What typing the text into a cell of the type stores: a text column the text, a number
+// column the number the one reader (`readTypedNumber`, a minus allowed) takes from it, an
+// invalid value for an empty text; `refusal` names why a number column takes nothing.
+struct GridCellRead
+{
+    QVariant value;
+    QString refusal;
+};
+GridCellRead readGridCell(GridColumnType type, const QString &text);
+// The value of `readGridCell`; for a refused number the text itself (never another number).
 QVariant gridCellFromText(GridColumnType type, const QString &text);
+
+// A typed cell text that its column refused: nothing was stored, the cell shows the text
+// marked, with the reason, until it is typed again or the rows change.
+struct GridCellRefusal
+{
+    int displayRow = -1;
+    QString field;
+    QString text;
+    QString message;
+};
 enum class GridFooterKind { None, Sum, Count };
 
 // The settings of one grid column that the screens set; the rest keep the grid's defaults.
@@ -87,6 +106,9 @@ struct GridColumn
     // Set: an editable cell is edited by choosing one of these texts from a drop-down (the
     // cell's own text chosen first); an empty list offers nothing to choose.
     std::function<QStringList(const GridRowData &row)> choices;
+    // A number column's own text for a typed text that is no number; empty: the title and
+    // the reader's reason.
+    QString numberRefusal;
 };
 
 // The rows on display: all rows that pass the filter, cut to the current page. Appending
@@ -139,6 +161,8 @@ public:
     bool isChecked(int displayRow) const;
 
     QString cellText(int row, int column) const;
+    // The refusal a cell on display shows, if any.
+    std::optional<GridCellRefusal> cellRefusal(int displayRow, const QString &field) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -151,6 +175,8 @@ Q_SIGNALS:
     // A committed edit, or a setCell with notify.
     void cellChanged(const kv::GridCellChange &change);
     void checkedChanged(int displayRow, bool checked);
+    // A typed text the cell's column refused; nothing was stored.
+    void cellRefused(const kv::GridCellRefusal &refusal);
     // The rows on display or their sums changed.
     void displayChanged();
 
@@ -185,6 +211,8 @@ private:
     int m_first = 0; // index into m_passing of the first row on display
     int m_shown = 0;
     bool m_editing = false;
+    // By index into m_rows and field.
+    QHash<QPair<int, QString>, GridCellRefusal> m_refused;
 };
 
 // What a sum footer shows in `width` pixels: the title, " : " and the sum when they fit, the
@@ -276,3 +304,4 @@ private:
 } // namespace kv
 
 Q_DECLARE_METATYPE(kv::GridCellChange)
+Q_DECLARE_METATYPE(kv::GridCellRefusal)

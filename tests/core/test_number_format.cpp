@@ -141,8 +141,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<double>("expected");
         QTest::newRow("persian digits") << u"fa"_s << u"۱٬۲۳۴.۵"_s << true << 1234.5;
-        QTest::newRow("minus inside") << u"fa"_s << u"12-3"_s << true << 123.0;
-        QTest::newRow("second point") << u"fa"_s << u"-12.5.3"_s << true << -12.53;
+        // Never read as another number than the one typed.
+        QTest::newRow("minus inside") << u"fa"_s << u"12-3"_s << false << 0.0;
+        QTest::newRow("second point") << u"fa"_s << u"-12.5.3"_s << false << 0.0;
+        QTest::newRow("negative") << u"fa"_s << u"-12.5"_s << true << -12.5;
         QTest::newRow("grouped") << u"fa"_s << u"1,234,567"_s << true << 1234567.0;
         QTest::newRow("arabic decimal separator") << u"en"_s << u"١٢٫٥"_s << true << 12.5;
         QTest::newRow("persian decimal separator") << u"fa"_s << u"۱۲٫۵"_s << true << 12.5;

@@ -2,6 +2,7 @@
 
 #include "../support/screen_look.h"
 #include "core/language_profile.h"
+#include "core/number_text.h"
 #include "features/app_state.h"
 
 #include "features/command_menu.h"
@@ -242,6 +243,55 @@ private Q_SLOTS:
         QCOMPARE(grid.constFirst().constFirst(), customerColumnTitle(u"code"_s));
         QCOMPARE(grid.at(1).constFirst(), u"S-0"_s);
 
+        // New customers, one with a "remain" that is no number. The server's listing now has a
+        // second page; while that page fails, the run stops before it makes anyone.
+        const QString newcomers = dir.filePath(u"newcomers.csv"_s);
+        {
+            QFile csv(newcomers);
+            QVERIFY(csv.open(QIODevice::WriteOnly));
+            csv.write(u"code,name,remain\nN-1,Newcomer one,\"1,25\"\nN-2,Newcomer two,\n"
+                      "N-3,Newcomer three,۱٬۲۵۰\nN-4,Newcomer four,abc\n"_s.toUtf8());
+        }
+        answerFileDialog(u"sheetOpenDialog"_s, newcomers);
+        QVERIFY(j.click(u"cload"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(page->state().table->loaded
+                                     && page->state().table->rows.size() == 4, 20000);
+        const int listed = j.peer.requestCount(u"Customers"_s);
+        j.peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"graphqlError"_s},
+                                      {u"operation"_s, u"Customers"_s},
+                                      {u"message"_s, u"page lost"_s},
+                                      {u"after"_s, 1},
+                                      {u"count"_s, -1}}}});
+        QVERIFY(j.click(u"caddedit"_s));
+        QVERIFY(confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 60000);
+        QVERIFY2(j.snackBarText().startsWith(serverNeededText(QString()).left(12)),
+                 qPrintable(j.snackBarText()));
+        QVERIFY(j.peer.requestCount(u"Customers"_s) >= listed + 2); // the first page came
+        QCOMPARE(serverCustomersCoded(j.peer, u"N-"_s), 0);
+        QCOMPARE(sheetText(*page->state().table, 1, u"status"_s), QString());
+        j.peer.control({{u"reset"_s, true}});
+
+        // With the whole listing the rows go on; those with a bad number say which cell.
+        QVERIFY(j.click(u"caddedit"_s));
+        QVERIFY(confirm());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 60000);
+        const QString notANumber = numberRefusalText(NumberRefusal::NotANumber);
+        QCOMPARE(sheetText(*page->state().table, 0, u"status"_s),
+                 badNumberCellText(u"remain"_s, u"1,25"_s, notANumber));
+        QCOMPARE(sheetText(*page->state().table, 1, u"status"_s), addSuccessText());
+        QCOMPARE(sheetText(*page->state().table, 2, u"status"_s), addSuccessText());
+        QCOMPARE(sheetText(*page->state().table, 3, u"status"_s),
+                 badNumberCellText(u"remain"_s, u"abc"_s, notANumber));
+        QCOMPARE(j.snackBarText(), addUpdateSummaryText(2, 0, 2));
+        QStringList made;
+        for (const QJsonValue &v : test::serverRows(j.peer, u"customers"_s))
+            if (v[u"code"_s].toString().startsWith(u"N-"_s))
+                made << v[u"code"_s].toString();
+        made.sort();
+        QCOMPARE(made, (QStringList {u"N-2"_s, u"N-3"_s}));
+
         // Without the server the command refuses, says why, and changes no status.
         const QList<QStringList> before = page->state().table->rows;
         QVERIFY(j.loseServer());
@@ -270,8 +320,9 @@ private Q_SLOTS:
         const QString sheet = dir.filePath(u"products.csv"_s);
         QFile file(sheet);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("code,name,price\nA100,Green tea,130\nNEW-1,Sheet product,\"12\"\n"
-                   "LATE-1,Late tea,75\n");
+        // A price that is no number refuses its row; the rows after it go on.
+        file.write("code,name,price\nA100,Green tea,130\nBAD-1,Bad price,\"12,5\"\n"
+                   "NEW-1,Sheet product,\"12\"\nLATE-1,Late tea,75\n");
         file.close();
         // A product the server has that this program has not loaded: made there after the
         // sign-in's loading, with an update date older than what that loading saw.
@@ -325,8 +376,11 @@ private Q_SLOTS:
         QVERIFY(confirm());
         QTRY_VERIFY_WITH_TIMEOUT(!page->state().running, 60000);
         QCOMPARE(sheetText(*page->state().table, 0, u"status"_s), updateSuccessText());
-        QCOMPARE(sheetText(*page->state().table, 1, u"status"_s), addSuccessText());
-        QCOMPARE(sheetText(*page->state().table, 2, u"status"_s), updateSuccessText());
+        QCOMPARE(sheetText(*page->state().table, 1, u"status"_s),
+                 badNumberCellText(u"price"_s, u"12,5"_s,
+                                   numberRefusalText(NumberRefusal::NotANumber)));
+        QCOMPARE(sheetText(*page->state().table, 2, u"status"_s), addSuccessText());
+        QCOMPARE(sheetText(*page->state().table, 3, u"status"_s), updateSuccessText());
         const auto serverPrices = [&j](const QString &code) {
             QList<double> prices;
             for (const QJsonValue &v : test::serverRows(j.peer, u"products"_s))
@@ -336,6 +390,7 @@ private Q_SLOTS:
         };
         QCOMPARE(serverPrices(u"A100"_s), QList<double> {130.0});
         QCOMPARE(serverPrices(u"LATE-1"_s), QList<double> {75.0});
+        QCOMPARE(serverPrices(u"BAD-1"_s), QList<double> {});
 
         // A file of the older format is refused with its reason; the table stays as it was.
         const QList<QStringList> before = page->state().table->rows;
@@ -363,7 +418,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY(j.pageAs<ProductExcelImportPage>());
-        QCOMPARE(sheetText(*j.pageAs<ProductExcelImportPage>()->state().table, 1, u"status"_s),
+        QCOMPARE(sheetText(*j.pageAs<ProductExcelImportPage>()->state().table, 2, u"status"_s),
                  addSuccessText());
         QVERIFY(j.click(u"Close"_s));
         QTRY_VERIFY(!j.pageAs<ProductExcelImportPage>());

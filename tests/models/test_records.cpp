@@ -737,8 +737,11 @@ private Q_SLOTS:
         QTest::newRow("fraction in currencyRatioM fails")
             << QByteArray(R"({"currencyRatioM":1.5})")
             << u"key \"currencyRatioM\" is not an integer"_s;
-        QTest::newRow("fraction in unitRatio fails")
-            << QByteArray(R"({"unitRatio":0.5})") << u"key \"unitRatio\" is not an integer"_s;
+        // A unit holds what pieces it holds: 12.5 stays 12.5.
+        QTest::newRow("fraction in unitRatio")
+            << QByteArray(R"({"unitRatio":12.5,"refID":"abc"})") << QString();
+        QTest::newRow("text in unitRatio fails")
+            << QByteArray(R"({"unitRatio":"12"})") << u"key \"unitRatio\" is not a number"_s;
         QTest::newRow("text value fails")
             << QByteArray(R"({"value":"1"})") << u"key \"value\" is not a number"_s;
         QTest::newRow("any refID") << QByteArray(R"({"refID":"abc","docID":[1]})") << QString();

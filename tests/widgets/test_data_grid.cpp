@@ -1,10 +1,12 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/grid_columns.h"
+#include "widgets/widget_style.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -569,15 +571,72 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Escape);
         QCOMPARE(changes.size(), 2);
         QCOMPARE(grid.model()->displayedRow(1).value(u"ratio"_s), QVariant(6.0));
-        // A number that is not one stays as typed, and calculations count it 0.
-        QVERIFY(grid.editCell(1, u"ratio"_s));
+    }
+
+    // A number cell refuses a text that is not exactly one number: nothing is stored, the
+    // editor stays with the text, and the cell shows it marked with the reason until a number
+    // is typed over it.
+    void refusedNumberCellByKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("comma as the decimal sign") << u"12,5"_s;
+        QTest::newRow("two points") << u"1.5.2"_s;
+        QTest::newRow("percent sign") << u"5%"_s;
+        QTest::newRow("Persian digits, a group of two") << u"۱٬۲۵"_s;
+    }
+    void refusedNumberCellByKeys()
+    {
+        QFETCH(QString, typed);
+        DataGrid grid;
+        GridColumn name {.field = u"name"_s, .title = u"Name"_s};
+        GridColumn ratio {.field = u"ratio"_s, .title = u"Ratio"_s, .type = GridColumnType::Number};
+        grid.setColumns({name, ratio});
+        grid.model()->setRows({{{u"name"_s, u"Cup"_s}, {u"ratio"_s, 6.0}}});
+        grid.setCellEditing(true);
+        grid.resize(600, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy changes(&grid, &DataGrid::cellChanged);
+        QSignalSpy refusals(grid.model(), &GridModel::cellRefused);
+
+        QVERIFY(grid.editCell(0, u"ratio"_s));
+        auto *editor = qobject_cast<QLineEdit *>(grid.cellEditor());
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        // One key event per letter, as a keyboard of that script sends them.
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(refusals.size(), 1);
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(grid.model()->displayedRow(0).value(u"ratio"_s), QVariant(6.0));
+        QCOMPARE(grid.cellEditor(), editor); // still open, the text as typed
+        QCOMPARE(editor->text(), typed);
+        const QModelIndex cell = grid.model()->index(0, 1);
+        const std::optional<GridCellRefusal> refusal = grid.model()->cellRefusal(0, u"ratio"_s);
+        QVERIFY(refusal);
+        QCOMPARE(refusal->text, typed);
+        QVERIFY2(refusal->message.startsWith(u"Ratio: "_s), qPrintable(refusal->message));
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), refusal->message);
+        QCOMPARE(cell.data(Qt::BackgroundRole).value<QColor>(), colourRoles().negative);
+        QCOMPARE(gridCellNumber(grid.model()->displayedRow(0).value(u"ratio"_s)), 6.0);
+
+        // Leaving the cell keeps the text marked in it; a number typed over it is taken.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!grid.cellEditor());
+        QCOMPARE(cell.data(Qt::DisplayRole).toString(), typed);
+        QVERIFY(grid.editCell(0, u"ratio"_s));
         editor = qobject_cast<QLineEdit *>(grid.cellEditor());
         QVERIFY(editor);
-        QTest::keyClicks(editor, u"1.5.2"_s);
-        QTest::keyClick(editor, Qt::Key_Return); // the last editable cell: the edit ends
-        QCOMPARE(changes.size(), 3);
-        QCOMPARE(grid.model()->displayedRow(1).value(u"ratio"_s), QVariant(u"1.5.2"_s));
-        QCOMPARE(gridCellNumber(grid.model()->displayedRow(1).value(u"ratio"_s)), 0.0);
+        QTRY_COMPARE(editor->selectedText(), typed);
+        QTest::keyClicks(editor, u"12.5"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(grid.model()->displayedRow(0).value(u"ratio"_s), QVariant(12.5));
+        QVERIFY(!grid.model()->cellRefusal(0, u"ratio"_s));
+        QVERIFY(!cell.data(Qt::BackgroundRole).isValid());
     }
 
     void cellNumbers_data()
@@ -591,6 +650,7 @@ private Q_SLOTS:
         QTest::newRow("Persian digits") << QVariant(u"۱۲"_s) << 12.0;
         QTest::newRow("not a number") << QVariant(u"abc"_s) << 0.0;
         QTest::newRow("two points") << QVariant(u"1.5.2"_s) << 0.0;
+        QTest::newRow("comma as the decimal sign") << QVariant(u"12,5"_s) << 0.0;
     }
     void cellNumbers()
     {

@@ -75,6 +75,13 @@ private Q_SLOTS:
             << QList<QStringList> {{u"007"_s, u"Ali"_s, u"5"_s, u"1.5"_s, u"0912345678"_s, {}, {}},
                                    {u"12"_s, u"Sara"_s, {}, u"-250"_s, {}, {}, {}}}
             << QString();
+        // A number cell stays its number, written out in full; a text stays its text.
+        QTest::newRow("xlsx number forms")
+            << u"number_forms.xlsx"_s
+            << QStringList {u"code"_s, u"price"_s, u"remain"_s, s, id}
+            << QList<QStringList> {{u"1"_s, u"1250"_s, u"0.00001"_s, {}, {}},
+                                   {u"2"_s, u"12.5"_s, u"1,250"_s, {}, {}}}
+            << QString();
         const QList<QStringList> twoRows {{u"007"_s, u"Ali"_s, u"1.50"_s, {}, {}},
                                           {u"8"_s, u"Sara"_s, u"12"_s, {}, {}}};
         const QStringList csvHeaders {u"code"_s, u"name"_s, u"price"_s, s, id};

@@ -1,5 +1,6 @@
 #include "features/customers/customer_rules.h"
 
+#include "core/number_text.h"
 #include "core/date_format.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
@@ -286,13 +287,10 @@ bool takeFirstBalanceAmount(Doc &document, qint64 currencyId, const QString &tex
     const QString trimmed = text.trimmed();
     double amount = 0;
     if (!trimmed.isEmpty()) {
-        // One number: digits of any script, one point, thousands separators; nothing else.
-        static const QRegularExpression oneNumber(u"^[\\d,٬]*[.٫]?\\d*$"_s,
-                                                 QRegularExpression::UseUnicodePropertiesOption);
-        const std::optional<double> parsed = parseAmountText(trimmed);
-        if (!oneNumber.match(trimmed).hasMatch() || !parsed || *parsed < 0)
+        const NumberRead read = readTypedNumber(trimmed);
+        if (!read.ok())
             return false;
-        amount = *parsed;
+        amount = *read.value;
     }
     const BalanceSide side = firstBalanceSideOf(document, currencyId).first;
     if (side != BalanceSide::none)

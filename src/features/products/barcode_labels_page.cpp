@@ -132,7 +132,10 @@ QList<GridColumn> pickerColumns()
     }
     out.append(number(u"price"_s, Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s}, false));
     out.append(number(u"value"_s, Tr {u"ڕادە"_s, u"مقدار"_s, u"Value"_s}, false));
-    out.append(number(u"count"_s, Tr {u"ژمارە"_s, u"تعداد"_s, u"Count"_s}, true));
+    GridColumn count = number(u"count"_s, Tr {u"ژمارە"_s, u"تعداد"_s, u"Count"_s}, true);
+    count.numberRefusal
+        = editLabelField(BarcodeLabelSettings {}, u"itemCount"_s, u"x"_s, 0).message;
+    out.append(count);
     return out;
 }
 

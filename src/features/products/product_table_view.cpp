@@ -1,5 +1,7 @@
 #include "features/products/product_table_view.h"
 
+#include "core/number_text.h"
+
 #include "features/page_state.h"
 
 #include "api/access_rights.h"
@@ -59,6 +61,12 @@ bool mayUseTools(ProviderContainer &scope)
 
 } // namespace
 
+QString bulkToolRefusedText()
+{
+    return Tr {u"ڕاژەکار گۆڕانکارییەکەی جێبەجێ نەکرد"_s, u"سرور این تغییر را اعمال نکرد"_s,
+               u"The server did not apply the change"_s};
+}
+
 QList<qint64> checkedProductIds(const GridModel &model)
 {
     QList<qint64> ids;
@@ -70,9 +78,15 @@ QList<qint64> checkedProductIds(const GridModel &model)
     return ids;
 }
 
+// The visitors' share is a number of 0 or more; the price change a percent that may lower
+// the price; the rounding step a number of 0 or more, none when left empty.
+const NumberReadRules visitorAmountRules {};
+const NumberReadRules percentRules {.allowNegative = true};
+const NumberReadRules roundRules {};
+
 BulkToolRequest visitorAmountRequest(const QString &typed, const QList<qint64> &items)
 {
-    const std::optional<double> value = parseDecimalText(typed.trimmed());
+    const std::optional<double> value = readTypedNumber(typed, visitorAmountRules).value;
     if (!value)
         return {std::nullopt,
                 notANumberText(Tr {u"نرخی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Price"_s})};
@@ -84,13 +98,15 @@ BulkToolRequest visitorAmountRequest(const QString &typed, const QList<qint64> &
 BulkToolRequest priceChangeRequest(const QString &percent, const QString &round,
                                    const QList<qint64> &items)
 {
-    const std::optional<double> value = parseDecimalText(percent.trimmed());
+    const std::optional<double> value = readTypedNumber(percent, percentRules).value;
     if (!value)
         return {std::nullopt, notANumberText(Tr {u"Percent"_s, u"درصد"_s, u"Percent"_s})};
+    const NumberRead step = readTypedNumber(round, roundRules);
+    if (!step.ok() && step.refusal != NumberRefusal::Empty)
+        return {std::nullopt, notANumberText(Tr {u"Round"_s, u"گرد کردن"_s, u"Round"_s})};
     if (items.isEmpty())
         return {std::nullopt, noRowCheckedText()};
-    return {ProductBulkUpdate {2, *value, parseDecimalText(round.trimmed()).value_or(0), items},
-            {}};
+    return {ProductBulkUpdate {2, *value, step.value.value_or(0), items}, {}};
 }
 
 ProductTableView::ProductTableView(const PageContext &context, ProductTableOptions options,
@@ -449,7 +465,8 @@ void ProductTableView::openVisitorTool()
     QPointer<ProductTableView> self(this);
     QCoro::connect(showTextInputDialog(this,
                                        Tr {u"نرخی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Price"_s},
-                                       QString(Tr {u"باشە"_s, u"تایید"_s, u"OK"_s})),
+                                       QString(Tr {u"باشە"_s, u"تایید"_s, u"OK"_s}),
+                                       QString(), numberEntryCheck(visitorAmountRules)),
                    this, [self](const std::optional<QString> &typed) {
                        if (!self || !typed)
                            return;
@@ -464,7 +481,9 @@ void ProductTableView::openPriceTool()
     QCoro::connect(showTwoNumberDialog(this, Tr {u"Percent"_s, u"درصد"_s, u"Percent"_s},
                                        Tr {u"باشە"_s, u"تایید"_s, u"OK"_s},
                                        Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s},
-                                       Tr {u"Round"_s, u"گرد کردن"_s, u"Round"_s}),
+                                       Tr {u"Round"_s, u"گرد کردن"_s, u"Round"_s},
+                                       numberEntryCheck(percentRules),
+                                       numberEntryCheck(roundRules, true)),
                    this, [self](const std::optional<QPair<QString, QString>> &typed) {
                        if (!self || !typed)
                            return;
@@ -496,6 +515,9 @@ QCoro::Task<bool> ProductTableView::sendBulkTool(BulkToolRequest tool)
         showResultToast(this, QString());
     } else if (!apiResultHasNoError(result)) {
         showResultErrorDialog(this, result);
+    } else {
+        // The server answered that it did not apply the change.
+        showLongSnackBar(bulkToolRefusedText());
     }
     Q_EMIT bulkToolDone(ok);
     co_return ok;

@@ -29,6 +29,8 @@ struct ProductTableOptions
 
 // The ids of the checked rows, in the order of the grid.
 QList<qint64> checkedProductIds(const GridModel &model);
+// What a bulk tool shows when the server answers that it did not apply the change.
+QString bulkToolRefusedText();
 // The request of a bulk tool from what the user typed; none (with the reason) when there is
 // nothing to send: no checked row, or a first field that is not a number. A second field that
 // is not a number rounds to 0.

@@ -21,7 +21,8 @@ template<typename T> bool failed(const ApiResult<T> &result)
     return result.exception().has_value() || !result.data().has_value();
 }
 
-// Every customer of the server, a thousand at a time.
+// Every customer of the server, a thousand at a time; the failed result of the first page
+// that fails.
 QCoro::Task<ApiResult<QList<Customer>>> serverCustomers(CustomerRemoteSource remote)
 {
     QList<Customer> all;
@@ -30,9 +31,11 @@ QCoro::Task<ApiResult<QList<Customer>>> serverCustomers(CustomerRemoteSource rem
         filter.page = page;
         filter.take = 1000;
         ApiResult<QList<Customer>> result = co_await remote.list(filter);
-        if (result.exception())
+        // A page that did not come fails the whole listing: matching against part of it
+        // would make the customers of the later pages a second time.
+        if (failed(result))
             co_return result;
-        const QList<Customer> rows = result.data().value_or(QList<Customer>());
+        const QList<Customer> rows = *result.data();
         all.append(rows);
         if (rows.size() < 1000)
             break;
@@ -116,20 +119,25 @@ private:
 };
 
 // The entries of one lookup list, a thousand at a time.
-QCoro::Task<QList<Itemgroup>> lookupEntries(ItemGroupRepository groups, ItemgroupPart part)
+// Every entry of the kind, or the failed result of the first page that fails: entries are
+// found by name in it or made, so a partial list would make some a second time.
+QCoro::Task<ApiResult<QList<Itemgroup>>> lookupEntries(ItemGroupRepository groups,
+                                                       ItemgroupPart part)
 {
     QList<Itemgroup> all;
     for (int page = 1;; ++page) {
         ListQueryArgs args(1000);
         args.page = page;
         args.type = int(part);
-        const ApiResult<QList<Itemgroup>> result = co_await groups.list(args);
-        const QList<Itemgroup> rows = result.data().value_or(QList<Itemgroup>());
+        ApiResult<QList<Itemgroup>> result = co_await groups.list(args);
+        if (failed(result))
+            co_return result;
+        const QList<Itemgroup> rows = *result.data();
         all.append(rows);
-        if (result.exception() || rows.size() < 1000)
+        if (rows.size() < 1000)
             break;
     }
-    co_return all;
+    co_return ApiResult<QList<Itemgroup>>(all, std::nullopt, std::nullopt);
 }
 
 std::optional<Itemgroup> entryByName(const QList<Itemgroup> &entries, const QString &name)
@@ -416,14 +424,25 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Customer>> listed = co_await serverCustomers(services.remote);
-    if (listed.exception()) {
+    if (failed(listed)) {
         outcome.message = serverNeededText(errorMessageOf(listed));
         co_return outcome;
     }
     KnownCustomers known(*listed.data());
-    QList<Itemgroup> types = co_await lookupEntries(services.groups, ItemgroupPart::CustomersType);
-    QList<Itemgroup> groups
+    const ApiResult<QList<Itemgroup>> listedTypes
+        = co_await lookupEntries(services.groups, ItemgroupPart::CustomersType);
+    if (failed(listedTypes)) {
+        outcome.message = serverNeededText(errorMessageOf(listedTypes));
+        co_return outcome;
+    }
+    QList<Itemgroup> types = *listedTypes.data();
+    const ApiResult<QList<Itemgroup>> listedGroups
         = co_await lookupEntries(services.groups, ItemgroupPart::CustomersGroup);
+    if (failed(listedGroups)) {
+        outcome.message = serverNeededText(errorMessageOf(listedGroups));
+        co_return outcome;
+    }
+    QList<Itemgroup> groups = *listedGroups.data();
     const int status = statusColumnOf(*table);
     outcome.ran = true;
     // One row after another the server answers; their local copies share commits.
@@ -441,6 +460,17 @@ QCoro::Task<SheetRunOutcome> addOrUpdateCustomersFromSheet(std::shared_ptr<Sheet
         }
         if (name.isEmpty())
             continue; // a code alone says too little to make a customer
+        // A number cell that is no number refuses the row rather than being taken as empty.
+        if (const QString bad = sheetNumberRefusal(
+                *table, r,
+                {u"remain"_s, u"debtor"_s, u"creditor"_s, u"visitorpercent"_s, u"latitudes"_s,
+                 u"latitude"_s, u"longitudes"_s, u"longitude"_s, u"addresslatitude"_s,
+                 u"addresslongitude"_s});
+            !bad.isEmpty()) {
+            writeStatus(*table, r, status, bad);
+            ++outcome.errors;
+            continue;
+        }
         qsizetype match = -1;
         if (const auto id = sheetInteger(sheetText(*table, r, u"idcustomer"_s)); id && *id >= 1)
             match = known.byId(*id);
@@ -534,7 +564,7 @@ QCoro::Task<SheetRunOutcome> loadCustomerInfoFromSheet(std::shared_ptr<SheetTabl
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Customer>> listed = co_await serverCustomers(services.remote);
-    if (listed.exception()) {
+    if (failed(listed)) {
         outcome.message = serverNeededText(errorMessageOf(listed));
         co_return outcome;
     }
@@ -590,7 +620,7 @@ QCoro::Task<SheetRunOutcome> applyVisitorPercentFromSheet(std::shared_ptr<SheetT
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Customer>> listed = co_await serverCustomers(services.remote);
-    if (listed.exception()) {
+    if (failed(listed)) {
         outcome.message = serverNeededText(errorMessageOf(listed));
         co_return outcome;
     }

@@ -15,7 +15,8 @@ template<typename T> bool failed(const ApiResult<T> &result)
     return result.exception().has_value() || !result.data().has_value();
 }
 
-// Every record of a server list that pages by a product filter, a thousand at a time.
+// Every record of a server list that pages by a product filter, a thousand at a time; the
+// failed result of the first page that fails.
 template<typename R, typename Source> QCoro::Task<ApiResult<QList<R>>> serverRecords(Source source)
 {
     QList<R> all;
@@ -24,9 +25,11 @@ template<typename R, typename Source> QCoro::Task<ApiResult<QList<R>>> serverRec
         filter.page = page;
         filter.take = 1000;
         ApiResult<QList<R>> result = co_await source.list(filter);
-        if (result.exception())
+        // A page that did not come fails the whole listing: matching against part of it
+        // would make the records of the later pages a second time.
+        if (failed(result))
             co_return result;
-        const QList<R> rows = result.data().value_or(QList<R>());
+        const QList<R> rows = *result.data();
         all.append(rows);
         if (rows.size() < 1000)
             break;
@@ -109,6 +112,13 @@ struct RowValues
     std::optional<double> price, priceBack, priceWholesale, discount, value, firstValue,
         firstPurchasePrice, unitRatio;
 };
+
+// The columns add/edit reads as numbers.
+QStringList productNumberKeys()
+{
+    return {u"price"_s,      u"priceback"_s,  u"pricewholesale"_s,     u"discount"_s,
+            u"value"_s,      u"firstvalue"_s, u"firstpurchaseprice"_s, u"unitratio"_s};
+}
 
 RowValues rowValues(const SheetTable &table, int r)
 {
@@ -320,18 +330,27 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
-    if (listed.exception()) {
+    if (failed(listed)) {
         outcome.message = serverNeededText(errorMessageOf(listed));
         co_return outcome;
     }
     QList<Product> known = *listed.data();
-    QList<ProductGroup> groups = (co_await serverRecords<ProductGroup>(services.remoteGroups))
-                                     .data()
-                                     .value_or(QList<ProductGroup>());
-    QList<CategoryItem> categories
-        = (co_await serverRecords<CategoryItem>(services.remoteCategories))
-              .data()
-              .value_or(QList<CategoryItem>());
+    // Groups and categories are found by name in these lists, or made: a partial list would
+    // make some of them twice.
+    const ApiResult<QList<ProductGroup>> listedGroups
+        = co_await serverRecords<ProductGroup>(services.remoteGroups);
+    if (failed(listedGroups)) {
+        outcome.message = serverNeededText(errorMessageOf(listedGroups));
+        co_return outcome;
+    }
+    QList<ProductGroup> groups = *listedGroups.data();
+    const ApiResult<QList<CategoryItem>> listedCategories
+        = co_await serverRecords<CategoryItem>(services.remoteCategories);
+    if (failed(listedCategories)) {
+        outcome.message = serverNeededText(errorMessageOf(listedCategories));
+        co_return outcome;
+    }
+    QList<CategoryItem> categories = *listedCategories.data();
     const int status = statusColumnOf(*table);
     outcome.ran = true;
     // One row after another the server answers; their local copies share commits.
@@ -348,6 +367,13 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
         }
         if (v.name.isEmpty())
             continue;
+        // A number cell that is no number refuses the row rather than being taken as empty.
+        if (const QString bad = sheetNumberRefusal(*table, r, productNumberKeys());
+            !bad.isEmpty()) {
+            setCell(*table, r, status, bad);
+            ++outcome.errors;
+            continue;
+        }
         const qsizetype match
             = matchOf(known, sheetInteger(sheetText(*table, r, u"idproduct"_s)), v.code, v.name);
 
@@ -407,7 +433,7 @@ QCoro::Task<SheetRunOutcome> loadProductInfoFromSheet(std::shared_ptr<SheetTable
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
-    if (listed.exception()) {
+    if (failed(listed)) {
         outcome.message = serverNeededText(errorMessageOf(listed));
         co_return outcome;
     }
@@ -462,7 +488,7 @@ QCoro::Task<SheetRunOutcome> applyPriceFromSheet(std::shared_ptr<SheetTable> tab
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
-    if (listed.exception()) {
+    if (failed(listed)) {
         outcome.message = serverNeededText(errorMessageOf(listed));
         co_return outcome;
     }

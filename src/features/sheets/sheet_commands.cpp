@@ -3,9 +3,8 @@
 #include "api/access_rights.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
+#include "core/number_text.h"
 #include "widgets/amount_line_edit.h"
-
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -87,14 +86,28 @@ QString serverNeededText(const QString &reason)
 
 std::optional<double> sheetNumber(const QString &text)
 {
-    const QString trimmed = toLatinNumberText(text.trimmed());
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    // One number and nothing else: parseDecimalText alone would drop what it cannot read.
-    static const QRegularExpression number(u"^-?(\\d+(\\.\\d*)?|\\.\\d+)$"_s);
-    if (!number.match(trimmed).hasMatch())
-        return std::nullopt;
-    return parseDecimalText(trimmed);
+    return readTypedNumber(text, {.allowNegative = true}).value;
+}
+
+QString badNumberCellText(const QString &column, const QString &text, const QString &reason)
+{
+    return u"%1: \u00AB%2\u00BB \u2014 %3"_s.arg(column, text, reason);
+}
+
+QString sheetNumberRefusal(const SheetTable &table, int row, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        const int column = findColumnIndex(table, key);
+        if (column < 0 || row < 0 || row >= table.rows.size()
+            || column >= table.rows.at(row).size())
+            continue;
+        const QString text = table.rows.at(row).at(column);
+        const NumberRead read = readTypedNumber(text, {.allowNegative = true});
+        if (!read.ok() && read.refusal != NumberRefusal::Empty)
+            return badNumberCellText(table.headers.value(column, key), text.trimmed(),
+                                     numberRefusalText(read.refusal));
+    }
+    return {};
 }
 
 std::optional<qint64> sheetInteger(const QString &text)

@@ -57,10 +57,16 @@ struct SheetCommandNeeds
 // missing, a right the user lacks); empty when it can.
 QString sheetCommandRefusal(const SheetTable &table, const SheetCommandNeeds &needs);
 
-// A number of a sheet cell, trimmed: none for an empty text, and none for a text that holds
-// anything but one number ("12,5", "1.5.2", "12 kg"), which must not be read as another
-// number. Latin, Persian and Arabic-Indic digits and "٫" as the point are read.
+// A number of a sheet cell through the one reader, a minus allowed: none for an empty text,
+// and none for a text that is not exactly one number ("12,5", "1.5.2", "12 kg"), which must
+// not be read as another number.
 std::optional<double> sheetNumber(const QString &text);
+// The status of a row refused for a number cell: the column as the sheet names it, the text,
+// and why it is no number.
+QString badNumberCellText(const QString &column, const QString &text, const QString &reason);
+// That status for the first of the keys whose cell in the row holds a text that is not a
+// number; empty when every one is empty or a number.
+QString sheetNumberRefusal(const SheetTable &table, int row, const QStringList &keys);
 // An id or a small code: a whole number, else none.
 std::optional<qint64> sheetInteger(const QString &text);
 // "true", "1", "yes" give true; "false", "0", "no" false; anything else none.

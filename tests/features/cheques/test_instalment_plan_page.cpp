@@ -27,6 +27,7 @@
 #include "widgets/choice_dialog.h"
 #include "widgets/drag_scroll.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/field_error.h"
 #include "widgets/fit_label.h"
 #include "widgets/messages.h"
 #include "widgets/search_field.h"
@@ -254,6 +255,8 @@ private Q_SLOTS:
         QVERIFY(e->ownerRow()->text().contains(u"Cab Traders"_s));
 
         retype(e->field(u"totalAmount"_s), u"1000"_s);
+        // Amounts group their digits as they are typed.
+        QCOMPARE(latin(e->field(u"totalAmount"_s)), u"1,000"_s);
         retype(e->field(u"preAmount"_s), u"200"_s);
         QCOMPARE(latin(e->field(u"amount"_s)), u"800"_s);
         // Applied with a stored discount of 50.
@@ -303,11 +306,24 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(page), instalmentAmountMismatchText().str());
         QVERIFY(!page->button(u"save"_s)->isVisible());
         QCOMPARE(m_server.peer.requestCount(u"InstalmentCreate"_s), 0);
-        // A total that is no number stops the apply step: the plan keeps what it held.
+        // A total left without a number (letters are not taken) stops the apply step: the
+        // field is marked, "Instalments" says why, and the plan keeps what it held.
         const Instalment held = page->state().current();
         retype(e->field(u"totalAmount"_s), u"abc"_s);
+        QCOMPARE(e->field(u"totalAmount"_s)->text(), QString());
         QVERIFY(!e->applyForm());
+        QVERIFY(hasFieldError(e->field(u"totalAmount"_s)));
+        QVERIFY(!hasFieldError(e->field(u"preAmount"_s)));
+        const QString why = instalmentFieldsRefusedText(
+            Tr {u"کۆی گشتی"_s, u"جمع کل"_s, u"Total Amount"_s}, Tr {u"پێویستە"_s, u"الزامی است"_s, u"Required"_s});
+        QCOMPARE(e->formRefusal(), why);
+        QTest::mouseClick(page->button(u"instalments"_s), Qt::LeftButton);
+        QTRY_COMPARE(snack(page), why);
         QCOMPARE(page->state().current(), held);
+        QCOMPARE(m_server.peer.requestCount(u"InstalmentCreate"_s), 0);
+        // Typing a number takes the mark away.
+        retype(e->field(u"totalAmount"_s), u"1200"_s);
+        QVERIFY(!hasFieldError(e->field(u"totalAmount"_s)));
     }
 
     // Saved: the server's plan, the buttons of a stored plan, what a result does to the

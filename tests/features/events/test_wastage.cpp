@@ -14,6 +14,7 @@
 #include "models/user.h"
 #include "widgets/amount_line_edit.h"
 #include "widgets/entity_picker_field.h"
+#include "widgets/field_error.h"
 #include "widgets/floating_message.h"
 #include "widgets/widget_style.h"
 
@@ -193,6 +194,82 @@ private Q_SLOTS:
         QTEST(form.stockAfter(), "after");
     }
 
+    // A unit of 12.5 pieces: the record, what is sent and the server's stock line keep 12.5.
+    void fractionalRatioKeptExactly()
+    {
+        WastageFormState form;
+        Product tea = storedProduct();
+        ProductUnit box;
+        box.name = u"box"_s;
+        box.ratio = 12.5;
+        box.salePrice = 50;
+        tea.units.append(box);
+        form.chooseProduct(tea);
+        form.chooseUnit(u"box"_s);
+        form.setQuantityText(u"2"_s);
+        form.chooseKind(wastageKindText(21));
+        QCOMPARE(form.stockAfter(), form.stockNow() + 25);
+        QCOMPARE(form.record().unitRatio, std::optional<double>(12.5));
+        QCOMPARE(QCoro::waitFor(form.save()), QString());
+        const QList<QJsonObject> sent = sentVariables(m_server.peer, u"wastageCreate"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().value(u"createWastageInput"_s).toObject().value(u"unitRatio"_s),
+                 QJsonValue(12.5));
+        const QJsonArray stored = test::serverRows(m_server.peer, u"wastages"_s);
+        QCOMPARE(stored.last().toObject().value(u"unitRatio"_s), QJsonValue(12.5));
+        const QJsonArray ledger = test::serverRows(m_server.peer, u"cardex"_s);
+        QCOMPARE(ledger.last().toObject().value(u"value"_s).toDouble(), 25.0);
+        const qint64 id = stored.last().toObject().value(u"id"_s).toInteger();
+        const ApiResult<WastageRecord> loaded = QCoro::waitFor(WastageRepository().get(id));
+        QVERIFY(apiResultHasNoError(loaded));
+        QCOMPARE(loaded.data()->unitRatio, std::optional<double>(12.5));
+    }
+
+    // The quantity as typed: an empty field, or a text that is no number or not above 0, is
+    // refused at the field with its own text; nothing is sent and the text stays to be put
+    // right, after which the entry goes.
+    void quantityRefusedOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString required = u"ژمارە پێویستە"_s; // "Quantity Required"
+        const QString invalid = u"ژمارە نادروستە"_s; // "Quantity Invalid"
+        QTest::newRow("nothing typed") << QString() << required;
+        QTest::newRow("comma as the decimal sign") << u"2,5"_s << invalid;
+        QTest::newRow("two points") << u"1.5.2"_s << invalid;
+        QTest::newRow("a unit after it") << u"2 kg"_s << invalid;
+        QTest::newRow("below zero") << u"-2"_s << invalid;
+        QTest::newRow("zero") << u"0"_s << invalid;
+    }
+    void quantityRefusedOnTheScreen()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        test::FeatureFixture f;
+        auto *page = f.show(new WastagePage(f.context(), std::nullopt));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        page->state()->chooseProduct(storedProduct());
+        page->productField()->setText(page->state()->product.name);
+        page->state()->chooseKind(wastageKindText(21));
+        page->quantityField()->setFocus();
+        QTest::keyClicks(page->quantityField(), typed);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(hasFieldError(page->quantityField()));
+        QVERIFY(page->quantityError()->isVisibleTo(page));
+        QCOMPARE(page->quantityError()->text(), message);
+        QVERIFY(FloatingMessage::shownOver(f.window.get()));
+        QCOMPARE(page->quantityField()->text(), typed);
+        QVERIFY(sentVariables(m_server.peer, u"wastageCreate"_s).isEmpty());
+
+        page->quantityField()->setFocus();
+        page->quantityField()->selectAll();
+        QTest::keyClicks(page->quantityField(), u"2"_s);
+        QVERIFY(!hasFieldError(page->quantityField()));
+        QVERIFY(!page->quantityError()->isVisibleTo(page));
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sentVariables(m_server.peer, u"wastageCreate"_s).size(), 1);
+    }
+
     // An opened entry's fee is its amount per unit; its ratio stays until another unit.
     void openedEntry()
     {
@@ -212,6 +289,7 @@ private Q_SLOTS:
         form.chooseUnit(u"no such unit"_s);
         QCOMPARE(form.fee, 300.0);
         QCOMPARE(form.unitRatio, 12.0);
+        QVERIFY(form.quantityProblem().isEmpty()); // an opened entry has its quantity
         stored.value = 0;
         QCOMPARE(WastageFormState(stored).fee, 0.0);
     }

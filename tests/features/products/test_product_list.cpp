@@ -9,7 +9,9 @@
 #include "api/list_variables.h"
 #include "api/server_settings.h"
 #include "features/command_menu.h"
+#include "core/number_text.h"
 #include "widgets/button_row.h"
+#include "widgets/field_error.h"
 #include "widgets/messages.h"
 #include "widgets/text_entry_dialog.h"
 #include "widgets/icon_text_tile.h"
@@ -889,8 +891,8 @@ private Q_SLOTS:
         QCOMPARE(m_server.peer.requestCount(u"ProductUpdate"_s), updates);
     }
 
-    // Tools refused in the table itself: no row checked, a percent that is not a number, or
-    // the right withdrawn while the dialog was open. The message is the profile's, no request
+    // Tools refused in the table itself: no row checked, or the right withdrawn while the
+    // dialog was open. The message is the profile's, no request
     // goes out and no price changes.
     void bulkToolRefused_data()
     {
@@ -899,7 +901,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withdrawn");
         QTest::addColumn<QString>("message");
         QTest::newRow("no row checked") << 0 << u"10"_s << false << u"هیچ ردیفی انتخاب نشده"_s;
-        QTest::newRow("percent letters") << 2 << u"ده"_s << false << u"درصد: عدد نیست"_s;
         QTest::newRow("right withdrawn") << 2 << u"10"_s << true << u"دسترسی ندارید"_s;
     }
     void bulkToolRefused()
@@ -936,6 +937,93 @@ private Q_SLOTS:
         QCOMPARE(test::serverRows(m_server.peer, u"products"_s), pricesBefore);
     }
 
+    // The price tool's dialog takes only numbers: a text that is none keeps the dialog open
+    // with the field marked and its reason under it, the text as typed; nothing is sent.
+    void bulkToolDialogRefuses_data()
+    {
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("round");
+        QTest::addColumn<bool>("percentRefused");
+        QTest::addColumn<bool>("roundRefused");
+        QTest::newRow("percent with a comma as the decimal sign")
+            << u"12,5"_s << u"10"_s << true << false;
+        QTest::newRow("percent in letters") << u"ده"_s << u"10"_s << true << false;
+        QTest::newRow("percent sign") << u"5%"_s << u"10"_s << true << false;
+        QTest::newRow("round with two points") << u"10"_s << u"1.5.2"_s << false << true;
+        QTest::newRow("both") << u"1,50"_s << u"-5"_s << true << true;
+    }
+    void bulkToolDialogRefuses()
+    {
+        QFETCH(QString, percent);
+        QFETCH(QString, round);
+        QFETCH(bool, percentRefused);
+        QFETCH(bool, roundRefused);
+        WithdrawableTable t;
+        QTRY_VERIFY_WITH_TIMEOUT(t.loaded(), 10000);
+        ProductTableView *table = t.table;
+        const QJsonArray pricesBefore = test::serverRows(m_server.peer, u"products"_s);
+        const int asked = m_server.peer.requestCount(u"ProductUpdateTools"_s);
+        table->grid()->model()->setChecked(0, true);
+        QSignalSpy done(table, &ProductTableView::bulkToolDone);
+        table->triggerCommand(u"Tools"_s);
+        QTRY_VERIFY(ItemListSheet::current());
+        auto *priceTool = ItemListSheet::current()->findChild<IconTextTile *>(u"toolPrice"_s);
+        QVERIFY(priceTool);
+        QTest::mouseClick(priceTool, Qt::LeftButton, {}, priceTool->rect().center());
+        TwoNumberDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = t.fixture.window->findChild<TwoNumberDialog *>()) && dialog->isVisible());
+        dialog->firstField()->selectAll();
+        dialog->firstField()->insert(percent); // as typed: key clicks know no Persian letters
+        dialog->secondField()->selectAll();
+        dialog->secondField()->insert(round);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(hasFieldError(dialog->firstField()), percentRefused);
+        QCOMPARE(hasFieldError(dialog->secondField()), roundRefused);
+        QCOMPARE(dialog->firstError()->isVisibleTo(dialog), percentRefused);
+        QCOMPARE(dialog->secondError()->isVisibleTo(dialog), roundRefused);
+        if (percentRefused)
+            QCOMPARE(dialog->firstError()->text(), numberRefusalText(NumberRefusal::NotANumber));
+        if (roundRefused)
+            QVERIFY(!dialog->secondError()->text().isEmpty());
+        QCOMPARE(dialog->firstField()->text(), percent);
+        QCOMPARE(dialog->secondField()->text(), round);
+        QVERIFY(done.isEmpty());
+        QCOMPARE(m_server.peer.requestCount(u"ProductUpdateTools"_s), asked);
+        QCOMPARE(test::serverRows(m_server.peer, u"products"_s), pricesBefore);
+
+        // Put right, it goes: the marks go with the edit.
+        dialog->firstField()->selectAll();
+        QTest::keyClicks(dialog->firstField(), u"10"_s);
+        dialog->secondField()->selectAll();
+        QTest::keyClicks(dialog->secondField(), u"10"_s);
+        QVERIFY(!hasFieldError(dialog->firstField()));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(done.first().first().toBool(), true);
+        QCOMPARE(m_server.peer.requestCount(u"ProductUpdateTools"_s), asked + 1);
+    }
+
+    // A server that answers "res": false has not applied the change, and the table says so.
+    void bulkToolRefusedByTheServer()
+    {
+        WithdrawableTable t;
+        QTRY_VERIFY_WITH_TIMEOUT(t.loaded(), 10000);
+        ProductTableView *table = t.table;
+        const QJsonObject declined {
+            {u"data"_s, QJsonObject {{u"ProductUpdateTools"_s, QJsonObject {{u"res"_s, false}}}}}};
+        m_server.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"answer"_s},
+                                                         {u"operation"_s, u"ProductUpdateTools"_s},
+                                                         {u"body"_s, declined}}}});
+        table->grid()->model()->setChecked(0, true);
+        QSignalSpy done(table, &ProductTableView::bulkToolDone);
+        const QList<qint64> checked = checkedProductIds(*table->grid()->model());
+        QCOMPARE(QCoro::waitFor(table->sendBulkTool(priceChangeRequest(u"10"_s, QString(), checked))),
+                 false);
+        QCOMPARE(done.size(), 1);
+        QTRY_COMPARE(t.messages.text(), bulkToolRefusedText());
+    }
+
     void bulkRequests_data()
     {
         QTest::addColumn<int>("action");
@@ -945,7 +1033,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sent");
         QTest::addColumn<double>("data");
         QTest::newRow("price") << 2 << u"10"_s << u"100"_s << QList<qint64> {1, 2} << true << 100.0;
-        QTest::newRow("price, round not a number") << 2 << u"10"_s << u"x"_s << QList<qint64> {1} << true << 0.0;
+        QTest::newRow("price, round not a number") << 2 << u"10"_s << u"x"_s << QList<qint64> {1} << false << 0.0;
+        QTest::newRow("price, round left empty") << 2 << u"10"_s << QString() << QList<qint64> {1} << true << 0.0;
+        QTest::newRow("price, a lower price") << 2 << u"-10"_s << u"۱٬۰۰۰"_s << QList<qint64> {1} << true << 1000.0;
+        QTest::newRow("price, comma as the decimal sign") << 2 << u"12,5"_s << u"1"_s << QList<qint64> {1} << false << 0.0;
         QTest::newRow("price, no row") << 2 << u"10"_s << u"1"_s << QList<qint64> {} << false << 0.0;
         QTest::newRow("price, percent letters") << 2 << u"ab"_s << u"1"_s << QList<qint64> {1} << false << 0.0;
         QTest::newRow("visitor") << 1 << u"۵"_s << QString() << QList<qint64> {3} << true << 0.0;

@@ -1,10 +1,11 @@
 'use strict';
 // Wastage entries: a quantity of a product written off. The writes answer the id alone. A new
 // entry adds its stock-ledger (cardex) line: up for a positive contrast, down for the others.
+// A unit's ratio is a Float, as a product unit's is: a unit of 12.5 pieces books 12.5 a unit.
 
 const wastageFields = `
     productRef: Int, value: Float, date: DateTime2, description: String, type: Int, amount: Float,
-    unitName: String, unitRatio: Int, currencyRef: Int, currencyRatioM: Int, currencyRatioD: Int,
+    unitName: String, unitRatio: Float, currencyRef: Int, currencyRatioM: Int, currencyRatioD: Int,
     baseAmount: Float, typeDes: String, projectRef: Int`;
 
 const typeDefs = /* GraphQL */ `

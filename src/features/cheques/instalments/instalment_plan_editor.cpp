@@ -5,7 +5,10 @@
 #include "core/texts.h"
 #include "features/cheques/instalments/instalment_plan_rules.h"
 #include "features/cheques/instalments/instalment_plan_state.h"
+#include "core/number_text.h"
+#include "widgets/amount_line_edit.h"
 #include "widgets/date_field.h"
+#include "widgets/field_error.h"
 #include "widgets/icons.h"
 #include "widgets/widget_style.h"
 
@@ -36,11 +39,33 @@ QString wholeText(qint64 n)
     return toLocalDigits(currentProfile(), QString::number(n));
 }
 
+// Counts are whole and amounts never below 0, both read by the one number reader.
+NumberRead readCount(const QString &text)
+{
+    return readTypedNumber(text, {.wholeOnly = true});
+}
+
 std::optional<qint64> readWhole(const QString &text)
 {
-    bool ok = false;
-    const qint64 n = toLatinNumberText(text.trimmed()).toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
+    const NumberRead read = readCount(text);
+    return read.ok() ? std::optional<qint64>(qint64(*read.value)) : std::nullopt;
+}
+
+NumberRead readAmount(const QString &text)
+{
+    return readTypedNumber(text);
+}
+
+const QStringList amountFields {u"totalAmount"_s, u"preAmount"_s, u"amount"_s, u"itemAmount"_s,
+                                u"receivedAmount"_s};
+
+// The program's text of a field: an amount field keeps it as its own (grouped in Latin).
+void setFieldText(QLineEdit *e, const QString &text)
+{
+    if (auto *amount = qobject_cast<AmountLineEdit *>(e))
+        amount->setProgramText(text);
+    else
+        e->setText(text);
 }
 
 QString ownerText(const Instalment &plan)
@@ -61,6 +86,11 @@ QString instalmentFieldAmount(double value)
     // A pattern of optional digits writes 0 as nothing: the field would read as empty.
     const QString text = formatAmount(value, {.symbol = false, .allowCompact = false});
     return toLocalDigits(currentProfile(), text.isEmpty() ? u"0"_s : text);
+}
+
+QString instalmentFieldsRefusedText(const QString &field, const QString &reason)
+{
+    return field + u": "_s + reason;
 }
 
 InstalmentFormPanel::InstalmentFormPanel(InstalmentPlanState *state, QWidget *parent)
@@ -222,8 +252,16 @@ InstalmentFormPanel::InstalmentFormPanel(InstalmentPlanState *state, QWidget *pa
 
 QLineEdit *InstalmentFormPanel::addLine(const QString &name, const QString &label, QWidget *parent)
 {
-    auto *edit = new QLineEdit(parent);
+    // Amounts group their digits as they are typed, through the profile's amount formatter.
+    QLineEdit *edit = amountFields.contains(name) ? new AmountLineEdit(parent)
+                                                  : new QLineEdit(parent);
     edit->setObjectName(name);
+    if (amountFields.contains(name)) {
+        // The formatter writes the text back, which forgets that the user typed it.
+        connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setModified(true); });
+    }
+    connect(edit, &QLineEdit::textEdited, edit,
+            [edit] { showFieldError(edit, nullptr, QString()); });
     auto *caption = plainLabel(label, parent);
     caption->setBuddy(edit);
     m_labels.insert(edit, caption);
@@ -260,8 +298,7 @@ void InstalmentFormPanel::takePlan(const Instalment &plan)
         {u"itemAmount"_s, instalmentFieldAmount(plan.itemAmount)},
         {u"itemCount"_s, wholeText(plan.itemCount)},
         {u"countPay"_s, wholeText(plan.countPay)},
-        {u"receivedAmount"_s,
-         toLocalDigits(currentProfile(), QString::number(plan.receivedAmount, 'f', 0))},
+        {u"receivedAmount"_s, instalmentFieldAmount(plan.receivedAmount)},
         {u"area"_s, plan.info.area},
         {u"floor"_s, plan.info.floor},
     };
@@ -269,7 +306,7 @@ void InstalmentFormPanel::takePlan(const Instalment &plan)
         // A read-only field shows the plan whatever happened to it.
         if (!e->isReadOnly() && keepsTyped(e))
             continue;
-        e->setText(values.value(e->objectName()));
+        setFieldText(e, values.value(e->objectName()));
     }
     if (!m_descriptionChanged && !m_description->hasFocus()) {
         const QSignalBlocker quiet(m_description);
@@ -296,7 +333,7 @@ void InstalmentFormPanel::showAmountWhileTyping()
 {
     const double total = parseAmountText(field(u"totalAmount"_s)->text()).value_or(0);
     const double pre = parseAmountText(field(u"preAmount"_s)->text()).value_or(0);
-    field(u"amount"_s)->setText(instalmentFieldAmount(total - pre));
+    setFieldText(field(u"amount"_s), instalmentFieldAmount(total - pre));
 }
 
 void InstalmentFormPanel::countLeft()
@@ -309,7 +346,7 @@ void InstalmentFormPanel::countLeft()
         return;
     // A count of 0 gives no instalment amount: the one shown stays.
     if (const std::optional<double> each = instalmentItemAmountFor(*amount, *count)) {
-        field(u"itemAmount"_s)->setText(instalmentFieldAmount(*each));
+        setFieldText(field(u"itemAmount"_s), instalmentFieldAmount(*each));
         field(u"itemAmount"_s)->setModified(true);
     }
 }
@@ -338,18 +375,44 @@ bool InstalmentFormPanel::eventFilter(QObject *watched, QEvent *event)
 
 bool InstalmentFormPanel::applyForm()
 {
-    const auto amountOf = [this](const char16_t *name) {
-        return parseAmountText(field(QString::fromUtf16(name))->text());
+    // Every field is read and marked at once, so the user sees all that stops the plan.
+    m_refusal.clear();
+    const auto checked = [this](const QString &name, const NumberRead &read) {
+        QLineEdit *e = field(name);
+        QString reason;
+        if (read.refusal == NumberRefusal::Empty && requiredFields.contains(name))
+            reason = Tr {u"پێویستە"_s, u"الزامی است"_s, u"Required"_s};
+        else if (!read.ok())
+            reason = numberRefusalText(read.refusal);
+        showFieldError(e, nullptr, reason);
+        if (!reason.isEmpty() && m_refusal.isEmpty()) {
+            const QLabel *caption = m_labels.value(e);
+            m_refusal = instalmentFieldsRefusedText(caption ? caption->text() : name, reason);
+        }
+        return read.value;
     };
-    const auto wholeOf = [this](const char16_t *name) {
-        return readWhole(field(QString::fromUtf16(name))->text());
+    const auto amountOf = [&](const char16_t *name) {
+        const QString key = QString::fromUtf16(name);
+        return checked(key, readAmount(field(key)->text()));
+    };
+    const auto wholeOf = [&](const char16_t *name) -> std::optional<qint64> {
+        const QString key = QString::fromUtf16(name);
+        const std::optional<double> n = checked(key, readCount(field(key)->text()));
+        return n ? std::optional<qint64>(qint64(*n)) : std::nullopt;
     };
     const std::optional<double> total = amountOf(u"totalAmount"), pre = amountOf(u"preAmount"),
                                 amount = amountOf(u"amount"), each = amountOf(u"itemAmount");
     const std::optional<qint64> period = wholeOf(u"periodCount"), count = wholeOf(u"itemCount"),
                                 paid = wholeOf(u"countPay");
-    if (!total || !pre || !amount || !each || !period || !count || !paid)
+    if (!m_refusal.isEmpty()) {
+        for (const QString &name : requiredFields) {
+            if (hasFieldError(field(name))) {
+                field(name)->setFocus();
+                break;
+            }
+        }
         return false;
+    }
     InstalmentChanges changes;
     changes.code = field(u"code"_s)->text();
     changes.totalAmount = *total;
@@ -368,14 +431,7 @@ bool InstalmentFormPanel::applyForm()
     for (QLineEdit *e : std::as_const(m_lines))
         e->setModified(false);
     m_descriptionChanged = m_periodChanged = m_completedChanged = false;
-    bool valid = true;
-    for (const QString &name : requiredFields) {
-        QLineEdit *e = field(name);
-        const bool filled = !e->text().trimmed().isEmpty();
-        e->setProperty("kvError", !filled);
-        valid = valid && filled;
-    }
-    return valid;
+    return true;
 }
 
 } // namespace kv

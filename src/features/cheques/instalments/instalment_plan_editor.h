@@ -33,10 +33,12 @@ public:
     std::function<void()> onPickCustomer;
     std::function<void()> onReceivePrePayment;
 
-    // Copies every field into the plan held (its amount worked out again) and answers whether
-    // every required field is filled. A numeric field that cannot be read stops it: nothing
-    // is stored and it answers false.
+    // Copies every field into the plan held (its amount worked out again) and answers true.
+    // A required field left empty or a numeric field that is no number stops it: every such
+    // field is marked, nothing is stored, `formRefusal` names the first, and it answers false.
     bool applyForm();
+    // The first field that stopped the last `applyForm`, with why; empty when none did.
+    QString formRefusal() const { return m_refusal; }
 
     // The plan's values into the fields the user leaves alone; the owner row and the
     // pre-payment box always.
@@ -77,10 +79,13 @@ private:
     bool m_descriptionChanged = false;
     bool m_periodChanged = false;
     bool m_completedChanged = false;
+    QString m_refusal;
 };
 
 // An amount as the plan's fields show it: the profile's digits and format, no currency
 // symbol, never the compact form.
 QString instalmentFieldAmount(double value);
+// What stops a plan at a field: its caption and why.
+QString instalmentFieldsRefusedText(const QString &field, const QString &reason);
 
 } // namespace kv

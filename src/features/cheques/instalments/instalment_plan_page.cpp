@@ -352,7 +352,10 @@ void InstalmentPlanPage::startNewPlan()
 
 void InstalmentPlanPage::generateSchedule()
 {
-    m_editor->applyForm();
+    if (!m_editor->applyForm()) {
+        showSnack(m_editor->formRefusal());
+        return;
+    }
     const InstalmentSchedule schedule = generateInstalmentSchedule(state().current());
     if (!schedule.refusal.isEmpty()) {
         showSnack(schedule.refusal);
@@ -369,8 +372,10 @@ QCoro::Task<void> InstalmentPlanPage::save()
     if (m_writing)
         co_return;
     QPointer<InstalmentPlanPage> self(this);
-    if (!m_editor->applyForm())
+    if (!m_editor->applyForm()) {
+        showSnack(m_editor->formRefusal());
         co_return;
+    }
     const Instalment plan = state().current();
     if (plan.customerRef == 0) {
         showSnack(instalmentSelectCustomerText());

@@ -1,5 +1,6 @@
 #include "features/events/calendar/event_form.h"
 
+#include "core/number_text.h"
 #include "core/texts.h"
 #include "widgets/date_field.h"
 #include "core/language_profile.h"
@@ -103,9 +104,8 @@ void EventFormState::setCount(RepeatFrequency option, const QString &text)
     if (option != frequency)
         return;
     m_count = text;
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    interval = ok ? n : 0;
+    const NumberRead read = readTypedNumber(text, {.wholeOnly = true});
+    interval = read.ok() && *read.value <= 1e9 ? int(*read.value) : 0;
 }
 
 void EventFormState::chooseStartDate(QDate day)
@@ -168,9 +168,8 @@ CalendarEntry EventFormState::entry() const
     EntryRecurrence &r = e.recurrenceSettings;
     // The step is the count the user sees beside the chosen repeat.
     if (hasCount(frequency)) {
-        bool ok = false;
-        const int n = m_count.trimmed().toInt(&ok);
-        r.repeatStep = ok ? n : 0;
+        const NumberRead read = readTypedNumber(m_count, {.wholeOnly = true});
+        r.repeatStep = read.ok() && *read.value <= 1e9 ? int(*read.value) : 0;
     } else {
         r.repeatStep = interval;
     }

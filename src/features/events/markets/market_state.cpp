@@ -1,5 +1,6 @@
 #include "features/events/markets/market_state.h"
 
+#include "core/number_text.h"
 #include "core/texts.h"
 #include "models/user.h"
 #include "widgets/amount_line_edit.h"
@@ -33,55 +34,16 @@ QString notAboveZeroText()
         .str();
 }
 
-int digitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= 0x06F0 && u <= 0x06F9) // Persian
-        return u - 0x06F0;
-    if (u >= 0x0660 && u <= 0x0669) // Arabic-Indic
-        return u - 0x0660;
-    return -1;
-}
-
 } // namespace
 
 RatioReading readRatio(const QString &typed)
 {
-    const QString text = typed.trimmed();
-    const RatioReading refused {std::nullopt, notANumberText(typed)};
-    QString latin;
-    bool point = false;
-    bool digits = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (const int d = digitValue(c); d >= 0) {
-            latin += QChar(u'0' + d);
-            digits = true;
-        } else if (c == u'.' || c == u'٫') {
-            if (point)
-                return refused;
-            point = true;
-            latin += u'.';
-        } else if ((c == u',' || c == u'٬') && digits && !point && i + 1 < text.size()
-                   && digitValue(text.at(i + 1)) >= 0) {
-            continue; // a group separator between digits of the whole part
-        } else if (c == u'-' && i == 0) {
-            latin += u'-';
-        } else {
-            return refused;
-        }
-    }
-    if (!digits)
-        return refused;
-    bool ok = false;
-    const double value = latin.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return refused;
-    if (value <= 0)
+    const NumberRead read = readTypedNumber(typed, {.allowNegative = true});
+    if (!read.ok())
+        return {std::nullopt, notANumberText(typed)};
+    if (*read.value <= 0)
         return {std::nullopt, notAboveZeroText()};
-    return {value, {}};
+    return {*read.value, {}};
 }
 
 QString shownRatio(double ratio)

@@ -8,6 +8,7 @@
 #include "widgets/choice_dialog.h"
 #include "widgets/date_field.h"
 #include "widgets/entity_picker_field.h"
+#include "widgets/field_error.h"
 #include "widgets/floating_message.h"
 #include "widgets/search_field.h"
 
@@ -130,7 +131,8 @@ WastagePage::WastagePage(const PageContext &context, std::optional<WastageRecord
     m_quantity->setLayoutDirection(Qt::LeftToRight);
     m_quantity->setAccessibleName(Tr {u"ڕادە"_s, u"مقدار"_s, u"Value"_s});
     connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_state->setQuantity(parseDecimalText(t).value_or(0));
+        showFieldError(m_quantity, m_quantityError, QString());
+        m_state->setQuantityText(t);
     });
     m_unit = new QComboBox;
     m_unit->setObjectName(u"unit"_s);
@@ -140,6 +142,8 @@ WastagePage::WastagePage(const PageContext &context, std::optional<WastageRecord
     quantityRow->addWidget(m_quantity, 3);
     quantityRow->addWidget(m_unit, 2);
     form->addRow(Tr {u"ڕادە"_s, u"مقدار"_s, u"Value"_s}, quantityRow);
+    m_quantityError = newFieldErrorLabel(u"quantityError"_s);
+    form->addRow(QString(), m_quantityError);
     column->addLayout(form);
 
     m_stockAfter = new QLabel;
@@ -238,7 +242,8 @@ void WastagePage::showState()
     }
     m_unit->setCurrentIndex(int(units.indexOf(s.unitName)));
     m_amount->setText(shown(s.amount));
-    if (s.value == 0 && !m_quantity->hasFocus())
+    // A new entry starts empty; a text that is no number stays for the user to put right.
+    if (s.value == 0 && s.quantityRefusal == NumberRefusal::Empty && !m_quantity->hasFocus())
         m_quantity->clear();
     if (m_product->text() != s.product.name && s.product.id == 0)
         m_product->setText(QString());
@@ -262,6 +267,14 @@ QCoro::Task<void> WastagePage::pressSave()
     QPointer<WastagePage> self(this);
     if (m_state->isBusy())
         co_return;
+    // The quantity says its own refusal where it was typed; nothing is sent.
+    const QString quantity = m_state->quantityProblem();
+    showFieldError(m_quantity, m_quantityError, quantity);
+    if (!quantity.isEmpty()) {
+        m_quantity->setFocus();
+        showFloatingMessage(this, quantity);
+        co_return;
+    }
     setCalling(true);
     QCoro::Task<QString> sent = m_state->save();
     const QString failure = co_await sent;

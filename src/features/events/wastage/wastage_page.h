@@ -44,6 +44,7 @@ public:
     QComboBox *kindChoice() const { return m_kind; }
     QComboBox *unitChoice() const { return m_unit; }
     QLineEdit *quantityField() const { return m_quantity; }
+    QLabel *quantityError() const { return m_quantityError; }
     QLineEdit *amountField() const { return m_amount; }
     QPlainTextEdit *descriptionField() const { return m_description; }
     QLabel *stockLine() const { return m_stockNow; }
@@ -69,6 +70,7 @@ private:
     QLabel *m_stockNow = nullptr;
     QComboBox *m_kind = nullptr;
     QLineEdit *m_quantity = nullptr;
+    QLabel *m_quantityError = nullptr;
     QComboBox *m_unit = nullptr;
     QLabel *m_stockAfter = nullptr;
     QLineEdit *m_amount = nullptr;

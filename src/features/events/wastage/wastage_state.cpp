@@ -87,8 +87,9 @@ WastageFormState::WastageFormState(std::optional<WastageRecord> opened,
     else
         product.id = opened->productRef.value_or(0);
     unitName = opened->unitName.value_or(product.unitName);
-    unitRatio = double(opened->unitRatio.value_or(1));
+    unitRatio = opened->unitRatio.value_or(1);
     value = opened->value.value_or(0);
+    quantityRefusal = NumberRefusal::None;
     amount = opened->amount.value_or(0);
     // The fee is what the stored amount says of one unit, so the first edit keeps the price.
     fee = value != 0 ? amount / value : 0;
@@ -137,8 +138,27 @@ void WastageFormState::chooseKind(const QString &kindText)
 void WastageFormState::setQuantity(double quantity)
 {
     value = quantity;
+    quantityRefusal = NumberRefusal::None;
     amount = value * fee;
     Q_EMIT changed();
+}
+
+void WastageFormState::setQuantityText(const QString &text)
+{
+    const NumberRead read = readTypedNumber(text);
+    value = read.value.value_or(0);
+    quantityRefusal = read.refusal;
+    amount = value * fee;
+    Q_EMIT changed();
+}
+
+QString WastageFormState::quantityProblem() const
+{
+    if (quantityRefusal == NumberRefusal::Empty)
+        return Tr {u"ژمارە پێویستە"_s, u"تعداد الزامی است"_s, u"Quantity Required"_s};
+    if (quantityRefusal != NumberRefusal::None || value <= 0)
+        return Tr {u"ژمارە نادروستە"_s, u"تعداد نامعتبر است"_s, u"Quantity Invalid"_s};
+    return {};
 }
 
 QStringList WastageFormState::unitChoices() const
@@ -167,8 +187,8 @@ QString WastageFormState::refusal() const
         return Tr {u"بەرهەم پێویستە"_s, u"کالا الزامی است"_s, u"Product Required"_s};
     if (!type)
         return Tr {u"جۆر پێویستە"_s, u"نوع الزامی است"_s, u"Type Required"_s};
-    if (value <= 0)
-        return Tr {u"ژمارە نادروستە"_s, u"تعداد نامعتبر است"_s, u"Quantity Invalid"_s};
+    if (const QString quantity = quantityProblem(); !quantity.isEmpty())
+        return quantity;
     if (unitName.isEmpty())
         return Tr {u"یەکە پێویستە"_s, u"واحد الزامی است"_s, u"Unit Required"_s};
     return {};
@@ -186,7 +206,7 @@ WastageRecord WastageFormState::record() const
     r.type = type.value_or(0);
     r.amount = amount;
     r.unitName = unitName;
-    r.unitRatio = qRound64(unitRatio);
+    r.unitRatio = unitRatio; // 12.5 pieces a unit stays 12.5
     r.currencyRef = currencyRef;
     r.currencyRatioM = 1;
     r.currencyRatioD = 1;
@@ -256,6 +276,7 @@ void WastageFormState::startNew()
     unitRatio = 1;
     fee = 0;
     value = 0;
+    quantityRefusal = NumberRefusal::Empty;
     amount = 0;
     currencyRef = defaultCurrency().id;
     date = DateTime::currentDateTime();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/number_text.h"
+
 // One wastage entry being made, changed or removed: a stock movement of one product that is
 // not a sale or a purchase (a correction up or down after a count, wastage, production, use).
 // The state holds the entry's values, builds the record the server keeps and runs its calls;
@@ -48,6 +50,8 @@ public:
     double unitRatio = 1; // pieces per unit of the chosen unit
     double fee = 0;
     double value = 0;
+    // Why the quantity as typed is no number; none once it is one.
+    NumberRefusal quantityRefusal = NumberRefusal::Empty;
     double amount = 0;
     qint64 currencyRef = 0;
     DateTime date;
@@ -66,6 +70,12 @@ public:
     void chooseKind(const QString &kindText);
     // The amount follows: quantity × fee.
     void setQuantity(double quantity);
+    // The quantity as typed, through the one number reader (no minus): a text that is no
+    // number leaves the quantity 0 and its refusal kept for the save to say.
+    void setQuantityText(const QString &text);
+    // The quantity's own refusal ("Quantity Required", "Quantity Invalid"); empty when the
+    // quantity can be sent.
+    QString quantityProblem() const;
     // The unit names the unit choice offers.
     QStringList unitChoices() const;
 

@@ -5,6 +5,7 @@
 #include "api/order_repository.h"
 #include "api/repository_rule.h"
 #include "core/app_settings.h"
+#include "core/number_text.h"
 #include "core/texts.h"
 #include "features/feature_pages.h"
 #include "features/invoices/core/invoice_controller.h"
@@ -18,7 +19,6 @@
 
 #include <QPointer>
 #include <cmath>
-#include <QRegularExpression>
 #include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
@@ -244,31 +244,12 @@ QCoro::Task<PaymentOutcome> recordCashPayment(ProviderContainer &scope, Order or
 
 TypedAmount readTypedAmount(const QString &text)
 {
-    QString latin;
-    latin.reserve(text.size());
-    for (const QChar c : text.trimmed()) {
-        const int digit = c.digitValue();
-        if (digit >= 0)
-            latin += QChar(u'0' + digit);
-        else if (c == u'٫')
-            latin += u'.';
-        else if (c == u'٬')
-            latin += u',';
-        else
-            latin += c;
-    }
-    if (latin.isEmpty())
+    const NumberRead read = readTypedNumber(text, {.allowNegative = true});
+    if (read.ok())
+        return {.kind = TypedAmount::Kind::Number, .value = *read.value};
+    if (read.refusal == NumberRefusal::Empty)
         return {};
-    static const QRegularExpression number(
-        uR"(^[+-]?(?:\d{1,3}(?:,\d{3})+|\d+)(?:\.\d+)?$)"_s);
-    if (!number.match(latin).hasMatch())
-        return {.kind = TypedAmount::Kind::NotNumber};
-    latin.remove(u',');
-    bool ok = false;
-    const double value = latin.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return {.kind = TypedAmount::Kind::NotNumber};
-    return {.kind = TypedAmount::Kind::Number, .value = value};
+    return {.kind = TypedAmount::Kind::NotNumber};
 }
 
 QString notANumberText()

@@ -1,6 +1,7 @@
 // The xlsx reader over QuaZip and QXmlStreamReader, built as a module (see xlsx_modules.h).
 #include "platform/xlsx/xlsx_modules.h"
 
+#include <QLocale>
 #include <QXmlStreamReader>
 
 #include <quazip.h>
@@ -196,6 +197,15 @@ SheetRows readSheetRows(const QByteArray &bytes, const QStringList &shared, cons
                     text = value == u"1" ? u"TRUE"_s : u"FALSE"_s;
                 } else {
                     text = value;
+                    // A number cell stays that number as text a person reads: written out
+                    // in full ("0.00001", not "1E-5"), which every number reader takes.
+                    const bool number = type.isEmpty() || type == u"n";
+                    if (number && value.contains(u'E', Qt::CaseInsensitive)) {
+                        bool ok = false;
+                        const double number = value.toDouble(&ok);
+                        if (ok)
+                            text = QString::number(number, 'f', QLocale::FloatingPointShortest);
+                    }
                 }
                 if (row.size() <= column)
                     row.resize(column + 1);
