@@ -4,7 +4,7 @@
 // whose acceptance was never written. At the next run the removal reaches the server, nothing
 // waits, and the server keeps nothing of the record under any reference.
 
-#include "../support/sync_documents.h"
+#include "../support/sync_fault_plan.h"
 #include "repository_fixture.h"
 
 #include "api/accounting_repositories.h"
@@ -14,6 +14,7 @@
 #include "localdb/stores/sync_marks.h"
 
 #include <QCoroTask>
+#include <QProcess>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -234,6 +235,8 @@ private Q_SLOTS:
             blocking.syncFlag = SyncFlag::Updated;
             settles().collection().put(blocking);
             sync();
+            // Its settlement waits for the move: the server made the invoice's own.
+            QCOMPARE(m_peer.requestCount(u"SettlementCreate"_s), 0);
             QVERIFY(orders().pendingRelink(local.id));
             QCOMPARE(orders().get(local.id).data()->syncFlag, SyncFlag::NON);
             settles().collection().remove(serverSettle);
@@ -249,6 +252,54 @@ private Q_SLOTS:
         QCOMPARE(rowsWith(m_peer, u"orders"_s, u"id"_s, serverId).size(), 0);
         QCOMPARE(rowsWith(m_peer, u"accounting.settlements"_s, u"refID"_s, serverId).size(), 0);
         QCOMPARE(m_peer.requestCount(u"OrderUpdate"_s), 0);
+    }
+
+    // The program is killed while its run sends the second of two invoices: the server took
+    // the first, whose acceptance waited to be written with the step's other marks. The first
+    // is removed here before the next run.
+    void invoiceRemovedAfterAKillLostItsAcceptance()
+    {
+        QString tag;
+        for (int i = 0; tag.isEmpty(); ++i) {
+            const QString t = u"kill%1-"_s.arg(i);
+            if (test::faultKindOf(t, 0) == test::FaultKind::Invoice
+                && test::faultKindOf(t, 1) == test::FaultKind::Invoice)
+                tag = t;
+        }
+        closeLocalDatabase();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // The second create is held at the server until the program is gone.
+        m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"delay"_s},
+                                                  {u"operation"_s, u"OrderCreate"_s},
+                                                  {u"ms"_s, 1500},
+                                                  {u"after"_s, 1}}}});
+        QProcess child;
+        child.start(QStringLiteral(KV_SYNC_FAULT_CHILD),
+                    {dir.path(), m_peer.address(), u"2"_s, tag});
+        QVERIFY(child.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer.requestCount(u"OrderCreate"_s), 2, 20000);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        const QString first = test::sampleName(0, tag);
+        const QString second = test::sampleName(1, tag);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rowsWith(m_peer, u"orders"_s, u"description"_s, second).size(), 1, 5000);
+        QCOMPARE(rowsWith(m_peer, u"orders"_s, u"description"_s, first).size(), 1);
+        const qint64 serverId
+            = rowsWith(m_peer, u"orders"_s, u"description"_s, first).first()[u"id"_s].toInteger();
+
+        openDatabaseInstance(dir.path(), localCollectionSchemas());
+        const QList<Order> left = *orders().toSync().data();
+        QCOMPARE(left.size(), 2);
+        QCOMPARE(left.first().description, first);
+        QCOMPARE(left.first().syncFlag, SyncFlag::Added);
+        removeWhileAwayThenSync(WorkMode::Both,
+                                [&] { return OrderRepository().remove(left.first().id); });
+        QCOMPARE(orders().collection().count(), 0);
+        QCOMPARE(rowsWith(m_peer, u"orders"_s, u"description"_s, first).size(), 0);
+        QCOMPARE(rowsWith(m_peer, u"accounting.settlements"_s, u"refID"_s, serverId).size(), 0);
+        QCOMPARE(rowsWith(m_peer, u"orders"_s, u"description"_s, second).size(), 1);
     }
 };
 
