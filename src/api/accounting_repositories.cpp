@@ -479,7 +479,8 @@ QCoro::Task<ApiResult<Doc>> DocRepository::remove(qint64 id) const
     const std::shared_ptr<const DocStore> local = m_local;
     const DocRemoteSource remote = m_remote;
     return ruleWrite<Doc>(
-        docWriteRule, WriteKind::Remove, id, [=] { return removeForSync(*local, idKinds::doc, id, initDoc()); },
+        docWriteRule, WriteKind::Remove, id,
+        [=] { return removeForSync(*local, idKinds::doc, id, initDoc()); },
         [=] { return remote.remove(id); });
 }
 
