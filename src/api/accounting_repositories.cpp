@@ -6,6 +6,8 @@
 #include "api/record_repository.h"
 #include "api/repository_rule.h"
 #include "core/app_settings.h"
+#include "localdb/local_database.h"
+#include "localdb/stores/sync_marks.h"
 
 namespace kv {
 
@@ -35,17 +37,24 @@ bool queueMode()
     return settingValues().ordersQueue;
 }
 
-// A removal of a document or settlement without the server. One made here goes at once; any
-// other is kept Deleted until the synchronisation has told the server, also when this store
-// never held it: a server record removed offline must not come back.
+// A removal of a document or settlement without the server. One made here goes at once, unless
+// the server may hold it already (a create of it was sent); any other is kept Deleted until the
+// synchronisation has told the server, also when this store never held it: a server record
+// removed offline must not come back.
 template<typename R, typename Filter>
-ApiResult<R> removeForSync(const RecordStore<R, Filter> &store, qint64 id, R blank)
+ApiResult<R> removeForSync(const RecordStore<R, Filter> &store, QStringView kind, qint64 id,
+                           R blank)
 {
     const ApiResult<R> stored = store.get(id);
     if (const auto &record = stored.data()) {
-        if (record->syncFlag == SyncFlag::Added || isLocalId(id))
+        const bool sent = isLocalId(id) && hasLocalDatabase()
+            && mayBeOnServer(localDatabase(), kind, id);
+        if ((record->syncFlag == SyncFlag::Added || isLocalId(id)) && !sent)
             return store.delByID(id);
-        return store.delSafe(*record);
+        R kept = *record;
+        if (kept.syncFlag == SyncFlag::Added)
+            kept.syncFlag = SyncFlag::NON; // the safe delete keeps it, Deleted
+        return store.delSafe(kept);
     }
     if (isLocalId(id) || !stored.errorText().value_or(QString()).isEmpty())
         return stored; // made here and already gone, or the store could not answer
@@ -470,7 +479,8 @@ QCoro::Task<ApiResult<Doc>> DocRepository::remove(qint64 id) const
     const std::shared_ptr<const DocStore> local = m_local;
     const DocRemoteSource remote = m_remote;
     return ruleWrite<Doc>(
-        docWriteRule, WriteKind::Remove, id, [=] { return removeForSync(*local, id, initDoc()); },
+        docWriteRule, WriteKind::Remove, id,
+        [=] { return removeForSync(*local, idKinds::doc, id, initDoc()); },
         [=] { return remote.remove(id); });
 }
 
@@ -557,7 +567,7 @@ QCoro::Task<ApiResult<Settle>> SettlementRepository::remove(qint64 id) const
     const SettlementRemoteSource remote = m_remote;
     return ruleWrite<Settle>(
         settleWriteRule, WriteKind::Remove, id,
-        [=] { return removeForSync(*local, id, createSettle()); },
+        [=] { return removeForSync(*local, idKinds::settle, id, createSettle()); },
         [=] { return remote.remove(id); });
 }
 

@@ -24,6 +24,16 @@ namespace {
 
 bool g_running = false;
 
+// The push keys of invoices and documents: kept before a create first goes.
+QString orderKind()
+{
+    return QStringView(idKinds::order).toString();
+}
+QString docKind()
+{
+    return QStringView(idKinds::doc).toString();
+}
+
 // The lines a document sends, in the order sent: all for kind Customer, else from and to.
 QList<Trans> sentLines(const Doc &doc)
 {
@@ -295,6 +305,7 @@ ApiResult<Order> OfflineSync::finishOrderCreate(const Order &local, const OrderR
                 Collection<OrderRelink>(m_orders.database(), u"OrderRelink").remove(local.id);
             } else {
                 m_orders.removeOrThrow(local, false);
+                forgetPushKey(m_orders.database(), orderKind(), local.id);
             }
         });
     } catch (const std::exception &e) {
@@ -324,18 +335,24 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
             if (!watch->storedAs(order).value_or(true))
                 return;
             m_orders.removeOrThrow(order, withSettlement);
+            forgetPushKey(m_orders.database(), orderKind(), order.id);
             watch->marked();
         });
     };
     try {
         const qint64 customer = toServerId(db, idKinds::customer, order.customerRef);
-        if (const auto pending = m_orders.pendingRelink(order.id)) {
+        if (const auto pending = m_orders.pendingRelink(order.id);
+            pending && order.syncFlag != SyncFlag::Deleted) {
             // Accepted before; only the move of its settlement is left.
             result = finishOrderCreate(order, *pending);
         } else if (order.syncFlag != SyncFlag::Deleted && isLocalId(customer)) {
             result = ApiResultFailure<Order>(
                 u"its customer %1 is not on the server yet"_s.arg(customer));
         } else if (order.syncFlag == SyncFlag::Added) {
+            // Kept before it goes: a removal made before its acceptance is written must still
+            // reach the server.
+            if (!hasPushKey(db, orderKind(), order.id))
+                keepPushKey(db, orderKind(), order.id, order.idempotencyKey);
             QCoro::Task<ApiResult<Order>> task = m_orderRemote.create(order);
             result = co_await task;
             tally(result);
@@ -371,6 +388,7 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
                                                               relink.serverId,
                                                               order.transID.value_or(0));
                                 m_orders.removeOrThrow(recorded, false);
+                                forgetPushKey(db, orderKind(), order.id);
                             });
                             watch->marked();
                             return;
@@ -406,11 +424,24 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
             if (accepted(result))
                 markSent(false);
         } else if (order.syncFlag == SyncFlag::Deleted) {
-            if (!serverId) {
+            std::optional<qint64> onServer = serverId;
+            if (!onServer && isLocalId(order.id) && hasPushKey(db, orderKind(), order.id)) {
+                // Sent, and removed here before its acceptance was written: the create again,
+                // under its key, is answered with the server's invoice, which then goes.
+                QCoro::Task<ApiResult<Order>> again = m_orderRemote.create(order);
+                const ApiResult<Order> known = co_await again;
+                tally(known);
+                if (!accepted(known) || !known.data())
+                    throw std::runtime_error("the server's invoice of this one is not known: "
+                                             + errorMessageOf(known).toStdString());
+                onServer = known.data()->id;
+                keepServerId(db, idKinds::order, order.id, *onServer);
+            }
+            if (!onServer) {
                 // The server never had it.
                 result = ApiResultData<Order>(order);
             } else {
-                QCoro::Task<ApiResult<Order>> task = m_orderRemote.remove(*serverId);
+                QCoro::Task<ApiResult<Order>> task = m_orderRemote.remove(*onServer);
                 result = co_await task;
                 tally(result);
                 // Removed by an earlier send whose answer was lost.
@@ -514,9 +545,11 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
             = isLocalId(doc.id) ? serverIdOf(db, idKinds::doc, doc.id) : doc.id;
         // Removes the document only when it is still the version that was sent.
         auto markSent = [&] {
-            deferMark([rows, watch, doc] {
-                if (watch->storedAs(doc).value_or(true))
+            deferMark([&db, rows, watch, doc] {
+                if (watch->storedAs(doc).value_or(true)) {
                     rows.remove(doc.id);
+                    forgetPushKey(db, docKind(), doc.id);
+                }
                 watch->marked();
             });
         };
@@ -527,6 +560,10 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                 !held.isEmpty()) {
                 result = ApiResultFailure<Doc>(held);
             } else if (doc.syncFlag == SyncFlag::Added) {
+                // Kept before it goes: a removal made before its acceptance is written must
+                // still reach the server.
+                if (!hasPushKey(db, docKind(), doc.id))
+                    keepPushKey(db, docKind(), doc.id, doc.idempotencyKey);
                 QCoro::Task<ApiResult<Doc>> task = m_docRemote.create(docForServer(named, 0));
                 result = co_await task;
                 tally(result);
@@ -555,12 +592,15 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                                     rows.put(edited);
                                 } else {
                                     rows.remove(doc.id);
+                                    forgetPushKey(db, docKind(), doc.id);
                                 }
                             });
                             watch->marked();
                         } catch (const std::exception &e) {
                             // Kept Added: its next create is answered with this one's result.
-                            // Its settlements wait with it; the others go.
+                            // The server holds it all the same, so a removal made here now
+                            // is sent. Its settlements wait with it; the others go.
+                            keepServerId(db, idKinds::doc, doc.id, server.id);
                             for (const Trans &line : doc.items) {
                                 for (const Pairint &pair :
                                      line.settleLocal.value_or(QList<Pairint>()))
@@ -582,10 +622,26 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                 if (accepted(result))
                     markSent();
             } else {
-                if (!serverId) {
+                std::optional<qint64> onServer = serverId;
+                if (!onServer && isLocalId(doc.id) && hasPushKey(db, docKind(), doc.id)) {
+                    // Sent, and removed here before its acceptance was written: the create
+                    // again, under its key, is answered with the server's document, which
+                    // then goes.
+                    if (const QString waiting = toServerCustomers(db, named); !waiting.isEmpty())
+                        throw std::runtime_error(waiting.toStdString());
+                    QCoro::Task<ApiResult<Doc>> again = m_docRemote.create(docForServer(named, 0));
+                    const ApiResult<Doc> known = co_await again;
+                    tally(known);
+                    if (!accepted(known) || !known.data())
+                        throw std::runtime_error("the server's document of this one is not known: "
+                                                 + errorMessageOf(known).toStdString());
+                    onServer = known.data()->id;
+                    keepServerId(db, idKinds::doc, doc.id, *onServer);
+                }
+                if (!onServer) {
                     result = ApiResultData<Doc>(doc);
                 } else {
-                    QCoro::Task<ApiResult<Doc>> task = m_docRemote.remove(*serverId);
+                    QCoro::Task<ApiResult<Doc>> task = m_docRemote.remove(*onServer);
                     result = co_await task;
                     tally(result);
                     if (answeredNotFound(result))

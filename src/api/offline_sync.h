@@ -95,6 +95,11 @@ public:
 private:
     ApiResult<Order> finishOrderCreate(const Order &local, const OrderRelink &relink) const;
     QCoro::Task<ApiResult<Settle>> sendNewSettlement(const Settle &local) const;
+    // What the server holds under this reference: a settlement, none (no data), or a failure.
+    QCoro::Task<ApiResult<Settle>> settlementUnder(TransType kind, qint64 refID) const;
+    // The server's id of a settlement to remove, none when the server never got it; throws when
+    // the server cannot tell.
+    QCoro::Task<std::optional<qint64>> serverSettlementOf(const Settle &local) const;
     // The local marks of records the server accepted (removed, moved to the server's ids, kept
     // as an update when edited meanwhile), committed together at the end of each step: every
     // send is answered alike when it comes again, so a mark lost with a cut-off run only has its

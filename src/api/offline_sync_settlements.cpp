@@ -166,6 +166,59 @@ QCoro::Task<ApiResult<Settle>> OfflineSync::settlementForSync(Settle local) cons
     co_return ApiResultData<Settle>(s);
 }
 
+QCoro::Task<ApiResult<Settle>> OfflineSync::settlementUnder(TransType kind, qint64 refID) const
+{
+    QCoro::Task<GraphQLResponse> ask
+        = sendGraphQLRequest(u"SettlementByRef"_s, gql::settlementByRef(),
+                             {{u"refTable"_s, enumIndex(kind)}, {u"refID"_s, refID}});
+    const GraphQLResponse answer = co_await ask;
+    ++m_sends;
+    if (answer.exception) {
+        if (!answer.exception->graphqlErrors.isEmpty())
+            ++m_answered;
+        co_return ApiResultError<Settle>(*answer.exception);
+    }
+    ++m_answered;
+    const QJsonValue value = answer.data ? answer.data->value(u"SettlementByRef"_s)
+                                         : QJsonValue(QJsonValue::Undefined);
+    if (value.isNull())
+        co_return ApiResultData<Settle>(std::nullopt);
+    QString error;
+    const std::optional<Settle> read
+        = value.isObject() ? settleFromJson(value.toObject(), &error) : std::nullopt;
+    if (!read)
+        co_return ApiResultFailure<Settle>(u"SettlementByRef: "_s + error);
+    co_return ApiResultData<Settle>(*read);
+}
+
+QCoro::Task<std::optional<qint64>> OfflineSync::serverSettlementOf(const Settle &local) const
+{
+    LocalDatabase &db = m_orders.database();
+    if (!isLocalId(local.id))
+        co_return local.id;
+    if (const std::optional<qint64> mapped = serverIdOf(db, idKinds::settle, local.id))
+        co_return mapped;
+    const std::optional<SettleSend> send = settleSendOf(db, local.id);
+    if (!send)
+        co_return std::nullopt; // never sent
+    if (send->serverId != 0)
+        co_return send->serverId;
+    // Its create went and no answer came back: the server holds it under its own reference,
+    // if at all.
+    QCoro::Task<ApiResult<Settle>> ask = settlementUnder(local.type, -send->mark);
+    const ApiResult<Settle> known = co_await ask;
+    if (!accepted(known))
+        throw std::runtime_error("the server's settlement of this one is not known: "
+                                 + errorMessageOf(known).toStdString());
+    const std::optional<Settle> found = known.data();
+    if (found && !holdsWhatWasSent(*found, local.type, *send))
+        throw std::runtime_error("the settlement under this one's own reference is not the one "
+                                 "sent");
+    if (!found)
+        co_return std::nullopt;
+    co_return found->id;
+}
+
 QCoro::Task<ApiResult<Settle>> OfflineSync::sendNewSettlement(const Settle &local) const
 {
     LocalDatabase &db = m_orders.database();
@@ -177,31 +230,6 @@ QCoro::Task<ApiResult<Settle>> OfflineSync::sendNewSettlement(const Settle &loca
     if (const QString held = localIdIn(wanted); !held.isEmpty())
         co_return ApiResultFailure<Settle>(held);
     std::optional<SettleSend> send = settleSendOf(db, local.id);
-    // What the server holds for the reference the create goes under: a settlement, none (the
-    // data is empty), or a failure.
-    auto lookUp = [&](qint64 refID) -> QCoro::Task<ApiResult<Settle>> {
-        QCoro::Task<GraphQLResponse> ask
-            = sendGraphQLRequest(u"SettlementByRef"_s, gql::settlementByRef(),
-                                 {{u"refTable"_s, enumIndex(wanted.type)}, {u"refID"_s, refID}});
-        const GraphQLResponse answer = co_await ask;
-        ++m_sends;
-        if (answer.exception) {
-            if (!answer.exception->graphqlErrors.isEmpty())
-                ++m_answered;
-            co_return ApiResultError<Settle>(*answer.exception);
-        }
-        ++m_answered;
-        const QJsonValue value = answer.data ? answer.data->value(u"SettlementByRef"_s)
-                                             : QJsonValue(QJsonValue::Undefined);
-        if (value.isNull())
-            co_return ApiResultData<Settle>(std::nullopt);
-        QString error;
-        const std::optional<Settle> read
-            = value.isObject() ? settleFromJson(value.toObject(), &error) : std::nullopt;
-        if (!read)
-            co_return ApiResultFailure<Settle>(u"SettlementByRef: "_s + error);
-        co_return ApiResultData<Settle>(*read);
-    };
     // Under its mark, once the server's id is known: moved to its real reference.
     auto moveHome = [&]() -> QCoro::Task<ApiResult<Settle>> {
         Settle moved = wanted;
@@ -218,7 +246,7 @@ QCoro::Task<ApiResult<Settle>> OfflineSync::sendNewSettlement(const Settle &loca
         // settlement has, so the server's answer tells whether that send was stored.
         send = SettleSend {.id = local.id, .mark = newMark()};
     } else if (send->serverId == 0) {
-        QCoro::Task<ApiResult<Settle>> ask = lookUp(-send->mark);
+        QCoro::Task<ApiResult<Settle>> ask = settlementUnder(wanted.type, -send->mark);
         const ApiResult<Settle> known = co_await ask;
         if (!accepted(known))
             co_return known;
@@ -300,14 +328,20 @@ QCoro::Task<bool> OfflineSync::syncQueuedSettlements() const
                     result = co_await task;
                     tally(result);
                 }
-            } else if (!serverId) {
-                result = ApiResultData<Settle>(local);
             } else {
-                QCoro::Task<ApiResult<Settle>> task = m_settleRemote.remove(*serverId);
-                result = co_await task;
-                tally(result);
-                if (answeredNotFound(result))
-                    result = ApiResultData<Settle>(local);
+                // A settlement the server holds, also one whose create or move was never
+                // confirmed here.
+                QCoro::Task<std::optional<qint64>> find = serverSettlementOf(local);
+                const std::optional<qint64> onServer = co_await find;
+                if (onServer) {
+                    QCoro::Task<ApiResult<Settle>> task = m_settleRemote.remove(*onServer);
+                    result = co_await task;
+                    tally(result);
+                    if (answeredNotFound(result))
+                        result = ApiResultData<Settle>(local);
+                } else {
+                    result = ApiResultData<Settle>(local); // the server never had it
+                }
             }
             if (accepted(result)) {
                 const std::optional<qint64> madeId

@@ -243,9 +243,15 @@ QCoro::Task<ApiResult<Order>> OrderRepository::remove(qint64 id) const
         // Nothing kept here: in Offline mode that is the delete's own failure.
         co_return currentWorkMode() == WorkMode::Offline ? m_local.delByID(id) : stored;
     }
+    const Order &order = *stored.data();
+    // Made here and maybe on the server already (sent, its acceptance not yet written, or its
+    // settlement not yet moved): the server's invoice must go too.
+    if (isLocalId(id) && (order.syncFlag == SyncFlag::Added || m_local.pendingRelink(id))
+        && mayBeOnServer(m_local.database(), idKinds::order, id))
+        co_return m_local.keepRemovalForServer(order);
     if (currentWorkMode() == WorkMode::Offline)
-        co_return m_local.localRemoveOrder(*stored.data(), true);
-    co_return m_local.delSafe(*stored.data());
+        co_return m_local.localRemoveOrder(order, true);
+    co_return m_local.delSafe(order);
 }
 
 QCoro::Task<ApiResult<QList<OrderItem>>>

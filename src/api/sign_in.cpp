@@ -202,29 +202,44 @@ struct Login
     bool online = false;
 };
 
+QCoro::Task<Login> offlineLogin(Credential credential)
+{
+    // The store outlives the task: its coroutine works on the store object.
+    const CredentialsLocalService credentials;
+    QCoro::Task<ApiResult<Token>> check = credentials.offlineSignIn(credential);
+    ApiResult<Token> offline = co_await check;
+    if (!apiResultHasNoError(offline))
+        co_return Login {failure(offlineSignInFailedText()), false};
+    // The token of the last online sign-in lives in the credential store, not the row.
+    QCoro::Task<std::optional<QString>> read = secretStore().read(secretTokenKey());
+    const std::optional<QString> stored = co_await read;
+    Token token = offline.data().value_or(Token());
+    if (stored && !stored->isEmpty())
+        token.accessToken = *stored;
+    co_return Login {ApiResultData<Token>(token), false};
+}
+
 QCoro::Task<Login> login(Credential credential)
 {
     const bool reachable = connectionState().serverReachable.value();
     if (!reachable && !credential.tryOnline && currentWorkMode() != WorkMode::Online) {
-        // The store outlives the task: its coroutine works on the store object.
-        const CredentialsLocalService credentials;
-        QCoro::Task<ApiResult<Token>> check = credentials.offlineSignIn(credential);
-        ApiResult<Token> offline = co_await check;
-        if (!apiResultHasNoError(offline))
-            co_return Login {failure(offlineSignInFailedText()), false};
-        // The token of the last online sign-in lives in the credential store, not the row.
-        QCoro::Task<std::optional<QString>> read = secretStore().read(secretTokenKey());
-        const std::optional<QString> stored = co_await read;
-        Token token = offline.data().value_or(Token());
-        if (stored && !stored->isEmpty())
-            token.accessToken = *stored;
-        co_return Login {ApiResultData<Token>(token), false};
+        QCoro::Task<Login> offline = offlineLogin(credential);
+        co_return co_await offline;
     }
 
     credential.info = signInClientInfo();
     credential.uniqueID = signInServices().deviceId ? signInServices().deviceId() : QString();
     QCoro::Task<ApiResult<Token>> remote = remoteLogin(credential);
     ApiResult<Token> result = co_await remote;
+    // The Offline work mode sends no health check, so only the login itself finds the server
+    // gone: the server then counts as unreachable, and the stored credential lets the user in.
+    if (currentWorkMode() == WorkMode::Offline && !credential.tryOnline && result.exception()
+        && result.exception()->isSocketFailure()) {
+        connectionState().serverReachable.setValue(false);
+        connectionState().currentSyncState = SyncState::OFFLINE;
+        QCoro::Task<Login> offline = offlineLogin(credential);
+        co_return co_await offline;
+    }
     co_return Login {result, true};
 }
 

@@ -7,6 +7,7 @@
 
 #include "api/access_rights.h"
 #include "api/auth_operations.h"
+#include "api/connection_health.h"
 #include "api/error_decoding.h"
 #include "api/graphql_clients.h"
 #include "api/secret_store.h"
@@ -314,6 +315,50 @@ private Q_SLOTS:
         QVERIFY2(apiResultHasNoError(result), qPrintable(reasonOf(result)));
         QCOMPARE(requests(u"login"_s), 1);
         QCOMPARE(AuthStatusNotifier::instance().status(), AuthenticateStatus::authenticated);
+    }
+
+    // The other half: after an online sign-in the server stops. Both mode learns it from the
+    // health check the sign-in screen runs; the Offline mode sends none and learns it from the
+    // login. Either way the stored credential lets the same user in.
+    void serverDownSignsInAgainstTheStoredCredential_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Both") << int(WorkMode::Both);
+        QTest::newRow("Offline") << int(WorkMode::Offline);
+    }
+    void serverDownSignsInAgainstTheStoredCredential()
+    {
+        QFETCH(int, mode);
+        const auto online = signInAs(u"admin"_s, u"admin-pass-26"_s);
+        QVERIFY2(apiResultHasNoError(online), qPrintable(reasonOf(online)));
+        setCurrentUser(guestProfile());
+        Session::instance().reset();
+        initDefaultAccessMap();
+        const int port = m_peer.port();
+        m_peer.stop();
+        const auto restart = qScopeGuard([&] {
+            settingValues().workMode = int(WorkMode::Online);
+            connectionState().serverReachable.setValue(true);
+            connectionState().currentSyncState = SyncState::ONLINE;
+            QVERIFY2(m_peer.start(port), qPrintable(m_peer.errorText()));
+        });
+        settingValues().workMode = mode;
+        QCoro::waitFor(refreshConnectionState());
+        // The Offline mode sends no health check: the server still counts as reachable.
+        QCOMPARE(connectionState().serverReachable.value(), mode == int(WorkMode::Offline));
+
+        const auto result = signInAs(u"admin"_s, u"admin-pass-26"_s);
+        QVERIFY2(apiResultHasNoError(result), qPrintable(reasonOf(result)));
+        QCOMPARE(AuthStatusNotifier::instance().status(), AuthenticateStatus::authenticated);
+        QCOMPARE(currentUser().appRole, AppRoles::ADMIN);
+        QVERIFY(!connectionState().serverReachable.value());
+        if (secretServiceExpected())
+            QCOMPARE(result.data()->accessToken, online.data()->accessToken);
+        // Another password is still refused without the server.
+        setCurrentUser(guestProfile());
+        Session::instance().reset();
+        const auto wrong = signInAs(u"admin"_s, u"admin-pass-2"_s);
+        QCOMPARE(reasonOf(wrong), offlineSignInFailedText());
     }
 
     void overlappingSignInReturnsAtOnce()

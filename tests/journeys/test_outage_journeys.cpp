@@ -94,35 +94,66 @@ class TestOutageJourneys : public QObject
     }
 
 private Q_SLOTS:
+    // The administrator sells on the desk (the cashier sells nothing) in the Both work mode;
+    // the invoice is open, its customer picked, when the network goes.
     void theOutage()
     {
         test::Journey j;
         QString error;
-        QVERIFY2(j.beginSignedIn(u"casher"_s, u"casher-pass-26"_s, &error), qPrintable(error));
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         QCOMPARE(settingValues().workMode, int(WorkMode::Both));
+        QVERIFY(j.click(u"destination_home"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
+        QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
+        InvoiceFormPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = test::shownDesk(j)), 10000);
+        QPushButton *bar = page->header()->customerBar();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Space);
+        QVERIFY(test::pickCustomer(j, u"Cab"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.name, u"Cab Traders"_s, 5000);
+        // The device's catalogue, filled after signing in, answers the scan without the server.
+        QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
 
         // The server goes; the program notices by itself.
         QVERIFY(j.loseServer());
 
-        // The invoice and its cash payment are kept; a cash receipt is refused.
-        const Order local = saveInvoiceDuringOutage(u"outage-"_s);
-        QVERIFY(local.id != 0);
-        QCOMPARE(local.syncFlag, SyncFlag::Added);
+        // A scan and F3: the invoice is kept here; a cash receipt is refused.
+        QWidget *grid = page->itemGrid()->grid()->view();
+        grid->setFocus();
+        test::typeText(grid, u"00123"_s);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().items.size(), qsizetype(1), 10000);
+        QTest::keyClick(grid, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(test::desk(j).order().id != 0 && !test::desk(j).order().change,
+                                 10000);
+        const Order saved = test::desk(j).order();
+        QVERIFY(isLocalId(saved.id));
+        QCOMPARE(OrdersLocalService().get(saved.id).data()->syncFlag, SyncFlag::Added);
         QVERIFY(test::Journey::documentsWaiting() > 0);
         const ApiResult<Doc> receipt = QCoro::waitFor(
             programServices(j).documents->create(test::sampleCashDoc(2, u"outage-"_s)));
         QVERIFY(!receipt.data());
         QCOMPARE(receipt.errorText().value_or(QString()), connectionRefusalText().str());
 
-        // The server comes back: with no one pressing anything, the invoice is sent once.
+        // The server comes back: with no one pressing anything, the invoice is sent once, and
+        // the desk holds it under the server's id.
         QVERIFY(j.bringServerBack());
-        const QString description = test::sampleName(1, u"outage-"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!serverInvoice(j, description).isEmpty(), twoChecksMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 1,
+            twoChecksMs);
         QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, 5000);
         QVERIFY(connectionState().serverReachable.value());
-        QCOMPARE(serverCount(j, u"orders"_s, u"description"_s, description), 1);
-        const qint64 serverId = serverInvoice(j, description).value(u"id"_s).toInteger();
+        QJsonObject sent;
+        for (const QJsonValue &row : j.serverRows(u"orders"_s))
+            if (row.toObject().value(u"idempotencyKey"_s).toString() == saved.idempotencyKey)
+                sent = row.toObject();
+        const qint64 serverId = sent.value(u"id"_s).toInteger();
+        QVERIFY(serverId > 0 && !isLocalId(serverId));
+        QCOMPARE(sent.value(u"customerRef"_s).toInteger(), saved.customerRef);
+        QCOMPARE(sent.value(u"items"_s).toArray().size(), 1);
         QCOMPARE(serverCount(j, u"accounting.settlements"_s, u"refID"_s, serverId), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().id, serverId, 5000);
         QCOMPARE(serverCount(j, u"accounting.docs"_s, u"subject"_s,
                              test::sampleName(2, u"outage-"_s)),
                  0);

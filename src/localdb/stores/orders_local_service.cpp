@@ -162,6 +162,19 @@ ApiResult<Order> OrdersLocalService::delSafe(Order order) const
     return LocalStore<Order>::delSafe(order);
 }
 
+ApiResult<Order> OrdersLocalService::keepRemovalForServer(Order order) const
+{
+    return guard<Order>([&] {
+        const Collection<Order> c = collection();
+        c.database().write([&] {
+            removeOrThrow(order, true);
+            order.syncFlag = SyncFlag::Deleted;
+            c.put(order);
+        });
+        return ApiResultData<Order>(order);
+    });
+}
+
 ApiResult<QList<Order>> OrdersLocalService::toSync() const
 {
     return guard<QList<Order>>([&] {

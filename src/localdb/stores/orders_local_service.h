@@ -66,6 +66,9 @@ public:
     void removeOrThrow(const Order &order, bool withSettlement) const;
     // Added: removed with its line and settlement; otherwise kept, Deleted.
     ApiResult<Order> delSafe(Order order) const;
+    // An invoice made here that the server may already hold: its line and settlement, which
+    // never left this machine, go; the invoice stays, Deleted, until the server is told.
+    ApiResult<Order> keepRemovalForServer(Order order) const;
     // Queued invoices and those waiting for their settlement to move, in id order.
     ApiResult<QList<Order>> toSync() const;
 

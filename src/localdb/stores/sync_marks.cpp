@@ -3,6 +3,7 @@
 #include "localdb/collection.h"
 #include "localdb/fnv_hash.h"
 #include "localdb/local_database.h"
+#include "localdb/stores/push_keys.h"
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +93,15 @@ void keepSettleSend(LocalDatabase &db, const SettleSend &send)
 void forgetSettleSend(LocalDatabase &db, qint64 settleId)
 {
     db.write([&] { sends(db).remove(settleId); });
+}
+
+bool mayBeOnServer(LocalDatabase &db, QStringView kind, qint64 localId)
+{
+    if (serverIdOf(db, kind, localId))
+        return true;
+    if (kind == QStringView(idKinds::settle))
+        return settleSendOf(db, localId).has_value();
+    return hasPushKey(db, kind.toString(), localId);
 }
 
 } // namespace kv

@@ -65,4 +65,9 @@ std::optional<SettleSend> settleSendOf(LocalDatabase &db, qint64 settleId);
 void keepSettleSend(LocalDatabase &db, const SettleSend &send);
 void forgetSettleSend(LocalDatabase &db, qint64 settleId);
 
+// Whether the server may hold a record made here that still counts as new: it was given a
+// server id, or a create of it was sent (its answer may have been lost, or its acceptance not
+// yet written). Its removal must reach the server.
+bool mayBeOnServer(LocalDatabase &db, QStringView kind, qint64 localId);
+
 } // namespace kv

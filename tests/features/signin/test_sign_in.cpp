@@ -231,6 +231,16 @@ private Q_SLOTS:
         QCOMPARE(log.closes, 1);
         QCOMPARE(log.errors.size(), 1);
         QVERIFY(log.errors.first().contains(u"offline connect faild"_s));
+
+        // The Offline work mode asks nothing: it means to work without the server.
+        const int modeBefore = settingValues().workMode;
+        settingValues().workMode = int(WorkMode::Offline);
+        log.asked.clear();
+        auto unasked = state.signInFromScreen(u"http://127.0.0.1:4000"_s, u"ali"_s, u"123456"_s);
+        QTRY_VERIFY(unasked.isReady());
+        settingValues().workMode = modeBefore;
+        QCOMPARE(log.asked.size(), 0);
+        QCOMPARE(sent.size(), 2);
         connectionState().serverReachable.setValue(true);
 
         // Plain http to another machine asks once; a refusal sends nothing.
@@ -238,20 +248,20 @@ private Q_SLOTS:
         log.answer = 0;
         auto refused = state.signInFromScreen(u"http://shop.example"_s, u"ali"_s, u"123456"_s);
         QTRY_VERIFY(refused.isReady());
-        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.size(), 2);
         QCOMPARE(log.asked.size(), 1);
         log.answer = 1;
         fail = false;
         auto accepted = state.signInFromScreen(u"http://shop.example"_s, u"ali"_s, u"123456"_s);
         QTRY_VERIFY(accepted.isReady());
-        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.size(), 3);
         auto second = state.signInFromScreen(u"http://shop.example"_s, u"ali"_s, u"123456"_s);
         QTRY_VERIFY(second.isReady());
         QCOMPARE(log.asked.size(), 2);
         // A success keeps the user name and the server for the next start.
         QCOMPARE(f.settings.readString(u"userName"_s), u"ali"_s);
         QCOMPARE(f.settings.readString(u"server"_s), u"http://shop.example"_s);
-        QCOMPARE(log.errors.size(), 1);
+        QCOMPARE(log.errors.size(), 2);
     }
 
     void autoSignIn()
