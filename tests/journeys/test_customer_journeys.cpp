@@ -599,8 +599,10 @@ private Q_SLOTS:
                 return nullptr;
             }()),
             15000);
-        auto *price = made->findChild<QComboBox *>(u"customerPriceType"_s);
-        QVERIFY(price);
+        // The full form holds the price type.
+        QTest::mouseClick(made->layoutToggle(), Qt::LeftButton);
+        QComboBox *price = nullptr;
+        QTRY_VERIFY((price = made->findChild<QComboBox *>(u"customerPriceType"_s)));
         price->setFocus();
         while (price->currentIndex() < price->count() - 1)
             QTest::keyClick(price, Qt::Key_Down);
