@@ -163,6 +163,12 @@ void EntityPickerField::closePanel()
     m_panel->hide();
 }
 
+void EntityPickerField::refresh()
+{
+    if (isPanelOpen())
+        fetchFirstPage();
+}
+
 void EntityPickerField::fetchFirstPage()
 {
     if (!m_notifier)

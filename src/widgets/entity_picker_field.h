@@ -53,6 +53,9 @@ public:
 
     void openPanel();
     void closePanel();
+    // The records behind the list changed (a first fill of the local copy ended): an open
+    // panel asks for its first page again, so what was typed before is searched anew.
+    void refresh();
 
 Q_SIGNALS:
     // A record was chosen; reported reportDelayMs after the panel closed.

@@ -13,6 +13,7 @@
 #include "features/page_state.h"
 #include "features/routes.h"
 #include "features/selectors.h"
+#include "features/session_data.h"
 #include "features/settlement_state.h"
 #include "models/cash_bank.h"
 #include "models/market.h"
@@ -243,6 +244,10 @@ void InOutForm::build()
                 [this](const PickerEntry &entry) {
                     change({.customerRef = entry.id, .customerName = entry.name});
                 });
+        // A search typed while the local copy of the customers was still filling found
+        // nothing; it is asked again once the copy is there.
+        connect(&customerCacheStored(), &NotifierBase::changed, m_customerPicker,
+                [picker = m_customerPicker] { picker->refresh(); });
         column->addWidget(m_customerPicker);
         EntityPickerOptions group;
         group.label = groupText();
