@@ -31,6 +31,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
