@@ -43,23 +43,30 @@ void MainWindow::attachRoot()
     m_scope->notifier(themeSettingsProvider)->update([](ThemeChoice &c) {
         c.color = themeColor();
     });
+    // A new language brings its profile's font family: the theme is built again for it.
     m_scope->listen(localeProvider, this, [this](const QLocale &, const QLocale &) {
         applyLocale();
+        applyCurrentTheme(m_scope->read(themeSettingsProvider));
         rebuildRoot();
         rebuildPages();
     });
     m_scope->listen(
         themeSettingsProvider, this, [this](const ThemeChoice &, const ThemeChoice &next) {
             setThemeColor(next.color);
-            double scale = 1.1;
-            if (auto settings = m_scope->read(appSettingsProvider))
-                scale = settings->readScale();
-            applyTheme(next.mode == ThemeMode::dark ? buildDarkTheme() : buildLightTheme(), scale);
+            applyCurrentTheme(next);
             rebuildRoot();
         });
     connect(&AuthStatusNotifier::instance(), &AuthStatusNotifier::changed, this,
             &MainWindow::rebuildRoot);
     applyLocale();
+}
+
+void MainWindow::applyCurrentTheme(const ThemeChoice &choice)
+{
+    double scale = 1.1;
+    if (auto settings = m_scope->read(appSettingsProvider))
+        scale = settings->readScale();
+    applyTheme(choice.mode == ThemeMode::dark ? buildDarkTheme() : buildLightTheme(), scale);
 }
 
 void MainWindow::applyLocale()

@@ -12,6 +12,7 @@ class QStackedWidget;
 namespace kv {
 
 class ProviderContainer;
+struct ThemeChoice;
 
 // The application's one window: it shows the page on top of the router's stack, and is the
 // root of the interface: a change of language rebuilds every open page in the new texts and
@@ -56,6 +57,8 @@ private:
     void attachRoot();
     void rebuildRoot();
     void applyLocale();
+    // The light or dark theme of the choice, built for the current profile and scale.
+    void applyCurrentTheme(const ThemeChoice &choice);
 
     Router *m_router;
     ProviderContainer *m_scope;

@@ -318,7 +318,7 @@ std::unique_ptr<StartedApp> startApplication(const StartOptions &options)
     // The calendar's titles, month pages and repeating entries follow the saved preference.
     setJalaliCalendarFlag(authPreferences()->jalali());
     installSignIn(*app->settings, options.backupFolder);
-    app->session = std::make_unique<SessionData>(*app->settings);
+    app->session = std::make_unique<SessionData>(*app->settings, *app->scope);
     showServerNotices(app->window.get());
     signInServices().preloadAfterLogin = [session = app->session.get()](const Credential &c) {
         [[maybe_unused]] QCoro::Task<void> run = session->preloadAfterLogin(c);

@@ -17,6 +17,13 @@ bool UserAccess::holds(TransType part, Act act, bool onlyAdmin) const
     return isManagerRole(role) || (hasAccess && hasAccess(part, act));
 }
 
+bool UserAccess::mayDelete(TransType part, qint64 ownerRef, qint64 userId) const
+{
+    if (holds(part, Act::Delete))
+        return true;
+    return userId != 0 && ownerRef == userId && holds(part, Act::DeleteOwner);
+}
+
 UserAccess sessionUserAccess()
 {
     return {currentProfile().editionCode, currentUser().appRole,

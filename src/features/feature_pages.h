@@ -172,6 +172,9 @@ struct UserAccess
     // Whether the user may do the act on the part: ADMIN and MANAGER by their role, anyone
     // whose rights grant it; with onlyAdmin, ADMIN and whom adminOnly grants it.
     bool holds(TransType part, Act act, bool onlyAdmin = false) const;
+    // Whether the user may remove a document of the part that the owner made: the delete
+    // right, or the owner's delete right on a document of the user's own.
+    bool mayDelete(TransType part, qint64 ownerRef, qint64 userId) const;
 };
 
 // What the screens need of the layers above them. The app fills it once, as the override of

@@ -8,6 +8,7 @@
 #include "api/offline_sync.h"
 #include "api/server_settings.h"
 #include "api/session.h"
+#include "features/shared_providers.h"
 #include "core/app_settings.h"
 #include "localdb/backup.h"
 #include "models/enum_names.h"
@@ -15,6 +16,7 @@
 #include "models/invoice_print_settings.h"
 #include "models/market.h"
 #include "platform/log/logger.h"
+#include "platform/state/provider_container.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -44,19 +46,15 @@ Notifier<Order> &newOrderState()
     return order;
 }
 
-QCoro::Task<bool> loadCurrentUserCustomer()
+// The user's own customer, on the current user and in the customer form.
+QCoro::Task<bool> loadCurrentUserCustomer(QPointer<ProviderContainer> scope)
 {
     const qint64 id = currentUser().customerId;
-    if (id <= 0)
+    if (id <= 0 || !scope)
         co_return false; // a user without a person record of their own
-    QCoro::Task<ApiResult<Customer>> task = CustomerRepository().repoGetCustomer(id);
+    QCoro::Task<ApiResult<Customer>> task = fetchCurrentUserCustomer(*scope, id);
     const ApiResult<Customer> result = co_await task;
-    if (!apiResultHasNoError(result) || !result.data())
-        co_return false;
-    // The user may have changed meanwhile (a sign-out, another sign-in).
-    if (currentUser().customerId == id)
-        setCurrentUser(profileCopyWith(currentUser(), {.customer = *result.data()}));
-    co_return true;
+    co_return apiResultHasNoError(result) && result.data();
 }
 
 QCoro::Task<bool> loadCashBoxes()
@@ -173,9 +171,10 @@ void releaseWhenIdle(std::shared_ptr<SessionCache> held)
 
 } // namespace
 
-SessionData::SessionData(AppSettings &settings, QObject *parent)
+SessionData::SessionData(AppSettings &settings, ProviderContainer &scope, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_scope(&scope)
     , m_held(std::make_shared<SessionCache>(settings))
 {
     connect(&AuthStatusNotifier::instance(), &AuthStatusNotifier::changed, this,
@@ -239,7 +238,7 @@ QCoro::Task<void> SessionData::preloadAfterLogin(Credential credential)
     const auto ended = [&self, session] { return !self || self->m_session != session; };
     try {
         // The four loads run side by side; a failed one keeps its values as they were.
-        QCoro::Task<bool> customer = loadCurrentUserCustomer();
+        QCoro::Task<bool> customer = loadCurrentUserCustomer(m_scope);
         QCoro::Task<bool> boxes = loadCashBoxes();
         QCoro::Task<bool> accounts = loadBankAccounts();
         QCoro::Task<bool> rates = loadMarketRates();
@@ -253,9 +252,9 @@ QCoro::Task<void> SessionData::preloadAfterLogin(Credential credential)
 
         if (!credential.tryOnline) {
             const qint64 defaultId = m_settings.readInt(u"selectDefaultCustomerId"_s, 0);
-            if (defaultId > 0) {
-                QCoro::Task<ApiResult<Customer>> fetch
-                    = CustomerRepository().repoGetCustomer(defaultId);
+            if (defaultId > 0 && m_scope) {
+                // It also becomes the selected customer.
+                QCoro::Task<ApiResult<Customer>> fetch = fetchCustomer(*m_scope, defaultId);
                 const ApiResult<Customer> found = co_await fetch;
                 if (ended())
                     co_return;

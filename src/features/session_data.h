@@ -18,12 +18,14 @@
 #include "widgets/print_assets.h" // the print assets the preload starts loading
 
 #include <QCoroTask>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 namespace kv {
 
 class AppSettings;
+class ProviderContainer;
 struct SessionCache;
 
 // The process-wide values the preload fills; they keep their values until the next preload.
@@ -74,7 +76,9 @@ class SessionData : public QObject
     Q_OBJECT
 
 public:
-    explicit SessionData(AppSettings &settings, QObject *parent = nullptr);
+    // The scope is the program's: the preload puts the user's own customer and the default
+    // customer where its screens read them.
+    SessionData(AppSettings &settings, ProviderContainer &scope, QObject *parent = nullptr);
     ~SessionData() override;
 
     // Started by the sign-in without waiting. A credential with tryOnline (the silent sign-in
@@ -100,6 +104,7 @@ Q_SIGNALS:
 
 private:
     AppSettings &m_settings;
+    QPointer<ProviderContainer> m_scope;
     std::shared_ptr<SessionCache> m_held;
     quint64 m_session = 0; // counts sessions: a preload of an ended session stops
 };

@@ -134,7 +134,8 @@ QCoro::Task<ApiResult<Customer>> fetchCurrentUserCustomer(ProviderContainer &sco
 {
     const QPointer<ProviderContainer> alive(&scope);
     ApiResult<Customer> result = co_await CustomerRepository().repoGetCustomer(id);
-    if (alive && isSuccess(result) && result.data()) {
+    // The user may have changed meanwhile (a sign-out, another sign-in).
+    if (alive && isSuccess(result) && result.data() && currentUser().customerId == id) {
         Profile user = currentUser();
         user.customer = *result.data();
         setCurrentUser(user);

@@ -4,6 +4,10 @@
 #include "../support/feature_fixture.h"
 #include "app/main_window.h"
 #include "app/route_table.h"
+#include "app/theme.h"
+#include "core/app_settings.h"
+#include "core/app_settings_providers.h"
+#include "core/language_profile.h"
 #include "features/access/access_editor.h"
 #include "features/accounts/profile_form.h"
 #include "features/accounts/sign_up_pages.h"
@@ -18,7 +22,9 @@
 #include "models/user.h"
 #include "widgets/setting_tiles.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <qcoro/qcorosignal.h>
@@ -139,6 +145,28 @@ private Q_SLOTS:
         QVERIFY(after && after != home);
         QCOMPARE(after->state(), home->state());
         QVERIFY(after->state()->destinations().at(1).label != before);
+    }
+
+    // The new profile's theme comes with the switch: its script size, and its font family
+    // first where that is installed.
+    void themeFollowsTheLanguage()
+    {
+        test::FeatureFixture f;
+        std::unique_ptr<Router> router(buildAppRouter());
+        MainWindow window(router.get(), f.scope.get(), appPages());
+        for (const QString &locale : {u"en_US"_s, u"fa_IR"_s}) {
+            QVERIFY(switchLanguage(*f.scope, QLocale(locale)));
+            QCoreApplication::processEvents();
+            double scale = kDefaultScale;
+            if (auto settings = f.scope->read(appSettingsProvider))
+                scale = settings->readScale();
+            QCOMPARE(QApplication::font().pointSizeF(), interfacePointSize(scale));
+            const QString family
+                = QFontDatabase::families().contains(currentProfile().fontFamily, Qt::CaseInsensitive)
+                ? currentProfile().fontFamily
+                : interfaceFontFamily();
+            QCOMPARE(QApplication::font().families().value(0), family);
+        }
     }
 
     void historyPagesKeepTheirState()

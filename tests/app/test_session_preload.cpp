@@ -18,7 +18,10 @@
 #include "core/language_profile.h"
 #include "features/home/catalogue_fill_bar.h"
 #include "features/home/home_page.h"
+#include "api/error_decoding.h"
 #include "features/session_data.h"
+#include "features/shared_providers.h"
+#include "platform/state/provider_container.h"
 #include "localdb/stores/catalogue_stores.h"
 #include "models/market.h"
 #include "start_options_fixture.h"
@@ -211,6 +214,37 @@ private Q_SLOTS:
 
         setSignedOut();
         QTRY_VERIFY_WITH_TIMEOUT(timer->idle(), 20000);
+    }
+
+    // The preload puts the user's own customer on the user and into the customer form, and
+    // makes the default customer of the settings the selected one, the new invoice's as well.
+    void preloadChoosesTheOwnAndDefaultCustomers()
+    {
+        QTemporaryDir dir;
+        {
+            AppSettings settings = loadPreferencesSafely(dir.path());
+            settings.writeInt(u"workMode"_s, 0);
+            settings.writeString(u"userName"_s, u"visitor"_s);
+            settings.writeInt(u"selectDefaultCustomerId"_s, 4);
+            settings.writeBool(u"selectDefaultCustomer"_s, true);
+        }
+        auto app = startApplication(serverStartOptions(dir, m_peer.address()));
+        QSignalSpy steps(app->session.get(), &SessionData::stepDone);
+        const ApiResult<Token> result = QCoro::waitFor(
+            signIn(test::peerCredential(m_peer, u"visitor"_s, u"visitor-pass-26"_s), agree()));
+        QVERIFY2(apiResultHasNoError(result), qPrintable(errorMessageOf(result)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !steps.isEmpty() && steps.constLast().at(0).value<PreloadStep>() == PreloadStep::finished,
+            20000);
+        ProviderContainer &scope = *app->scope;
+        QCOMPARE(scope.notifier(selectedCustomerProvider)->state().id, qint64(4));
+        const ApiResult<Customer> fetched = scope.notifier(customerResultProvider)->state();
+        QCOMPARE(fetched.actionType, ActionType::GET);
+        QVERIFY(fetched.data() && fetched.data()->id == 4);
+        QCOMPARE(newOrderState().state().customer.id, qint64(4));
+        QCOMPARE(currentUser().customer.id, qint64(2));
+        QCOMPARE(scope.notifier(customerFormProvider)->state().id, qint64(2));
+        setSignedOut();
     }
 
     // The catalogue is filled before it is counted: a full local copy keeps the cache marks.

@@ -566,7 +566,7 @@ private Q_SLOTS:
         QVERIFY(sent.wait(15000));
         QCOMPARE(sent.at(0).at(0).toBool(), true);
         QCOMPARE(handed.size(), 1);
-        QCOMPARE(handed.at(0), cleanSmsNumbers(smsNumbersOf(cab, j.app->scope->notifier(smsSettingsProvider)->value, false)));
+        QCOMPARE(handed.at(0), cleanSmsNumbers(customerStateSmsNumbers(cab, j.app->scope->notifier(smsSettingsProvider)->value)));
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<HomePage>());
 

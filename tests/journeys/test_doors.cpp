@@ -1,7 +1,9 @@
 // Every door of the program, under every role it admits: each entry of the home menu, the
 // rail and the side menu is clicked, and every route of the route table is opened with the
 // value its screen takes. Each opens its screen, the page that says the screen comes later, or
-// the refusal page: never the error page. One line per door and role:
+// the refusal page: never the error page, and never nothing at all (a click that pushes no
+// page, opens no dialog, popup or window and leaves the same pane counts as an error). One
+// line per door and role:
 //   door ROLE ROUTE screen|pending|refused|error
 // and last the totals, so that each later screen shows as it leaves "pending".
 
@@ -22,6 +24,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QMap>
+#include <QSet>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -105,8 +108,34 @@ class TestDoors : public QObject
         QTest::qWait(20);
     }
 
-    // What a click led to: a pushed route, another home pane, or a dialog.
-    void recordClick(test::Journey &j, const QString &role, const QString &door, qsizetype depth)
+    // What stood before a click, to tell a door that opens nothing.
+    struct Before
+    {
+        QWidget *pane = nullptr;
+        QSet<QWidget *> windows;
+    };
+    static Before before(test::Journey &j)
+    {
+        Before b;
+        if (auto *home = j.pageAs<HomePage>())
+            b.pane = home->currentPane();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                b.windows.insert(w);
+        return b;
+    }
+    static QWidget *newWindow(const Before &b)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !b.windows.contains(w))
+                return w;
+        return nullptr;
+    }
+
+    // What a click led to: a pushed route, another home pane, a dialog or a window. Given what
+    // stood before, a click that leaves the same pane and opens nothing is a dead door.
+    void recordClick(test::Journey &j, const QString &role, const QString &door, qsizetype depth,
+                     const std::optional<Before> &was = std::nullopt)
     {
         QTest::qWait(50);
         Router *router = j.window()->router();
@@ -115,8 +144,16 @@ class TestDoors : public QObject
             record(role, door + u"->"_s + router->current().name, kindOf(j.page()));
         } else if (QWidget *modal = QApplication::activeModalWidget()) {
             record(role, door + u"->dialog"_s, modal->isVisible() ? u"screen"_s : u"error"_s);
+        } else if (QWidget *popup = QApplication::activePopupWidget()) {
+            record(role, door + u"->popup"_s, popup->isVisible() ? u"screen"_s : u"error"_s);
+            popup->close();
+        } else if (QWidget *window = was ? newWindow(*was) : nullptr) {
+            record(role, door + u"->window"_s, kindOf(window));
+            window->close();
         } else if (auto *home = j.pageAs<HomePage>()) {
-            record(role, door + u"->pane"_s, kindOf(home->currentPane()));
+            const bool dead = was && home->currentPane() == was->pane;
+            record(role, door + (dead ? u"->nothing"_s : u"->pane"_s),
+                   dead ? u"error"_s : kindOf(home->currentPane()));
         } else {
             record(role, door, kindOf(j.page()));
         }
@@ -152,8 +189,11 @@ private Q_SLOTS:
         }
         QVERIFY(!destinations.isEmpty());
         for (const QString &name : std::as_const(destinations)) {
+            // The home destination is where the user stands: it has nothing to open.
+            const std::optional<Before> was
+                = name == u"destination_home"_s ? std::nullopt : std::optional(before(j));
             QVERIFY(j.click(name));
-            recordClick(j, role, u"rail:"_s + name.mid(12), depth);
+            recordClick(j, role, u"rail:"_s + name.mid(12), depth, was);
         }
 
         // The home menu.
@@ -163,16 +203,19 @@ private Q_SLOTS:
         const int tiles = int(menu->findChildren<QWidget *>(QRegularExpression(u"^menuTile\\d+$"_s)).size());
         QVERIFY(tiles > 0);
         for (int i = 0; i < tiles; ++i) {
+            const Before was = before(j);
             QVERIFY(j.click(u"menuTile%1"_s.arg(i)));
-            recordClick(j, role, u"menu:%1"_s.arg(i), depth);
+            recordClick(j, role, u"menu:%1"_s.arg(i), depth, was);
         }
 
         // The side menu's doors (its other entries are actions, not screens).
         for (MoreEntry entry : {MoreEntry::settings, MoreEntry::account, MoreEntry::access,
                                 MoreEntry::market, MoreEntry::about, MoreEntry::databaseLog}) {
+            const Before was = before(j);
             if (!j.clickMore(entry))
                 continue; // not offered to this role
-            recordClick(j, role, u"more:"_s + moreEntryLabel(entry).simplified().replace(u' ', u'_'), depth);
+            recordClick(j, role, u"more:"_s + moreEntryLabel(entry).simplified().replace(u' ', u'_'),
+                        depth, was);
         }
 
         // Every route of the table, with the value its screen takes.

@@ -8,11 +8,13 @@
 #include "core/language_profile.h"
 #include "desk_steps.h"
 #include "features/cheques/instalments/instalment_item_grid.h"
+#include "features/cheques/instalments/instalment_list_page.h"
 #include "features/cheques/instalments/instalment_plan_editor.h"
 #include "features/cheques/instalments/instalment_plan_page.h"
 #include "features/cheques/instalments/instalment_plan_rules.h"
 #include "features/cheques/instalments/instalment_plan_state.h"
 #include "features/cheques/instalments/instalment_receipt.h"
+#include "features/command_menu.h"
 #include "features/customers/customer_form.h"
 #include "features/customers/customer_picker.h"
 #include "features/finance/settlement_route_page.h"
@@ -23,11 +25,13 @@
 #include "journey.h"
 #include "platform/sms/sms_sender.h"
 #include "test_paths.h"
+#include "widgets/button_row.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/selector_list_view.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -112,7 +116,17 @@ private Q_SLOTS:
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         QTest::qWait(300);
 
-        QVERIFY(test::tapHomeTile(j, Tr {u"قیستی نوێ"_s, u"قسط جدید"_s, u"New Instalment"_s}));
+        // A new plan opens from the instalment list's "Add".
+        QVERIFY(test::tapHomeTile(j, Tr {u"لیستی"_s, u"لیست"_s, u"List"_s}.str() + u' '
+                                         + Tr {u"قیستهكان"_s, u"اقساط"_s, u"Instalments"_s}.str()));
+        InstalmentListPage *list = nullptr;
+        QTRY_VERIFY((list = j.page()->findChild<InstalmentListPage *>()) != nullptr
+                    || (list = j.pageAs<InstalmentListPage>()) != nullptr);
+        QTRY_VERIFY(list->isVisible());
+        if (list->showsGrid())
+            QTest::mouseClick(list->gridCommands()->buttons().at(0), Qt::LeftButton);
+        else
+            QTest::mouseClick(list->cardMenu()->commands()->buttons().at(2), Qt::LeftButton);
         InstalmentPlanPage *page = nullptr;
         QTRY_VERIFY((page = j.pageAs<InstalmentPlanPage>()) != nullptr);
         QTRY_COMPARE(page->state().current().type, 1);

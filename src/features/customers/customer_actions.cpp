@@ -90,7 +90,7 @@ QCoro::Task<ApiResult<bool>> sendCustomerStateSms(QWidget *context, ProviderCont
     }
     if (!alive || !inScope)
         co_return ApiResultFailure<bool>(u"closed"_s);
-    const QStringList numbers = smsNumbersOf(customer, settings, false);
+    const QStringList numbers = customerStateSmsNumbers(customer, settings);
     if (cleanSmsNumbers(numbers).isEmpty()) {
         // The settings say which of the two numbers; this customer has none there.
         showMessageSnackBar(alive, Tr {u"ئەم کڕیارە ژمارەی بۆ ناردن نییە"_s,

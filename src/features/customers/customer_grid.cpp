@@ -5,6 +5,7 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "features/command_menu.h"
+#include "features/customers/customer_actions.h"
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_form.h"
 #include "features/money_forms.h"
@@ -102,11 +103,13 @@ bool mayDo(ProviderContainer &scope, Act act)
 QList<GridColumn> customerGridColumns()
 {
     QList<GridColumn> out;
-    // The account's turnover and the customer's page.
-    GridColumn row = buildRowActionsGridColumn(GridRowAction::View | GridRowAction::Edit);
+    // The account's turnover, the customer's page and the products sold to the customer (the
+    // third slot, drawn with a cart).
+    GridColumn row = buildRowActionsGridColumn(GridRowAction::View | GridRowAction::Edit
+                                               | GridRowAction::Print);
     row.title = Tr {u"ریز"_s, u"ردیف"_s, u"Row"_s};
-    row.width = 170;
-    row.minWidth = 170;
+    row.width = 220;
+    row.minWidth = 220;
     row.rowCheckBox = true;
     row.editable = false;
     row.inFilterMenu = false;
@@ -199,6 +202,8 @@ CustomerGridScreen::CustomerGridScreen(const PageContext &context, CustomerGridO
     m_grid = new DataGrid(this);
     m_grid->setObjectName(u"customerGridTable"_s);
     m_grid->setColumns(customerGridColumns());
+    m_grid->setProperty("kvRowActionGlyphs",
+                        QVariantMap {{QString::number(int(GridRowAction::Print)), 0xe8cc}});
     layout->addWidget(m_grid, 1);
 
     GridScreenOptions screen;
@@ -361,13 +366,19 @@ void CustomerGridScreen::setLocked(bool locked)
 QCoro::Task<void> CustomerGridScreen::reloadAfterSaving()
 {
     QPointer<CustomerGridScreen> self(this);
-    // The row being edited is saved first: a reload would drop what was typed.
+    // The row being edited is saved first: a reload would drop what was typed. A row the
+    // checks or the server refuse keeps the rows as they are; the reload waits for its save.
     if (m_editedRow) {
         QCoro::Task<bool> saving = saveRow(*m_editedRow);
-        co_await saving;
+        const bool saved = co_await saving;
         if (!self)
             co_return;
+        if (!saved && m_editedRow) {
+            m_reloadWaiting = true;
+            co_return;
+        }
     }
+    m_reloadWaiting = false;
     if (!m_screen->isLoading())
         m_screen->reload();
 }
@@ -463,6 +474,8 @@ QCoro::Task<bool> CustomerGridScreen::saveRow(int displayRow)
         }
         Q_EMIT rowSaved(result.data()->id);
     }
+    if (m_reloadWaiting)
+        reloadAfterSaving();
     co_return true;
 }
 
@@ -474,6 +487,20 @@ void CustomerGridScreen::onRowAction(GridRowAction action, const GridCellContext
     }
     if (action == GridRowAction::Edit)
         openCustomerPageForRow(cell.row);
+    if (action == GridRowAction::Print)
+        openProductsSoldForRow(cell.row);
+}
+
+void CustomerGridScreen::openProductsSoldForRow(const GridRowData &row)
+{
+    if (!m_context.scope)
+        return;
+    const GridRowCustomer made = customerFromGridRow(row, m_customers);
+    if (!made.customer) {
+        showLongSnackBar(made.message);
+        return;
+    }
+    openCustomerOrderItemsReport(*m_context.scope, m_context.router, *made.customer);
 }
 
 void CustomerGridScreen::openCustomerTurnover(const GridRowData &row)

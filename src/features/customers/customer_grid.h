@@ -82,6 +82,7 @@ private:
     // The row's buttons: the account turnover report for the customer's account, and the
     // customer's page.
     void openCustomerTurnover(const GridRowData &row);
+    void openProductsSoldForRow(const GridRowData &row);
     void openCustomerPageForRow(const GridRowData &row);
     void setBalanceCells(const Customer &customer);
 
@@ -96,6 +97,8 @@ private:
     QHash<int, std::function<void()>> m_secondActions;
     std::optional<DateTime> m_watermark;
     std::optional<int> m_editedRow;
+    // A reload asked for while the edited row could not be saved.
+    bool m_reloadWaiting = false;
     std::optional<int> m_lastEnterColumn;
     bool m_locked = true;
     bool m_enterMovesRight = true;

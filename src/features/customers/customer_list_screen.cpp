@@ -333,68 +333,6 @@ bool CustomerCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
-CustomerStatisticsStrip::CustomerStatisticsStrip(const PageContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
-{
-    setObjectName(u"customerStatistics"_s);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_failure = new QLabel(Tr {u"شکستی هێنا"_s, u"ناموفق"_s, u"Faild"_s}, this);
-    m_failure->setObjectName(u"customerStatisticsFailed"_s);
-    m_failure->hide();
-    m_column->addWidget(m_failure);
-    follow();
-}
-
-void CustomerStatisticsStrip::refreshFigures()
-{
-    if (!m_context.scope)
-        return;
-    m_context.scope->invalidate(statisticsResultProvider()(customerListStatisticsFilter()));
-    follow();
-}
-
-void CustomerStatisticsStrip::follow()
-{
-    if (!m_context.scope)
-        return;
-    delete m_watch;
-    m_watch = new QObject(this);
-    QPointer<CustomerStatisticsStrip> self(this);
-    const auto show = [self](const AsyncValue<ApiResult<QList<StatisticsItem>>> &figures) {
-        if (!self || figures.isLoading())
-            return;
-        qDeleteAll(self->m_tiles);
-        self->m_tiles.clear();
-        const std::optional<ApiResult<QList<StatisticsItem>>> &result = figures.value();
-        const bool failed = !result || !apiResultHasNoError(*result) || !result->data();
-        self->m_failure->setVisible(failed);
-        if (!failed) {
-            for (const StatisticsItem &item : *result->data()) {
-                SummaryTileData data;
-                data.value = toLocalDigits(currentProfile(), item.valueStr);
-                // Named now: the figures may have been read under another language.
-                data.caption = infoTypeLabels(item.kind);
-                data.count = item.count;
-                data.colour = QColor(0, 0, 0, 31);
-                data.icon = materialIcon(IconCode::Refresh);
-                data.onTap = [self] {
-                    if (self)
-                        self->refreshFigures();
-                };
-                auto *tile = new SummaryTile(data, self);
-                tile->setObjectName(u"customerStatistics_"_s + enumName(item.kind));
-                self->m_column->addWidget(tile);
-                self->m_tiles << tile;
-            }
-        }
-        Q_EMIT self->shown();
-    };
-    show(m_context.scope->watch(statisticsResultProvider()(customerListStatisticsFilter()),
-                                m_watch.data(), show));
-}
-
 namespace {
 
 constexpr int maxRetries = 3;

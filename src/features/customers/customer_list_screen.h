@@ -7,6 +7,7 @@
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_filter_panel.h"
 #include "features/feature_pages.h"
+#include "features/list_statistics.h"
 #include "features/home_panes.h"
 #include "models/enums.h"
 
@@ -86,27 +87,16 @@ Q_SIGNALS:
 };
 
 // Above the customers, for managers: the debtors' and creditors' totals; a tile asks again.
-class CustomerStatisticsStrip : public QWidget
+class CustomerStatisticsStrip : public StatisticsStrip
 {
     Q_OBJECT
 
 public:
-    CustomerStatisticsStrip(const PageContext &context, QWidget *parent = nullptr);
-    QList<QWidget *> tiles() const { return m_tiles; }
-    QLabel *failure() const { return m_failure; }
-    void refreshFigures();
-
-Q_SIGNALS:
-    void shown();
-
-private:
-    void follow();
-
-    PageContext m_context;
-    QList<QWidget *> m_tiles;
-    QLabel *m_failure = nullptr;
-    QVBoxLayout *m_column = nullptr;
-    QPointer<QObject> m_watch;
+    CustomerStatisticsStrip(const PageContext &context, QWidget *parent = nullptr)
+        : StatisticsStrip(context, customerListStatisticsFilter(), QStringLiteral("customerStatistics"),
+                          parent)
+    {
+    }
 };
 
 // Whether the list shows the cash boxes and bank accounts in place of the customers.

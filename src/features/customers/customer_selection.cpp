@@ -89,6 +89,14 @@ QStringList smsNumbersOf(const Customer &customer, const SmsSettings &settings, 
     return numbers;
 }
 
+QStringList customerStateSmsNumbers(const Customer &customer, const SmsSettings &settings)
+{
+    const QString tel = customer.tel.trimmed();
+    const QString number
+        = settings.phone != 0 || tel.isEmpty() ? customer.mobile.trimmed() : tel;
+    return number.isEmpty() ? QStringList() : QStringList {number};
+}
+
 namespace {
 
 bool &runGoing()

@@ -71,6 +71,10 @@ struct SmsRun
 // reminder the field is split at every ","; empty parts are dropped.
 QStringList smsNumbersOf(const Customer &customer, const SmsSettings &settings, bool split);
 
+// The number the account-state message goes to: the mobile when phone is not 0; else the tel,
+// or the mobile when the tel is empty.
+QStringList customerStateSmsNumbers(const Customer &customer, const SmsSettings &settings);
+
 // Sends one message to each of the first `count` chosen customers, in their order, counting
 // sent and failed on the settings: a customer without a number, a text that cannot be made and
 // a send that fails or throws count as failed, and the run goes on. False, with nothing sent,

@@ -1,6 +1,7 @@
 #include "features/finance/trans_document_actions.h"
 
 #include "core/texts.h"
+#include "features/cheques/cheque_providers.h"
 #include "features/feature_pages.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/forms/doc_form_providers.h"
@@ -10,6 +11,7 @@
 #include "features/navigation.h"
 #include "features/routes.h"
 #include "features/screen_states.h"
+#include "models/user.h"
 #include "platform/router/router.h"
 #include "platform/state/provider_container.h"
 #include "widgets/error_message_dialog.h"
@@ -83,6 +85,22 @@ TransType lineDocumentRightKind(TransType kind)
     return kind;
 }
 
+namespace {
+
+// The cheque of that id into the cheque form the settlement's tab shows; a failed load leaves
+// the form to say so.
+QCoro::Task<void> loadChequeIntoForm(QPointer<ProviderContainer> scope, TransType kind, qint64 id)
+{
+    if (!scope)
+        co_return;
+    if (kind == TransType::ChequeRec)
+        co_await loadChequeRec(scope.data(), id);
+    else
+        co_await loadChequePay(scope.data(), id);
+}
+
+} // namespace
+
 QCoro::Task<void> openTransDocument(ProviderContainer &scope, Trans line, SourceType tag)
 {
     QPointer<ProviderContainer> alive(&scope);
@@ -115,7 +133,10 @@ QCoro::Task<void> openTransDocument(ProviderContainer &scope, Trans line, Source
         co_return;
     }
     if (isChequeKind(kind)) {
-        setCurrentPage(*alive, u"settlement"_s, kind);
+        // The cheque tab shows the line's own cheque, loaded before the tab is chosen.
+        co_await loadChequeIntoForm(alive, kind, documentIdOf(line));
+        if (alive)
+            setCurrentPage(*alive, u"settlement"_s, kind);
         co_return;
     }
     postNotImplemented(*alive, line, tag);
@@ -129,7 +150,8 @@ QCoro::Task<ApiResult<Trans>> deleteTransDocument(const ScreenState &state, Tran
     if (!alive)
         co_return ApiResult<Trans>(line, std::nullopt, notImplementedText(), ActionType::DEL, tag);
     if (!removedDocumentId(line)
-        || !currentUserAccess(*alive).holds(lineDocumentRightKind(line.type), Act::Delete)) {
+        || !currentUserAccess(*alive).mayDelete(lineDocumentRightKind(line.type), line.ownerRef,
+                                                 currentUser().id)) {
         // Refused or not served: the document stays, and so does its line.
         const QString why = removedDocumentId(line)
             ? QString(Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s})
@@ -209,7 +231,11 @@ void openPickedTransDocument(const PageContext &context, QWidget *host, const Tr
             return;
         }
         if (wide) {
-            setCurrentPage(scope, u"settlement."_s, kind);
+            QPointer<ProviderContainer> alive(&scope);
+            QCoro::connect(loadChequeIntoForm(alive, kind, id), &scope, [alive, kind] {
+                if (alive)
+                    setCurrentPage(*alive, u"settlement."_s, kind);
+            });
         } else if (context.router) {
             // The row's own cheque, not a blank one.
             if (kind == TransType::ChequeRec)

@@ -33,12 +33,7 @@ bool documentCardMayEdit(const Trans &line, const UserAccess &access, qint64 use
 
 bool documentCardMayDelete(const Trans &line, const UserAccess &access, qint64 userId)
 {
-    if (!access.hasAccess)
-        return false;
-    if (access.hasAccess(line.type, Act::Delete))
-        return true;
-    const bool own = userId != 0 && line.ownerRef == userId;
-    return own && access.hasAccess(line.type, Act::DeleteOwner);
+    return access.mayDelete(line.type, line.ownerRef, userId);
 }
 
 bool documentCardMayEdit(const Trans &line, const UserAccess &access)

@@ -17,6 +17,7 @@
 #include "features/reports/orders_report.h"
 #include "widgets/report_page.h"
 #include "widgets/report_command_menu.h"
+#include "features/list_statistics.h"
 #include "features/navigation.h"
 #include "features/page_state.h"
 #include "features/pending_page.h"
@@ -157,6 +158,9 @@ TransListPage::TransListPage(const PageContext &context, TransListFilter *filter
     auto *cards = new QWidget;
     auto *cardsColumn = new QVBoxLayout(cards);
     cardsColumn->setContentsMargins(0, 0, 0, 0);
+    // Today's receipts and payments, whatever the lines' filter holds.
+    m_statistics = new StatisticsStrip(context, historyStatisticsFilter(), u"historyStatistics"_s);
+    cardsColumn->addWidget(m_statistics);
     cardsColumn->addWidget(m_list, 1);
     if (sectionBar) {
         auto *cardsFoot = new QHBoxLayout;

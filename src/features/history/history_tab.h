@@ -23,6 +23,7 @@ namespace kv {
 
 class DataGrid;
 class DocumentLinesView;
+class StatisticsStrip;
 class GridLayoutSaver;
 class HistoryTypeFilterBar;
 class LoadErrorPanel;
@@ -43,6 +44,7 @@ public:
     ScreenState *screenState() const { return m_screen; }
     DataGrid *grid() const { return m_grid; }
     DocumentLinesView *listView() const { return m_list; }
+    StatisticsStrip *statistics() const { return m_statistics; }
     HistoryTypeFilterBar *typeBar() const { return m_typeBar; }
     bool tableView() const { return m_table; }
     // The "View" command: table and cards, the choice kept for the next pages.
@@ -99,6 +101,7 @@ private:
     DataGrid *m_grid = nullptr;
     GridLayoutSaver *m_layoutSaver = nullptr;
     DocumentLinesView *m_list = nullptr;
+    StatisticsStrip *m_statistics = nullptr;
     HistoryTypeFilterBar *m_typeBar = nullptr;
     std::function<QCoro::Task<bool>()> m_confirmDelete;
     // The lines shown, as the state last gave them.

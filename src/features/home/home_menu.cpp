@@ -128,9 +128,6 @@ QList<HomeMenuEntry> listHomeMenuEntries(const UserAccess &access, bool paneFlag
                 + Tr {u"قیستهكان"_s, u"اقساط"_s, u"Instalments"_s}.str(),
             id(TransType::Instalmentlist),
             {MenuTarget::Kind::Instalments, u"instalmentlist"_s, std::nullopt, std::nullopt}});
-        out.append(HomeMenuEntry {u"list-add"_s,
-                                  Tr {u"قیستی نوێ"_s, u"قسط جدید"_s, u"New Instalment"_s},
-                                  id(TransType::Instalment), push(u"instalment"_s)});
         out.append(HomeMenuEntry {u"edit-delete"_s,
                                   Tr {u"تێكچوی کاڵا"_s, u"ضایعات،مصرفی،مغایرت"_s, u"Wastage"_s}, 0,
                                   push(u"wastage"_s)});

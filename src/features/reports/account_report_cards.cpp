@@ -34,9 +34,7 @@ bool turnoverLineMayEdit(const Trans &line, const UserAccess &access, qint64 use
 
 bool turnoverLineMayDelete(const Trans &line, const UserAccess &access, qint64 userId)
 {
-    const bool own = userId != 0 && line.ownerRef == userId;
-    return access.holds(line.type, Act::Delete)
-        || (own && access.holds(line.type, Act::DeleteOwner));
+    return access.mayDelete(line.type, line.ownerRef, userId);
 }
 
 namespace {

@@ -389,7 +389,11 @@ void TransReportPage::onCardAction(const Trans &line, const QString &name)
         if (isTradeKind(line.type))
             viewOrderCommand(context(), line.idRef);
     } else if (name == u"edit"_s) {
-        if (turnoverLineMayEdit(line, currentUserAccess(scope()), currentUser().id))
+        if (!turnoverLineMayEdit(line, currentUserAccess(scope()), currentUser().id))
+            return;
+        if (m_pick && m_lineOpening)
+            m_lineOpening(line);
+        else
             openLineDocument(scope(), line, SourceType::NON);
     } else if (name == u"print"_s) {
         printTransactionSource(this, context(), line);
@@ -434,6 +438,8 @@ void TransReportPage::onGridAction(int action, const GridRowData &row)
     if (GridRowAction(action) == GridRowAction::View) {
         if (isTradeKind(line->type))
             viewOrderCommand(context(), line->idRef);
+    } else if (GridRowAction(action) == GridRowAction::Edit && !m_log && m_pick && m_lineOpening) {
+        m_lineOpening(*line);
     } else if (GridRowAction(action) == GridRowAction::Edit && !m_log) {
         // A document that opens on the home page (or in no screen) needs the report out of
         // the way first.

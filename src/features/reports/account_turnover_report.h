@@ -94,6 +94,10 @@ public:
     // lines load again after it.
     using LineDeletion = std::function<QCoro::Task<void>(Trans line)>;
     void setLineDeletion(LineDeletion deletion) { m_lineDeletion = std::move(deletion); }
+    // What a line's edit does while picking: the screen that picks opens the document where it
+    // shows it; unset, the line's document opens as outside picking.
+    using LineOpening = std::function<void(const Trans &line)>;
+    void setLineOpening(LineOpening opening) { m_lineOpening = std::move(opening); }
 
 Q_SIGNALS:
     void linesPicked(const QList<Trans> &lines);
@@ -114,6 +118,7 @@ private:
     bool m_log = false;
     bool m_pick = false;
     LineDeletion m_lineDeletion;
+    LineOpening m_lineOpening;
     TransReportState *m_state = nullptr;
     TransFilterHolder *m_filter = nullptr;
     std::unique_ptr<TransFilterHolder> m_ownFilter;

@@ -255,7 +255,9 @@ CardexReportPage::CardexReportPage(const PageContext &context, QWidget *parent)
     options.store = settingsGridStore(m_state->settings);
     options.columns = cardexReportColumns(currencyTable().size() > 1);
     options.fetch = [state = m_state](ReportPageRequest request) -> QCoro::Task<ReportPageResult> {
-        if (request.page == 1 || request.take >= reportLoadAllTake) {
+        // The first page starts over, whatever its size; the pages of load-all follow on
+        // from the lines already loaded.
+        if (request.page == 1) {
             state->loaded.clear();
             ++state->generation;
         }

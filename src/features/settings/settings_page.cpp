@@ -1,5 +1,8 @@
 #include "features/settings/settings_page.h"
 
+#include "api/statistics_loader.h"
+#include "features/reports/statistics_panel.h"
+
 #include "api/media_repository.h"
 #include "core/app_settings_providers.h"
 #include "core/language_profile.h"
@@ -28,6 +31,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -107,6 +111,12 @@ SettingsPage::SettingsPage(const PageContext &context, QWidget *parent)
         [this](const ServerSettings &, QWidget *) -> QWidget * { return build(); });
     setBody(m_view);
     refresh();
+    // The figures of the dashboard are read again a moment after the page opens, so that they
+    // carry the visibility of the items this page sets.
+    QTimer::singleShot(10, this, [this] {
+        [[maybe_unused]] QCoro::Task<ApiResult<QList<StatisticsItem>>> reading = loadStatistics(
+            scope().read(statisticsFilterProvider)->value, scope().read(appSettingsProvider));
+    });
 }
 
 QWidget *SettingsPage::tile(const QString &key) const

@@ -840,6 +840,45 @@ private Q_SLOTS:
         QCOMPARE(settlement().state().items.size(), 1);
     }
 
+    // A card's edit in the picking dialog leaves the picking and opens the line's document in
+    // the settlement's own tab.
+    void openingFromTheTurnoverPicker()
+    {
+        Doc transfer = initDoc();
+        transfer.type = T::Transfer;
+        transfer.date = DateTime::currentDateTime();
+        transfer.from = lineOf(0, 110300004, T::Transfer, 0, 70);
+        transfer.to = lineOf(0, 1102001, T::Transfer, 70, 0);
+        transfer.from.date = transfer.date;
+        transfer.to.date = transfer.date;
+        const ApiResult<Doc> made = waited(DocRemoteSource().create(transfer));
+        QVERIFY2(made.data(), qPrintable(errorMessageOf(made)));
+        const qint64 docId = made.data()->id;
+        scope().notifier(selectedPartyAccountProvider)->set(party(4));
+        auto *page = shown(new SettlementPage(m_f->context()));
+        QCoro::Task<void> adding = page->addLinesFromTurnover();
+        QWidget *dialog = shownNamed(u"settlementDocumentDialog"_s);
+        QVERIFY(dialog);
+        auto *turnover = dialog->findChild<AccountTurnoverReportPage *>();
+        QVERIFY(turnover);
+        turnover->toggleView();
+        TransLineCard *mine = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(!turnover->cards()->isLoading() && [&] {
+            for (TransLineCard *card : turnover->cards()->cards())
+                if (card->line().docRef == docId)
+                    mine = card;
+            return mine != nullptr;
+        }(), 10000);
+        QVERIFY(mine->button(u"edit"_s));
+        mine->button(u"edit"_s)->click();
+        waited(std::move(adding));
+        QVERIFY(!shownNamed(u"settlementDocumentDialog"_s));
+        NavigationStackNotifier *stack = scope().read(navigationStackProvider);
+        QTRY_COMPARE(stack->state(), u"settlement."_s);
+        QCOMPARE(stack->type(), std::optional<T>(T::Transfer));
+        QCOMPARE(scope().read(docFormProvidersProvider)->id, docId);
+    }
+
     // A card's delete in the picking dialog: a line the settlement does not hold is left alone,
     // without a question; the settlement's own line goes with its document, saved.
     void deletingInTheTurnoverPicker()

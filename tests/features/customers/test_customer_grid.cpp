@@ -9,6 +9,7 @@
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_list_screen.h"
+#include "features/invoices/lists/order_lists.h"
 #include "features/money_forms.h"
 #include "platform/router/router.h"
 
@@ -298,12 +299,14 @@ private Q_SLOTS:
     }
 
     // The row's first button opens the account turnover report on the customer's account from
-    // its first page; the second, and Enter, the customer's page.
+    // its first page; the second, and Enter, the customer's page; the third the products sold
+    // to the customer.
     void rowButtons()
     {
         test::FeatureFixture f;
         Router router({{u"root"_s, u"/"_s}, {u"reportTrans"_s, u"/reportTrans"_s},
-                       {u"customerDetail"_s, u"/customerDetail"_s}});
+                       {u"customerDetail"_s, u"/customerDetail"_s},
+                       {u"orderItemsReport"_s, u"/orderItemsReport"_s}});
         router.go(u"/"_s);
         PageContext context = f.context();
         context.router = &router;
@@ -327,6 +330,16 @@ private Q_SLOTS:
         QVERIFY(grid->grid()->triggerRowAction(GridRowAction::Edit, cab));
         QCOMPARE(router.current().name, u"customerDetail"_s);
         QCOMPARE(router.current().extra.value<Customer>().id, 4);
+        router.go(u"/"_s);
+        // The third: the products sold to the customer, whatever the report was set to.
+        FilterHolder<OrderItemsReportFilter> *sold = f.scope->notifier(orderItemsFilterProvider);
+        sold->value.productRef = 7;
+        sold->value.factorIds = {3};
+        QVERIFY(grid->grid()->triggerRowAction(GridRowAction::Print, cab));
+        QCOMPARE(router.current().name, u"orderItemsReport"_s);
+        QCOMPARE(sold->value.customerRef, qint64(4));
+        QCOMPARE(sold->value.productRef, qint64(0));
+        QVERIFY(sold->value.factorIds.isEmpty());
         router.go(u"/"_s);
         QTableView *view = grid->grid()->view();
         view->setFocus();
@@ -367,6 +380,41 @@ private Q_SLOTS:
         QTRY_VERIFY(rowOf(grid->grid(), created.data()->id) >= 0);
         // The typed description was saved before the rows were read again.
         QCOMPARE(serverCustomer(m_server, 4)[u"description"_s].toString(), u"typed in the grid"_s);
+    }
+
+    // A row the checks refuse keeps what was typed when a save elsewhere asks for a reload;
+    // once the row is put right and saved, the reload comes.
+    void refusedRowOutlivesReloads()
+    {
+        test::FeatureFixture f;
+        CustomerGridScreen *grid = openGrid(f);
+        QVERIFY(grid);
+        grid->triggerCommand(u"Edit"_s);
+        const int cab = rowOf(grid->grid(), 4);
+        grid->grid()->model()->setCell(cab, u"description"_s, u"typed, not saved"_s, true);
+        grid->grid()->model()->setCell(cab, u"name"_s, u"  "_s, true);
+        QSignalSpy refused(grid, &CustomerGridScreen::rowRefused);
+
+        const int lists = m_server.peer.requestCount(u"Customers"_s);
+        const ApiResult<Customer> created = QCoro::waitFor(
+            createCustomerRecord(f.scope.get(), createCustomer({.id = 0, .name = u"Added meanwhile"_s})));
+        QVERIFY(created.data());
+        QTRY_VERIFY(refused.size() >= 1);
+        QTest::qWait(50); // what would have been asked by now
+        QVERIFY(!grid->screen()->isLoading());
+        QCOMPARE(m_server.peer.requestCount(u"Customers"_s), lists);
+        const int row = rowOf(grid->grid(), 4);
+        QVERIFY(row >= 0);
+        QCOMPARE(grid->grid()->model()->displayedRow(row).value(u"description"_s).toString(),
+                 u"typed, not saved"_s);
+        QCOMPARE(grid->editedRow(), std::optional<int>(row));
+
+        // Put right and left: saved, then the rows are read again with the new customer.
+        grid->grid()->model()->setCell(row, u"name"_s, u"Cab Traders"_s, true);
+        QVERIFY(QCoro::waitFor(grid->saveRow(row)));
+        QCOMPARE(serverCustomer(m_server, 4)[u"description"_s].toString(), u"typed, not saved"_s);
+        QTRY_COMPARE(m_server.peer.requestCount(u"Customers"_s), lists + 1);
+        QTRY_VERIFY(rowOf(grid->grid(), created.data()->id) >= 0);
     }
 
     // The list's table view is this grid; "View" leaves it for the cards.

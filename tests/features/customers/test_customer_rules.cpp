@@ -6,13 +6,16 @@
 #include "../../support/feature_fixture.h"
 #include "api/list_variables.h"
 #include "core/language_profile.h"
+#include "features/customers/customer_actions.h"
 #include "features/customers/customer_filter_panel.h"
 #include "features/customers/customer_form.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/customers/customer_rules.h"
 #include "features/customers/customer_selection.h"
+#include "platform/sms/sms_sender.h"
 
 #include <QCoroTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -443,6 +446,42 @@ private Q_SLOTS:
         }
         QCOMPARE(changed, answer);
         QCOMPARE(filter.selected.contains(4), answer);
+    }
+
+    // The account-state message of the form goes to the mobile when the settings say so, and
+    // to the tel otherwise, falling back to the mobile where there is no tel.
+    void accountStateNumber_data()
+    {
+        QTest::addColumn<int>("phone");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QStringList>("handed");
+        QTest::newRow("mobile chosen") << 1 << u"0750"_s << u"0661"_s << QStringList {u"0750"_s};
+        QTest::newRow("tel chosen") << 0 << u"0750"_s << u"0661"_s << QStringList {u"0661"_s};
+        QTest::newRow("tel chosen, only a mobile")
+            << 0 << u"0750"_s << QString() << QStringList {u"0750"_s};
+        QTest::newRow("mobile chosen, only a tel") << 1 << QString() << u"0661"_s << QStringList {};
+    }
+    void accountStateNumber()
+    {
+        QFETCH(int, phone);
+        QFETCH(QString, mobile);
+        QFETCH(QString, tel);
+        QFETCH(QStringList, handed);
+        QList<QStringList> numbers;
+        setSmsHandOver([&numbers](const QString &, const QStringList &to) -> std::optional<QString> {
+            numbers.append(to);
+            return std::nullopt;
+        });
+        const auto restore = qScopeGuard([] { setSmsHandOver({}); });
+        test::FeatureFixture f;
+        f.scope->notifier(smsSettingsProvider)->value.phone = phone;
+        f.scope->notifier(smsSettingsProvider)->value.customerStateTemplate = u"{0} owes {1}"_s;
+        const Customer c = customerNamed(0, u"Cab"_s, mobile, tel);
+        const ApiResult<bool> sent
+            = QCoro::waitFor(sendCustomerStateSms(f.window.get(), f.scope.get(), c));
+        QCOMPARE(apiResultHasNoError(sent), !handed.isEmpty());
+        QCOMPARE(numbers, handed.isEmpty() ? QList<QStringList>() : QList<QStringList> {handed});
     }
 
     void smsRun_data()

@@ -11,6 +11,7 @@
 #include "api/local_record_stores.h"
 #include "api/order_repository.h"
 #include "core/language_profile.h"
+#include "features/cheques/cheque_providers.h"
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/inout/inout_form.h"
 #include "features/finance/inout/inout_list.h"
@@ -863,7 +864,7 @@ private Q_SLOTS:
         if (route == u"chequeRec"_s)
             QCOMPARE(f->router->current().extra.toLongLong(), 55);
         NavigationStackNotifier *stack = f->scope->read(navigationStackProvider);
-        QCOMPARE(stack->state(), pane);
+        QTRY_COMPARE(stack->state(), pane);
         if (kind == T::Outgo) {
             QCOMPARE(stack->type(), std::optional<T>(T::Outgo));
             QTRY_COMPARE(f->scope->read(inOutEditProvider).id, id);
@@ -872,6 +873,42 @@ private Q_SLOTS:
             QTRY_VERIFY(f->window->findChild<ErrorMessageDialog *>());
             closeErrorDialogs();
         }
+    }
+
+    // A cheque line opens the settlement's cheque tab on the line's own cheque, loaded first,
+    // from a journal line's open command and from the line picker on a wide window alike.
+    void chequeLineLoadsItsCheque_data()
+    {
+        QTest::addColumn<T>("kind");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("received, opened") << T::ChequeRec << qint64(51) << false;
+        QTest::newRow("paid, opened") << T::ChequePay << qint64(41) << false;
+        QTest::newRow("received, picked") << T::ChequeRec << qint64(51) << true;
+        QTest::newRow("paid, picked") << T::ChequePay << qint64(42) << true;
+    }
+    void chequeLineLoadsItsCheque()
+    {
+        QFETCH(T, kind);
+        QFETCH(qint64, id);
+        QFETCH(bool, picked);
+        auto f = makeFixture({{kind, Act::Create}, {kind, Act::Read}});
+        f->window->show();
+        Trans line;
+        line.type = kind;
+        line.idRef = id;
+        if (picked)
+            openPickedTransDocument(f->context(), f->window.get(), line, true);
+        else
+            QCoro::waitFor(openTransDocument(*f->scope, line, SourceType::NON));
+        const auto shown = [&f, kind] {
+            return kind == T::ChequeRec ? f->scope->notifier(currentChequeRecEdit)->state().id
+                                        : f->scope->notifier(currentChequePayEdit)->state().id;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), id, 10000);
+        NavigationStackNotifier *stack = f->scope->read(navigationStackProvider);
+        QTRY_COMPARE(stack->state(), picked ? u"settlement."_s : u"settlement"_s);
+        QCOMPARE(stack->type(), std::optional<T>(kind));
     }
 
     void cleanupTestCase() { closeErrorDialogs(); }

@@ -636,11 +636,14 @@ private Q_SLOTS:
         for (const bool right : {false, true}) {
             FeatureServices services;
             auto granted = std::make_shared<bool>(right);
+            // A role that holds only what the rights grant (a manager's role would hold all).
             services.userAccess = [granted] {
-                return test::accessOf(u"fa"_s, AppRoles::ADMIN,
+                return test::accessOf(u"fa"_s, AppRoles::SELLER,
                                       *granted ? QList<std::pair<TransType, Act>> {
+                                                     {TransType::Transfer, Act::Update},
                                                      {TransType::Transfer, Act::Delete}}
-                                               : QList<std::pair<TransType, Act>> {});
+                                               : QList<std::pair<TransType, Act>> {
+                                                     {TransType::Transfer, Act::Update}});
             };
             test::FeatureFixture f(services, 1280);
             settingValues().transListView = int(ListViewMode::TABLE);

@@ -157,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(tab->wideForm());
         auto *menu = tab->findChild<HomeMenu *>();
         QVERIFY(menu);
-        QCOMPARE(menu->tiles().size(), 22);
+        QCOMPARE(menu->tiles().size(), 21);
         QCOMPARE(menu->tiles().first()->size(), QSize(140, 140));
         QVERIFY(tab->findChild<QWidget *>(u"sidePanel"_s));
         QVERIFY(!tab->findChild<QPushButton *>(u"segment0"_s));

@@ -147,16 +147,16 @@ private Q_SLOTS:
         QTest::addColumn<Rights>("rights");
         QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<int>("count");
-        // Kurdish ADMIN: rows 1a, 2a, 3 to 9, 12 to 18, 19a, 20, 21, and a new instalment plan
-        // (37) after the instalment list.
+        // Kurdish ADMIN: rows 1a, 2a, 3 to 9, 12 to 18, 19a, 20, 21; the instalment list is
+        // followed by the wastage (a new plan opens from the list).
         QTest::newRow("Kurdish ADMIN")
             << u"ku"_s << int(AppRoles::ADMIN) << Rights {}
-            << QList<int> {35, 41, 15, 3, 2, 4, 5, 13, 14, 45, 52, 53, 54, 37, 0, 0, 0, 0, 0, 0}
-            << 20;
+            << QList<int> {35, 41, 15, 3, 2, 4, 5, 13, 14, 45, 52, 53, 54, 0, 0, 0, 0, 0, 0}
+            << 19;
         QTest::newRow("Persian MANAGER")
             << u"fa"_s << int(AppRoles::MANAGER) << Rights {}
-            << QList<int> {35, 41, 15, 3, 2, 4, 5, 13, 14, 27, 36, 45, 52, 53, 54, 37, 0, 0, 0, 0, 0, 0}
-            << 22;
+            << QList<int> {35, 41, 15, 3, 2, 4, 5, 13, 14, 27, 36, 45, 52, 53, 54, 0, 0, 0, 0, 0, 0}
+            << 21;
         QTest::newRow("Persian VISITOR with orders")
             << u"fa"_s << int(AppRoles::VISITOR)
             << Rights {{TransType::PreSell, Act::CreateOwner}, {TransType::Sell, Act::CreateOwner}}
@@ -208,8 +208,10 @@ private Q_SLOTS:
         QCOMPARE(wide[14].label, u"لیست اقساط"_s);
         QCOMPARE(wide[14].target.kind, K::Instalments);
         QCOMPARE(narrow[14].target.kind, K::Instalments);
-        QCOMPARE(wide[15].target, (MenuTarget {K::PushRoute, u"instalment"_s, {}, {}}));
-        QCOMPARE(wide[18].target.kind, K::Tracking);
+        QCOMPARE(wide[15].target, (MenuTarget {K::PushRoute, u"wastage"_s, {}, {}}));
+        for (const HomeMenuEntry &e : wide)
+            QVERIFY(e.target.key != u"instalment"_s);
+        QCOMPARE(wide[17].target.kind, K::Tracking);
 
         test::useProfile(u"en"_s);
         const auto kurdish = listHomeMenuEntries(accessOf(u"ku"_s, int(AppRoles::ADMIN), none), false);
@@ -219,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(kurdish[1].target,
                  (MenuTarget {K::PushRoute, u"doc"_s, {}, TransType::CashPayDoc}));
         // The Persian-only "Assigning" reads in English in the Kurdish edition.
-        QCOMPARE(kurdish[17].label, u"Assigning"_s);
+        QCOMPARE(kurdish[16].label, u"Assigning"_s);
         test::useProfile(u"fa"_s);
     }
 

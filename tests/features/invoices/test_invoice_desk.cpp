@@ -175,6 +175,37 @@ private Q_SLOTS:
 
     void cleanup() { m_f.reset(); }
 
+    // A balance in words (the Kurdish profile's): "Untold" when nothing remains, whatever the
+    // two sides hold; else the creditor side when there is one, the debtor side otherwise;
+    // compact unless asked not to.
+    void accountBalanceTexts_data()
+    {
+        QTest::addColumn<double>("remain");
+        QTest::addColumn<double>("creditor");
+        QTest::addColumn<double>("debtor");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing remains") << 0.0 << 5.0 << 0.0 << true << u"بێحیساب"_s;
+        QTest::newRow("creditor, compact") << 1.0 << 1500000.0 << 0.0 << true << u"١.٥M داواکار"_s;
+        QTest::newRow("creditor, in full")
+            << 1.0 << 1500000.0 << 0.0 << false << u"١,٥٠٠,٠٠٠ داواکار"_s;
+        QTest::newRow("debtor, compact") << 1.0 << 0.0 << 2500.0 << true << u"٢.٥K قەرزدار"_s;
+        QTest::newRow("small debtor") << 1.0 << 0.0 << 250.0 << true << u"٢٥٠ قەرزدار"_s;
+    }
+    void accountBalanceTexts()
+    {
+        QFETCH(double, remain);
+        QFETCH(double, creditor);
+        QFETCH(double, debtor);
+        QFETCH(bool, compact);
+        QFETCH(QString, text);
+        Account account;
+        account.remain = remain;
+        account.creditor = creditor;
+        account.debtor = debtor;
+        QCOMPARE(formatAccountBalance(account, compact), text);
+    }
+
     // ---- The item grid ----
 
     void typingZeroAsQuantityGivesOne()

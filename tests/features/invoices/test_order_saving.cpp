@@ -8,6 +8,7 @@
 #include "../../support/feature_fixture.h"
 #include "api/accounting_repositories.h"
 #include "api/order_repository.h"
+#include "features/history/history_list.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/invoice_rights.h"
 #include "features/invoices/core/invoice_store.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -669,6 +671,55 @@ private Q_SLOTS:
         QCOMPARE(controller().order().id, qint64(0));
         QCOMPARE(controller().order().type, TransType::Sell);
     }
+    // With only the owner's delete right, the user's own invoice is offered for removal, on the
+    // invoice and on its history line, and removed; another user's is neither offered nor
+    // removed.
+    void removalByTheOwner_data()
+    {
+        QTest::addColumn<qint64>("user");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("his own") << qint64(1) << true; // the server's session is user 1's
+        QTest::newRow("another user's") << qint64(4) << false;
+    }
+    void removalByTheOwner()
+    {
+        QFETCH(qint64, user);
+        QFETCH(bool, removed);
+        m_server.setRoad(WorkMode::Both, true);
+        openNew(TransType::Sell, {{productOf(1, 10), 1}});
+        waited(storeOrder(*m_f->scope, controller().order()));
+        const qint64 id = controller().order().id;
+        QVERIFY(id > 0);
+        const Order stored = *waited(OrderRepository().get(id)).data();
+        QCOMPARE(stored.ownerRef, qint64(1));
+
+        const Profile before = currentUser();
+        const auto restore = qScopeGuard([before] { setCurrentUser(before); });
+        Profile signedIn = before;
+        signedIn.id = user;
+        setCurrentUser(signedIn);
+        const UserAccess owner = test::accessOf(u"fa"_s, AppRoles::SELLER,
+                                                {{TransType::Sell, Act::DeleteOwner}});
+        Trans line;
+        line.id = 1;
+        line.type = TransType::Sell;
+        line.idRef = id;
+        line.ownerRef = stored.ownerRef;
+        QCOMPARE(invoiceCommandsFor(stored, owner).remove, removed);
+        QCOMPARE(documentCardMayDelete(line, owner), removed);
+        test::FeatureFixture other(
+            [&] {
+                FeatureServices s;
+                s.userAccess = [owner] { return owner; };
+                return s;
+            }(),
+            1280);
+        const ApiResult<Order> answer = waited(removeOrderById(other.scope.get(), id));
+        QCOMPARE(apiResultHasNoError(answer), removed);
+        QCOMPARE(test::serverCount(m_server.peer, u"orders"_s, u"id"_s, QJsonValue(id)),
+                 removed ? 0 : 1);
+    }
+
     // Wherever the removal starts, the same stored invoice goes the same way: its receipt
     // first, then the invoice, and the stock of each of its lines back once. The orders report
     // holds its invoices without their lines, so its row cannot tell the stock to give back.

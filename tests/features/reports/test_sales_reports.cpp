@@ -44,6 +44,7 @@
 #include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -448,6 +449,44 @@ private Q_SLOTS:
         QTest::mouseClick(offline->frame()->errorPanel()->retryButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(offline->frame()->grid()->model()->rowCount(), 2, 10000);
         delete offline;
+    }
+
+    // Load-all asks the ledger 1 000 lines at a time and shows each line once: the lines past
+    // the first 1 000 come, and the In column sums every line one time.
+    void cardexLoadAllShowsEachLineOnce()
+    {
+        constexpr int count = 1250;
+        QJsonArray lines;
+        for (int i = 0; i < count; ++i)
+            lines.append(QJsonObject {
+                {u"id"_s, 10000 + i}, {u"date"_s, QDateTime(QDate(2026, 3, 1), QTime(8, 0))
+                                                      .addSecs(-60 * i)
+                                                      .toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s)},
+                {u"refTable"_s, 1}, {u"value"_s, 1}, {u"fee"_s, 10}, {u"productRef"_s, 1},
+                {u"refId"_s, 300 + i}, {u"incDec"_s, true}, {u"sum"_s, 10}, {u"valueR"_s, 1},
+                {u"feeR"_s, 10}, {u"sumR"_s, 10}, {u"currencyRef"_s, 1},
+                {u"currencyRatioM"_s, 1}, {u"currencyRatioD"_s, 1}});
+        m_server.peer.control({{u"reports"_s, QJsonObject {{u"cardex"_s, lines}}}});
+        const auto restore = qScopeGuard([this] { m_server.peer.control({{u"reset"_s, true}}); });
+        test::FeatureFixture f;
+        f.scope->notifier(cardexFilterProvider)->value.productRef = 1;
+        auto *page = f.show(new CardexReportPage(f.context()));
+        QTRY_VERIFY_WITH_TIMEOUT(page->frame()->grid()->model()->rowCount() > 0, 10000);
+        page->frame()->loadAllRows();
+        QTRY_COMPARE_WITH_TIMEOUT(page->frame()->grid()->model()->rowCount(), 1000, 20000);
+        // At the foot of the first 1 000, the next page.
+        page->frame()->loadAllRows();
+        QTRY_COMPARE_WITH_TIMEOUT(page->frame()->grid()->model()->rowCount(), count, 20000);
+        QSet<qint64> ids;
+        double in = 0;
+        for (int r = 0; r < count; ++r) {
+            const GridRowData row = page->frame()->grid()->model()->displayedRow(r);
+            ids.insert(row.value(u"id"_s).toLongLong());
+            in += gridCellNumber(row.value(u"valueIn"_s));
+        }
+        QCOMPARE(ids.size(), count);
+        QCOMPARE(in, double(count));
+        QCOMPARE(page->loadedRecords().size(), count);
     }
 
     // The paged state of the card lists: a page fetched before is not asked again, a short

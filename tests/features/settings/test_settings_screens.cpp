@@ -8,6 +8,9 @@
 #include "api/server_settings.h"
 #include "api/session_token.h"
 #include "api/setting_repository.h"
+#include "api/statistics_loader.h"
+#include "core/app_settings.h"
+#include "core/app_settings_providers.h"
 #include "api/media_repository.h"
 #include "features/settings/invoice_settings_page.h"
 #include "features/settings/settings_page.h"
@@ -301,6 +304,26 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<ImageWithActionButton *>(managerPage->tile(u"logo"_s))
                     ->button()
                     ->isVisible());
+    }
+
+    // A moment after the page opens, the dashboard's figures are read again, each with the
+    // visibility its item has in the settings.
+    void figuresReadAgainOnOpening()
+    {
+        signInAs(AppRoles::ADMIN);
+        test::FeatureFixture f;
+        QVERIFY(f.scope->read(appSettingsProvider)->writeBool(u"InfoType.Recive"_s, false));
+        const int asked = m_fixture.peer.requestCount(u"Statistics"_s);
+        QSignalSpy told(&statisticsList(), &NotifierBase::changed);
+        f.show(new SettingsPage(f.context()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.peer.requestCount(u"Statistics"_s), asked + 1, 10000);
+        QTRY_VERIFY(!told.isEmpty());
+        bool receipts = false;
+        for (const StatisticsItem &item : statisticsList().state()) {
+            QCOMPARE(item.visible, item.kind != InfoType::Recive);
+            receipts = receipts || item.kind == InfoType::Recive;
+        }
+        QVERIFY(receipts);
     }
 
     void pageSavesAndRestores()

@@ -63,7 +63,7 @@ function resolvers(store, control, helpers) {
   const matches = (p, f) => (!f.customerId || p.customerRef === f.customerId)
     && rows.inRange(p.startDate, f.range)
     && (!f.statusRefs || f.statusRefs.length === 0 || f.statusRefs.some((s) => inState(p, s)))
-    && (!f.contain || [p.code, p.description]
+    && (!f.contain || [p.code, p.description, named(p.customerRef) && named(p.customerRef).name]
       .some((t) => String(t || '').toLowerCase().includes(f.contain.toLowerCase())));
   const planMatches = (p, f) => matches(p, f) && dueWithin(p, f.rangeItemExpire);
   const plans = (f) => store.instalments.filter((p) => matches(p, f || {}));

@@ -123,6 +123,11 @@ function resolvers(store, control, helpers) {
     return (store.accesses || []).some((a) => a.groupRef === group && a.typeRef === flagsPart
       && (a.value & readBit) === readBit);
   };
+  const ownerOf = (ctx) => {
+    const name = store.sessions && store.sessions.get(ctx && ctx.token);
+    const user = name && (store.users || []).find((u) => u.username === name);
+    return user ? user.id : 0;
+  };
   const withoutProfit = (o) => o && { ...o, profit: 0,
     items: (o.items || []).map((i) => ({ ...i, profit: 0 })) };
   const shown = (ctx, o) => (mayReadProfit(ctx) ? o : withoutProfit(o));
@@ -208,7 +213,7 @@ function resolvers(store, control, helpers) {
     const customer = store.customer(o.customerRef);
     const sum = o.items.reduce((s, i) => s + i.sum, 0);
     const line = {
-      id: store.newId(), date: o.date, typeRef: o.type, iDRef: o.id, docRef: 0, ownerRef: 0,
+      id: store.newId(), date: o.date, typeRef: o.type, iDRef: o.id, docRef: 0, ownerRef: o.OwnerRef || 0,
       accountRef: customer.accountRef, codingRef: 1103, description: '', currencyRef: o.currencyRef || 1,
       currencyRatioM: 1, currencyRatioD: 1, creditor: sum - (o.discount || 0) + (o.tax || 0),
       debtor: o.realsum || 0, creditorRemain: 0, debtorRemain: 0, creditorReserved: 0, debtorReserved: 0,
@@ -264,7 +269,8 @@ function resolvers(store, control, helpers) {
     OrderCreate: ({ newOrderData }, ctx) => {
       check(newOrderData);
       const { items, docID, ...head } = newOrderData;
-      const o = { profit: 0, OwnerRef: 0, ...head, id: store.newId() };
+      // The invoice belongs to the user who made it, as the server records it.
+      const o = { profit: 0, ...head, OwnerRef: ownerOf(ctx), id: store.newId() };
       o.items = rows(o, items);
       post(o);
       store.orders.push(o);

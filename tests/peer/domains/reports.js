@@ -68,7 +68,8 @@ function resolvers(store, control, helpers) {
 }
 
 // {"reports": {"monthlyAccounts": [...]}} replaces the monthly statement's accounts and
-// {"reports": {"dailyHistory": [...]}} the days of the daily history; a reset brings the seed's
+// {"reports": {"dailyHistory": [...]}} the days of the daily history, {"reports": {"cardex":
+// [...]}} the stock ledger's lines; a reset brings the seed's
 // back, and the seed's stock ledger.
 function command(cmd, store) {
   if (cmd.reset && store.monthlySeed) store.monthlyAccounts = store.monthlySeed.map((a) => ({ ...a }));
@@ -82,6 +83,7 @@ function command(cmd, store) {
   if (!c) return null;
   if (Array.isArray(c.monthlyAccounts)) store.monthlyAccounts = c.monthlyAccounts;
   if (Array.isArray(c.dailyHistory)) store.dailyHistory = c.dailyHistory;
+  if (Array.isArray(c.cardex)) store.cardex = c.cardex;
   return {};
 }
 

@@ -373,6 +373,7 @@ QCoro::Task<bool> InstalmentListPage::openFilters(bool reload)
         programCustomerPicker(&scope()));
     if (!self || !applied)
         co_return applied;
+    m_paging->forgetLoaded();
     filter().page = 1;
     if (m_bar)
         m_bar->showFilter();
@@ -401,6 +402,8 @@ void InstalmentListPage::refresh()
 void InstalmentListPage::onInstalmentResult(const ApiResult<Instalment> &result)
 {
     const ActionType action = result.actionType;
+    if (action == ActionType::REFRESH || (action == ActionType::DEL && apiResultHasNoError(result)))
+        m_paging->forgetLoaded();
     if (m_table) {
         if (action == ActionType::UPDATE || action == ActionType::ADD
             || action == ActionType::REFRESH || action == ActionType::DEL)

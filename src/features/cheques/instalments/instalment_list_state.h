@@ -40,6 +40,9 @@ public:
     InstalmentListPaging &operator=(const InstalmentListPaging &) = delete;
 
     QCoro::Task<ApiResult<QList<Instalment>>> loadPage(int page, int limit);
+    // Drops the plans loaded so far: after a new filter or a removal they no longer say what
+    // there is, and the next first page asks the server even while a search is set.
+    void forgetLoaded() { m_accumulated.clear(); }
 
     const QList<Instalment> &records() const { return m_records; }
     const std::optional<QString> &error() const { return m_error; }

@@ -14,6 +14,7 @@
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/finance/inout/inout_form.h"
 #include "features/finance/inout/inout_records.h"
+#include "features/finance/trans_document_actions.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/reports/account_turnover_report.h"
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -90,10 +92,22 @@ QCoro::Task<void> showPageDialog(QWidget *context, QWidget *page)
 // line of it with its document, as the lines grid does; a line the settlement does not hold
 // is left alone.
 QCoro::Task<QList<Trans>> pickTurnoverLines(PageContext context, QWidget *host,
-                                            QPointer<ScreenState> screen)
+                                            QPointer<ScreenState> screen, PageContext outer,
+                                            bool wide)
 {
     auto *page = new AccountTurnoverReportPage(context, true);
     ProviderContainer *scope = context.scope;
+    // A line's edit leaves the picking for the line's document, in the settlement's tabs on a
+    // wide window, on its own page on a narrow one.
+    page->setLineOpening([page, outer, wide, host = QPointer<QWidget>(host)](const Trans &line) {
+        // Opened once the dialog has gone, which takes this page with it.
+        QTimer::singleShot(0, host.data(), [outer, wide, host, line] {
+            if (host)
+                openPickedTransDocument(outer, host, line, wide);
+        });
+        if (auto *dialog = qobject_cast<QDialog *>(page->parentWidget()))
+            dialog->reject();
+    });
     page->setLineDeletion([scope, screen, page](Trans line) -> QCoro::Task<void> {
         const std::optional<SettleItem> item
             = scope->notifier(currentSettlementProvider)->findSettleItemOfTrans(line.id);
@@ -170,8 +184,8 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
     , m_wide(isWideSettlement(context.window ? context.window->width() : 1280))
 {
     m_pickLines = [inner = innerContext(context, u"turnover"_s, nullptr, false),
-                   screen = QPointer<ScreenState>(m_screen)](QWidget *host) {
-        return pickTurnoverLines(inner, host, screen);
+                   screen = QPointer<ScreenState>(m_screen), context, wide = m_wide](QWidget *host) {
+        return pickTurnoverLines(inner, host, screen, context, wide);
     };
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);

@@ -1,6 +1,7 @@
 #include "features/invoices/core/invoice_rights.h"
 
 #include "features/invoices/core/open_tabs.h"
+#include "models/user.h"
 
 namespace kv {
 
@@ -79,7 +80,7 @@ InvoiceCommands invoiceCommandsFor(const Order &order, const UserAccess &access)
     c.toSell
         = stored && order.type == TransType::PreSell && access.holds(TransType::Sell, Act::Create);
     c.print = stored;
-    c.remove = stored && access.holds(order.type, Act::Delete);
+    c.remove = stored && access.mayDelete(order.type, order.ownerRef, currentUser().id);
     return c;
 }
 

@@ -12,6 +12,7 @@
 #include "features/routes.h"
 #include "features/settlement_state.h"
 #include "features/shared_providers.h"
+#include "models/user.h"
 #include "platform/state/provider_container.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/messages.h"
@@ -116,9 +117,9 @@ void showRemovalOutcome(QWidget *page, const ApiResult<Order> &result, qint64 id
 
 } // namespace
 
-bool mayDeleteDocument(const UserAccess &access, TransType type)
+bool mayDeleteDocument(const UserAccess &access, TransType type, qint64 ownerRef)
 {
-    return access.holds(type, Act::Delete);
+    return access.mayDelete(type, ownerRef, currentUser().id);
 }
 
 QCoro::Task<OrderRemovalPlan> planOrderRemoval(ProviderContainer *scope, qint64 orderId)
@@ -143,7 +144,7 @@ QCoro::Task<OrderRemovalPlan> planOrderRemoval(ProviderContainer *scope, qint64 
     }
     plan.order = *loaded.data();
     const UserAccess access = currentUserAccess(*scope);
-    if (!mayDeleteDocument(access, plan.order.type)) {
+    if (!mayDeleteDocument(access, plan.order.type, plan.order.ownerRef)) {
         plan.refusal = accessDeniedText();
         co_return plan;
     }
@@ -173,7 +174,7 @@ QCoro::Task<OrderRemovalPlan> planOrderRemoval(ProviderContainer *scope, qint64 
             }
     }
     for (const Trans &line : std::as_const(plan.linked))
-        if (!mayDeleteDocument(access, line.type)) {
+        if (!mayDeleteDocument(access, line.type, line.ownerRef)) {
             plan.refusal = accessDeniedText();
             co_return plan;
         }

@@ -22,8 +22,9 @@ namespace kv {
 class ProviderContainer;
 class Router;
 
-// Whether the user may delete a document of the type (the delete right, for every type).
-bool mayDeleteDocument(const UserAccess &access, TransType type);
+// Whether the signed-in user may delete a document of the type that the owner made: the delete
+// right, or the owner's delete right on a document of the user's own.
+bool mayDeleteDocument(const UserAccess &access, TransType type, qint64 ownerRef);
 
 // What a removal of one invoice involves, as loaded before anything is removed.
 struct OrderRemovalPlan

@@ -333,7 +333,7 @@ QDialog *OrderDetailPage::openSheet()
     }
     // Offered only to a user who may delete this invoice's type; once the invoice is gone the
     // view closes and the home page shows the history.
-    if (mayDeleteDocument(currentUserAccess(scope()), shown.type)) {
+    if (mayDeleteDocument(currentUserAccess(scope()), shown.type, shown.ownerRef)) {
         QPointer<OrderDetailPage> self(this);
         entry(u"sheetDelete"_s, IconCode::Delete, Tr {u"سڕینەوە"_s, u"حذف"_s, u"Delete"_s},
               [self, id = shown.id] {

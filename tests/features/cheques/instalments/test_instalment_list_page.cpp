@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -319,6 +320,60 @@ private Q_SLOTS:
         QCOMPARE(ids, QSet<qint64>({1, 4, 5}));
         QCOMPARE(customers.size(), 3);
         settingValues().transListView = int(ListViewMode::TABLE);
+    }
+
+    // With a search set, the cards still show what the server holds: a filter applied in the
+    // drawer asks again, and a plan removed leaves the list.
+    void searchedCardsFollowTheServer()
+    {
+        test::useProfile(u"fa"_s);
+        test::FeatureFixture f;
+        settingValues().transListView = int(ListViewMode::TILE);
+        const auto restore = qScopeGuard([] { settingValues().transListView = int(ListViewMode::TABLE); });
+        const DateTime later = DateTime::currentDateTime().addDays(40);
+        const qint64 extra = storedPlan(u"D9"_s, 4, later, 500);
+        QVERIFY(extra);
+        auto *page = f.show(new InstalmentListPage(f.context(), InstalmentListKind::Plans));
+        const auto codes = [page] {
+            QStringList out;
+            for (const Instalment &p : page->cardModel()->records())
+                out << p.code;
+            out.sort();
+            return out;
+        };
+        QTRY_VERIFY(page->cardModel()->recordCount() >= 4 && !page->cardModel()->isLoading());
+        page->cardMenu()->searchBar()->field()->setText(u"cab"_s);
+        QTest::keyClick(page->cardMenu()->searchBar()->field(), Qt::Key_Return);
+        QTRY_COMPARE(codes(), (QStringList {u"A12"_s, u"C3"_s, u"D9"_s}));
+
+        // "Late" applied in the drawer: the server is asked, and only the late plan stays.
+        const int queries = page->paging()->queries();
+        page->openFilters();
+        QTRY_VERIFY(openDialog());
+        auto *drawer = openDialog()->findChild<InstalmentFilterDrawer *>();
+        QVERIFY(drawer);
+        drawer->stateBox(InstalmentState::LATE)->setChecked(true);
+        drawer->filter().contain = u"cab"_s; // the search stays with the states
+        drawer->applyButton()->click();
+        QTRY_VERIFY(!openDialog());
+        QTRY_COMPARE(codes(), QStringList {u"A12"_s});
+        QVERIFY(page->paging()->queries() > queries);
+
+        // Back to every state; a plan removed elsewhere goes from the searched cards.
+        page->openFilters();
+        QTRY_VERIFY(openDialog());
+        drawer = openDialog()->findChild<InstalmentFilterDrawer *>();
+        drawer->stateBox(InstalmentState::LATE)->setChecked(false);
+        drawer->applyButton()->click();
+        QTRY_VERIFY(!openDialog());
+        QTRY_COMPARE(codes(), (QStringList {u"A12"_s, u"C3"_s, u"D9"_s}));
+        Instalment doomed;
+        doomed.id = extra;
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(InstalmentRepository().remote().remove(extra))));
+        page->onInstalmentResult(
+            copyApiResultWithActionType(ApiResultData<Instalment>(doomed), ActionType::DEL));
+        QTRY_COMPARE(codes(), (QStringList {u"A12"_s, u"C3"_s}));
+        instalmentFilter(*f.scope) = InstalmentListFilter();
     }
 };
 
