@@ -50,10 +50,15 @@ function restate(store) {
     account.debtor = remain < 0 ? -remain : 0;
   };
   for (const a of store.accounting.accounts || []) settle(a, accountKey(store, a.id));
+  // A customer whose balance moved is a changed customer: devices that copy the customers
+  // changed since their last look take the new balance with it.
+  const now = new Date().toISOString();
   for (const c of store.customers || []) {
     if (!c.accountRef) continue;
     c.account = c.account || { id: c.accountRef, name: c.name, codingRef: 1103, first: 0 };
+    const before = c.account.remain;
     settle(c.account, accountKey(store, c.accountRef));
+    if (before !== undefined && before !== c.account.remain) c.updateDate = now;
   }
   store.balances = balance;
 }

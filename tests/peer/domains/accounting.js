@@ -314,6 +314,24 @@ function resolvers(store, control, helpers) {
     Confirmer: s.confirmerRef ? { id: s.confirmerRef, name: '' } : null,
     Settlements: s.items.map((i) => ({ ...i, Transaction: withAccount(find(db().lines, i.transactionRef)) })),
   };
+  // Receipts, payments and deductions arrive with the amount of both lines on the field the
+  // document form keeps it in (a receipt's both on creditor, a payment's both on debtor);
+  // booked, the side the money leaves is credited and the side it reaches debited. An addition
+  // charges its person and credits the other side. Other kinds are booked as sent.
+  const FLOWING = new Set([46, 48, 49, 50, 51, 56, 57]);
+  const ADDITION = 47;
+  const onTheirSides = (doc, lines) => {
+    if (!FLOWING.has(doc.refTable) && doc.refTable !== ADDITION) return lines;
+    const fromAt = lines.findIndex((l) => l.accountRef === doc.accountFromRef);
+    const toAt = lines.findIndex((l, i) => l.accountRef === doc.accountToRef && i !== fromAt);
+    return lines.map((l, i) => {
+      const side = i === fromAt ? 'from' : i === toAt ? 'to' : null;
+      if (!side) return l;
+      const amount = Math.max(l.creditor || 0, l.debtor || 0);
+      const credited = (side === 'from') === (doc.refTable !== ADDITION);
+      return { ...l, creditor: credited ? amount : 0, debtor: credited ? 0 : amount };
+    });
+  };
   const writeDoc = (doc, input) => {
     const { Transactions, addTransactionOnly, idempotencyKey, ...header } = input;
     Object.assign(doc, header);
@@ -324,8 +342,8 @@ function resolvers(store, control, helpers) {
       ...lineInput({ ...t, typeRef: t.typeRef || doc.refTable || 0 }, { docRef: doc.id }),
       id: !addTransactionOnly && own.has(t.id) ? t.id : undefined,
     }));
-    if (addTransactionOnly) ledger.post(store, booked);
-    else ledger.repost(store, (l) => l.docRef === doc.id, booked);
+    if (addTransactionOnly) ledger.post(store, onTheirSides(doc, booked));
+    else ledger.repost(store, (l) => l.docRef === doc.id, onTheirSides(doc, booked));
     return docOut(doc);
   };
   // A cash record's two journal lines, on the person and on the cash box, as the server books

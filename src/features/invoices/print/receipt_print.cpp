@@ -72,7 +72,7 @@ QString receiptWord()
     return Tr {u"پسوڵە"_s, u"رسید"_s, u"receipt"_s};
 }
 
-QString documentKindName(TransType type)
+QString receiptKindName(TransType type)
 {
     const QString choice = transTypeChoice(type);
     return choice.isEmpty() ? transTypeName(type) : choice;
@@ -86,7 +86,7 @@ QString documentReceiptHeader(const Doc &doc, double size, const QDateTime &prin
                            + (reference.isEmpty() ? QString() : u" ("_s + reference + u')'));
     const QString column = sized(u"<b>"_s + esc(settings.companyName) + u"</b>"_s, size + 2)
         + sized(esc(settings.factorTel), size)
-        + sized(esc(receiptWord() + u' ' + documentKindName(doc.type)), size) + sized(id, size);
+        + sized(esc(receiptWord() + u' ' + receiptKindName(doc.type)), size) + sized(id, size);
     const QString logo = printAssets().logo.isNull()
         ? QString()
         : u"<img src=\"%1\" width=\"80\" height=\"60\">"_s.arg(kReceiptLogo);
