@@ -1,6 +1,6 @@
-// A day's trade through the program as main starts it, and its books closed at the end: sales
-// on credit, part by card and part in cash, a customer's return, a receipt into the main cash
-// box and a payment out of it, then an outage in the Both mode during which the desk sells, and
+// A day's trade through the program as main starts it, and its books closed at the end: a
+// receipt into the main cash box and a payment out of it, a cheque received and cashed into
+// it, sales on credit, part by card and part in cash, a customer's return, then an outage in the Both mode during which the desk sells, and
 // the server back. For every account the day touched, what the program shows (the accounts
 // pane's balance, the last printout's account status) must be what the server holds, and that
 // the sum of the account's journal lines; one line per account, then the count of those that
@@ -9,6 +9,8 @@
 #include "api/api_environment.h"
 #include "core/language_profile.h"
 #include "features/app_state.h"
+#include "features/cheques/cheque_rec_page.h"
+#include "features/cheques/cheque_states.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/finance/accounts/account_rows.h"
 #include "features/finance/documents/doc_form.h"
@@ -24,10 +26,12 @@
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
 #include "widgets/icon_choice_strip.h"
+#include "widgets/icon_text_tile.h"
 #include "widgets/paged_list.h"
 #include "widgets/selector_list_view.h"
 #include "widgets/text_entry_dialog.h"
 
+#include <QComboBox>
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QMap>
@@ -170,6 +174,66 @@ void moneyDocument(Journey &j, const Tr &tile, TransType kind, const QString &cu
     QTRY_VERIFY(!j.pageAs<DocPage>());
 }
 
+bool enterOnKeypad(QPushButton *button, const QString &keys)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    CalculatorSheet *sheet = nullptr;
+    if (!QTest::qWaitFor([&] { return (sheet = modal<CalculatorSheet>()) != nullptr; }, 5000))
+        return false;
+    sheet->keypad()->press(u"AC"_s);
+    for (const QChar c : keys)
+        sheet->keypad()->press(QString(c));
+    sheet->accept();
+    return true;
+}
+
+void retype(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    typeText(field, text);
+}
+
+// A cheque received from the customer, saved, then cashed into the main cash box.
+void chequeReceivedAndCashed(Journey &j, const QString &customer, double amount)
+{
+    QVERIFY(tapHomeTile(j, Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s}));
+    ChequeRecPage *page = nullptr;
+    QTRY_VERIFY((page = j.pageAs<ChequeRecPage>()) != nullptr);
+    QTRY_VERIFY(page->saveButton() != nullptr);
+    QTest::mouseClick(page->customerField(), Qt::LeftButton);
+    QVERIFY(pickCustomer(j, customer));
+    QVERIFY(enterOnKeypad(page->amountField()->sheetButton(), QString::number(amount)));
+    QTRY_COMPARE(page->amountField()->value(), amount);
+    retype(page->field(u"serial"_s), u"B-2031"_s);
+    retype(page->field(u"bankName"_s), u"Melli"_s);
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->state().cheque && page->state().cheque->id > 0, 10000);
+    QTRY_VERIFY(!page->isWriting());
+    const int cashed = page->stateField()->findData(int(LastactCheqeType::Cashed8Rec));
+    QVERIFY(cashed > 0);
+    page->stateField()->setFocus();
+    for (int i = 0; i < cashed; ++i)
+        QTest::keyClick(page->stateField(), Qt::Key_Down);
+    QTRY_VERIFY(page->cashboxLine() && page->cashboxLine()->isVisible());
+    QTest::mouseClick(page->cashboxLine(), Qt::LeftButton);
+    QVERIFY(pickAccount(u"Main cash box"_s));
+    QTRY_COMPARE(page->state().cheque->cashboxRef.value_or(0), 1);
+    const qint64 id = page->state().cheque->id;
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    const auto cashedOnServer = [&j, id] {
+        for (const QJsonValue &c : j.serverRows(u"cheques.recs"_s))
+            if (c[u"id"_s].toInteger() == id)
+                return c[u"lastActRef"_s].toInt() == 8;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(cashedOnServer(), 10000);
+    QTRY_VERIFY(!page->isWriting());
+    QTest::keyClick(j.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!j.pageAs<ChequeRecPage>());
+}
+
 // The one account a person's reference names: the customer's reference, also written with the
 // default currency's digit after it.
 bool sameAccount(qint64 lineRef, qint64 account)
@@ -283,6 +347,8 @@ private Q_SLOTS:
                       u"Cab"_s, 120);
         moneyDocument(j, Tr {u"پێدان"_s, u"پرداخت"_s, u"pay"_s}, TransType::CashPayDoc,
                       u"کاوە"_s, 50);
+        // A cheque from Shirin Bakery, cashed into the same box.
+        chequeReceivedAndCashed(j, u"Shirin"_s, 500);
         if (QTest::currentTestFailed())
             return;
         j.window()->resize(1400, 900);
@@ -343,8 +409,9 @@ private Q_SLOTS:
             if (!t.name.isEmpty() && cards.contains(t.name))
                 b.client = cards.value(t.name);
             if (t.account == mainBox)
-                // The box holds what it held, with the day's receipts in and payments out.
-                b.client = boxBefore - 120 - 70 + 50;
+                // The box holds what it held, with the day's receipts (the cheque's too) in and
+                // the payment out.
+                b.client = boxBefore - 120 - 70 - 500 + 50;
             const bool same = b.client && qFuzzyCompare(1 + *b.client, 1 + b.server)
                 && qFuzzyCompare(1 + b.server, 1 + b.lines);
             differ += same ? 0 : 1;
