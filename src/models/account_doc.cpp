@@ -524,7 +524,11 @@ Doc docWithPaymentAccount(const Doc &d, std::optional<qint64> currencyRef)
     const qint64 c = currencyRef.value_or(defaultCurrency().id);
     const bool bankKind = d.type == TransType::CardPayDoc || d.type == TransType::CardRecDoc
         || d.type == TransType::FishPayDoc || d.type == TransType::FishRecDoc;
-    const Account money = bankKind ? defaultBankAccount().account : findCashboxById(c).account;
+    // The configured default box when it holds the currency; else the currency's first box.
+    const CashBox &configured = defaultCashBox();
+    const bool takesDefault = configured.currencyRef == c && configured.account.id != 0;
+    const Account money = bankKind ? defaultBankAccount().account
+                                   : (takesDefault ? configured : findCashboxById(c)).account;
     const bool paying = isPayingDocKind(d.type);
     const bool receiving = isReceivingDocKind(d.type);
 

@@ -338,6 +338,38 @@ private Q_SLOTS:
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(!j.pageAs<DocPage>());
 
+        // A transfer from the toman box into the dollar box: the server's one rate runs dollar
+        // to toman (60 000 : 1), so the form takes it turned round and 6 000 000 toman book
+        // 100 dollars, never 6 000 000.
+        QVERIFY(test::tapHomeTile(j, Tr {u"حەواڵە"_s, u"جابجایی"_s, u"Transfer"_s}));
+        page = docPage(j);
+        QVERIFY(page);
+        QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
+        QVERIFY(pickAccount(u"Main"_s));
+        QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
+        QVERIFY(pickAccount(u"Dollar"_s));
+        QTRY_COMPARE(page->doc().accountToRef, Q_INT64_C(1101002));
+        QCOMPARE(page->doc().to.currencyRef, 2);
+        QCOMPARE(page->doc().rateM, 1.0);
+        QCOMPARE(page->doc().rateD, 60000.0);
+        QTRY_VERIFY(page->rateField()->isVisible());
+        QCOMPARE(page->rateField()->value(), 60000.0);
+        QVERIFY(enterOnKeypad(page->fromLineField()->amountButton(), u"6000000"_s));
+        QTRY_COMPARE(docFromLineAmount(page->doc()), 6000000.0);
+        QCOMPARE(docToLineAmount(page->doc()), 100.0);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->doc().id != 0, 10000);
+        lines = linesOf(j, page->doc().id);
+        QCOMPARE(lines.size(), 2);
+        for (const QJsonObject &line : lines) {
+            const bool dollar = line.value(u"accountRef"_s).toInteger() == 1101002;
+            QCOMPARE(line.value(u"currencyRef"_s).toInteger(), dollar ? 2 : 1);
+            QCOMPARE(line.value(dollar ? u"debtor"_s : u"creditor"_s).toDouble(),
+                     dollar ? 100.0 : 6000000.0);
+        }
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<DocPage>());
+
         // Bad input: no party opens its list (closed, nothing changes), 0 and a second decimal
         // sign are refused with their words; nothing is stored.
         const int createsBefore = j.peer.requestCount(u"DocCreate"_s);
