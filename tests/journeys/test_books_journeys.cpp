@@ -1,6 +1,6 @@
 // A day's trade through the program as main starts it, and its books closed at the end: a
 // receipt into the main cash box and a payment out of it, a cheque received and cashed into
-// it, sales on credit, part by card and part in cash, a customer's return, then an outage in the Both mode during which the desk sells, and
+// it, a transfer from it into the dollar box at the stored rate, sales on credit, part by card and part in cash, a customer's return, then an outage in the Both mode during which the desk sells, and
 // the server back. For every account the day touched, what the program shows (the accounts
 // pane's balance, the last printout's account status) must be what the server holds, and that
 // the sum of the account's journal lines; one line per account, then the count of those that
@@ -18,13 +18,17 @@
 #include "features/invoices/print/invoice_document.h"
 #include "features/invoices/print/invoice_print.h"
 #include "features/invoices/print/print_values.h"
+#include "features/invoices/screens/invoice_customer_bar.h"
 #include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/invoice_header.h"
 #include "features/money_forms.h"
 #include "desk_steps.h"
 #include "journey.h"
 #include "models/connection_state.h"
+#include "widgets/account_balance.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
+#include "widgets/currency_fields.h"
 #include "widgets/icon_choice_strip.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/paged_list.h"
@@ -35,6 +39,7 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QMap>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -195,6 +200,27 @@ void retype(QLineEdit *field, const QString &text)
     typeText(field, text);
 }
 
+// A transfer from the toman box into the dollar box at the stored rate, typed in toman.
+void transferToDollars(Journey &j, double toman)
+{
+    QVERIFY(tapHomeTile(j, Tr {u"حەواڵە"_s, u"جابجایی"_s, u"Transfer"_s}));
+    DocPage *page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = j.pageAs<DocPage>()) && page->state().loaded, 10000);
+    QTRY_COMPARE(page->doc().type, TransType::Transfer);
+    QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
+    QVERIFY(pickAccount(u"Main"_s));
+    QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
+    QVERIFY(pickAccount(u"Dollar"_s));
+    QTRY_COMPARE(page->doc().accountToRef, Q_INT64_C(1101002));
+    QTRY_VERIFY(page->rateField()->isVisible());
+    QVERIFY(enterOnKeypad(page->fromLineField()->amountButton(), QString::number(toman, 'f', 0)));
+    QTRY_COMPARE(docFromLineAmount(page->doc()), toman);
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->doc().id != 0, 10000);
+    QTest::keyClick(j.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!j.pageAs<DocPage>());
+}
+
 // A cheque received from the customer, saved, then cashed into the main cash box.
 void chequeReceivedAndCashed(Journey &j, const QString &customer, double amount)
 {
@@ -232,6 +258,39 @@ void chequeReceivedAndCashed(Journey &j, const QString &customer, double amount)
     QTRY_VERIFY(!page->isWriting());
     QTest::keyClick(j.window(), Qt::Key_Escape);
     QTRY_VERIFY(!j.pageAs<ChequeRecPage>());
+}
+
+// The balance chip of the desk's customer bar once the customer is picked on a new sale.
+QString deskChip(Journey &j, const QString &typed, const QString &customer)
+{
+    if (!j.click(u"destination_home"_s) || !pressNewInvoiceTile(j, TransType::Sell))
+        return u"no desk"_s;
+    InvoiceFormPage *page = nullptr;
+    if (!QTest::qWaitFor([&] { return (page = shown<InvoiceFormPage>(j)) != nullptr; }, 10000))
+        return u"no desk"_s;
+    QPushButton *bar = page->header()->customerBar();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Space);
+    if (!pickCustomer(j, typed)
+        || !QTest::qWaitFor([&] { return desk(j).order().customer.name == customer; }, 5000))
+        return u"not picked"_s;
+    QPushButton *chip = page->header()->customerStrip()->balanceChip();
+    (void)QTest::qWaitFor([&] { return chip->isVisible() && !chip->text().isEmpty(); }, 5000);
+    return chip->text();
+}
+
+// The server's record of a customer's account.
+Account serverAccount(const Journey &j, qint64 account)
+{
+    Account a;
+    for (const QJsonValue &c : j.serverRows(u"customers"_s))
+        if (c[u"accountRef"_s].toInteger() == account) {
+            a.id = account;
+            a.remain = c[u"account"_s][u"remain"_s].toDouble();
+            a.creditor = c[u"account"_s][u"creditor"_s].toDouble();
+            a.debtor = c[u"account"_s][u"debtor"_s].toDouble();
+        }
+    return a;
 }
 
 // The one account a person's reference names: the customer's reference, also written with the
@@ -316,6 +375,7 @@ const qint64 cab = 110300004;
 const qint64 kaveh = 110300002;
 const qint64 shirin = 110300005;
 const qint64 mainBox = 1101001;
+const qint64 dollarBox = 1101002;
 
 } // namespace
 
@@ -349,6 +409,9 @@ private Q_SLOTS:
                       u"کاوە"_s, 50);
         // A cheque from Shirin Bakery, cashed into the same box.
         chequeReceivedAndCashed(j, u"Shirin"_s, 500);
+        // 600 000 toman into the dollar box: 10 dollars at the stored rate.
+        const double dollarsBefore = serverRemain(j, dollarBox);
+        transferToDollars(j, 600000);
         if (QTest::currentTestFailed())
             return;
         j.window()->resize(1400, 900);
@@ -400,8 +463,9 @@ private Q_SLOTS:
         } touched[] = {{cab, u"Cab Traders"_s},
                        {shirin, u"Shirin Bakery"_s},
                        {kaveh, u"کاوە ئەحمەد"_s},
-                       {mainBox, QString()}};
-        int differ = 0;
+                       {mainBox, QString()},
+                       {dollarBox, QString()}};
+        QSet<qint64> differ;
         for (const auto &t : touched) {
             Books b;
             b.server = serverRemain(j, t.account);
@@ -410,22 +474,44 @@ private Q_SLOTS:
                 b.client = cards.value(t.name);
             if (t.account == mainBox)
                 // The box holds what it held, with the day's receipts (the cheque's too) in and
-                // the payment out.
-                b.client = boxBefore - 120 - 70 - 500 + 50;
+                // the payment and the transfer out.
+                b.client = boxBefore - 120 - 70 - 500 + 50 + 600000;
+            if (t.account == dollarBox)
+                b.client = dollarsBefore - 10;
             const bool same = b.client && qFuzzyCompare(1 + *b.client, 1 + b.server)
                 && qFuzzyCompare(1 + b.server, 1 + b.lines);
-            differ += same ? 0 : 1;
+            if (!same)
+                differ.insert(t.account);
             qInfo().noquote() << u"books %1 client=%2 server=%3 lines=%4"_s.arg(t.account).arg(
                 b.client ? QString::number(*b.client, 'f', 2) : u"none"_s,
                 QString::number(b.server, 'f', 2), QString::number(b.lines, 'f', 2));
         }
+        // The desk's balance chip of each customer words the server's balance.
+        const struct
+        {
+            qint64 account;
+            QString typed;
+            QString name;
+        } chips[] = {{cab, u"Cab"_s, u"Cab Traders"_s},
+                     {shirin, u"Shirin"_s, u"Shirin Bakery"_s},
+                     {kaveh, u"کاوە"_s, u"کاوە ئەحمەد"_s}};
+        for (const auto &c : chips) {
+            const QString shownChip = deskChip(j, c.typed, c.name);
+            const QString held = formatAccountBalance(serverAccount(j, c.account));
+            if (shownChip != held)
+                differ.insert(c.account);
+            qInfo().noquote()
+                << u"books %1 chip client=\"%2\" server=\"%3\""_s.arg(c.account).arg(shownChip, held);
+        }
         // The printout of the last sale words Cab Traders' balance as the server holds it.
         const bool printedSame = status == statusWords(serverRemain(j, cab));
-        differ += printedSame ? 0 : 1;
+        if (!printedSame)
+            differ.insert(cab);
         qInfo().noquote() << u"books printout client=\"%1\" server=\"%2\""_s.arg(
             status, statusWords(serverRemain(j, cab)));
-        qInfo().noquote() << u"books: %1 accounts, %2 differ"_s.arg(std::size(touched) + 1).arg(differ);
-        QCOMPARE(differ, 0);
+        qInfo().noquote()
+            << u"books: %1 accounts, %2 differ"_s.arg(std::size(touched)).arg(differ.size());
+        QCOMPARE(differ.size(), 0);
     }
 };
 
