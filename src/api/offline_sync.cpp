@@ -30,9 +30,14 @@ QList<Trans> sentLines(const Doc &doc)
     return doc.type == TransType::Customer ? doc.items : QList<Trans> {doc.from, doc.to};
 }
 
+// The server's line made from a sent one: the same account and amount, on the field it was sent
+// on or on the other (the server books a receipt's money line as a debit).
 bool sameLine(const Trans &a, const Trans &b)
 {
-    return a.accountRef == b.accountRef && near(a.debtor, b.debtor) && near(a.creditor, b.creditor);
+    if (a.accountRef != b.accountRef)
+        return false;
+    return (near(a.debtor, b.debtor) && near(a.creditor, b.creditor))
+        || (near(a.debtor, b.creditor) && near(a.creditor, b.debtor));
 }
 
 // Whether the server's invoice holds what was sent. A create sent again with its key is

@@ -1,10 +1,11 @@
 // A day's trade through the program as main starts it, and its books closed at the end: a
 // receipt into the main cash box and a payment out of it, a cheque received and cashed into
-// it, a transfer from it into the dollar box at the stored rate, sales on credit, part by card and part in cash, a customer's return, then an outage in the Both mode during which the desk sells, and
-// the server back. For every account the day touched, what the program shows (the accounts
-// pane's balance, the last printout's account status) must be what the server holds, and that
-// the sum of the account's journal lines; one line per account, then the count of those that
-// differ, which must be 0.
+// it, a transfer from it into the dollar box at the stored rate, sales on credit, part by card
+// and part in cash, a customer's return, then an outage in the Both mode during which the desk
+// sells, and the server back. For every account the day touched, what the program shows (the
+// accounts pane's balance, the desk's balance chip, the turnover, the last printout's account
+// status) must be what the server holds, and that the sum of the account's journal lines; one
+// line per account, then the count of those that differ, which must be 0.
 
 #include "api/api_environment.h"
 #include "core/language_profile.h"
@@ -22,6 +23,8 @@
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/money_forms.h"
+#include "features/reports/account_turnover_report.h"
+#include "features/routes.h"
 #include "desk_steps.h"
 #include "journey.h"
 #include "models/connection_state.h"
@@ -32,6 +35,7 @@
 #include "widgets/icon_choice_strip.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/paged_list.h"
+#include "widgets/report_page.h"
 #include "widgets/selector_list_view.h"
 #include "widgets/text_entry_dialog.h"
 
@@ -279,6 +283,36 @@ QString deskChip(Journey &j, const QString &typed, const QString &customer)
     return chip->text();
 }
 
+// The account's turnover report, opened for it: the balance its newest line leaves.
+std::optional<double> turnoverBalance(Journey &j, qint64 account, const QString &name)
+{
+    presetTurnoverForAccount(*j.window()->scope(), account, name);
+    pushRoute(*j.window()->router(), routes::reportTrans);
+    AccountTurnoverReportPage *page = nullptr;
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            if (!(page = j.pageAs<AccountTurnoverReportPage>()) || page->frame()->isFetching()
+                || page->gridRecords().isEmpty())
+                return false;
+            const qint64 ref = page->gridRecords().first().accountRef;
+            return ref == account || ref == account * 10 + 1;
+        },
+        15000);
+    std::optional<double> remain;
+    if (loaded) {
+        const QList<Trans> &lines = page->gridRecords();
+        const Trans newest = *std::max_element(lines.cbegin(), lines.cend(),
+                                               [](const Trans &a, const Trans &b) {
+                                                   return a.date < b.date
+                                                       || (a.date == b.date && a.id < b.id);
+                                               });
+        remain = newest.creditorRemain - newest.debtorRemain;
+    }
+    QTest::keyClick(j.window(), Qt::Key_Escape);
+    (void)QTest::qWaitFor([&] { return !j.pageAs<AccountTurnoverReportPage>(); }, 5000);
+    return remain;
+}
+
 // The server's record of a customer's account.
 Account serverAccount(const Journey &j, qint64 account)
 {
@@ -502,6 +536,16 @@ private Q_SLOTS:
                 differ.insert(c.account);
             qInfo().noquote()
                 << u"books %1 chip client=\"%2\" server=\"%3\""_s.arg(c.account).arg(shownChip, held);
+        }
+        // Each customer's turnover ends on the server's balance.
+        for (const auto &c : chips) {
+            const std::optional<double> shownTurnover = turnoverBalance(j, c.account, c.name);
+            const double held = serverRemain(j, c.account);
+            if (!shownTurnover || !qFuzzyCompare(1 + *shownTurnover, 1 + held))
+                differ.insert(c.account);
+            qInfo().noquote() << u"books %1 turnover client=%2 server=%3"_s.arg(c.account).arg(
+                shownTurnover ? QString::number(*shownTurnover, 'f', 2) : u"none"_s,
+                QString::number(held, 'f', 2));
         }
         // The printout of the last sale words Cab Traders' balance as the server holds it.
         const bool printedSame = status == statusWords(serverRemain(j, cab));

@@ -136,14 +136,17 @@ QList<QJsonObject> serverLines(test::PeerServer &peer, int typeRef, qint64 idRef
     return out;
 }
 
-// How many journal lines the server holds on the account.
+// How many journal lines the server holds on the person's account (also written with the
+// default currency's digit after it).
 int serverLineCount(test::PeerServer &peer, qint64 accountRef)
 {
     int n = 0;
     const QJsonArray rows
         = peer.control({{u"rows"_s, u"accounting.lines"_s}}).value(u"rows"_s).toArray();
-    for (const QJsonValue &row : rows)
-        n += row.toObject().value(u"accountRef"_s).toInteger() == accountRef ? 1 : 0;
+    for (const QJsonValue &row : rows) {
+        const qint64 ref = row.toObject().value(u"accountRef"_s).toInteger();
+        n += ref == accountRef || ref == accountRef * 10 + 1 ? 1 : 0;
+    }
     return n;
 }
 

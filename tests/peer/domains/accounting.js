@@ -253,8 +253,10 @@ function resolvers(store, control, helpers) {
     const f = filter || {};
     const range = f.range || {};
     const contain = (f.contain || '').toLowerCase();
+    // An account's lines under either spelling of a person's account.
+    const wanted = ledger.accountKey(store, f.accountRef);
     const rows = db().lines.filter((l) =>
-      (!nonZero(f.accountRef) || l.accountRef === f.accountRef)
+      (!nonZero(f.accountRef) || ledger.accountKey(store, l.accountRef) === wanted)
       && (!nonZero(f.currencyRef) || l.currencyRef === f.currencyRef)
       && (!nonZero(f.idRef) || l.iDRef === f.idRef)
       && (!nonZero(f.ownerRef) || l.ownerRef === f.ownerRef)
