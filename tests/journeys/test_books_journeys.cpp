@@ -432,6 +432,17 @@ private Q_SLOTS:
         QVERIFY(j.click(u"destination_account"_s));
         QTRY_VERIFY_WITH_TIMEOUT(shown<CustomerListScreen>(j), 15000);
         const double boxBefore = serverRemain(j, mainBox);
+        // The day opens on books that agree: every account the server keeps holds the sum of
+        // its lines.
+        QStringList opening;
+        for (const QString &path : {u"customers"_s, u"accounting.accounts"_s})
+            for (const QJsonValue &row : j.serverRows(path)) {
+                const qint64 account
+                    = row[path == u"customers"_s ? u"accountRef"_s : u"id"_s].toInteger();
+                if (!qFuzzyCompare(1 + serverRemain(j, account), 1 + linesRemain(j, account)))
+                    opening << QString::number(account);
+            }
+        QVERIFY2(opening.isEmpty(), qPrintable(opening.join(u", "_s)));
 
         // On a narrow window, as the day opens: a receipt from Cab Traders into the main cash
         // box, a payment out of it to Kaveh.
