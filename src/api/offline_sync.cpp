@@ -40,9 +40,14 @@ QList<Trans> sentLines(const Doc &doc)
     return doc.type == TransType::Customer ? doc.items : QList<Trans> {doc.from, doc.to};
 }
 
+// The server's line made from a sent one: the same account and amount, on the field it was sent
+// on or on the other (the server books a receipt's money line as a debit).
 bool sameLine(const Trans &a, const Trans &b)
 {
-    return a.accountRef == b.accountRef && near(a.debtor, b.debtor) && near(a.creditor, b.creditor);
+    if (a.accountRef != b.accountRef)
+        return false;
+    return (near(a.debtor, b.debtor) && near(a.creditor, b.creditor))
+        || (near(a.debtor, b.creditor) && near(a.creditor, b.debtor));
 }
 
 // Whether the server's invoice holds what was sent. A create sent again with its key is
@@ -213,6 +218,7 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
     g_running = true;
     connectionState().currentSyncState = SyncState::SYNCING;
     m_heldSettles.clear();
+    m_customersMoved.clear();
     m_sends = 0;
     m_answered = 0;
     bool finished = false;
@@ -264,8 +270,16 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
         reportSyncError(syncTexts::start().str(), QString::fromUtf8(e.what()));
     }
     // Whatever was refused (the notices tell): the server answered, so the run is complete.
-    if (finished && connectionState().serverReachable.value() && (m_sends == 0 || m_answered > 0))
+    if (finished && connectionState().serverReachable.value() && (m_sends == 0 || m_answered > 0)) {
         connectionState().currentSyncState = SyncState::ONLINE;
+        // The server has posted what went: the device's copy of the customers concerned takes
+        // their new balances.
+        const QSet<qint64> moved = std::exchange(m_customersMoved, {});
+        for (const qint64 id : moved) {
+            QCoro::Task<ApiResult<Customer>> reread = CustomerRepository().repoGetCustomer(id);
+            co_await reread;
+        }
+    }
     g_running = false;
 }
 
@@ -279,9 +293,13 @@ QCoro::Task<bool> OfflineSync::syncQueuedOrders() const
     if (!queued.data()->isEmpty())
         reportSyncError(syncTexts::start().str(), u"..."_s);
     m_orderWatch = std::make_shared<EditWatch<Order>>(m_orders.collection());
+    LocalDatabase &db = m_orders.database();
     for (const Order &order : *queued.data()) {
         QCoro::Task<ApiResult<Order>> task = syncQueuedOrder(order);
-        co_await task;
+        const ApiResult<Order> sent = co_await task;
+        const qint64 customer = toServerId(db, idKinds::customer, order.customerRef);
+        if (apiResultHasNoError(sent) && customer > 0 && !isLocalId(customer))
+            m_customersMoved.insert(customer);
     }
     m_orderWatch.reset();
     co_return true;

@@ -586,14 +586,26 @@ bool isToLineDebtor(TransType kind)
     }
 }
 
+namespace {
+
+// A line's amount on the field the side rule names; a line the server booked on its other
+// field (the money account's line of a receipt is a debit there) carries it on that one.
+double sideAmount(const Trans &line, bool debtor)
+{
+    const double named = debtor ? line.debtor : line.creditor;
+    return named != 0 ? named : (debtor ? line.creditor : line.debtor);
+}
+
+} // namespace
+
 double docFromLineAmount(const Doc &d)
 {
-    return isFromLineDebtor(d.type) ? d.from.debtor : d.from.creditor;
+    return sideAmount(d.from, isFromLineDebtor(d.type));
 }
 
 double docToLineAmount(const Doc &d)
 {
-    return isToLineDebtor(d.type) ? d.to.debtor : d.to.creditor;
+    return sideAmount(d.to, isToLineDebtor(d.type));
 }
 
 double docAmount(const Doc &d)

@@ -261,11 +261,13 @@ private Q_SLOTS:
         const QJsonObject row = serverRow(j, u"accounting.docs"_s, id);
         QCOMPARE(row.value(u"accountFromRef"_s).toInteger(), cabAccount * 10 + 1);
         QCOMPARE(row.value(u"accountToRef"_s).toInteger(), Q_INT64_C(1101001));
+        // Booked on their sides: Cab Traders credited, the cash box debited.
         QList<QJsonObject> lines = linesOf(j, id);
         QCOMPARE(lines.size(), 2);
         for (const QJsonObject &line : lines) {
-            QCOMPARE(line.value(u"creditor"_s).toDouble(), 120.0);
-            QCOMPARE(line.value(u"debtor"_s).toDouble(), 0.0);
+            const bool box = line.value(u"accountRef"_s).toInteger() == 1101001;
+            QCOMPARE(line.value(u"creditor"_s).toDouble(), box ? 0.0 : 120.0);
+            QCOMPARE(line.value(u"debtor"_s).toDouble(), box ? 120.0 : 0.0);
         }
 
         // Edit: the to side again, the guard answered "Yes", 130, the same id updated.
@@ -282,7 +284,8 @@ private Q_SLOTS:
         QCOMPARE(page->doc().id, id);
         QCOMPARE(j.peer.requestCount(u"DocCreate"_s), 1);
         for (const QJsonObject &line : linesOf(j, id))
-            QCOMPARE(line.value(u"creditor"_s).toDouble(), 130.0);
+            QCOMPARE(line.value(u"creditor"_s).toDouble() + line.value(u"debtor"_s).toDouble(),
+                     130.0);
 
         // "Item" → "Print": the 80 mm receipt in the preview, with the party and the amount.
         QTest::mouseClick(page->itemButton(), Qt::LeftButton);

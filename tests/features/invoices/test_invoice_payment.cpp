@@ -192,11 +192,13 @@ private Q_SLOTS:
         QCOMPARE(lines[0].value(u"codingRef"_s).toInteger(), 1103);
         QCOMPARE(lines[1].value(u"accountRef"_s).toInteger(), bank);
         QCOMPARE(lines[1].value(u"codingRef"_s).toInteger(), 1102);
-        for (const QJsonObject &line : lines) {
-            QCOMPARE(line.value(u"creditor"_s).toDouble(), 600.0);
-            QCOMPARE(line.value(u"debtor"_s).toDouble(), 0.0);
+        // On their sides: the customer credited, the bank account debited.
+        QCOMPARE(lines[0].value(u"creditor"_s).toDouble(), 600.0);
+        QCOMPARE(lines[0].value(u"debtor"_s).toDouble(), 0.0);
+        QCOMPARE(lines[1].value(u"creditor"_s).toDouble(), 0.0);
+        QCOMPARE(lines[1].value(u"debtor"_s).toDouble(), 600.0);
+        for (const QJsonObject &line : lines)
             QCOMPARE(line.value(u"currencyRef"_s).toInteger(), 2);
-        }
 
         QCOMPARE(controller().order().recAmount, 1000.0);
         QCOMPARE(controller().order().remainAmount, 0.0);
@@ -227,10 +229,11 @@ private Q_SLOTS:
         QCOMPARE(lines[0].value(u"accountRef"_s).toInteger(), box);
         QCOMPARE(lines[0].value(u"codingRef"_s).toInteger(), 1101);
         QCOMPARE(lines[1].value(u"accountRef"_s).toInteger(), test::sampleCustomerAccount * 10 + 1);
-        for (const QJsonObject &line : lines) {
-            QCOMPARE(line.value(u"debtor"_s).toDouble(), 250.0);
-            QCOMPARE(line.value(u"creditor"_s).toDouble(), 0.0);
-        }
+        // On their sides: the cash box credited, the customer debited.
+        QCOMPARE(lines[0].value(u"creditor"_s).toDouble(), 250.0);
+        QCOMPARE(lines[0].value(u"debtor"_s).toDouble(), 0.0);
+        QCOMPARE(lines[1].value(u"creditor"_s).toDouble(), 0.0);
+        QCOMPARE(lines[1].value(u"debtor"_s).toDouble(), 250.0);
         QCOMPARE(controller().order().recAmount, 250.0);
         QCOMPARE(controller().order().remainAmount, 750.0);
     }
