@@ -259,7 +259,7 @@ struct BareGrid
         view.scrollTo(at);
         view.setCurrentIndex(at);
         view.edit(at);
-        return view.viewport()->findChild<QLineEdit *>();
+        return qobject_cast<QLineEdit *>(view.indexWidget(at));
     }
 };
 

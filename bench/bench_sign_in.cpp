@@ -21,11 +21,11 @@
 #include "features/signin/sign_in_page.h"
 #include "features/signin/sign_in_state.h"
 #include "localdb/stores/catalogue_stores.h"
+#include "models/connection_state.h"
 
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include <cstdio>
 #include <malloc.h>
@@ -110,6 +110,9 @@ struct Trace
         if (!on)
             return;
         marks.clear();
+        timespec t {};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        std::fprintf(stderr, "  click at monotonic %.6f s\n", double(t.tv_sec) + double(t.tv_nsec) / 1e9);
         clock.start();
         lastNs = 0;
         ticker.start();
@@ -155,8 +158,14 @@ void signInOurs(benchmark::State &state)
         app->window->resize(1280, 800);
         app->window->show();
         const auto page = [&app] { return qobject_cast<SignInPage *>(app->window->currentPage()); };
-        if (!spinUntil([&] { return page() && page()->state() && page()->state()->started(); },
-                       30'000)) {
+        // Started, and the server found reachable: else Login asks first whether to sign in
+        // offline.
+        if (!spinUntil(
+                [&] {
+                    return page() && page()->state() && page()->state()->started()
+                        && connectionState().serverReachable.value();
+                },
+                30'000)) {
             state.SkipWithError("the sign-in page did not come");
             return;
         }
@@ -182,7 +191,7 @@ void signInOurs(benchmark::State &state)
         watch.start();
         trace.start();
         took.start();
-        QTest::mouseClick(signIn->loginButton(), Qt::LeftButton);
+        signIn->loginButton()->click();
         trace.mark(u"click handled"_s);
         bool homeSeen = false;
         const bool over = spinUntil(
