@@ -11,13 +11,15 @@
 //           lines for 30 s, each key posted and its effect awaited (the scanner holds a typed
 //           key for its gap, then hands it on), Enter committing each cell, while the products
 //           pane beside the invoice refreshes every 5 s and a few products change their stock
-//           in the catalogue every second, as a sale elsewhere changes them; "stall_median_ms"
+//           in the catalogue every second, as a purchase elsewhere changes them; "stall_median_ms"
 //           and "stall_worst_ms" are the median and the worst over the keystrokes of the event
 //           loop's longest stall during each (goal: under 16 ms), "enter_worst_ms" the worst
 //           of the Enters alone, "first_key_ms" the first key typed on the desk just built and
 //           "worst_after_first_ms" the worst of all the others; "floor_worst_ms" and
 //           "floor_median_ms" the same keys typed into the cells of a bare QTableView of 1 000
-//           rows over a QStandardItemModel, "pane_rows" the rows the pane holds.
+//           rows over a QStandardItemModel, "pane_rows" the rows the pane holds;
+//           "stall_worst_cpu_ms" and "floor_worst_cpu_ms" the worst of the interface thread's
+//           own processor time within a stall, which the machine's other work does not add to.
 // The desk is the wide one with its products pane, both benchmarks.
 // Run with --benchmark_repetitions=3 --benchmark_report_aggregates_only=true.
 
@@ -222,6 +224,14 @@ void scanInTurns(benchmark::State &state)
     state.counters["scans"] = desk.page->scanner()->scans();
 }
 
+// The worst of the interface thread's own processor time within a keystroke's stall, over the
+// keys of the desk and of the bare table apart (reset by the caller).
+double &worstCpuStall()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
 // The longest stall while one key is handled: posted, then the loop turned until `done`
 // holds and, for a typed character, until the scanner has handed it on.
 double keystroke(QWidget *to, int key, const QString &text, const std::function<bool()> &done,
@@ -231,7 +241,9 @@ double keystroke(QWidget *to, int key, const QString &text, const std::function<
     watch.start();
     post(to, key, text);
     *ok = waitFor(done, 5000) && *ok;
-    return watch.stop();
+    const double stall = watch.stop();
+    worstCpuStall() = std::max(worstCpuStall(), watch.longestCpu());
+    return stall;
 }
 
 // The bare floor of the typing: a QTableView of 1 000 rows of 22 text columns over a
@@ -308,18 +320,20 @@ void typing(benchmark::State &state)
     QElapsedTimer typingFor;
     QElapsedTimer sinceChange;
     qint64 changedProducts = 0;
+    double ourCpu = 0, floorCpu = 0;
+    worstCpuStall() = 0;
     for (auto _ : state) {
         typingFor.start();
         sinceChange.start();
         // Rows spread over the grid, a quantity and a price typed into each, for 30 s.
         for (; typingFor.elapsed() < 30'000 && ok; ++round) {
             if (sinceChange.elapsed() >= 1000) {
-                // A sale elsewhere: a few products change their stock, some of them in the
-                // pane's sight.
+                // A purchase elsewhere: a few products change their stock, some of them in
+                // the pane's sight (more stock, so that no typed quantity meets a stock rule).
                 const ProductCatalog catalog;
                 for (int k = 0; k < 5; ++k) {
                     Product p = *catalog.get(1 + (changedProducts * 37) % 40).data();
-                    p.value -= 1;
+                    p.value += 1;
                     catalog.put(p);
                     ++changedProducts;
                 }
@@ -364,7 +378,11 @@ void typing(benchmark::State &state)
                             == deskAmountText(desk.controller().order().sumPrice);
                     },
                     &ok));
+                ourCpu = std::max(ourCpu, worstCpuStall());
+                worstCpuStall() = 0;
                 typeIntoBare(bare, row, field == u"value" ? 3 : 4, typed, floor, &ok);
+                floorCpu = std::max(floorCpu, worstCpuStall());
+                worstCpuStall() = 0;
             }
         }
         if (!ok) {
@@ -386,6 +404,8 @@ void typing(benchmark::State &state)
     state.counters["floor_median_ms"] = medianOf(floor) * 1e3;
     state.counters["floor_worst_ms"] = *std::max_element(floor.begin(), floor.end()) * 1e3;
     state.counters["changed_products"] = double(changedProducts);
+    state.counters["stall_worst_cpu_ms"] = ourCpu * 1e3;
+    state.counters["floor_worst_cpu_ms"] = floorCpu * 1e3;
     state.counters["pane_rows"] = desk.pane ? desk.pane->grid()->model()->passingCount() : 0;
 }
 
