@@ -8,12 +8,19 @@
 //           turn of the event loop, which paints what they changed. Timed in turns, a new
 //           product each time; the invoice and the bare table start again every 200 lines.
 //   typing  quantities and prices typed by hand into rows spread over an invoice of 1 000
-//           lines, each key posted and its effect awaited (the scanner holds a typed key for
-//           its gap, then hands it on), Enter committing each cell; "stall_median_ms" and
-//           "stall_worst_ms" are the median and the worst over the keystrokes of the event
+//           lines for 30 s, each key posted and its effect awaited (the scanner holds a typed
+//           key for its gap, then hands it on), Enter committing each cell, while the products
+//           pane beside the invoice refreshes every 5 s and a few products change their stock
+//           in the catalogue every second, as a purchase elsewhere changes them; "stall_median_ms"
+//           and "stall_worst_ms" are the median and the worst over the keystrokes of the event
 //           loop's longest stall during each (goal: under 16 ms), "enter_worst_ms" the worst
 //           of the Enters alone, "first_key_ms" the first key typed on the desk just built and
-//           "worst_after_first_ms" the worst of all the others.
+//           "worst_after_first_ms" the worst of all the others; "floor_worst_ms" and
+//           "floor_median_ms" the same keys typed into the cells of a bare QTableView of 1 000
+//           rows over a QStandardItemModel, "pane_rows" the rows the pane holds;
+//           "stall_worst_cpu_ms" and "floor_worst_cpu_ms" the worst of the interface thread's
+//           own processor time within a stall, which the machine's other work does not add to.
+// The desk is the wide one with its products pane, both benchmarks.
 // Run with --benchmark_repetitions=3 --benchmark_report_aggregates_only=true.
 
 #include "bench_setup.h"
@@ -26,6 +33,8 @@
 #include "features/invoices/screens/invoice_form_page.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/navigation.h"
+#include "features/products/product_list_page.h"
+#include "features/products/product_table_view.h"
 #include "models/user.h"
 
 #include <QCoroTask>
@@ -57,14 +66,26 @@ struct Desk
         FeatureServices services;
         const UserAccess admin = test::accessOf(u"ku"_s, AppRoles::ADMIN);
         services.userAccess = [admin] { return admin; };
+        services.invoiceProductsPane = &embeddedProductsPane;
         fixture = std::make_unique<test::FeatureFixture>(services, 1280);
         controller().setRules({});
         setCurrentPage(*fixture->scope, u"entry"_s);
         newSale();
         page = fixture->show(new InvoiceFormPage(fixture->context()));
         waitFor([this] { return page->isVisible(); }, 5000);
+        pane = page->findChild<ProductTableView *>();
+        // The pane holds the whole catalogue before the work starts.
+        waitFor(
+            [this] {
+                return pane && !pane->screen()->isLoading()
+                    && pane->grid()->model()->passingCount()
+                    == int(ProductCatalog().count());
+            },
+            120'000);
         QCoreApplication::processEvents();
     }
+
+    ProductTableView *pane = nullptr;
 
     InvoiceController &controller() { return invoiceController(*fixture->scope); }
     DataGrid *grid() const { return page->itemGrid()->grid(); }
@@ -203,6 +224,14 @@ void scanInTurns(benchmark::State &state)
     state.counters["scans"] = desk.page->scanner()->scans();
 }
 
+// The worst of the interface thread's own processor time within a keystroke's stall, over the
+// keys of the desk and of the bare table apart (reset by the caller).
+double &worstCpuStall()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
 // The longest stall while one key is handled: posted, then the loop turned until `done`
 // holds and, for a typed character, until the scanner has handed it on.
 double keystroke(QWidget *to, int key, const QString &text, const std::function<bool()> &done,
@@ -212,7 +241,59 @@ double keystroke(QWidget *to, int key, const QString &text, const std::function<
     watch.start();
     post(to, key, text);
     *ok = waitFor(done, 5000) && *ok;
-    return watch.stop();
+    const double stall = watch.stop();
+    worstCpuStall() = std::max(worstCpuStall(), watch.longestCpu());
+    return stall;
+}
+
+// The bare floor of the typing: a QTableView of 1 000 rows of 22 text columns over a
+// QStandardItemModel, the same keys typed into its cells.
+struct BareGrid
+{
+    QStandardItemModel model {typedInvoiceLines, 22};
+    QTableView view;
+
+    BareGrid()
+    {
+        for (int r = 0; r < typedInvoiceLines; ++r)
+            for (int c = 0; c < 22; ++c)
+                model.setItem(r, c, new QStandardItem(QString::number(r + c)));
+        view.verticalHeader()->setVisible(false);
+        view.setModel(&model);
+        view.resize(900, 760);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    QLineEdit *editCell(int row, int column)
+    {
+        const QModelIndex at = model.index(row, column);
+        view.scrollTo(at);
+        view.setCurrentIndex(at);
+        view.edit(at);
+        return qobject_cast<QLineEdit *>(view.indexWidget(at));
+    }
+};
+
+// The longest stalls of typing `typed` into a bare cell, then Enter.
+void typeIntoBare(BareGrid &bare, int row, int column, const QString &typed,
+                  std::vector<double> &stalls, bool *ok)
+{
+    QLineEdit *cell = bare.editCell(row, column);
+    if (!cell) {
+        *ok = false;
+        return;
+    }
+    cell->selectAll();
+    QString expected;
+    for (const QChar ch : typed) {
+        expected += ch;
+        stalls.push_back(keystroke(
+            cell, keyOf(ch), QString(ch), [&] { return cell->text() == expected; }, ok));
+    }
+    const QModelIndex at = bare.model.index(row, column);
+    stalls.push_back(keystroke(
+        cell, Qt::Key_Return, u"\r"_s, [&] { return at.data().toString() == typed; }, ok));
 }
 
 void typing(benchmark::State &state)
@@ -220,6 +301,7 @@ void typing(benchmark::State &state)
     const int count = int(state.range(0));
     storeSampleProducts(count);
     Desk desk;
+    BareGrid bare;
     for (int id = 1; id <= typedInvoiceLines; ++id)
         QCoro::waitFor(desk.controller().addProduct(*ProductCatalog().get(id).data(), false, true));
     if (!waitFor([&] { return desk.shows(typedInvoiceLines); }, 60'000)) {
@@ -232,12 +314,31 @@ void typing(benchmark::State &state)
     // thousand of each.
     for (int n = 0; n < 3; ++n)
         QCoreApplication::processEvents();
-    std::vector<double> stalls, enters; // characters, Enter
+    std::vector<double> stalls, enters, floor; // characters, Enter; the bare table's keys
     bool ok = true;
     int round = 0;
+    QElapsedTimer typingFor;
+    QElapsedTimer sinceChange;
+    qint64 changedProducts = 0;
+    double ourCpu = 0, floorCpu = 0;
+    worstCpuStall() = 0;
     for (auto _ : state) {
-        // Ten rows spread over the grid, a quantity and a price typed into each.
-        for (int n = 0; n < 10 && ok; ++n, ++round) {
+        typingFor.start();
+        sinceChange.start();
+        // Rows spread over the grid, a quantity and a price typed into each, for 30 s.
+        for (; typingFor.elapsed() < 30'000 && ok; ++round) {
+            if (sinceChange.elapsed() >= 1000) {
+                // A purchase elsewhere: a few products change their stock, some of them in
+                // the pane's sight (more stock, so that no typed quantity meets a stock rule).
+                const ProductCatalog catalog;
+                for (int k = 0; k < 5; ++k) {
+                    Product p = *catalog.get(1 + (changedProducts * 37) % 40).data();
+                    p.value += 1;
+                    catalog.put(p);
+                    ++changedProducts;
+                }
+                sinceChange.restart();
+            }
             const int row = int((qint64(round) * 397 + 13) % typedInvoiceLines);
             const QString quantity = QString::number(2 + round % 7);
             const QString price = QString::number(1200 + round * 5);
@@ -277,6 +378,11 @@ void typing(benchmark::State &state)
                             == deskAmountText(desk.controller().order().sumPrice);
                     },
                     &ok));
+                ourCpu = std::max(ourCpu, worstCpuStall());
+                worstCpuStall() = 0;
+                typeIntoBare(bare, row, field == u"value" ? 3 : 4, typed, floor, &ok);
+                floorCpu = std::max(floorCpu, worstCpuStall());
+                worstCpuStall() = 0;
             }
         }
         if (!ok) {
@@ -295,6 +401,12 @@ void typing(benchmark::State &state)
     state.counters["keystrokes"] = double(stalls.size());
     state.counters["stall_median_ms"] = medianOf(stalls) * 1e3;
     state.counters["stall_worst_ms"] = *std::max_element(stalls.begin(), stalls.end()) * 1e3;
+    state.counters["floor_median_ms"] = medianOf(floor) * 1e3;
+    state.counters["floor_worst_ms"] = *std::max_element(floor.begin(), floor.end()) * 1e3;
+    state.counters["changed_products"] = double(changedProducts);
+    state.counters["stall_worst_cpu_ms"] = ourCpu * 1e3;
+    state.counters["floor_worst_cpu_ms"] = floorCpu * 1e3;
+    state.counters["pane_rows"] = desk.pane ? desk.pane->grid()->model()->passingCount() : 0;
 }
 
 } // namespace

@@ -1,7 +1,25 @@
 # Shared build rules: one library per folder of src/ (static, or shared with KV_SHARED_LIBS),
 # one test program per tests/<folder>/test_*.cpp.
 
-set(KV_WARNINGS -Wall -Wextra -Wpedantic)
+# A designated initialiser names the fields it sets and leaves the others at their defaults, as
+# C++20 means it to; g++ warns about every field left out, which drowned any other warning.
+set(KV_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# The libraries and programs of src/ take these: with KV_WERROR a warning there stops the build.
+# What a compiler's version or optimiser finds rather than the code (g++'s flow analyses, which
+# differ from one release and one -O level to the next), deprecations (a library's next
+# release) and warning options one compiler does not know stay warnings, so that another
+# machine's compiler cannot fail a build that is clean here.
+set(KV_SRC_WARNINGS ${KV_WARNINGS})
+if(KV_WERROR)
+  list(APPEND KV_SRC_WARNINGS -Werror -Wno-error=deprecated-declarations)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KV_SRC_WARNINGS -Wno-error=maybe-uninitialized -Wno-error=array-bounds
+         -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=restrict
+         -Wno-error=free-nonheap-object)
+  elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    list(APPEND KV_SRC_WARNINGS -Wno-error=unknown-warning-option)
+  endif()
+endif()
 if(KV_SANITIZE)
   # float-cast-overflow is not part of g++'s "undefined" group.
   set(KV_SAN_FLAGS -fsanitize=address,undefined,float-cast-overflow
@@ -38,7 +56,7 @@ function(kv_add_library folder)
     add_library(${target} STATIC ${srcs})
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${target} PRIVATE ${KV_WARNINGS})
+  target_compile_options(${target} PRIVATE ${KV_SRC_WARNINGS})
   target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
                              QT_NO_KEYWORDS)
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
@@ -55,7 +73,7 @@ function(kv_add_module name)
   add_library(${name} MODULE ${ARG_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${KV_MODULE_DIR})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+  target_compile_options(${name} PRIVATE ${KV_SRC_WARNINGS})
   target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()

@@ -120,7 +120,8 @@ QCoro::Task<EventResult<QList<CalendarEvent>>> EventRepository::list(EventListFi
     if (const auto *failure = std::get_if<EventFailure>(&answer))
         co_return *failure;
     QList<CalendarEvent> events;
-    for (const QJsonValue &element : std::get<QJsonValue>(answer).toArray()) {
+    const auto array = std::get<QJsonValue>(answer).toArray();
+    for (const QJsonValue &element : array) {
         EventResult<CalendarEvent> event = readEvent(element);
         if (const auto *failure = std::get_if<EventFailure>(&event))
             co_return *failure;

@@ -31,7 +31,8 @@ std::optional<MonthlyAccountRow> monthlyAccountRowFromJson(const QJsonObject &js
     MonthlyAccountRow r;
     r.accountId = in.reqInt(u"accountId"_s);
     r.accountName = in.strOr(u"accountName"_s);
-    for (const QJsonValue &label : in.listOr(u"monthLabels"_s))
+    const auto labels = in.listOr(u"monthLabels"_s);
+    for (const QJsonValue &label : labels)
         r.monthLabels << label.toString();
     r.lastCreditorDate = in.strOr(u"lastCreditorDate"_s);
     for (int month = 0; month < 6; ++month) {

@@ -322,7 +322,8 @@ inline Codec<QStringList> stringList()
             [](const QStringList &v) { return QJsonValue(QJsonArray::fromStringList(v)); },
             [](const QJsonValue &v) {
                 QStringList out;
-                for (const QJsonValue &e : v.toArray())
+                const auto array = v.toArray();
+                for (const QJsonValue &e : array)
                     out << e.toString();
                 return out;
             }};

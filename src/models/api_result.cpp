@@ -20,7 +20,7 @@ void applyResultEffect(const std::optional<OperationException> &exception,
         logError(exception->describe());
         connectionState().offlineFlag.setValue(true);
     }
-    if (errorText)
+    if (errorText && !errorText->isEmpty())
         logError(redactSecrets(*errorText));
 }
 } // namespace detail

@@ -10,7 +10,7 @@ namespace kv {
 
 namespace detail {
 // The effect of building a result: a socket failure is logged and raises the offline flag; an
-// error text (the empty one included) is logged.
+// error text is logged (the empty one of a missing record writes nothing).
 void applyResultEffect(const std::optional<OperationException> &exception,
                        const std::optional<QString> &errorText);
 } // namespace detail

@@ -426,6 +426,34 @@ private Q_SLOTS:
         }
     }
 
+    // Readers patch what they show from the notes of changed ids; a mark from before a clear,
+    // or older than the notes kept, is told that anything may have changed.
+    void catalogueNotesItsChanges()
+    {
+        const ProductCatalog catalog(m_db.get());
+        const auto since = [&](quint64 mark) {
+            return catalog.changedSince(mark).value_or(QList<qint64> {-1});
+        };
+        catalog.save({catalogueProduct(1, u"a"_s), catalogueProduct(2, u"b"_s)});
+        const quint64 mark = catalog.changeMark();
+        QCOMPARE(since(mark), QList<qint64> {});
+        catalog.put(catalogueProduct(2, u"b2"_s));
+        catalog.save({catalogueProduct(3, u"c"_s), catalogueProduct(-1, QString())});
+        catalog.remove(99); // nothing to drop, nothing noted
+        QCOMPARE(since(mark), (QList<qint64> {2, 3, 1}));
+        const quint64 later = catalog.changeMark();
+        QCOMPARE(since(later), QList<qint64> {});
+        catalog.clear();
+        QCOMPARE(since(later), QList<qint64> {-1});
+        const quint64 cleared = catalog.changeMark();
+        catalog.put(catalogueProduct(5, u"e"_s));
+        QCOMPARE(since(cleared), QList<qint64> {5});
+        for (int n = 0; n < 70'000; ++n)
+            catalog.put(catalogueProduct(6 + n % 2, u"f"_s));
+        QCOMPARE(since(cleared), QList<qint64> {-1});
+        QCOMPARE(since(catalog.changeMark() - 3), (QList<qint64> {7, 6, 7}));
+    }
+
     void catalogueSaveReplacesAndRemoves()
     {
         const ProductCatalog catalog(m_db.get());

@@ -97,6 +97,16 @@ private Q_SLOTS:
         QCOMPARE(added.count(), 1);
     }
 
+    void blankMessagesAreNotWritten()
+    {
+        QSignalSpy added(&AppLogger::instance(), &AppLogger::entryAdded);
+        logError(QString());
+        logWarning(u" \n"_s);
+        logError(u"kept"_s);
+        QCOMPARE(messages(), QStringList {u"kept"_s});
+        QCOMPARE(added.count(), 1);
+    }
+
     void longMessageIsCut()
     {
         logError(QString(5000, u'x'));

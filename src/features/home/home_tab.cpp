@@ -299,12 +299,7 @@ QWidget *HomeDashboardTab::moreMenu(bool wide)
             column->addWidget(menu, 1);
         return panel;
     }
-    // The side menu fills on the next turn of the event loop: built with the tiles beside it,
-    // the first frame of the home page held the interface for too long after sign-in.
-    QTimer::singleShot(0, panel, [this, column] {
-        if (QWidget *menu = buildMoreMenu(true, [] {}))
-            column->addWidget(menu, 1);
-    });
+    // Filled by buildWide, a step after the statistics.
     return panel;
 }
 
@@ -337,8 +332,6 @@ QWidget *HomeDashboardTab::buildWide()
     statistics->setProperty("kvRole", u"card"_s);
     auto *statisticsLayout = new QVBoxLayout(statistics);
     statisticsLayout->setContentsMargins(0, 0, 0, 0);
-    statisticsLayout->addWidget(
-        paneOr(u"statisticsGridPanel"_s, Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
     statistics->setMinimumHeight(160);
     halves->addWidget(statistics, 1);
     halvesScroll->setWidget(halvesBody);
@@ -348,6 +341,17 @@ QWidget *HomeDashboardTab::buildWide()
     // The side panel reads in the direction opposite to the profile's.
     side->setLayoutDirection(reverseTextDirection());
     row->addWidget(side);
+    // The first frame after sign-in holds the tiles; the statistics and then the side menu
+    // follow on later turns of the event loop, a step each: built with the tiles, the three
+    // held the interface for some 60 to 100 ms.
+    QTimer::singleShot(0, statistics, [this, statisticsLayout, side] {
+        statisticsLayout->addWidget(
+            paneOr(u"statisticsGridPanel"_s, Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
+        QTimer::singleShot(0, side, [this, side] {
+            if (QWidget *menu = buildMoreMenu(true, [] {}))
+                static_cast<QVBoxLayout *>(side->layout())->addWidget(menu, 1);
+        });
+    });
     return body;
 }
 

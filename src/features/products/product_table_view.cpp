@@ -29,6 +29,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -151,7 +152,13 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
     m_screen = new GridScreenController(m_grid, screen, this);
     m_screen->setPageLoader([this](int page) { return fetchPage(page); });
     m_screen->setRefresh([this] { refreshValues(); });
-    connect(m_screen, &GridScreenController::loadStarted, this, [this] { m_products.clear(); });
+    connect(m_screen, &GridScreenController::loadStarted, this, [this] {
+        m_products.clear();
+        m_loadedAt.clear();
+        m_changed.clear();
+        // What changes from here on reaches the rows through the refresh.
+        m_changeMark = m_context.scope->read(productRepositoryProvider).catalog().changeMark();
+    });
     m_emptyRetry.setSingleShot(true);
     m_emptyRetry.setInterval(qMax(1, m_options.refreshMs));
     connect(&m_emptyRetry, &QTimer::timeout, this, [this] { m_screen->reload(); });
@@ -162,11 +169,6 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
             ++m_emptyRetries;
             m_emptyRetry.start();
         }
-        const QList<Product> all = m_context.scope->read(productRepositoryProvider).catalog().all();
-        m_watermark.reset();
-        for (const Product &p : all)
-            if (!m_watermark || p.updateDate > *m_watermark)
-                m_watermark = p.updateDate;
         // A narrow window fits the columns to their cells, once the rows are laid out in a
         // shown table: a table built hidden (the pane not yet selected) measures nothing.
         QTimer::singleShot(0, this, [this] {
@@ -192,6 +194,8 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
             addCurrentToInvoice();
     });
     m_grid->view()->installEventFilter(this);
+    connect(m_grid->view()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { patchRowsInSight(); });
     auto *results = m_context.scope->notifier(productResultProvider);
     connect(results, &NotifierBase::changed, this,
             [this, results] { onProductResult(results->state()); });
@@ -342,6 +346,8 @@ QCoro::Task<ApiResult<QList<GridRowData>>> ProductTableView::fetchPage(int page)
     rows.reserve(result.data()->size());
     const double tax = serverSettings().priceTax;
     for (const Product &p : *result.data()) {
+        if (!m_loadedAt.contains(p.id))
+            m_loadedAt.insert(p.id, m_products.size());
         m_products.append(p);
         rows.append(productToGridRow(p, tax));
     }
@@ -357,29 +363,51 @@ QCoro::Task<void> ProductTableView::filterByCategory()
 
 void ProductTableView::refreshValues()
 {
-    if (!m_watermark)
+    if (!m_changeMark)
         return;
-    QList<Product> changed;
-    for (const Product &p : m_context.scope->read(productRepositoryProvider).catalog().all())
-        if (p.updateDate > *m_watermark)
-            changed.append(p);
-    std::sort(changed.begin(), changed.end(),
-              [](const Product &a, const Product &b) { return a.updateDate < b.updateDate; });
-    GridModel *model = m_grid->model();
-    for (const Product &p : changed) {
-        for (int r = 0; r < model->displayedCount(); ++r) {
-            if (qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s))) != p.id)
-                continue;
-            if (gridCellNumber(model->displayedRow(r).value(u"value"_s)) != p.value)
-                model->setCell(r, u"value"_s, p.value, false);
-            if (gridCellNumber(model->displayedRow(r).value(u"price"_s)) != p.price)
-                model->setCell(r, u"price"_s, p.price, false);
-            break;
+    const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
+    const ProductCatalog &catalog = repository.catalog();
+    const std::optional<QList<qint64>> changed = catalog.changedSince(*m_changeMark);
+    if (!changed) {
+        // More changed than the catalogue keeps notes of: the list is read again.
+        m_screen->reload();
+        return;
+    }
+    m_changeMark = catalog.changeMark();
+    for (const qint64 id : *changed) {
+        const auto at = m_loadedAt.constFind(id);
+        if (at == m_loadedAt.cend())
+            continue;
+        if (std::optional<Product> p = catalog.findInCachedList(id)) {
+            m_products[*at] = std::move(*p);
+            m_changed.insert(id);
         }
-        for (Product &loaded : m_products)
-            if (loaded.id == p.id)
-                loaded = p;
-        m_watermark = p.updateDate;
+    }
+    patchRowsInSight();
+}
+
+void ProductTableView::patchRowsInSight()
+{
+    if (m_changed.isEmpty())
+        return;
+    const QTableView *view = m_grid->view();
+    GridModel *model = m_grid->model();
+    const int first = view->rowAt(0);
+    if (first < 0)
+        return;
+    int last = view->rowAt(view->viewport()->height() - 1);
+    if (last < 0)
+        last = model->displayedCount() - 1;
+    for (int r = first; r <= last; ++r) {
+        const qint64 id = qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s)));
+        // Once: what the user types into the row afterwards stays.
+        if (!m_changed.remove(id))
+            continue;
+        const Product &p = m_products.at(m_loadedAt.value(id));
+        if (gridCellNumber(model->displayedRow(r).value(u"value"_s)) != p.value)
+            model->setCell(r, u"value"_s, p.value, false);
+        if (gridCellNumber(model->displayedRow(r).value(u"price"_s)) != p.price)
+            model->setCell(r, u"price"_s, p.price, false);
     }
 }
 
@@ -420,9 +448,8 @@ QCoro::Task<bool> ProductTableView::saveRow(int displayRow)
         co_return false;
     }
     if (result.data())
-        for (Product &loaded : m_products)
-            if (loaded.id == result.data()->id)
-                loaded = *result.data();
+        if (const auto at = m_loadedAt.constFind(result.data()->id); at != m_loadedAt.cend())
+            m_products[*at] = *result.data();
     showResultToast(this, Tr {u"نوێکردنەوە"_s, u"بروزرسانی"_s, u"Update"_s});
     Q_EMIT rowSaved(made.product->id);
     co_return true;
@@ -561,15 +588,13 @@ void ProductTableView::onProductResult(const ApiResult<Product> &result)
         return;
     }
     if (action == ActionType::UPDATE && result.data()) {
-        GridModel *model = m_grid->model();
-        for (int r = 0; r < model->displayedCount(); ++r)
-            if (qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s)))
-                == result.data()->id) {
-                if (gridCellNumber(model->displayedRow(r).value(u"value"_s))
-                    != result.data()->value)
-                    model->setCell(r, u"value"_s, result.data()->value, false);
-                break;
-            }
+        // Its row takes the new stock when it is in sight, else as it comes into sight.
+        const auto at = m_loadedAt.constFind(result.data()->id);
+        if (at == m_loadedAt.cend())
+            return;
+        m_products[*at].value = result.data()->value;
+        m_changed.insert(result.data()->id);
+        patchRowsInSight();
     }
 }
 

@@ -9,7 +9,9 @@
 #include "features/grid_screen.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -73,9 +75,9 @@ public:
     // The bulk tools with their answers given (the dialogs ask for them otherwise).
     QCoro::Task<bool> sendBulkTool(BulkToolRequest tool);
 
-    // The latest update seen in the catalogue; none before the first load.
-    const std::optional<DateTime> &watermark() const { return m_watermark; }
-    // Copies stock and price of products changed since the watermark into their rows.
+    // Copies the products the catalogue changed since the list was loaded into the loaded
+    // records, and their stock and price into the rows in sight (the others as they come
+    // into sight); the list is read again when more changed than the catalogue notes.
     void refreshValues();
 
 Q_SIGNALS:
@@ -101,6 +103,8 @@ private:
     // A product added, removed or refreshed elsewhere reloads the rows; one updated gets its
     // stock; FOCUSE puts the focus in the search.
     void onProductResult(const ApiResult<Product> &result);
+    // Stock and price of the changed products into their rows in sight.
+    void patchRowsInSight();
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
 
     PageContext m_context;
@@ -109,9 +113,13 @@ private:
     DataGrid *m_grid = nullptr;
     GridScreenController *m_screen = nullptr;
     QList<Product> m_products;
+    QHash<qint64, qsizetype> m_loadedAt; // id -> position in m_products
+    // The catalogue's change mark the patches have reached; none before the first load.
+    std::optional<quint64> m_changeMark;
+    // The loaded products changed since their rows were last patched: patched when seen.
+    QSet<qint64> m_changed;
     QStringList m_commandNames;
     QList<std::function<void()>> m_commandActions;
-    std::optional<DateTime> m_watermark;
     std::optional<int> m_editedRow;
     QTimer m_emptyRetry;
     int m_emptyRetries = 0;

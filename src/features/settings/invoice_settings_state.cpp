@@ -66,7 +66,8 @@ QCoro::Task<QString> InvoiceSettingsState::removeHeader()
         const ApiResult<QList<MediaFile>> files = co_await list;
         if (!apiResultHasNoError(files))
             co_return errorMessageOf(files);
-        for (const MediaFile &f : files.data().value_or(QList<MediaFile>())) {
+        const auto stored = files.data().value_or(QList<MediaFile>());
+        for (const MediaFile &f : stored) {
             if (f.filename == u"invoiceheader"_s) {
                 id = f.id;
                 break;

@@ -595,7 +595,8 @@ QWidget *SettingsPage::build()
     // ---- Dashboard Items ----
     QFormLayout *dashboard
         = section(Tr {u"ئایتەمەکانی داشبۆرد"_s, u"آیتمهای داشبورد"_s, u"Dashboard Items"_s});
-    for (const DashboardItemChoice &item : m_state.dashboardItems()) {
+    const auto items = m_state.dashboardItems();
+    for (const DashboardItemChoice &item : items) {
         auto *tile = new SwitchSettingTile;
         const QString key = u"InfoType."_s + item.kindName;
         tile->setObjectName(key);

@@ -204,7 +204,8 @@ QCoro::Task<void> VisitPlanPage::loadPlan()
     }
     CustomerListFilter &filter = scope().notifier(customerFilterProvider)->value;
     filter.selected.clear();
-    for (const Customer &c : answer.data().value_or(QList<Customer>()))
+    const auto customers = answer.data().value_or(QList<Customer>());
+    for (const Customer &c : customers)
         if (hasLastVisit(c))
             filter.selected.insert(c.id, c);
     m_remembered = filter.selected;

@@ -39,6 +39,30 @@ struct CatalogueState
     };
     std::optional<Listing> listing;
 
+    // The ids of the latest changes, oldest first, for readers that patch what they show
+    // rather than read every product again; `journalEnd` is the mark after the latest one.
+    // Only the latest are kept: a reader further behind is told to read everything.
+    QList<qint64> journal;
+    quint64 journalEnd = 0;
+    static constexpr qsizetype journalKept = 1 << 16;
+
+    quint64 journalStart() const { return journalEnd - quint64(journal.size()); }
+
+    void note(qint64 id)
+    {
+        if (journal.size() >= journalKept)
+            journal.remove(0, journalKept / 2);
+        journal.append(id);
+        ++journalEnd;
+    }
+
+    // Everything changed: no mark given before stays valid.
+    void noteAll()
+    {
+        journal.clear();
+        ++journalEnd;
+    }
+
     CatalogueState()
     {
         // The order-line reader finds its product here before it builds one from the line.
@@ -75,6 +99,7 @@ struct CatalogueState
             positionOf.insert(p.id, products.size());
             products.append(p);
         }
+        note(p.id);
         changed();
     }
 
@@ -83,6 +108,7 @@ struct CatalogueState
         if (!positionOf.contains(id))
             return false;
         products.removeIf([id](const Product &p) { return p.id == id; });
+        note(id);
         reindex();
         return true;
     }
@@ -187,6 +213,7 @@ void ProductCatalog::clear() const
 {
     CatalogueState &s = state();
     s.products.clear();
+    s.noteAll();
     s.reindex();
 }
 
@@ -224,6 +251,19 @@ double ProductCatalog::totalStockValue(bool reservedMode) const
 QList<Product> ProductCatalog::all() const
 {
     return state().products;
+}
+
+quint64 ProductCatalog::changeMark() const
+{
+    return state().journalEnd;
+}
+
+std::optional<QList<qint64>> ProductCatalog::changedSince(quint64 mark) const
+{
+    const CatalogueState &s = state();
+    if (mark < s.journalStart() || mark > s.journalEnd)
+        return std::nullopt;
+    return s.journal.mid(qsizetype(mark - s.journalStart()));
 }
 
 QList<qint64> ProductCatalog::categoryIdsOfGroup(qint64 groupId) const

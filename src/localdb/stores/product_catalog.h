@@ -43,8 +43,16 @@ public:
     // stock times the price, for the completeness check.
     double totalStock(bool reservedMode) const;
     double totalStockValue(bool reservedMode) const;
-    // Copies of every product, in catalogue order.
+    // Copies of every product, in catalogue order. The list shares the catalogue's: read it
+    // through a const reference (a range-for over the temporary copies every product).
     QList<Product> all() const;
+
+    // The mark of the latest change (a put, a removal, a clear).
+    quint64 changeMark() const;
+    // The ids of the products put or removed after the mark, oldest first, an id once per
+    // change; none when the mark is older than the changes kept (or the catalogue was
+    // cleared since): then anything may have changed.
+    std::optional<QList<qint64>> changedSince(quint64 mark) const;
 
     // The ids of the stored categories whose parent is the group, in id order.
     QList<qint64> categoryIdsOfGroup(qint64 groupId) const;

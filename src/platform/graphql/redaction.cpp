@@ -33,7 +33,8 @@ QJsonValue redactValue(const QJsonValue &value)
         return redactVariables(value.toObject());
     if (value.isArray()) {
         QJsonArray out;
-        for (const QJsonValue &v : value.toArray())
+        const auto array = value.toArray();
+        for (const QJsonValue &v : array)
             out.append(redactValue(v));
         return out;
     }
@@ -117,7 +118,8 @@ QStringList secretValuesOf(const QJsonObject &variables)
                   for (auto it = object.begin(); it != object.end(); ++it)
                       collect(it.value(), secret || isSecretKey(it.key()));
               } else if (value.isArray()) {
-                  for (const QJsonValue &v : value.toArray())
+                  const auto array = value.toArray();
+                  for (const QJsonValue &v : array)
                       collect(v, secret);
               } else if (secret && value.isString() && !value.toString().isEmpty()) {
                   out << value.toString();

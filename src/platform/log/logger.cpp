@@ -122,6 +122,9 @@ AppLogger &AppLogger::instance()
 
 void AppLogger::log(LogLevel level, const QString &message)
 {
+    // A line with nothing after the category says nothing and hides the lines that do.
+    if (message.trimmed().isEmpty())
+        return;
     {
         QMutexLocker lock(&m_mutex);
         if (level < m_minimum)

@@ -699,6 +699,74 @@ private Q_SLOTS:
         QCOMPARE(table.grid()->model()->passingCount(), count);
     }
 
+    // The refresh brings the catalogue's changes into the table without reading the list
+    // again: the loaded record at once, its row when in sight or as it comes into sight; a
+    // catalogue cleared and filled again reads the list again.
+    void refreshPatchesChangedProducts_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("refilled");
+        QTest::newRow("in sight") << 0 << false;
+        QTest::newRow("further down") << 150 << false;
+        QTest::newRow("catalogue filled again") << 150 << true;
+    }
+    void refreshPatchesChangedProducts()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, refilled);
+        m_server.setRoad(WorkMode::Offline, true);
+        const ProductCatalog catalog;
+        catalog.clear();
+        QList<Product> stored;
+        for (qint64 id = 1; id <= 200; ++id) {
+            Product p = createProductWith(id, u"p%1"_s.arg(id));
+            p.value = double(id);
+            p.price = 1000 + double(id);
+            stored << p;
+        }
+        catalog.save(stored);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        // Refreshed by hand below: no timer to wait for.
+        ProductTableView *table
+            = fixture.show(new ProductTableView(fixture.context(), {false, {}, {}, 0, 5000}));
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && table->grid()->model()->passingCount() == 200, 10000);
+        GridModel *model = table->grid()->model();
+        QTableView *view = table->grid()->view();
+        QTRY_VERIFY(view->rowAt(0) == 0);
+        const bool inSight = row <= view->rowAt(view->viewport()->height() - 1);
+        QCOMPARE(inSight, row == 0);
+        const qint64 id = qint64(gridCellNumber(model->displayedRow(row).value(u"id"_s)));
+        const auto cell = [&](const QString &field) {
+            return gridCellNumber(model->displayedRow(row).value(field));
+        };
+        Product changed = *catalog.get(id).data();
+        changed.value = 777;
+        changed.price = 4321;
+        if (refilled) {
+            catalog.clear();
+            stored[qsizetype(id - 1)] = changed;
+            catalog.save(stored);
+        } else {
+            catalog.put(changed);
+        }
+        QSignalSpy started(table->screen(), &GridScreenController::loadStarted);
+        table->refreshValues();
+        QCOMPARE(started.size(), refilled ? 1 : 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && model->passingCount() == 200, 10000);
+        const auto loaded = std::find_if(table->loadedProducts().cbegin(),
+                                         table->loadedProducts().cend(),
+                                         [id](const Product &p) { return p.id == id; });
+        QVERIFY(loaded != table->loadedProducts().cend());
+        QCOMPARE(loaded->value, 777.0);
+        QCOMPARE(loaded->price, 4321.0);
+        if (!inSight)
+            view->scrollTo(model->index(row, 0));
+        QTRY_COMPARE(cell(u"value"_s), 777.0);
+        QCOMPARE(cell(u"price"_s), 4321.0);
+    }
+
     // Embedded: a read-only picker with nothing to print, export or label, whose Enter or double
     // click adds the current product and whose Arrow Up on the first row goes back to the
     // search field.

@@ -126,7 +126,8 @@ QCoro::Task<GalleryOutcome> GalleryMakerState::remove(int position)
             outcome.errors << errorMessageOf(files);
             co_return outcome;
         }
-        for (const MediaFile &f : files.data().value_or(QList<MediaFile>())) {
+        const auto stored = files.data().value_or(QList<MediaFile>());
+        for (const MediaFile &f : stored) {
             if (f.idRef == m_request.ownerId) {
                 id = f.id;
                 break;
@@ -202,7 +203,8 @@ QCoro::Task<void> GalleryMakerState::readServerOrder()
     if (!apiResultHasNoError(files))
         co_return;
     QHash<qint64, int> positions;
-    for (const MediaFile &f : files.data().value_or(QList<MediaFile>()))
+    const auto media = files.data().value_or(QList<MediaFile>());
+    for (const MediaFile &f : media)
         positions.insert(f.id, f.index);
     // The server images take their stored order among the places they hold; picked ones stay.
     QList<int> places;

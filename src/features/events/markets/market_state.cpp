@@ -137,7 +137,8 @@ std::optional<QString> MarketListState::typedRatio(qint64 id, bool multiplier) c
 
 std::optional<Market> MarketListState::rateOf(qint64 id) const
 {
-    for (const Market &m : m_rates.value().value_or(QList<Market>())) {
+    const auto rates = m_rates.value().value_or(QList<Market>());
+    for (const Market &m : rates) {
         if (m.id == id)
             return m;
     }

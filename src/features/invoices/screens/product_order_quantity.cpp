@@ -189,7 +189,8 @@ void ProductOrderQuantity::rebuild()
     InvoiceController &controller = invoiceController(m_scope);
     const Order open = controller.order();
     QList<std::optional<ProductUnit>> units;
-    for (const ProductUnit &unit : orderQuantityUnits(m_product, modelContext().unitMode))
+    const auto offered = orderQuantityUnits(m_product, modelContext().unitMode);
+    for (const ProductUnit &unit : offered)
         units.append(unit);
     // A product without units of its own is sold in its base unit.
     if (units.isEmpty())
