@@ -6,6 +6,7 @@
 #include "core/app_settings.h"
 #include "core/app_settings_file.h"
 #include "features/session_data.h"
+#include "platform/state/provider_container.h"
 #include "localdb/local_database.h"
 #include "models/invoice_print_settings.h"
 
@@ -95,7 +96,8 @@ private Q_SLOTS:
         AppSettings settings = loadPreferencesSafely(prefs.path());
         settings.writeBool(u"enableNotify"_s, notify);
         settingValues().workMode = 0; // Both: the timer would start
-        SessionData session(settings);
+        ProviderContainer scope;
+        SessionData session(settings, scope);
         QSignalSpy done(&session, &SessionData::stepDone);
         Credential credential;
         credential.tryOnline = tryOnline;

@@ -221,7 +221,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         m_server.setRoad(WorkMode::Both, true);
         test::FeatureFixture f;
-        SessionData session(f.settings);
+        SessionData session(f.settings, *f.scope);
         f.window->show();
         const auto answer = open(showCustomerPicker(f.window.get()), f.window.get());
         CustomerPicker *picker = nullptr;
