@@ -50,16 +50,18 @@ struct ShopDayReport
     int sales = 0, docs = 0, onServer = 0, lost = 0, doubled = 0;
     qint64 waiting = -1;
     int balancesDiffer = 0, stockDiffers = 0, localIds = 0;
+    int different = 0; // on the server once, but not as the desk showed it stored
     int kills = 0, cuts = 0, runs = 0;
     qint64 worstStall = 0, keyToPaintP99 = 0;
     qint64 rssFirst = 0, rssLast = 0;
     QString error;
     QStringList problems; // the first few, for the log
+    QStringList stalls; // the longest stall of each step of the cashier's, for the log
 
     bool correct() const
     {
         return error.isEmpty() && lost == 0 && doubled == 0 && waiting == 0 && balancesDiffer == 0
-            && stockDiffers == 0 && localIds == 0;
+            && stockDiffers == 0 && localIds == 0 && different == 0;
     }
     QString line() const
     {
@@ -69,7 +71,8 @@ struct ShopDayReport
             .arg(sales).arg(docs).arg(onServer).arg(lost).arg(doubled).arg(waiting)
             .arg(balancesDiffer).arg(stockDiffers).arg(kills).arg(cuts).arg(worstStall)
             .arg(keyToPaintP99).arg(rssFirst).arg(rssLast)
-            + (localIds ? QStringLiteral(", local ids %1").arg(localIds) : QString());
+            + (localIds ? QStringLiteral(", local ids %1").arg(localIds) : QString())
+            + (different ? QStringLiteral(", stored otherwise %1").arg(different) : QString());
     }
 };
 
@@ -430,6 +433,36 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
             problem(QStringLiteral("%1 %2 on the server %3 times").arg(l.kind, it.key()).arg(found));
         }
         report.onServer += l.confirmed && found > 0 ? 1 : 0;
+        // An invoice on the server as the desk showed it stored: its lines and its total.
+        if (l.confirmed && found > 0 && l.kind != QStringLiteral("receipt")) {
+            for (const QJsonValue &v : orders) {
+                const QJsonObject row = v.toObject();
+                if (row.value(QStringLiteral("idempotencyKey")).toString() != it.key())
+                    continue;
+                QHash<qint64, double> sent, shown;
+                for (const QJsonValue &i : row.value(QStringLiteral("items")).toArray()) {
+                    const QJsonObject item = i.toObject();
+                    const double ratio = item.value(QStringLiteral("unitRatio")).toDouble();
+                    sent[item.value(QStringLiteral("productRef")).toInteger()]
+                        += item.value(QStringLiteral("quantity")).toDouble() * (ratio != 0 ? ratio : 1.0);
+                }
+                for (const auto &[product, quantity] : l.items)
+                    shown[product] += quantity;
+                if (sent != shown || !same(row.value(QStringLiteral("realsum")).toDouble(), l.amount)) {
+                    ++report.different;
+                    QStringList a, b;
+                    for (auto s = shown.cbegin(); s != shown.cend(); ++s)
+                        a << QStringLiteral("%1:%2").arg(s.key()).arg(s.value());
+                    for (auto s = sent.cbegin(); s != sent.cend(); ++s)
+                        b << QStringLiteral("%1:%2").arg(s.key()).arg(s.value());
+                    problem(QStringLiteral("%1 %2: stored as %3 (%4), on the server %5 (%6)")
+                                .arg(l.kind, it.key(), a.join(QLatin1Char(',')))
+                                .arg(l.amount)
+                                .arg(b.join(QLatin1Char(',')))
+                                .arg(row.value(QStringLiteral("realsum")).toDouble()));
+                }
+            }
+        }
         // A document begun but never seen stored counts when the server has it.
         if (found == 0)
             continue;
@@ -528,9 +561,20 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
         report.waiting = db.rowsWaitingToBeSent();
     }
 
-    // The figures of the interface thread.
+    // The figures of the interface thread, and what the device's copy says of balances.
     QList<qint64> keyToPaint;
+    QHash<QString, qint64> stallsByStep; // the longest stall of each step
     for (const QStringList &f : readLines(figures)) {
+        if (f[0] == QStringLiteral("local") && f.size() >= 3) {
+            const qint64 customer = f[1].toLongLong();
+            const double server = serverBalance(lines, accountOf.value(customer));
+            if (!same(server, f[2].toDouble())) {
+                ++report.balancesDiffer;
+                problem(QStringLiteral("customer %1: the device's copy says %2, the server %3")
+                            .arg(customer).arg(f[2]).arg(server));
+            }
+        } else if (f[0] == QStringLiteral("stall") && f.size() >= 3)
+            stallsByStep[f[2]] = qMax(stallsByStep.value(f[2]), f[1].toLongLong());
         if ((f[0] == QStringLiteral("gap") || f[0] == QStringLiteral("stall")) && f.size() >= 2)
             report.worstStall = qMax(report.worstStall, f[1].toLongLong());
         else if (f[0] == QStringLiteral("k2p"))
@@ -542,6 +586,8 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
                 report.rssFirst = report.rssLast;
         }
     }
+    for (auto it = stallsByStep.cbegin(); it != stallsByStep.cend(); ++it)
+        report.stalls << QStringLiteral("%1 %2 ms").arg(it.key()).arg(it.value());
     if (!keyToPaint.isEmpty()) {
         std::sort(keyToPaint.begin(), keyToPaint.end());
         report.keyToPaintP99 = keyToPaint.at(qMin(keyToPaint.size() - 1,

@@ -28,6 +28,7 @@
 #include "features/finance/documents/doc_sides.h"
 #include "features/invoices/core/invoice_payment.h"
 #include "localdb/local_database.h"
+#include "localdb/stores/accounting_stores.h"
 #include "widgets/amount_field.h"
 #include "features/invoices/screens/barcode_entry.h"
 #include "widgets/choice_dialog.h"
@@ -215,6 +216,9 @@ public:
         }
         invoice(n, n % 20 == 0 ? TransType::RevertSell : TransType::Sell, random);
     }
+
+    // The accounts of the customers sold to in this run, by customer.
+    const QHash<qint64, qint64> &accounts() const { return m_accounts; }
 
 private:
     void step(const QString &what) { m_pulse.setStep(what); }
@@ -437,6 +441,7 @@ private:
             return refuse(kind, n, u"not saved"_s);
         // The key the invoice was sent under (the stored copy does not carry it).
         const Order saved = desk(m_j).order();
+        m_accounts.insert(saved.customer.id, saved.customer.accountRef);
         m_journal.write({u"doc"_s, kind, QString::number(n), before.idempotencyKey,
                          QString::number(saved.customer.id), QString::number(saved.realsum, 'f', 4),
                          isLocalId(saved.id) ? u"1"_s : u"0"_s, itemsText(saved)});
@@ -569,6 +574,7 @@ private:
     // The settlement of the last sale stored on the server, and its customer.
     qint64 m_lastSettlement = 0;
     SeedCustomer m_lastCustomer;
+    QHash<qint64, qint64> m_accounts;
 };
 
 // The resident memory of this process, in MiB.
@@ -694,6 +700,14 @@ int main(int argc, char **argv)
     const bool drained = waitUntil(
         [] { return hasLocalDatabase() && localDatabase().rowsWaitingToBeSent() == 0; }, 180000);
     figures.write({u"rss"_s, residentMiB()});
+    // What the device's own copy says each customer owes: its stored journal lines, on the
+    // customer's account and its dinar account.
+    for (auto it = cashier.accounts().cbegin(); it != cashier.accounts().cend(); ++it) {
+        const TranssLocalService lines;
+        const double balance = lines.balance(it.value()).data().value_or(0)
+            + lines.balance(it.value() * 10 + 1).data().value_or(0);
+        figures.write({u"local"_s, QString::number(it.key()), QString::number(balance, 'f', 4)});
+    }
     std::printf("closed %s\n", drained ? "drained" : "waiting");
     std::fflush(stdout);
     j.app.reset();

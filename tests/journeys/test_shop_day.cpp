@@ -28,6 +28,7 @@ private Q_SLOTS:
         qInfo("%s", qPrintable(report.line()));
         for (const QString &p : report.problems)
             qInfo("  %s", qPrintable(p));
+        qInfo("stalls by step: %s", qPrintable(report.stalls.join(QStringLiteral(", "))));
         QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
         QCOMPARE(report.kills, 2);
         QCOMPARE(report.cuts, 3);
@@ -36,6 +37,7 @@ private Q_SLOTS:
         QCOMPARE(report.doubled, 0);
         QCOMPARE(report.waiting, qint64(0));
         QCOMPARE(report.localIds, 0);
+        QCOMPARE(report.different, 0);
         QCOMPARE(report.stockDiffers, 0);
         QCOMPARE(report.balancesDiffer, 0);
     }
