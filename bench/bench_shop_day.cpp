@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     for (const QString &p : report.problems)
         std::printf("  %s\n", qPrintable(p));
     std::printf("stalls by step: %s\n", qPrintable(report.stalls.join(QStringLiteral(", "))));
+    std::printf("time by step: %s\n", qPrintable(report.times.join(QStringLiteral(", "))));
     if (!report.error.isEmpty())
         std::printf("error: %s\n", qPrintable(report.error));
     return report.correct() && report.worstStall < 50 ? 0 : 1;

@@ -57,6 +57,7 @@ struct ShopDayReport
     QString error;
     QStringList problems; // the first few, for the log
     QStringList stalls; // the longest stall of each step of the cashier's, for the log
+    QStringList times; // the time the cashier's steps took over the day, for the log
 
     bool correct() const
     {
@@ -185,17 +186,27 @@ inline double serverBalance(const QJsonArray &lines, qint64 accountRef)
     return sum;
 }
 
-// Stock per product on the server: its latest stock-ledger remain, else its stock.
-inline QHash<qint64, double> serverStock(const PeerServer &peer)
+// Stock per product on the server: the remain of its latest stock-ledger line of the day, else
+// its own stock (what the server sells from; the seed's sample ledger is history before it).
+inline QHash<qint64, double> serverStock(const PeerServer &peer, const QSet<qint64> &before = {})
 {
     QHash<qint64, double> stock;
     for (const QJsonValue &v : serverRows(peer, QStringLiteral("products")))
         stock.insert(v.toObject().value(QStringLiteral("id")).toInteger(),
                      v.toObject().value(QStringLiteral("value")).toDouble());
     for (const QJsonValue &v : serverRows(peer, QStringLiteral("cardex")))
-        stock.insert(v.toObject().value(QStringLiteral("productRef")).toInteger(),
-                     v.toObject().value(QStringLiteral("valueR")).toDouble());
+        if (!before.contains(v.toObject().value(QStringLiteral("id")).toInteger()))
+            stock.insert(v.toObject().value(QStringLiteral("productRef")).toInteger(),
+                         v.toObject().value(QStringLiteral("valueR")).toDouble());
     return stock;
+}
+
+inline QSet<qint64> idsOf(const QJsonArray &rows)
+{
+    QSet<qint64> ids;
+    for (const QJsonValue &v : rows)
+        ids.insert(v.toObject().value(QStringLiteral("id")).toInteger());
+    return ids;
 }
 
 inline int localIdsIn(const QJsonValue &value)
@@ -248,7 +259,8 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
     const QString figures = dir.filePath(QStringLiteral("figures.tsv"));
 
     // What the day starts from.
-    const QHash<qint64, double> openingStock = serverStock(peer);
+    const QSet<qint64> openingLedger = idsOf(serverRows(peer, QStringLiteral("cardex")));
+    const QHash<qint64, double> openingStock = serverStock(peer, openingLedger);
     const QJsonArray openingLines = serverRows(peer, QStringLiteral("accounting.lines"));
     QHash<qint64, qint64> accountOf; // customer → account
     for (const QJsonValue &v : serverRows(peer, QStringLiteral("customers")))
@@ -278,7 +290,8 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
                 + int(random.bounded(quint32(options.cutMaxMs - options.cutMinMs + 1)));
 
     const QStringList arguments {folder, peer.address(), journal, figures,
-                                 QString::number(options.sales), QString::number(options.seed)};
+                                 QString::number(options.sales), QString::number(options.seed),
+                                 QString::number(options.products)};
     const QDeadlineTimer day(options.timeLimitMs);
     int nextKill = 0, nextCut = 0, failures = 0;
     QElapsedTimer cutFor; // running while the network is cut
@@ -545,7 +558,36 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
                         .arg(it.key()).arg(moved).arg(it.value()));
         }
     }
-    const QHash<qint64, double> stock = serverStock(peer);
+    const QHash<qint64, double> stock = serverStock(peer, openingLedger);
+    // Where the server's stock ledger and its invoices part: each invoice's lines against the
+    // ledger lines it made.
+    {
+        QHash<qint64, QHash<qint64, double>> ledger; // invoice → product → quantity
+        for (const QJsonValue &v : serverRows(peer, QStringLiteral("cardex"))) {
+            const QJsonObject c = v.toObject();
+            ledger[c.value(QStringLiteral("refId")).toInteger()]
+                  [c.value(QStringLiteral("productRef")).toInteger()]
+                += c.value(QStringLiteral("value")).toDouble();
+        }
+        for (const QJsonValue &v : orders) {
+            const QJsonObject row = v.toObject();
+            const int type = row.value(QStringLiteral("type")).toInt();
+            if (type != 3 && type != 4)
+                continue;
+            QHash<qint64, double> lines;
+            for (const QJsonValue &i : row.value(QStringLiteral("items")).toArray()) {
+                const QJsonObject item = i.toObject();
+                const double ratio = item.value(QStringLiteral("unitRatio")).toDouble();
+                lines[item.value(QStringLiteral("productRef")).toInteger()]
+                    += item.value(QStringLiteral("quantity")).toDouble() * (ratio != 0 ? ratio : 1.0);
+            }
+            const qint64 id = row.value(QStringLiteral("id")).toInteger();
+            if (lines != ledger.value(id))
+                problem(QStringLiteral("invoice %1 (%2): its lines are not its stock-ledger lines")
+                            .arg(id)
+                            .arg(row.value(QStringLiteral("idempotencyKey")).toString()));
+        }
+    }
     for (auto it = expectedStock.cbegin(); it != expectedStock.cend(); ++it)
         if (!same(stock.value(it.key(), openingStock.value(it.key())), it.value())) {
             ++report.stockDiffers;
@@ -564,6 +606,7 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
     // The figures of the interface thread, and what the device's copy says of balances.
     QList<qint64> keyToPaint;
     QHash<QString, qint64> stallsByStep; // the longest stall of each step
+    QHash<QString, qint64> timeByStep; // the time of each step over the day
     for (const QStringList &f : readLines(figures)) {
         if (f[0] == QStringLiteral("local") && f.size() >= 3) {
             const qint64 customer = f[1].toLongLong();
@@ -573,7 +616,9 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
                 problem(QStringLiteral("customer %1: the device's copy says %2, the server %3")
                             .arg(customer).arg(f[2]).arg(server));
             }
-        } else if (f[0] == QStringLiteral("stall") && f.size() >= 3)
+        } else if (f[0] == QStringLiteral("time") && f.size() >= 3)
+            timeByStep[f[1]] += f[2].toLongLong();
+        else if (f[0] == QStringLiteral("stall") && f.size() >= 3)
             stallsByStep[f[2]] = qMax(stallsByStep.value(f[2]), f[1].toLongLong());
         if ((f[0] == QStringLiteral("gap") || f[0] == QStringLiteral("stall")) && f.size() >= 2)
             report.worstStall = qMax(report.worstStall, f[1].toLongLong());
@@ -588,6 +633,8 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
     }
     for (auto it = stallsByStep.cbegin(); it != stallsByStep.cend(); ++it)
         report.stalls << QStringLiteral("%1 %2 ms").arg(it.key()).arg(it.value());
+    for (auto it = timeByStep.cbegin(); it != timeByStep.cend(); ++it)
+        report.times << QStringLiteral("%1 %2 s").arg(it.key()).arg(it.value() / 1000);
     if (!keyToPaint.isEmpty()) {
         std::sort(keyToPaint.begin(), keyToPaint.end());
         report.keyToPaintP99 = keyToPaint.at(qMin(keyToPaint.size() - 1,

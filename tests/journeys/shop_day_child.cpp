@@ -12,7 +12,7 @@
 //   refused <kind> <number> <why>
 // and the figures file: "stall <ms> <what was going on>" for each beat gap of 50 ms or more
 // after start-up, "gap <ms>" (the longest of a sale), "k2p <ms> ..." (key-to-paint times).
-//   shop_day_child <data folder> <server> <journal> <figures> <sales> <seed>
+//   shop_day_child <data folder> <server> <journal> <figures> <sales> <seed> [generated products]
 
 #include "desk_steps.h"
 #include "journey.h"
@@ -86,7 +86,16 @@ public:
     }
     // From now on a gap counts as a stall; `what` names the step under way.
     void measure(bool on) { m_measuring = on; }
-    void setStep(const QString &what) { m_step = what; }
+    void setStep(const QString &what)
+    {
+        if (m_stepClock.isValid())
+            m_stepTime[m_step] += m_stepClock.restart();
+        else
+            m_stepClock.start();
+        m_step = what;
+    }
+    // How long each step took in all, in ms, since the last call.
+    QHash<QString, qint64> takeStepTimes() { return std::exchange(m_stepTime, {}); }
     // The longest gap since the last call, and the key-to-paint times.
     qint64 takeLongestGap() { return std::exchange(m_longest, 0); }
     QList<qint64> takeKeyToPaint() { return std::exchange(m_keyToPaint, {}); }
@@ -123,6 +132,8 @@ private:
     QElapsedTimer m_keyAt;
     bool m_measuring = false;
     QString m_step;
+    QElapsedTimer m_stepClock;
+    QHash<QString, qint64> m_stepTime;
     qint64 m_longest = 0;
     QList<qint64> m_keyToPaint;
 };
@@ -158,6 +169,17 @@ const QList<SeedProduct> &products()
     static const QList<SeedProduct> list {
         {u"00123"_s, u"چای سبز"_s}, {u"123"_s, u"قهوه"_s}, {u"ABC-9"_s, u"آب معدنی"_s}};
     return list;
+}
+
+// A product of the sale: one of the seed's, or, half the time when the catalogue was made
+// larger, one of the generated ones (named and coded as the day's seed file makes them).
+SeedProduct pickProduct(QRandomGenerator &random, int generated)
+{
+    if (generated > 0 && random.bounded(2u) == 0) {
+        const int n = int(random.bounded(quint32(generated)));
+        return {u"77%1"_s.arg(n, 6, 10, QLatin1Char('0')), u"کالای %1"_s.arg(n)};
+    }
+    return products().at(int(random.bounded(quint32(products().size()))));
 }
 
 struct SeedCustomer
@@ -201,8 +223,8 @@ template<typename D> D *shownTop()
 class Cashier
 {
 public:
-    Cashier(Journey &j, LineFile &journal, Pulse &pulse, quint32 seed)
-        : m_j(j), m_journal(journal), m_pulse(pulse), m_seed(seed)
+    Cashier(Journey &j, LineFile &journal, Pulse &pulse, quint32 seed, int generated)
+        : m_j(j), m_journal(journal), m_pulse(pulse), m_seed(seed), m_generated(generated)
     {
     }
 
@@ -418,7 +440,7 @@ private:
             return refuse(kind, n, u"no customer"_s);
         const int lines = type == TransType::RevertSell ? 1 : 1 + int(random.bounded(3u));
         for (int l = 0; l < lines; ++l) {
-            const SeedProduct &p = products().at(int(random.bounded(quint32(products().size()))));
+            const SeedProduct p = pickProduct(random, m_generated);
             // A scanner's code is five characters or more; a shorter one is typed by hand.
             const bool byName = random.bounded(3u) == 0
                 || p.barcode.size() < KeyboardScanListener::shortest;
@@ -571,6 +593,7 @@ private:
     LineFile &m_journal;
     Pulse &m_pulse;
     quint32 m_seed;
+    int m_generated; // products the seed file added to the catalogue
     // The settlement of the last sale stored on the server, and its customer.
     qint64 m_lastSettlement = 0;
     SeedCustomer m_lastCustomer;
@@ -683,7 +706,7 @@ int main(int argc, char **argv)
     std::printf("ready %d\n", first);
     std::fflush(stdout);
 
-    Cashier cashier(j, journal, pulse, seed);
+    Cashier cashier(j, journal, pulse, seed, args.value(7).toInt());
     for (int n = first; n <= sales; ++n) {
         cashier.sell(n);
         figures.write({u"gap"_s, QString::number(pulse.takeLongestGap())});
@@ -692,8 +715,12 @@ int main(int argc, char **argv)
             k2p << QString::number(ms);
         if (k2p.size() > 1)
             figures.write(k2p);
-        if (n % 10 == 0)
+        if (n % 10 == 0) {
             figures.write({u"rss"_s, residentMiB()});
+            const QHash<QString, qint64> times = pulse.takeStepTimes();
+            for (auto it = times.cbegin(); it != times.cend(); ++it)
+                figures.write({u"time"_s, it.key(), QString::number(it.value())});
+        }
     }
     // The day is over: what waits here is sent before the shop closes.
     pulse.setStep(u"closing"_s);

@@ -29,6 +29,7 @@ private Q_SLOTS:
         for (const QString &p : report.problems)
             qInfo("  %s", qPrintable(p));
         qInfo("stalls by step: %s", qPrintable(report.stalls.join(QStringLiteral(", "))));
+        qInfo("time by step: %s", qPrintable(report.times.join(QStringLiteral(", "))));
         QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
         QCOMPARE(report.kills, 2);
         QCOMPARE(report.cuts, 3);
