@@ -203,6 +203,7 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
     g_running = true;
     connectionState().currentSyncState = SyncState::SYNCING;
     m_heldSettles.clear();
+    m_customersMoved.clear();
     m_sends = 0;
     m_answered = 0;
     bool finished = false;
@@ -254,8 +255,16 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
         reportSyncError(syncTexts::start().str(), QString::fromUtf8(e.what()));
     }
     // Whatever was refused (the notices tell): the server answered, so the run is complete.
-    if (finished && connectionState().serverReachable.value() && (m_sends == 0 || m_answered > 0))
+    if (finished && connectionState().serverReachable.value() && (m_sends == 0 || m_answered > 0)) {
         connectionState().currentSyncState = SyncState::ONLINE;
+        // The server has posted what went: the device's copy of the customers concerned takes
+        // their new balances.
+        const QSet<qint64> moved = std::exchange(m_customersMoved, {});
+        for (const qint64 id : moved) {
+            QCoro::Task<ApiResult<Customer>> reread = CustomerRepository().repoGetCustomer(id);
+            co_await reread;
+        }
+    }
     g_running = false;
 }
 
@@ -269,9 +278,13 @@ QCoro::Task<bool> OfflineSync::syncQueuedOrders() const
     if (!queued.data()->isEmpty())
         reportSyncError(syncTexts::start().str(), u"..."_s);
     m_orderWatch = std::make_shared<EditWatch<Order>>(m_orders.collection());
+    LocalDatabase &db = m_orders.database();
     for (const Order &order : *queued.data()) {
         QCoro::Task<ApiResult<Order>> task = syncQueuedOrder(order);
-        co_await task;
+        const ApiResult<Order> sent = co_await task;
+        const qint64 customer = toServerId(db, idKinds::customer, order.customerRef);
+        if (apiResultHasNoError(sent) && customer > 0 && !isLocalId(customer))
+            m_customersMoved.insert(customer);
     }
     m_orderWatch.reset();
     co_return true;

@@ -117,6 +117,8 @@ private:
     // Of the run going on: settlements that wait for a document of theirs, and how many sends
     // the server answered (a refusal is an answer).
     mutable QSet<qint64> m_heldSettles;
+    // The customers whose balances the run's invoices moved on the server (server ids).
+    mutable QSet<qint64> m_customersMoved;
     mutable QList<std::function<void()>> m_marks;
     // Whether the invoices the orders step read are still stored as read, at their marks.
     mutable std::shared_ptr<syncDetail::EditWatch<Order>> m_orderWatch;

@@ -51,6 +51,13 @@ QString formatDateTime(const QDateTime &date)
     return formatDateTime(DateTime::fromQDateTime(date));
 }
 
+QString formatPrintDateTime(const QDateTime &time)
+{
+    if (currentProfile().editionCode == u"fa"_s)
+        return formatJalaliPhpStyle(jalaliFromDateTime(time), u"Y/m/d H:i:s"_s);
+    return time.toString(u"yyyy-MM-dd H:m:s"_s);
+}
+
 QString formatDayMonthYear(const DateTime &date)
 {
     if (!date.isValid())

@@ -14,6 +14,9 @@ QString formatDate(const QDateTime &date);
 // leading zero, the minutes always two digits (10:05).
 QString formatDateTime(const DateTime &date);
 QString formatDateTime(const QDateTime &date);
+// The time a printout is made: the Jalali "Y/m/d H:i:s" under the Persian edition, else
+// "yyyy-MM-dd H:m:s" (hours, minutes and seconds without leading zeros).
+QString formatPrintDateTime(const QDateTime &time);
 
 // "dd/MM/yyyy" and "h:mm a" (Latin digits, "AM"/"PM").
 QString formatDayMonthYear(const DateTime &date);

@@ -65,14 +65,11 @@ QCoro::Task<bool> loadCashBoxes()
     const ApiResult<QList<CashBox>> result = co_await task;
     if (!apiResultHasNoError(result) || !result.data())
         co_return false;
-    QMap<qint64, CashBox> table;
-    for (const CashBox &box : *result.data())
-        table.insert(box.id, box);
-    knownCashBoxes() = table;
+    knownCashBoxes() = CashBoxCache::fromList(*result.data());
     // Without the configured box the default stays as it was.
-    const auto found = table.constFind(serverSettings().cashBoxDefaultId);
-    if (found != table.constEnd())
-        defaultCashBox() = *found;
+    const qint64 configured = serverSettings().cashBoxDefaultId;
+    if (knownCashBoxes().contains(configured))
+        defaultCashBox() = knownCashBoxes().value(configured);
     co_return true;
 }
 
@@ -84,8 +81,10 @@ QCoro::Task<bool> loadBankAccounts()
     if (!apiResultHasNoError(result) || !result.data())
         co_return false;
     bankAccountList() = *result.data();
-    if (!bankAccountList().isEmpty())
-        defaultBankAccount() = bankAccountList().constFirst();
+    // An empty list leaves no account to default to: one kept from before would book card
+    // money on an account this server no longer lists.
+    defaultBankAccount()
+        = bankAccountList().isEmpty() ? createBankAccount() : bankAccountList().constFirst();
     co_return true;
 }
 

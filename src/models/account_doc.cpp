@@ -524,7 +524,11 @@ Doc docWithPaymentAccount(const Doc &d, std::optional<qint64> currencyRef)
     const qint64 c = currencyRef.value_or(defaultCurrency().id);
     const bool bankKind = d.type == TransType::CardPayDoc || d.type == TransType::CardRecDoc
         || d.type == TransType::FishPayDoc || d.type == TransType::FishRecDoc;
-    const Account money = bankKind ? defaultBankAccount().account : findCashboxById(c).account;
+    // The configured default box when it holds the currency; else the currency's first box.
+    const CashBox &configured = defaultCashBox();
+    const bool takesDefault = configured.currencyRef == c && configured.account.id != 0;
+    const Account money = bankKind ? defaultBankAccount().account
+                                   : (takesDefault ? configured : findCashboxById(c)).account;
     const bool paying = isPayingDocKind(d.type);
     const bool receiving = isReceivingDocKind(d.type);
 
@@ -582,14 +586,26 @@ bool isToLineDebtor(TransType kind)
     }
 }
 
+namespace {
+
+// A line's amount on the field the side rule names; a line the server booked on its other
+// field (the money account's line of a receipt is a debit there) carries it on that one.
+double sideAmount(const Trans &line, bool debtor)
+{
+    const double named = debtor ? line.debtor : line.creditor;
+    return named != 0 ? named : (debtor ? line.creditor : line.debtor);
+}
+
+} // namespace
+
 double docFromLineAmount(const Doc &d)
 {
-    return isFromLineDebtor(d.type) ? d.from.debtor : d.from.creditor;
+    return sideAmount(d.from, isFromLineDebtor(d.type));
 }
 
 double docToLineAmount(const Doc &d)
 {
-    return isToLineDebtor(d.type) ? d.to.debtor : d.to.creditor;
+    return sideAmount(d.to, isToLineDebtor(d.type));
 }
 
 double docAmount(const Doc &d)

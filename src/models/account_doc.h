@@ -261,7 +261,8 @@ Doc docCopyWith(const Doc &d, const DocChanges &changes = {});
 
 // The receive/pay form's copy of a document for a currency: the money account of
 // the selected bank account (card and deposit-voucher kinds) or of the cash box of the
-// currency on the paying/receiving side, creatorRef from the signed-in user's customer.
+// currency (the configured default box when it holds the currency) on the paying/receiving
+// side, creatorRef from the signed-in user's customer.
 Doc docWithPaymentAccount(const Doc &d, std::optional<qint64> currencyRef = std::nullopt);
 
 bool isPayingDocKind(TransType kind); // CashPayDoc, CardPayDoc, FishPayDoc

@@ -284,9 +284,46 @@ Cash cashCopyWith(const Cash &c, const CashChanges &ch)
     return copy;
 }
 
-QMap<qint64, CashBox> &knownCashBoxes()
+CashBoxCache::CashBoxCache(std::initializer_list<std::pair<qint64, CashBox>> boxes)
 {
-    static QMap<qint64, CashBox> boxes;
+    for (const auto &[id, box] : boxes)
+        insert(id, box);
+}
+
+CashBoxCache CashBoxCache::fromList(const QList<CashBox> &boxes)
+{
+    CashBoxCache cache;
+    for (const CashBox &box : boxes)
+        cache.insert(box.id, box);
+    return cache;
+}
+
+CashBox CashBoxCache::value(qint64 id) const
+{
+    const qsizetype at = m_ids.indexOf(id);
+    return at < 0 ? CashBox() : m_boxes.at(at);
+}
+
+void CashBoxCache::insert(qint64 id, const CashBox &box)
+{
+    const qsizetype at = m_ids.indexOf(id);
+    if (at >= 0) {
+        m_boxes[at] = box;
+        return;
+    }
+    m_ids.append(id);
+    m_boxes.append(box);
+}
+
+void CashBoxCache::clear()
+{
+    m_ids.clear();
+    m_boxes.clear();
+}
+
+CashBoxCache &knownCashBoxes()
+{
+    static CashBoxCache boxes;
     return boxes;
 }
 

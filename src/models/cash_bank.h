@@ -146,14 +146,41 @@ Cash cashCopyWith(const Cash &c, const CashChanges &changes = {});
 
 // ---- Process-wide money holders ----
 
-// The known cash boxes by id (the cash box loader fills it).
-QMap<qint64, CashBox> &knownCashBoxes();
+// The cash boxes by id, kept in the order they were loaded (the server's order): the first box
+// of a currency is the first the server lists, not the one of the lowest id.
+class CashBoxCache
+{
+public:
+    CashBoxCache() = default;
+    CashBoxCache(std::initializer_list<std::pair<qint64, CashBox>> boxes);
+    // The boxes of a loaded list, in its order.
+    static CashBoxCache fromList(const QList<CashBox> &boxes);
+
+    // The box of the id, or a blank one.
+    CashBox value(qint64 id) const;
+    bool contains(qint64 id) const { return m_ids.contains(id); }
+    // The box of the id replaced where it stands, or added at the end.
+    void insert(qint64 id, const CashBox &box);
+    void clear();
+    qsizetype size() const { return m_boxes.size(); }
+    bool isEmpty() const { return m_boxes.isEmpty(); }
+    const QList<CashBox> &values() const { return m_boxes; }
+    QList<CashBox>::const_iterator begin() const { return m_boxes.cbegin(); }
+    QList<CashBox>::const_iterator end() const { return m_boxes.cend(); }
+
+private:
+    QList<qint64> m_ids;
+    QList<CashBox> m_boxes;
+};
+
+// The known cash boxes (the cash box loader fills it).
+CashBoxCache &knownCashBoxes();
 // The default cash box: a new empty cash box until one is chosen.
 CashBox &defaultCashBox();
 // The bank account of card and deposit-voucher documents: the first one the preload after the
-// sign-in loads (loadBankAccounts), a new empty one until then.
+// sign-in loads (loadBankAccounts), a new empty one until then and after a load of none.
 BankAccount &defaultBankAccount();
-// The first known cash box of the currency (in id order), else the default cash box.
+// The first known cash box of the currency (in the loaded order), else the default cash box.
 CashBox findCashboxById(qint64 currencyRef);
 
 } // namespace kv

@@ -21,6 +21,7 @@ using namespace Qt::StringLiterals;
 using namespace kv;
 
 Q_DECLARE_METATYPE(kv::Tr)
+Q_DECLARE_METATYPE(kv::TransType)
 
 using test::serverCount;
 using test::serverRows;
@@ -126,6 +127,70 @@ private Q_SLOTS:
         QCOMPARE(settles().collection().count(), 0);
         QCOMPARE(m_peer.requestCount(u"SettlementUpdate"_s), 1);
         QCOMPARE(m_peer.requestCount(u"SettlementCreate"_s), 0);
+    }
+
+    // An invoice made without the server reaches it with the settlement the server makes for
+    // the same invoice sent online: the remainder on the side of its kind, against the
+    // server's own line of the invoice.
+    void offlineSettlementIsTheOnlineOne_data()
+    {
+        QTest::addColumn<TransType>("type");
+        QTest::newRow("sale") << TransType::Sell;
+        QTest::newRow("purchase") << TransType::Buy;
+    }
+    void offlineSettlementIsTheOnlineOne()
+    {
+        QFETCH(TransType, type);
+        Order invoice = test::sampleInvoice(3, u"sides"_s, 400);
+        invoice.type = type;
+        invoice.items[0].type = type;
+        invoice.recAmount = 200;
+        invoice.remainAmount = 200;
+        const auto settlementOf = [this](qint64 orderId) {
+            for (const QJsonValue &row : serverRows(m_peer, u"accounting.settlements"_s))
+                if (row[u"refID"_s].toInteger() == orderId)
+                    return row.toObject();
+            return QJsonObject();
+        };
+        const auto lineOf = [this](qint64 orderId, TransType kind) {
+            for (const QJsonValue &row : serverRows(m_peer, u"accounting.lines"_s))
+                if (row[u"iDRef"_s].toInteger() == orderId
+                    && row[u"typeRef"_s].toInt() == enumIndex(kind))
+                    return row[u"id"_s].toInteger();
+            return qint64(-1);
+        };
+
+        m_fixture.setRoad(WorkMode::Both, true);
+        const ApiResult<Order> online = QCoro::waitFor(OrderRepository().create(invoice));
+        QVERIFY(online.data());
+        const QJsonObject made = settlementOf(online.data()->id);
+        QVERIFY(!made.isEmpty());
+
+        m_fixture.setRoad(WorkMode::Both, false);
+        invoice.idempotencyKey.clear();
+        const ApiResult<Order> stored = QCoro::waitFor(OrderRepository().create(invoice));
+        QVERIFY(stored.data());
+        m_fixture.setRoad(WorkMode::Both, true, SyncState::OFFLINE);
+        sync();
+        QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
+        const QJsonArray orders = serverRows(m_peer, u"orders"_s);
+        const qint64 synced = orders.last()[u"id"_s].toInteger();
+        QVERIFY(synced != online.data()->id);
+        const QJsonObject moved = settlementOf(synced);
+        QVERIFY(!moved.isEmpty());
+
+        const bool goodsIn = type == TransType::Buy;
+        for (const QJsonObject &s : {made, moved}) {
+            QCOMPARE(s[u"sumDebtor"_s].toDouble(), goodsIn ? 200.0 : 0.0);
+            QCOMPARE(s[u"sumCreditor"_s].toDouble(), goodsIn ? 0.0 : 200.0);
+            QCOMPARE(s[u"items"_s].toArray().size(), 1);
+        }
+        const QJsonObject madeItem = made[u"items"_s][0].toObject();
+        const QJsonObject movedItem = moved[u"items"_s][0].toObject();
+        for (const QString &key : {u"debtor"_s, u"creditor"_s, u"row"_s})
+            QCOMPARE(movedItem[key], madeItem[key]);
+        QCOMPARE(madeItem[u"transactionRef"_s].toInteger(), lineOf(online.data()->id, type));
+        QCOMPARE(movedItem[u"transactionRef"_s].toInteger(), lineOf(synced, type));
     }
 
     // A visit made in the field without the server goes with the same run as the invoices.

@@ -218,11 +218,12 @@ private Q_SLOTS:
                    "customerRef: 4, cashboxRef: 1, currencyRef: 1, date: \"2026-01-10T10:00:00\", "
                    "description: \"Cab pays\"}) { id } }"_s);
         QVERIFY(cash.value(u"CashCreate"_s).toObject().value(u"id"_s).toInt() > 0);
+        // His opening balance and the payment.
         const qint64 first = 110300004;
         QMap<qint64, int> perAccount;
         for (const QJsonValue &l : j.serverRows(u"accounting.lines"_s))
             ++perAccount[l.toObject().value(u"accountRef"_s).toInteger()];
-        QCOMPARE(perAccount.value(first), 1);
+        QCOMPARE(perAccount.value(first), 2);
         perAccount.remove(first);
         const qint64 second = perAccount.firstKey();
         ProviderContainer &scope = *j.window()->scope();
@@ -234,9 +235,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             turnover->frame()->loadedRows() > 0 && !turnover->frame()->isFetching(), 15000);
         QCOMPARE(turnover->frame()->grid()->model()->columnCount(), 14);
-        QCOMPARE(turnover->gridRecords().size(), qsizetype(1));
+        QCOMPARE(turnover->gridRecords().size(), qsizetype(2));
         QCOMPARE(turnover->gridRecords().first().accountRef, first);
-        QCOMPARE(turnover->gridRecords().first().creditor, 75.0);
+        QVERIFY(std::any_of(turnover->gridRecords().cbegin(), turnover->gridRecords().cend(),
+                            [](const Trans &t) { return t.creditor == 75.0; }));
         presetTurnoverForAccount(scope, second, u"Second account"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!turnover->frame()->isFetching()
                                      && turnover->frame()->loadedRows() > 0

@@ -576,6 +576,56 @@ private Q_SLOTS:
         QCOMPARE(desk(j).order().customer.id, cab.id);
     }
 
+    // A wholesale customer made at the desk buys at the wholesale price: the form's "Wholesale
+    // Price" reaches the server as the number the invoice reads, and the scanned product's
+    // new line is priced at the product's wholesale price, not its plain one.
+    void wholesaleCustomerBuysAtTheWholesalePrice()
+    {
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"manager"_s, u"manager-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_entry"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownDesk(j), 15000);
+        QToolButton *add = shownDesk(j)->header()->newCustomerButton();
+        QTRY_VERIFY(add->isVisible());
+        QTest::mouseClick(add, Qt::LeftButton);
+        CustomerPage *made = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (made = [&j]() -> CustomerPage * {
+                for (CustomerPage *p : j.window()->findChildren<CustomerPage *>())
+                    if (p->isVisible() && p->field(u"name"_s)
+                        && qobject_cast<DialogRoute *>(p->window()))
+                        return p;
+                return nullptr;
+            }()),
+            15000);
+        // The full form holds the price type.
+        QTest::mouseClick(made->layoutToggle(), Qt::LeftButton);
+        QComboBox *price = nullptr;
+        QTRY_VERIFY((price = made->findChild<QComboBox *>(u"customerPriceType"_s)));
+        price->setFocus();
+        while (price->currentIndex() < price->count() - 1)
+            QTest::keyClick(price, Qt::Key_Down);
+        QCOMPARE(price->currentText(), QString(Tr {u"نرخی فرۆشی سێیەم"_s, u"قیمت عمده"_s,
+                                                   u"Wholesale Price "_s}));
+        typeText(made->field(u"name"_s), u"Wholesale Buyer"_s);
+        QTest::keyClick(made->field(u"name"_s), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().customer.name, u"Wholesale Buyer"_s, 15000);
+        const QJsonObject stored = serverCustomer(
+            j, [](const QJsonObject &c) { return c[u"name"_s].toString() == u"Wholesale Buyer"_s; });
+        QCOMPARE(stored[u"priceType"_s].toInt(), 4);
+        QCOMPARE(desk(j).order().customer.priceType, std::optional<qint64>(4));
+
+        // The first product scanned: its wholesale price (80), not its price (100).
+        QWidget *grid = shownDesk(j)->itemGrid()->grid()->view();
+        grid->setFocus();
+        typeText(grid, u"00123"_s);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
+        QCOMPARE(desk(j).order().items.first().product.id, qint64(1));
+        QCOMPARE(desk(j).order().items.first().productQuantity.per, 80.0);
+    }
+
     // A visitor works today's plan: ticking a customer opens the "Visit" dialog over the
     // visit; closed without saving, nothing changes; saved, the visit is today's with status 1.
     void visitorChecksIn()

@@ -261,11 +261,13 @@ private Q_SLOTS:
         const QJsonObject row = serverRow(j, u"accounting.docs"_s, id);
         QCOMPARE(row.value(u"accountFromRef"_s).toInteger(), cabAccount * 10 + 1);
         QCOMPARE(row.value(u"accountToRef"_s).toInteger(), Q_INT64_C(1101001));
+        // Booked on their sides: Cab Traders credited, the cash box debited.
         QList<QJsonObject> lines = linesOf(j, id);
         QCOMPARE(lines.size(), 2);
         for (const QJsonObject &line : lines) {
-            QCOMPARE(line.value(u"creditor"_s).toDouble(), 120.0);
-            QCOMPARE(line.value(u"debtor"_s).toDouble(), 0.0);
+            const bool box = line.value(u"accountRef"_s).toInteger() == 1101001;
+            QCOMPARE(line.value(u"creditor"_s).toDouble(), box ? 0.0 : 120.0);
+            QCOMPARE(line.value(u"debtor"_s).toDouble(), box ? 120.0 : 0.0);
         }
 
         // Edit: the to side again, the guard answered "Yes", 130, the same id updated.
@@ -282,7 +284,8 @@ private Q_SLOTS:
         QCOMPARE(page->doc().id, id);
         QCOMPARE(j.peer.requestCount(u"DocCreate"_s), 1);
         for (const QJsonObject &line : linesOf(j, id))
-            QCOMPARE(line.value(u"creditor"_s).toDouble(), 130.0);
+            QCOMPARE(line.value(u"creditor"_s).toDouble() + line.value(u"debtor"_s).toDouble(),
+                     130.0);
 
         // "Item" → "Print": the 80 mm receipt in the preview, with the party and the amount.
         QTest::mouseClick(page->itemButton(), Qt::LeftButton);
@@ -332,6 +335,38 @@ private Q_SLOTS:
         QCOMPARE(transfer.value(u"accountToRef"_s).toInteger(), Q_INT64_C(1102001));
         lines = linesOf(j, page->doc().id);
         QCOMPARE(lines.size(), 2);
+        QTest::keyClick(j.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!j.pageAs<DocPage>());
+
+        // A transfer from the toman box into the dollar box: the server's one rate runs dollar
+        // to toman (60 000 : 1), so the form takes it turned round and 6 000 000 toman book
+        // 100 dollars, never 6 000 000.
+        QVERIFY(test::tapHomeTile(j, Tr {u"حەواڵە"_s, u"جابجایی"_s, u"Transfer"_s}));
+        page = docPage(j);
+        QVERIFY(page);
+        QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
+        QVERIFY(pickAccount(u"Main"_s));
+        QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
+        QVERIFY(pickAccount(u"Dollar"_s));
+        QTRY_COMPARE(page->doc().accountToRef, Q_INT64_C(1101002));
+        QCOMPARE(page->doc().to.currencyRef, 2);
+        QCOMPARE(page->doc().rateM, 1.0);
+        QCOMPARE(page->doc().rateD, 60000.0);
+        QTRY_VERIFY(page->rateField()->isVisible());
+        QCOMPARE(page->rateField()->value(), 60000.0);
+        QVERIFY(enterOnKeypad(page->fromLineField()->amountButton(), u"6000000"_s));
+        QTRY_COMPARE(docFromLineAmount(page->doc()), 6000000.0);
+        QCOMPARE(docToLineAmount(page->doc()), 100.0);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->doc().id != 0, 10000);
+        lines = linesOf(j, page->doc().id);
+        QCOMPARE(lines.size(), 2);
+        for (const QJsonObject &line : lines) {
+            const bool dollar = line.value(u"accountRef"_s).toInteger() == 1101002;
+            QCOMPARE(line.value(u"currencyRef"_s).toInteger(), dollar ? 2 : 1);
+            QCOMPARE(line.value(dollar ? u"debtor"_s : u"creditor"_s).toDouble(),
+                     dollar ? 100.0 : 6000000.0);
+        }
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(!j.pageAs<DocPage>());
 

@@ -220,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(boxGot75);
 
         // Account Turnover, Customer: Cab Traders' account in the same tab, which now holds
-        // his line alone.
+        // his opening line and the payment.
         QVERIFY(chooseEntry(j, u"reportTransCustomerTile"_s));
         QVERIFY(pickCustomer(j, u"Cab"_s));
         QTRY_COMPARE(menu->tabBar()->currentIndex(), 1);
@@ -228,9 +228,10 @@ private Q_SLOTS:
         QCOMPARE(menu->currentReport(), lines.data());
         QCOMPARE(turnover.accountRef, 110300004);
         QCOMPARE(turnover.accountName, u"Cab Traders"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(settled() && lines->gridRecords().size() == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && lines->gridRecords().size() == 2, 15000);
         QCOMPARE(lines->gridRecords().first().accountRef, 110300004);
-        QCOMPARE(lines->gridRecords().first().creditor, 75.0);
+        QVERIFY(std::any_of(lines->gridRecords().cbegin(), lines->gridRecords().cend(),
+                            [](const Trans &t) { return t.creditor == 75.0; }));
         // Chosen again: the same tab selected, no second one.
         QWidget *turnoverPage = menu->currentReport();
         QVERIFY(chooseEntry(j, u"reportTransCustomerTile"_s));

@@ -327,10 +327,14 @@ void payAnExpenseOnTheSettlementScreen(const QString &code)
     QTRY_COMPARE_WITH_TIMEOUT(
         serverRow(j, u"accounting.settlements"_s, settlementId).value(u"sumDebtor"_s).toDouble(),
         250.0, 10000);
+    // The expense's own line on the party, and the payment's.
     const QJsonArray items
         = serverRow(j, u"accounting.settlements"_s, settlementId).value(u"items"_s).toArray();
-    QCOMPARE(items.size(), 1);
-    const qint64 lineId = items.first().toObject().value(u"transactionRef"_s).toInteger();
+    QCOMPARE(items.size(), 2);
+    qint64 lineId = 0;
+    for (const QJsonValue &item : items)
+        if (item[u"debtor"_s].toDouble() == 250.0)
+            lineId = item[u"transactionRef"_s].toInteger();
     // The party's own line (its account of the currency), not the cash box's.
     QCOMPARE(serverRow(j, u"accounting.lines"_s, lineId).value(u"accountRef"_s).toInteger(),
              Q_INT64_C(1103000041));
@@ -338,14 +342,18 @@ void payAnExpenseOnTheSettlementScreen(const QString &code)
     QCOMPARE(form->remainField()->value(), 0.0);
     QVERIFY(!form->shownCommands().contains(u"cash"_s));
     SettlementLinesPanel *panel = page->linesPanel();
-    QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), 2, 10000);
     page->selectTab(3);
     QTest::qWait(300);
     QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_expense_paid"_s)));
 
     // Its document deleted from the panel: the payment goes, then the line.
-    QCOMPARE(panel->grid()->model()->displayedRow(0).value(u"transid"_s).toLongLong(), lineId);
-    QVERIFY(panel->grid()->triggerRowAction(GridRowAction::Delete, 0));
+    int paymentRow = -1;
+    for (int r = 0; r < panel->grid()->model()->displayedCount(); ++r)
+        if (panel->grid()->model()->displayedRow(r).value(u"transid"_s).toLongLong() == lineId)
+            paymentRow = r;
+    QVERIFY(paymentRow >= 0);
+    QVERIFY(panel->grid()->triggerRowAction(GridRowAction::Delete, paymentRow));
     sayYes();
     QTRY_COMPARE_WITH_TIMEOUT(serverDocsOf(j, TransType::CashPayDoc), payments, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -353,8 +361,8 @@ void payAnExpenseOnTheSettlementScreen(const QString &code)
         0.0, 10000);
     QCOMPARE(
         serverRow(j, u"accounting.settlements"_s, settlementId).value(u"items"_s).toArray().size(),
-        0);
-    QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), 0, 10000);
+        1);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(form->document().recPayAmount, 0.0, 10000);
     QVERIFY(form->shownCommands().contains(u"cash"_s));
 }

@@ -15,6 +15,8 @@
 
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+Q_DECLARE_METATYPE(kv::TransType)
+
 using namespace kv;
 using namespace Qt::StringLiterals;
 
@@ -77,17 +79,40 @@ private Q_SLOTS:
         QCOMPARE(s.type, TransType::Sell);
         QCOMPARE(s.items.size(), 1);
         QCOMPARE(s.items[0].transactionRef, first);
-        QCOMPARE(s.items[0].debtor, 500.0);
+        QCOMPARE(s.items[0].creditor, 500.0);
         const Order read = *orders().get(first).data();
         QCOMPARE(read.syncFlag, SyncFlag::Added);
         QCOMPARE(read.idempotencyKey, stored.idempotencyKey);
+    }
 
-        // A purchase settles the remaining amount on the creditor side.
-        Order buy = test::sampleInvoice(2);
-        buy.type = TransType::Buy;
-        const Order second = *orders().add(buy).data();
-        QCOMPARE(second.id, first + 1);
-        QCOMPARE(settles().get(second.docRef).data()->items[0].creditor, 500.0);
+    // The remainder of an invoice stored here is settled on the side of its kind: goods in (a
+    // purchase, a customer's return) on the debtor side, every other kind on the creditor side.
+    void remainderSide_data()
+    {
+        QTest::addColumn<TransType>("type");
+        QTest::addColumn<double>("debtor");
+        QTest::addColumn<double>("creditor");
+        QTest::newRow("sale") << TransType::Sell << 0.0 << 200.0;
+        QTest::newRow("pre-invoice") << TransType::PreSell << 0.0 << 200.0;
+        QTest::newRow("return to a supplier") << TransType::RevertBuy << 0.0 << 200.0;
+        QTest::newRow("purchase") << TransType::Buy << 200.0 << 0.0;
+        QTest::newRow("customer's return") << TransType::RevertSell << 200.0 << 0.0;
+    }
+    void remainderSide()
+    {
+        QFETCH(TransType, type);
+        QFETCH(double, debtor);
+        QFETCH(double, creditor);
+        Order o = test::sampleInvoice(2, {}, 400);
+        o.type = type;
+        o.remainAmount = 200;
+        const Order stored = *orders().add(o).data();
+        const Settle s = *settles().get(stored.docRef).data();
+        QCOMPARE(s.items.size(), 1);
+        QCOMPARE(s.items[0].debtor, debtor);
+        QCOMPARE(s.items[0].creditor, creditor);
+        QCOMPARE(s.sumDebtor, debtor);
+        QCOMPARE(s.sumCreditor, creditor);
     }
 
     // The three rows are one write: a failure on the way leaves none of them.

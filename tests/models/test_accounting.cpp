@@ -474,6 +474,12 @@ private Q_SLOTS:
         d.to.creditor = 21;
         QCOMPARE(docFromLineAmount(d), fromDebtor ? 10.0 : 11.0);
         QCOMPARE(docToLineAmount(d), toDebtor ? 20.0 : 21.0);
+        // Read back as the server booked it, each line's amount on the other field.
+        Doc booked = initDoc({.type = type});
+        (fromDebtor ? booked.from.creditor : booked.from.debtor) = 12;
+        (toDebtor ? booked.to.creditor : booked.to.debtor) = 22;
+        QCOMPARE(docFromLineAmount(booked), 12.0);
+        QCOMPARE(docToLineAmount(booked), 22.0);
         const JsonNode lines = docToJson(d).value(u"Transactions"_s);
         QCOMPARE(lines.list().size(), 2);
         QCOMPARE(lines.list().at(0).map().value(u"debtor"_s).toValue().toDouble(), 10.0);

@@ -44,6 +44,7 @@ const control = new Control();
 const domains = require('./domains');
 control.domains = domains;
 for (const d of domains) if (d.init) d.init(store, seed);
+require('./ledger').restate(store);
 const schema = buildSchema([typeDefs, ...domains.map((d) => d.typeDefs || '')].join('\n'));
 for (const d of domains) for (const f of d.publicFields || []) publicFields.add(f);
 const root = makeRoot(store, control, domains);

@@ -61,7 +61,7 @@ inline QList<RouteDef> fixtureRoutes()
                              "settlement", "distributionList", "instalmentlist", "wastage", "sms",
                              "trackmap", "assigning", "calendar", "chat", "about", "signUp",
                              "signUpInfo", "roles", "printViewer", "orderItemsReport",
-                             "orderItemsAggReport", "reportTrans"})
+                             "orderItemsAggReport", "reportTrans", "customerDetail"})
         routes.append({QString::fromLatin1(name), u'/' + QString::fromLatin1(name)});
     return routes;
 }

@@ -5,6 +5,7 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "features/customers/customer_rules.h"
+#include "features/finance/forms/doc_form_providers.h"
 #include "features/shared_providers.h"
 #include "models/market.h"
 #include "platform/state/provider_container.h"
@@ -54,6 +55,23 @@ CustomerStatusPanel::CustomerStatusPanel(const PageContext &context, QWidget *pa
             show(isSuccess(next) ? next.data().value_or(QList<Account>()) : QList<Account>());
         });
     show(isSuccess(now) ? now.data().value_or(QList<Account>()) : QList<Account>());
+    // A journal document saved anywhere may have moved these balances.
+    const std::shared_ptr<DocFormProviders> documents
+        = context.scope->read(docFormProvidersProvider);
+    connect(&documents->result(), &NotifierBase::changed, this, [this] { reload(); });
+}
+
+void CustomerStatusPanel::reload()
+{
+    ProviderContainer *scope = m_context.scope;
+    const ApiResult<QList<Account>> held = scope->read(accountListNotifierProvider);
+    const QList<Account> accounts
+        = isSuccess(held) ? held.data().value_or(QList<Account>()) : QList<Account>();
+    if (accounts.isEmpty())
+        return;
+    AccountListFilter filter;
+    applyAccountFilterType(filter, accounts.first().refID);
+    loadAccountList(*scope, filter);
 }
 
 void CustomerStatusPanel::show(const QList<Account> &accounts)
@@ -308,6 +326,12 @@ CustomerAccountPanel::CustomerAccountPanel(const PageContext &context, const Cus
     }
     m_status = new CustomerStatusPanel(context, this);
     layout->addWidget(m_status);
+    // The opening balance is a journal document of its own.
+    if (m_firstBalance)
+        connect(m_firstBalance, &FirstBalanceForm::saveFinished, m_status, [this](bool ok) {
+            if (ok)
+                m_status->reload();
+        });
     layout->addStretch();
     ProviderContainer *scope = context.scope;
     // The selected customer is the one the form shows; its accounts fill the status panel.

@@ -28,7 +28,8 @@ namespace kv {
 QList<std::pair<Account, bool>> customerStatusOrder(const QList<Account> &accounts);
 
 // The balances of the selected customer's accounts (accountListNotifierProvider), one card per
-// account with its currency, creditor and debtor; reloaded when the page asks.
+// account with its currency, creditor and debtor; reloaded whenever a journal document is
+// saved (the document form's result, the opening balance).
 class CustomerStatusPanel : public QFrame
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     // The currency names of the cards shown, in order.
     QStringList cardCurrencies() const;
     QList<QFrame *> cards() const { return m_cards; }
+    // The same customer's accounts asked for again; nothing while the list is empty.
+    void reload();
 
 private:
     void show(const QList<Account> &accounts);

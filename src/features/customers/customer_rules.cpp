@@ -19,8 +19,8 @@ QList<CustomerPriceType> customerPriceTypes()
 {
     return {
         {0, Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s}},
-        {1, Tr {u"نرخی فرۆشی دوەم"_s, u"قیمت مصرف کننده"_s, u"Price Back"_s}},
-        {2, Tr {u"نرخی فرۆشی سێیەم"_s, u"قیمت عمده"_s, u"Wholesale Price "_s}},
+        {2, Tr {u"نرخی فرۆشی دوەم"_s, u"قیمت مصرف کننده"_s, u"Price Back"_s}},
+        {4, Tr {u"نرخی فرۆشی سێیەم"_s, u"قیمت عمده"_s, u"Wholesale Price "_s}},
     };
 }
 

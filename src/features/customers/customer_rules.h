@@ -24,7 +24,10 @@ struct CustomerPriceType
     qint64 number;
     Tr text;
 };
-// 0 "Price", 1 "Price Back", 2 "Wholesale Price " (the number a customer stores in priceType).
+// 0 "Price", 2 "Price Back", 4 "Wholesale Price ": the number a customer stores in priceType,
+// the one the invoice prices a line by (the unit's salePrice, salePrice2, salePrice3), the
+// server's customers carry and the spreadsheet's "pricetype" column holds. Any other number,
+// such as the 1 of older records, prices at "Price".
 QList<CustomerPriceType> customerPriceTypes();
 
 // ---- Launching ----

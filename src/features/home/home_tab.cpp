@@ -18,6 +18,7 @@
 #include "features/shared_providers.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
+#include "widgets/account_balance.h"
 #include "widgets/icons.h"
 #include "widgets/widget_style.h"
 #include "widgets/network_image.h"
@@ -205,8 +206,8 @@ HomeHeader::HomeHeader(const Profile &user, bool wide, bool loadPicture, QWidget
     m_name->setFont(semi);
     column->addWidget(m_name);
 
-    auto *balance
-        = new QLabel(toLocalDigits(currentProfile(), formatAmount(user.customer.account.remain)));
+    // What the user's own account stands at: "Untold" when nothing remains.
+    auto *balance = new QLabel(formatAccountBalance(user.customer.account));
     balance->setObjectName(u"balanceLine"_s);
     balance->setAlignment(Qt::AlignCenter);
     column->addWidget(balance);

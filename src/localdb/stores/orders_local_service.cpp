@@ -40,8 +40,10 @@ Settle settlementFromOrder(const Order &order, const Trans &line)
     item.row = 1;
     item.transactionRef = line.id;
     item.trans = line;
-    const bool credit = order.type == TransType::Buy || order.type == TransType::RevertSell;
-    (credit ? item.creditor : item.debtor) = order.remainAmount;
+    // Goods in (a purchase, a customer's return) leave the remainder on the debtor side;
+    // every other kind on the creditor side.
+    const bool goodsIn = order.type == TransType::Buy || order.type == TransType::RevertSell;
+    (goodsIn ? item.debtor : item.creditor) = order.remainAmount;
     Settle s = createSettle({.date = order.date,
                              .type = order.type,
                              .refID = order.id,

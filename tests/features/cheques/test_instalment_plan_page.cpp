@@ -414,7 +414,7 @@ private Q_SLOTS:
         QVERIFY(pre->isEnabled());
         QVERIFY(!pre->isChecked());
         // No cash box in the default currency: refused, nothing booked.
-        const QMap<qint64, CashBox> boxes = knownCashBoxes();
+        const CashBoxCache boxes = knownCashBoxes();
         knownCashBoxes().clear();
         QTest::mouseClick(pre, Qt::LeftButton);
         QTRY_COMPARE(snack(page), instalmentNoCashBoxText().str());

@@ -5,6 +5,7 @@
 #include "../../support/feature_fixture.h"
 
 #include "core/language_profile.h"
+#include "features/cheques/instalments/instalment_list_state.h"
 #include "features/cheques/instalments/instalment_plan_editor.h"
 #include "features/cheques/instalments/instalment_plan_rules.h"
 #include "features/settlement_state.h"
@@ -286,6 +287,63 @@ private Q_SLOTS:
         allocateReceivedTotal(all, 1000, 100, now);
         QCOMPARE(all.countPay, 3);
         QVERIFY(all.completed);
+    }
+
+    // The plan of 1 200 000 with 200 000 down and four items of 250 000, its money taken in
+    // different orders: an item received in cash, the pre-payment received in cash, and the
+    // "receive" command's reallocation over what the settlement holds (every cash receipt adds
+    // its line there). Whatever the order, an item once paid stays paid, and the card's paid
+    // figure is what the items received.
+    void receiptsInAnyOrder_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "item1", "pre", "settle", "settle:<total>"
+        QTest::addColumn<int>("countPay");
+        QTest::addColumn<bool>("preTaken");
+        QTest::addColumn<double>("paid");
+        QTest::newRow("item, then receive unchanged")
+            << QStringList {u"item1"_s, u"settle"_s} << 1 << false << 250000.0;
+        QTest::newRow("item, pre-payment, receive")
+            << QStringList {u"item1"_s, u"pre"_s, u"settle"_s} << 1 << true << 250000.0;
+        QTest::newRow("pre-payment, item, receive")
+            << QStringList {u"pre"_s, u"item1"_s, u"settle"_s} << 1 << true << 250000.0;
+        QTest::newRow("item, then the pre-payment in the settlement")
+            << QStringList {u"item1"_s, u"settle:450000"_s} << 1 << true << 250000.0;
+        QTest::newRow("pre-payment and two items in the settlement")
+            << QStringList {u"settle:700000"_s} << 2 << true << 500000.0;
+        QTest::newRow("a receipt taken off the settlement")
+            << QStringList {u"item1"_s, u"settle:100000"_s} << 0 << false << 0.0;
+    }
+    void receiptsInAnyOrder()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, countPay);
+        QFETCH(bool, preTaken);
+        QFETCH(double, paid);
+        const DateTime now(2024, 7, 1, 12);
+        Instalment plan = planOf(1000000, {250000, 250000, 250000, 250000});
+        plan.id = 57;
+        plan.totalAmount = 1200000;
+        plan.preAmount = 200000;
+        for (int i = 0; i < plan.items.size(); ++i)
+            plan.items[i].id = i + 1;
+        for (const QString &step : steps) {
+            if (step == u"item1"_s) {
+                plan = applyInstalmentReceipt(plan, {plan.items.first(), false}, now);
+            } else if (step == u"pre"_s) {
+                plan = applyInstalmentReceipt(plan, instalmentPrePaymentReceipt(plan, now), now);
+            } else {
+                const QString total = step.section(u':', 1);
+                allocateReceivedTotal(plan, total.isEmpty() ? plan.receivedAmount : total.toDouble(),
+                                      plan.preAmount, now);
+            }
+        }
+        QCOMPARE(plan.countPay, countPay);
+        QCOMPARE(plan.items.first().recive, countPay > 0);
+        QCOMPARE(instalmentPrePaymentTicked(plan), preTaken);
+        QCOMPARE(instalmentPaidAmount(plan), paid);
+        // A paid first item has nothing left to collect in cash.
+        QCOMPARE(instalmentReceiptOutstanding({plan.items.first(), false}),
+                 countPay > 0 ? 0.0 : 250000.0);
     }
 
     void cashReceiptOfItem()

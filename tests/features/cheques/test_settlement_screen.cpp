@@ -136,6 +136,17 @@ QList<QJsonObject> serverLines(test::PeerServer &peer, int typeRef, qint64 idRef
     return out;
 }
 
+// How many journal lines the server holds on the account.
+int serverLineCount(test::PeerServer &peer, qint64 accountRef)
+{
+    int n = 0;
+    const QJsonArray rows
+        = peer.control({{u"rows"_s, u"accounting.lines"_s}}).value(u"rows"_s).toArray();
+    for (const QJsonValue &row : rows)
+        n += row.toObject().value(u"accountRef"_s).toInteger() == accountRef ? 1 : 0;
+    return n;
+}
+
 Trans transOf(const QJsonObject &line)
 {
     Trans t = createTrans({.id = line.value(u"id"_s).toInteger(),
@@ -410,12 +421,14 @@ private Q_SLOTS:
         QCOMPARE(panel->grid()->model()->displayedCount(), 0);
         QCOMPARE(m_server.peer.requestCount(u"transactions"_s), asked);
 
-        // Customer 1's five lines, oldest first.
+        // Customer 1's lines, oldest first.
+        const int walkIn = serverLineCount(m_server.peer, 110300001);
+        QVERIFY(walkIn >= 5);
         scope().notifier(selectedPartyAccountProvider)->set(party(1, u"Walk-in customer"_s));
         QTRY_VERIFY(!panel->isLoading());
-        QTRY_COMPARE(panel->grid()->model()->displayedCount(), 5);
+        QTRY_COMPARE(panel->grid()->model()->displayedCount(), walkIn);
         const Settle made = settlement().state();
-        for (int n = 0; n < 5; ++n) {
+        for (int n = 0; n < walkIn; ++n) {
             const GridRowData row = panel->grid()->model()->displayedRow(n);
             QCOMPARE(row.value(u"row"_s).toLongLong(), qint64(n + 1));
             QCOMPARE(row.value(u"id"_s).toLongLong(), made.items.at(n).trans.docRef);
@@ -439,7 +452,7 @@ private Q_SLOTS:
         panel->reload();
         QTRY_VERIFY(!panel->isLoading());
         QVERIFY(!panel->errorLabel()->isVisible());
-        QCOMPARE(panel->grid()->model()->displayedCount(), 5);
+        QCOMPARE(panel->grid()->model()->displayedCount(), walkIn);
 
         // A stored settlement shows its own lines, whatever the party.
         Settle stored = createSettle({.id = 12});
@@ -451,11 +464,12 @@ private Q_SLOTS:
 
         // Taking a line out alone leaves its row until the next reload.
         settlement().set(createSettle({.id = 0}));
+        const int kaveh = serverLineCount(m_server.peer, 110300002);
         scope().notifier(selectedPartyAccountProvider)->set(party(2));
-        QTRY_COMPARE(panel->grid()->model()->displayedCount(), 5);
+        QTRY_COMPARE(panel->grid()->model()->displayedCount(), kaveh);
         waited(panel->removeRowLine(panel->grid()->model()->displayedRow(0)));
-        QCOMPARE(settlement().state().items.size(), 4);
-        QCOMPARE(panel->grid()->model()->displayedCount(), 5);
+        QCOMPARE(settlement().state().items.size(), kaveh - 1);
+        QCOMPARE(panel->grid()->model()->displayedCount(), kaveh);
     }
 
     // A refused removal of a 400 receipt leaves the line and the stored settlement at 400; once
@@ -662,7 +676,8 @@ private Q_SLOTS:
         QCOMPARE(settlement().state().id, qint64(0));
         QCOMPARE(scope().read(selectedPartyAccountProvider).id, qint64(110300001));
         QVERIFY(card->partyName()->isVisible());
-        QTRY_COMPARE(panel->grid()->model()->displayedCount(), 5);
+        QTRY_COMPARE(panel->grid()->model()->displayedCount(),
+                     serverLineCount(m_server.peer, 110300001));
         m_pick.reset();
         waited(card->chooseParty());
         QCOMPARE(scope().read(selectedPartyAccountProvider).id, qint64(110300001));

@@ -6,7 +6,9 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
+#include "core/number_format.h"
 #include "features/customers/customer_account_panel.h"
+#include "features/finance/forms/doc_form_providers.h"
 #include "features/customers/customer_actions.h"
 #include "features/customers/customer_data.h"
 #include "features/customers/customer_filter_panel.h"
@@ -545,6 +547,69 @@ private Q_SLOTS:
     }
 
     // Until the customer's own document has come, Save stays disabled and the reason shows.
+    // The price types the form offers carry the numbers the invoice prices a line by: "Price"
+    // 0, "Price Back" 2, "Wholesale Price" 4; the one chosen by keys is the customer's.
+    void priceTypeChoices()
+    {
+        test::FeatureFixture f;
+        CustomerPage *page = openPage(f, std::nullopt);
+        QVERIFY(page);
+        // The full form holds it.
+        QTest::mouseClick(page->layoutToggle(), Qt::LeftButton);
+        QComboBox *choice = nullptr;
+        QTRY_VERIFY((choice = page->findChild<QComboBox *>(u"customerPriceType"_s)));
+        QList<qint64> numbers;
+        for (int i = 0; i < choice->count(); ++i)
+            numbers << choice->itemData(i).toLongLong();
+        QCOMPARE(numbers, (QList<qint64> {0, 2, 4}));
+        QCOMPARE(choice->currentIndex(), 0);
+        choice->setFocus();
+        QTest::keyClick(choice, Qt::Key_Down);
+        QTRY_COMPARE(page->state().customer->priceType, std::optional<qint64>(2));
+        QTest::keyClick(choice, Qt::Key_Down);
+        QTRY_COMPARE(page->state().customer->priceType, std::optional<qint64>(4));
+    }
+
+    // The status panel asks for the customer's accounts again whenever a journal document has
+    // been saved, the opening balance beside it included, and shows what the server then
+    // holds.
+    void statusPanelFollowsSavedDocuments()
+    {
+        test::FeatureFixture f;
+        DocResultNotifier &saved = f.scope->read(docFormProvidersProvider)->result();
+        CustomerPage *page = openPage(f, 2);
+        QVERIFY(page);
+        CustomerStatusPanel *panel = page->findChild<CustomerStatusPanel *>();
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->cards().isEmpty(), 10000);
+        const int before = m_server.peer.requestCount(u"Accounts"_s) - 1;
+        const auto shown = [panel](const char *field) {
+            return panel->cards().last()->findChild<QLabel *>(QString::fromLatin1(field))->text();
+        };
+        const auto onServer = [this](const char *field) {
+            for (const QJsonValue &row : test::serverRows(m_server.peer, u"accounting.accounts"_s))
+                if (row[u"id"_s].toInteger() == 110300002)
+                    return toLocalDigits(currentProfile(),
+                                         formatAmount(row[QString::fromLatin1(field)].toDouble()));
+            return QString();
+        };
+
+        FirstBalanceForm *form = nullptr;
+        QTRY_VERIFY((form = page->findChild<FirstBalanceForm *>()) && form->documentLoaded());
+        form->sideChooser(0)->setCurrentIndex(1);
+        Q_EMIT form->sideChooser(0)->activated(1);
+        retype(form->amountField(0), u"150"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->status(), SaveStatus::success);
+        QTRY_COMPARE(m_server.peer.requestCount(u"Accounts"_s), before + 2);
+        QTRY_COMPARE(shown("creditorAmount"), onServer("creditor"));
+        QCOMPARE(shown("debtorAmount"), onServer("debtor"));
+
+        // A document saved through the document form.
+        saved.setResult(ApiResultData<Doc>(Doc()));
+        QTRY_COMPARE(m_server.peer.requestCount(u"Accounts"_s), before + 3);
+    }
+
     void firstBalanceWaitsForItsDocument_data()
     {
         QTest::addColumn<qint64>("docId");

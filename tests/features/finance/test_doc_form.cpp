@@ -209,11 +209,13 @@ private Q_SLOTS:
         const QJsonObject row = serverRow(m_server.peer, u"accounting.docs"_s, id);
         QCOMPARE(row.value(u"accountFromRef"_s).toInteger(), personAccountId(4) * 10 + 1);
         QCOMPARE(row.value(u"accountToRef"_s).toInteger(), Q_INT64_C(1101001));
+        // Booked on their sides: the customer credited, the cash box debited.
         const QList<QJsonObject> lines = linesOf(m_server.peer, id);
         QCOMPARE(lines.size(), 2);
         for (const QJsonObject &line : lines) {
-            QCOMPARE(line.value(u"creditor"_s).toDouble(), 120.0);
-            QCOMPARE(line.value(u"debtor"_s).toDouble(), 0.0);
+            const bool box = line.value(u"accountRef"_s).toInteger() == 1101001;
+            QCOMPARE(line.value(u"creditor"_s).toDouble(), box ? 0.0 : 120.0);
+            QCOMPARE(line.value(u"debtor"_s).toDouble(), box ? 120.0 : 0.0);
         }
 
         QTest::mouseClick(page->editButton(), Qt::LeftButton);
@@ -237,7 +239,8 @@ private Q_SLOTS:
         QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 1);
         QCOMPARE(m_server.peer.requestCount(u"DocUpdate"_s), 1);
         for (const QJsonObject &line : linesOf(m_server.peer, id))
-            QCOMPARE(line.value(u"creditor"_s).toDouble(), 130.0);
+            QCOMPARE(line.value(u"creditor"_s).toDouble() + line.value(u"debtor"_s).toDouble(),
+                     130.0);
         // The confirmation lasts until the save: changing a side again asks again.
         QTest::mouseClick(page->editButton(), Qt::LeftButton);
         QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);

@@ -69,6 +69,7 @@ UserAccess user(const QString &edition, AppRoles role, QList<std::pair<TransType
 } // namespace
 
 Q_DECLARE_METATYPE(kv::Doc)
+Q_DECLARE_METATYPE(kv::Market)
 Q_DECLARE_METATYPE(kv::DocSaveStep::Kind)
 
 class TestDocSides : public QObject
@@ -282,6 +283,69 @@ private Q_SLOTS:
         QCOMPARE(transfer.to.currencyRef, 2);
         QVERIFY(showsLineCurrencies(transfer));
         QVERIFY(!showsLineCurrencies(docBetween(T::Transfer, box1, box1, 5)));
+    }
+
+    // Without a stored row between two currencies the rate comes from their rates into the
+    // default currency (1): a row into it or out of it, turned round as needed, and through it
+    // between two foreign ones; none at all leaves the rate for the user, and the save asks.
+    void transferRateFromRatesIntoTheDefault_data()
+    {
+        QTest::addColumn<QList<Market>>("rows");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<double>("rateM");
+        QTest::addColumn<double>("rateD");
+        const auto row = [](qint64 from, qint64 to, double m, double d) {
+            Market r = initMarket(m, d);
+            r.id = from * 10 + to;
+            r.currencyFromRef = from;
+            r.currencyToRef = to;
+            return r;
+        };
+        const Market dollarIn = row(2, 1, 60000, 1);
+        const Market euroIn = row(3, 1, 70000, 1);
+        const Market euroOut = row(1, 3, 1, 70000);
+        QTest::newRow("default into dollar") << QList {dollarIn} << qint64(1) << qint64(2) << 1.0
+                                             << 60000.0;
+        QTest::newRow("dollar into default") << QList {dollarIn} << qint64(2) << qint64(1)
+                                             << 60000.0 << 1.0;
+        QTest::newRow("euro into dollar") << QList {dollarIn, euroIn} << qint64(3) << qint64(2)
+                                          << 70000.0 / 60000.0 << 1.0;
+        QTest::newRow("dollar into euro, its row out of the default")
+            << QList {dollarIn, euroOut} << qint64(2) << qint64(3) << 1.0 << 70000.0 / 60000.0;
+        QTest::newRow("no row of the euro") << QList {dollarIn} << qint64(1) << qint64(3) << 0.0
+                                            << 1.0;
+        QTest::newRow("no rows") << QList<Market> {} << qint64(1) << qint64(2) << 0.0 << 1.0;
+    }
+    void transferRateFromRatesIntoTheDefault()
+    {
+        QFETCH(QList<Market>, rows);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        QFETCH(double, rateM);
+        QFETCH(double, rateD);
+        setMarketRates(rows);
+        Doc transfer = docBetween(T::Transfer, createAccount(), createAccount(), 0);
+        transfer = docWithChosenAccount(transfer, DocSide::From, account(1101001, from, 1101),
+                                        false);
+        transfer = docWithChosenAccount(transfer, DocSide::To, account(1101002, to, 1101), false);
+        QCOMPARE(transfer.from.currencyRef, from);
+        QCOMPARE(transfer.to.currencyRef, to);
+        QVERIFY2(qAbs(transfer.rateM - rateM) < 1e-9, qPrintable(QString::number(transfer.rateM)));
+        QVERIFY2(qAbs(transfer.rateD - rateD) < 1e-9, qPrintable(QString::number(transfer.rateD)));
+        // 6 000 000 typed on the from line; without a rate nothing is booked and the save asks.
+        transfer = docWithFromLineAmount(transfer, 6000000);
+        QCOMPARE(docToLineAmount(transfer), rateM > 0 ? 6000000 * rateM / rateD : 0.0);
+        const DocSaveStep step = prepareDocSave(transfer, {}, {}, DateTime::currentDateTime());
+        QCOMPARE(step.kind, rateM > 0 ? DocSaveStep::Kind::Send : DocSaveStep::Kind::Refuse);
+        QCOMPARE(step.message, rateM > 0 ? QString() : docEnterRateText());
+        // The rate the user then types is taken.
+        if (!(rateM > 0)) {
+            const Doc typed = docWithRateValue(transfer, 50000);
+            QVERIFY(docToLineAmount(typed) > 0);
+            QCOMPARE(prepareDocSave(typed, {}, {}, DateTime::currentDateTime()).kind,
+                     DocSaveStep::Kind::Send);
+        }
     }
 
     // The to-line's amount typed: 150 against 100 is 1.5 : 1 for a multiplying pair and

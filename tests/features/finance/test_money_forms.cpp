@@ -478,18 +478,66 @@ private Q_SLOTS:
         QCOMPARE(page->firstBalanceField()->amount(), 500.0);
     }
 
-    // The cash box of a currency: the first loaded of it, else the default box.
+    // The cash box of a currency: the first of it in the order the boxes were loaded (not the
+    // lowest id), else the default box.
+    void cashBoxOfACurrency_data()
+    {
+        QTest::addColumn<QList<qint64>>("loaded"); // box ids, in the server's order
+        QTest::addColumn<qint64>("currency");
+        QTest::addColumn<qint64>("box");
+        QTest::newRow("in id order") << QList<qint64> {3, 5, 7} << qint64(2) << qint64(5);
+        QTest::newRow("the server's order") << QList<qint64> {7, 5, 3} << qint64(2) << qint64(7);
+        QTest::newRow("no box of it") << QList<qint64> {7, 5, 3} << qint64(9) << qint64(3);
+    }
     void cashBoxOfACurrency()
     {
-        const auto box = [](qint64 id, qint64 currency) {
+        QFETCH(QList<qint64>, loaded);
+        QFETCH(qint64, currency);
+        QFETCH(qint64, box);
+        const auto boxOf = [](qint64 id) {
             CashBox b = newCashBoxRecord(id);
-            b.currencyRef = currency;
+            b.currencyRef = id == 3 ? 1 : 2;
             return b;
         };
-        knownCashBoxes() = {{3, box(3, 1)}, {5, box(5, 2)}, {7, box(7, 2)}};
-        defaultCashBox() = box(3, 1);
-        QCOMPARE(findCashboxById(2).id, 5);
-        QCOMPARE(findCashboxById(9).id, 3);
+        QList<CashBox> list;
+        for (const qint64 id : loaded)
+            list.append(boxOf(id));
+        knownCashBoxes() = CashBoxCache::fromList(list);
+        defaultCashBox() = boxOf(3);
+        QCOMPARE(findCashboxById(currency).id, box);
+        QList<qint64> kept;
+        for (const CashBox &b : knownCashBoxes())
+            kept.append(b.id);
+        QCOMPARE(kept, loaded);
+    }
+
+    // A new receipt or payment (a home tile's) takes the configured default box when it holds
+    // the document's currency, though another box of that currency comes first.
+    void newDocumentTakesTheConfiguredBox_data()
+    {
+        QTest::addColumn<TransType>("kind");
+        QTest::addColumn<qint64>("currency");
+        QTest::addColumn<qint64>("account"); // the money side's
+        QTest::newRow("receipt") << T::CashRecDoc << qint64(1) << qint64(1101003);
+        QTest::newRow("payment") << T::CashPayDoc << qint64(1) << qint64(1101003);
+        QTest::newRow("another currency") << T::CashRecDoc << qint64(2) << qint64(1101002);
+    }
+    void newDocumentTakesTheConfiguredBox()
+    {
+        QFETCH(TransType, kind);
+        QFETCH(qint64, currency);
+        QFETCH(qint64, account);
+        const auto boxOf = [](qint64 id, qint64 currencyRef) {
+            CashBox b = newCashBoxRecord(id);
+            b.currencyRef = currencyRef;
+            b.account = createAccount(1101000 + id);
+            b.account.currencyRef = currencyRef;
+            return b;
+        };
+        knownCashBoxes() = CashBoxCache::fromList({boxOf(1, 1), boxOf(2, 2), boxOf(3, 1)});
+        defaultCashBox() = boxOf(3, 1);
+        const Doc doc = docWithPaymentAccount(initDoc({.type = kind}), currency);
+        QCOMPARE(kind == T::CashPayDoc ? doc.accountFromRef : doc.accountToRef, account);
     }
 
     // The preload's default box follows CashBoxDefualtID (1 when the server has none); an id
@@ -515,7 +563,7 @@ private Q_SLOTS:
     }
 
     // The first loaded bank account is the default, and a card receipt's bank side is its
-    // account; an empty list leaves the default as it was.
+    // account; a load of no accounts leaves none (not the one of before).
     void defaultBankAccountGivesCardDocumentsTheirBank()
     {
         defaultBankAccount() = createBankAccount();
@@ -527,6 +575,13 @@ private Q_SLOTS:
         card.type = T::CardRecDoc;
         QCOMPARE(docWithPaymentAccount(card).accountToRef, first.account.id);
         QVERIFY(first.account.id != 0);
+        // Loaded again where there are none (offline, on a device that holds none).
+        m_server.freshDatabase();
+        m_server.setRoad(WorkMode::Offline, false);
+        QVERIFY(QCoro::waitFor(loadBankAccounts()));
+        QVERIFY(bankAccountList().isEmpty());
+        QCOMPARE(defaultBankAccount().id, 0);
+        QCOMPARE(docWithPaymentAccount(card).accountToRef, 0);
     }
 };
 

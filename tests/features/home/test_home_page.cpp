@@ -243,6 +243,32 @@ private Q_SLOTS:
         QCOMPARE(header.connectionChip()->text(), u"آنلاین"_s);
     }
 
+    // The header's balance line is what the user's own account stands at, in words.
+    void headerShowsTheBalanceInWords_data()
+    {
+        QTest::addColumn<double>("debtor");
+        QTest::addColumn<double>("creditor");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("nothing remains") << 0.0 << 0.0 << u"بیحساب"_s;
+        QTest::newRow("owes") << 800.0 << 0.0 << u"۸۰۰ بدهکار"_s;
+        QTest::newRow("is owed") << 0.0 << 400.0 << u"۴۰۰ بستانکار"_s;
+    }
+    void headerShowsTheBalanceInWords()
+    {
+        QFETCH(double, debtor);
+        QFETCH(double, creditor);
+        QFETCH(QString, line);
+        Profile user = guestProfile();
+        user.username = u"sara"_s;
+        user.customer.account.debtor = debtor;
+        user.customer.account.creditor = creditor;
+        user.customer.account.remain = debtor - creditor;
+        HomeHeader header(user, false, false);
+        auto *balance = header.findChild<QLabel *>(u"balanceLine"_s);
+        QVERIFY(balance);
+        QCOMPARE(balance->text(), line);
+    }
+
     void commandMenu()
     {
         test::FeatureFixture f({}, 1280);

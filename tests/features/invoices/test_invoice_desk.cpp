@@ -17,11 +17,13 @@
 #include "features/invoices/screens/info_page.h"
 #include "features/invoices/screens/invoice_footer.h"
 #include "features/invoices/screens/invoice_form_page.h"
+#include "features/invoices/screens/invoice_customer_bar.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/invoice_history_panel.h"
 #include "features/invoices/screens/item_grid.h"
 #include "features/invoices/screens/line_card.h"
 #include "features/invoices/screens/product_order_quantity.h"
+#include "features/money_forms.h"
 #include "features/navigation.h"
 #include "localdb/stores/product_catalog.h"
 #include "models/market.h"
@@ -44,6 +46,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -779,6 +782,72 @@ private Q_SLOTS:
                 (Tr {u"وەسڵەکەت پاشەکەوت بکە"_s, u"فاکتور را ذخیره کنید"_s, u"Save The Invoice."_s}
                      .str()));
         }
+    }
+
+    // Both customer bars: the customer's card, the name or "Select Customer", the balance in
+    // words with its tap to the customer's turnover, and the new-customer button while there
+    // is no customer.
+    void customerBarShowsTheBalance_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<qint64>("customerId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("balance"); // empty: no chip
+        const QString select = u"انتخاب طرف حساب"_s;
+        for (const bool wide : {true, false}) {
+            const char *page = wide ? "wide" : "cart";
+            QTest::addRow("%s, a customer who owes", page)
+                << wide << qint64(7) << u"Sara"_s << u"Sara"_s << u"۸۰۰ بدهکار"_s;
+            QTest::addRow("%s, a customer without a name", page)
+                << wide << qint64(7) << QString() << select << u"۸۰۰ بدهکار"_s;
+            QTest::addRow("%s, no customer", page)
+                << wide << qint64(0) << QString() << select << QString();
+        }
+    }
+    void customerBarShowsTheBalance()
+    {
+        QFETCH(bool, wide);
+        QFETCH(qint64, customerId);
+        QFETCH(QString, name);
+        QFETCH(QString, bar);
+        QFETCH(QString, balance);
+        test::useProfile(u"fa"_s);
+        const auto back = qScopeGuard([] { test::useProfile(u"en"_s); });
+        makeFixture(test::accessOf(u"fa"_s, AppRoles::ADMIN), wide ? 1280 : 900);
+        Customer c;
+        c.id = customerId;
+        c.name = name;
+        c.accountRef = customerId ? 110300000 + customerId : 0;
+        c.account.debtor = 800;
+        c.account.remain = 800;
+        controller().setOrderAndRefresh(createOrder({.customer = c, .type = TransType::Sell}),
+                                        true);
+        InvoiceCustomerBar *strip = nullptr;
+        if (wide) {
+            strip = widePage()->header()->customerStrip();
+        } else {
+            strip = m_f->show(new CompactInvoicePage(m_f->context()))->customerStrip();
+            QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
+        }
+        QTRY_COMPARE(strip->nameButton()->text(), bar);
+        QCOMPARE(strip->balanceChip()->isVisible(), !balance.isEmpty());
+        QCOMPARE(strip->cardButton()->isVisible(), customerId != 0);
+        QCOMPARE(strip->addButton()->isVisible(), customerId == 0);
+        if (balance.isEmpty())
+            return;
+        QCOMPARE(strip->balanceChip()->text(), balance);
+        // The chip opens the customer's account turnover from its first page.
+        QTest::mouseClick(strip->balanceChip(), Qt::LeftButton);
+        QTRY_COMPARE(m_f->router->current().name, u"reportTrans"_s);
+        const TransListFilter &filter
+            = m_f->scope->read(accountTurnoverFilterProvider)->value;
+        QCOMPARE(filter.accountRef, c.accountRef);
+        QCOMPARE(filter.page, 1);
+        // The card opens the customer's page with the customer.
+        QTest::mouseClick(strip->cardButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_f->router->current().name, u"customerDetail"_s);
+        QCOMPARE(m_f->router->current().extra.value<Customer>().id, customerId);
     }
 
     void f10ReloadsAStoredInvoiceAndHidesOnANewOne()

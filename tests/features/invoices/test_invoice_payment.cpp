@@ -75,11 +75,19 @@ class TestInvoicePayment : public QObject
     test::RepositoryFixture m_server;
     std::unique_ptr<test::FeatureFixture> m_f;
 
+    // The signed-in user's rights, asked each time a screen or a recording asks.
+    UserAccess m_access;
+
     void makeFixture(const QString &edition, int width = 1280)
     {
+        makeFixtureFor(admin(edition), width);
+    }
+    void makeFixtureFor(const UserAccess &access, int width)
+    {
         m_f.reset();
+        m_access = access;
         FeatureServices services;
-        services.userAccess = [edition] { return admin(edition); };
+        services.userAccess = [this] { return m_access; };
         m_f = std::make_unique<test::FeatureFixture>(services, width);
         invoiceController(*m_f->scope).setRules({});
         setCurrentPage(*m_f->scope, u"entry"_s);
@@ -184,11 +192,13 @@ private Q_SLOTS:
         QCOMPARE(lines[0].value(u"codingRef"_s).toInteger(), 1103);
         QCOMPARE(lines[1].value(u"accountRef"_s).toInteger(), bank);
         QCOMPARE(lines[1].value(u"codingRef"_s).toInteger(), 1102);
-        for (const QJsonObject &line : lines) {
-            QCOMPARE(line.value(u"creditor"_s).toDouble(), 600.0);
-            QCOMPARE(line.value(u"debtor"_s).toDouble(), 0.0);
+        // On their sides: the customer credited, the bank account debited.
+        QCOMPARE(lines[0].value(u"creditor"_s).toDouble(), 600.0);
+        QCOMPARE(lines[0].value(u"debtor"_s).toDouble(), 0.0);
+        QCOMPARE(lines[1].value(u"creditor"_s).toDouble(), 0.0);
+        QCOMPARE(lines[1].value(u"debtor"_s).toDouble(), 600.0);
+        for (const QJsonObject &line : lines)
             QCOMPARE(line.value(u"currencyRef"_s).toInteger(), 2);
-        }
 
         QCOMPARE(controller().order().recAmount, 1000.0);
         QCOMPARE(controller().order().remainAmount, 0.0);
@@ -219,10 +229,11 @@ private Q_SLOTS:
         QCOMPARE(lines[0].value(u"accountRef"_s).toInteger(), box);
         QCOMPARE(lines[0].value(u"codingRef"_s).toInteger(), 1101);
         QCOMPARE(lines[1].value(u"accountRef"_s).toInteger(), test::sampleCustomerAccount * 10 + 1);
-        for (const QJsonObject &line : lines) {
-            QCOMPARE(line.value(u"debtor"_s).toDouble(), 250.0);
-            QCOMPARE(line.value(u"creditor"_s).toDouble(), 0.0);
-        }
+        // On their sides: the cash box credited, the customer debited.
+        QCOMPARE(lines[0].value(u"creditor"_s).toDouble(), 250.0);
+        QCOMPARE(lines[0].value(u"debtor"_s).toDouble(), 0.0);
+        QCOMPARE(lines[1].value(u"creditor"_s).toDouble(), 0.0);
+        QCOMPARE(lines[1].value(u"debtor"_s).toDouble(), 250.0);
         QCOMPARE(controller().order().recAmount, 250.0);
         QCOMPARE(controller().order().remainAmount, 750.0);
     }
@@ -329,6 +340,54 @@ private Q_SLOTS:
         for (const QJsonValue &item : items)
             linked |= item[u"transactionRef"_s] == lines[0][u"id"_s];
         QVERIFY(linked);
+    }
+
+    // A payment's settlement line names the document's from line, its money line, whether
+    // the payment reached the server at once or was kept here and sent later.
+    void aPaymentsSettlementLineNamesItsMoneyLine_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("online") << false;
+        QTest::newRow("offline, sent later") << true;
+    }
+    void aPaymentsSettlementLineNamesItsMoneyLine()
+    {
+        QFETCH(bool, offline);
+        if (offline)
+            m_server.setRoad(WorkMode::Offline, false);
+        const Order buy = openStored(TransType::Buy, 1000, 0);
+        const PaymentOutcome out = waited(recordCashPayment(*m_f->scope, buy, 275));
+        QVERIFY2(out.recorded(), qPrintable(out.message));
+        const qint64 box = out.doc->from.accountRef;
+        QCOMPARE(box, findCashboxById(1).account.id);
+        if (offline) {
+            const ApiResult<Settle> kept = SettlesLocalService().get(buy.docRef);
+            QVERIFY(kept.data());
+            QCOMPARE(kept.data()->items.last().transactionRef, out.doc->from.id);
+            m_server.setRoad(WorkMode::Both, true);
+            waited(runOfflineSync());
+            QTRY_COMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        }
+        const QList<QJsonObject> payments
+            = rowsWhere(m_server.peer, u"accounting.docs"_s, u"refTable"_s,
+                        double(enumIndex(TransType::CashPayDoc)));
+        QVERIFY(!payments.isEmpty());
+        qint64 moneyLine = 0, customerLine = 0;
+        for (const QJsonObject &line : rowsWhere(m_server.peer, u"accounting.lines"_s,
+                                                 u"docRef"_s, payments.last()[u"id"_s]))
+            (line[u"accountRef"_s].toInteger() == box ? moneyLine : customerLine)
+                = line[u"id"_s].toInteger();
+        QVERIFY(moneyLine != 0 && customerLine != 0);
+        // The latest purchase that took 275: this one, whichever row ran before.
+        const QList<QJsonObject> orders = rowsWhere(m_server.peer, u"orders"_s, u"recAmount"_s, 275.0);
+        QVERIFY(!orders.isEmpty());
+        const QJsonObject order = orders.last();
+        QList<qint64> named;
+        for (const QJsonValue &item :
+             serverSettlement(order[u"docID"_s].toInteger())[u"items"_s].toArray())
+            named.append(item[u"transactionRef"_s].toInteger());
+        QVERIFY(named.contains(moneyLine));
+        QVERIFY(!named.contains(customerLine));
     }
 
     void twoQuickRecordingsAddUp()
@@ -525,6 +584,58 @@ private Q_SLOTS:
             QCOMPARE(lines.first().value(u"creditor"_s).toDouble(), 600.0);
         }
         QTRY_COMPARE(field->value(), received);
+    }
+
+    // The "Recive" field of the Persian edition takes card money only from a user who may take
+    // it: one who holds only the cash right takes cash; the rights are asked again when the
+    // recording runs, so a right gone meanwhile records nothing.
+    void theReceivedFieldTakesOnlyMoneyTheUserMayTake_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<bool>("revoked"); // the rights gone while the keypad is open
+        QTest::addColumn<int>("cardDocs");
+        QTest::addColumn<int>("cashDocs");
+        QTest::newRow("card and cash rights") << true << false << 1 << 0;
+        QTest::newRow("the cash right only") << false << false << 0 << 1;
+        QTest::newRow("the rights gone meanwhile") << false << true << 0 << 0;
+    }
+    void theReceivedFieldTakesOnlyMoneyTheUserMayTake()
+    {
+        QFETCH(bool, card);
+        QFETCH(bool, revoked);
+        QFETCH(int, cardDocs);
+        QFETCH(int, cashDocs);
+        QList<std::pair<TransType, Act>> rights {{TransType::CashRecDoc, Act::Create},
+                                                 {TransType::Sell, Act::Read},
+                                                 {TransType::Sell, Act::Update}};
+        if (card)
+            rights.append({TransType::CardRecDoc, Act::Create});
+        makeFixtureFor(test::accessOf(u"fa"_s, AppRoles::CASHER, rights), 599);
+        openStored(TransType::Sell, 1000, 400);
+        const int cardBefore = docsOf(TransType::CardRecDoc);
+        const int cashBefore = docsOf(TransType::CashRecDoc);
+        auto *page = m_f->show(new CompactInvoicePage(m_f->context()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_f->window.get()));
+        AmountField *field = page->receivedField();
+        QTRY_VERIFY(field->sheetButton()->isVisible() && field->sheetButton()->isEnabled());
+        QTest::mouseClick(field->sheetButton(), Qt::LeftButton);
+        CalculatorSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = CalculatorSheet::current()) && sheet->isVisible());
+        sheet->keypad()->press(u"AC"_s);
+        for (const QChar c : u"1000"_s)
+            sheet->keypad()->press(QString(c));
+        if (revoked)
+            m_access = test::accessOf(u"fa"_s, AppRoles::CASHER);
+        QTest::keyClick(sheet->keypad(), Qt::Key_Return);
+        QTRY_VERIFY(!CalculatorSheet::current());
+        if (revoked)
+            QTRY_COMPARE(snackText(), (Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s,
+                                          u"Access denied"_s}.str()));
+        else
+            QTRY_COMPARE(controller().order().recAmount, 1000.0);
+        QCOMPARE(docsOf(TransType::CardRecDoc), cardBefore + cardDocs);
+        QCOMPARE(docsOf(TransType::CashRecDoc), cashBefore + cashDocs);
+        QCOMPARE(controller().order().recAmount, revoked ? 400.0 : 1000.0);
     }
 
     // The narrow "cash" button's keypad: closed untouched records nothing; its OK records

@@ -76,6 +76,13 @@ private Q_SLOTS:
         QTest::newRow("mobile first") << int(InfoPrintNames::phone) << u"0750"_s;
         QTest::newRow("no linked line") << int(InfoPrintNames::previousAccountStatus) << QString();
         QTest::newRow("linked line") << int(InfoPrintNames::previousAccountStatus) << u"بێحیساب"_s;
+        // A sale of 327 to a customer who owed 800: before it, and what it leaves.
+        QTest::newRow("sale, before it")
+            << int(InfoPrintNames::previousAccountStatus) << plain(800) + u" قەرزدار"_s;
+        QTest::newRow("sale, after it")
+            << int(InfoPrintNames::customerstatus) << plain(1127) + u" قەرزدار"_s;
+        QTest::newRow("no line, the account")
+            << int(InfoPrintNames::customerstatus) << plain(90) + u" داواکار"_s;
         QTest::newRow("items discount added") << int(InfoPrintNames::sumPriceWithsumDiscountItems)
                                               << plain(1015);
     }
@@ -94,6 +101,18 @@ private Q_SLOTS:
             o.customer.mobile = u"0750"_s;
         if (row == "linked line")
             o.linkedTrans = Trans();
+        if (row.startsWith("sale")) {
+            Trans sale;
+            sale.debtor = 327;
+            sale.debtorRemain = 1127;
+            o.linkedTrans = sale;
+            o.customer.account.remain = 90; // stale: not what is printed beside the sale
+            o.customer.account.creditor = 90;
+        }
+        if (row == "no line, the account") {
+            o.customer.account.remain = 90;
+            o.customer.account.creditor = 90;
+        }
         OrderItem a, b;
         a.productQuantity.discount = 10;
         b.productQuantity.discount = 5;

@@ -9,6 +9,7 @@
 #include "api/access_rights.h"
 #include "api/accounting_operations.h"
 #include "api/repository_rule.h"
+#include "api/server_settings.h"
 #include "core/date_format.h"
 #include "core/number_format.h"
 #include "features/finance/accounts/trans_report_rows.h"
@@ -475,10 +476,35 @@ private Q_SLOTS:
         QVERIFY(qAbs(receipt.document.pagePointSize(0).height() - 500) < 0.05);
         QVERIFY(qAbs(docReceipt.document.pagePointSize(0).height() - 380) < 0.05);
         QVERIFY(qAbs(docReceipt.document.pagePointSize(0).width() - 226.77) < 0.05);
-        // The document's attachment reference follows its id in parentheses; without one the
-        // receipt holds none.
-        QVERIFY2(!docReceipt.text().contains(u'(') && !docReceipt.text().contains(u')'),
-                 qPrintable(docReceipt.text()));
+        // Under the firm's name and telephone and "receipt" with the kind, the head dates the
+        // document and the print; the print time stands in parentheses, the only ones while
+        // the document has no attachment reference, which follows its id in parentheses.
+        const ServerSettings settingsBefore = serverSettings();
+        serverSettings().companyName = u"KelvoShop"_s;
+        serverSettings().factorTel = u"07501112233"_s;
+        doc.date = DateTime(2026, 4, 2, 8, 30);
+        const QString printed = ReadPdf(buildRollPrintPdf(documentReceiptPrint(doc))).text();
+        for (const QString &part : {u"KelvoShop"_s, u"07501112233"_s, u"2026-04-02"_s,
+                                    QDate::currentDate().toString(u"yyyy-MM-dd"_s)})
+            QVERIFY2(printed.contains(part), qPrintable(part + u" in "_s + printed));
+        QCOMPARE(printed.count(u'('), 1);
+        QCOMPARE(printed.count(u')'), 1);
+        const QDateTime at(QDate(2026, 5, 3), QTime(9, 5, 7));
+        const QString head = buildRollReceiptHeader(documentReceiptPrint(doc), at);
+        for (const QString &part :
+             {u"(2026-05-03 9:5:7)"_s, Tr {u"پسوڵە"_s, u"رسید"_s, u"receipt"_s}.str(),
+              Tr {u"بەرواری دروستکردن"_s, u"تاریخ ایجاد"_s, u"Date Create"_s}.str(),
+              Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}.str()})
+            QVERIFY2(head.contains(part), qPrintable(part));
+        // A line's receipt: the firm, "receipt" with the line's kind and its date.
+        Trans paid = lineWith(10, 0);
+        paid.date = DateTime(2026, 4, 2, 8, 30);
+        const QString lineHead = ReadPdf(buildRollPrintPdf(receiptPrintJob(paid))).text();
+        QVERIFY2(lineHead.contains(u"KelvoShop"_s) && lineHead.contains(u"2026-04-02"_s),
+                 qPrintable(lineHead));
+        QVERIFY(buildRollReceiptHeader(receiptPrintJob(paid))
+                    .contains(Tr {u"پسوڵە"_s, u"رسید"_s, u"receipt"_s}.str()));
+        serverSettings() = settingsBefore;
         doc.attachRef = u"A17"_s;
         const QString referenced = ReadPdf(buildRollPrintPdf(documentReceiptPrint(doc))).text();
         QVERIFY2(referenced.contains(u"12(A17)"_s) || referenced.contains(u"(A17)12"_s)

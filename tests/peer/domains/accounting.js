@@ -7,6 +7,7 @@
 // by date in the asked direction with ties in id order.
 
 const { GraphQLError } = require('graphql');
+const ledger = require('../ledger');
 
 const lineFields = `
     id: Int!, date: DateTime2!, codingRef: Int!, accountRef: Int!, typeRef: Int!, iDRef: Int,
@@ -201,7 +202,7 @@ function resolvers(store, control, helpers) {
     const c = store.customer(parseInt(text.slice(4, 9), 10));
     if (!c) return null;
     return { id, name: c.name, codingRef: 1103, currencyRef: text.length === 10 ? Number(text[9]) : 1,
-      debtor: 0, creditor: 0, first: 0, remain: 0, refID: c.id, refTable: 38 };
+      first: 0, ...ledger.balanceOf(store, id), refID: c.id, refTable: 38 };
   };
   const account = (id) => db().accounts.find((x) => x.id === id) || personAccount(id);
   const withAccount = (line) => line && { ...line, Account: account(line.accountRef) };
@@ -216,17 +217,12 @@ function resolvers(store, control, helpers) {
     if (i < 0) throw new GraphQLError(`${what} ${id} not found`);
     return rows.splice(i, 1)[0];
   };
-  const newLine = (input, extra = {}) => {
-    const line = {
-      debtor: 0, creditor: 0, creditorRemain: 0, debtorRemain: 0, creditorReserved: 0,
-      debtorReserved: 0, currencyRef: 1, currencyRatioM: 1, currencyRatioD: 1, description: '',
-      iDRef: 0, docRef: 0, ownerRef: 0, typeRef: 0, codingRef: 0, accountRef: 0,
-      date: new Date().toISOString(), ...input, ...extra,
-    };
-    line.id = store.newId();
-    db().lines.push(line);
-    return line;
+  // A line as sent, booked under a new id; the running balances are the server's own.
+  const lineInput = (input, extra = {}) => {
+    const { creditorRemain, debtorRemain, ...fields } = input;
+    return { ...fields, ...extra, id: undefined };
   };
+  const newLine = (input, extra = {}) => ledger.post(store, [lineInput(input, extra)])[0];
   // A money holder's ledger account, made with it.
   const newLedger = (name, refTable, refID, currencyRef) => {
     const ledger = {
@@ -235,6 +231,12 @@ function resolvers(store, control, helpers) {
     };
     db().accounts.push(ledger);
     return ledger;
+  };
+
+  // A money holder's opening line, changed as sent and booked again.
+  const rewriteLine = (id, input) => {
+    const line = mustFind(db().lines, id, 'line');
+    ledger.repost(store, (l) => l.id === id, [{ ...line, ...lineInput(input), id }]);
   };
 
   // The ledger is named as its holder and goes with it.
@@ -312,6 +314,24 @@ function resolvers(store, control, helpers) {
     Confirmer: s.confirmerRef ? { id: s.confirmerRef, name: '' } : null,
     Settlements: s.items.map((i) => ({ ...i, Transaction: withAccount(find(db().lines, i.transactionRef)) })),
   };
+  // Receipts, payments and deductions arrive with the amount of both lines on the field the
+  // document form keeps it in (a receipt's both on creditor, a payment's both on debtor);
+  // booked, the side the money leaves is credited and the side it reaches debited. An addition
+  // charges its person and credits the other side. Other kinds are booked as sent.
+  const FLOWING = new Set([46, 48, 49, 50, 51, 56, 57]);
+  const ADDITION = 47;
+  const onTheirSides = (doc, lines) => {
+    if (!FLOWING.has(doc.refTable) && doc.refTable !== ADDITION) return lines;
+    const fromAt = lines.findIndex((l) => l.accountRef === doc.accountFromRef);
+    const toAt = lines.findIndex((l, i) => l.accountRef === doc.accountToRef && i !== fromAt);
+    return lines.map((l, i) => {
+      const side = i === fromAt ? 'from' : i === toAt ? 'to' : null;
+      if (!side) return l;
+      const amount = Math.max(l.creditor || 0, l.debtor || 0);
+      const credited = (side === 'from') === (doc.refTable !== ADDITION);
+      return { ...l, creditor: credited ? amount : 0, debtor: credited ? 0 : amount };
+    });
+  };
   const writeDoc = (doc, input) => {
     const { Transactions, addTransactionOnly, idempotencyKey, ...header } = input;
     Object.assign(doc, header);
@@ -319,28 +339,30 @@ function resolvers(store, control, helpers) {
     if (idempotencyKey && !doc.idempotencyKey) doc.idempotencyKey = idempotencyKey;
     // A line sent with the id of one of the document's lines stays that line, changed.
     const own = new Set(db().lines.filter((l) => l.docRef === doc.id).map((l) => l.id));
-    if (!addTransactionOnly) db().lines = db().lines.filter((l) => l.docRef !== doc.id);
     // A line sent without its kind is booked with the document's.
-    for (const t of Transactions) {
-      const line = newLine({ ...t, id: undefined, typeRef: t.typeRef || doc.refTable || 0 }, { docRef: doc.id });
-      if (!addTransactionOnly && own.has(t.id)) line.id = t.id;
-    }
+    const booked = Transactions.map((t) => ({
+      ...lineInput({ ...t, typeRef: t.typeRef || doc.refTable || 0 }, { docRef: doc.id }),
+      id: !addTransactionOnly && own.has(t.id) ? t.id : undefined,
+    }));
+    if (addTransactionOnly) ledger.post(store, onTheirSides(doc, booked));
+    else ledger.repost(store, (l) => l.docRef === doc.id, onTheirSides(doc, booked));
     return docOut(doc);
   };
   // A cash record's two journal lines, on the person and on the cash box, as the server books
   // it (kinds CashRec 35 and CashPay 41, the record's id as iDRef); written again on an update.
   const writeCashLines = (cash) => {
     const typeRef = cash.type ? 35 : 41;
-    db().lines = db().lines.filter((l) => !(l.iDRef === cash.id && (l.typeRef === 35 || l.typeRef === 41)));
     const box = db().cashboxes.find((c) => c.id === cash.cashboxRef);
     const amount = cash.amount || 0;
     const common = { typeRef, iDRef: cash.id, date: cash.date, currencyRef: cash.currencyRef || 1,
       currencyRatioM: cash.currencyRatioM || 1, currencyRatioD: cash.currencyRatioD || 1,
       description: cash.description || '' };
-    newLine({ ...common, accountRef: 110300000 + (cash.customerRef || 0), codingRef: 1103,
-      creditor: cash.type ? amount : 0, debtor: cash.type ? 0 : amount });
-    if (box) newLine({ ...common, accountRef: box.accountRef, codingRef: 1101,
+    const customer = store.customer(cash.customerRef);
+    const booked = [{ ...common, accountRef: customer ? customer.accountRef : 110300000 + (cash.customerRef || 0),
+      codingRef: 1103, creditor: cash.type ? amount : 0, debtor: cash.type ? 0 : amount }];
+    if (box) booked.push({ ...common, accountRef: box.accountRef, codingRef: 1101,
       debtor: cash.type ? amount : 0, creditor: cash.type ? 0 : amount });
+    ledger.repost(store, (l) => l.iDRef === cash.id && (l.typeRef === 35 || l.typeRef === 41), booked);
   };
   const writeSettle = (s, input) => {
     const { SettlementItems, ...header } = input;
@@ -449,7 +471,7 @@ function resolvers(store, control, helpers) {
         requireRight(ctx, kind, ACT.Delete);
       }
       remove(db().docs, id, 'document');
-      db().lines = db().lines.filter((l) => l.docRef !== id);
+      ledger.unpost(store, (l) => l.docRef === id);
       return doc;
     },
     Banks: ({ pagination, filter }) => helpers.page(byName(db().banks, filter), pagination, 1000),
@@ -478,7 +500,7 @@ function resolvers(store, control, helpers) {
       const { FirstTransaction, ...fields } = updateBankaccountData;
       const b = Object.assign(mustFind(db().bankaccounts, fields.id, 'bank account'), fields);
       renameLedger(b.accountRef, b.name);
-      Object.assign(mustFind(db().lines, b.firstLineRef, 'line'), { ...FirstTransaction, id: b.firstLineRef });
+      rewriteLine(b.firstLineRef, FirstTransaction);
       return bankAccountOut(b);
     },
     BankaccountRemove: ({ id }) => {
@@ -503,7 +525,7 @@ function resolvers(store, control, helpers) {
       const { FirstTransaction, ...fields } = updateCashboxData;
       const c = Object.assign(mustFind(db().cashboxes, fields.id, 'cash box'), fields);
       renameLedger(c.accountRef, c.name);
-      Object.assign(mustFind(db().lines, c.firstLineRef, 'line'), { ...FirstTransaction, id: c.firstLineRef });
+      rewriteLine(c.firstLineRef, FirstTransaction);
       return cashboxOut(c);
     },
     CashboxRemove: ({ id }) => {
@@ -527,7 +549,7 @@ function resolvers(store, control, helpers) {
     // The record's journal lines go with it, as a document's do.
     CashRemove: ({ id }) => {
       const cash = remove(db().cashes, id, 'cash document');
-      db().lines = db().lines.filter((l) => !(l.iDRef === id && (l.typeRef === 35 || l.typeRef === 41)));
+      ledger.unpost(store, (l) => l.iDRef === id && (l.typeRef === 35 || l.typeRef === 41));
       return cash;
     },
     Settlement: ({ id }) => settleOut(find(db().settlements, id)),

@@ -5,6 +5,7 @@
 // gets its state, state date, bank account, cash box and person only through an update.
 
 const { GraphQLError } = require('graphql');
+const ledger = require('../ledger');
 
 const payCodes = [3, 4, 5, 6, 15];
 const recCodes = [7, 8, 9, 10, 11, 12, 13, 14, 16];
@@ -117,26 +118,45 @@ function resolvers(store, control, helpers) {
 
   const db = () => store.cheques;
   // A cheque's two journal lines, as the server books it: the person's (paid: debtor, received:
-  // creditor) and the other side's; written again on an update, gone with the cheque.
+  // creditor) and the other side's, where the cheque's money stands in its state; booked again
+  // on every update, gone with the cheque. A cheque returned or bounced books nothing.
+  const IN_HAND = 1102000;
+  const ledgerOf = (rows, id) => {
+    const holder = id ? ((store.accounting && store.accounting[rows]) || []).find((x) => x.id === id) : null;
+    return holder ? holder.accountRef : null;
+  };
+  const personLedger = (id) => {
+    const person = store.customer(id);
+    return person ? person.accountRef : 110300000 + (id || 0);
+  };
+  const recHolder = (c) => {
+    if (c.lastActRef === 9 || c.lastActRef === 10) return null;
+    if (c.lastActRef === 8)
+      return ledgerOf('bankaccounts', c.bankAccountRef) || ledgerOf('cashboxes', c.cashboxRef) || IN_HAND;
+    if ((c.lastActRef === 11 || c.lastActRef === 12) && c.personRef) return personLedger(c.personRef);
+    return IN_HAND;
+  };
+  const payHolder = (c) => ((c.lastActRef === 5 || c.lastActRef === 6) ? null
+    : ledgerOf('bankaccounts', c.accountRef) || 110200000 + (c.accountRef || 0));
+  const ownLines = (typeRef, id) => (l) => l.typeRef === typeRef && l.iDRef === id;
   const dropLines = (typeRef, id) => {
-    if (!store.accounting) return;
-    store.accounting.lines = store.accounting.lines.filter((l) => !(l.typeRef === typeRef && l.iDRef === id));
+    if (store.accounting) ledger.unpost(store, ownLines(typeRef, id));
   };
   const bookLines = (typeRef, c, otherAccount) => {
     if (!store.accounting) return;
-    dropLines(typeRef, c.id);
     const amount = c.amount || 0;
     const paid = typeRef === 36;
     const common = { typeRef, iDRef: c.id, docRef: 0, ownerRef: 0, date: c.exportDate || new Date().toISOString(),
-      currencyRef: 1, currencyRatioM: 1, currencyRatioD: 1, description: c.description || '',
-      creditorRemain: 0, debtorRemain: 0, creditorReserved: 0, debtorReserved: 0 };
-    store.accounting.lines.push({ ...common, id: store.newId(), accountRef: 110300000 + (c.customerRef || 0),
-      codingRef: 1103, debtor: paid ? amount : 0, creditor: paid ? 0 : amount });
-    store.accounting.lines.push({ ...common, id: store.newId(), accountRef: otherAccount, codingRef: 1102,
-      debtor: paid ? 0 : amount, creditor: paid ? amount : 0 });
+      currencyRef: 1, currencyRatioM: 1, currencyRatioD: 1, description: c.description || '' };
+    const booked = otherAccount === null ? [] : [
+      { ...common, accountRef: personLedger(c.customerRef), codingRef: 1103,
+        debtor: paid ? amount : 0, creditor: paid ? 0 : amount },
+      { ...common, accountRef: otherAccount, codingRef: Number(String(otherAccount).slice(0, 4)),
+        debtor: paid ? 0 : amount, creditor: paid ? amount : 0 }];
+    ledger.repost(store, ownLines(typeRef, c.id), booked);
   };
-  const bookPay = (c) => { bookLines(36, c, 110200000 + (c.accountRef || 0)); return c; };
-  const bookRec = (c) => { bookLines(27, c, 1102000); return c; };
+  const bookPay = (c) => { bookLines(36, c, payHolder(c)); return c; };
+  const bookRec = (c) => { bookLines(27, c, recHolder(c)); return c; };
   return {
     chequePays: ({ orderby, pagination, filter }) => list(db().pays, orderby, pagination, filter).map(payOut),
     chequePay: ({ id }) => payOut(rows.find(db().pays, id)),

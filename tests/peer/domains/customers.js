@@ -3,6 +3,7 @@
 // conditions as the client's local customer list, so a test can compare the two answers.
 
 const { GraphQLError } = require('graphql');
+const ledger = require('../ledger');
 
 const typeDefs = /* GraphQL */ `
   enum CustomerField { id name date updateDate code }
@@ -206,6 +207,7 @@ function command(cmd, store) {
     if (row) row.updateDate = date;
   }
   for (const id of c.remove || []) store.customers = store.customers.filter((r) => r.id !== id);
+  if (store.accounting) ledger.restate(store);
   return { customers: store.customers.length };
 }
 
@@ -238,6 +240,7 @@ function resolvers(store) {
     c.Type = c.typeRef ? entry(c.typeRef) : null;
     c.Group = c.groupRef ? entry(c.groupRef) : null;
     c.accountRef = c.accountRef || 110300000 + id;
+    // The balance is the server's, from the customer's lines, whatever the client sent.
     c.account = { ...(c.account || {}), id: c.accountRef, name: c.name, codingRef: 1103 };
     return c;
   }
@@ -257,12 +260,14 @@ function resolvers(store) {
       const customer = stored({ dateCreate: new Date().toISOString(), ...newCustomerData }, store.newId());
       if (store.customerOpeningDocuments) customer.docID = openingDocument(store, customer);
       store.customers.push(customer);
+      ledger.restate(store);
       return customer;
     },
     CustomerUpdate: ({ updateCustomerData }) => {
       const index = store.customers.findIndex((c) => c.id === updateCustomerData.id);
       if (index < 0) throw new GraphQLError('user not found');
       store.customers[index] = stored(updateCustomerData, updateCustomerData.id, store.customers[index]);
+      ledger.restate(store);
       return store.customers[index];
     },
     CustomerRemove: ({ id }) => {

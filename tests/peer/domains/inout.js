@@ -1,7 +1,11 @@
 'use strict';
 // Income and expense documents. The list takes the kind as an integer (1 income, 2 expense,
 // 0 both) and is ordered by date; a document names its category (subRef) and customer. Each
-// document made here has its settlement (refTable Income or Outgo, refID the document).
+// document made here has its settlement (refTable Income or Outgo, refID the document) and its
+// two journal lines: an income charges the party and credits its category, an expense the
+// other way round; the money paid against it is a document of its own.
+
+const ledger = require('../ledger');
 
 const typeDefs = /* GraphQL */ `
   enum InOutField { id date }
@@ -54,6 +58,18 @@ function resolvers(store, control, helpers) {
       statusRef: 0, accountFromRef: customer ? customer.accountRef : 0, rateM: 1, rateD: 1, subject: null,
       sumDebtor: 0, sumCreditor: 0, items: [] });
   };
+  const ownLines = (d) => (l) => l.iDRef === d.id && (l.typeRef === 13 || l.typeRef === 14);
+  const book = (d) => {
+    const customer = store.customer(d.customerRef);
+    const amount = d.amount || 0;
+    const common = { typeRef: kindOf(d), iDRef: d.id, date: d.date, description: d.description || '',
+      currencyRef: d.currencyRef || 1, currencyRatioM: d.currencyRatioM || 1, currencyRatioD: d.currencyRatioD || 1 };
+    ledger.repost(store, ownLines(d), [
+      { ...common, accountRef: customer ? customer.accountRef : 110300000 + (d.customerRef || 0), codingRef: 1103,
+        debtor: d.type ? amount : 0, creditor: d.type ? 0 : amount },
+      { ...common, accountRef: d.subRef, codingRef: d.subRef, debtor: d.type ? 0 : amount, creditor: d.type ? amount : 0 },
+    ]);
+  };
   const out = (d) => d && { ...d, Customer: named(d.customerRef), Category: d.subRef ? { id: d.subRef, name: codingName(d.subRef) } : null };
   return {
     inouts: ({ filter, pagination, orderby }) => {
@@ -77,14 +93,22 @@ function resolvers(store, control, helpers) {
         projectRef: null, ...newInOutData, id, docID: id };
       store.inouts.push(d);
       settle(d);
+      book(d);
       return out(d);
     },
-    inoutUpdate: ({ updateInOutData }) =>
-      out(Object.assign(rows.mustFind(store.inouts, updateInOutData.id, 'document'), updateInOutData)),
+    inoutUpdate: ({ updateInOutData }) => {
+      const d = rows.mustFind(store.inouts, updateInOutData.id, 'document');
+      const before = { ...d };
+      Object.assign(d, updateInOutData);
+      ledger.unpost(store, ownLines(before));
+      book(d);
+      return out(d);
+    },
     inoutRemove: ({ id }) => {
       const d = rows.remove(store.inouts, id, 'document');
       const accounting = store.accounting;
       accounting.settlements = accounting.settlements.filter((s) => !(s.refID === d.id && s.refTable === kindOf(d)));
+      ledger.unpost(store, ownLines(d));
       return out(d);
     },
   };

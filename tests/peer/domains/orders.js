@@ -16,6 +16,7 @@
 // its remain the product's stock after it.
 
 const { GraphQLError } = require('graphql');
+const ledger = require('../ledger');
 
 const orderHead = `
     date: DateTime2, customerRef: Int, orderStatus: OrderStatusInput, type: Int,
@@ -102,8 +103,11 @@ function command(cmd, store) {
 
 const time = (text) => Date.parse(text);
 const nonZero = (v) => v !== null && v !== undefined && v !== 0;
-// Buy and RevertSell are owed to the customer; every other kind is owed by them.
+// Buy and RevertSell bring goods in and money out: the customer is credited with them, and
+// their remainder is settled on the debtor side; every other kind the other way round.
 const credited = (type) => type === 2 || type === 4;
+// Only sales, purchases and their returns move money; a pre-invoice books a line of nothing.
+const moneyMoves = (type) => [2, 3, 4, 5].includes(type);
 
 const roleNames = ['NON', 'GUEST', 'CUSTOMER', 'VISITOR', 'STOREKEEPER', 'CASHER', 'MANAGER',
   'ADMIN', 'DISTRIBUTOR', 'SELLER'];
@@ -203,29 +207,50 @@ function resolvers(store, control, helpers) {
     const { FactorRef, ...line } = i;
     return { ...line, id: store.newId(), row: line.row || n + 1, FactorRef: order.id };
   });
+  // The invoice's journal line on the customer's account: a sale charges the customer with
+  // what is payable, a purchase credits them with it.
+  const invoiceLine = (o) => {
+    const customer = store.customer(o.customerRef);
+    const sum = o.items.reduce((s, i) => s + i.sum, 0);
+    const payable = o.realsum !== undefined && o.realsum !== null ? o.realsum : sum - (o.discount || 0) + (o.tax || 0);
+    const amount = moneyMoves(o.type) ? payable : 0;
+    return {
+      date: o.date, typeRef: o.type, iDRef: o.id, docRef: 0, ownerRef: 0,
+      accountRef: customer.accountRef, codingRef: 1103, description: o.description || '',
+      currencyRef: o.currencyRef || 1, currencyRatioM: o.currencyRatioM || 1, currencyRatioD: o.currencyRatioD || 1,
+      creditor: credited(o.type) ? amount : 0, debtor: credited(o.type) ? 0 : amount,
+    };
+  };
+  const ownLine = (o) => (l) => l.iDRef === o.id && l.typeRef === o.type && l.codingRef === 1103;
+  // The settlement's one item: the remainder, on the side of the invoice's kind.
+  const settleItem = (o, settle, lineId) => {
+    const amount = o.remainAmount || 0;
+    return { id: store.newId(), row: 1, settlementHeaderRef: settle.id, statusRef: 0,
+      debtor: credited(o.type) ? amount : 0, creditor: credited(o.type) ? 0 : amount, transactionRef: lineId };
+  };
   // The invoice's journal line and settlement, as the server posts them.
   const post = (o) => {
     const customer = store.customer(o.customerRef);
-    const sum = o.items.reduce((s, i) => s + i.sum, 0);
-    const line = {
-      id: store.newId(), date: o.date, typeRef: o.type, iDRef: o.id, docRef: 0, ownerRef: 0,
-      accountRef: customer.accountRef, codingRef: 1103, description: '', currencyRef: o.currencyRef || 1,
-      currencyRatioM: 1, currencyRatioD: 1, creditor: sum - (o.discount || 0) + (o.tax || 0),
-      debtor: o.realsum || 0, creditorRemain: 0, debtorRemain: 0, creditorReserved: 0, debtorReserved: 0,
-    };
-    accounting().lines.push(line);
     const settle = { id: store.newId(), date: o.date, refTable: o.type, refID: o.id, statusRef: 0,
       accountFromRef: customer.accountRef, rateM: 1, rateD: 1, subject: null };
-    const amount = o.remainAmount || 0;
-    settle.items = [{ id: store.newId(), row: 1, settlementHeaderRef: settle.id, statusRef: 0,
-      debtor: credited(o.type) ? 0 : amount, creditor: credited(o.type) ? amount : 0, transactionRef: line.id }];
+    o.docID = settle.id;
+    const [line] = ledger.post(store, [invoiceLine(o)]);
+    settle.items = [settleItem(o, settle, line.id)];
     settle.sumDebtor = settle.items[0].debtor;
     settle.sumCreditor = settle.items[0].creditor;
     accounting().settlements.push(settle);
-    o.docID = settle.id;
+  };
+  // An invoice changed: its line booked again under the same id. Its settlement is the
+  // settlement screens' to change; it only follows a change of kind.
+  const repost = (o, previousType) => {
+    const own = ownLine({ ...o, type: previousType });
+    const old = accounting().lines.find(own);
+    ledger.repost(store, own, [{ ...invoiceLine(o), id: old ? old.id : undefined }]);
+    const settle = accounting().settlements.find((s) => s.refID === o.id && s.refTable === previousType);
+    if (settle) settle.refTable = o.type;
   };
   const unpost = (o) => {
-    accounting().lines = accounting().lines.filter((l) => !(l.iDRef === o.id && l.typeRef === o.type));
+    ledger.unpost(store, (l) => l.iDRef === o.id && l.typeRef === o.type);
     accounting().settlements = accounting().settlements.filter((s) => !(s.refID === o.id && s.refTable === o.type));
   };
   const mustFind = (id) => {
@@ -278,12 +303,14 @@ function resolvers(store, control, helpers) {
       const keep = !mayReadProfit(ctx);
       const profits = new Map(o.items.map((i) => [i.row, i.profit]));
       const profit = o.profit;
+      const previousType = o.type;
       Object.assign(o, head);
       o.items = rows(o, items);
       if (keep) {
         o.profit = profit;
         for (const i of o.items) i.profit = profits.has(i.row) ? profits.get(i.row) : 0;
       }
+      repost(o, previousType);
       return shown(ctx, orderOut(o));
     },
     OrderRemove: ({ id }, ctx) => {

@@ -159,7 +159,12 @@ QList<Customer> instalmentCustomers(const QList<Instalment> &plans)
 
 double instalmentPaidAmount(const Instalment &plan)
 {
-    return plan.receivedAmount > 0 ? plan.receivedAmount - plan.preAmount : 0;
+    // What the items received, not the total less the pre-payment: an item paid before the
+    // pre-payment was taken counts in full.
+    double paid = 0;
+    for (const InstalmentItem &item : plan.items)
+        paid += item.amountRecive;
+    return paid;
 }
 
 double instalmentRemainder(const Instalment &plan)

@@ -83,8 +83,7 @@ QCoro::Task<ApiResult<InstalmentGridRows>> loadInstalmentPlanGridPage(Instalment
 // The customers of the plans, each once, in the order met.
 QList<Customer> instalmentCustomers(const QList<Instalment> &plans);
 
-// What the plan card shows: the amount received besides the down payment (receivedAmount less
-// preAmount once something was received, else 0).
+// What the plan card shows as paid: what the plan's items received.
 double instalmentPaidAmount(const Instalment &plan);
 // The plan's remainder: total less discount less received.
 double instalmentRemainder(const Instalment &plan);

@@ -140,23 +140,40 @@ InstalmentSchedule generateInstalmentSchedule(const Instalment &plan)
 
 void allocateReceivedTotal(Instalment &plan, double total, double preAmount, const DateTime &now)
 {
-    double cover = total - preAmount;
     std::stable_sort(plan.items.begin(), plan.items.end(),
                      [](const auto &a, const auto &b) { return a.expireDate < b.expireDate; });
-    qint64 paid = 0;
+    // What was received for an item stays on that item, whatever the order of the receipts:
+    // the items already paid are covered first, in due order, then the pre-payment, then the
+    // items still open. An item paid before the pre-payment would otherwise lose its money to
+    // the pre-payment and be collected a second time. Only a total that no longer covers a
+    // paid item (a receipt taken off the settlement) makes it open again.
+    double cover = total;
     for (InstalmentItem &item : plan.items) {
+        if (!item.recive)
+            continue;
         if (cover >= item.amount) {
-            ++paid;
-            if (!item.recive) {
-                item.amountRecive = item.amount;
-                item.recDate = now;
-                item.recive = true;
-            }
+            item.amountRecive = item.amount;
+            cover -= item.amount;
         } else {
             item.amountRecive = 0;
             item.recive = false;
         }
-        cover -= item.amount;
+    }
+    cover -= std::min(cover, std::max(preAmount, 0.0));
+    qint64 paid = 0;
+    for (InstalmentItem &item : plan.items) {
+        if (item.recive) {
+            ++paid;
+            continue;
+        }
+        item.amountRecive = 0;
+        if (cover >= item.amount) {
+            ++paid;
+            item.amountRecive = item.amount;
+            item.recDate = now;
+            item.recive = true;
+            cover -= item.amount;
+        }
     }
     plan.receivedAmount = total;
     plan.countPay = paid;

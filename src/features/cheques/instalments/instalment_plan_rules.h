@@ -49,8 +49,9 @@ InstalmentSchedule generateInstalmentSchedule(const Instalment &plan);
 // The due date one calendar month later at 00:00; a day the month lacks runs on into the next.
 DateTime nextMonthlyDueDate(const DateTime &from);
 
-// Marks items paid in due order as far as the received total, less the pre-payment, reaches;
-// items it no longer covers become unpaid. The items are sorted by due date.
+// Spreads the received total over the plan: first the items already paid (they stay paid as
+// long as the total covers them), then the pre-payment, then the open items in due order, as
+// far as it reaches; the rest are unpaid. The items are sorted by due date.
 void allocateReceivedTotal(Instalment &plan, double total, double preAmount, const DateTime &now);
 
 // The part of the received amount that the pre-payment took: what was received less what the

@@ -25,13 +25,6 @@ TransLinesPrintJob transLinesPrintJob(const QList<Trans> &lines, const QString &
     return job;
 }
 
-QString formatPrintDateTime(const QDateTime &time)
-{
-    if (currentProfile().editionCode == u"fa"_s)
-        return formatJalaliPhpStyle(jalaliFromDateTime(time), u"Y/m/d H:i:s"_s);
-    return time.toString(u"yyyy-MM-dd H:m:s"_s);
-}
-
 QString turnoverRemainText(const Trans &line)
 {
     if (line.creditorRemain > 0)

@@ -22,10 +22,6 @@ struct TransLinesPrintJob
 // The job of the lines whose creditor or debtor is above 0.
 TransLinesPrintJob transLinesPrintJob(const QList<Trans> &lines, const QString &header);
 
-// The print time: the Jalali "Y/m/d H:i:s" under the Persian profile, else "yyyy-MM-dd H:m:s"
-// (hours, minutes and seconds without leading zeros).
-QString formatPrintDateTime(const QDateTime &time);
-
 // The two sides of a line's second row: the remainder ("0" when neither remain is above 0)
 // and the amount, signed ("0" when none is above 0).
 QString turnoverRemainText(const Trans &line);

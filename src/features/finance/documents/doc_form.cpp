@@ -612,6 +612,10 @@ QCoro::Task<void> DocPage::accountChosen(DocSide side, std::optional<Account> ac
         }
     }
     setDoc(docWithChosenAccount(doc(), side, *account, isKurdishEdition(currentProfile())));
+    // Two currencies with no rate between them: the user is asked for it at once.
+    const Doc &chosen = doc();
+    if (chosen.from.currencyRef != chosen.to.currencyRef && !(chosen.rateM > 0))
+        showMessage(docEnterRateText());
 }
 
 void DocPage::chooseKind(TransType kind)

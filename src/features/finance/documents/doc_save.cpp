@@ -22,6 +22,12 @@ QString docEnterAmountText()
     return Tr {u"بڕێک دیاریبکەن"_s, u"مبلغی را مشخص نمایید"_s, u"Plase Enter Amount"_s};
 }
 
+QString docEnterRateText()
+{
+    return Tr {u"ڕێژەی گۆڕینەوە دیاریبکەن"_s, u"نرخ تبدیل را مشخص نمایید"_s,
+               u"Plase Enter Exchange Rate"_s};
+}
+
 qint64 sentSideReference(qint64 reference, const Account &account, qint64 currencyRef)
 {
     if (account.id >= 110300001 && account.id <= 110399998)
@@ -123,6 +129,12 @@ DocSaveStep prepareDocSave(const Doc &edited, const QString &description,
     }
     if (docAmount(doc) <= 0) {
         step.message = docEnterAmountText();
+        return step;
+    }
+    // Two currencies without a rate between them: the to-line would book nothing, or a made-up
+    // one to one.
+    if (doc.from.currencyRef != doc.to.currencyRef && !(doc.rateM > 0 && doc.rateD > 0)) {
+        step.message = docEnterRateText();
         return step;
     }
     step.kind = DocSaveStep::Kind::Send;

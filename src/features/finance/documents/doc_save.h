@@ -29,10 +29,12 @@ struct DocSaveStep
     QString message;
 };
 
-// "Faild", "Plase Enter Type", "Plase Enter Amount" in the profile's language.
+// "Faild", "Plase Enter Type", "Plase Enter Amount", "Plase Enter Exchange Rate" in the
+// profile's language.
 QString docSaveFailedText();
 QString docEnterTypeText();
 QString docEnterAmountText();
+QString docEnterRateText();
 
 // The reference a side is sent with: a nine-digit person account × 10 + the line's currency,
 // any other account unchanged.

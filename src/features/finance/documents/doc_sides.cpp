@@ -248,6 +248,57 @@ std::optional<Account> moneyAccountOfKind(TransType kind, qint64 currencyRef, bo
     return std::nullopt;
 }
 
+namespace {
+
+// A currency's rate into the default one as a multiplier and a divisor: 1 : 1 for the default
+// currency itself, else its stored row into the default currency, or the stored row from the
+// default currency into it turned round; none without either.
+std::optional<std::pair<double, double>> rateIntoDefault(qint64 currency)
+{
+    const qint64 def = defaultCurrency().id;
+    if (currency == 0 || currency == def)
+        return std::pair {1.0, 1.0};
+    const auto usable = [](const Market &m) {
+        return m.id > 0 && m.currencyRatioM > 0 && m.currencyRatioD > 0;
+    };
+    for (const Market &m : marketRates())
+        if (usable(m) && m.currencyFromRef == currency && m.currencyToRef == def)
+            return std::pair {m.currencyRatioM, m.currencyRatioD};
+    for (const Market &m : marketRates())
+        if (usable(m) && m.currencyFromRef == def && m.currencyToRef == currency)
+            return std::pair {m.currencyRatioD, m.currencyRatioM};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Market> docRateBetween(qint64 fromCurrency, qint64 toCurrency)
+{
+    const qint64 def = defaultCurrency().id;
+    if ((fromCurrency == 0 ? def : fromCurrency) == (toCurrency == 0 ? def : toCurrency))
+        return initMarket(1.0, 1.0);
+    const Market looked = findExchangeRate(fromCurrency, toCurrency);
+    if (looked.id > 0)
+        return looked;
+    // The lookup's made-up answer is one to one whenever the default currency is a side:
+    // the rate goes through the two currencies' rates into the default one instead.
+    const auto from = rateIntoDefault(fromCurrency);
+    const auto to = rateIntoDefault(toCurrency);
+    if (!from || !to)
+        return std::nullopt;
+    const double over = from->first * to->second;
+    const double under = from->second * to->first;
+    Market rate = initMarket(1.0, 1.0);
+    rate.currencyFromRef = fromCurrency;
+    rate.currencyToRef = toCurrency;
+    // One of the two is 1, as every rate is written.
+    if (over >= under)
+        rate.currencyRatioM = over / under;
+    else
+        rate.currencyRatioD = under / over;
+    return rate;
+}
+
 Doc docWithChosenAccount(const Doc &doc, DocSide side, const Account &account, bool kurdishEdition)
 {
     const bool from = side == DocSide::From;
@@ -261,7 +312,7 @@ Doc docWithChosenAccount(const Doc &doc, DocSide side, const Account &account, b
     const Market own = findExchangeRate(account.currencyRef, std::nullopt);
     const qint64 fromCurrency = from ? account.currencyRef : otherLine.currencyRef;
     const qint64 toCurrency = from ? otherLine.currencyRef : account.currencyRef;
-    const Market between = findExchangeRate(fromCurrency, toCurrency);
+    const std::optional<Market> between = docRateBetween(fromCurrency, toCurrency);
 
     Account other = from ? doc.AccountTo : doc.AccountFrom;
     const qint64 otherRef = from ? doc.accountToRef : doc.accountFromRef;
@@ -292,8 +343,9 @@ Doc docWithChosenAccount(const Doc &doc, DocSide side, const Account &account, b
     DocChanges c;
     c.from = from ? chosenOut : otherOut;
     c.to = from ? otherOut : chosenOut;
-    c.rateM = between.currencyRatioM;
-    c.rateD = between.currencyRatioD;
+    // No rate known between the two: none is made up; the form asks for it.
+    c.rateM = between ? between->currencyRatioM : 0.0;
+    c.rateD = between ? between->currencyRatioD : 1.0;
     if (from) {
         c.AccountFrom = account;
         c.accountFromRef = account.id;

@@ -9,6 +9,7 @@
 #include "features/feature_pages.h"
 #include "models/account_doc.h"
 #include "models/list_filters.h"
+#include "models/market.h"
 
 namespace kv {
 
@@ -42,9 +43,14 @@ void prepareSideFilter(AccountListFilter &filter, const Doc &doc, DocSide side);
 // and voucher kinds; none for other kinds.
 std::optional<Account> moneyAccountOfKind(TransType kind, qint64 currencyRef, bool kurdishEdition);
 // The document after the account is chosen on the side (the rates read, the party side of a
-// money kind keeping its currency, the money side filled in when it is empty).
+// money kind keeping its currency, the money side filled in when it is empty). Without a rate
+// between two currencies the document's rate is left at 0, for the user to type.
 Doc docWithChosenAccount(const Doc &doc, DocSide side, const Account &account, bool kurdishEdition);
 
+// The document's rate from the one currency to the other: 1 : 1 within one currency, the
+// stored row between them, else through their rates into the default currency (a stored row
+// turned round where only the other direction is stored); none when a rate is missing.
+std::optional<Market> docRateBetween(qint64 fromCurrency, qint64 toCurrency);
 // Whether converting from the one currency to the other multiplies (the stored rate row, or
 // the two currencies' rates against the default one).
 bool conversionMultiplies(qint64 fromCurrency, qint64 toCurrency);

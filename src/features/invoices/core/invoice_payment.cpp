@@ -152,6 +152,12 @@ QCoro::Task<PaymentOutcome> recordPayment(ProviderContainer &scope, Order order,
     PaymentOutcome outcome;
     if (!(amount > 0))
         co_return outcome;
+    // Asked when the recording runs: the right may have gone since the command was offered.
+    if (!currentUserAccess(scope).holds(paymentDocumentType(order, money), Act::Create)) {
+        outcome.status = PaymentOutcome::Status::Refused;
+        outcome.message = Tr {u"دەسەڵاتت نییە"_s, u"دسترسی ندارید"_s, u"Access denied"_s}.str();
+        co_return outcome;
+    }
     if (const std::optional<QString> missing = missingMoneyAccount(order, money)) {
         outcome.status = PaymentOutcome::Status::Refused;
         outcome.message = *missing;
@@ -167,8 +173,11 @@ QCoro::Task<PaymentOutcome> recordPayment(ProviderContainer &scope, Order order,
     const qint64 stamp = nextStamp();
     Doc doc = buildPaymentDoc(order, amount, money, stamp);
     if (storedLocally()) {
-        Trans &customerLine = order.inc() ? doc.to : doc.from;
-        customerLine.id = stamp;
+        // The settlement line names the document's from line, online by its server id; kept
+        // here, that same line carries the stamp as its local id (the customer line of a
+        // receipt, the money line of a payment), so that both ways name the same line and the
+        // synchronisation finds it.
+        doc.from.id = stamp;
         doc.items = {doc.from, doc.to};
     }
     const ApiResult<Doc> created = co_await services.documents->create(doc);

@@ -97,10 +97,14 @@ QString printInfoValue(InfoPrintNames key, const Order &o)
         return o.settlementDate ? formatDate(*o.settlementDate) : QString();
     case K::settlementDescription:
         return o.info.paymentDescription.value_or(QString());
+    // Both balances are read from the invoice's own line on the customer's account, loaded
+    // just before printing: the one before it and the one it leaves. The customer record
+    // carried by the invoice may predate the sale.
     case K::previousAccountStatus:
-        return o.linkedTrans ? formatTransBalance(*o.linkedTrans) : QString();
+        return o.linkedTrans ? formatPreviousBalance(*o.linkedTrans) : QString();
     case K::customerstatus:
-        return formatPrintAccountBalance(o.customer.account, false);
+        return o.linkedTrans ? formatTransBalance(*o.linkedTrans)
+                             : formatPrintAccountBalance(o.customer.account, false);
     }
     return {};
 }

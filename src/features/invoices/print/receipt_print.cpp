@@ -14,6 +14,7 @@
 #include "features/routes.h"
 #include "models/trans_type.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/print_assets.h"
 #include "widgets/wait_dialog.h"
 
 #include <QCoroSignal>
@@ -55,18 +56,63 @@ QString boxHtml(const QString &inner, double padding, double border = 1)
         .arg(QString::number(border), QString::number(padding), inner);
 }
 
-// The head of a receipt: the firm, the kind and number of what is printed (with the document's
-// attachment reference in parentheses when it has one), and its date.
-QString receiptHeader(const QString &kind, qint64 id, const DateTime &date, double size,
-                      const QString &attachRef = {})
+const QString kReceiptLogo = u"kv-receipt-logo"_s;
+
+// A row of cells spread to both ends of the box: the first at the start (the right).
+QString spreadRow(const QString &start, const QString &end, double size)
 {
-    const QString company = serverSettings().companyName;
-    const QString reference = attachRef.isEmpty() ? QString() : u" ("_s + attachRef + u')';
-    return sized(u"<b>"_s + esc(company) + u"</b>"_s, size + 2, u"center"_s)
-        + sized(esc(kind + u"  "_s + Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}.str() + u": "_s
-                    + QString::number(id) + reference),
-                size, u"center"_s)
-        + sized(esc(formatDateTime(date)), size, u"center"_s);
+    return u"<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
+           "<td align=\"left\" style=\"font-size:%1px\">%2</td>"
+           "<td align=\"right\" style=\"font-size:%1px\">%3</td></tr></table>"_s
+        .arg(QString::number(size), end, start);
+}
+
+QString receiptWord()
+{
+    return Tr {u"پسوڵە"_s, u"رسید"_s, u"receipt"_s};
+}
+
+QString receiptKindName(TransType type)
+{
+    const QString choice = transTypeChoice(type);
+    return choice.isEmpty() ? transTypeName(type) : choice;
+}
+
+QString documentReceiptHeader(const Doc &doc, double size, const QDateTime &printedAt)
+{
+    const ServerSettings &settings = serverSettings();
+    const QString reference = doc.attachRef.value_or(QString());
+    const QString id = esc(Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}.str() + u" :"_s + QString::number(doc.id)
+                           + (reference.isEmpty() ? QString() : u" ("_s + reference + u')'));
+    const QString column = sized(u"<b>"_s + esc(settings.companyName) + u"</b>"_s, size + 2)
+        + sized(esc(settings.factorTel), size)
+        + sized(esc(receiptWord() + u' ' + receiptKindName(doc.type)), size) + sized(id, size);
+    const QString logo = printAssets().logo.isNull()
+        ? QString()
+        : u"<img src=\"%1\" width=\"80\" height=\"60\">"_s.arg(kReceiptLogo);
+    const QString head = u"<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
+                         "<td align=\"left\" valign=\"middle\">%1</td>"
+                         "<td align=\"right\" valign=\"middle\">%2</td></tr></table>"_s
+                             .arg(logo, column);
+    const QString created = currentPrintTemplate().showTimeinDate ? formatDateTime(doc.date)
+                                                                  : formatDate(doc.date);
+    const QString printed = Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}.str() + u' '
+        + Tr {u"چاپکردن"_s, u"چاپ"_s, u"Print"_s}.str() + u" :"_s;
+    const QString dates
+        = spreadRow(esc(Tr {u"بەرواری دروستکردن"_s, u"تاریخ ایجاد"_s, u"Date Create"_s}.str() + u':'),
+                    esc(created + u' '), size)
+        + spreadRow(esc(printed), esc(u'(' + formatPrintDateTime(printedAt) + u')'), 7);
+    return boxHtml(head, 2) + u"<div style=\"font-size:3px\">&nbsp;</div>"_s + boxHtml(dates, 5);
+}
+
+QString transactionReceiptHeader(const Trans &line, double size)
+{
+    const QString gap = u"<div style=\"font-size:10px\">&nbsp;</div>"_s;
+    return boxHtml(sized(esc(serverSettings().companyName), size, u"center"_s) + gap
+                       + sized(esc(receiptWord() + u' ' + transTypeName(line.type)), size,
+                               u"center"_s)
+                       + gap + sized(esc(formatDateTime(line.date)), size, u"center"_s),
+                   15);
 }
 
 bool isCashOrCardLine(TransType type)
@@ -81,6 +127,13 @@ QString notImplemented()
 }
 
 } // namespace
+
+QString buildRollReceiptHeader(const RollPrintBody &body, const QDateTime &printedAt)
+{
+    if (body.kind == RollPrintBody::Kind::DocumentReceiptPrint)
+        return documentReceiptHeader(body.doc, body.fontSize, printedAt);
+    return transactionReceiptHeader(body.line, body.fontSize);
+}
 
 RollPrintBody receiptPrintJob(const Trans &line)
 {
@@ -119,11 +172,9 @@ PagedPrint rollReceiptPagedPrint(const RollPrintBody &body)
     if (body.kind == RollPrintBody::Kind::DocumentReceiptPrint) {
         const Doc &doc = body.doc;
         print.title = transTypeName(doc.type);
-        print.header = [doc, size](int, int) {
-            return receiptHeader(transTypeChoice(doc.type).isEmpty() ? transTypeName(doc.type)
-                                                                     : transTypeChoice(doc.type),
-                                 doc.id, doc.date, size, doc.attachRef.value_or(QString()));
-        };
+        print.header = [body](int, int) { return buildRollReceiptHeader(body); };
+        if (!printAssets().logo.isNull())
+            print.images.insert(kReceiptLogo, printAssets().logo);
         const DocumentReceiptBody content = buildDocumentReceiptBody(doc);
         QString html;
         for (const LabelValueRow &row : content.rows)
@@ -133,9 +184,7 @@ PagedPrint rollReceiptPagedPrint(const RollPrintBody &body)
     } else {
         const Trans &line = body.line;
         print.title = transTypeName(line.type);
-        print.header = [line, size](int, int) {
-            return receiptHeader(transTypeName(line.type), line.id, line.date, size);
-        };
+        print.header = [body](int, int) { return buildRollReceiptHeader(body); };
         const TransactionReceiptBody content = buildTransactionReceiptBody(line);
         const QString inner = sized(esc(Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}.str() + u": "_s + content.id), 15)
             + sized(esc(Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s}.str() + u": "_s + content.amount), 15)

@@ -11,6 +11,7 @@
 #include "models/order.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 
 namespace kv {
 
@@ -28,6 +29,13 @@ struct RollPrintBody
 RollPrintBody receiptPrintJob(const Trans &line);
 // A receive or pay document's receipt: page height 380, font 10.
 RollPrintBody documentReceiptPrint(const Doc &doc);
+
+// The page head of a receipt. A document's: a bordered box with the logo beside the company's
+// name and telephone, "receipt" with the document's kind and its id (and attachment reference),
+// then a box with its date of creation and the time of printing. A line's: the company, "receipt"
+// with the line's kind and the line's date, centred in a bordered box.
+QString buildRollReceiptHeader(const RollPrintBody &body,
+                               const QDateTime &printedAt = QDateTime::currentDateTime());
 
 PagedPrint rollReceiptPagedPrint(const RollPrintBody &body);
 QByteArray buildRollPrintPdf(const RollPrintBody &body);

@@ -7,6 +7,7 @@
 #include "features/invoices/screens/barcode_entry.h"
 #include "features/invoices/screens/desk_messages.h"
 #include "features/invoices/screens/info_page.h"
+#include "features/invoices/screens/invoice_customer_bar.h"
 #include "features/invoices/screens/invoice_header.h"
 #include "features/invoices/screens/line_card.h"
 #include "features/invoices/screens/payment_commands.h"
@@ -58,10 +59,8 @@ CompactInvoicePage::CompactInvoicePage(const PageContext &context, QWidget *pare
     outer->setContentsMargins(0, 0, 0, 0);
 
     // The customer bar: who the invoice is for, and the way to pick or change the customer.
-    m_customer = new QPushButton;
-    m_customer->setObjectName(u"customerBar"_s);
+    m_customer = new InvoiceCustomerBar(m_desk);
     m_customer->setMinimumHeight(48);
-    connect(m_customer, &QPushButton::clicked, this, [this] { changeInvoiceCustomer(m_desk); });
     outer->addWidget(m_customer);
     outer->addSpacing(8);
 
@@ -229,10 +228,7 @@ void CompactInvoicePage::showOrder()
     const Order &order = controller.order();
     const UserAccess access = currentUserAccess(scope());
     m_type->setText(invoiceTypeTitle(order.type));
-    m_customer->setText(order.customer.id != 0 && !order.customer.name.isEmpty()
-                            ? order.customer.name
-                            : Tr {u"هەڵبژاردن"_s, u"انتخاب"_s, u"Select"_s}.str() + u' '
-                                + Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s}.str());
+    m_customer->show(order);
     if (!m_number->hasFocus())
         m_number->setText(order.id > 0 ? QString::number(order.id) : QString());
     // The cards follow the lines; the focus stays where it was when nothing moved.
@@ -285,6 +281,11 @@ void CompactInvoicePage::showOrder()
         }
         button->setVisible(visible);
     }
+}
+
+QPushButton *CompactInvoicePage::customerBar() const
+{
+    return m_customer->nameButton();
 }
 
 QStringList CompactInvoicePage::shownCommands() const

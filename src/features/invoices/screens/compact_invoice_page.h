@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace kv {
 
 class AmountField;
+class InvoiceCustomerBar;
 class InvoiceLineCard;
 class LabelValueText;
 class PercentField;
@@ -38,7 +39,9 @@ public:
     QList<InvoiceLineCard *> cards() const { return m_cards; }
     QLineEdit *numberField() const { return m_number; }
     QPushButton *typeButton() const { return m_type; }
-    QPushButton *customerBar() const { return m_customer; }
+    // The customer bar's name: a tap picks or changes the customer.
+    QPushButton *customerBar() const;
+    InvoiceCustomerBar *customerStrip() const { return m_customer; }
     QPushButton *tradeButton() const { return m_trade; }
     QStringList shownCommands() const;
     QPushButton *command(const QString &englishName) const;
@@ -59,7 +62,7 @@ private:
     DeskContext m_desk;
     CompactInvoicePageState *m_state = nullptr;
     QPushButton *m_type = nullptr;
-    QPushButton *m_customer = nullptr;
+    InvoiceCustomerBar *m_customer = nullptr;
     QPushButton *m_trade = nullptr;
     QLineEdit *m_number = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -3,8 +3,8 @@
 
 #include "core/language_profile.h"
 #include "core/texts.h"
-#include "features/customers/customer_form.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/screens/invoice_customer_bar.h"
 #include "models/trans_type.h"
 #include "platform/state/provider_container.h"
 #include "widgets/date_field.h"
@@ -44,13 +44,7 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     const bool full = access.holds(TransType::PreSell, Act::FULL);
     m_type = new QPushButton;
     m_type->setObjectName(u"invoiceType"_s);
-    m_customer = new QPushButton;
-    m_customer->setObjectName(u"customerBar"_s);
-    m_customer->setAutoDefault(true);
-    m_newCustomer = new QToolButton;
-    m_newCustomer->setObjectName(u"invoiceNewCustomer"_s);
-    m_newCustomer->setIcon(namedIcon(u"list-add-user"_s));
-    m_newCustomer->setToolTip(Tr {u"کڕیاری نوێ"_s, u"مشتری جدید"_s, u"New Customer"_s});
+    m_customer = new InvoiceCustomerBar(m_desk);
     m_info = new QPushButton(namedIcon(u"help-about"_s), Tr {u"زانیاری"_s, u"اطلاعات"_s, u"Info"_s});
     m_info->setObjectName(u"invoiceInfo"_s);
     m_settle = new QPushButton(namedIcon(u"wallet-open"_s), QString());
@@ -68,17 +62,14 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     m_history->setObjectName(u"invoiceHistory"_s);
     m_history->setIcon(namedIcon(u"view-history"_s));
     m_history->setToolTip(u"F5"_s);
-    m_customerShown = full;
     if (full) {
         row->addWidget(m_type, 2);
         row->addWidget(m_customer, 6);
-        row->addWidget(m_newCustomer);
         row->addSpacing(10);
         row->addWidget(m_info, 1);
     } else {
         m_type->hide();
         m_customer->hide();
-        m_newCustomer->hide();
         m_info->hide();
     }
     if (access.holds(TransType::CardRecDoc, Act::FULL))
@@ -103,8 +94,6 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     tail->addWidget(m_history);
     row->addWidget(m_tail, 5);
 
-    connect(m_customer, &QPushButton::clicked, this, [this] { pickCustomer(); });
-    connect(m_newCustomer, &QToolButton::clicked, this, [this] { createCustomer(); });
     connect(m_type, &QPushButton::clicked, this, [this] { showDocumentTypeMenu(m_desk, false); });
     connect(m_info, &QPushButton::clicked, this, [this] {
         if (openHistoryPane)
@@ -127,6 +116,16 @@ InvoiceHeader::InvoiceHeader(DeskContext desk, QWidget *parent)
     connect(m_search, &QToolButton::clicked, this, lookUp);
 }
 
+QPushButton *InvoiceHeader::customerBar() const
+{
+    return m_customer->nameButton();
+}
+
+QToolButton *InvoiceHeader::newCustomerButton() const
+{
+    return m_customer->addButton();
+}
+
 QCoro::Task<void> InvoiceHeader::pickCustomer()
 {
     co_await changeInvoiceCustomer(m_desk);
@@ -134,17 +133,7 @@ QCoro::Task<void> InvoiceHeader::pickCustomer()
 
 QCoro::Task<void> InvoiceHeader::createCustomer()
 {
-    // The desk may be built again while the page is open (the caches filling): the invoice
-    // takes the customer through the scope, which outlives it.
-    QPointer<ProviderContainer> scope(m_desk.scope);
-    PageContext context;
-    context.scope = m_desk.scope;
-    context.router = m_desk.router;
-    context.window = window();
-    const std::optional<Customer> made = co_await createCustomerOnTheSpot(context, window());
-    if (!made || !scope)
-        co_return;
-    invoiceController(*scope).setOrderCustomer(*made);
+    co_await m_customer->createCustomer();
 }
 
 int InvoiceHeader::oneRowWidth() const
@@ -152,8 +141,7 @@ int InvoiceHeader::oneRowWidth() const
     const QMargins margins = m_column->contentsMargins();
     int width = margins.left() + margins.right() + m_tail->minimumSizeHint().width() + 10;
     for (QWidget *item : {static_cast<QWidget *>(m_type), static_cast<QWidget *>(m_customer),
-                          static_cast<QWidget *>(m_newCustomer), static_cast<QWidget *>(m_info),
-                          static_cast<QWidget *>(m_settle)})
+                          static_cast<QWidget *>(m_info), static_cast<QWidget *>(m_settle)})
         if (!item->isHidden())
             width += item->minimumSizeHint().width() + m_row->spacing();
     return width;
@@ -185,11 +173,8 @@ void InvoiceHeader::resizeEvent(QResizeEvent *event)
 
 void InvoiceHeader::show(const Order &order)
 {
-    m_customer->setText(order.customer.id != 0 ? order.customer.name
-                                               : Tr {u"کڕیار"_s, u"مشتری"_s, u"Customer"_s}.str());
+    m_customer->show(order);
     m_type->setText(invoiceTypeTitle(order.type));
-    // A new customer is offered while the invoice has none.
-    m_newCustomer->setVisible(m_customerShown && order.customer.id == 0);
     // Rewritten on every change of the invoice: a number typed and not looked up goes.
     m_number->setText(toLocalDigits(currentProfile(), QString::number(std::max<qint64>(order.id, 0))));
     m_date->setValue(order.date);

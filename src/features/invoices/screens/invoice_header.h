@@ -1,7 +1,7 @@
 #pragma once
 
 // The controls over the lines: the invoice's type (the type menu), the customer bar (its
-// picker), the info tab, the invoice's date, its number with the look-up, and the history.
+// picker, the customer's card and balance, a new customer), the info tab, the invoice's date, its number with the look-up, and the history.
 
 #include "features/invoices/screens/invoice_commands.h"
 #include "models/order.h"
@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace kv {
 
+class InvoiceCustomerBar;
 class MaskedDateField;
 
 // The type's title: its label, or "Type Invoice" while it has none.
@@ -30,7 +31,9 @@ public:
 
     void show(const Order &order);
 
-    QPushButton *customerBar() const { return m_customer; }
+    // The customer bar's name: a tap picks or changes the customer.
+    QPushButton *customerBar() const;
+    InvoiceCustomerBar *customerStrip() const { return m_customer; }
     QPushButton *typeButton() const { return m_type; }
     QPushButton *infoButton() const { return m_info; }
     // "pay" or "receive": the invoice's settlement.
@@ -47,7 +50,7 @@ public:
     // The new-customer action: the customer page for a new customer; the saved one becomes
     // the invoice's customer.
     QCoro::Task<void> createCustomer();
-    QToolButton *newCustomerButton() const { return m_newCustomer; }
+    QToolButton *newCustomerButton() const;
     // The date, the number and the history button, on the first row or on a second.
     QWidget *tail() const { return m_tail; }
     bool isOneRow() const { return m_oneRow; }
@@ -67,9 +70,7 @@ private:
     QWidget *m_tail = nullptr;
     bool m_oneRow = true;
     QPushButton *m_type = nullptr;
-    QPushButton *m_customer = nullptr;
-    QToolButton *m_newCustomer = nullptr;
-    bool m_customerShown = false;
+    InvoiceCustomerBar *m_customer = nullptr;
     QPushButton *m_info = nullptr;
     QPushButton *m_settle = nullptr;
     MaskedDateField *m_date = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/core/invoice_rights.h"
 #include "features/invoices/screens/desk_messages.h"
 #include "platform/state/provider_container.h"
 #include "widgets/calculator_sheet.h"
@@ -92,10 +93,11 @@ QCoro::Task<PaymentOutcome> recordReceivedRaise(DeskContext desk, double receive
     const double raise = received - open.recAmount;
     if (!(raise > 0))
         co_return {};
-    const PaymentMoney money = currentUserAccess(*desk.scope).editionCode == u"fa"_s
-        ? PaymentMoney::Card
-        : PaymentMoney::Cash;
-    co_return co_await record(desk, open, raise, money);
+    // The "fa" edition takes it by card; a user who may take only cash takes it in cash.
+    const UserAccess access = currentUserAccess(*desk.scope);
+    const bool card = access.editionCode == u"fa"_s
+        && (mayTakeCard(access, open) || !mayTakeCash(access, open));
+    co_return co_await record(desk, open, raise, card ? PaymentMoney::Card : PaymentMoney::Cash);
 }
 
 } // namespace kv

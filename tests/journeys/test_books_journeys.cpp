@@ -1,0 +1,433 @@
+// A day's trade through the program as main starts it, and its books closed at the end: a
+// receipt into the main cash box and a payment out of it, a cheque received and cashed into
+// it, sales on credit, part by card and part in cash, a customer's return, then an outage in the Both mode during which the desk sells, and
+// the server back. For every account the day touched, what the program shows (the accounts
+// pane's balance, the last printout's account status) must be what the server holds, and that
+// the sum of the account's journal lines; one line per account, then the count of those that
+// differ, which must be 0.
+
+#include "api/api_environment.h"
+#include "core/language_profile.h"
+#include "features/app_state.h"
+#include "features/cheques/cheque_rec_page.h"
+#include "features/cheques/cheque_states.h"
+#include "features/customers/customer_list_screen.h"
+#include "features/finance/accounts/account_rows.h"
+#include "features/finance/documents/doc_form.h"
+#include "features/invoices/core/invoice_controller.h"
+#include "features/invoices/print/invoice_document.h"
+#include "features/invoices/print/invoice_print.h"
+#include "features/invoices/print/print_values.h"
+#include "features/invoices/screens/invoice_form_page.h"
+#include "features/money_forms.h"
+#include "desk_steps.h"
+#include "journey.h"
+#include "models/connection_state.h"
+#include "widgets/amount_field.h"
+#include "widgets/calculator_sheet.h"
+#include "widgets/icon_choice_strip.h"
+#include "widgets/icon_text_tile.h"
+#include "widgets/paged_list.h"
+#include "widgets/selector_list_view.h"
+#include "widgets/text_entry_dialog.h"
+
+#include <QComboBox>
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QMap>
+
+using namespace Qt::StringLiterals;
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+template<typename D> D *modal()
+{
+    return qobject_cast<D *>(QApplication::activeModalWidget());
+}
+
+template<typename P> P *shown(const Journey &j)
+{
+    for (P *p : j.window()->findChildren<P *>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
+TextEntryDialog *amountDialog()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TextEntryDialog *>(top); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// A new invoice of the kind from the home page's tile: the customer picked by typing, the
+// tea scanned as often as given, stored with F3.
+void sellAtTheDesk(Journey &j, TransType kind, const QString &typed, const QString &customer,
+                   int scans)
+{
+    QVERIFY(j.click(u"destination_home"_s));
+    QVERIFY(pressNewInvoiceTile(j, kind));
+    InvoiceFormPage *page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = shown<InvoiceFormPage>(j)), 10000);
+    QTRY_COMPARE(desk(j).order().type, kind);
+    QPushButton *bar = page->header()->customerBar();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Space);
+    QVERIFY(pickCustomer(j, typed));
+    QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().customer.name, customer, 5000);
+    QWidget *grid = page->itemGrid()->grid()->view();
+    for (int i = 0; i < scans; ++i) {
+        grid->setFocus();
+        typeText(grid, u"00123"_s);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.value(0).productQuantity.quantity,
+                                  double(i + 1), 10000);
+    }
+    QTest::keyClick(grid, Qt::Key_F3);
+    QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 15000);
+}
+
+// The desk's money command ("Cash", "Card") answered with the amount; waits for the invoice
+// to hold it.
+void takeAtTheDesk(const Journey &j, const QString &command, double amount)
+{
+    InvoiceFormPage *page = shown<InvoiceFormPage>(j);
+    QVERIFY(page);
+    const double before = desk(j).order().recAmount;
+    QPushButton *button = page->command(command);
+    QVERIFY2(button && button->isVisible(), qPrintable(command));
+    QTest::mouseClick(button, Qt::LeftButton);
+    TextEntryDialog *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = amountDialog()), 5000);
+    dialog->field()->setFocus();
+    dialog->field()->selectAll();
+    QTest::keyClick(dialog->field(), Qt::Key_Backspace);
+    typeText(dialog->field(), QString::number(amount));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!amountDialog());
+    QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().recAmount, before + amount, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!desk(j).order().change, 15000);
+}
+
+bool chooseKind(TransType kind)
+{
+    QDialog *chooser = nullptr;
+    if (!QTest::qWaitFor([&] {
+            return (chooser = modal<QDialog>()) && chooser->objectName() == u"kindChooser"_s;
+        }, 5000))
+        return false;
+    auto *strip = chooser->findChild<IconChoiceStrip *>();
+    for (int i = 0; i < strip->entries().size(); ++i)
+        if (strip->entries().at(i).label == docKindLabel(kind)) {
+            QTest::mouseClick(strip->cells().at(i), Qt::LeftButton);
+            return true;
+        }
+    return false;
+}
+
+bool pickAccount(const QString &search)
+{
+    SelectorPickerDialog *picker = nullptr;
+    if (!QTest::qWaitFor([&] { return (picker = modal<SelectorPickerDialog>()) != nullptr; }, 10000))
+        return false;
+    typeText(picker->view()->searchField(), search);
+    if (!QTest::qWaitFor([&] {
+            const auto *model = picker->view()->list()->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 0).data().toString().contains(search))
+                    return true;
+            return false;
+        }, 10000))
+        return false;
+    QTest::keyClick(picker->view()->searchField(), Qt::Key_Return);
+    return QTest::qWaitFor([&] { return !modal<SelectorPickerDialog>(); }, 5000);
+}
+
+// A receipt or payment from the home page's tile, between a customer and the main cash box,
+// typed on the form's keypad and saved.
+void moneyDocument(Journey &j, const Tr &tile, TransType kind, const QString &customer,
+                   double amount)
+{
+    QVERIFY(tapHomeTile(j, tile));
+    const bool chosen = chooseKind(kind);
+    QVERIFY2(chosen, qPrintable(u"page %1, modal %2"_s.arg(
+                         QString::fromLatin1(j.page()->metaObject()->className()),
+                         QApplication::activeModalWidget()
+                             ? QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className())
+                             : u"none"_s)));
+    DocPage *page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = j.pageAs<DocPage>()) && page->state().loaded, 10000);
+    QTRY_COMPARE(page->doc().type, kind);
+    const bool receipt = kind == TransType::CashRecDoc;
+    QTest::mouseClick(page->sideButton(receipt ? DocSide::From : DocSide::To), Qt::LeftButton);
+    QVERIFY(pickCustomer(j, customer));
+    QTRY_VERIFY(!(receipt ? page->doc().AccountTo : page->doc().AccountFrom).name.isEmpty());
+    page->keypad()->setFocus();
+    typeText(page->keypad(), QString::number(amount));
+    QTRY_COMPARE(docAmount(page->doc()), amount);
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->doc().id != 0, 10000);
+    QTest::keyClick(j.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!j.pageAs<DocPage>());
+}
+
+bool enterOnKeypad(QPushButton *button, const QString &keys)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    CalculatorSheet *sheet = nullptr;
+    if (!QTest::qWaitFor([&] { return (sheet = modal<CalculatorSheet>()) != nullptr; }, 5000))
+        return false;
+    sheet->keypad()->press(u"AC"_s);
+    for (const QChar c : keys)
+        sheet->keypad()->press(QString(c));
+    sheet->accept();
+    return true;
+}
+
+void retype(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    typeText(field, text);
+}
+
+// A cheque received from the customer, saved, then cashed into the main cash box.
+void chequeReceivedAndCashed(Journey &j, const QString &customer, double amount)
+{
+    QVERIFY(tapHomeTile(j, Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s}));
+    ChequeRecPage *page = nullptr;
+    QTRY_VERIFY((page = j.pageAs<ChequeRecPage>()) != nullptr);
+    QTRY_VERIFY(page->saveButton() != nullptr);
+    QTest::mouseClick(page->customerField(), Qt::LeftButton);
+    QVERIFY(pickCustomer(j, customer));
+    QVERIFY(enterOnKeypad(page->amountField()->sheetButton(), QString::number(amount)));
+    QTRY_COMPARE(page->amountField()->value(), amount);
+    retype(page->field(u"serial"_s), u"B-2031"_s);
+    retype(page->field(u"bankName"_s), u"Melli"_s);
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->state().cheque && page->state().cheque->id > 0, 10000);
+    QTRY_VERIFY(!page->isWriting());
+    const int cashed = page->stateField()->findData(int(LastactCheqeType::Cashed8Rec));
+    QVERIFY(cashed > 0);
+    page->stateField()->setFocus();
+    for (int i = 0; i < cashed; ++i)
+        QTest::keyClick(page->stateField(), Qt::Key_Down);
+    QTRY_VERIFY(page->cashboxLine() && page->cashboxLine()->isVisible());
+    QTest::mouseClick(page->cashboxLine(), Qt::LeftButton);
+    QVERIFY(pickAccount(u"Main cash box"_s));
+    QTRY_COMPARE(page->state().cheque->cashboxRef.value_or(0), 1);
+    const qint64 id = page->state().cheque->id;
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    const auto cashedOnServer = [&j, id] {
+        for (const QJsonValue &c : j.serverRows(u"cheques.recs"_s))
+            if (c[u"id"_s].toInteger() == id)
+                return c[u"lastActRef"_s].toInt() == 8;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(cashedOnServer(), 10000);
+    QTRY_VERIFY(!page->isWriting());
+    QTest::keyClick(j.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!j.pageAs<ChequeRecPage>());
+}
+
+// The one account a person's reference names: the customer's reference, also written with the
+// default currency's digit after it.
+bool sameAccount(qint64 lineRef, qint64 account)
+{
+    return lineRef == account || lineRef == account * 10 + 1;
+}
+
+struct Books
+{
+    double server = 0;
+    double lines = 0;
+    std::optional<double> client;
+};
+
+double serverRemain(const Journey &j, qint64 account)
+{
+    for (const QJsonValue &c : j.serverRows(u"customers"_s))
+        if (c[u"accountRef"_s].toInteger() == account)
+            return c[u"account"_s][u"remain"_s].toDouble();
+    for (const QJsonValue &a : j.serverRows(u"accounting.accounts"_s))
+        if (a[u"id"_s].toInteger() == account)
+            return a[u"remain"_s].toDouble();
+    return qQNaN();
+}
+
+double linesRemain(const Journey &j, qint64 account)
+{
+    double sum = 0;
+    for (const QJsonValue &l : j.serverRows(u"accounting.lines"_s))
+        if (sameAccount(l[u"accountRef"_s].toInteger(), account))
+            sum += l[u"creditor"_s].toDouble() - l[u"debtor"_s].toDouble();
+    return sum;
+}
+
+// The accounts pane's cards, refreshed: each customer's balance as the card shows it.
+QMap<QString, double> shownCustomerBalances(Journey &j)
+{
+    QMap<QString, double> out;
+    if (!j.click(u"destination_account"_s))
+        return out;
+    CustomerListScreen *list = nullptr;
+    (void)QTest::qWaitFor([&] { return (list = shown<CustomerListScreen>(j)) != nullptr; }, 15000);
+    if (!list)
+        return out;
+    // The list read again: its cards replaced by the page it loads.
+    const QAbstractItemModel *model = list->list()->model();
+    int changes = 0;
+    const auto count = [&changes] { ++changes; };
+    const QList<QMetaObject::Connection> watches {
+        QObject::connect(model, &QAbstractItemModel::modelReset, count),
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, count),
+        QObject::connect(model, &QAbstractItemModel::dataChanged, count)};
+    QTest::mouseClick(list->refreshButton()->button(), Qt::LeftButton);
+    (void)QTest::qWaitFor([&] { return changes > 0 && model->rowCount() >= 5; }, 15000);
+    for (const QMetaObject::Connection &w : watches)
+        QObject::disconnect(w);
+    for (int r = 0; r < model->rowCount(); ++r)
+        out.insert(model->index(r, 0).data().toString(),
+                   model->index(r, 0).data(CustomerCardModel::RemainRole).toDouble());
+    return out;
+}
+
+// What the invoice's printout gives as the customer's account status now.
+QString printedStatus(const Order &order)
+{
+    QCoro::waitFor(prepareInvoicePrint(order));
+    return printInfoValue(InfoPrintNames::customerstatus, currentPrintOrder());
+}
+
+// The balance as the printout words it.
+QString statusWords(double remain)
+{
+    Trans line;
+    line.creditorRemain = remain > 0 ? remain : 0;
+    line.debtorRemain = remain < 0 ? -remain : 0;
+    return formatTransBalance(line);
+}
+
+const qint64 cab = 110300004;
+const qint64 kaveh = 110300002;
+const qint64 shirin = 110300005;
+const qint64 mainBox = 1101001;
+
+} // namespace
+
+class TestBooksJourneys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aDayClosesItsBooks()
+    {
+        Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        j.window()->resize(900, 760);
+        QTest::qWait(300);
+        // The Persian edition: its desk takes cards.
+        switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
+        QTest::qWait(300);
+        QCOMPARE(currentProfile().editionCode, u"fa"_s);
+        QVERIFY(j.click(u"destination_account"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown<CustomerListScreen>(j), 15000);
+        const double boxBefore = serverRemain(j, mainBox);
+
+        // On a narrow window, as the day opens: a receipt from Cab Traders into the main cash
+        // box, a payment out of it to Kaveh.
+        j.window()->resize(900, 760);
+        QTest::qWait(300);
+        moneyDocument(j, Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}, TransType::CashRecDoc,
+                      u"Cab"_s, 120);
+        moneyDocument(j, Tr {u"پێدان"_s, u"پرداخت"_s, u"pay"_s}, TransType::CashPayDoc,
+                      u"کاوە"_s, 50);
+        // A cheque from Shirin Bakery, cashed into the same box.
+        chequeReceivedAndCashed(j, u"Shirin"_s, 500);
+        if (QTest::currentTestFailed())
+            return;
+        j.window()->resize(1400, 900);
+        QTest::qWait(300);
+
+        // On credit, part by card, part in cash.
+        sellAtTheDesk(j, TransType::Sell, u"Cab"_s, u"Cab Traders"_s, 2);
+        if (QTest::currentTestFailed())
+            return;
+        sellAtTheDesk(j, TransType::Sell, u"Shirin"_s, u"Shirin Bakery"_s, 3);
+        takeAtTheDesk(j, u"Card"_s, 100);
+        sellAtTheDesk(j, TransType::Sell, u"کاوە"_s, u"کاوە ئەحمەد"_s, 1);
+        takeAtTheDesk(j, u"Cash"_s, 70);
+        // Cab Traders brings one back.
+        sellAtTheDesk(j, TransType::RevertSell, u"Cab"_s, u"Cab Traders"_s, 1);
+        if (QTest::currentTestFailed())
+            return;
+
+
+        // The network goes: every request is cut off until the server is back. The desk sells
+        // to Cab Traders meanwhile, kept on the device.
+        j.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"drop"_s}, {u"count"_s, -1}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(!connectionState().serverReachable.value(), 30000);
+        QCOMPARE(currentWorkMode(), WorkMode::Both);
+        sellAtTheDesk(j, TransType::Sell, u"Cab"_s, u"Cab Traders"_s, 1);
+        QTRY_VERIFY(Journey::documentsWaiting() > 0);
+        j.peer.control({{u"reset"_s, true}});
+        QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value()
+                                     && Journey::documentsWaiting() == 0,
+                                 60000);
+
+        // The last sale's printout, now that the server has it.
+        const qint64 lastSale = [&j] {
+            qint64 id = 0;
+            for (const QJsonValue &o : j.serverRows(u"orders"_s))
+                id = std::max(id, o[u"id"_s].toInteger());
+            return id;
+        }();
+        Order printed = QCoro::waitFor(OrderRepository().get(lastSale)).data().value_or(Order());
+        QCOMPARE(printed.customerRef, qint64(4));
+        const QString status = printedStatus(printed);
+
+        // The books.
+        const QMap<QString, double> cards = shownCustomerBalances(j);
+        const struct
+        {
+            qint64 account;
+            QString name;
+        } touched[] = {{cab, u"Cab Traders"_s},
+                       {shirin, u"Shirin Bakery"_s},
+                       {kaveh, u"کاوە ئەحمەد"_s},
+                       {mainBox, QString()}};
+        int differ = 0;
+        for (const auto &t : touched) {
+            Books b;
+            b.server = serverRemain(j, t.account);
+            b.lines = linesRemain(j, t.account);
+            if (!t.name.isEmpty() && cards.contains(t.name))
+                b.client = cards.value(t.name);
+            if (t.account == mainBox)
+                // The box holds what it held, with the day's receipts (the cheque's too) in and
+                // the payment out.
+                b.client = boxBefore - 120 - 70 - 500 + 50;
+            const bool same = b.client && qFuzzyCompare(1 + *b.client, 1 + b.server)
+                && qFuzzyCompare(1 + b.server, 1 + b.lines);
+            differ += same ? 0 : 1;
+            qInfo().noquote() << u"books %1 client=%2 server=%3 lines=%4"_s.arg(t.account).arg(
+                b.client ? QString::number(*b.client, 'f', 2) : u"none"_s,
+                QString::number(b.server, 'f', 2), QString::number(b.lines, 'f', 2));
+        }
+        // The printout of the last sale words Cab Traders' balance as the server holds it.
+        const bool printedSame = status == statusWords(serverRemain(j, cab));
+        differ += printedSame ? 0 : 1;
+        qInfo().noquote() << u"books printout client=\"%1\" server=\"%2\""_s.arg(
+            status, statusWords(serverRemain(j, cab)));
+        qInfo().noquote() << u"books: %1 accounts, %2 differ"_s.arg(std::size(touched) + 1).arg(differ);
+        QCOMPARE(differ, 0);
+    }
+};
+
+QTEST_MAIN(TestBooksJourneys)
+#include "test_books_journeys.moc"
