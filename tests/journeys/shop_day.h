@@ -613,8 +613,9 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
             const double server = serverBalance(lines, accountOf.value(customer));
             if (!same(server, f[2].toDouble())) {
                 ++report.balancesDiffer;
-                problem(QStringLiteral("customer %1: the device's copy says %2, the server %3")
-                            .arg(customer).arg(f[2]).arg(server));
+                problem(QStringLiteral("customer %1: the device's copy says %2 (remain %3), the "
+                                       "server %4")
+                            .arg(customer).arg(f[2], f.value(3)).arg(server));
             }
         } else if (f[0] == QStringLiteral("time") && f.size() >= 3)
             timeByStep[f[1]] += f[2].toLongLong();

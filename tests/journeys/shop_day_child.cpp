@@ -28,7 +28,7 @@
 #include "features/finance/documents/doc_sides.h"
 #include "features/invoices/core/invoice_payment.h"
 #include "localdb/local_database.h"
-#include "localdb/stores/accounting_stores.h"
+#include "localdb/stores/customers_local_service.h"
 #include "widgets/amount_field.h"
 #include "features/invoices/screens/barcode_entry.h"
 #include "widgets/choice_dialog.h"
@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStackedWidget>
@@ -727,13 +728,24 @@ int main(int argc, char **argv)
     const bool drained = waitUntil(
         [] { return hasLocalDatabase() && localDatabase().rowsWaitingToBeSent() == 0; }, 180000);
     figures.write({u"rss"_s, residentMiB()});
-    // What the device's own copy says each customer owes: its stored journal lines, on the
-    // customer's account and its dinar account.
+    // What the device's own copy says each customer owes, once the customers' pane has read
+    // the customers again (the list the cashier looks at).
+    pulse.setStep(u"customers pane"_s);
+    if (j.click(u"destination_account"_s))
+        (void)waitUntil([&] {
+            for (QAbstractItemView *v : j.page()->findChildren<QAbstractItemView *>())
+                if (v->isVisible() && v->model() && v->model()->rowCount() >= 3)
+                    return true;
+            return false;
+        }, 20000);
+    (void)waitUntil([] { return hasLocalDatabase() && localDatabase().rowsWaitingToBeSent() == 0; },
+                    10000);
     for (auto it = cashier.accounts().cbegin(); it != cashier.accounts().cend(); ++it) {
-        const TranssLocalService lines;
-        const double balance = lines.balance(it.value()).data().value_or(0)
-            + lines.balance(it.value() * 10 + 1).data().value_or(0);
-        figures.write({u"local"_s, QString::number(it.key()), QString::number(balance, 'f', 4)});
+        const ApiResult<Customer> copy = CustomersLocalService().get(it.key());
+        const Account account = copy.data() ? copy.data()->account : Account();
+        figures.write({u"local"_s, QString::number(it.key()),
+                       QString::number(account.debtor - account.creditor, 'f', 4),
+                       QString::number(account.remain, 'f', 4)});
     }
     std::printf("closed %s\n", drained ? "drained" : "waiting");
     std::fflush(stdout);
