@@ -511,11 +511,20 @@ private:
             QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         }
         step(u"payment"_s);
-        const bool raised = waitUntil(
-            [&] { return desk(m_j).order().recAmount >= sale.recAmount + amount - 0.001; }, 20000);
+        // Until the amount is on the invoice, or the recording ended without it (refused while
+        // the network is away: the clerk is told).
+        ProviderContainer &scope = *m_j.window()->scope();
+        const auto isRaised = [&] { return desk(m_j).order().recAmount >= sale.recAmount + amount - 0.001; };
+        bool began = false;
+        (void)waitUntil([&] {
+            const bool running = paymentRunning(scope);
+            began |= running;
+            return isRaised() || (began && !running);
+        }, 20000);
+        const bool raised = isRaised();
         // The recording ends with the invoice saved; the desk keeps it until then.
-        (void)waitUntil([&] { return !paymentRunning(*m_j.window()->scope()) && !desk(m_j).order().change; },
-                        30000);
+        if (raised)
+            (void)waitUntil([&] { return !paymentRunning(scope) && !desk(m_j).order().change; }, 30000);
         if (raised)
             m_journal.write(QStringList {u"paid"_s} + line);
     }
