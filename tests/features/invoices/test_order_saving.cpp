@@ -527,6 +527,35 @@ private Q_SLOTS:
 
     // Refused saves keep the invoice open with its changes: no right, and the server's
     // shortage; a save closes its own wait dialog and no other.
+    // A save pressed in the same turn as a quantity change (a product scanned again, a
+    // quantity typed), before the totals follow the lines: the server keeps the totals of the
+    // lines as they stand, not those of before.
+    void aSaveRightAfterAQuantityChange()
+    {
+        m_server.setRoad(WorkMode::Both, true);
+        controller().setOrderAndRefresh(createOrder({.customer = customer(), .type = TransType::Sell}),
+                                        true);
+        const Product p = productOf(1, 10);
+        m_stock->products.insert(p.id, p);
+        waited(controller().addProduct(p));
+        QTRY_COMPARE(controller().order().items.size(), qsizetype(1));
+        QTRY_COMPARE(controller().order().sumPrice, 10.0);
+        OrderItem line = controller().order().items.first();
+        QVERIFY(controller().setItemQuantity(line, 3, line.productQuantity.unitRatio));
+        controller().commitLineQuantityChange(line);
+        waited(saveOpenInvoice(desk()));
+        QTRY_VERIFY_WITH_TIMEOUT(controller().order().id > 0 && !controller().order().change, 10000);
+        QJsonObject stored;
+        for (const QJsonValue &row : test::serverRows(m_server.peer, u"orders"_s))
+            if (row.toObject().value(u"id"_s).toInteger() == controller().order().id)
+                stored = row.toObject();
+        QCOMPARE(stored.value(u"items"_s).toArray().first().toObject().value(u"quantity"_s).toDouble(),
+                 3.0);
+        QCOMPARE(stored.value(u"sumPrice"_s).toDouble(), 30.0);
+        QCOMPARE(stored.value(u"realsum"_s).toDouble(), controller().order().realsum);
+        QCOMPARE(controller().order().sumPrice, 30.0);
+    }
+
     void refusedSaves()
     {
         m_server.setRoad(WorkMode::Both, true);

@@ -337,6 +337,8 @@ function resolvers(store, control, helpers) {
   const writeDoc = (doc, input) => {
     const { Transactions, addTransactionOnly, idempotencyKey, ...header } = input;
     Object.assign(doc, header);
+    // The key it was first sent with stays on it, as on an invoice.
+    if (idempotencyKey && !doc.idempotencyKey) doc.idempotencyKey = idempotencyKey;
     // A line sent with the id of one of the document's lines stays that line, changed.
     const own = new Set(db().lines.filter((l) => l.docRef === doc.id).map((l) => l.id));
     // A line sent without its kind is booked with the document's.

@@ -236,7 +236,10 @@ QCoro::Task<void> saveOpenInvoice(DeskContext desk)
     if (QWidget *focus = QApplication::focusWidget())
         focus->clearFocus();
     InvoiceController &controller = invoiceController(*desk.scope);
-    const Order order = controller.order();
+    // The totals as the lines stand now: a quantity just changed (a scan of a product already
+    // on the invoice, a typed quantity) moves them only a turn later, and a save pressed at
+    // once would store the lines with the totals of before.
+    const Order order = recalcOrderTotals(controller.order(), controller.rules());
     if (order.customer.id == 0) {
         const FeatureServices services = desk.scope->read(featureServicesProvider);
         if (!services.pickCustomer)

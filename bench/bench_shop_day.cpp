@@ -1,0 +1,38 @@
+// The simulated shop day (tests/journeys/shop_day.h), long form: 5 000 sales over a catalogue
+// of 100 000 products and 2 000 customers, ten kills, a cut of 10 to 120 s every few minutes.
+// Prints one line of figures; exits 1 on any loss, doubling, difference or waiting document,
+// or a stall of the interface thread of 50 ms or more after the first frame.
+//   bench_shop_day [sales] [kills] [cuts] [products] [customers] [seed]
+
+#include "../tests/journeys/shop_day.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace kv;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const auto arg = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
+    test::ShopDayOptions options;
+    options.child = QStringLiteral(KV_SHOP_DAY_CHILD);
+    options.sales = arg(1, 5000);
+    options.kills = arg(2, 10);
+    options.cuts = arg(3, options.sales / 120);
+    options.products = arg(4, 100000);
+    options.customers = arg(5, 2000);
+    options.seed = quint32(arg(6, 1));
+    options.cutMinMs = 10000;
+    options.cutMaxMs = 120000;
+    options.timeLimitMs = 6 * 3600 * 1000;
+    const test::ShopDayReport report = test::runShopDay(options);
+    std::printf("%s\n", qPrintable(report.line()));
+    for (const QString &p : report.problems)
+        std::printf("  %s\n", qPrintable(p));
+    std::printf("stalls by step: %s\n", qPrintable(report.stalls.join(QStringLiteral(", "))));
+    std::printf("time by step: %s\n", qPrintable(report.times.join(QStringLiteral(", "))));
+    if (!report.error.isEmpty())
+        std::printf("error: %s\n", qPrintable(report.error));
+    return report.correct() && report.worstStall < 50 ? 0 : 1;
+}
