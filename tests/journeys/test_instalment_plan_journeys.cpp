@@ -110,7 +110,6 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        QTest::qWait(300);
 
         QVERIFY(test::tapHomeTile(j, Tr {u"قیستی نوێ"_s, u"قسط جدید"_s, u"New Instalment"_s}));
         InstalmentPlanPage *page = nullptr;
