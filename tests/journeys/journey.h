@@ -161,11 +161,13 @@ public:
         };
         if (!QTest::qWaitFor(ready, 30000))
             return nullptr;
-        // The start rebuilt the page synchronously; the layouts the rebuild asked for. A running
-        // server is heard from first, as a person sees the connection before pressing Login.
+        // The start rebuilt the page synchronously. A running server is heard from first, as a
+        // person sees the connection before pressing Login; then a moment for the start's other
+        // first answers, which can still count the server unreachable and leave no state to
+        // wait for.
         if (peer.isRunning())
             (void)QTest::qWaitFor([] { return connectionState().serverReachable.value(); }, 15000);
-        QCoreApplication::sendPostedEvents();
+        QTest::qWait(100);
         return ready() ? pageAs<SignInPage>() : nullptr;
     }
 
