@@ -22,6 +22,8 @@
 
 namespace kv::test {
 
+// With a delay, a person's pace after each key (slower than a scanner's burst); nothing is
+// waited for.
 inline void typeText(QWidget *field, const QString &text, int delayMs = 0)
 {
     for (const QChar c : text) {
@@ -101,8 +103,7 @@ inline void makeTheSale(Journey &j)
 {
     using namespace Qt::StringLiterals;
     // The customers' pane once, as the day starts: the device's copy of the customers.
-    QVERIFY(j.click(u"destination_account"_s));
-    QTest::qWait(2000);
+    QVERIFY(j.openCustomersPane());
     QVERIFY(j.click(u"destination_home"_s));
     QVERIFY(pressNewInvoiceTile(j, TransType::Sell));
     InvoiceFormPage *page = nullptr;
@@ -139,11 +140,11 @@ inline void makeTheSale(Journey &j)
     search->setFocus();
     typeText(search, u"قهوه"_s, 80);
     QTest::keyClick(search, Qt::Key_Return);
-    QTest::qWait(1500);
-    QTest::keyClick(search, Qt::Key_Down);
     QTableView *table = products->findChild<QTableView *>();
     QVERIFY(table);
-    QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() >= 1, 10000);
+    // The one product of that name left in the pane.
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 1, 10000);
+    QTest::keyClick(search, Qt::Key_Down);
     QTest::keyClick(table, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(2), 10000);
     QCOMPARE(desk(j).order().items.last().product.id, qint64(2));
@@ -153,7 +154,6 @@ inline void makeTheSale(Journey &j)
     QVERIFY(items->editCell(0, u"value"_s));
     QTRY_VERIFY(items->cellEditor());
     typeText(items->cellEditor(), u"3"_s, 80);
-    QTest::qWait(80);
     QTest::keyClick(items->cellEditor(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.first().productQuantity.quantity, 3.0, 5000);
 
@@ -163,7 +163,6 @@ inline void makeTheSale(Journey &j)
     percent->setFocus();
     percent->selectAll();
     typeText(percent, u"10"_s, 80);
-    QTest::qWait(80);
     QTest::keyClick(percent, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().discountPercent, 10.0, 5000);
 

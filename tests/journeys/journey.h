@@ -12,6 +12,8 @@
 #include "api/session.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "features/customers/customer_data.h"
+#include "features/customers/customer_list_screen.h"
 #include "features/home/home_page.h"
 #include "features/more/more_menu.h"
 #include "features/signin/sign_in_page.h"
@@ -98,6 +100,27 @@ public:
     }
 
     MainWindow *window() const { return app->window.get(); }
+
+    // The window at that size (no smaller than its pages allow), its pages laid out for it;
+    // false when the size does not come.
+    bool resizeWindow(int width, int height) const
+    {
+        window()->resize(width, height);
+        const auto settled = [this, width, height] {
+            const QSize wanted = QSize(width, height)
+                                     .expandedTo(window()->minimumSize())
+                                     .boundedTo(window()->maximumSize());
+            return window()->size() == wanted;
+        };
+        if (!QTest::qWaitFor(settled, 10000)) {
+            qWarning("the window is %dx%d, not %dx%d (minimum %dx%d)", window()->width(),
+                     window()->height(), width, height, window()->minimumWidth(),
+                     window()->minimumHeight());
+            return false;
+        }
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
     QWidget *page() const { return window()->currentPage(); }
     template<typename P> P *pageAs() const { return qobject_cast<P *>(page()); }
 
@@ -138,6 +161,12 @@ public:
         };
         if (!QTest::qWaitFor(ready, 30000))
             return nullptr;
+        // The start rebuilt the page synchronously. A running server is heard from first, as a
+        // person sees the connection before pressing Login; then a moment for the start's other
+        // first answers, which can still count the server unreachable and leave no state to
+        // wait for.
+        if (peer.isRunning())
+            (void)QTest::qWaitFor([] { return connectionState().serverReachable.value(); }, 15000);
         QTest::qWait(100);
         return ready() ? pageAs<SignInPage>() : nullptr;
     }
@@ -188,6 +217,22 @@ public:
             }
         }
         return false;
+    }
+
+    // The customers' pane, as the day starts: shown with its first page of customers, the
+    // device's copy of them; false when that does not come.
+    bool openCustomersPane() const
+    {
+        if (!click(QStringLiteral("destination_account")))
+            return false;
+        return QTest::qWaitFor(
+            [this] {
+                for (CustomerListScreen *s : page()->findChildren<CustomerListScreen *>())
+                    if (s->isVisible() && s->customers() && s->customers()->entryCount() > 0)
+                        return true;
+                return false;
+            },
+            20000);
     }
 
     // The entry of the home page's side menu ("more" menu).

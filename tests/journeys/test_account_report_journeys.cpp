@@ -34,7 +34,9 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QImage>
 #include <QPdfDocument>
+#include <QPdfView>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -50,8 +52,9 @@ QString shotPath(const QString &name)
     return dir + u'/' + name + u'_' + currentProfile().editionCode + u".png"_s;
 }
 
-// The page under both profiles, right to left; the page is built again by each switch. The
-// look check's faults of the `looked` kinds ("digits", "cut off"...) fail the journey.
+// The page under both profiles, right to left; the page is built again by each switch, and
+// `grab` gives it once it has loaded again (null when it does not). The look check's faults of
+// the `looked` kinds ("digits", "cut off"...) fail the journey.
 void grabUnderBothProfiles(test::Journey &j, const QString &name,
                            const std::function<QWidget *()> &grab, const QStringList &looked = {})
 {
@@ -59,9 +62,9 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                 || currentProfile().localeCode == code);
-        QTest::qWait(600);
         QWidget *shot = grab();
         QVERIFY(shot);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(shot->layoutDirection(), Qt::RightToLeft);
         QVERIFY(shot->grab().save(shotPath(name)));
         QStringList faults;
@@ -74,7 +77,27 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(600);
+    QVERIFY(grab());
+    QCoreApplication::sendPostedEvents();
+}
+
+// The PDF view of the viewer with its page painted: white paper and dark ink in its viewport
+// (the view renders its pages on threads of its own).
+bool pdfPainted(PrintViewerPage *viewer)
+{
+    auto *view = viewer ? viewer->findChild<QPdfView *>() : nullptr;
+    if (!view)
+        return false;
+    const QImage shot = view->viewport()->grab().toImage();
+    bool paper = false;
+    bool ink = false;
+    for (int y = 0; y < shot.height() && !(paper && ink); y += 2)
+        for (int x = 0; x < shot.width(); x += 2) {
+            const int grey = qGray(shot.pixel(x, y));
+            paper |= grey > 250;
+            ink |= grey < 90;
+        }
+    return paper && ink;
 }
 
 QJsonObject post(const test::PeerServer &peer, const QString &query)
@@ -143,8 +166,14 @@ private Q_SLOTS:
         grabUnderBothProfiles(j, u"journey_database_log_grid"_s,
                               [&]() -> QWidget * {
                                   log = j.pageAs<DatabaseLogReportPage>();
-                                  QTest::qWait(1500);
-                                  return log;
+                                  return QTest::qWaitFor(
+                                             [&] {
+                                                 return log && log->frame()->loadedRows() >= 20
+                                                     && !log->frame()->isFetching();
+                                             },
+                                             15000)
+                                      ? log
+                                      : nullptr;
                               },
                               {u"digits"_s, u"cut off"_s, u"amount column out of sight"_s});
         log = j.pageAs<DatabaseLogReportPage>();
@@ -173,8 +202,14 @@ private Q_SLOTS:
                                   log = j.pageAs<DatabaseLogReportPage>();
                                   if (log && log->showsGrid())
                                       log->toggleView();
-                                  QTest::qWait(1500);
-                                  return log;
+                                  return QTest::qWaitFor(
+                                             [&] {
+                                                 return log && log->cards()->atEnd()
+                                                     && log->cards()->items().size() == 2;
+                                             },
+                                             15000)
+                                      ? log
+                                      : nullptr;
                               },
                               {u"digits"_s, u"cut off"_s});
         log = j.pageAs<DatabaseLogReportPage>();
@@ -188,7 +223,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(viewer->document()->pageCount() == 1, 10000);
         QVERIFY(qAbs(viewer->document()->pagePointSize(0).width() - 226.77) < 0.05);
         QVERIFY(qAbs(viewer->document()->pagePointSize(0).height() - 180) < 0.05);
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(pdfPainted(viewer), 15000);
         QVERIFY(viewer->grab().save(shotPath(u"journey_turnover_roll_viewer"_s)));
         QVERIFY(pdfPageImage(viewer->shownBytes(), 0, 216)
                     .save(shotPath(u"journey_turnover_roll_pdf"_s)));
@@ -199,14 +234,13 @@ private Q_SLOTS:
         for (const QString &code : {u"fa"_s, u"en"_s}) {
             QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                     || currentProfile().localeCode == code);
-            QTest::qWait(300);
             const QByteArray roll = transLinesPdf(transLinesPrintJob(printed, QString()));
             QVERIFY(pdfPageImage(roll, 0, 216).save(shotPath(u"journey_turnover_roll_page"_s)));
         }
         switchLanguage(*j.window()->scope(), localeOf(profileBefore));
-        QTest::qWait(600);
-        viewer = j.pageAs<PrintViewerPage>();
-        QVERIFY(viewer);
+        QTRY_VERIFY_WITH_TIMEOUT((viewer = j.pageAs<PrintViewerPage>())
+                                     && viewer->document()->pageCount() == 1,
+                                 10000);
         QTest::keyClick(viewer, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<DatabaseLogReportPage>() != nullptr, 10000);
 
@@ -247,8 +281,15 @@ private Q_SLOTS:
         grabUnderBothProfiles(j, u"journey_account_turnover_grid"_s,
                               [&]() -> QWidget * {
                                   turnover = j.pageAs<AccountTurnoverReportPage>();
-                                  QTest::qWait(1500);
-                                  return turnover;
+                                  return QTest::qWaitFor(
+                                             [&] {
+                                                 return turnover
+                                                     && turnover->frame()->loadedRows() > 0
+                                                     && !turnover->frame()->isFetching();
+                                             },
+                                             15000)
+                                      ? turnover
+                                      : nullptr;
                               },
                               {u"digits"_s, u"cut off"_s, u"amount column out of sight"_s});
         grabUnderBothProfiles(j, u"journey_account_turnover_cards"_s,
@@ -256,8 +297,14 @@ private Q_SLOTS:
                                   turnover = j.pageAs<AccountTurnoverReportPage>();
                                   if (turnover && turnover->showsGrid())
                                       turnover->toggleView();
-                                  QTest::qWait(1500);
-                                  return turnover;
+                                  return QTest::qWaitFor(
+                                             [&] {
+                                                 return turnover && !turnover->cards()->isLoading()
+                                                     && !turnover->cards()->items().isEmpty();
+                                             },
+                                             15000)
+                                      ? turnover
+                                      : nullptr;
                               },
                               {u"digits"_s, u"cut off"_s});
         turnover = j.pageAs<AccountTurnoverReportPage>();
@@ -277,8 +324,15 @@ private Q_SLOTS:
         grabUnderBothProfiles(j, u"journey_monthly_statement"_s,
                               [&]() -> QWidget * {
                                   monthly = j.pageAs<MonthlyAccountReportPage>();
-                                  QTest::qWait(1500);
-                                  return monthly;
+                                  return QTest::qWaitFor(
+                                             [&] {
+                                                 return monthly
+                                                     && monthly->frame()->reachedLastPage()
+                                                     && monthly->frame()->loadedRows() > 0;
+                                             },
+                                             15000)
+                                      ? monthly
+                                      : nullptr;
                               },
                               {u"digits"_s, u"cut off"_s});
 
@@ -308,8 +362,15 @@ private Q_SLOTS:
         grabUnderBothProfiles(j, u"journey_daily_history_grid"_s,
                               [&]() -> QWidget * {
                                   history = j.pageAs<DailyHistoryReportPage>();
-                                  QTest::qWait(1500);
-                                  return history;
+                                  return QTest::qWaitFor(
+                                             [&] {
+                                                 return history
+                                                     && history->frame()->loadedRows() > 0
+                                                     && !history->frame()->isFetching();
+                                             },
+                                             15000)
+                                      ? history
+                                      : nullptr;
                               },
                               {u"digits"_s, u"cut off"_s, u"amount column out of sight"_s});
         grabUnderBothProfiles(j, u"journey_daily_history_cards"_s,
@@ -317,8 +378,13 @@ private Q_SLOTS:
                                   history = j.pageAs<DailyHistoryReportPage>();
                                   if (history && !history->showsCards())
                                       history->toggleView();
-                                  QTest::qWait(1500);
-                                  return history;
+                                  return QTest::qWaitFor(
+                                             [&] {
+                                                 return history && history->cardDays().size() == 20;
+                                             },
+                                             15000)
+                                      ? history
+                                      : nullptr;
                               },
                               {u"digits"_s, u"cut off"_s});
         history = j.pageAs<DailyHistoryReportPage>();

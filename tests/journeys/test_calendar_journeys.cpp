@@ -73,7 +73,7 @@ bool loaded(CalendarRoutePage *page)
 
 void grab(test::Journey &j, const QString &name, const QString &profile)
 {
-    QTest::qWait(200);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_calendar_"_s + name + u'_' + profile)));
 }
 
@@ -125,7 +125,7 @@ bool tapDayBox(DayCalendarView *day, const QString &title)
             continue;
         const QPoint at(int(column.left() + b.left + 6), int(b.top + 6));
         day->scrollArea()->ensureVisible(at.x(), at.y(), 10, 60);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
         QTest::mouseClick(grid, Qt::LeftButton, {}, at);
         return true;
     }

@@ -121,6 +121,7 @@ private Q_SLOTS:
         QCOMPARE(page->input()->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 10000);
         QCOMPARE(arrived.at(0).at(0).value<ChatMessage>().text, std::optional<QString>(u"hello seller"_s));
+        // A while in which it must not arrive twice.
         QTest::qWait(300);
         QCOMPARE(arrived.size(), 1);
         QCOMPARE(shownTimes(page, u"hello seller"_s), 1);
@@ -159,7 +160,7 @@ private Q_SLOTS:
         const QJsonObject body = j.serverRows(u"chatMessages"_s).last()[u"body"_s].toObject();
         QCOMPARE(body.value(u"Products"_s).toArray().first().toObject().keys(), (QStringList {u"id"_s, u"name"_s}));
         QTRY_COMPARE(page->state()->messages().items.first().status, ChatSendStatus::sent);
-        QTest::qWait(300);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_chat_"_s + profile)));
     }
 };

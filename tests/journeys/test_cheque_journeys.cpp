@@ -127,8 +127,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
 
         QVERIFY(test::tapHomeTile(j, Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s}));
         ChequeRecPage *page = nullptr;
@@ -211,7 +210,7 @@ private Q_SLOTS:
         QTRY_VERIFY(report->showsCards());
         QTRY_COMPARE_WITH_TIMEOUT(report->cardWidgets().size(), 1, 10000);
         QCOMPARE(qobject_cast<ChequeCard *>(report->cardWidgets().first())->chequeId(), id);
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents();
         grab(j.window(), u"journey_cheque_rec_report_cards_fa"_s);
         const ChequeRecPagedNotifier *before = report->list();
         QTest::mouseClick(report->filterButton(), Qt::LeftButton);
@@ -250,8 +249,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
 
         QVERIFY(test::tapHomeTile(j, Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s}));
         ChequePayPage *page = nullptr;
@@ -304,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(std::ranges::all_of(*report->list()->state().cheques, [](const ChequePay &c) {
             return c.lastActRef == LastactCheqeType::Recovered4Pay;
         }));
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents();
         grab(j.window(), u"journey_cheque_pay_report_cards_fa"_s);
     }
 
@@ -315,8 +313,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        j.window()->resize(1280, 800);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(1280, 800));
         ChequePay pay = initChequePay();
         pay.serial = u"P-88"_s;
         pay.customerRef = 5;
@@ -350,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(paid);
         QTRY_COMPARE_WITH_TIMEOUT(paid->state().cheque ? paid->state().cheque->id : 0, id, 10000);
         QCOMPARE(paid->field(u"serial"_s)->text(), u"P-88"_s);
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents();
         grab(j.window(), u"journey_cheque_pay_in_settlement_fa"_s);
     }
 };

@@ -95,8 +95,12 @@ template<typename P> P *shownPage(const test::Journey &j)
 bool backHome(test::Journey &j)
 {
     for (int i = 0; i < 6 && !j.pageAs<HomePage>(); ++i) {
+        const QWidget *page = j.page();
+        const QWidget *modal = QApplication::activeModalWidget();
         QTest::keyClick(j.window(), Qt::Key_Escape);
-        QTest::qWait(200);
+        // Each Escape closes a dialog or leaves a page.
+        (void)QTest::qWaitFor(
+            [&] { return j.page() != page || QApplication::activeModalWidget() != modal; }, 5000);
     }
     return j.pageAs<HomePage>() != nullptr;
 }
@@ -672,6 +676,7 @@ private Q_SLOTS:
         QTRY_VERIFY(j.pageAs<HomePage>());
 
         QVERIFY(openCard(false));
+        // A while in which no picture must come.
         QTest::qWait(500);
         QVERIFY(tiles().isEmpty());
         QCOMPARE(orderSheetPages(), 1);

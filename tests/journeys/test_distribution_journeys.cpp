@@ -169,8 +169,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
 
         QVERIFY(test::tapHomeTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
         DistributionListPage *list = nullptr;
@@ -254,8 +253,7 @@ private Q_SLOTS:
 
         // On a wide window the tile shows the list as the home page's pane.
         j.window()->router()->pop();
-        j.window()->resize(1280, 800);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(1280, 800));
         QVERIFY(test::tapHomeTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
         QTRY_VERIFY(j.page()->findChild<DistributionListPage *>() != nullptr);
     }
@@ -268,14 +266,12 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        QVERIFY(j.click(u"destination_account"_s));
-        QTest::qWait(2000);
+        QVERIFY(j.openCustomersPane());
         const qint64 first = sellOnce(j);
         const qint64 second = sellOnce(j);
         QVERIFY(first > 0 && second > 0 && first != second);
 
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
         QVERIFY(test::tapHomeTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
         DistributionListPage *list = nullptr;
         QTRY_VERIFY((list = shown<DistributionListPage>(j)));

@@ -41,7 +41,7 @@ void typeText(QWidget *field, const QString &text)
 void grab(test::Journey &j, const QString &name)
 {
     QDir().mkpath(test::binaryDir() + u"/screenshots"_s);
-    QTest::qWait(150);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(j.window()->grab().save(test::binaryDir() + u"/screenshots/"_s + name + u".png"_s));
 }
 

@@ -30,6 +30,8 @@
 #include <QListView>
 #include <QPushButton>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace kv;
 
@@ -77,23 +79,36 @@ bool enterOnKeypad(QPushButton *button, const QString &keys)
     return true;
 }
 
-// The window under both profiles into the screenshots folder; the run's profile after.
-void grabUnderBothProfiles(test::Journey &j, const QString &name)
+// The window under both profiles into the screenshots folder, each once the rebuilt page is
+// `loaded`; the run's profile after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name,
+                           const std::function<bool()> &loaded)
 {
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     const QString before = currentProfile().localeCode;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
         // The notices of the steps before would hide the command bar.
         Messenger::of(j.window())->hideCurrentSnackBar();
-        QTest::qWait(300);
+        QCoreApplication::sendPostedEvents();
         const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
         QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+}
+
+// The tracker rebuilt by a language switch, with the rows it shows loaded again.
+bool trackerLoaded(const test::Journey &j)
+{
+    InOutReportPage *tracker = j.pageAs<InOutReportPage>();
+    if (!tracker)
+        return false;
+    InOutListView *list = tracker->list();
+    return list->showsTable() ? list->grid()->loadedRows() >= 2
+                              : list->cardModel()->recordCount() >= 2;
 }
 
 QJsonObject serverRow(const test::Journey &j, const QString &path, qint64 id)
@@ -118,8 +133,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
 
         QVERIFY(test::tapHomeTile(j, Tr {u"خه\u200Cرج"_s, u"هزینه"_s, u"Expense"_s}));
         InOutPage *page = nullptr;
@@ -158,7 +172,10 @@ private Q_SLOTS:
         QTRY_COMPARE(form->shownCommands(),
                      (QStringList {u"save"_s, u"new"_s, u"cash"_s, u"settlement"_s, u"delete"_s}));
         QCOMPARE(form->remainField()->value(), 250.0);
-        grabUnderBothProfiles(j, u"inout_form"_s);
+        grabUnderBothProfiles(j, u"inout_form"_s, [&j] {
+            InOutPage *shown = j.pageAs<InOutPage>();
+            return shown && shown->form();
+        });
         // The rebuilt page kept the document.
         QTRY_VERIFY((page = j.pageAs<InOutPage>()) && page->form());
         QCOMPARE(page->form()->document().id, id);
@@ -190,6 +207,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->value(), 250.0);
         QTest::keyClick(sheet, Qt::Key_Escape);
         QTRY_VERIFY(!modal<CalculatorSheet>());
+        // A while in which nothing must be posted.
         QTest::qWait(200);
         QCOMPARE(int(j.serverRows(u"accounting.docs"_s).size()), docsBefore);
         QTest::mouseClick(form->button(u"cash"_s), Qt::LeftButton);
@@ -228,13 +246,13 @@ private Q_SLOTS:
                             [id](const InOut &d) { return d.id == id && d.amount == 250.0; }));
         DataGrid *grid = list->grid()->grid();
         QVERIFY(grid->model()->sum(grid->columnOf(u"debtor"_s)) >= 250.0);
-        grabUnderBothProfiles(j, u"inout_tracker_grid"_s);
+        grabUnderBothProfiles(j, u"inout_tracker_grid"_s, [&j] { return trackerLoaded(j); });
         QTRY_VERIFY((tracker = j.pageAs<InOutReportPage>()) != nullptr);
         list = tracker->list();
         list->toggleView();
         QVERIFY(!list->showsTable());
         QTRY_VERIFY(list->cardModel()->recordCount() >= 2);
-        grabUnderBothProfiles(j, u"inout_tracker_cards"_s);
+        grabUnderBothProfiles(j, u"inout_tracker_cards"_s, [&j] { return trackerLoaded(j); });
 
         // Removed from its card: confirmed, gone from the server, the list loaded again.
         QTRY_VERIFY((tracker = j.pageAs<InOutReportPage>()) != nullptr);

@@ -159,8 +159,7 @@ private Q_SLOTS:
         QVERIFY(storedPlan(u"C3"_s, 4, DateTime(later.year(), later.month(), later.day()), 3000));
 
         // Narrow: the tile pushes the list as a page, a grid as the program starts.
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
         QVERIFY(test::tapHomeTile(j, listTileLabel()));
         InstalmentListPage *page = nullptr;
         QTRY_VERIFY((page = j.pageAs<InstalmentListPage>()) != nullptr);
@@ -189,8 +188,7 @@ private Q_SLOTS:
         QTRY_VERIFY(j.pageAs<HomePage>());
 
         // Wide: the tile selects the home page's pane, with the filter bar over the grid.
-        j.window()->resize(1280, 800);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(1280, 800));
         QVERIFY(test::tapHomeTile(j, listTileLabel()));
         QTRY_VERIFY((page = j.page()->findChild<InstalmentListPage *>()) != nullptr);
         QTRY_VERIFY(page->isVisible() && page->filterBar());
@@ -267,8 +265,7 @@ private Q_SLOTS:
         auto backToBoth = qScopeGuard([] { settingValues().workMode = int(WorkMode::Both); });
         const int asked = j.peer.requestCount(u"Instalments"_s);
 
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
         QVERIFY(test::tapHomeTile(j, listTileLabel()));
         InstalmentListPage *page = nullptr;
         QTRY_VERIFY((page = j.pageAs<InstalmentListPage>()) != nullptr);
@@ -308,8 +305,7 @@ private Q_SLOTS:
         }
 
         // A sale at the desk to Cab Traders.
-        QVERIFY(j.click(u"destination_account"_s));
-        QTest::qWait(2000);
+        QVERIFY(j.openCustomersPane());
         QVERIFY(j.click(u"destination_home"_s));
         QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
         InvoiceFormPage *desk = nullptr;

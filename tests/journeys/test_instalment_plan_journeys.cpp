@@ -114,7 +114,6 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        QTest::qWait(300);
 
         // A new plan opens from the instalment list's "Add".
         QVERIFY(test::tapHomeTile(j, Tr {u"لیستی"_s, u"لیست"_s, u"List"_s}.str() + u' '

@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QListView>
+#include <QPointer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -56,8 +57,10 @@ void retype(QLineEdit *field, const QString &text)
     typeText(field, text);
 }
 
-// The window in Persian and in Kurdish into the screenshots folder; the run's profile after.
-void grabUnderBothProfiles(test::Journey &j, const QString &name, QWidget *dialog = nullptr)
+// The window in Persian and in Kurdish into the screenshots folder, each once the rebuilt page
+// is `loaded`; the run's profile after.
+void grabUnderBothProfiles(test::Journey &j, const QString &name,
+                           const std::function<bool()> &loaded)
 {
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
@@ -66,17 +69,18 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name, QWidget *dialo
         delete t;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+        QCoreApplication::sendPostedEvents();
         const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
-        QWidget *shot = dialog ? dialog : j.window();
-        QVERIFY(shot->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
+        QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(), 15000);
+    QCoreApplication::sendPostedEvents();
 }
 
 // A dialog in Persian and in Kurdish: opened anew under each profile (its texts are read when it
-// is built), grabbed and closed; the run's profile after.
+// is built), grabbed once shown and closed; the run's profile after.
 void grabDialogUnderBothProfiles(test::Journey &j, const QString &name,
                                  const std::function<QWidget *()> &open)
 {
@@ -85,17 +89,27 @@ void grabDialogUnderBothProfiles(test::Journey &j, const QString &name,
     const QString before = currentProfile().localeCode;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
-        QTest::qWait(300);
-        QWidget *dialog = open();
+        QCoreApplication::sendPostedEvents();
+        QPointer<QWidget> dialog = open();
         QVERIFY(dialog);
-        QTest::qWait(200);
+        QTRY_VERIFY(dialog->isVisible());
+        QCoreApplication::sendPostedEvents();
         const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
         QVERIFY(dialog->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
         dialog->close();
-        QTest::qWait(100);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(300);
+    QCoreApplication::sendPostedEvents();
+}
+
+// The page of that kind on top with its form fields, as a rebuild leaves it.
+template<typename P> std::function<bool()> formShown(const test::Journey &j)
+{
+    return [&j] {
+        P *p = j.pageAs<P>();
+        return p && p->nameField();
+    };
 }
 
 void clearToasts(const test::Journey &j)
@@ -276,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(pressAdd(j));
         QVERIFY(choose(Tr {u"سندوق"_s, u"صندوق"_s, u"Cashbox"_s}));
         QTRY_VERIFY((box = j.pageAs<CashboxPage>()) && box->nameField());
-        grabUnderBothProfiles(j, u"journey_cashbox_new"_s);
+        grabUnderBothProfiles(j, u"journey_cashbox_new"_s, formShown<CashboxPage>(j));
         box = j.pageAs<CashboxPage>();
         retype(box->nameField(), u"Journey drawer"_s);
         CurrencyAmountField *currency = box->currencyField();
@@ -306,7 +320,11 @@ private Q_SLOTS:
         QCOMPARE(box->state().box->id, boxId);
         QCOMPARE(box->nameField()->text(), u"Journey drawer"_s);
         QCOMPARE(box->firstBalanceField()->state(), AccountStateType::DEBTOR);
-        grabUnderBothProfiles(j, u"journey_cashbox_loaded"_s);
+        grabUnderBothProfiles(j, u"journey_cashbox_loaded"_s, [&j, boxId] {
+            CashboxPage *p = j.pageAs<CashboxPage>();
+            return p && p->nameField() && p->state().box && p->state().box->id == boxId
+                   && p->nameField()->text() == u"Journey drawer"_s;
+        });
         box = j.pageAs<CashboxPage>();
         retype(box->nameField(), u"Journey drawer 2"_s);
         // A slow answer, so that the wait dialog can be looked at.
@@ -341,7 +359,13 @@ private Q_SLOTS:
         // Back on the accounts pane, its row is gone.
         QVERIFY((rows = showAccountRows(j)) != nullptr);
         QTRY_VERIFY(rows->list()->model()->rowCount() > 0 && rowOf(rows, TransType::CashBox, boxId) < 0);
-        grabUnderBothProfiles(j, u"journey_account_rows"_s);
+        grabUnderBothProfiles(j, u"journey_account_rows"_s, [&j] {
+            for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
+                if (s->isVisible() && s->showsAccounts())
+                    if (auto *shown = qobject_cast<AccountRowsView *>(s->accountList()))
+                        return shown->isVisible() && shown->list()->model()->rowCount() > 0;
+            return false;
+        });
         // The pages built again for each language still show the accounts.
         CustomerListScreen *rebuilt = nullptr;
         for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
@@ -354,7 +378,7 @@ private Q_SLOTS:
         QVERIFY(choose(Tr {u"ژماره حیساب "_s, u"حساب بانکی"_s, u"Bank Accounts"_s}));
         BankAccountFormPage *bank = nullptr;
         QTRY_VERIFY((bank = j.pageAs<BankAccountFormPage>()) && bank->nameField());
-        grabUnderBothProfiles(j, u"journey_bank_account_new"_s);
+        grabUnderBothProfiles(j, u"journey_bank_account_new"_s, formShown<BankAccountFormPage>(j));
         grabDialogUnderBothProfiles(j, u"journey_bank_picker_all"_s, [&j]() -> QWidget * {
             j.pageAs<BankAccountFormPage>()->chooseBank();
             SelectorPickerDialog *p = nullptr;
@@ -389,7 +413,10 @@ private Q_SLOTS:
         QTRY_VERIFY(bank->state().account->id != 0);
         const qint64 accountId = bank->state().account->id;
         QTRY_COMPARE(latestToast(j), savedNoticeText(accountId));
-        grabUnderBothProfiles(j, u"journey_bank_account_loaded"_s);
+        grabUnderBothProfiles(j, u"journey_bank_account_loaded"_s, [&j, accountId] {
+            BankAccountFormPage *p = j.pageAs<BankAccountFormPage>();
+            return p && p->nameField() && p->state().account && p->state().account->id == accountId;
+        });
 
         // Its row opens it; renamed and saved, it is updated under the same id.
         popRouteIfPossible(j.window()->router());
@@ -455,6 +482,7 @@ private Q_SLOTS:
         if (CustomerListScreen *list = showCustomerList(j))
             QVERIFY(!list->button(u"accounts"_s));
         if (pressAdd(j)) {
+            // A while in which no chooser must open.
             QTest::qWait(300);
             auto *open = modal<QDialog>();
             QVERIFY(!open || open->objectName() != u"customerAddChooser"_s);

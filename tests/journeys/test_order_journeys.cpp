@@ -137,7 +137,6 @@ void typeQuantity(const test::Journey &j, const QString &quantity)
     QVERIFY(items->editCell(0, u"value"_s));
     QTRY_VERIFY(items->cellEditor());
     typeText(items->cellEditor(), quantity, 80);
-    QTest::qWait(80);
     QTest::keyClick(items->cellEditor(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.first().productQuantity.quantity,
                               quantity.toDouble(), 5000);
@@ -159,7 +158,8 @@ QString latestToast(const test::Journey &j)
 void setProfile(const test::Journey &j, const QString &code)
 {
     switchLanguage(*j.window()->scope(), localeOf(code));
-    QTest::qWait(300);
+    // The pages are rebuilt already; the layouts they asked for.
+    QCoreApplication::sendPostedEvents();
 }
 
 QString shotPath(const QString &name)
@@ -334,7 +334,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             j.peer.stats().value(u"activeSubscriptions"_s).toInt() >= orderChangeSubscriptionCount,
             10000);
-        QTest::qWait(300);
 
         // The desk as it starts, without a type: F3 offers the type menu; closed, nothing.
         QVERIFY(j.click(u"destination_entry"_s));
@@ -464,10 +463,11 @@ private Q_SLOTS:
         search->setFocus();
         typeText(search, u"قهوه"_s, 80);
         QTest::keyClick(search, Qt::Key_Return);
-        QTest::qWait(1500);
-        QTest::keyClick(search, Qt::Key_Down);
         QTableView *table = products->findChild<QTableView *>();
         QVERIFY(table);
+        // The one product of that name left in the pane.
+        QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 1, 10000);
+        QTest::keyClick(search, Qt::Key_Down);
         QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() >= 1, 10000);
         QTest::keyClick(table, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.size(), qsizetype(1), 10000);
@@ -536,6 +536,7 @@ private Q_SLOTS:
         Order updated = sale;
         QTRY_COMPARE_WITH_TIMEOUT(titles.count(orderChangeNotice(OrderChange::Removed, updated).title),
                                   1, 10000);
+        // A while in which no notice must come twice.
         QTest::qWait(500);
         QCOMPARE(titles.count(orderChangeNotice(OrderChange::Added, updated).title), 1);
         QCOMPARE(titles.count(orderChangeNotice(OrderChange::Updated, updated).title), 1);
@@ -590,8 +591,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.begin(&error), qPrintable(error));
-        j.window()->resize(width, 800);
-        QTest::qWait(200);
+        QVERIFY(j.resizeWindow(width, 800));
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
         QVERIFY(j.waitForPreload());
         setProfile(j, profile);
@@ -712,6 +712,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().id, id, 10000);
         QVERIFY(!shownDesk(j)->shownCommands().contains(u"Delete"_s));
         pressOnDesk(j, Qt::Key_F9);
+        // A while in which no question must open.
         QTest::qWait(500);
         QVERIFY(!openChoice());
 
@@ -743,6 +744,7 @@ private Q_SLOTS:
             list->setCurrentIndex(list->model()->index(lineOfSale(), 0));
             QTest::keyClick(list, Qt::Key_Delete);
         }
+        // A while in which no question must open.
         QTest::qWait(500);
         QVERIFY(!openChoice());
         QCOMPARE(j.peer.requestCount(u"OrderRemove"_s), 0);

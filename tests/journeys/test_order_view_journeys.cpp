@@ -114,8 +114,7 @@ private Q_SLOTS:
 
         // A sale at the desk: the customer by typing, a scanned product, F3. The customers'
         // pane once first, as the day starts: the device's copy of the customers.
-        QVERIFY(j.click(u"destination_account"_s));
-        QTest::qWait(2000);
+        QVERIFY(j.openCustomersPane());
         QVERIFY(j.click(u"destination_home"_s));
         QVERIFY(pressNewInvoiceTile(j, TransType::Sell));
         InvoiceFormPage *page = nullptr;
@@ -245,8 +244,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.begin(&error), qPrintable(error));
-        j.window()->resize(599, 800);
-        QTest::qWait(200);
+        QVERIFY(j.resizeWindow(599, 800));
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
         QVERIFY(j.waitForPreload());
         QCOMPARE(j.window()->width(), 599);
@@ -284,8 +282,7 @@ private Q_SLOTS:
         QTRY_COMPARE(router->current().name, home);
 
         // 600: the dialog, as wide as the window.
-        j.window()->resize(600, 800);
-        QTest::qWait(200);
+        QVERIFY(j.resizeWindow(600, 800));
         QCOMPARE(j.window()->width(), 600);
         QPointer<QDialog> pictured;
         grabUnderBothProfiles(j, u"journey_order_detail_dialog"_s, [&]() -> QWidget * {

@@ -110,7 +110,8 @@ QString shotPath(const QString &name)
 void useLanguage(const test::Journey &j, const QString &code)
 {
     switchLanguage(*j.window()->scope(), localeOf(code));
-    QTest::qWait(300);
+    // The pages are rebuilt already; the layouts they asked for.
+    QCoreApplication::sendPostedEvents();
 }
 
 // A keyboard scanner's code and its Enter, in one burst as a scanner sends them: a wait
@@ -152,10 +153,9 @@ InvoiceFormPage *makeAndSaveWideSale(test::Journey &j)
         for (int i = 0; i < 2; ++i) {
             grid->setFocus();
             scan(grid, u"00123"_s);
-            QTest::qWait(400);
+            QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.value(0).productQuantity.quantity,
+                                      double(i + 1), 10000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(desk(j).order().items.value(0).productQuantity.quantity, 2.0,
-                                  10000);
         QTest::keyClick(grid, Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 10000);
         QVERIFY(desk(j).order().docRef > 0);
@@ -196,8 +196,8 @@ void grabAmountDialog(test::Journey &j, const QString &command, const QString &n
             continue; // the card button is the Persian edition's only
         QTest::mouseClick(button, Qt::LeftButton);
         TextEntryDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = amountDialog()), 5000);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = amountDialog()) && dialog->isVisible(), 5000);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(dialog->layoutDirection() == currentProfile().textDirection
                 || dialog->layoutDirection() == Qt::RightToLeft);
         QVERIFY(windowWith(j, dialog).save(shotPath(name + u"_window"_s)));
@@ -237,6 +237,7 @@ private Q_SLOTS:
         for (const QString &bad : {u"12x"_s, u"1.5.2"_s}) {
             answerAmountDialog(j, u"Card"_s, bad);
             QTRY_COMPARE(snack(j), u"مبلغ وارد شده یک عدد نیست"_s);
+            // A while in which nothing must be recorded.
             QTest::qWait(300);
             QCOMPARE(serverDocsOf(j, TransType::CardRecDoc), cards);
             QCOMPARE(desk(j).order().recAmount, sale.recAmount);
@@ -258,6 +259,7 @@ private Q_SLOTS:
         QCOMPARE(currentWorkMode(), WorkMode::Both);
         answerAmountDialog(j, u"Card"_s, u"50"_s);
         QTRY_COMPARE_WITH_TIMEOUT(snack(j), u"ارتباط اینترنت را چک کنید!"_s, 10000);
+        // A while in which nothing must be recorded or queued.
         QTest::qWait(300);
         QCOMPARE(desk(j).order().recAmount, sale.recAmount + 100);
         QCOMPARE(test::Journey::documentsWaiting(), qint64(0));
@@ -282,6 +284,7 @@ private Q_SLOTS:
         answerAmountDialog(j, u"Cash"_s, u"70"_s, true);
         answerAmountDialog(j, u"Cash"_s, QString());
         answerAmountDialog(j, u"Cash"_s, u"0"_s);
+        // A while in which nothing must be recorded.
         QTest::qWait(500);
         QCOMPARE(serverDocsOf(j, TransType::CashRecDoc), cash);
         QCOMPARE(desk(j).order().recAmount, sale.recAmount);
@@ -309,8 +312,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.begin(&error), qPrintable(error));
-        j.window()->resize(599, 800);
-        QTest::qWait(200);
+        QVERIFY(j.resizeWindow(599, 800));
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
         QVERIFY(j.waitForPreload());
         useLanguage(j, u"fa"_s);
@@ -340,7 +342,7 @@ private Q_SLOTS:
             CalculatorSheet *sheet = nullptr;
             QTRY_VERIFY((sheet = CalculatorSheet::current()) && sheet->isVisible());
             QCOMPARE(sheet->value(), sale.remainAmount);
-            QTest::qWait(200);
+            QCoreApplication::sendPostedEvents();
             QVERIFY(windowWith(j, sheet).save(shotPath(u"journey_payment_keypad_window"_s)));
             QVERIFY(sheet->grab().save(shotPath(u"journey_payment_keypad"_s)));
             KV_VERIFY_LOOK(sheet);
@@ -348,6 +350,7 @@ private Q_SLOTS:
             QTest::keyClick(sheet->keypad(), Qt::Key_Escape);
             QTRY_VERIFY(!CalculatorSheet::current());
         }
+        // A while in which nothing must be recorded.
         QTest::qWait(300);
         QCOMPARE(serverDocsOf(j, TransType::CardRecDoc), cards);
         QCOMPARE(desk(j).order().recAmount, sale.recAmount);

@@ -98,7 +98,8 @@ int rowOf(ProductTableView *table, qint64 id)
 
 void closeErrorDialogs()
 {
-    QTest::qWait(50);
+    // A dialog the failed save asked for.
+    QCoreApplication::sendPostedEvents();
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *d = qobject_cast<ErrorMessageDialog *>(w); d && d->isVisible())
             d->reject();

@@ -99,7 +99,6 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name, const std::fun
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                 || currentProfile().localeCode == code);
-        QTest::qWait(600);
         QVERIFY(QTest::qWaitFor(ready, 10000));
         QApplication::processEvents();
         QCOMPARE(j.window()->currentPage()->layoutDirection(), Qt::RightToLeft);
@@ -109,7 +108,8 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name, const std::fun
         KV_VERIFY_LOOK(j.window());
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(600);
+    QVERIFY(QTest::qWaitFor(ready, 10000));
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace
@@ -382,7 +382,7 @@ private Q_SLOTS:
             QTRY_VERIFY(tab->listPage() && tab->listPage()->mode() == next
                         && tab->listPage()->isVisible());
             QTRY_VERIFY_WITH_TIMEOUT(tab->listPage()->model()->recordCount() == products, 15000);
-            QTest::qWait(100);
+            QCoreApplication::sendPostedEvents();
             QVERIFY(j.window()->grab().save(
                 test::screenshotPath(u"journey_product_"_s + enumName(next).toLower())));
             KV_VERIFY_LOOK(j.window());

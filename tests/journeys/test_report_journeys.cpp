@@ -254,6 +254,7 @@ private Q_SLOTS:
         QCOMPARE(asked->message(), sure.str());
         asked->button(ChoiceDialog::No)->click();
         QTRY_VERIFY(!openChoice());
+        // A while in which nothing must be removed.
         QTest::qWait(300);
         QCOMPARE(recPay->lines().size(), payments.size());
 
@@ -262,10 +263,9 @@ private Q_SLOTS:
         for (const QString &code : {u"fa"_s, u"en"_s}) {
             QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                     || currentProfile().localeCode == code);
-            QTest::qWait(400);
-            QVERIFY(j.click(u"section_RECPAY"_s));
+            QTRY_VERIFY(j.click(u"section_RECPAY"_s));
             QTRY_VERIFY_WITH_TIMEOUT(shownLines(j) && !shownLines(j)->lines().isEmpty(), 15000);
-            QTest::qWait(200);
+            QCoreApplication::sendPostedEvents();
             QCOMPARE(shownLines(j)->layoutDirection(), Qt::RightToLeft);
             QVERIFY(j.window()->grab().save(historyShotPath(u"journey_history_payments"_s)));
             // The server keeps two currencies: the grid has its base-currency amounts too, and
@@ -274,7 +274,7 @@ private Q_SLOTS:
             KV_VERIFY_LOOK(shownLines(j)->grid());
         }
         switchLanguage(*j.window()->scope(), localeOf(before));
-        QTest::qWait(400);
+        QCoreApplication::sendPostedEvents();
 
         // The cards, chosen with the document lists' View (the distribution list's, which keeps
         // the choice for them) and taken by the pages built after: the history's "All" page,
@@ -289,8 +289,7 @@ private Q_SLOTS:
         QTRY_VERIFY(j.pageAs<HomePage>());
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(u"en"_s))
                 || currentProfile().localeCode == u"en"_s);
-        QTest::qWait(400);
-        QVERIFY(j.click(u"destination_history"_s));
+        QTRY_VERIFY(j.click(u"destination_history"_s));
         TransListPage *all = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((all = shownLines(j)) && !all->tableView()
                                      && !all->lines().isEmpty(),
@@ -324,11 +323,10 @@ private Q_SLOTS:
         for (const QString &code : {u"fa"_s, u"en"_s}) {
             QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                     || currentProfile().localeCode == code);
-            QTest::qWait(400);
-            QVERIFY(j.click(u"destination_history"_s));
+            QTRY_VERIFY(j.click(u"destination_history"_s));
             QTRY_VERIFY_WITH_TIMEOUT((all = shownLines(j)) && !all->lines().isEmpty(), 15000);
             QCOMPARE(kindsShown(all), QSet<TransType> {TransType::CashPayDoc});
-            QTest::qWait(200);
+            QCoreApplication::sendPostedEvents();
             QVERIFY(j.window()->grab().save(historyShotPath(u"journey_history_cards_payments"_s)));
         }
         settingValues().transListView = int(ListViewMode::TABLE);
@@ -408,6 +406,7 @@ private Q_SLOTS:
             view->setFocus();
             view->setCurrentIndex(view->model()->index(row, 1));
             QTest::keyClick(view, Qt::Key_Delete);
+            // A while in which no question must open.
             QTest::qWait(300);
             QVERIFY(!openChoice());
 
@@ -451,7 +450,7 @@ private Q_SLOTS:
                                  10000);
         // The list shows, then the user types.
         QTRY_VERIFY_WITH_TIMEOUT(j.peer.requestCount(u"Customers"_s) > customersAsked, 10000);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->nextPageKey() != std::optional<int>(1), 10000);
         for (const QChar c : u"Cab"_s)
             QTest::sendKeyEvent(QTest::Click, picker->searchField(), Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);

@@ -48,14 +48,6 @@ using namespace kv;
 
 namespace {
 
-void typeText(QWidget *field, const QString &text)
-{
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::qWait(40);
-    }
-}
-
 template<typename D> D *modal()
 {
     return qobject_cast<D *>(QApplication::activeModalWidget());
@@ -83,16 +75,16 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                 || currentProfile().localeCode == code);
-        QTest::qWait(400);
         QWidget *shot = grab();
         QVERIFY(shot);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(shot->layoutDirection(), Qt::RightToLeft);
         QVERIFY(shot->grab().save(shotPath(name)));
         // What a person would find amiss in the picture: a cut text, other digits...
         KV_VERIFY_LOOK(shot);
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(400);
+    QCoreApplication::sendPostedEvents();
 }
 
 bool tap(QWidget *w)
@@ -242,6 +234,8 @@ private Q_SLOTS:
 
         // The database log, from the side menu's entry.
         QVERIFY(j.click(u"destination_home"_s));
+        // The side menu fills a moment after the dashboard; its tile, although shown at once,
+        // takes no tap before that, and nothing tells when.
         QTest::qWait(300);
         QVERIFY(j.clickMore(MoreEntry::databaseLog));
         QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<DatabaseLogReportPage>(), 10000);
@@ -289,8 +283,8 @@ private Q_SLOTS:
                     if (m->tabBar()->tabText(i)
                         != reportTabTitle(m->state()->keys().at(i)).value_or(QString()))
                         return nullptr;
+                (void)QTest::qWaitFor([m] { return m->tabBar()->currentIndex() == 0; }, 5000);
             }
-            QTest::qWait(100);
             return m;
         });
 
@@ -335,7 +329,7 @@ private Q_SLOTS:
 
         // After signing out and in again only the menu tab remains.
         QVERIFY(j.click(u"destination_home"_s));
-        // The side menu fills a moment after the dashboard.
+        // The side menu fills a moment after the dashboard (as above).
         QTest::qWait(300);
         QVERIFY(j.clickMore(MoreEntry::exit));
         QTRY_VERIFY(j.pageAs<SignInPage>());
@@ -366,8 +360,13 @@ private Q_SLOTS:
             if (!p->openGroup())
                 tap(shown<ReportMenuTile>(
                     j, u"reportGroup%1Tile"_s.arg(int(ReportGroup::BuyAndSell))));
-            (void)QTest::qWaitFor([&] { return p->openGroup().has_value(); }, 5000);
-            QTest::qWait(100);
+            // The group open with its tiles shown.
+            (void)QTest::qWaitFor(
+                [&] {
+                    return p->openGroup().has_value()
+                        && shown<ReportMenuTile>(j, u"ordersReportTile"_s) != nullptr;
+                },
+                10000);
             return p;
         };
         grabUnderBothProfiles(j, u"journey_reports_panel"_s, [&]() -> QWidget * {
@@ -400,7 +399,6 @@ private Q_SLOTS:
                 for (QWidget *w = list->tiles().last(); w; w = w->parentWidget())
                     if (auto *area = qobject_cast<QScrollArea *>(w))
                         area->ensureWidgetVisible(list->tiles().last());
-            QTest::qWait(100);
             return j.window();
         });
     }
@@ -417,6 +415,7 @@ private Q_SLOTS:
         const QString before = j.window()->scope()->read(navigationStackProvider)->state();
         for (InfoType kind : {InfoType::Recive, InfoType::Pay}) {
             QVERIFY(tap(panel->tileOf(kind)));
+            // A while in which nothing must open.
             QTest::qWait(300);
             QVERIFY(!QApplication::activeModalWidget());
             QCOMPARE(j.window()->scope()->read(navigationStackProvider)->state(), before);

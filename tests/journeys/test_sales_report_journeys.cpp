@@ -55,6 +55,8 @@ using namespace kv;
 
 namespace {
 
+// With a delay, a person's pace after each key (slower than a scanner's burst); nothing is
+// waited for.
 void typeText(QWidget *field, const QString &text, int delayMs = 0)
 {
     for (const QChar c : text) {
@@ -111,7 +113,6 @@ bool typeQuantity(InvoiceFormPage *page, int quantity)
         || !QTest::qWaitFor([&] { return items->cellEditor() != nullptr; }, 5000))
         return false;
     typeText(items->cellEditor(), QString::number(quantity), 80);
-    QTest::qWait(80);
     QTest::keyClick(items->cellEditor(), Qt::Key_Return);
     InvoiceController &c = invoiceController(*page->context().scope);
     // The line and the invoice's sums (its tax after them) follow the new quantity.
@@ -139,14 +140,15 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                 || currentProfile().localeCode == code);
-        QTest::qWait(300);
         QWidget *shot = grab();
         QVERIFY(shot);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(shot->layoutDirection(), Qt::RightToLeft);
         QVERIFY(shot->grab().save(shotPath(name)));
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(300);
+    QVERIFY(grab());
+    QCoreApplication::sendPostedEvents();
 }
 
 int rowOfOrder(PagedGridView *frame, qint64 id)
@@ -174,6 +176,19 @@ template<typename P> P *shownReport(const test::Journey &j)
         if (page->isVisible())
             return page;
     return nullptr;
+}
+
+// The report shown, once its grid has rows and asks for no more; null when that does not come.
+template<typename P> QWidget *loadedGrid(const test::Journey &j)
+{
+    P *page = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            page = shownReport<P>(j);
+            return page && page->frame()->loadedRows() > 0 && !page->frame()->isFetching();
+        },
+        15000);
+    return page && page->frame()->loadedRows() > 0 ? page : nullptr;
 }
 
 // The home page's reports, their menu tab, then the report's entry.
@@ -301,8 +316,7 @@ private Q_SLOTS:
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
 
         // A sale of 3 at the desk: a customer, a scanned product, its quantity typed, F3.
-        QVERIFY(j.click(u"destination_account"_s));
-        QTest::qWait(2000);
+        QVERIFY(j.openCustomersPane());
         const Order sale = sellAtTheDesk(j, u"00123"_s, 3);
         QVERIFY(sale.id > 0);
         QCOMPARE(sale.items.constFirst().productQuantity.quantity, 3.0);
@@ -334,9 +348,7 @@ private Q_SLOTS:
             fields.append(c.field);
         QVERIFY(fields.contains(u"profit"_s) && fields.contains(u"loss"_s));
 
-        grabUnderBothProfiles(j, u"orders_report_grid"_s, [&] {
-            return static_cast<QWidget *>(shownReport<OrdersReportPage>(j));
-        });
+        grabUnderBothProfiles(j, u"orders_report_grid"_s, [&] { return loadedGrid<OrdersReportPage>(j); });
 
         // The row's View: the sale's detail (a dialog in this wide window).
         // A new language builds the page again.
@@ -374,9 +386,7 @@ private Q_SLOTS:
         QCOMPARE(line.value(u"visitorName"_s).toString(), sale.Visitor.name);
         QVERIFY(!line.value(u"productName"_s).toString().isEmpty());
         QCOMPARE(lines->frame()->options().columns.size(), 23);
-        grabUnderBothProfiles(j, u"order_items_report_grid"_s, [&] {
-            return static_cast<QWidget *>(shownReport<OrderItemsReportPage>(j));
-        });
+        grabUnderBothProfiles(j, u"order_items_report_grid"_s, [&] { return loadedGrid<OrderItemsReportPage>(j); });
         QTest::keyClick(shownReport<OrderItemsReportPage>(j), Qt::Key_Escape);
         QTRY_VERIFY(!shownReport<OrderItemsReportPage>(j));
 
@@ -395,9 +405,7 @@ private Q_SLOTS:
             rowOf(agg->frame(), u"productRef"_s, product));
         QVERIFY(gridCellNumber(added.value(u"quantity"_s)) >= 3.0);
         QCOMPARE(agg->frame()->options().columns.size(), 12);
-        grabUnderBothProfiles(j, u"order_items_agg_report_grid"_s, [&] {
-            return static_cast<QWidget *>(shownReport<OrderItemsAggReportPage>(j));
-        });
+        grabUnderBothProfiles(j, u"order_items_agg_report_grid"_s, [&] { return loadedGrid<OrderItemsAggReportPage>(j); });
         QTest::keyClick(shownReport<OrderItemsAggReportPage>(j), Qt::Key_Escape);
         QTRY_VERIFY(!shownReport<OrderItemsAggReportPage>(j));
 
@@ -510,9 +518,7 @@ private Q_SLOTS:
         const GridRowData newest = cardex->frame()->grid()->model()->displayedRow(0);
         QCOMPARE(newest.value(u"id"_s).toLongLong(), 502);
         QCOMPARE(newest.value(u"valueR"_s).toDouble(), 6.0);
-        grabUnderBothProfiles(j, u"cardex_report_grid"_s, [&] {
-            return static_cast<QWidget *>(j.pageAs<CardexReportPage>());
-        });
+        grabUnderBothProfiles(j, u"cardex_report_grid"_s, [&] { return loadedGrid<CardexReportPage>(j); });
 
         // Back home; the stock report from the reports: the products as stock cards.
         QTest::keyClick(j.pageAs<CardexReportPage>(), Qt::Key_Escape);
@@ -521,8 +527,13 @@ private Q_SLOTS:
         auto *stock = openReport<StockReportPage>(j, u"reportStockTile"_s);
         QVERIFY(stock);
         QTRY_VERIFY_WITH_TIMEOUT(!stock->cards().isEmpty(), 15000);
-        grabUnderBothProfiles(j, u"stock_report_cards"_s, [&] {
-            return static_cast<QWidget *>(shownReport<StockReportPage>(j));
+        grabUnderBothProfiles(j, u"stock_report_cards"_s, [&]() -> QWidget * {
+            StockReportPage *page = nullptr;
+            return QTest::qWaitFor(
+                       [&] { return (page = shownReport<StockReportPage>(j)) && !page->cards().isEmpty(); },
+                       15000)
+                ? page
+                : nullptr;
         });
 
         // The cheque reports are entries of the same reports.
@@ -542,8 +553,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        QVERIFY(j.click(u"destination_account"_s));
-        QTest::qWait(2000);
+        QVERIFY(j.openCustomersPane());
         const Order sale = sellAtTheDesk(j, u"00123"_s);
         QVERIFY(sale.id > 0);
         QList<qint64> unsaved;
@@ -660,8 +670,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        QVERIFY(j.click(u"destination_account"_s));
-        QTest::qWait(2000);
+        QVERIFY(j.openCustomersPane());
         const Order sale = sellAtTheDesk(j, u"00123"_s);
         QVERIFY(sale.id > 0);
         const qint64 product = sale.items.constFirst().product.id;
@@ -826,6 +835,7 @@ private Q_SLOTS:
             15000);
         // View does nothing for a wastage line; open shows its screen.
         QTest::mouseClick(wastageCard->button(u"view"_s), Qt::LeftButton);
+        // A while in which no other page must open.
         QTest::qWait(500);
         QVERIFY(j.pageAs<CardexReportPage>());
         QTest::mouseClick(wastageCard->button(u"open"_s), Qt::LeftButton);
@@ -839,13 +849,11 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        QVERIFY(j.click(u"destination_account"_s));
-        QTest::qWait(2000);
+        QVERIFY(j.openCustomersPane());
         const Order sale = sellAtTheDesk(j, u"00123"_s);
         QVERIFY(sale.id > 0);
 
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
         QVERIFY(tapHomeMenuTile(j, Tr {u"دابەش"_s, u"توزیع"_s, u"distribution"_s}));
         DistributionListPage *list = nullptr;
         QTRY_VERIFY((list = shownPage<DistributionListPage>(j)) != nullptr);

@@ -186,6 +186,8 @@ QString shotPath(const QString &name)
 void useLanguage(const test::Journey &j, const QString &code)
 {
     switchLanguage(*j.window()->scope(), localeOf(code));
+    // The pages are rebuilt already, but a party searched in place right after finds none
+    // unless the rebuilt pages have had a moment, and nothing tells when they are done.
     QTest::qWait(300);
 }
 
@@ -245,13 +247,23 @@ QPixmap windowShot(const test::Journey &j)
     return j.window()->grab();
 }
 
+// The tab on screen, a document tab with its document loaded.
+bool tabShown(const SettlementPage *page, int tab)
+{
+    QWidget *shown = page->tabPages()->currentWidget();
+    if (page->tabPages()->currentIndex() != tab || !shown || !shown->isVisible())
+        return false;
+    const auto *doc = qobject_cast<DocPage *>(shown);
+    return !doc || !doc->isBusy();
+}
+
 void shootTabs(test::Journey &j, const QString &name)
 {
     SettlementPage *page = shown<SettlementPage>(j);
     QVERIFY(page);
     for (int tab = 0; tab < page->tabBar()->count(); ++tab) {
         page->tabBar()->setCurrentIndex(tab);
-        QTest::qWait(300);
+        QTRY_VERIFY(tabShown(page, tab));
         QVERIFY(windowShot(j).save(shotPath(name + u"_tab"_s + QString::number(tab))));
     }
     page->tabBar()->setCurrentIndex(0);
@@ -315,8 +327,8 @@ void payAnExpenseOnTheSettlementScreen(const QString &code)
     QCOMPARE(pay->doc().type, TransType::CashPayDoc);
     const qint64 partyId = pay->doc().accountToRef;
     QCOMPARE(QString::number(partyId).left(9), u"110300004"_s);
-    QTRY_VERIFY(pay->amountField()->isVisible() && !pay->isBusy());
-    QTest::qWait(300);
+    QTRY_VERIFY(pay->amountField()->isVisible() && pay->amountField()->entry()->isEnabled()
+                && !pay->isBusy());
     pay->amountField()->entry()->setFocus();
     pay->amountField()->entry()->selectAll();
     QTest::keyClick(pay->amountField()->entry(), Qt::Key_Backspace);
@@ -344,7 +356,7 @@ void payAnExpenseOnTheSettlementScreen(const QString &code)
     SettlementLinesPanel *panel = page->linesPanel();
     QTRY_COMPARE_WITH_TIMEOUT(panel->grid()->model()->displayedCount(), 2, 10000);
     page->selectTab(3);
-    QTest::qWait(300);
+    QTRY_VERIFY(tabShown(page, 3));
     QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_expense_paid"_s)));
 
     // Its document deleted from the panel: the payment goes, then the line.
@@ -456,8 +468,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(form->doc().accountFromRef > 0, 10000);
         const qint64 partyId = form->doc().accountFromRef;
         QCOMPARE(QString::number(partyId).left(9), u"110300004"_s);
-        QTRY_VERIFY(form->amountField()->isVisible() && !form->isBusy());
-        QTest::qWait(300);
+        QTRY_VERIFY(form->amountField()->isVisible() && form->amountField()->entry()->isEnabled()
+                    && !form->isBusy());
         form->amountField()->entry()->setFocus();
         form->amountField()->entry()->selectAll();
         QTest::keyClick(form->amountField()->entry(), Qt::Key_Backspace);
@@ -509,7 +521,6 @@ private Q_SLOTS:
 
         useLanguage(j, u"en"_s);
         QVERIFY(openSettlementPane(j));
-        QTest::qWait(300);
         shootTabs(j, u"journey_settlement_wide"_s);
     }
 
@@ -564,8 +575,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.begin(&error), qPrintable(error));
-        j.window()->resize(700, 800);
-        QTest::qWait(200);
+        QVERIFY(j.resizeWindow(700, 800));
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
         QVERIFY(j.waitForPreload());
         const qint64 stored = storedSettlementOfAReceipt(j);
@@ -579,10 +589,9 @@ private Q_SLOTS:
             QVERIFY(!page->tabBar());
             QVERIFY(page->lineList());
             QVERIFY(!page->deleteButton()->isVisible());
-            QTest::qWait(300);
             QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_narrow"_s)));
             QTest::keyClick(page, Qt::Key_Escape);
-            QTest::qWait(300);
+            QTRY_VERIFY(!shown<SettlementPage>(j));
 
             // A stored settlement: its line as a card.
             pushRoute(*j.window()->router(), routes::settlement, SettleTarget(stored));
@@ -590,10 +599,9 @@ private Q_SLOTS:
                 (page = shown<SettlementPage>(j)) && page->lineCards()->rowCount() == 1, 10000);
             QVERIFY(qobject_cast<DocumentListCard *>(page->lineList()->itemDelegate()));
             QCOMPARE(page->lineCards()->lines().first().accountRef, Q_INT64_C(110300004));
-            QTest::qWait(300);
             QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_narrow_cards"_s)));
             QTest::keyClick(page, Qt::Key_Escape);
-            QTest::qWait(300);
+            QTRY_VERIFY(!shown<SettlementPage>(j));
         }
     }
 };

@@ -66,7 +66,7 @@ int serverVisitsWith(const test::Journey &j, const QString &description)
 void grab(test::Journey &j, const QString &name)
 {
     QDir().mkpath(test::binaryDir() + u"/screenshots"_s);
-    QTest::qWait(150);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(j.window()->grab().save(test::binaryDir() + u"/screenshots/"_s + name + u".png"_s));
 }
 
@@ -151,6 +151,7 @@ private Q_SLOTS:
         QVERIFY(keptHere());
         QVERIFY(j.bringServerBack());
         QTRY_COMPARE_WITH_TIMEOUT(serverVisitsWith(j, u"Shutters down at noon"_s), 1, 90000);
+        // A while in which it must not be sent twice.
         QTest::qWait(2000);
         QCOMPARE(serverVisitsWith(j, u"Shutters down at noon"_s), 1);
 
@@ -242,8 +243,8 @@ private Q_SLOTS:
         }
         QVERIFY(pickerShown());
         // The manager's local copy of the customers is still empty after the visitor's data
-        // went: his first list is empty, and a search asks the server.
-        QTest::qWait(1500);
+        // went: his first list is empty, and a search asks the server. The first page answered.
+        QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->nextPageKey() != std::optional<int>(1), 15000);
         typeText(picker->searchField(), u"کاوە"_s);
         QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 30000);
         QTest::keyClick(picker->searchField(), Qt::Key_Return);

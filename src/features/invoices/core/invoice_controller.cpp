@@ -397,13 +397,13 @@ void InvoiceController::commitLineQuantityChange(OrderItem line)
     for (const OrderItem &written : next.items)
         if (written.key == line.key)
             line = written;
-    // The lines at once (the grid shows the line), the totals after a turn.
+    // The lines and their totals together: a save or a payment that comes before the next
+    // turn of the event loop (a scanner's Enter, then F3) reads the totals of these lines.
     Order lines = state();
     lines.items = next.items;
     lines.change = true;
-    publish(lines);
+    publish(recalcOrderTotals(lines, rules()));
     publishLine(line, ActionType::UPDATE);
-    QTimer::singleShot(0, this, [this] { updateOrder(); });
 }
 
 void InvoiceController::removeOrderLine(const OrderItem &line)
