@@ -168,7 +168,6 @@ PagedPrint rollReceiptPagedPrint(const RollPrintBody &body)
     print.theme.regularFont = printRegularFont();
     print.theme.boldFont = printBoldFont();
     print.creator = u"KelvoranApp"_s;
-    const double size = body.fontSize;
     if (body.kind == RollPrintBody::Kind::DocumentReceiptPrint) {
         const Doc &doc = body.doc;
         print.title = transTypeName(doc.type);
