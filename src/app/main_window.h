@@ -13,6 +13,10 @@ namespace kv {
 
 class ProviderContainer;
 
+// The size the window opens at: 1 280 × 800, or the screen's available area where that is
+// smaller in either direction.
+QSize firstWindowSize(const QSize &available);
+
 // The application's one window: it shows the page on top of the router's stack, and is the
 // root of the interface: a change of language rebuilds every open page in the new texts and
 // direction, a change of theme applies the new theme, and each of these, like a sign-in or
@@ -46,6 +50,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void syncPages();
@@ -57,6 +62,8 @@ private:
     void rebuildRoot();
     void applyLocale();
 
+    bool m_fitted = false;
+    QSize m_firstSize;
     Router *m_router;
     ProviderContainer *m_scope;
     QStackedWidget *m_stack;

@@ -201,6 +201,7 @@ void Messenger::showNext()
     while (!m_queue.isEmpty() && !m_queue.first())
         m_queue.removeFirst();
     if (m_queue.isEmpty()) {
+        reserve(0);
         Q_EMIT currentChanged(nullptr);
         return;
     }
@@ -225,6 +226,28 @@ void Messenger::place()
     const int height = m_current->heightForWidth(width) > 0 ? m_current->heightForWidth(width)
                                                             : m_current->sizeHint().height();
     m_current->setGeometry(kMargin, m_window->height() - height - kMargin, width, height);
+    reserve(height + 2 * kMargin);
+}
+
+void Messenger::reserve(int height)
+{
+    // The bar takes a strip of its own at the bottom: the window's content moves up above it
+    // rather than being covered (a command bar, a grid's sums).
+    if (!m_baseMargins)
+        m_baseMargins = m_window->contentsMargins();
+    QMargins margins = *m_baseMargins;
+    margins.setBottom(margins.bottom() + height);
+    if (m_window->contentsMargins() != margins)
+        m_window->setContentsMargins(margins);
+}
+
+void Messenger::clear()
+{
+    for (const QPointer<SnackBar> &bar : std::as_const(m_queue))
+        if (bar)
+            bar->deleteLater();
+    m_queue.clear();
+    hideCurrentSnackBar();
 }
 
 bool Messenger::eventFilter(QObject *watched, QEvent *event)

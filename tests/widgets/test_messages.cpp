@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -277,6 +279,29 @@ private Q_SLOTS:
         messenger->showSnackBar(QIcon(), u"کوتاه"_s, 50);
         messenger->showSnackBar(QIcon(), u"بعدی"_s, 60'000);
         QTRY_COMPARE(messenger->currentSnackBar()->text(), u"بعدی"_s);
+    }
+
+    // A bar takes a strip of its own at the window's bottom: the window's command row moves up
+    // above it while it shows and back down when it goes; cleared, the waiting ones go too.
+    void barTakesItsOwnPlace()
+    {
+        QWidget *window = windowOfWidth(800);
+        auto *column = new QVBoxLayout(window);
+        auto *content = new QWidget;
+        auto *commands = new QPushButton(u"ذخیره F3"_s);
+        column->addWidget(content, 1);
+        column->addWidget(commands);
+        QTRY_VERIFY(commands->geometry().bottom() > window->height() - 20);
+        Messenger *messenger = Messenger::of(window);
+        SnackBar *bar = messenger->showSnackBar(QIcon(), u"کمبود موجودی"_s, 60'000);
+        messenger->showSnackBar(QIcon(), u"بعدی"_s, 60'000);
+        QTRY_VERIFY(bar->isVisible());
+        QTRY_VERIFY(commands->geometry().bottom() < bar->geometry().top());
+        QVERIFY(!commands->geometry().intersects(bar->geometry()));
+        messenger->clear();
+        QVERIFY(!messenger->currentSnackBar());
+        QCOMPARE(messenger->queuedCount(), 0);
+        QTRY_VERIFY(commands->geometry().bottom() > window->height() - 20);
     }
 };
 

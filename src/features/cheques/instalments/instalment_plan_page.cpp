@@ -152,7 +152,8 @@ void InstalmentPlanPage::build()
     // The grid also lends the printout its rows on narrow windows, where it is not shown.
     m_grid = new InstalmentItemsGrid(&state(), body);
     m_grid->onAskReceive = [this](const InstalmentItem &item) { askReceiveItem(item); };
-    m_grid->setFitColumns(!wide);
+    // Its columns take what their values need, on every width.
+    m_grid->setFitColumns(true);
     if (wide) {
         auto *content = new QHBoxLayout;
         m_editor->setFixedWidth(380);

@@ -11,8 +11,9 @@ class QWidget;
 
 namespace kv {
 
-// Hides the bar shown over the window of the context and shows the message for 5 seconds.
-void showMessageSnackBar(const QWidget *context, const QString &message);
+// Hides the bar shown over the window of the context and shows the message, for 5 seconds
+// unless told otherwise.
+void showMessageSnackBar(const QWidget *context, const QString &message, int durationMs = 5000);
 
 // "Untold" when nothing remains, else the creditor or debtor amount with its word.
 QString formatAccountBalance(const Account &account, bool compact = true);

@@ -15,6 +15,7 @@
 #include "features/route_screens.h"
 #include "models/trans_type.h"
 #include "widgets/icons.h"
+#include "widgets/in_sight.h"
 #include "widgets/label_value_text.h"
 #include "widgets/paged_list.h"
 
@@ -96,6 +97,8 @@ private:
     }
 };
 
+constexpr int kMenuMargin = 8;
+
 LabelValueText *totalBox(const QString &name, const QString &label, double value)
 {
     auto *box = new LabelValueText;
@@ -140,6 +143,8 @@ OrderDetailPage::OrderDetailPage(const PageContext &context, const Order &order,
     m_menu->setEnabled(false); // until the invoice is shown
     connect(m_menu, &QToolButton::clicked, this, &OrderDetailPage::openSheet);
     m_menu->raise();
+    // The button keeps a strip of its own below the body: it covers no amount.
+    setContentsMargins(0, 0, 0, m_menu->height() + 2 * kMenuMargin);
 
     if (m_state->order.hasData())
         static_cast<AsyncValueView<Order> *>(body())->setValue(m_state->order);
@@ -190,8 +195,8 @@ void OrderDetailPage::resizeEvent(QResizeEvent *event)
 
 void OrderDetailPage::placeMenuButton()
 {
-    // At the bottom of the end side, over the room the body keeps free below its end.
-    const int margin = 16;
+    // At the end side of the strip below the body.
+    const int margin = kMenuMargin;
     const int y = height() - m_menu->height() - margin;
     const int x = layoutDirection() == Qt::RightToLeft ? margin
                                                        : width() - m_menu->width() - margin;
@@ -208,7 +213,7 @@ QWidget *OrderDetailPage::buildView(const Order &o)
     auto *content = new QWidget;
     content->setLayoutDirection(currentProfile().textDirection);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 100); // room for the floating button
+    column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(4);
 
     auto *head = new QHBoxLayout;
@@ -271,8 +276,13 @@ QWidget *OrderDetailPage::buildView(const Order &o)
     };
     auto *boxes = new QVBoxLayout;
     boxes->setContentsMargins(10, 0, 10, 0);
-    for (const auto &[name, label, value] : totals)
-        boxes->addWidget(totalBox(name, label.str(), value));
+    for (const auto &[name, label, value] : totals) {
+        LabelValueText *box = totalBox(name, label.str(), value);
+        // What was received and what remains are what the view is opened for.
+        if (name == u"receivedBox"_s || name == u"remainBox"_s)
+            markInSight(box);
+        boxes->addWidget(box);
+    }
     column->addLayout(boxes);
 
     auto *description = new DescriptionText(o.description);
