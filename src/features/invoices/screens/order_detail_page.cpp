@@ -21,6 +21,7 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -274,14 +275,18 @@ QWidget *OrderDetailPage::buildView(const Order &o)
         {u"receivedBox"_s, Tr {u"وەرگیراو"_s, u"دریافتی"_s, u"Recive"_s}, o.recAmount},
         {u"remainBox"_s, Tr {u"ماوە"_s, u"باقیمانده"_s, u"Remain"_s}, o.remainAmount},
     };
-    auto *boxes = new QVBoxLayout;
+    // Two to a row, in reading order: the six stand in sight under the lines.
+    auto *boxes = new QGridLayout;
     boxes->setContentsMargins(10, 0, 10, 0);
+    boxes->setHorizontalSpacing(24);
+    int at = 0;
     for (const auto &[name, label, value] : totals) {
         LabelValueText *box = totalBox(name, label.str(), value);
         // What was received and what remains are what the view is opened for.
         if (name == u"receivedBox"_s || name == u"remainBox"_s)
             markInSight(box);
-        boxes->addWidget(box);
+        boxes->addWidget(box, at / 2, at % 2);
+        ++at;
     }
     column->addLayout(boxes);
 
