@@ -152,8 +152,7 @@ void InstalmentPlanPage::build()
     // The grid also lends the printout its rows on narrow windows, where it is not shown.
     m_grid = new InstalmentItemsGrid(&state(), body);
     m_grid->onAskReceive = [this](const InstalmentItem &item) { askReceiveItem(item); };
-    // Its columns take what their values need, on every width.
-    m_grid->setFitColumns(true);
+    m_grid->setFitColumns(!wide);
     if (wide) {
         auto *content = new QHBoxLayout;
         m_editor->setFixedWidth(380);

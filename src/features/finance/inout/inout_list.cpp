@@ -359,7 +359,7 @@ InOutListView::InOutListView(const PageContext &context, bool embedded, QWidget 
     options.header = gridHeader;
     m_grid = new PagedGridView(options);
     // The tracker is read for its amounts.
-    keepColumnsInSight(m_grid->grid(), {u"creditor"_s, u"debtor"_s});
+    keepColumnsInSight(m_grid->grid(), {u"creditor"_s, u"debtor"_s, u"recPayAmount"_s});
     connect(m_grid->grid(), &DataGrid::rowActionTriggered, this,
             [this](GridRowAction action, const GridCellContext &cell) {
                 const std::optional<InOut> d = recordOf(cell.row);

@@ -257,16 +257,6 @@ QWidget *OrderDetailPage::buildView(const Order &o)
     column->addLayout(count);
     column->addSpacing(15);
 
-    auto *cards = new QVBoxLayout;
-    cards->setContentsMargins(5, 5, 5, 5);
-    for (const OrderItem &line : o.items) {
-        auto *card = new InvoiceLineCard(o, line, {.readOnly = true}, nullptr, [](OrderItem) {});
-        card->setObjectName(u"orderDetailLine"_s);
-        cards->addWidget(card);
-    }
-    column->addLayout(cards);
-    column->addSpacing(15);
-
     const QList<std::tuple<QString, Tr, double>> totals {
         {u"sumBox"_s, Tr {u"کۆ"_s, u"جمع"_s, u"Sum"_s}, o.sumPrice},
         {u"discountBox"_s, Tr {u"داشکان"_s, u"تخفیف"_s, u"discount"_s}, o.discount},
@@ -275,7 +265,8 @@ QWidget *OrderDetailPage::buildView(const Order &o)
         {u"receivedBox"_s, Tr {u"وەرگیراو"_s, u"دریافتی"_s, u"Recive"_s}, o.recAmount},
         {u"remainBox"_s, Tr {u"ماوە"_s, u"باقیمانده"_s, u"Remain"_s}, o.remainAmount},
     };
-    // Two to a row, in reading order: the six stand in sight under the lines.
+    // Two to a row, in reading order, above the lines: the six stand in sight however many
+    // lines the invoice has.
     auto *boxes = new QGridLayout;
     boxes->setContentsMargins(10, 0, 10, 0);
     boxes->setHorizontalSpacing(24);
@@ -289,6 +280,17 @@ QWidget *OrderDetailPage::buildView(const Order &o)
         ++at;
     }
     column->addLayout(boxes);
+    column->addSpacing(15);
+
+    auto *cards = new QVBoxLayout;
+    cards->setContentsMargins(5, 5, 5, 5);
+    for (const OrderItem &line : o.items) {
+        auto *card = new InvoiceLineCard(o, line, {.readOnly = true}, nullptr, [](OrderItem) {});
+        card->setObjectName(u"orderDetailLine"_s);
+        cards->addWidget(card);
+    }
+    column->addLayout(cards);
+    column->addSpacing(15);
 
     auto *description = new DescriptionText(o.description);
     description->setContentsMargins(10, 0, 10, 0);
