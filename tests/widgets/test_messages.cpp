@@ -2,6 +2,7 @@
 #include "core/texts.h"
 #include "platform/router/router.h"
 #include "widgets/async_value_view.h"
+#include "widgets/in_sight.h"
 #include "widgets/messages.h"
 #include "widgets/wide_layout.h"
 
@@ -281,14 +282,16 @@ private Q_SLOTS:
         QTRY_COMPARE(messenger->currentSnackBar()->text(), u"بعدی"_s);
     }
 
-    // A bar takes a strip of its own at the window's bottom: the window's command row moves up
-    // above it while it shows and back down when it goes; cleared, the waiting ones go too.
+    // A bar that would stand over a command row takes a strip of its own at the window's
+    // bottom: the row moves up above it while it shows and back down when it goes; cleared,
+    // the waiting ones go too.
     void barTakesItsOwnPlace()
     {
         QWidget *window = windowOfWidth(800);
         auto *column = new QVBoxLayout(window);
         auto *content = new QWidget;
         auto *commands = new QPushButton(u"ذخیره F3"_s);
+        kv::markInSight(commands);
         column->addWidget(content, 1);
         column->addWidget(commands);
         QTRY_VERIFY(commands->geometry().bottom() > window->height() - 20);
