@@ -10,15 +10,23 @@
 #include "core/texts.h"
 #include "features/app_state.h"
 #include "platform/state/provider_container.h"
+#include "widgets/messages.h"
 #include "widgets/wide_layout.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStackedWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+QSize firstWindowSize(const QSize &available)
+{
+    const QSize wanted(1280, 800);
+    return available.isValid() ? wanted.boundedTo(available) : wanted;
+}
 
 MainWindow::MainWindow(Router *router, ProviderContainer *scope,
                        QHash<QString, PageBuilder> pages, QWidget *parent)
@@ -30,11 +38,34 @@ MainWindow::MainWindow(Router *router, ProviderContainer *scope,
 {
     setObjectName(u"mainWindow"_s);
     setCentralWidget(m_stack);
-    resize(1280, 800);
+    // A screen smaller than the window's own size (a 1 366 × 768 laptop less its panel) gets
+    // the window over its whole available area, so that nothing stands below its edge.
+    const QSize available = screen() ? screen()->availableGeometry().size() : QSize();
+    m_firstSize = firstWindowSize(available);
+    resize(m_firstSize);
     connect(m_router, &Router::stackChanged, this, &MainWindow::syncPages);
     if (m_scope)
         attachRoot();
     syncPages();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_fitted || !screen())
+        return;
+    m_fitted = true;
+    // The frame the window manager adds counts against the screen too (a size set since is
+    // the caller's own).
+    if (size() != m_firstSize)
+        return;
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame))
+        return;
+    const QSize margins = frame.size() - size();
+    resize(size().boundedTo(available.size() - margins));
+    move(available.topLeft());
 }
 
 void MainWindow::attachRoot()
@@ -45,6 +76,9 @@ void MainWindow::attachRoot()
     });
     // A new language brings its profile's font family: the theme is built again for it.
     m_scope->listen(localeProvider, this, [this](const QLocale &, const QLocale &) {
+        // A message in the language left behind goes with it.
+        if (auto *messenger = findChild<Messenger *>(QString(), Qt::FindDirectChildrenOnly))
+            messenger->clear();
         applyLocale();
         applyCurrentTheme(m_scope->read(themeSettingsProvider));
         rebuildRoot();

@@ -14,6 +14,10 @@ namespace kv {
 class ProviderContainer;
 struct ThemeChoice;
 
+// The size the window opens at: 1 280 × 800, or the screen's available area where that is
+// smaller in either direction.
+QSize firstWindowSize(const QSize &available);
+
 // The application's one window: it shows the page on top of the router's stack, and is the
 // root of the interface: a change of language rebuilds every open page in the new texts and
 // direction, a change of theme applies the new theme, and each of these, like a sign-in or
@@ -47,6 +51,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void syncPages();
@@ -60,6 +65,8 @@ private:
     // The light or dark theme of the choice, built for the current profile and scale.
     void applyCurrentTheme(const ThemeChoice &choice);
 
+    bool m_fitted = false;
+    QSize m_firstSize;
     Router *m_router;
     ProviderContainer *m_scope;
     QStackedWidget *m_stack;

@@ -33,15 +33,24 @@ DateTime addDuration(const DateTime &moment, qint64 usecs)
     return DateTime::fromUSecsSinceEpoch(moment.toUSecsSinceEpoch() + usecs);
 }
 
-const QStringList &gregorianMonthNames()
+// The Gregorian months in the profile's language: Kurdish names in the Kurdish edition.
+QStringList gregorianMonthNames()
 {
-    static const QStringList names
-        = {u"January"_s, u"February"_s, u"March"_s,     u"April"_s,   u"May"_s,      u"June"_s,
-           u"July"_s,    u"August"_s,   u"September"_s, u"October"_s, u"November"_s, u"December"_s};
-    return names;
+    return {Tr {u"کانوونی دووەم"_s, u"January"_s, u"January"_s},
+            Tr {u"شوبات"_s, u"February"_s, u"February"_s},
+            Tr {u"ئازار"_s, u"March"_s, u"March"_s},
+            Tr {u"نیسان"_s, u"April"_s, u"April"_s},
+            Tr {u"ئایار"_s, u"May"_s, u"May"_s},
+            Tr {u"حوزەیران"_s, u"June"_s, u"June"_s},
+            Tr {u"تەممووز"_s, u"July"_s, u"July"_s},
+            Tr {u"ئاب"_s, u"August"_s, u"August"_s},
+            Tr {u"ئەیلوول"_s, u"September"_s, u"September"_s},
+            Tr {u"تشرینی یەکەم"_s, u"October"_s, u"October"_s},
+            Tr {u"تشرینی دووەم"_s, u"November"_s, u"November"_s},
+            Tr {u"کانوونی یەکەم"_s, u"December"_s, u"December"_s}};
 }
 
-const QStringList &monthNames(bool isJalali)
+QStringList monthNames(bool isJalali)
 {
     return isJalali ? jalaliMonthNames() : gregorianMonthNames();
 }
@@ -156,7 +165,7 @@ private:
 QComboBox *makeMonthBox(QWidget *parent, bool isJalali)
 {
     auto *box = new QComboBox(parent);
-    const QStringList &names = monthNames(isJalali);
+    const QStringList names = monthNames(isJalali);
     for (int m = 1; m <= 12; ++m)
         box->addItem(names[m - 1], m);
     return box;

@@ -240,17 +240,19 @@ void GridFilterRow::place()
     const int offset = view->frameWidth()
                        + (view->verticalHeader()->isVisible() ? view->verticalHeader()->width() : 0);
     for (Cell &cell : m_cells) {
-        const bool shown = !header->isSectionHidden(cell.logical);
-        cell.edit->setVisible(shown);
-        cell.kindButton->setVisible(shown);
-        if (!shown)
-            continue;
         // The header gives the section's place as it is drawn, mirrored already when the
         // grid reads right to left.
         int x = header->sectionViewportPosition(cell.logical);
         x += layoutDirection() == Qt::RightToLeft ? width() - view->viewport()->width() - offset
                                                   : offset;
         const int w = header->sectionSize(cell.logical);
+        // A column scrolled partly out of the grid's sight has its filter shown once it is
+        // scrolled in: the filter would stand outside the row, and the window.
+        const bool shown = !header->isSectionHidden(cell.logical) && x >= 0 && x + w <= width();
+        cell.edit->setVisible(shown);
+        cell.kindButton->setVisible(shown);
+        if (!shown)
+            continue;
         const int button = 20;
         cell.edit->setGeometry(x + 1, 2, qMax(10, w - button - 2), height() - 4);
         cell.kindButton->setGeometry(x + w - button, 2, button, height() - 4);

@@ -2,6 +2,7 @@
 #include "widgets/widget_style.h"
 
 #include "widgets/icons.h"
+#include "widgets/in_sight.h"
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -201,6 +202,7 @@ void Messenger::showNext()
     while (!m_queue.isEmpty() && !m_queue.first())
         m_queue.removeFirst();
     if (m_queue.isEmpty()) {
+        reserve(0);
         Q_EMIT currentChanged(nullptr);
         return;
     }
@@ -224,7 +226,40 @@ void Messenger::place()
     const int width = m_window->width() - 2 * kMargin;
     const int height = m_current->heightForWidth(width) > 0 ? m_current->heightForWidth(width)
                                                             : m_current->sizeHint().height();
+    const QRect strip(0, m_window->height() - height - 2 * kMargin, m_window->width(),
+                      height + 2 * kMargin);
     m_current->setGeometry(kMargin, m_window->height() - height - kMargin, width, height);
+    // The bar takes a strip of its own where it would stand over what the screen is for (a
+    // command bar, a figure); elsewhere it lies over the page, which keeps its layout.
+    bool covers = m_window->contentsMargins().bottom() > (m_baseMargins ? m_baseMargins->bottom() : 0);
+    for (const QWidget *w : m_window->findChildren<QWidget *>()) {
+        if (covers)
+            break;
+        if (isMarkedInSight(w) && w->isVisible() && w->window() == m_window)
+            covers = QRect(w->mapTo(m_window, QPoint()), w->size()).intersects(strip);
+    }
+    reserve(covers ? height + 2 * kMargin : 0);
+}
+
+void Messenger::reserve(int height)
+{
+    // The bar takes a strip of its own at the bottom: the window's content moves up above it
+    // rather than being covered (a command bar, a grid's sums).
+    if (!m_baseMargins)
+        m_baseMargins = m_window->contentsMargins();
+    QMargins margins = *m_baseMargins;
+    margins.setBottom(margins.bottom() + height);
+    if (m_window->contentsMargins() != margins)
+        m_window->setContentsMargins(margins);
+}
+
+void Messenger::clear()
+{
+    for (const QPointer<SnackBar> &bar : std::as_const(m_queue))
+        if (bar)
+            bar->deleteLater();
+    m_queue.clear();
+    hideCurrentSnackBar();
 }
 
 bool Messenger::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -60,6 +61,8 @@ public:
                            bool wrap = false, Placement placement = Placement::Queue);
     // Hides the shown bar at once; the next waiting one follows.
     void hideCurrentSnackBar();
+    // Hides the shown bar and drops the waiting ones (their texts are of another language).
+    void clear();
     SnackBar *currentSnackBar() const { return m_current; }
     qsizetype queuedCount() const { return m_queue.size(); }
 
@@ -72,10 +75,12 @@ protected:
 private:
     void showNext();
     void place();
+    void reserve(int height);
 
     QWidget *m_window;
     QPointer<SnackBar> m_current;
     QList<QPointer<SnackBar>> m_queue;
+    std::optional<QMargins> m_baseMargins;
 };
 
 // The short "Success" notice of wide layouts: top-right, slides in from the right, stays a

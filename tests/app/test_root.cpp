@@ -25,6 +25,7 @@
 #include "start_options_fixture.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -82,6 +83,22 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<SignInPage *>(app->window->currentPage())->loginButton()->text(),
                  u"ورود"_s);
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), u"چسباندن"_s);
+    }
+
+    // A message in the language left behind does not stay over the pages built in the new one.
+    void snackBarOfTheOldLanguageGoes()
+    {
+        QTemporaryDir dir;
+        auto app = startApplication(temporaryStartOptions(dir));
+        Messenger *messenger = Messenger::app();
+        QVERIFY(messenger);
+        messenger->showSnackBar(QIcon(), u"ذخیره شد"_s, 60'000);
+        messenger->showSnackBar(QIcon(), u"بعدی"_s, 60'000);
+        QTRY_VERIFY(messenger->currentSnackBar() && messenger->currentSnackBar()->isVisible());
+        chooseLanguage(*app->scope, u"en"_s);
+        QVERIFY(!messenger->currentSnackBar());
+        QCOMPARE(messenger->queuedCount(), 0);
+        chooseLanguage(*app->scope, u"fa"_s);
     }
 
     void themeSwitchesAtRunTime()

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +159,32 @@ private Q_SLOTS:
         QFile maps(u"/proc/self/maps"_s);
         QVERIFY(maps.open(QIODevice::ReadOnly));
         QVERIFY(!maps.readAll().contains("libQt6Multimedia"));
+    }
+
+    // The first window is 1 280 × 800, or the screen's available area where that is smaller.
+    void firstWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("full HD") << QSize(1920, 1040) << QSize(1280, 800);
+        QTest::newRow("1366 x 768 less its panel") << QSize(1366, 728) << QSize(1280, 728);
+        QTest::newRow("narrow") << QSize(1024, 900) << QSize(1024, 800);
+        QTest::newRow("unknown") << QSize() << QSize(1280, 800);
+    }
+    void firstWindowFitsTheScreen()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QSize, window);
+        QCOMPARE(firstWindowSize(available), window);
+        // The program as main starts it, on this run's screen (800 × 600 here).
+        QTemporaryDir dir;
+        auto app = startApplication(temporaryStartOptions(dir));
+        QVERIFY(app->window->isVisible());
+        const QRect screen = app->window->screen()->availableGeometry();
+        QVERIFY2(screen.contains(app->window->frameGeometry()),
+                 qPrintable(u"%1x%2 on %3x%4"_s.arg(app->window->frameGeometry().width())
+                                .arg(app->window->frameGeometry().height())
+                                .arg(screen.width()).arg(screen.height())));
     }
 
     // A scanner loads the camera module; on a machine without a camera the page offers a

@@ -6,6 +6,7 @@
 // tracker lists it with its sums in the grid and as a card; its card's edit opens it on the
 // route "inout", and deleting it there removes it on the server.
 
+#include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/customers/customer_picker.h"
@@ -247,6 +248,7 @@ private Q_SLOTS:
         DataGrid *grid = list->grid()->grid();
         QVERIFY(grid->model()->sum(grid->columnOf(u"debtor"_s)) >= 250.0);
         grabUnderBothProfiles(j, u"inout_tracker_grid"_s, [&j] { return trackerLoaded(j); });
+        KV_VERIFY_LOOK_AT_LAPTOP_SIZES(j.window(), u"inout_tracker_grid"_s);
         QTRY_VERIFY((tracker = j.pageAs<InOutReportPage>()) != nullptr);
         list = tracker->list();
         list->toggleView();

@@ -5,6 +5,7 @@
 // plan's settlement), then the pre-payment; Delete is refused while money was received, and the
 // printout lists the four items under the customer's name.
 
+#include "../support/screen_look.h"
 #include "core/language_profile.h"
 #include "desk_steps.h"
 #include "features/cheques/instalments/instalment_item_grid.h"
@@ -204,6 +205,7 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"customerRef"_s).toInt(), 4);
         QVERIFY(!planSettlement(j, id).isEmpty());
         grab(j.window(), u"journey_instalment_plan_saved"_s);
+        KV_VERIFY_LOOK_AT_LAPTOP_SIZES(j.window(), u"journey_instalment_plan_saved"_s);
 
         // "sms" hands the plan's text to the messaging application for Cab Traders' mobile.
         QList<std::pair<QString, QStringList>> handed;

@@ -381,7 +381,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 15000);
         QTRY_VERIFY(!shownTop(u"waitDialog"_s));
         const Order sale = desk(j).order();
-        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), u"شماره سفارش:"_s + QString::number(sale.id),
+        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), u"شماره سفارش:"_s + toLocalDigits(currentProfile(), QString::number(sale.id)),
                                   5000);
         QCOMPARE(test::serverCount(j.peer, u"orders"_s, u"idempotencyKey"_s, key), 1);
         QCOMPARE(test::serverCount(j.peer, u"orders"_s, u"id"_s, QJsonValue(sale.id)), 1);
@@ -483,6 +483,9 @@ private Q_SLOTS:
         QVERIFY(desk(j).order().change);
         QVERIFY(!shownTop(u"waitDialog"_s));
         grab(j.window(), u"journey_order_shortage"_s, {u"4"_s});
+        // The message stands below the desk's keys on the laptop windows, covering none of them.
+        KV_VERIFY_LOOK_AT_LAPTOP_SIZES(j.window(), u"journey_order_shortage"_s, {},
+                                       {.dataTexts = {u"4"_s}});
         setProfile(j, u"en"_s);
         pressOnDesk(j, Qt::Key_F3);
         QTRY_COMPARE_WITH_TIMEOUT(j.snackBarText(),
@@ -521,7 +524,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(openChoice(), 5000);
         openChoice()->button(ChoiceDialog::Yes)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), u"سفارش حذف شد:"_s + QString::number(sale.id),
+        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), u"سفارش حذف شد:"_s + toLocalDigits(currentProfile(), QString::number(sale.id)),
                                   15000);
         QTRY_COMPARE_WITH_TIMEOUT(test::serverCount(j.peer, u"orders"_s, u"id"_s,
                                                     QJsonValue(sale.id)),
@@ -648,7 +651,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!shownTop(u"waitDialog"_s));
         const Order sale = desk(j).order();
         const QString told = profile == u"fa"_s ? u"شماره سفارش:"_s : u"ژمارەی داواکاری:"_s;
-        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), told + QString::number(sale.id), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), told + toLocalDigits(currentProfile(), QString::number(sale.id)), 5000);
         QCOMPARE(test::serverCount(j.peer, u"orders"_s, u"id"_s, QJsonValue(sale.id)), 1);
         QCOMPARE(localStock(j, 1), stockBefore - 3);
 
@@ -684,7 +687,8 @@ private Q_SLOTS:
         openChoice()->button(ChoiceDialog::Yes)->click();
         // Told as every removal of an invoice is: "Order deleted:" and its id, in the profile's words.
         const QString deleted = profile == u"fa"_s ? u"سفارش حذف شد:"_s : u"داواکاری سڕاوەتەوە:"_s;
-        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), deleted + QString::number(sale.id), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(latestToast(j), deleted + toLocalDigits(currentProfile(), QString::number(sale.id)),
+                                  15000);
         QTRY_COMPARE_WITH_TIMEOUT(test::serverCount(j.peer, u"orders"_s, u"id"_s,
                                                     QJsonValue(sale.id)),
                                   0, 15000);

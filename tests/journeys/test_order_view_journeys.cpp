@@ -294,6 +294,18 @@ private Q_SLOTS:
         });
         QVERIFY(pictured);
         QCOMPARE(pictured->width(), 600);
+        // On the laptop windows too it shows what was received and what remains.
+        const auto reopened = [&]() -> QWidget * {
+            if (pictured)
+                pictured->reject();
+            pictured = showOrderDetail(windowContext(j), sale);
+            auto *p = pictured ? pictured->findChild<OrderDetailPage *>() : nullptr;
+            return QTest::qWaitFor([p] { return loaded(p); }, 10000) ? pictured.data() : nullptr;
+        };
+        KV_VERIFY_LOOK_AT_LAPTOP_SIZES(j.window(), u"journey_order_detail_dialog"_s, reopened,
+                                       {.dataTexts = {u"Cab Traders"_s}});
+        pictured = qobject_cast<QDialog *>(reopened());
+        QVERIFY(pictured);
         QCOMPARE(router->current().name, home);
         auto *page = pictured->findChild<OrderDetailPage *>();
         QTest::mouseClick(page->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_list_screen.h"
 #include "features/feature_page.h"
+#include "features/invoices/print/invoice_document.h"
 #include "features/invoices/print/print_pdf.h"
 #include "features/invoices/print/print_viewer_page.h"
 #include "features/products/product_list_page.h"
@@ -317,10 +318,54 @@ private Q_SLOTS:
             box->setCurrentIndex(at);
             Q_EMIT box->activated(at);
         };
-        // A5: the template keeps the paper chosen.
+        // A5: the template keeps the paper chosen. The two lines print on one sheet, with the
+        // amounts received and remaining; so do ten (the sale's lines five times over).
         choose(u"A5"_s);
         QTRY_COMPARE(currentPrintTemplate().pageSize, PrintPageSize::a5);
         QTRY_VERIFY(qAbs(preview->document()->pagePointSize(0).width() - 419.53) < 0.6);
+        {
+            QStringList opened;
+            preview->state().openFile = [&opened](const QString &path) {
+                opened.append(path);
+                return true;
+            };
+            QVERIFY(j.click(u"printSave"_s));
+            QTRY_COMPARE(opened.size(), 1);
+            QFile file(opened.first());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray bytes = file.readAll();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QPdfDocument two;
+            two.load(&buffer);
+            QCOMPARE(two.pageCount(), 1);
+            const QString text = two.getAllText(0).text().remove(QRegularExpression(u"\\s"_s));
+            QVERIFY2(text.contains(u"دریافتی"_s) && text.contains(u"باقیمانده"_s), qPrintable(text));
+            QImage page;
+            QVERIFY(page.loadFromData(pdfFirstPageToPng(bytes), "PNG"));
+            QVERIFY(page.save(test::screenshotPath(u"journey_sale_a5_two_lines_fa"_s)));
+
+            const Order kept = currentPrintOrder();
+            Order ten = kept;
+            ten.items.clear();
+            for (int i = 0; i < 10; ++i) {
+                OrderItem line = sale.items.at(i % sale.items.size());
+                line.row = i + 1;
+                ten.items.append(line);
+            }
+            currentPrintOrder() = ten;
+            QByteArray tenBytes = buildInvoicePdf(pageFormatOf(PrintPageSize::a5));
+            currentPrintOrder() = kept;
+            QBuffer tenBuffer(&tenBytes);
+            tenBuffer.open(QIODevice::ReadOnly);
+            QPdfDocument tenLines;
+            tenLines.load(&tenBuffer);
+            QCOMPARE(tenLines.pageCount(), 1);
+            const QString tenText = tenLines.getAllText(0).text().remove(QRegularExpression(u"\\s"_s));
+            QVERIFY2(tenText.contains(u"دریافتی"_s) && tenText.contains(u"باقیمانده"_s), qPrintable(tenText));
+            QVERIFY(page.loadFromData(pdfFirstPageToPng(tenBytes), "PNG"));
+            QVERIFY(page.save(test::screenshotPath(u"journey_sale_a5_ten_lines_fa"_s)));
+        }
 
         // 8CM: the roll receipt, saved and read back under each profile.
         for (const QString &code : {u"fa"_s, u"en"_s}) {

@@ -106,6 +106,7 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name, const std::fun
         QVERIFY(j.window()->grab().save(
             test::screenshotPath(name + u'_' + currentProfile().editionCode)));
         KV_VERIFY_LOOK(j.window());
+        KV_VERIFY_LOOK_AT_LAPTOP_SIZES(j.window(), name);
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     QVERIFY(QTest::qWaitFor(ready, 10000));

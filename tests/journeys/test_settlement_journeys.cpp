@@ -9,6 +9,7 @@
 // stays, 0), then for real (1); and the narrow screen of a window 700 wide, a sale's settlement
 // there as line cards. Pictures of each tab wide and of the narrow screen under both profiles.
 
+#include "../support/screen_look.h"
 #include "api/accounting_repositories.h"
 #include "core/language_profile.h"
 #include "desk_steps.h"
@@ -358,6 +359,8 @@ void payAnExpenseOnTheSettlementScreen(const QString &code)
     page->selectTab(3);
     QTRY_VERIFY(tabShown(page, 3));
     QVERIFY(windowShot(j).save(shotPath(u"journey_settlement_expense_paid"_s)));
+    // On both laptop windows the lines' amounts and the form's figures stand in sight.
+    KV_VERIFY_LOOK_AT_LAPTOP_SIZES(j.window(), u"journey_settlement_expense_paid"_s);
 
     // Its document deleted from the panel: the payment goes, then the line.
     int paymentRow = -1;

@@ -10,6 +10,7 @@
 #include "widgets/amount_line_edit.h"
 #include "widgets/data_grid.h"
 #include "widgets/icons.h"
+#include "widgets/in_sight.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -27,9 +28,11 @@
 #include <QSet>
 #include <QStringList>
 #include <QTableView>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 #include "test_paths.h"
 
@@ -239,22 +242,30 @@ inline bool hasOpaquePixels(const QImage &image)
     return false;
 }
 
-// The digits of another script than the profile's in a text the program wrote.
+// The digits of another script than the profile's in a text the program wrote. Under the
+// profiles of the Arabic script no Latin digit stands outside a code: a code is isolated left
+// to right (U+2066 … U+2069) in its text, or its widget is marked as one.
 inline bool foreignDigits(QString text, const LookOptions &options)
 {
     for (const QString &data : options.dataTexts)
         text.remove(data);
     static const QRegularExpression tags(QStringLiteral("<[^>]*>|&#?\\w+;"));
     text.remove(tags);
-    // A text in Latin letters alone (a version, an address, a title kept in English in every
-    // edition) keeps its own digits.
+    static const QRegularExpression isolates(QStringLiteral("\u2066[^\u2069]*\u2069"));
+    text.remove(isolates);
+    // A key's name as the keyboard prints it ("F3").
+    static const QRegularExpression keys(QStringLiteral("\\bF[0-9]{1,2}\\b"));
+    text.remove(keys);
+    const bool arabicScript = currentProfile().digits.value(0) != QStringLiteral("0");
+    // Elsewhere a text in Latin letters alone (a title kept in English in every edition)
+    // keeps its own digits.
     const bool latinWords = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.isLetter() && c.script() == QChar::Script_Latin;
     });
     const bool ownScript = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.isLetter() && c.script() != QChar::Script_Latin;
     });
-    if (latinWords && !ownScript)
+    if (!arabicScript && latinWords && !ownScript)
         return false;
     const QStringList &digits = currentProfile().digits;
     for (const QChar c : std::as_const(text)) {
@@ -262,6 +273,36 @@ inline bool foreignDigits(QString text, const LookOptions &options)
             return true;
     }
     return false;
+}
+
+// Whole inside every parent up to its window: nothing of it clipped by a scroll area's
+// viewport or cut by the window's edge.
+inline bool wholeInSight(const QWidget *w, const QRect &part)
+{
+    QRect r = part;
+    const QWidget *child = w;
+    for (const QWidget *p = w->parentWidget(); p && !child->isWindow(); child = p, p = p->parentWidget()) {
+        r.translate(child->pos());
+        if (!p->rect().adjusted(-1, -1, 1, 1).contains(r))
+            return false;
+    }
+    return true;
+}
+
+// No other widget of the window over the part: at its centre and near its four corners the
+// widget (or a child of it) is what stands there.
+inline bool uncovered(const QWidget *w, const QRect &part)
+{
+    QWidget *window = w->window();
+    const QRect inner = part.adjusted(part.width() / 5, part.height() / 5, -part.width() / 5,
+                                      -part.height() / 5);
+    for (const QPoint &at : {part.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(),
+                             inner.bottomRight()}) {
+        const QWidget *top = window->childAt(w->mapTo(window, at));
+        if (top && top != w && !w->isAncestorOf(top) && !top->isAncestorOf(w))
+            return false;
+    }
+    return true;
 }
 
 // An entry of numbers: the amount entries, the spin boxes' lines and the entries that ask for
@@ -279,8 +320,9 @@ inline bool numericEntry(const QLineEdit *entry)
 // one line a fault: a text under 4.5:1 on its background (disabled controls excepted), a text
 // cut off (a wrapped one too: short of lines, or a word wider than its label) or outside its
 // widget, an icon name the bundled theme lacks, an icon without a pixel, a number in other digits
-// than the profile's, an amount column of a grid out of sight at its start (1 280 × 800 and wider),
-// a widget outside the window that no scroll area holds.
+// than the profile's (a Latin digit anywhere but in a code), an amount column of a grid out of
+// sight at its start (1 280 × 800 and wider), a widget outside the window that no scroll area
+// holds, and a column or a field the screen is for out of sight or covered.
 inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
 {
     using namespace look;
@@ -314,12 +356,19 @@ inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
                     + describe(w, text);
     };
     const auto digits = [&](const QWidget *w, const QString &text) {
-        if (foreignDigits(text, options))
+        if (!isMarkedAsCode(w) && foreignDigits(text, options))
             faults << QStringLiteral("digits: ") + describe(w, text);
     };
 
     QWidget *window = root->window();
     for (QWidget *w : std::as_const(widgets)) {
+        // A field the screen is for: whole in sight, covered by nothing.
+        if (isMarkedInSight(w) && sameWindow(root, w) && (w == root || w->isVisibleTo(root))) {
+            if (!wholeInSight(w, w->rect()))
+                faults << QStringLiteral("field out of sight: ") + describe(w, QString());
+            else if (!uncovered(w, w->rect()))
+                faults << QStringLiteral("field covered: ") + describe(w, QString());
+        }
         if (!showsIn(root, w))
             continue;
         const bool enabled = w->isEnabled();
@@ -398,6 +447,30 @@ inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
                 }
             }
         }
+        // The columns a screen is for: in the grid's viewport, their titles and first cells
+        // covered by nothing.
+        if (auto *grid = qobject_cast<DataGrid *>(w); grid && !columnsKeptInSight(grid).isEmpty()) {
+            QTableView *table = grid->view();
+            QHeaderView *header = table->horizontalHeader();
+            const int port = table->viewport()->width();
+            for (const QString &field : columnsKeptInSight(grid)) {
+                const int c = grid->columnOf(field);
+                if (c < 0 || grid->isHidden(c))
+                    continue;
+                const int x = table->columnViewportPosition(c);
+                const QString title = grid->column(c).title.isEmpty() ? field : grid->column(c).title;
+                if (x < 0 || x + table->columnWidth(c) > port + 1)
+                    faults << QStringLiteral("column out of sight: ") + describe(grid, title);
+                else if (!wholeInSight(table->viewport(), QRect(x, 0, table->columnWidth(c), 1))
+                         || !uncovered(header->viewport(),
+                                       QRect(header->sectionViewportPosition(c), 0,
+                                             header->sectionSize(c), header->height()))
+                         || (table->model()->rowCount() > 0
+                             && !uncovered(table->viewport(),
+                                           table->visualRect(table->model()->index(0, c)))))
+                    faults << QStringLiteral("column covered: ") + describe(grid, title);
+            }
+        }
         if (auto *grid = qobject_cast<DataGrid *>(w); grid && window->width() >= 1280) {
             QTableView *table = grid->view();
             QScrollBar *bar = table->horizontalScrollBar();
@@ -435,5 +508,47 @@ inline QString screenshotPath(const QString &name)
     QDir().mkpath(dir);
     return dir + u'/' + name + QStringLiteral(".png");
 }
+
+// The common laptop windows a screen must serve: 1 280 × 800 and 1 366 × 768.
+inline const QList<QSize> &laptopWindowSizes()
+{
+    static const QList<QSize> sizes {QSize(1280, 800), QSize(1366, 768)};
+    return sizes;
+}
+
+// The window at each laptop size under the current profile: its picture saved as
+// "<name>_<edition>_<width>x<height>" and looked at; the faults found, each with its size.
+// The window gets its size back after.
+inline QStringList lookAtLaptopSizes(QWidget *window, const QString &name,
+                                     const std::function<QWidget *()> &root = {},
+                                     const LookOptions &options = {})
+{
+    QStringList faults;
+    const QSize before = window->size();
+    for (const QSize &size : laptopWindowSizes()) {
+        window->resize(size);
+        (void)QTest::qWaitFor([&] { return window->size() == size; }, 2000);
+        QApplication::processEvents();
+        QWidget *shown = root ? root() : window;
+        if (!shown) {
+            faults << QStringLiteral("nothing to look at");
+            continue;
+        }
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        shown->grab().save(screenshotPath(name + u'_' + currentProfile().editionCode + u'_' + tag));
+        for (const QString &fault : lookFaults(shown, options))
+            faults << tag + QStringLiteral(": ") + fault;
+    }
+    window->resize(before);
+    QApplication::processEvents();
+    return faults;
+}
+
+#define KV_VERIFY_LOOK_AT_LAPTOP_SIZES(window, name, ...)                                       \
+    do {                                                                                       \
+        const QStringList lookFaults_                                                          \
+            = ::kv::test::lookAtLaptopSizes(window, name __VA_OPT__(, ) __VA_ARGS__);          \
+        QVERIFY2(lookFaults_.isEmpty(), qPrintable(lookFaults_.join(QStringLiteral("\n"))));   \
+    } while (false)
 
 } // namespace kv::test

@@ -179,10 +179,14 @@ private Q_SLOTS:
                  u"\u2066\u2066۱۴۰۲\u2069/\u2068مهر\u2069/\u2066۰۵\u2069\u2069"_s);
         QCOMPARE(dateButtonText(at(2023, 9, 7), false),
                  u"\u2066\u2066۲۰۲۳\u2069/\u2068September\u2069/\u2066۰۷\u2069\u2069"_s);
+        // The Kurdish edition names the month in Kurdish.
         QVERIFY(selectLanguageProfile(u"en"_s));
+        QVERIFY(loadLocalizedTexts(u"en"_s));
         QCOMPARE(dateButtonText(at(2023, 9, 7), false),
-                 u"\u2066\u2066٢٠٢٣\u2069/\u2068September\u2069/\u2066٠٧\u2069\u2069"_s);
-        QCOMPARE(dateButtonText(std::nullopt, true), u"تاریخ"_s);
+                 u"\u2066\u2066٢٠٢٣\u2069/\u2068ئەیلوول\u2069/\u2066٠٧\u2069\u2069"_s);
+        QCOMPARE(dateButtonText(at(2026, 12, 19), false),
+                 u"\u2066\u2066٢٠٢٦\u2069/\u2068کانوونی یەکەم\u2069/\u2066١٩\u2069\u2069"_s);
+        QCOMPARE(dateButtonText(std::nullopt, true), u"بەروار"_s);
     }
 
     void openingReportsNothing()
@@ -303,7 +307,7 @@ private Q_SLOTS:
         filter.setRange(at(2023, 9, 27), std::nullopt, DateRangeType::month);
         QVERIFY(!filter.isJalali());
         QCOMPARE(filter.state().month, 9);
-        QCOMPARE(filter.monthBox(DateRangeType::month)->currentText(), u"September"_s);
+        QCOMPARE(filter.monthBox(DateRangeType::month)->currentText(), u"ئەیلوول"_s);
         QCOMPARE(filter.chip(DateRangeType::all)->text(), u"هەمو"_s);
         filter.show();
         QSignalSpy spy(&filter, &DateRangeFilter::changed);
@@ -327,7 +331,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QStringList>("from"); // year, month, day as the button shows them
         QTest::newRow("persian") << u"fa"_s << QStringList {u"۱۴۰۲"_s, u"بهمن"_s, u"۳۰"_s};
-        QTest::newRow("kurdish") << u"en"_s << QStringList {u"٢٠٢٤"_s, u"February"_s, u"١٩"_s};
+        QTest::newRow("kurdish") << u"en"_s << QStringList {u"٢٠٢٤"_s, u"شوبات"_s, u"١٩"_s};
     }
     void datesInRightToLeftForms()
     {

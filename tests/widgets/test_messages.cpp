@@ -2,6 +2,7 @@
 #include "core/texts.h"
 #include "platform/router/router.h"
 #include "widgets/async_value_view.h"
+#include "widgets/in_sight.h"
 #include "widgets/messages.h"
 #include "widgets/wide_layout.h"
 
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -277,6 +280,31 @@ private Q_SLOTS:
         messenger->showSnackBar(QIcon(), u"کوتاه"_s, 50);
         messenger->showSnackBar(QIcon(), u"بعدی"_s, 60'000);
         QTRY_COMPARE(messenger->currentSnackBar()->text(), u"بعدی"_s);
+    }
+
+    // A bar that would stand over a command row takes a strip of its own at the window's
+    // bottom: the row moves up above it while it shows and back down when it goes; cleared,
+    // the waiting ones go too.
+    void barTakesItsOwnPlace()
+    {
+        QWidget *window = windowOfWidth(800);
+        auto *column = new QVBoxLayout(window);
+        auto *content = new QWidget;
+        auto *commands = new QPushButton(u"ذخیره F3"_s);
+        kv::markInSight(commands);
+        column->addWidget(content, 1);
+        column->addWidget(commands);
+        QTRY_VERIFY(commands->geometry().bottom() > window->height() - 20);
+        Messenger *messenger = Messenger::of(window);
+        SnackBar *bar = messenger->showSnackBar(QIcon(), u"کمبود موجودی"_s, 60'000);
+        messenger->showSnackBar(QIcon(), u"بعدی"_s, 60'000);
+        QTRY_VERIFY(bar->isVisible());
+        QTRY_VERIFY(commands->geometry().bottom() < bar->geometry().top());
+        QVERIFY(!commands->geometry().intersects(bar->geometry()));
+        messenger->clear();
+        QVERIFY(!messenger->currentSnackBar());
+        QCOMPARE(messenger->queuedCount(), 0);
+        QTRY_VERIFY(commands->geometry().bottom() > window->height() - 20);
     }
 };
 

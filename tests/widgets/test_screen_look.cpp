@@ -5,6 +5,7 @@
 #include "core/texts.h"
 #include "widgets/data_grid.h"
 #include "widgets/icons.h"
+#include "widgets/in_sight.h"
 #include "widgets/widget_style.h"
 
 #include <QLabel>
@@ -40,6 +41,13 @@ private Q_SLOTS:
         QTest::newRow("amounts out of sight") << u"grid"_s << u"amount column out of sight"_s;
         QTest::newRow("icon not bundled") << u"icon"_s << u"icon not bundled: no-such-icon"_s;
         QTest::newRow("icon without pixels") << u"empty icon"_s << u"empty icon"_s;
+        QTest::newRow("latin digits in latin words") << u"latin text"_s << u"digits: QLabel"_s;
+        QTest::newRow("a code isolated in a text") << u"code in text"_s << QString();
+        QTest::newRow("a widget marked as a code") << u"code widget"_s << QString();
+        QTest::newRow("named columns fitted") << u"kept columns"_s << QString();
+        QTest::newRow("named column that cannot fit") << u"wide columns"_s << u"column out of sight"_s;
+        QTest::newRow("named field covered") << u"covered"_s << u"field covered"_s;
+        QTest::newRow("named field below the window") << u"below"_s << u"field out of sight"_s;
     }
     void faultsFound()
     {
@@ -71,6 +79,38 @@ private Q_SLOTS:
         } else if (fault == u"outside") {
             auto *stray = new QLabel(u"بیرون"_s, &window);
             stray->setGeometry(1250, 10, 120, 30);
+        } else if (fault == u"latin text") {
+            label->setText(u"Version 1.2"_s);
+        } else if (fault == u"code in text") {
+            label->setText(u"بارکد: "_s + isolatedCode(u"ABC-9"_s));
+        } else if (fault == u"code widget") {
+            label->setText(u"ABC-9"_s);
+            markAsCode(label);
+        } else if (fault == u"kept columns" || fault == u"wide columns") {
+            auto *grid = new DataGrid(&window);
+            QList<GridColumn> columns;
+            for (const QString &field : {u"account"_s, u"kind"_s, u"date"_s, u"count"_s}) {
+                GridColumn c;
+                c.field = field;
+                c.title = field;
+                c.width = 500;
+                c.minWidth = fault == u"wide columns" ? 500 : 80;
+                columns.append(c);
+            }
+            grid->setColumns(columns);
+            keepColumnsInSight(grid, {u"count"_s});
+            column->insertWidget(0, grid, 1);
+        } else if (fault == u"covered") {
+            markInSight(button);
+            auto *over = new QLabel(u"پیام"_s, &window);
+            over->setAutoFillBackground(true);
+            window.show();
+            over->setGeometry(button->geometry().adjusted(-4, -4, 4, 4));
+            over->raise();
+        } else if (fault == u"below") {
+            auto *figure = new QLabel(profileDigits(u"250"_s), &window);
+            markInSight(figure);
+            figure->setGeometry(10, 790, 100, 30);
         } else if (fault == u"grid") {
             auto *grid = new DataGrid(&window);
             QList<GridColumn> columns;

@@ -6,6 +6,7 @@
 #include "features/app_state.h"
 #include "features/routes.h"
 #include "features/tile_button.h"
+#include "widgets/in_sight.h"
 #include "widgets/icons.h"
 
 #include <QApplication>
@@ -48,7 +49,9 @@ AboutPage::AboutPage(const PageContext &context, QWidget *parent)
     centred(u"appTitle"_s, profile.appTitle);
     // Phone numbers read left to right whatever the profile's direction.
     centred(u"contact"_s, profile.phone)->setLayoutDirection(Qt::LeftToRight);
-    centred(u"version"_s, appVersionLine())->setLayoutDirection(Qt::LeftToRight);
+    QLabel *version = centred(u"version"_s, appVersionLine());
+    version->setLayoutDirection(Qt::LeftToRight);
+    markAsCode(version); // the version as the build names it
     centred(u"server"_s, u"Server: "_s + u"\u2066"_s + restApiBase() + u"\u2069"_s);
 
     auto *credit = new QPushButton(profile.developedBy);

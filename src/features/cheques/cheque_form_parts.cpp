@@ -13,7 +13,7 @@ namespace kv {
 QString chequeOrderIdText(qint64 id)
 {
     return QString(Tr {u"ژمارەی داواکاری:"_s, u"شماره سفارش:"_s, u"Order ID is:"_s})
-        + QString::number(id);
+        + toLocalDigits(currentProfile(), QString::number(id));
 }
 
 QCoro::Task<bool> confirmChequeDelete(QPointer<QWidget> over)
@@ -54,7 +54,8 @@ QString chequeCustomerLine(qint64 customerRef, const QString &customerName)
     const QString label = chequeCustomerText();
     return customerName.isEmpty()
         ? label
-        : label + u": "_s + QString::number(customerRef) + u" - "_s + customerName;
+        : label + u": "_s + toLocalDigits(currentProfile(), QString::number(customerRef)) + u" - "_s
+            + customerName;
 }
 
 QString chequeSideLine(const QString &label, const QString &name)

@@ -2,6 +2,7 @@
 
 #include "api/accounting_repositories.h"
 #include "api/error_decoding.h"
+#include "core/language_profile.h"
 #include "core/date_format.h"
 #include "core/texts.h"
 #include "features/navigation.h"
@@ -257,11 +258,11 @@ HistoryReaction historyReaction(const ApiResult<Trans> &result, SourceType pageT
         if (result.data() && isTradeKind(result.data()->type))
             reaction.toast = Tr {u"داواکاری سڕاوەتەوە:"_s, u"سفارش حذف شد:"_s, u"Order deleted:"_s}
                                  .str()
-                + QString::number(result.data()->idRef);
+                + toLocalDigits(currentProfile(), QString::number(result.data()->idRef));
         else
             reaction.toast = tableView || !result.data()
                 ? deleted.str()
-                : deleted.str() + QString::number(result.data()->id);
+                : deleted.str() + toLocalDigits(currentProfile(), QString::number(result.data()->id));
     } else if (result.actionType == ActionType::GET && result.data()) {
         reaction.open = historyDocumentOf(*result.data());
     }

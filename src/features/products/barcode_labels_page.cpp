@@ -13,11 +13,13 @@
 #include "widgets/data_grid.h"
 #include "widgets/grid_columns.h"
 #include "widgets/icons.h"
+#include "widgets/in_sight.h"
 #include "widgets/messages.h"
 #include "widgets/paged_list.h"
 
 #include <QCheckBox>
 #include <algorithm>
+#include <tuple>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,15 +121,20 @@ QList<GridColumn> pickerColumns()
     GridColumn id = number(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, false);
     id.width = 70;
     out.append(id);
-    for (const auto &[field, title] : QList<QPair<QString, Tr>> {
-             {u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}},
-             {u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}},
-             {u"barcode"_s, Tr {u"بارکۆد"_s, u"بارکد"_s, u"Barcode"_s}}}) {
+    // A code and a barcode read as the label prints them, left to right.
+    for (const auto &[field, title, isCode] : QList<std::tuple<QString, Tr, bool>> {
+             {u"name"_s, Tr {u"ناو"_s, u"نام"_s, u"Name"_s}, false},
+             {u"code"_s, Tr {u"کۆد"_s, u"کد"_s, u"Code"_s}, true},
+             {u"barcode"_s, Tr {u"بارکۆد"_s, u"بارکد"_s, u"Barcode"_s}, true}}) {
         GridColumn c;
         c.field = field;
         c.title = title;
         c.editable = false;
-        c.formatter = [](const QVariant &v) { return toLocalDigits(currentProfile(), v.toString()); };
+        c.width = isCode ? 130 : 180;
+        if (isCode)
+            c.formatter = [](const QVariant &v) { return isolatedCode(v.toString()); };
+        else
+            c.formatter = [](const QVariant &v) { return toLocalDigits(currentProfile(), v.toString()); };
         out.append(c);
     }
     out.append(number(u"price"_s, Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s}, false));
@@ -208,6 +215,8 @@ BarcodeLabelsPage::BarcodeLabelsPage(const PageContext &context, const QList<Pro
         m_grid->setObjectName(u"labelPicker"_s);
         m_grid->setColumns(pickerColumns());
         m_grid->setCellEditing(true);
+        // Labels are picked by their price and value and counted in their own column.
+        keepColumnsInSight(m_grid, {u"price"_s, u"value"_s, u"count"_s});
         QList<GridRowData> rows;
         rows.reserve(list.size());
         for (const Product &p : list)

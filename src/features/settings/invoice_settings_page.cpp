@@ -8,6 +8,7 @@
 #include "core/texts.h"
 #include "features/tile_button.h"
 #include "models/model_context.h"
+#include "widgets/in_sight.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/floating_message.h"
@@ -633,8 +634,9 @@ void InvoiceSettingsPage::build()
         {u"inviceMarginRight"_s, u"inviceMarginRight"_s, 1, 100, &P::inviceMarginR},
         {u"inviceMarginLeft"_s, u"inviceMarginLeft"_s, 1, 100, &P::inviceMarginL},
     };
+    // The titles are the settings' own names, the same in every edition: read as written.
     for (const auto &n : commonNumbers)
-        common->addRow(n.title,
+        common->addRow(isolatedCode(n.title),
                        fieldNumber(state, refreshers, n.key, n.minimum, n.maximum, n.field));
     common->addRow(fieldSwitch(state, refreshers, u"printInstalmentOnOff"_s,
                                twoWords(printWord, Tr {u"قیست"_s, u"قسط"_s, u"Instalment"_s}),

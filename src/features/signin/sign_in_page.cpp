@@ -5,6 +5,7 @@
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/app_state.h"
+#include "widgets/in_sight.h"
 #include "widgets/form_fields.h"
 #include "features/preference_sheets.h"
 #include "features/signin/sign_in_state.h"
@@ -257,6 +258,7 @@ SignInPage::SignInPage(const PageContext &context, QWidget *parent)
     m_version->setObjectName(u"version"_s);
     m_version->setAlignment(Qt::AlignCenter);
     m_version->setLayoutDirection(Qt::LeftToRight);
+    markAsCode(m_version); // the version as the build names it
     column->addWidget(m_version);
     column->addStretch();
 

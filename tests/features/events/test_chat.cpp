@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -287,6 +288,8 @@ private Q_SLOTS:
         QVERIFY(!chatMessageLines(item, true, false).join(u' ').contains(u"نرخی کڕین"_s));
         QCOMPARE(chatMessageLines(item, true, false).size(), 2); // name and price on one line
         QCOMPARE(chatMessageLines(item, false, false).size(), 3);
+        // The prices in the profile's digits.
+        QVERIFY(!chatMessageLines(item, true, true).join(u' ').contains(QRegularExpression(u"[0-9]"_s)));
         QCOMPARE(chatMessageAlignment(item.message, 1), Qt::AlignTrailing);
         QCOMPARE(chatMessageAlignment(item.message, 4), Qt::AlignTrailing);
         ChatMessage text = item.message;

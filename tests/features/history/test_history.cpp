@@ -219,14 +219,14 @@ private Q_SLOTS:
         const HistoryReaction table = historyReaction(del, SourceType::List2, true);
         QVERIFY(table.reload);
         QCOMPARE(*table.toast, u"حذف"_s);
-        QCOMPARE(*historyReaction(del, SourceType::List2, false).toast, u"حذف7"_s);
+        QCOMPARE(*historyReaction(del, SourceType::List2, false).toast, u"حذف۷"_s);
         // An invoice's line tells the invoice's removal by the invoice's id, in either view.
         for (TransType kind : {TransType::Sell, TransType::PreSell, TransType::RevertBuy})
             for (bool tableView : {true, false}) {
                 const auto invoice = outcome(ActionType::DEL, SourceType::NON, lineOf(7, kind, 41, 2));
                 const HistoryReaction told = historyReaction(invoice, SourceType::NON, tableView);
                 QVERIFY(told.reload);
-                QCOMPARE(*told.toast, u"سفارش حذف شد:41"_s);
+                QCOMPARE(*told.toast, u"سفارش حذف شد:۴۱"_s);
             }
         // Refresh reloads the list view only.
         const auto refresh = outcome(ActionType::REFRESH, SourceType::NON);

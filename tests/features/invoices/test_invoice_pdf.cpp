@@ -10,6 +10,7 @@
 #include "widgets/print_assets.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSearchModel>
@@ -62,7 +63,7 @@ Order sampleOrder(int lines)
         OrderItem item;
         item.row = i + 1;
         item.product.name = i == 0 ? kProduct : u"کالای %1"_s.arg(i + 1);
-        item.product.code = u"C%1"_s.arg(i + 1);
+        item.product.code = u"C%1x"_s.arg(i + 1); // ended, so that no row number runs on into it
         item.productQuantity.quantity = 2;
         item.productQuantity.unitRatio = 1;
         item.productQuantity.per = 500;
@@ -102,7 +103,7 @@ private Q_SLOTS:
         // Then as many more as carry the table itself onto page 2.
         for (int more = lines; more < lines + 40; ++more) {
             ReadPdf probe(renderInvoiceDocument(sampleOrder(more), InvoiceLayoutKind::A4));
-            if (probe.document.pageCount() == 2 && probe.squeezed(1).contains(u"C%1"_s.arg(more))) {
+            if (probe.document.pageCount() == 2 && probe.squeezed(1).contains(u"C%1x"_s.arg(more))) {
                 lines = more;
                 break;
             }
@@ -122,7 +123,7 @@ private Q_SLOTS:
                      qPrintable(text.right(200)));
             QVERIFY2(text.contains(nameTitle), qPrintable(text.left(300)));
         }
-        const QString last = u"C%1"_s.arg(lines);
+        const QString last = u"C%1x"_s.arg(lines);
         QVERIFY(pdf.squeezed(1).contains(last));
         QVERIFY(!pdf.squeezed(0).contains(last));
     }
@@ -169,6 +170,102 @@ private Q_SLOTS:
         const QRectF lastLine = test::wordOnPage(pdf.document, u"C%1"_s.arg(lines), last);
         QVERIFY(lastLine.isEmpty() || lastLine.bottom() < seller.top());
         QVERIFY(pdf.squeezed(0).contains(u"C%1"_s.arg(qMin(lines, 5))));
+    }
+
+    // The title row of the items table takes at most two lines, whatever the paper and the
+    // language: its grey band is no taller than a row and one more line.
+    void titleRowTwoLines_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("paper");
+        for (const QString &profile : {u"fa"_s, u"en"_s})
+            for (PrintPageSize paper : {PrintPageSize::a5, PrintPageSize::a4, PrintPageSize::roll8cm})
+                QTest::addRow("%s %d", qPrintable(profile), int(paper)) << profile << int(paper);
+    }
+    void titleRowTwoLines()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, paper);
+        test::useProfile(profile);
+        useTemplate(PrintPageSize(paper));
+        currentPrintOrder() = sampleOrder(2);
+
+        const QByteArray bytes = buildInvoicePdf(pageFormatOf(PrintPageSize(paper)));
+        const double dpi = 144, dot = 72 / dpi;
+        const QImage page = pdfPageImage(bytes, 0, dpi);
+        QVERIFY(!page.isNull());
+        QVERIFY(page.save(test::screenshotPath(u"invoice_titles_%1_%2"_s.arg(profile).arg(paper))));
+        // The rows of the picture filled grey (224) over a quarter of the page's width.
+        int band = 0, longest = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+            int grey = 0;
+            for (int x = 0; x < page.width(); ++x)
+                grey += qRed(line[x]) == 224 && qGreen(line[x]) == 224 && qBlue(line[x]) == 224;
+            band = grey > page.width() / 4 ? band + 1 : 0;
+            longest = qMax(longest, band);
+        }
+        QVERIFY(longest > 0);
+        QFont bold = printBoldFont();
+        bold.setPixelSize(qRound(currentPrintTemplate().cellfontSize));
+        const double row = PrintPageSize(paper) == PrintPageSize::roll8cm ? 30 : currentPrintTemplate().rowheight;
+        // Two lines and their padding; a third would take another line's height.
+        const double twoLines = qMax(row, 4 + 2.5 * QFontMetricsF(bold).lineSpacing());
+        QVERIFY2(longest * dot <= twoLines + 1,
+                 qPrintable(u"%1 pt against %2"_s.arg(longest * dot).arg(twoLines)));
+        test::useProfile(u"fa"_s);
+    }
+
+    // A name whose words fit its column stays on one line: its row is as tall as the row of a
+    // one-word name.
+    void namesKeepToOneLine()
+    {
+        useTemplate(PrintPageSize::a5);
+        Order o = sampleOrder(3);
+        o.items[0].product.name = u"چای سبز"_s;
+        o.items[1].product.name = u"نان"_s;
+        currentPrintOrder() = o;
+        ReadPdf pdf(buildInvoicePdf(pageFormatOf(PrintPageSize::a5)));
+        const double first = test::wordOnPage(pdf.document, u"C1"_s, 0).top();
+        const double second = test::wordOnPage(pdf.document, u"C2"_s, 0).top();
+        const double third = test::wordOnPage(pdf.document, u"C3"_s, 0).top();
+        QVERIFY2(first > 0 && second > first && third > second, qPrintable(pdf.text(0)));
+        QVERIFY2(qAbs((second - first) - (third - second)) < 1,
+                 qPrintable(u"rows of %1 and %2 pt"_s.arg(second - first).arg(third - second)));
+    }
+
+    // An invoice of up to ten lines takes one A5 sheet, its totals, received and remaining
+    // amounts on it, under both profiles.
+    void shortInvoiceOnOneA5_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("lines");
+        for (const QString &profile : {u"fa"_s, u"en"_s})
+            for (int lines : {1, 2, 10})
+                QTest::addRow("%s %d", qPrintable(profile), lines) << profile << lines;
+    }
+    void shortInvoiceOnOneA5()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, lines);
+        test::useProfile(profile);
+        useTemplate(PrintPageSize::a5);
+        Order o = sampleOrder(lines);
+        o.customer.addressPrint = u"تهران، خیابان آزادی، کوچه ۱۲"_s;
+        o.description = u"تحویل در فروشگاه"_s;
+        currentPrintOrder() = o;
+        const QByteArray bytes = buildInvoicePdf(pageFormatOf(PrintPageSize::a5));
+        QVERIFY(pdfPageImage(bytes, 0, 72).save(
+            test::screenshotPath(u"invoice_a5_%1_lines_%2"_s.arg(lines).arg(profile))));
+        ReadPdf pdf(bytes);
+        QCOMPARE(pdf.document.pageCount(), 1);
+        const QString text = pdf.squeezed(0);
+        for (const PrintTemplateSettings &item : currentPrintTemplate().printInfosDetails)
+            if (item.key == InfoPrintNames::realsum || item.key == InfoPrintNames::recAmount
+                || item.key == InfoPrintNames::remainAmount)
+                QVERIFY2(text.contains(squeeze(item.label)), qPrintable(item.label + text.right(300)));
+        QVERIFY(text.contains(u"C%1"_s.arg(lines)));
+        test::useProfile(u"fa"_s);
     }
 
     // The strings read back in logical order, the zero-width non-joiner kept, nothing lost.

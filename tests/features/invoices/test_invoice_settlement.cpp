@@ -4,6 +4,7 @@
 // no switch to the history; and the orders list opens the settlement of an invoice that stays,
 // in the home page's pane on a wide window.
 
+#include "core/language_profile.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "api/accounting_repositories.h"
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(waited(std::move(asked)), 1);
         QCOMPARE(orders(sale.id), 0);
         QCOMPARE(Messenger::of(m_f->window.get())->currentSnackBar()->text(),
-                 u"سفارش حذف شد:"_s + QString::number(sale.id));
+                 u"سفارش حذف شد:"_s + toLocalDigits(currentProfile(), QString::number(sale.id)));
         QCOMPARE(m_f->scope->read(navigationStackProvider)->state(), u"entry"_s);
     }
 
@@ -239,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(waited(std::move(asked)), 1);
         QCOMPARE(orders(sale.id), 0);
         QCOMPARE(shown.contains(u"این فاکتور دریافت و پرداخت دارد"_s), goToHistory);
-        QCOMPARE(shown.last(), u"سفارش حذف شد:"_s + QString::number(sale.id));
+        QCOMPARE(shown.last(), u"سفارش حذف شد:"_s + toLocalDigits(currentProfile(), QString::number(sale.id)));
         QCOMPARE(m_f->scope->read(navigationStackProvider)->state(),
                  goToHistory ? u"history"_s : u"entry"_s);
         disconnect(messenger, nullptr, this, nullptr);

@@ -4,6 +4,7 @@
 // its wait dialog, rights and results, and the one removal of a stored invoice with its linked
 // receipt against the development server.
 
+#include "core/language_profile.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "api/accounting_repositories.h"
@@ -486,7 +487,8 @@ private Q_SLOTS:
         // "Order ID is:" and the id, from the page's listener.
         handleOrderResult(desk(), ApiResultData<Order>(controller().order(), ActionType::ADD));
         QTRY_COMPARE(lastToast(m_f->window.get()),
-                     u"شماره سفارش:"_s + QString::number(controller().order().id));
+                     u"شماره سفارش:"_s
+                         + toLocalDigits(currentProfile(), QString::number(controller().order().id)));
 
         // The settlement of the open invoice sets its received amount; another's does not.
         Settle other = createSettle({.type = TransType::Sell, .refID = controller().order().id + 1});
@@ -688,7 +690,7 @@ private Q_SLOTS:
         QCOMPARE(waited(std::move(asked)), 1);
         QVERIFY(!shownNamed(u"waitDialog"_s));
         QCOMPARE(Messenger::of(m_f->window.get())->currentSnackBar()->text(),
-                 u"سفارش حذف شد:"_s + QString::number(stored.id));
+                 u"سفارش حذف شد:"_s + toLocalDigits(currentProfile(), QString::number(stored.id)));
         QCOMPARE(test::serverCount(m_server.peer, u"orders"_s, u"id"_s, QJsonValue(stored.id)), 0);
         QCOMPARE(test::serverCount(m_server.peer, u"accounting.docs"_s, u"id"_s, QJsonValue(docId)),
                  0);
@@ -799,7 +801,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(Messenger::of(m_f->window.get())->currentSnackBar()
                                       ? Messenger::of(m_f->window.get())->currentSnackBar()->text()
                                       : QString(),
-                                  u"سفارش حذف شد:"_s + QString::number(stored.id), 10000);
+                                  u"سفارش حذف شد:"_s + toLocalDigits(currentProfile(), QString::number(stored.id)), 10000);
         QTRY_VERIFY(!shownNamed(u"waitDialog"_s));
         QCOMPARE(test::serverCount(m_server.peer, u"orders"_s, u"id"_s, QJsonValue(stored.id)), 0);
         QCOMPARE(test::serverCount(m_server.peer, u"accounting.docs"_s, u"id"_s, QJsonValue(docId)),

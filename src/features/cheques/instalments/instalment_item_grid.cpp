@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "features/cheques/instalments/instalment_plan_state.h"
 #include "widgets/drag_scroll.h"
+#include "widgets/in_sight.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -148,6 +149,8 @@ InstalmentItemsGrid::InstalmentItemsGrid(InstalmentPlanState *state, QWidget *pa
     m_grid->view()->installEventFilter(this);
     // Scrolled by dragging, as every grid of the program; a tap still edits or ticks.
     enableGridDragScroll(m_grid);
+    // The cashier takes an instalment by its date, its amount and its box.
+    keepColumnsInSight(m_grid, {u"amount"_s, u"expireDate"_s, u"recive"_s});
     reload();
 }
 

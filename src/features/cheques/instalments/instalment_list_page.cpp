@@ -10,6 +10,7 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
+#include "widgets/in_sight.h"
 #include "features/cheques/instalments/instalment_filter.h"
 #include "features/cheques/instalments/instalment_grid.h"
 #include "features/command_menu.h"
@@ -443,14 +444,17 @@ QSize InstalmentCardDelegate::sizeHint(const QStyleOptionViewItem &option,
 QList<QPair<QString, QString>> InstalmentCardDelegate::cardLines(const Instalment &p,
                                                                  InstalmentListKind kind)
 {
+    // Figures and dates in the profile's digits; the plan's code as it is, left to right.
+    const auto digits = [](const QString &latin) { return toLocalDigits(currentProfile(), latin); };
     QList<QPair<QString, QString>> lines;
-    lines.append({u"#"_s + QString::number(p.id) + u" - "_s + p.code, formatDateTime(p.startDate)});
+    const QString code = p.code.isEmpty() ? QString() : u" - "_s + isolatedCode(p.code);
+    lines.append({u"#"_s + digits(QString::number(p.id)) + code, digits(formatDateTime(p.startDate))});
     if (kind == InstalmentListKind::Plans) {
         lines.append({p.customerName, p.info.area + u" - "_s + p.info.floor});
         const QString count = p.completed
             ? Tr {u"یه کلاکردن"_s, u"کامل"_s, u"Completed"_s}.str()
-            : QString::number(p.itemCount) + u'/' + QString::number(p.countPay);
-        lines.append({count, formatAmount(instalmentPaidAmount(p)) + u'/' + formatAmount(p.amount)});
+            : digits(QString::number(p.itemCount) + u'/' + QString::number(p.countPay));
+        lines.append({count, digits(formatAmount(instalmentPaidAmount(p)) + u'/' + formatAmount(p.amount))});
         return lines;
     }
     if (p.items.isEmpty()) {
@@ -459,10 +463,10 @@ QList<QPair<QString, QString>> InstalmentCardDelegate::cardLines(const Instalmen
         return lines;
     }
     const InstalmentItem &first = p.items.first();
-    lines.append({p.customerName, formatAmount(first.amount)});
-    lines.append({formatDate(first.expireDate),
+    lines.append({p.customerName, digits(formatAmount(first.amount))});
+    lines.append({digits(formatDate(first.expireDate)),
                   first.recive ? Tr {u"یه کلاکردن"_s, u"کامل"_s, u"Completed"_s}.str()
-                               : formatAmount(first.amount - first.amountRecive)});
+                               : digits(formatAmount(first.amount - first.amountRecive))});
     return lines;
 }
 

@@ -12,6 +12,7 @@
 #include "features/shared_providers.h"
 #include "platform/state/provider_container.h"
 #include "widgets/data_grid.h"
+#include "widgets/in_sight.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/grid_columns.h"
 
@@ -52,6 +53,8 @@ SettlementLinesPanel::SettlementLinesPanel(const PageContext &context, ScreenSta
     restoreGridColumnState(*m_grid, store, u"settleList"_s);
     m_saver = new GridLayoutSaver(m_grid, store, u"settleList"_s);
     m_saver->setParent(this);
+    // The lines are read for their amounts.
+    keepColumnsInSight(m_grid, {u"creditor"_s, u"debtor"_s});
 
     connect(m_grid, &DataGrid::rowActionTriggered, this,
             [this](GridRowAction action, const GridCellContext &cell) {

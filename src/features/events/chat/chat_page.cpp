@@ -77,8 +77,9 @@ QStringList chatMessageLines(const ChatItem &item, bool wide, bool showsCost)
         QStringList prices;
         if (showsCost)
             prices << Tr {u"نرخی کڕین"_s, u"قیمت خرید"_s, u"Purchase Price"_s}.str() + u" : "_s
-                    + formatAmount(p.lastPurchasePrice);
-        prices << Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s}.str() + u" : "_s + formatAmount(p.price);
+                    + toLocalDigits(currentProfile(), formatAmount(p.lastPurchasePrice));
+        prices << Tr {u"نرخی فروش"_s, u"قیمت فروش"_s, u"Price"_s}.str() + u" : "_s
+                + toLocalDigits(currentProfile(), formatAmount(p.price));
         if (wide)
             lines << p.name + u"        "_s + prices.join(u"    "_s);
         else
@@ -481,7 +482,8 @@ void ChatPage::reactToResult(const ApiResult<Chat> &result)
         showResultErrorDialog(this, result);
         return;
     }
-    showResultToast(this, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}.str() + QString::number(result.data()->id));
+    showResultToast(this, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}.str()
+                                  + toLocalDigits(currentProfile(), QString::number(result.data()->id)));
 }
 
 QCoro::Task<void> ChatPage::pickProduct()

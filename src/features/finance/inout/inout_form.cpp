@@ -28,6 +28,7 @@
 #include "widgets/error_message_dialog.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/icons.h"
+#include "widgets/in_sight.h"
 #include "widgets/messages.h"
 #include "widgets/selector_list_view.h"
 #include "widgets/wide_layout.h"
@@ -287,13 +288,21 @@ void InOutForm::build()
             });
     column->addWidget(m_currencyRow);
 
+    // The amount, what was paid of it and what remains stand side by side: one row of the
+    // form, so that the three are in sight on a laptop's window.
+    auto *figures = new QHBoxLayout;
+    figures->setSpacing(8);
+    column->addLayout(figures);
     const auto amountRow = [&](AmountField *&field, const QString &name, const Tr &label) {
         field = new AmountField(card);
         field->setName(name);
         field->setObjectName(name);
         field->setLabel(label);
         field->setMoney(true);
-        column->addWidget(field);
+        // Its caption above its entry: the three share the row's width.
+        if (auto *box = qobject_cast<QBoxLayout *>(field->layout()))
+            box->setDirection(QBoxLayout::TopToBottom);
+        figures->addWidget(field, 1);
     };
     amountRow(m_amount, u"amount"_s, Tr {u"بڕ"_s, u"مبلغ"_s, u"Amount"_s});
     connect(m_amount, &AmountField::valueCommitted, this, [this](double value) {
@@ -307,6 +316,10 @@ void InOutForm::build()
     amountRow(m_remain, u"remainAmount"_s, Tr {u"بڕی ماوە"_s, u"باقیمانده"_s, u"Remain"_s});
     m_remain->setReadOnly(true);
     m_remain->setProperty("kvRole", u"negative"_s);
+    // The amount, what was paid and what remains are what the form is filled for.
+    for (QWidget *figure : {static_cast<QWidget *>(m_amount), static_cast<QWidget *>(m_received),
+                            static_cast<QWidget *>(m_remain)})
+        markInSight(figure);
 
     m_message = plainLabel(card);
     m_message->setObjectName(u"message"_s);

@@ -23,6 +23,7 @@
 #include "widgets/grid_columns.h"
 #include "widgets/icon_text_tile.h"
 #include "widgets/icons.h"
+#include "widgets/in_sight.h"
 #include "widgets/messages.h"
 #include "widgets/paged_list.h"
 #include "widgets/report_filter_dialogs.h"
@@ -120,7 +121,7 @@ protected:
                           inOutKindText(d.type) + u"  #"_s
                               + toLocalDigits(currentProfile(), QString::number(d.id)));
         painter->setPen(pal.color(QPalette::Text));
-        painter->drawText(line, int(end), formatDateTime(d.date));
+        painter->drawText(line, int(end), toLocalDigits(currentProfile(), formatDateTime(d.date)));
         line.translate(0, lineH);
         painter->setFont(option.font);
         painter->drawText(line, int(start), option.fontMetrics.elidedText(d.subName, Qt::ElideRight,
@@ -230,10 +231,13 @@ QList<GridColumn> inOutColumns(bool manyCurrencies)
     GridColumn id = text(u"id"_s, Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s}, 70);
     id.type = GridColumnType::Number;
     id.numberPattern = u"#,###"_s;
-    columns << id << text(u"date"_s, Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s})
-            << text(u"type"_s, Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s})
-            << text(u"customerName"_s, Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s})
-            << text(u"subName"_s, groupText())
+    // The date reads in the profile's digits; sorting and the sheet keep the row's own text.
+    GridColumn date = text(u"date"_s, Tr {u"بەروار"_s, u"تاریخ"_s, u"Date"_s}, 140);
+    date.formatter = [](const QVariant &v) { return toLocalDigits(currentProfile(), v.toString()); };
+    // The texts take what they need, so the amounts stand in sight on a narrow pane.
+    columns << id << date << text(u"type"_s, Tr {u"جۆر"_s, u"نوع"_s, u"Type"_s}, 100)
+            << text(u"customerName"_s, Tr {u"کەس/کۆمپانیا"_s, u"طرف حساب"_s, u"Customer"_s}, 150)
+            << text(u"subName"_s, groupText(), 120)
             << buildNumberGridColumn(u"creditor"_s, Tr {u"داواکار"_s, u"بستانکار"_s, u"Creditor"_s},
                                      false)
             << buildNumberGridColumn(u"debtor"_s, Tr {u"قەرزدار"_s, u"بدهکار"_s, u"Debtor"_s}, false)
@@ -354,6 +358,8 @@ InOutListView::InOutListView(const PageContext &context, bool embedded, QWidget 
         gridHeaderRow->addWidget(header);
     options.header = gridHeader;
     m_grid = new PagedGridView(options);
+    // The tracker is read for its amounts.
+    keepColumnsInSight(m_grid->grid(), {u"creditor"_s, u"debtor"_s, u"recPayAmount"_s});
     connect(m_grid->grid(), &DataGrid::rowActionTriggered, this,
             [this](GridRowAction action, const GridCellContext &cell) {
                 const std::optional<InOut> d = recordOf(cell.row);

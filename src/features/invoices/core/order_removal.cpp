@@ -3,6 +3,7 @@
 #include "api/accounting_repositories.h"
 #include "api/error_decoding.h"
 #include "api/order_repository.h"
+#include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/invoice_store.h"
@@ -106,7 +107,7 @@ void showRemovalOutcome(QWidget *page, const ApiResult<Order> &result, qint64 id
                                 Tr {u"داواکاری سڕاوەتەوە:"_s, u"سفارش حذف شد:"_s,
                                     u"Order deleted:"_s}
                                         .str()
-                                    + QString::number(id),
+                                    + toLocalDigits(currentProfile(), QString::number(id)),
                                 1000, false, Messenger::Placement::ReplaceCurrent);
     else
         messenger->showSnackBar(messageIcon(MessageIcon::Error),

@@ -10,7 +10,11 @@
 #include "widgets/instalment_print_table.h"
 #include "widgets/print_assets.h"
 
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -24,9 +28,11 @@ QString esc(const QString &text)
     return printEscaped(text);
 }
 
+// The text layout reads whole pixel sizes only ("9.0px" is passed over): one pixel is one
+// point here.
 QString px(double size)
 {
-    return QString::number(size, 'f', 1) + u"px"_s;
+    return QString::number(qRound(size)) + u"px"_s;
 }
 
 QString text(const QString &value, double size, bool bold = false)
@@ -201,6 +207,101 @@ QString pageFooter(int page, int pages)
     return spread({text(number, 8), text(printTime(), 8)}, {u"right"_s, u"left"_s});
 }
 
+// The page format a layout's document is laid out on.
+PageFormat documentFormat(const InvoicePrintSettings &t, InvoiceLayoutKind layout)
+{
+    return layout == InvoiceLayoutKind::A4 ? pageFormatOf(PrintPageSize::a4)
+        : layout == InvoiceLayoutKind::Roll  ? pageFormatOf(PrintPageSize::roll8cm)
+        : isFormat(t.pageFormat, PrintPageSize::roll57) ? pageFormatOf(PrintPageSize::roll57)
+                                                        : pageFormatOf(PrintPageSize::a5);
+}
+
+// The smallest type of the items table: below it a table is drawn smaller as a whole.
+constexpr double kSmallestType = 6;
+
+// A cell's paragraph, its lines at a fixed height. A value of one line fills the row's height;
+// a text that may wrap (a title, a name) takes lines of a height that puts two of them in the
+// row where it is tall enough (the roll's) and not much more elsewhere. A title, whose row
+// holds titles alone, fills the row's height with room above and below when on one line.
+QString cellParagraph(const QString &value, double size, double rowHeight, bool bold, bool mayWrap)
+{
+    // The row less its border and the title's 2 points of padding at the top.
+    const double full = qMax(1.0, rowHeight - 3);
+    const double line = mayWrap ? qMax(std::ceil(size * 1.3), std::ceil(full / 2)) : full;
+    const int room = mayWrap && bold ? int(qMax(0.0, (full - line) / 2)) : 0;
+    return u"<p style=\"margin-top:%1; margin-bottom:%1; line-height:%2; font-size:%3;%4%5\">%6</p>"_s.arg(
+        px(room), px(line), px(size), bold ? u"font-weight:bold;"_s : QString(),
+        mayWrap ? QString() : u"white-space:nowrap;"_s, esc(value));
+}
+
+// How many lines the text takes in the width at the size, and whether a word of it is wider
+// than the width.
+std::pair<int, bool> linesIn(const QString &value, double size, double width, bool bold)
+{
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    QFont font = bold ? printBoldFont() : printRegularFont();
+    font.setPixelSize(qMax(1, qRound(size)));
+    doc.setDefaultFont(font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(option);
+    doc.setPlainText(value);
+    doc.setTextWidth(width);
+    const bool overflows = doc.idealWidth() > width + 0.5;
+    return {doc.firstBlock().layout()->lineCount(), overflows};
+}
+
+// The size a column's title is set in: the cell size, or a smaller one where the title would
+// take more than two lines of its column or a word of it would not fit.
+double titleSize(const QString &title, double width, double size)
+{
+    constexpr double kSmallest = kSmallestType;
+    double s = qRound(size);
+    for (; s > kSmallest; s -= 1) {
+        const auto [lines, overflows] = linesIn(title, s, width, true);
+        if (lines <= 2 && !overflows)
+            break;
+    }
+    return s;
+}
+
+// The width a title needs at the size for two lines at most, no word of it wider than its line;
+// at least `room`.
+double twoLineWidth(const QString &title, double size, double room)
+{
+    double width = room;
+    for (int step = 0; step < 200; ++step, width += 2) {
+        const auto [lines, overflows] = linesIn(title, size, width, true);
+        if (lines <= 2 && !overflows)
+            break;
+    }
+    return width;
+}
+
+double oneLineWidth(const QString &value, double size)
+{
+    QFont font = printRegularFont();
+    font.setPixelSize(qMax(1, qRound(size)));
+    return QFontMetricsF(font).horizontalAdvance(value);
+}
+
+// The size a value of one line is set in: the cell size, or a smaller one where the value is
+// wider than its column.
+double oneLineSize(const QString &value, double width, double size)
+{
+    constexpr double kSmallest = kSmallestType;
+    QFont font = printRegularFont();
+    double s = qRound(size);
+    for (; s > kSmallest; s -= 1) {
+        font.setPixelSize(int(s));
+        if (QFontMetricsF(font).horizontalAdvance(value) <= width)
+            break;
+    }
+    return s;
+}
+
 QString itemsTable(const Order &o, const InvoicePrintSettings &t, InvoiceLayoutKind layout)
 {
     const bool roll = layout == InvoiceLayoutKind::Roll;
@@ -208,40 +309,82 @@ QString itemsTable(const Order &o, const InvoicePrintSettings &t, InvoiceLayoutK
     double total = 0;
     for (const PrintColumn &c : columns)
         total += c.width;
+    const PageFormat format = documentFormat(t, layout);
+    const double tableWidth = qMax(1.0, format.width - t.inviceMarginL - t.inviceMarginR);
     const double rowHeight = invoiceRowHeight(layout);
     const auto align = [](const PrintColumn &c) {
         return c.alignment.x < 0 ? u"left"_s : c.alignment.x > 0 ? u"right"_s : u"center"_s;
     };
-    // Amounts stay on one line; a title or a name may wrap.
-    const auto cell = [&](const QString &value, bool title, bool number) {
-        return u"<p style=\"margin:0; line-height:%1; font-size:%2;%3%4\">%5</p>"_s.arg(
-            px(qMax(1.0, rowHeight - 4)), px(t.cellfontSize),
-            title ? u"font-weight:bold;"_s : QString(),
-            number ? u"white-space:nowrap;"_s : QString(), esc(value));
-    };
     QString html = u"<table width=\"100%\" border=\"0.7\" cellspacing=\"0\" cellpadding=\"2\" "
                    "style=\"border-width:0.7px; border-color:#000000; border-style:solid;\"><thead><tr>"_s;
-    for (const PrintColumn &c : columns)
-        html += u"<th bgcolor=\"#e0e0e0\" align=\"%1\" width=\"%2%\">%3</th>"_s.arg(
-            align(c), QString::number(total > 0 ? c.width * 100 / total : 10, 'f', 2),
-            cell(c.title, true, false));
+    // Each column its share of the table's width, in points: the text layout gives shares no
+    // weight against the texts' own widths. A title that even in the smallest type needs more
+    // than two lines of its column, or a value of one line wider than it, widens it; the page
+    // then draws the table smaller as a whole (the roll, whose columns are narrowest).
+    constexpr double kPadding = 8; // a cell's padding and borders
+    QList<double> widths, titleSizes;
+    for (const PrintColumn &c : columns) {
+        double width = std::floor((total > 0 ? c.width / total : 0.1) * (tableWidth - 1));
+        const double room = qMax(4.0, width - kPadding);
+        const double size = titleSize(c.title, room, t.cellfontSize);
+        double need = twoLineWidth(c.title, size, room);
+        if (c.key != ColumnsPrintNames::name && c.key != ColumnsPrintNames::description)
+            for (const OrderItem &line : o.items) {
+                const QString value = printColumnValue(c.key, o, line);
+                need = qMax(need, oneLineWidth(value, oneLineSize(value, room, t.cellfontSize)));
+            }
+        widths.append(qMax(width, std::ceil(need + kPadding)));
+        titleSizes.append(size);
+    }
+    // The values of a column share one type: the size its widest value fits the column in.
+    QList<double> valueSizes;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        double size = t.cellfontSize;
+        if (columns[i].key != ColumnsPrintNames::name && columns[i].key != ColumnsPrintNames::description)
+            for (const OrderItem &line : o.items)
+                size = qMin(size, oneLineSize(printColumnValue(columns[i].key, o, line),
+                                              widths[i] - kPadding, t.cellfontSize));
+        valueSizes.append(size);
+    }
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const PrintColumn &c = columns[i];
+        html += u"<th bgcolor=\"#e0e0e0\" align=\"%1\" width=\"%2\" style=\"padding-left:2px; "
+                "padding-top:2px; padding-right:2px; padding-bottom:0px;\">%3</th>"_s.arg(
+            align(c), QString::number(widths[i], 'f', 0),
+            cellParagraph(c.title, titleSizes[i], rowHeight, true, true));
+    }
     html += u"</tr></thead>"_s;
+    // A name or a description wraps between its words where it must; every other value
+    // (an amount, a count with its unit) keeps to one line, in a smaller type where its column
+    // is too narrow for it.
     for (const OrderItem &line : o.items) {
         html += u"<tr>"_s;
-        for (const PrintColumn &c : columns)
-            html += u"<td align=\"%1\">%2</td>"_s.arg(align(c),
-                                                    cell(printColumnValue(c.key, o, line), false, c.alignment.x < 0));
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const PrintColumn &c = columns[i];
+            const QString value = printColumnValue(c.key, o, line);
+            const bool wraps = c.key == ColumnsPrintNames::name || c.key == ColumnsPrintNames::description;
+            html += u"<td align=\"%1\" style=\"padding-left:2px; padding-top:0px; padding-right:5px; "
+                    "padding-bottom:0px;\">%2</td>"_s.arg(
+                align(c), cellParagraph(value, valueSizes[i], rowHeight, false, wraps));
+        }
         html += u"</tr>"_s;
     }
     return html + u"</table>"_s;
 }
 
+// One info item, as high as a row: its label and value on one line of that height, 5 points
+// in from the box's ends.
 QString infoCell(const PrintTemplateSettings &item, const Order &o, const InvoicePrintSettings &t)
 {
-    const QString row = spread({text(item.label, t.footerfontSize),
-                                text(printInfoValue(item.key, o), t.footerfontSize)},
-                               {u"right"_s, u"left"_s});
-    return box(row, 0.2, 2);
+    const auto part = [&t](const QString &value, const QString &align) {
+        return u"<td valign=\"middle\" align=\"%1\"><p style=\"margin:0; margin-left:5px; "
+               "margin-right:5px; line-height:%2; font-size:%3;\">%4</p></td>"_s
+            .arg(align, px(qMax(1.0, t.rowheight - 1)), px(t.footerfontSize), esc(value));
+    };
+    const QString row = u"<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr>"_s
+        + part(printInfoValue(item.key, o), u"left"_s) + part(item.label, u"right"_s)
+        + u"</tr></table>"_s;
+    return box(row, 0.2, 0);
 }
 
 QString detailBlock(const Order &o, const InvoicePrintSettings &t, bool roll)
@@ -277,10 +420,12 @@ QString body(const Order &o, const InvoicePrintSettings &t, InvoiceLayoutKind la
         return false;
     };
     QString html;
-    if (shown(InfoPrintNames::address))
+    // An address or a visitor box with nothing to say is left out: it would only take room.
+    if (shown(InfoPrintNames::address) && !o.customer.addressPrint.trimmed().isEmpty())
         html += gap(4) + box(text(Tr {u"ناونیشان"_s, u"آدرس"_s, u"Address"_s}.str() + u": "_s + o.customer.addressPrint, 9), 1, 2);
-    const bool visitor = shown(InfoPrintNames::visitorname), visitorPhone = shown(InfoPrintNames::visitorphone),
-               distributor = shown(InfoPrintNames::distributorName);
+    const bool visitor = shown(InfoPrintNames::visitorname) && !o.Visitor.name.isEmpty(),
+               visitorPhone = shown(InfoPrintNames::visitorphone) && !customerPhone(o.Visitor).isEmpty(),
+               distributor = shown(InfoPrintNames::distributorName) && !o.Distributor.name.isEmpty();
     if (visitor || visitorPhone || distributor) {
         const double size = t.headerfontSize;
         QString start;
@@ -440,10 +585,7 @@ PagedPrint invoicePagedPrint(const Order &order, InvoiceLayoutKind layout)
 {
     const InvoicePrintSettings &t = currentPrintTemplate();
     // A roll template prints one page of its own format; the others flow on the layout's.
-    PageFormat format = layout == InvoiceLayoutKind::A4 ? pageFormatOf(PrintPageSize::a4)
-        : layout == InvoiceLayoutKind::Roll              ? pageFormatOf(PrintPageSize::roll8cm)
-        : isFormat(t.pageFormat, PrintPageSize::roll57) ? pageFormatOf(PrintPageSize::roll57)
-                                                         : pageFormatOf(PrintPageSize::a5);
+    const PageFormat format = documentFormat(t, layout);
     PagedPrint print;
     print.theme = buildInvoicePageTheme(format, printRegularFont(), printBoldFont());
     print.title = invoiceTitle(order, false);

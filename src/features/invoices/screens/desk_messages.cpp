@@ -12,13 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-void showMessageSnackBar(const QWidget *context, const QString &message)
+void showMessageSnackBar(const QWidget *context, const QString &message, int durationMs)
 {
     Messenger *messenger = context ? Messenger::of(context) : Messenger::app();
     if (!messenger)
         return;
     messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(messageIcon(MessageIcon::CheckCircle), message, 5000, true,
+    messenger->showSnackBar(messageIcon(MessageIcon::CheckCircle), message, durationMs, true,
                             Messenger::Placement::ReplaceCurrent);
 }
 

@@ -13,8 +13,9 @@ class QWidget;
 
 namespace kv {
 
-// Hides the bar shown over the window of the context and shows the message for 5 seconds.
-void showMessageSnackBar(const QWidget *context, const QString &message);
+// Hides the bar shown over the window of the context and shows the message, for 5 seconds
+// unless told otherwise.
+void showMessageSnackBar(const QWidget *context, const QString &message, int durationMs = 5000);
 
 // The entries of a field standing in a narrow pane, each as narrow as a short figure allows:
 // left alone, an entry is at least the font's widest glyph wide, and two of them beside a

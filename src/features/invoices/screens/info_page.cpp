@@ -307,7 +307,8 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
         const Address address = o.info.address.value_or(o.customer.address);
         if (!address.latitude || !address.longitude) {
             showMessageSnackBar(this, Tr {u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s,
-                                          u"No items Found!"_s});
+                                          u"No items Found!"_s},
+                                4000);
             return;
         }
         const auto openMap = m_scope->read(featureServicesProvider).openMapAt;

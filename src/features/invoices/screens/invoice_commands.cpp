@@ -4,6 +4,7 @@
 #include "api/error_decoding.h"
 #include "api/order_repository.h"
 #include "api/server_settings.h"
+#include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/invoice_payment.h"
@@ -377,7 +378,7 @@ void handleOrderResult(const DeskContext &desk, const ApiResult<Order> &result)
         const qint64 id = result.data() ? result.data()->id : 0;
         showResultToast(page,
                         Tr {u"ژمارەی داواکاری:"_s, u"شماره سفارش:"_s, u"Order ID is:"_s}.str()
-                            + QString::number(id),
+                            + toLocalDigits(currentProfile(), QString::number(id)),
                         wide ? 1000 : 4000);
     });
 }

@@ -15,6 +15,7 @@
 #include "features/page_state.h"
 #include "models/invoice_print_settings.h"
 #include "platform/state/provider_container.h"
+#include "widgets/in_sight.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -84,6 +85,8 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
             // Dark enough behind white text to be read.
             b->setStyleSheet(u"color: white; background: #B71C1C; border: none; border-radius: 4px; padding: 6px 12px;"_s);
         b->setFocusPolicy(Qt::TabFocus);
+        // The desk is worked from these keys: nothing may stand over them.
+        markInSight(b);
         connect(b, &QPushButton::clicked, this, std::move(run));
         bar->addWidget(b);
         m_commands.append({english, b});

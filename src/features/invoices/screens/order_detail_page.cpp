@@ -15,11 +15,13 @@
 #include "features/route_screens.h"
 #include "models/trans_type.h"
 #include "widgets/icons.h"
+#include "widgets/in_sight.h"
 #include "widgets/label_value_text.h"
 #include "widgets/paged_list.h"
 
 #include <QDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -96,6 +98,8 @@ private:
     }
 };
 
+constexpr int kMenuMargin = 8;
+
 LabelValueText *totalBox(const QString &name, const QString &label, double value)
 {
     auto *box = new LabelValueText;
@@ -140,6 +144,8 @@ OrderDetailPage::OrderDetailPage(const PageContext &context, const Order &order,
     m_menu->setEnabled(false); // until the invoice is shown
     connect(m_menu, &QToolButton::clicked, this, &OrderDetailPage::openSheet);
     m_menu->raise();
+    // The button keeps a strip of its own below the body: it covers no amount.
+    setContentsMargins(0, 0, 0, m_menu->height() + 2 * kMenuMargin);
 
     if (m_state->order.hasData())
         static_cast<AsyncValueView<Order> *>(body())->setValue(m_state->order);
@@ -190,8 +196,8 @@ void OrderDetailPage::resizeEvent(QResizeEvent *event)
 
 void OrderDetailPage::placeMenuButton()
 {
-    // At the bottom of the end side, over the room the body keeps free below its end.
-    const int margin = 16;
+    // At the end side of the strip below the body.
+    const int margin = kMenuMargin;
     const int y = height() - m_menu->height() - margin;
     const int x = layoutDirection() == Qt::RightToLeft ? margin
                                                        : width() - m_menu->width() - margin;
@@ -208,7 +214,7 @@ QWidget *OrderDetailPage::buildView(const Order &o)
     auto *content = new QWidget;
     content->setLayoutDirection(currentProfile().textDirection);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 100); // room for the floating button
+    column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(4);
 
     auto *head = new QHBoxLayout;
@@ -251,6 +257,31 @@ QWidget *OrderDetailPage::buildView(const Order &o)
     column->addLayout(count);
     column->addSpacing(15);
 
+    const QList<std::tuple<QString, Tr, double>> totals {
+        {u"sumBox"_s, Tr {u"کۆ"_s, u"جمع"_s, u"Sum"_s}, o.sumPrice},
+        {u"discountBox"_s, Tr {u"داشکان"_s, u"تخفیف"_s, u"discount"_s}, o.discount},
+        {u"taxBox"_s, Tr {u"خستنەسەر"_s, u"افزایش بدهی | تخفیف خرید"_s, u"Addition"_s}, o.tax},
+        {u"realSumBox"_s, Tr {u"کۆی ڕاستەقینە"_s, u"قابل پرداخت"_s, u"Real sum"_s}, o.realsum},
+        {u"receivedBox"_s, Tr {u"وەرگیراو"_s, u"دریافتی"_s, u"Recive"_s}, o.recAmount},
+        {u"remainBox"_s, Tr {u"ماوە"_s, u"باقیمانده"_s, u"Remain"_s}, o.remainAmount},
+    };
+    // Two to a row, in reading order, above the lines: the six stand in sight however many
+    // lines the invoice has.
+    auto *boxes = new QGridLayout;
+    boxes->setContentsMargins(10, 0, 10, 0);
+    boxes->setHorizontalSpacing(24);
+    int at = 0;
+    for (const auto &[name, label, value] : totals) {
+        LabelValueText *box = totalBox(name, label.str(), value);
+        // What was received and what remains are what the view is opened for.
+        if (name == u"receivedBox"_s || name == u"remainBox"_s)
+            markInSight(box);
+        boxes->addWidget(box, at / 2, at % 2);
+        ++at;
+    }
+    column->addLayout(boxes);
+    column->addSpacing(15);
+
     auto *cards = new QVBoxLayout;
     cards->setContentsMargins(5, 5, 5, 5);
     for (const OrderItem &line : o.items) {
@@ -260,20 +291,6 @@ QWidget *OrderDetailPage::buildView(const Order &o)
     }
     column->addLayout(cards);
     column->addSpacing(15);
-
-    const QList<std::tuple<QString, Tr, double>> totals {
-        {u"sumBox"_s, Tr {u"کۆ"_s, u"جمع"_s, u"Sum"_s}, o.sumPrice},
-        {u"discountBox"_s, Tr {u"داشکان"_s, u"تخفیف"_s, u"discount"_s}, o.discount},
-        {u"taxBox"_s, Tr {u"خستنەسەر"_s, u"افزایش بدهی | تخفیف خرید"_s, u"Addition"_s}, o.tax},
-        {u"realSumBox"_s, Tr {u"کۆی ڕاستەقینە"_s, u"قابل پرداخت"_s, u"Real sum"_s}, o.realsum},
-        {u"receivedBox"_s, Tr {u"وەرگیراو"_s, u"دریافتی"_s, u"Recive"_s}, o.recAmount},
-        {u"remainBox"_s, Tr {u"ماوە"_s, u"باقیمانده"_s, u"Remain"_s}, o.remainAmount},
-    };
-    auto *boxes = new QVBoxLayout;
-    boxes->setContentsMargins(10, 0, 10, 0);
-    for (const auto &[name, label, value] : totals)
-        boxes->addWidget(totalBox(name, label.str(), value));
-    column->addLayout(boxes);
 
     auto *description = new DescriptionText(o.description);
     description->setContentsMargins(10, 0, 10, 0);
