@@ -101,6 +101,12 @@ private Q_SLOTS:
         window.resize(1280, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The first window fits the test screen (800 × 600), so its home page was laid out
+        // narrow: the home page made again, now that the window is 1 280 wide.
+        window.resize(1280, 800);
+        QTRY_COMPARE(window.width(), 1280);
+        router->go(u"/login"_s);
+        router->go(u"/"_s);
         auto *home = qobject_cast<HomePage *>(window.currentPage());
         QVERIFY(home);
         QVERIFY(!home->titleBar());

@@ -154,9 +154,12 @@ QJsonObject post(const test::PeerServer &peer, const QString &query)
     return answer.value(u"data"_s).toObject();
 }
 
+// The home page's statistics, once shown: they are built a turn after the page's first frame.
 StatisticsPanel *statisticsPanel(const test::Journey &j)
 {
-    return shown<StatisticsPanel>(j);
+    StatisticsPanel *panel = nullptr;
+    QTest::qWaitFor([&] { return (panel = shown<StatisticsPanel>(j)) != nullptr; }, 10000);
+    return panel;
 }
 
 } // namespace

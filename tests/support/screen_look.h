@@ -11,6 +11,7 @@
 #include "widgets/data_grid.h"
 #include "widgets/icons.h"
 #include "widgets/in_sight.h"
+#include "widgets/messages.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -256,16 +257,15 @@ inline bool foreignDigits(QString text, const LookOptions &options)
     // A key's name as the keyboard prints it ("F3").
     static const QRegularExpression keys(QStringLiteral("\\bF[0-9]{1,2}\\b"));
     text.remove(keys);
-    const bool arabicScript = currentProfile().digits.value(0) != QStringLiteral("0");
-    // Elsewhere a text in Latin letters alone (a title kept in English in every edition)
-    // keeps its own digits.
+    // A text in Latin letters alone keeps its own digits: a record's code or description
+    // ("C-1", "rent 35") as the server holds it, or a title kept in English in every edition.
     const bool latinWords = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.isLetter() && c.script() == QChar::Script_Latin;
     });
     const bool ownScript = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.isLetter() && c.script() != QChar::Script_Latin;
     });
-    if (!arabicScript && latinWords && !ownScript)
+    if (latinWords && !ownScript)
         return false;
     const QStringList &digits = currentProfile().digits;
     for (const QChar c : std::as_const(text)) {
@@ -528,6 +528,15 @@ inline QStringList lookAtLaptopSizes(QWidget *window, const QString &name,
     for (const QSize &size : laptopWindowSizes()) {
         window->resize(size);
         (void)QTest::qWaitFor([&] { return window->size() == size; }, 2000);
+        // A toast still sliding in stands partly outside the window for a moment.
+        (void)QTest::qWaitFor(
+            [&] {
+                const QList<Toast *> toasts = window->findChildren<Toast *>();
+                return std::all_of(toasts.cbegin(), toasts.cend(), [](const Toast *t) {
+                    return !t->isVisible() || t->slideOffset() == 0;
+                });
+            },
+            3000);
         QApplication::processEvents();
         QWidget *shown = root ? root() : window;
         if (!shown) {

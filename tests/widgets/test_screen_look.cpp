@@ -41,7 +41,7 @@ private Q_SLOTS:
         QTest::newRow("amounts out of sight") << u"grid"_s << u"amount column out of sight"_s;
         QTest::newRow("icon not bundled") << u"icon"_s << u"icon not bundled: no-such-icon"_s;
         QTest::newRow("icon without pixels") << u"empty icon"_s << u"empty icon"_s;
-        QTest::newRow("latin digits in latin words") << u"latin text"_s << u"digits: QLabel"_s;
+        QTest::newRow("a text in latin letters keeps its digits") << u"latin text"_s << QString();
         QTest::newRow("a code isolated in a text") << u"code in text"_s << QString();
         QTest::newRow("a widget marked as a code") << u"code widget"_s << QString();
         QTest::newRow("named columns fitted") << u"kept columns"_s << QString();

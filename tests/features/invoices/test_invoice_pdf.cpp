@@ -383,9 +383,11 @@ private Q_SLOTS:
         QCOMPARE(body.pageHeight, 380);
         QCOMPARE(body.fontSize, 10.0);
         ReadPdf pdf(buildRollPrintPdf(body));
+        // One slip, at least the receipt's own height, taller where its head needs it.
         QCOMPARE(pdf.document.pageCount(), 1);
         QVERIFY(qAbs(pdf.document.pagePointSize(0).width() - 226.7717) < 0.05);
-        QVERIFY(qAbs(pdf.document.pagePointSize(0).height() - 380) < 0.05);
+        QVERIFY(pdf.document.pagePointSize(0).height() >= 380 - 0.05);
+        QVERIFY(pdf.squeezed(0).contains(squeeze(u"تسویه"_s)));
         QVERIFY(pdf.squeezed(0).contains(squeeze(u"پخش البرز"_s)));
         QVERIFY(!pdf.squeezed(0).contains(squeeze(u"صندوق اصلی"_s)));
         Trans line;

@@ -197,6 +197,11 @@ PagedPrint rollReceiptPagedPrint(const RollPrintBody &body)
                             15),
                       10, 0);
     }
+    // One slip: where the header and body outgrow the receipt's paper height, the roll
+    // page grows to hold them rather than cut the receipt in two (bounded, a page at most).
+    for (int step = 0; step < 40 && pagedPrintPageCount(print) > 1; ++step) {
+        print.theme.format.height += 20;
+    }
     return print;
 }
 
