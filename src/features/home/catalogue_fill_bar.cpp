@@ -27,6 +27,8 @@ CatalogueFillBar::CatalogueFillBar(QWidget *parent)
     m_title->setObjectName(u"catalogueFillTitle"_s);
     m_title->setText(Tr {u"وەرگرتنی بەرهەمەکان"_s, u"دریافت محصولات"_s, u"Downloading products"_s});
     m_count->setObjectName(u"catalogueFillCount"_s);
+    // The count is never squeezed below its text; the bar gives way.
+    m_count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_bar->setObjectName(u"catalogueFillBar"_s);
     m_bar->setTextVisible(false);
     m_bar->setMaximumHeight(12);

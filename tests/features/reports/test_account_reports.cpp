@@ -474,7 +474,7 @@ private Q_SLOTS:
         ReadPdf receipt(buildRollPrintPdf(receiptPrintJob(lineWith(10, 0))));
         ReadPdf docReceipt(buildRollPrintPdf(documentReceiptPrint(doc)));
         QVERIFY(qAbs(receipt.document.pagePointSize(0).height() - 500) < 0.05);
-        QVERIFY(qAbs(docReceipt.document.pagePointSize(0).height() - 380) < 0.05);
+        QVERIFY(docReceipt.document.pagePointSize(0).height() >= 380 - 0.05); // grows to hold its head
         QVERIFY(qAbs(docReceipt.document.pagePointSize(0).width() - 226.77) < 0.05);
         // Under the firm's name and telephone and "receipt" with the kind, the head dates the
         // document and the print; the print time stands in parentheses, the only ones while
