@@ -138,6 +138,15 @@ public:
         QTest::mouseClick(signIn->loginButton(), Qt::LeftButton);
         if (waitForHome())
             return true;
+        // A request the previous program of this test process left on its own server's closed
+        // port can count this server unreachable at the first press; a person presses Login
+        // once more when the connection shows again.
+        if (pageAs<SignInPage>() == signIn && peer.isRunning()
+            && QTest::qWaitFor([] { return connectionState().serverReachable.value(); }, 15000)) {
+            QTest::mouseClick(signIn->loginButton(), Qt::LeftButton);
+            if (waitForHome())
+                return true;
+        }
         const ApiResult<Token> &result = Session::instance().loginResult();
         qWarning("sign-in did not reach the home page: page %s, server \"%s\", user \"%s\", "
                  "result \"%s\", field errors \"%s\" \"%s\" \"%s\"",
