@@ -27,6 +27,7 @@
 #include "features/routes.h"
 #include "desk_steps.h"
 #include "journey.h"
+#include "selector_steps.h"
 #include "models/connection_state.h"
 #include "widgets/account_balance.h"
 #include "widgets/amount_field.h"
@@ -137,24 +138,6 @@ bool chooseKind(TransType kind)
     return false;
 }
 
-bool pickAccount(const QString &search)
-{
-    SelectorPickerDialog *picker = nullptr;
-    if (!QTest::qWaitFor([&] { return (picker = modal<SelectorPickerDialog>()) != nullptr; }, 10000))
-        return false;
-    typeText(picker->view()->searchField(), search);
-    if (!QTest::qWaitFor([&] {
-            const auto *model = picker->view()->list()->model();
-            for (int r = 0; r < model->rowCount(); ++r)
-                if (model->index(r, 0).data().toString().contains(search))
-                    return true;
-            return false;
-        }, 10000))
-        return false;
-    QTest::keyClick(picker->view()->searchField(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !modal<SelectorPickerDialog>(); }, 5000);
-}
-
 // A receipt or payment from the home page's tile, between a customer and the main cash box,
 // typed on the form's keypad and saved.
 void moneyDocument(Journey &j, const Tr &tile, TransType kind, const QString &customer,
@@ -212,9 +195,9 @@ void transferToDollars(Journey &j, double toman)
     QTRY_VERIFY_WITH_TIMEOUT((page = j.pageAs<DocPage>()) && page->state().loaded, 10000);
     QTRY_COMPARE(page->doc().type, TransType::Transfer);
     QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
-    QVERIFY(pickAccount(u"Main"_s));
+    QVERIFY(test::pickFromSelector(u"Main"_s));
     QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
-    QVERIFY(pickAccount(u"Dollar"_s));
+    QVERIFY(test::pickFromSelector(u"Dollar"_s));
     QTRY_COMPARE(page->doc().accountToRef, Q_INT64_C(1101002));
     QTRY_VERIFY(page->rateField()->isVisible());
     QVERIFY(enterOnKeypad(page->fromLineField()->amountButton(), QString::number(toman, 'f', 0)));
@@ -248,7 +231,7 @@ void chequeReceivedAndCashed(Journey &j, const QString &customer, double amount)
         QTest::keyClick(page->stateField(), Qt::Key_Down);
     QTRY_VERIFY(page->cashboxLine() && page->cashboxLine()->isVisible());
     QTest::mouseClick(page->cashboxLine(), Qt::LeftButton);
-    QVERIFY(pickAccount(u"Main cash box"_s));
+    QVERIFY(test::pickFromSelector(u"Main cash box"_s));
     QTRY_COMPARE(page->state().cheque->cashboxRef.value_or(0), 1);
     const qint64 id = page->state().cheque->id;
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);

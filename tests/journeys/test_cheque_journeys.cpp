@@ -21,6 +21,7 @@
 #include "features/home/home_page.h"
 #include "features/routes.h"
 #include "journey.h"
+#include "selector_steps.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
@@ -71,24 +72,6 @@ void grab(QWidget *w, const QString &name)
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     QVERIFY(w->grab().save(dir + u'/' + name + u".png"_s));
-}
-
-bool pickAccount(const QString &search)
-{
-    SelectorPickerDialog *picker = nullptr;
-    if (!QTest::qWaitFor([&] { return (picker = modal<SelectorPickerDialog>()) != nullptr; }, 10000))
-        return false;
-    typeText(picker->view()->searchField(), search);
-    if (!QTest::qWaitFor([&] {
-            const auto *model = picker->view()->list()->model();
-            for (int r = 0; r < model->rowCount(); ++r)
-                if (model->index(r, 0).data().toString().contains(search))
-                    return true;
-            return false;
-        }, 10000))
-        return false;
-    QTest::keyClick(picker->view()->searchField(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !modal<SelectorPickerDialog>(); }, 5000);
 }
 
 bool enterOnKeypad(QPushButton *button, const QString &keys)
@@ -173,7 +156,7 @@ private Q_SLOTS:
             QTest::keyClick(page->stateField(), Qt::Key_Down);
         QTRY_VERIFY(page->cashboxLine() && page->cashboxLine()->isVisible());
         QTest::mouseClick(page->cashboxLine(), Qt::LeftButton);
-        QVERIFY(pickAccount(u"Main cash box"_s));
+        QVERIFY(test::pickFromSelector(u"Main cash box"_s));
         QTRY_COMPARE(page->state().cheque->cashboxRef.value_or(0), 1);
         grab(j.window(), u"journey_cheque_rec_cashed_fa"_s);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
@@ -258,7 +241,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->customerField(), Qt::LeftButton);
         QVERIFY(pickCustomer(j, u"Shirin"_s));
         QTest::mouseClick(page->bankAccountLine(), Qt::LeftButton);
-        QVERIFY(pickAccount(u"Sepah account"_s));
+        QVERIFY(test::pickFromSelector(u"Sepah account"_s));
         QTRY_COMPARE(page->state().cheque->accountRef, 1);
         QVERIFY(enterOnKeypad(page->amountField()->sheetButton(), u"750000"_s));
         QTRY_COMPARE(page->amountField()->value(), 750000.0);

@@ -20,6 +20,7 @@
 #include "features/routes.h"
 #include "desk_steps.h"
 #include "journey.h"
+#include "selector_steps.h"
 #include "models/market.h"
 #include "models/person_account.h"
 #include "test_paths.h"
@@ -131,25 +132,6 @@ bool chooseKind(TransType kind)
             return true;
         }
     return false;
-}
-
-// The account list of a side: the search, then Enter on the first row.
-bool pickAccount(const QString &search)
-{
-    SelectorPickerDialog *picker = nullptr;
-    if (!QTest::qWaitFor([&] { return (picker = modal<SelectorPickerDialog>()) != nullptr; }, 10000))
-        return false;
-    typeText(picker->view()->searchField(), search);
-    if (!QTest::qWaitFor([&] {
-            const auto *model = picker->view()->list()->model();
-            for (int r = 0; r < model->rowCount(); ++r)
-                if (model->index(r, 0).data().toString().contains(search))
-                    return model->rowCount() >= 1;
-            return false;
-        }, 10000))
-        return false;
-    QTest::keyClick(picker->view()->searchField(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !modal<SelectorPickerDialog>(); }, 5000);
 }
 
 // The amount on the calculator sheet the narrow field opens.
@@ -276,7 +258,7 @@ private Q_SLOTS:
         ChoiceDialog *ask = nullptr;
         QTRY_VERIFY((ask = modal<ChoiceDialog>()) != nullptr);
         QTest::mouseClick(ask->button(1), Qt::LeftButton);
-        QVERIFY(pickAccount(u"Main"_s));
+        QVERIFY(test::pickFromSelector(u"Main"_s));
         QVERIFY(enterOnKeypad(page->amountField()->sheetButton(), u"130"_s));
         QTRY_COMPARE(docAmount(page->doc()), 130.0);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
@@ -321,9 +303,9 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->doc().type, T::Transfer);
         QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
-        QVERIFY(pickAccount(u"Main"_s));
+        QVERIFY(test::pickFromSelector(u"Main"_s));
         QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
-        QVERIFY(pickAccount(u"Sepah"_s));
+        QVERIFY(test::pickFromSelector(u"Sepah"_s));
         QTRY_COMPARE(page->doc().accountToRef, Q_INT64_C(1102001));
         QVERIFY(enterOnKeypad(page->amountField()->sheetButton(), u"50"_s));
         grabUnderBothProfiles(j, u"journey_doc_transfer_narrow"_s);
@@ -345,9 +327,9 @@ private Q_SLOTS:
         page = docPage(j);
         QVERIFY(page);
         QTest::mouseClick(page->sideButton(DocSide::From), Qt::LeftButton);
-        QVERIFY(pickAccount(u"Main"_s));
+        QVERIFY(test::pickFromSelector(u"Main"_s));
         QTest::mouseClick(page->sideButton(DocSide::To), Qt::LeftButton);
-        QVERIFY(pickAccount(u"Dollar"_s));
+        QVERIFY(test::pickFromSelector(u"Dollar"_s));
         QTRY_COMPARE(page->doc().accountToRef, Q_INT64_C(1101002));
         QCOMPARE(page->doc().to.currencyRef, 2);
         QCOMPARE(page->doc().rateM, 1.0);

@@ -17,6 +17,7 @@
 #include "features/routes.h"
 #include "desk_steps.h"
 #include "journey.h"
+#include "selector_steps.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
@@ -47,24 +48,6 @@ void typeText(QWidget *field, const QString &text)
 template<typename D> D *modal()
 {
     return qobject_cast<D *>(QApplication::activeModalWidget());
-}
-
-bool pickFromSelector(const QString &search)
-{
-    SelectorPickerDialog *picker = nullptr;
-    if (!QTest::qWaitFor([&] { return (picker = modal<SelectorPickerDialog>()) != nullptr; }, 10000))
-        return false;
-    typeText(picker->view()->searchField(), search);
-    if (!QTest::qWaitFor([&] {
-            const auto *model = picker->view()->list()->model();
-            for (int r = 0; r < model->rowCount(); ++r)
-                if (model->index(r, 0).data().toString().contains(search))
-                    return true;
-            return false;
-        }, 10000))
-        return false;
-    QTest::keyClick(picker->view()->searchField(), Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !modal<SelectorPickerDialog>(); }, 5000);
 }
 
 bool enterOnKeypad(QPushButton *button, const QString &keys)
@@ -149,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(pickCustomer(j, u"Cab Traders"_s));
         QTRY_COMPARE(form->document().customerRef, 4);
         QTest::mouseClick(form->button(u"save"_s), Qt::LeftButton);
-        QVERIFY(pickFromSelector(u"Rent"_s));
+        QVERIFY(test::pickFromSelector(u"Rent"_s));
         QTRY_COMPARE(form->document().subRef, 7301);
         const int before = int(j.serverRows(u"inouts"_s).size());
         QTest::mouseClick(form->button(u"save"_s), Qt::LeftButton);
