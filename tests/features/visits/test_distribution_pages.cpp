@@ -631,8 +631,9 @@ private Q_SLOTS:
         typeAmount(form->amountField(), u"75"_s);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!documentForm(), 10000);
+        // The editor reads the dialog's answer from the event loop after the dialog hides.
+        QTRY_COMPARE(f.scope->read(currentSettlementProvider).items.size(), 2);
         const Settle s = f.scope->read(currentSettlementProvider);
-        QCOMPARE(s.items.size(), 2);
         const Trans joined = s.items.last().trans;
         QVERIFY(joined.id > 0); // the journal line the server made
         QVERIFY(joined.docRef > 0);
