@@ -86,7 +86,7 @@ class TestSessionPreload : public QObject
                 return !steps.isEmpty()
                     && steps.constLast().at(0).value<PreloadStep>() == PreloadStep::finished;
             },
-            20000);
+            60000); // generous: a sanitizer build on a loaded machine
     }
 
     int activeSubscriptions() const

@@ -21,6 +21,7 @@
 #include "features/session_data.h"
 #include "localdb/local_database.h"
 #include "models/connection_state.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/menu_tile.h"
 #include "widgets/messages.h"
 
@@ -143,6 +144,21 @@ public:
         // once more when the connection shows again.
         if (pageAs<SignInPage>() == signIn && peer.isRunning()
             && QTest::qWaitFor([] { return connectionState().serverReachable.value(); }, 15000)) {
+            // The first press may have asked whether to sign in offline; the person answers
+            // No before pressing again, so no question is left open over the later pages.
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *asked = qobject_cast<ChoiceDialog *>(top); asked && asked->isVisible()) {
+                    if (QAbstractButton *no = asked->button(ChoiceDialog::No))
+                        QTest::mouseClick(no, Qt::LeftButton);
+                    else
+                        asked->reject();
+                }
+            (void)QTest::qWaitFor([] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (qobject_cast<ChoiceDialog *>(top) && top->isVisible())
+                        return false;
+                return true;
+            }, 5000);
             QTest::mouseClick(signIn->loginButton(), Qt::LeftButton);
             if (waitForHome())
                 return true;
