@@ -40,9 +40,8 @@ bool ProductExtras::sameAs(const ProductExtras &o) const
     return images == o.images && hashTags == o.hashTags
         && selectableAttributes == o.selectableAttributes && discountEndDate == o.discountEndDate
         && changedPriceDate == o.changedPriceDate && pin == o.pin && expireDate == o.expireDate
-        && curExpireDate == o.curExpireDate && category == o.category
-        && sameGroup(brand, o.brand) && sameGroup(visitorGroup, o.visitorGroup)
-        && models == o.models;
+        && curExpireDate == o.curExpireDate && category == o.category && sameGroup(brand, o.brand)
+        && sameGroup(visitorGroup, o.visitorGroup) && models == o.models;
 }
 
 double priceInDefaultCurrency(const Product &p)

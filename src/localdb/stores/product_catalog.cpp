@@ -18,7 +18,7 @@ namespace kv {
 // A product as the catalogue holds it: its own fields by value (the units without their
 // owning product, whose id and name the catalogue already holds, and their names shared),
 // and the fields most products have in common held once for all that share them. A full
-// product costs about four times as much; the catalogue builds one when it is asked for.
+// product is more than twice as large; the catalogue builds one when it is asked for.
 struct CatalogueEntry
 {
     ProductCore core;
@@ -442,9 +442,9 @@ ApiResult<QList<Product>> ProductCatalog::list(const ProductListFilter &f, SortF
     return ApiResultData<QList<Product>>(page);
 }
 
-QList<const CatalogueEntry *> ProductCatalog::sortedMatching(
-    const ProductListFilter &f, SortFieldName sort, bool showNegative,
-    const QList<qint64> &groupCategories) const
+QList<const CatalogueEntry *>
+ProductCatalog::sortedMatching(const ProductListFilter &f, SortFieldName sort, bool showNegative,
+                               const QList<qint64> &groupCategories) const
 {
     // Sorted as pointers: only the page's products are built.
     QList<const CatalogueEntry *> rows = matching(f, showNegative, groupCategories);
