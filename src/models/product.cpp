@@ -23,6 +23,27 @@ bool Product::operator==(const Product &o) const
         && units == o.units;
 }
 
+namespace {
+// Itemgroup's own equality leaves out its image and flag.
+bool sameGroup(const std::optional<Itemgroup> &a, const std::optional<Itemgroup> &b)
+{
+    return a == b && (!a || (a->syncFlag == b->syncFlag && a->image == b->image));
+}
+} // namespace
+
+// A field left out here would let the catalogue give one product another's value of it.
+static_assert(sizeof(void *) != 8 || sizeof(ProductExtras) == 816,
+              "a new field of ProductExtras is compared in sameAs");
+
+bool ProductExtras::sameAs(const ProductExtras &o) const
+{
+    return images == o.images && hashTags == o.hashTags
+        && selectableAttributes == o.selectableAttributes && discountEndDate == o.discountEndDate
+        && changedPriceDate == o.changedPriceDate && pin == o.pin && expireDate == o.expireDate
+        && curExpireDate == o.curExpireDate && category == o.category && sameGroup(brand, o.brand)
+        && sameGroup(visitorGroup, o.visitorGroup) && models == o.models;
+}
+
 double priceInDefaultCurrency(const Product &p)
 {
     return amountInDefaultCurrency(p.sellCurrencyRef, p.price);

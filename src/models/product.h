@@ -73,24 +73,21 @@ struct ProductServerValues
     bool operator==(const ProductServerValues &) const = default;
 };
 
-struct Product
+// The fields of a product that are its own: ids, numbers, texts, dates and units. The
+// catalogue keeps these by value for each product.
+struct ProductCore
 {
     qint64 id = 0;
     QString name;
     QString subTitle;
-    QList<Imagex> images;
     double price = 0;
     double priceBack = 0;
     double priceWholesale = 0;
     qint64 categoryId = 0;
-    QList<HashTag> hashTags;
     double value = 0;
     double firstValue = 0;
     QString description;
-    bool active = true;
-    bool saleInApp = true;
     double rating = 0;
-    QList<Attribute> selectableAttributes;
     QString code;
     QString barcode;
     DateTime date;
@@ -98,7 +95,6 @@ struct Product
     double unitRatio = 1.0;
     double reservedValue = 0;
     double discount = 0;
-    std::optional<DateTime> discountEndDate;
     double avgPurchasePrice = 0;
     double lastPurchasePrice = 0;
     double firstPurchasePrice = 0;
@@ -108,39 +104,58 @@ struct Product
     qint64 curIDCardex = 0;
     double curPriceRatioM = 1.0;
     double curPriceRatioD = 1.0;
-    bool check = false;
     qint64 type = 0;
     QString property2;
     QString property3;
     double changedPrice = 0;
-    bool changedPriceMode = false;
-    std::optional<DateTime> changedPriceDate;
     double orderPoint = 0;
-    bool orderPointFlag = false;
-    std::optional<bool> pin;
-    std::optional<DateTime> expireDate;
-    std::optional<DateTime> curExpireDate;
     qint64 rank = 0;
     double curPrice = 0;
     double curValue = 0;
     qint64 priceType = 0;
     double visitorPercent = 0;
     double taxPercent = 0;
-    CategoryItem category;
     QList<ProductUnit> units;
     std::optional<qint64> brandRef;
-    std::optional<Itemgroup> brand;
     std::optional<qint64> visitorGroupRef;
-    std::optional<Itemgroup> visitorGroup;
-    QStringList models;
     QString link;
     DateTime updateDate;
     qint64 showFlag = 0;
     qint64 typeFlag = 0;
-    SyncFlag syncFlag = SyncFlag::NON;
     // Set when the product was read from the server's JSON (see ProductServerValues).
     std::optional<ProductServerValues> serverValues;
+    SyncFlag syncFlag = SyncFlag::NON;
+    bool active = true;
+    bool saleInApp = true;
+    bool check = false;
+    bool changedPriceMode = false;
+    bool orderPointFlag = false;
+};
 
+// The fields that products mostly have in common (the category's and the brand's records,
+// images, tags, attributes, models, the optional dates): the catalogue keeps one copy for all
+// the products that hold the same.
+struct ProductExtras
+{
+    QList<Imagex> images;
+    QList<HashTag> hashTags;
+    QList<Attribute> selectableAttributes;
+    std::optional<DateTime> discountEndDate;
+    std::optional<DateTime> changedPriceDate;
+    std::optional<bool> pin;
+    std::optional<DateTime> expireDate;
+    std::optional<DateTime> curExpireDate;
+    CategoryItem category;
+    std::optional<Itemgroup> brand;
+    std::optional<Itemgroup> visitorGroup;
+    QStringList models;
+
+    // Every field, the brand's and visitor group's images and flags too.
+    bool sameAs(const ProductExtras &o) const;
+};
+
+struct Product : ProductCore, ProductExtras
+{
     // Derived values (stored with the local copy, never sent).
     bool showVisitor() const { return showFlag == 0 || (showFlag & 2) == 0; }
     bool showPrice() const { return showFlag == 0 || (showFlag & 4) == 0; }

@@ -3,6 +3,7 @@
 // the product, group and category stores' own rules; the catalogue's list and barcode lookup.
 
 #include "localdb/stores/catalogue_stores.h"
+#include "localdb/schemas/catalogue_schemas.h"
 #include "localdb/stores/reference_stores.h"
 #include "models/model_context.h"
 #include "models/user.h"
@@ -40,6 +41,85 @@ Product catalogueProduct(qint64 id, const QString &name, const QString &barcode 
     p.value = 1;
     p.updateDate = DateTime::fromUSecsSinceEpoch(id * 1'000'000);
     return p;
+}
+
+// A product with every field away from its default, its unit owned by a product as the
+// server's reader makes it.
+Product everyFieldProduct(qint64 id)
+{
+    Product p = createProductWith(id, u"Tea"_s);
+    p.subTitle = u"green"_s;
+    p.description = u"loose leaf"_s;
+    p.price = 10;
+    p.priceBack = 9;
+    p.priceWholesale = 8;
+    p.categoryId = 4;
+    p.value = 7;
+    p.firstValue = 6;
+    p.rating = 4.5;
+    p.code = u"T"_s + QString::number(id);
+    p.barcode = u"B"_s + QString::number(id);
+    p.date = DateTime::fromUSecsSinceEpoch(1'700'000'000'000'001);
+    p.unitName = u"pack"_s;
+    p.unitRatio = 2;
+    p.reservedValue = 1;
+    p.discount = 0.5;
+    p.avgPurchasePrice = 5;
+    p.lastPurchasePrice = 5.5;
+    p.firstPurchasePrice = 4.5;
+    p.buyCurrencyRef = 2;
+    p.sellCurrencyRef = 3;
+    p.lastIDCardexInc = 11;
+    p.curIDCardex = 12;
+    p.curPriceRatioM = 3;
+    p.curPriceRatioD = 4;
+    p.type = 1;
+    p.property2 = u"p2"_s;
+    p.property3 = u"p3"_s;
+    p.changedPrice = 12;
+    p.orderPoint = 2;
+    p.rank = 3;
+    p.curPrice = 13;
+    p.curValue = 14;
+    p.priceType = 2;
+    p.visitorPercent = 5;
+    p.taxPercent = 9;
+    p.units = {createProductUnit({.id = id * 10, .product = p, .name = u"pack"_s, .ratio = 2,
+                                  .value = 3, .salePrice = 20, .salePrice2 = 19,
+                                  .salePrice3 = 18})};
+    p.brandRef = 5;
+    p.visitorGroupRef = 6;
+    p.link = u"https://shop.example/tea"_s;
+    p.updateDate = DateTime::fromUSecsSinceEpoch(1'700'000'000'000'002);
+    p.showFlag = 2;
+    p.typeFlag = 3;
+    p.serverValues = ProductServerValues {true, 1, 8, 7};
+    p.syncFlag = SyncFlag::Updated;
+    p.active = false;
+    p.saleInApp = false;
+    p.check = true;
+    p.changedPriceMode = true;
+    p.orderPointFlag = true;
+    p.images = {Imagex {1, u"/p/1.png"_s, u"/l/1.png"_s, u"1.png"_s, u"tea"_s, true}};
+    p.hashTags = {HashTag {1, u"hot"_s}};
+    p.selectableAttributes = {Attribute {1, u"size"_s, {u"S"_s, u"L"_s}, u"info"_s}};
+    p.discountEndDate = DateTime::fromUSecsSinceEpoch(1'700'000'000'000'003);
+    p.changedPriceDate = DateTime::fromUSecsSinceEpoch(1'700'000'000'000'004);
+    p.pin = true;
+    p.expireDate = DateTime::fromUSecsSinceEpoch(1'700'000'000'000'005);
+    p.curExpireDate = DateTime::fromUSecsSinceEpoch(1'700'000'000'000'006);
+    p.category = initCategoryItem(4, u"Drinks"_s, 1);
+    p.brand = initItemgroup(5, u"Brand"_s, ItemgroupPart::ProductBrand);
+    p.brand->image = Imagex {2, u"/b/2.png"_s, {}, u"2.png"_s, {}, false};
+    p.visitorGroup = initItemgroup(6, u"North"_s);
+    p.models = {u"m1"_s, u"m2"_s};
+    return p;
+}
+
+// Every stored property of the product, its units', category's and brand's included.
+QJsonObject storedForm(const Product &p)
+{
+    return productSchema().serialize(p);
 }
 
 QList<qint64> idsOf(const QList<Product> &rows)
@@ -452,6 +532,44 @@ private Q_SLOTS:
             catalog.put(catalogueProduct(6 + n % 2, u"f"_s));
         QCOMPARE(since(cleared), QList<qint64> {-1});
         QCOMPARE(since(catalog.changeMark() - 3), (QList<qint64> {7, 6, 7}));
+    }
+
+    // The catalogue keeps a product in a compact form and builds it back in full: every field
+    // comes back, by every road, and products that share their category and brand share them
+    // only while they are equal.
+    void catalogueGivesBackEveryField()
+    {
+        const ProductCatalog catalog(m_db.get());
+        const Product first = everyFieldProduct(1);
+        Product second = everyFieldProduct(2);
+        second.brand->image->address = u"/b/other.png"_s; // the only difference in common fields
+        Product third = everyFieldProduct(3);
+        third.brand->syncFlag = SyncFlag::Added;
+        const Product fourth = everyFieldProduct(4);
+        catalog.save({first, second, third, fourth});
+        for (const Product &p : {first, second, third, fourth}) {
+            QCOMPARE(storedForm(*catalog.findInCachedList(p.id)), storedForm(p));
+            QCOMPARE(storedForm(*catalog.findByBarcode(p.barcode).data()), storedForm(p));
+            QCOMPARE(storedForm(*lookupProduct(p.id)), storedForm(p));
+        }
+        QCOMPARE(*catalog.findInCachedList(1), first);
+        const QList<Product> all = catalog.all();
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(storedForm(all.at(1)), storedForm(second));
+        ProductListFilter everything;
+        everything.take = 10;
+        const QList<Product> listed = *catalog.list(everything, SortFieldName::id, true).data();
+        QCOMPARE(storedForm(listed.at(2)), storedForm(third));
+        // A changed product leaves the others that shared its fields as they were.
+        Product changed = first;
+        changed.category.name = u"Tea and coffee"_s;
+        changed.models.clear();
+        catalog.put(changed);
+        QCOMPARE(catalog.findInCachedList(1)->category.name, u"Tea and coffee"_s);
+        QCOMPARE(storedForm(*catalog.findInCachedList(4)), storedForm(fourth));
+        // The units' owner is left out (the catalogue knows whose they are); the rest stays.
+        QVERIFY(!catalog.findInCachedList(4)->units.first().product);
+        QCOMPARE(catalog.findInCachedList(4)->units, fourth.units);
     }
 
     void catalogueSaveReplacesAndRemoves()

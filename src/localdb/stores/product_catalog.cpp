@@ -5,25 +5,56 @@
 #include "localdb/schemas/catalogue_schemas.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
+// A product as the catalogue holds it: its own fields by value (the units without their
+// owning product, whose id and name the catalogue already holds, and their names shared),
+// and the fields most products have in common held once for all that share them. A full
+// product is more than twice as large; the catalogue builds one when it is asked for.
+struct CatalogueEntry
+{
+    ProductCore core;
+    std::shared_ptr<const ProductExtras> extras;
+};
+
 namespace {
+
+size_t extrasHash(const ProductExtras &e)
+{
+    // Collisions only cost a comparison: a few fields that tell most apart are enough.
+    return qHashMulti(0, e.category.id, e.category.name, e.images.size(),
+                      e.images.isEmpty() ? QString() : e.images.constFirst().address,
+                      e.brand ? e.brand->id : -1, e.visitorGroup ? e.visitorGroup->id : -1,
+                      e.hashTags.size(), e.selectableAttributes.size(), e.models.size());
+}
+
+Product fullProduct(const CatalogueEntry &e)
+{
+    return Product {e.core, *e.extras};
+}
 
 struct CatalogueState
 {
-    QList<Product> products;
+    QList<CatalogueEntry> products;
     QHash<qint64, qsizetype> positionOf; // id -> position in products
     // Trimmed, lower-case barcode -> id of its first product; rebuilt after a change.
     QHash<QString, qint64> byBarcode;
     bool barcodesStale = true;
     // Grows with every change: what was derived from the products before is void after it.
     quint64 generation = 0;
+
+    // The extras and the unit names in use, each held once: most products share a category,
+    // no brand and no images, and their units' names are a handful of words.
+    QHash<size_t, QList<std::weak_ptr<const ProductExtras>>> extrasPool;
+    QSet<QString> unitNames;
 
     // The last list's filtered and sorted products. A list is read page by page (a scroll to
     // the end of 100 000 products by pages of 20 asks 5 000 times), so the next page of the
@@ -35,7 +66,7 @@ struct CatalogueState
         SortFieldName sort = SortFieldName::id;
         bool showNegative = false;
         QList<qint64> groupCategories;
-        QList<const Product *> rows;
+        QList<const CatalogueEntry *> rows;
     };
     std::optional<Listing> listing;
 
@@ -70,8 +101,41 @@ struct CatalogueState
             const auto at = positionOf.constFind(id);
             if (at == positionOf.cend())
                 return std::nullopt;
-            return products.at(*at);
+            return fullProduct(products.at(*at));
         });
+    }
+
+    const CatalogueEntry *find(qint64 id) const
+    {
+        const auto at = positionOf.constFind(id);
+        return at == positionOf.cend() ? nullptr : &products.at(*at);
+    }
+
+    std::shared_ptr<const ProductExtras> sharedExtras(const ProductExtras &e)
+    {
+        QList<std::weak_ptr<const ProductExtras>> &kept = extrasPool[extrasHash(e)];
+        kept.removeIf([](const std::weak_ptr<const ProductExtras> &w) { return w.expired(); });
+        for (const std::weak_ptr<const ProductExtras> &w : std::as_const(kept)) {
+            std::shared_ptr<const ProductExtras> held = w.lock();
+            if (held && held->sameAs(e))
+                return held;
+        }
+        // Not make_shared: its block would stay allocated while the pool's weak pointer lives.
+        std::shared_ptr<const ProductExtras> made(new ProductExtras(e));
+        kept.append(made);
+        return made;
+    }
+
+    CatalogueEntry entryOf(const Product &p)
+    {
+        CatalogueEntry e {p, sharedExtras(p)};
+        for (ProductUnit &u : e.core.units) {
+            u.product.reset();
+            u.name = *unitNames.insert(u.name);
+        }
+        if (!e.core.unitName.isEmpty())
+            e.core.unitName = *unitNames.insert(e.core.unitName);
+        return e;
     }
 
     void reindex()
@@ -79,7 +143,7 @@ struct CatalogueState
         positionOf.clear();
         positionOf.reserve(products.size());
         for (qsizetype i = 0; i < products.size(); ++i)
-            positionOf.insert(products.at(i).id, i);
+            positionOf.insert(products.at(i).core.id, i);
         changed();
     }
 
@@ -92,12 +156,13 @@ struct CatalogueState
 
     void putOne(const Product &p)
     {
+        CatalogueEntry e = entryOf(p);
         const auto at = positionOf.constFind(p.id);
         if (at != positionOf.cend()) {
-            products[*at] = p;
+            products[*at] = std::move(e);
         } else {
             positionOf.insert(p.id, products.size());
-            products.append(p);
+            products.append(std::move(e));
         }
         note(p.id);
         changed();
@@ -107,10 +172,21 @@ struct CatalogueState
     {
         if (!positionOf.contains(id))
             return false;
-        products.removeIf([id](const Product &p) { return p.id == id; });
+        products.removeIf([id](const CatalogueEntry &e) { return e.core.id == id; });
         note(id);
         reindex();
         return true;
+    }
+
+    // Its memory given back too (a sign-out, a new fill).
+    void clear()
+    {
+        products = {};
+        byBarcode = {};
+        extrasPool.clear();
+        unitNames.clear();
+        noteAll();
+        reindex();
     }
 
     const QHash<QString, qint64> &barcodes()
@@ -118,10 +194,10 @@ struct CatalogueState
         if (barcodesStale) {
             byBarcode.clear();
             byBarcode.reserve(products.size());
-            for (const Product &p : std::as_const(products)) {
-                const QString key = p.barcode.trimmed().toCaseFolded();
+            for (const CatalogueEntry &e : std::as_const(products)) {
+                const QString key = e.core.barcode.trimmed().toCaseFolded();
                 if (!key.isEmpty() && !byBarcode.contains(key))
-                    byBarcode.insert(key, p.id);
+                    byBarcode.insert(key, e.core.id);
             }
             barcodesStale = false;
         }
@@ -135,7 +211,7 @@ CatalogueState &state()
     return s;
 }
 
-double stockOf(const Product &p, bool reservedMode)
+double stockOf(const ProductCore &p, bool reservedMode)
 {
     return reservedMode ? p.value + p.reservedValue : p.value;
 }
@@ -168,11 +244,9 @@ ApiResult<QString> ProductCatalog::save(const QList<Product> &page) const
 
 std::optional<Product> ProductCatalog::findInCachedList(qint64 id) const
 {
-    const CatalogueState &s = state();
-    const auto at = s.positionOf.constFind(id);
-    if (at == s.positionOf.cend())
-        return std::nullopt;
-    return s.products.at(*at);
+    if (const CatalogueEntry *e = state().find(id))
+        return fullProduct(*e);
+    return std::nullopt;
 }
 
 ApiResult<Product> ProductCatalog::get(qint64 id) const
@@ -195,8 +269,8 @@ ApiResult<Product> ProductCatalog::create(Product product) const
     CatalogueState &s = state();
     if (product.id == 0) {
         qint64 highest = 0;
-        for (const Product &p : std::as_const(s.products))
-            highest = std::max(highest, p.id);
+        for (const CatalogueEntry &e : std::as_const(s.products))
+            highest = std::max(highest, e.core.id);
         product.id = highest + 1;
     }
     s.putOne(product);
@@ -211,10 +285,7 @@ ApiResult<Product> ProductCatalog::remove(qint64 id) const
 
 void ProductCatalog::clear() const
 {
-    CatalogueState &s = state();
-    s.products.clear();
-    s.noteAll();
-    s.reindex();
+    state().clear();
 }
 
 void ProductCatalog::reserve(qsizetype products) const
@@ -235,22 +306,27 @@ qint64 ProductCatalog::count() const
 double ProductCatalog::totalStock(bool reservedMode) const
 {
     double sum = 0;
-    for (const Product &p : std::as_const(state().products))
-        sum += stockOf(p, reservedMode);
+    for (const CatalogueEntry &e : std::as_const(state().products))
+        sum += stockOf(e.core, reservedMode);
     return sum;
 }
 
 double ProductCatalog::totalStockValue(bool reservedMode) const
 {
     double sum = 0;
-    for (const Product &p : std::as_const(state().products))
-        sum += stockOf(p, reservedMode) * p.price;
+    for (const CatalogueEntry &e : std::as_const(state().products))
+        sum += stockOf(e.core, reservedMode) * e.core.price;
     return sum;
 }
 
 QList<Product> ProductCatalog::all() const
 {
-    return state().products;
+    const CatalogueState &s = state();
+    QList<Product> all;
+    all.reserve(s.products.size());
+    for (const CatalogueEntry &e : s.products)
+        all.append(fullProduct(e));
+    return all;
 }
 
 quint64 ProductCatalog::changeMark() const
@@ -284,27 +360,29 @@ QList<qint64> ProductCatalog::categoryIdsOfGroup(qint64 groupId) const
 QList<Product> ProductCatalog::filter(const ProductListFilter &f, bool showNegative) const
 {
     QList<Product> kept;
-    for (const Product *p : matching(f, showNegative))
-        kept.append(*p);
+    for (const CatalogueEntry *e : matching(f, showNegative))
+        kept.append(fullProduct(*e));
     return kept;
 }
 
-QList<const Product *> ProductCatalog::matching(const ProductListFilter &f,
-                                                bool showNegative) const
+QList<const CatalogueEntry *> ProductCatalog::matching(const ProductListFilter &f,
+                                                       bool showNegative) const
 {
     return matching(f, showNegative, f.groupId > 0 ? categoryIdsOfGroup(f.groupId) : QList<qint64>());
 }
 
-QList<const Product *> ProductCatalog::matching(const ProductListFilter &f, bool showNegative,
-                                                const QList<qint64> &groupCategories) const
+QList<const CatalogueEntry *> ProductCatalog::matching(const ProductListFilter &f,
+                                                       bool showNegative,
+                                                       const QList<qint64> &groupCategories) const
 {
     const double limit = showNegative ? double(std::numeric_limits<qint64>::min()) : 0.0;
     QStringList words;
     for (const QString &w : f.contain.split(u' ', Qt::SkipEmptyParts))
         words.append(w);
 
-    QList<const Product *> kept;
-    for (const Product &p : std::as_const(state().products)) {
+    QList<const CatalogueEntry *> kept;
+    for (const CatalogueEntry &e : std::as_const(state().products)) {
+        const ProductCore &p = e.core;
         if (!(std::isnan(p.value) || p.value > limit))
             continue;
         if (f.categoryId != 0 && p.categoryId != f.categoryId)
@@ -335,7 +413,7 @@ QList<const Product *> ProductCatalog::matching(const ProductListFilter &f, bool
             continue;
         if (f.activeOnly && !p.active)
             continue;
-        kept.append(&p);
+        kept.append(&e);
     }
     return kept;
 }
@@ -354,32 +432,32 @@ ApiResult<QList<Product>> ProductCatalog::list(const ProductListFilter &f, SortF
         || s.listing->groupCategories != groupCategories)
         s.listing = CatalogueState::Listing {s.generation, key, sort, showNegative, groupCategories,
                                              sortedMatching(f, sort, showNegative, groupCategories)};
-    const QList<const Product *> &rows = s.listing->rows;
+    const QList<const CatalogueEntry *> &rows = s.listing->rows;
     const qint64 take = std::max<qint64>(f.take, 0);
     const qint64 start = qint64(std::max(f.page, 1) - 1) * take;
     QList<Product> page;
     page.reserve(qBound<qint64>(0, rows.size() - start, take));
     for (qint64 i = start; i < rows.size() && i < start + take; ++i)
-        page.append(*rows.at(i));
+        page.append(fullProduct(*rows.at(i)));
     return ApiResultData<QList<Product>>(page);
 }
 
-QList<const Product *> ProductCatalog::sortedMatching(const ProductListFilter &f,
-                                                      SortFieldName sort, bool showNegative,
-                                                      const QList<qint64> &groupCategories) const
+QList<const CatalogueEntry *>
+ProductCatalog::sortedMatching(const ProductListFilter &f, SortFieldName sort, bool showNegative,
+                               const QList<qint64> &groupCategories) const
 {
-    // Sorted as pointers: only the page's products are copied.
-    QList<const Product *> rows = matching(f, showNegative, groupCategories);
-    const auto less = [sort](const Product *a, const Product *b) {
+    // Sorted as pointers: only the page's products are built.
+    QList<const CatalogueEntry *> rows = matching(f, showNegative, groupCategories);
+    const auto less = [sort](const CatalogueEntry *a, const CatalogueEntry *b) {
         switch (sort) {
         case SortFieldName::id:
-            return a->id < b->id;
+            return a->core.id < b->core.id;
         case SortFieldName::name:
-            return a->name < b->name;
+            return a->core.name < b->core.name;
         case SortFieldName::updateDate:
             break;
         }
-        return a->updateDate < b->updateDate;
+        return a->core.updateDate < b->core.updateDate;
     };
     if (!std::is_sorted(rows.cbegin(), rows.cend(), less))
         std::stable_sort(rows.begin(), rows.end(), less);

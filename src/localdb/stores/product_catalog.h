@@ -3,7 +3,8 @@
 // The process-wide product catalogue: every product of this run in memory, so that product
 // lists, the barcode scan and the search as you type answer without a server or a database
 // read. The cache passes and the product repository keep it current; it keeps no order of its
-// own (products stay in the order they were added or replaced).
+// own (products stay in the order they were added or replaced). It holds each product in a
+// compact form (see product_catalog.cpp) and hands out full products, built when asked for.
 
 #include "localdb/local_database.h"
 #include "models/api_result.h"
@@ -12,6 +13,8 @@
 #include "models/product.h"
 
 namespace kv {
+
+struct CatalogueEntry;
 
 class ProductCatalog
 {
@@ -43,8 +46,8 @@ public:
     // stock times the price, for the completeness check.
     double totalStock(bool reservedMode) const;
     double totalStockValue(bool reservedMode) const;
-    // Copies of every product, in catalogue order. The list shares the catalogue's: read it
-    // through a const reference (a range-for over the temporary copies every product).
+    // Every product, in catalogue order, each built in full: for a screen that shows them all
+    // (the gallery), never for a loop that reads a field or two.
     QList<Product> all() const;
 
     // The mark of the latest change (a put, a removal, a clear).
@@ -56,7 +59,7 @@ public:
 
     // The ids of the stored categories whose parent is the group, in id order.
     QList<qint64> categoryIdsOfGroup(qint64 groupId) const;
-    // The products the filter keeps, in catalogue order (copies).
+    // The products the filter keeps, in catalogue order (built in full).
     QList<Product> filter(const ProductListFilter &filter, bool showNegative) const;
     // Filtered, sorted ascending by the sort field, and cut to the filter's page.
     ApiResult<QList<Product>> list(const ProductListFilter &filter, SortFieldName sort,
@@ -68,13 +71,14 @@ public:
 private:
     // The catalogue's products that the filter keeps, in catalogue order; valid until the
     // catalogue next changes.
-    QList<const Product *> matching(const ProductListFilter &filter, bool showNegative) const;
-    QList<const Product *> matching(const ProductListFilter &filter, bool showNegative,
-                                    const QList<qint64> &groupCategories) const;
+    QList<const CatalogueEntry *> matching(const ProductListFilter &filter,
+                                           bool showNegative) const;
+    QList<const CatalogueEntry *> matching(const ProductListFilter &filter, bool showNegative,
+                                           const QList<qint64> &groupCategories) const;
     // The same, sorted ascending by the sort field.
-    QList<const Product *> sortedMatching(const ProductListFilter &filter, SortFieldName sort,
-                                          bool showNegative,
-                                          const QList<qint64> &groupCategories) const;
+    QList<const CatalogueEntry *> sortedMatching(const ProductListFilter &filter,
+                                                 SortFieldName sort, bool showNegative,
+                                                 const QList<qint64> &groupCategories) const;
 
     LocalDatabase *m_db;
 };
