@@ -1,5 +1,7 @@
 #include "widgets/report_view.h"
 
+#include "api/catalogue_cache.h"
+#include "api/customer_list_notifier.h"
 #include "core/texts.h"
 #include "models/trans_type.h"
 #include "widgets/date_range_filter.h"
@@ -93,19 +95,27 @@ ReportView::ReportView(ReportViewOptions options, QWidget *parent)
         m_fields.append({u"products"_s, t.box});
     }
     if (f.showCustomer) {
-        if (m_options.barLayout && m_options.pickers.customerList) {
+        if (m_options.barLayout) {
+            // The bar searches the customers in place, in a list of its own.
+            m_customers = new CustomerListNotifier(CustomerListFilter(), CustomerRepository(), this);
             EntityPickerOptions o;
             o.label = customerTitle();
             o.initialText = f.customerName.value_or(QString());
-            m_customerPicker = new EntityPickerField(m_options.pickers.customerList, o, this);
+            m_customerPicker = new EntityPickerField(m_customers, o, this);
             m_customerPicker->setObjectName(u"reportCustomer"_s);
             connect(m_customerPicker, &EntityPickerField::entityChosen, this,
                     [this](const PickerEntry &entry) {
                         std::optional<qint64> account;
-                        if (m_options.pickers.accountOf)
-                            account = m_options.pickers.accountOf(entry.id);
+                        for (const Customer &c : m_customers->state().items) {
+                            if (c.id == entry.id)
+                                account = c.accountRef;
+                        }
                         chooseCustomer(PickedRecord {entry.id, entry.name, account});
                     });
+            // A search typed while the device's copy of the customers was still filling found
+            // nothing; it is asked again once the copy has stored them.
+            connect(&customerCacheStored(), &NotifierBase::changed, m_customerPicker,
+                    [picker = m_customerPicker] { picker->refresh(); });
             m_fields.append({u"customer"_s, m_customerPicker});
         } else {
             Tile t = makeTile(u"customer"_s, customerTitle(), m_options.pickers.customer,

@@ -1,6 +1,8 @@
 #include "features/finance/inout/inout_form.h"
 
 #include "api/accounting_repositories.h"
+#include "api/catalogue_cache.h"
+#include "api/customer_list_notifier.h"
 #include "api/error_decoding.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -8,7 +10,6 @@
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/finance/inout/inout_records.h"
 #include "features/money_forms.h"
-#include "features/customers/customer_picker.h"
 #include "features/navigation.h"
 #include "features/page_state.h"
 #include "features/routes.h"
