@@ -271,10 +271,20 @@ void ReportView::setDateRange(DateTime start, DateTime end, DateRangeType type)
     if (type == DateRangeType::all) {
         range.from.reset();
         range.to.reset();
+        fieldsChanged();
         return;
     }
     range.from = start;
     range.to = computeEndOfDay(end);
+    fieldsChanged();
+}
+
+// Every change shows the fields again with the filter's values; the customer field in place
+// then drops a text typed without a choice.
+void ReportView::fieldsChanged()
+{
+    if (m_customerPicker)
+        m_customerPicker->setValueText(m_options.filter->customerName.value_or(QString()));
 }
 
 void ReportView::chooseType(const QString &label)
@@ -282,6 +292,7 @@ void ReportView::chooseType(const QString &label)
     m_options.filter->kinds.clear();
     if (const std::optional<TransType> kind = transTypeByLabel().value(label))
         m_options.filter->kinds.append(int(*kind));
+    fieldsChanged();
 }
 
 void ReportView::chooseCustomer(const std::optional<PickedRecord> &customer)
@@ -295,8 +306,7 @@ void ReportView::chooseCustomer(const std::optional<PickedRecord> &customer)
         f.customerAccountRef = customer->accountRef;
     }
     showTile(u"customer"_s, f.customerName);
-    if (m_customerPicker)
-        m_customerPicker->setText(f.customerName.value_or(QString()));
+    fieldsChanged();
 }
 
 void ReportView::chooseVisitor(const std::optional<PickedRecord> &visitor)
@@ -309,6 +319,7 @@ void ReportView::chooseVisitor(const std::optional<PickedRecord> &visitor)
         f.visitorName = visitor->name;
     }
     showTile(u"visitor"_s, f.visitorName);
+    fieldsChanged();
 }
 
 void ReportView::chooseProfile(const std::optional<PickedRecord> &profile)
@@ -321,6 +332,7 @@ void ReportView::chooseProfile(const std::optional<PickedRecord> &profile)
         f.profileName = profile->name;
     }
     showTile(u"profile"_s, f.profileName);
+    fieldsChanged();
 }
 
 void ReportView::chooseProduct(const std::optional<PickedRecord> &product)
@@ -333,6 +345,7 @@ void ReportView::chooseProduct(const std::optional<PickedRecord> &product)
         f.productName = product->name;
     }
     showTile(u"products"_s, f.productName);
+    fieldsChanged();
 }
 
 void ReportView::apply()

@@ -95,6 +95,7 @@ private:
     Tile makeTile(const QString &role, const QString &title, RecordPicker picker,
                   std::function<void(const std::optional<PickedRecord> &)> choose);
     void showTile(const QString &role, const std::optional<QString> &value);
+    void fieldsChanged();
     QCoro::Task<void> pick(RecordPicker picker,
                            std::function<void(const std::optional<PickedRecord> &)> choose);
 

@@ -9,6 +9,7 @@
 #include "features/finance/documents/doc_save.h"
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/finance/inout/inout_records.h"
+#include "features/app_state.h"
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "features/page_state.h"
@@ -331,6 +332,8 @@ void InOutForm::build()
     column->addStretch(1);
 
     auto *bar = new QHBoxLayout;
+    bar->setObjectName(u"actionRow"_s);
+    bar->setContentsMargins(sharedEndPadding());
     const auto command = [&](const QString &name, const QString &icon, const Tr &label,
                              auto &&run) {
         auto *b = new QPushButton(namedIcon(icon), label, card);
