@@ -327,6 +327,14 @@ CustomerCache::CustomerCache(AppSettings &settings, CustomerRepository repositor
     , m_settings(settings)
     , m_repository(std::move(repository))
 {
+    // The lists and pickers over the device's copy ask again when a pass stored rows or the
+    // completeness check passed.
+    const auto stored = [] { customerCacheStored().setState(customerCacheStored().state() + 1); };
+    connect(this, &CustomerCache::progress, this, [stored](const CacheProgress &p) {
+        if (p.stored > 0)
+            stored();
+    });
+    connect(this, &CustomerCache::refreshed, this, stored);
 }
 
 QCoro::Task<CustomerCache::Page> CustomerCache::fetchCustomersForCache(CustomerListFilter filter)
@@ -426,6 +434,12 @@ QCoro::Task<void> CacheTimer::tick()
         co_await customers;
     }
     m_idle = true;
+}
+
+Notifier<int> &customerCacheStored()
+{
+    static Notifier<int> passes;
+    return passes;
 }
 
 } // namespace kv

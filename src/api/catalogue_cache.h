@@ -15,6 +15,7 @@
 
 #include "api/catalogue_repositories.h"
 #include "api/customer_repository.h"
+#include "platform/state/notifier.h"
 
 #include <QObject>
 #include <QTimer>
@@ -175,6 +176,10 @@ private:
 // The cache query of one page: the Products query with the filter's variables, sorted by
 // updateDate; the rows read on a worker thread.
 QCoro::Task<ApiResult<QList<Product>>> remoteProductsForCache(ProductListFilter filter);
+
+// Counts the customer cache's passes that stored rows; every list and picker that searches the
+// device's copy of the customers asks again when it moves.
+Notifier<int> &customerCacheStored();
 
 } // namespace kv
 

@@ -249,8 +249,8 @@ QCoro::Task<ApiResult<Order>> OrderRepository::remove(qint64 id) const
     if (isLocalId(id) && (order.syncFlag == SyncFlag::Added || m_local.pendingRelink(id))
         && mayBeOnServer(m_local.database(), idKinds::order, id))
         co_return m_local.keepRemovalForServer(order);
-    if (currentWorkMode() == WorkMode::Offline)
-        co_return m_local.localRemoveOrder(order, true);
+    // One made here goes at once; a server invoice (also one changed here) is kept Deleted,
+    // in the Offline mode too, until the synchronisation has removed it on the server.
     co_return m_local.delSafe(order);
 }
 

@@ -2,10 +2,13 @@
 
 #include "core/language_profile.h"
 #include "features/navigation.h"
+#include "features/shared_providers.h"
 #include "features/tile_button.h"
 #include "widgets/icons.h"
+#include "platform/router/router.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,6 +38,19 @@ CommandMenu::CommandMenu(ProviderContainer *scope, Options options, QWidget *par
             connect(m_search, &SearchAppBar::backRequested, this, options.onBack);
         top->addWidget(m_search, 1);
     } else {
+        // Collapsed: no search and no commands; the back arrow where the route can go back.
+        if (options.backButton && options.router && options.router->stack().size() > 1) {
+            m_backArrow = new QToolButton(this);
+            m_backArrow->setObjectName(u"back"_s);
+            m_backArrow->setIcon(namedIcon(u"go-previous"_s));
+            m_backArrow->setAutoRaise(true);
+            connect(m_backArrow, &QToolButton::clicked, this,
+                    [router = QPointer<Router>(options.router)] {
+                        if (router)
+                            router->pop();
+                    });
+            top->addWidget(m_backArrow);
+        }
         top->addStretch();
     }
     if (options.invoiceBadge) {
@@ -49,7 +65,9 @@ CommandMenu::CommandMenu(ProviderContainer *scope, Options options, QWidget *par
         connect(m_cart, &QToolButton::clicked, this,
                 [this] { setCurrentPage(*m_scope, u"entry"_s); });
         top->addWidget(m_cart);
-        setInvoiceLineCount(0);
+        // The count follows every change of the open invoice.
+        setInvoiceLineCount(m_scope->watch(openInvoiceLinesProvider, this,
+                                           [this](int lines) { setInvoiceLineCount(lines); }));
     }
     column->addLayout(top);
     if (options.expanded) {

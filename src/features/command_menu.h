@@ -12,6 +12,7 @@ class QToolButton;
 namespace kv {
 
 class ProviderContainer;
+class Router;
 
 class CommandMenu : public QFrame
 {
@@ -28,6 +29,9 @@ public:
         bool backButton = false;
         bool wideLabels = false; // the commands' labels show above 700 logical pixels
         bool invoiceBadge = false; // the cart shows
+        // Collapsed with backButton: the toolkit's back arrow, shown while this router can go
+        // back, pops its top page.
+        Router *router = nullptr;
     };
 
     CommandMenu(ProviderContainer *scope, Options options, QWidget *parent = nullptr);
@@ -35,10 +39,12 @@ public:
     SearchAppBar *searchBar() const { return m_search; }
     ButtonRow *commands() const { return m_commands; }
     QToolButton *cart() const { return m_cart; }
+    QToolButton *backArrow() const { return m_backArrow; }
     int invoiceLineCount() const { return m_lines; }
 
 public Q_SLOTS:
-    // The lines of the open invoice; the badge shows the count.
+    // The lines of the open invoice; the badge shows the count. The bar follows the open
+    // invoice itself; this sets the count shown until its next change.
     void setInvoiceLineCount(int lines);
 
 private:
@@ -46,6 +52,7 @@ private:
     SearchAppBar *m_search = nullptr;
     ButtonRow *m_commands = nullptr;
     QToolButton *m_cart = nullptr;
+    QToolButton *m_backArrow = nullptr;
     int m_lines = 0;
 };
 

@@ -92,12 +92,6 @@ QCoro::Task<ApiResult<QString>> loadCatalogueFromLocalStore(ProductRepository re
     co_return co_await fill;
 }
 
-Notifier<int> &customerCacheStored()
-{
-    static Notifier<int> passes;
-    return passes;
-}
-
 Notifier<CacheProgress> &catalogueFillState()
 {
     static Notifier<CacheProgress> fill;
@@ -134,14 +128,6 @@ struct SessionCache
                              if (p.total > 0)
                                  catalogueFillState().setState(p);
                          });
-        QObject::connect(customers.get(), &CustomerCache::progress, customers.get(),
-                         [](const CacheProgress &p) {
-                             if (p.stored > 0)
-                                 customerCacheStored().setState(customerCacheStored().state() + 1);
-                         });
-        QObject::connect(customers.get(), &CustomerCache::refreshed, customers.get(), [] {
-            customerCacheStored().setState(customerCacheStored().state() + 1);
-        });
     }
     AppSettings settings;
     std::unique_ptr<ProductCache> cache;

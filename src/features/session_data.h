@@ -49,8 +49,6 @@ QCoro::Task<ApiResult<QString>> loadCatalogueFromLocalStore(ProductRepository re
 // The product cache's first fill as the home page shows it: the latest progress of a pass
 // that fetches every product (its total above 0), until one reports itself finished.
 Notifier<CacheProgress> &catalogueFillState();
-// Counts the customer cache's passes that stored rows; the customer lists reload when it moves.
-Notifier<int> &customerCacheStored();
 // The number of products in the in-memory catalogue.
 qint64 countCachedRecords();
 

@@ -25,6 +25,9 @@ template<typename T> std::unique_ptr<Notifier<ApiResult<T>>> startingWith(T valu
 
 } // namespace
 
+const StateProvider<int> openInvoiceLinesProvider(u"openInvoiceLinesProvider"_s,
+                                                  [](Ref) { return 0; });
+
 const ChangeNotifierProvider<FilterHolder<ListQueryArgs>> itemGroupFilterProvider(
     u"itemGroupFilterProvider"_s);
 const ChangeNotifierProvider<FilterHolder<ListQueryArgs>> codingFilterProvider(

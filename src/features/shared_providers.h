@@ -43,6 +43,9 @@ public:
 };
 
 // Page size 20 each.
+// The number of lines of the open invoice: the invoice desk's controller keeps it, the cart of
+// the list screens' command bar shows it.
+extern const StateProvider<int> openInvoiceLinesProvider;
 extern const ChangeNotifierProvider<FilterHolder<ListQueryArgs>> itemGroupFilterProvider;
 extern const ChangeNotifierProvider<FilterHolder<ListQueryArgs>> codingFilterProvider;
 extern const ChangeNotifierProvider<FilterHolder<ListQueryArgs>> bankFilterProvider;

@@ -126,6 +126,19 @@ void EntityPickerField::setText(const QString &text)
     m_bar->setFont(f);
 }
 
+void EntityPickerField::setValueText(const QString &text)
+{
+    m_valueText = text;
+    if (m_resyncQueued)
+        return;
+    m_resyncQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_resyncQueued = false;
+        if (m_bar->text() != m_valueText)
+            setText(m_valueText);
+    });
+}
+
 QString EntityPickerField::text() const
 {
     return m_bar->text();

@@ -48,6 +48,9 @@ public:
     QListView *panelList() const { return m_list; }
     bool isPanelOpen() const;
     void setText(const QString &text);
+    // The owner shows the field again with its value: at the end of the current event the bar
+    // holds the value's text, replacing one typed without a choice.
+    void setValueText(const QString &text);
     QString text() const;
     void setReadOnly(bool readOnly);
 
@@ -81,6 +84,8 @@ private:
     QStandardItemModel *m_model = nullptr;
     QList<PickerEntry> m_entries;
     bool m_fetching = false;
+    QString m_valueText;
+    bool m_resyncQueued = false;
 };
 
 } // namespace kv

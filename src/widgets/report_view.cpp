@@ -1,5 +1,7 @@
 #include "widgets/report_view.h"
 
+#include "api/catalogue_cache.h"
+#include "api/customer_list_notifier.h"
 #include "core/texts.h"
 #include "models/trans_type.h"
 #include "widgets/date_range_filter.h"
@@ -93,19 +95,27 @@ ReportView::ReportView(ReportViewOptions options, QWidget *parent)
         m_fields.append({u"products"_s, t.box});
     }
     if (f.showCustomer) {
-        if (m_options.barLayout && m_options.pickers.customerList) {
+        if (m_options.barLayout) {
+            // The bar searches the customers in place, in a list of its own.
+            m_customers = new CustomerListNotifier(CustomerListFilter(), CustomerRepository(), this);
             EntityPickerOptions o;
             o.label = customerTitle();
             o.initialText = f.customerName.value_or(QString());
-            m_customerPicker = new EntityPickerField(m_options.pickers.customerList, o, this);
+            m_customerPicker = new EntityPickerField(m_customers, o, this);
             m_customerPicker->setObjectName(u"reportCustomer"_s);
             connect(m_customerPicker, &EntityPickerField::entityChosen, this,
                     [this](const PickerEntry &entry) {
                         std::optional<qint64> account;
-                        if (m_options.pickers.accountOf)
-                            account = m_options.pickers.accountOf(entry.id);
+                        for (const Customer &c : m_customers->state().items) {
+                            if (c.id == entry.id)
+                                account = c.accountRef;
+                        }
                         chooseCustomer(PickedRecord {entry.id, entry.name, account});
                     });
+            // A search typed while the device's copy of the customers was still filling found
+            // nothing; it is asked again once the copy has stored them.
+            connect(&customerCacheStored(), &NotifierBase::changed, m_customerPicker,
+                    [picker = m_customerPicker] { picker->refresh(); });
             m_fields.append({u"customer"_s, m_customerPicker});
         } else {
             Tile t = makeTile(u"customer"_s, customerTitle(), m_options.pickers.customer,
@@ -261,10 +271,20 @@ void ReportView::setDateRange(DateTime start, DateTime end, DateRangeType type)
     if (type == DateRangeType::all) {
         range.from.reset();
         range.to.reset();
+        fieldsChanged();
         return;
     }
     range.from = start;
     range.to = computeEndOfDay(end);
+    fieldsChanged();
+}
+
+// Every change shows the fields again with the filter's values; the customer field in place
+// then drops a text typed without a choice.
+void ReportView::fieldsChanged()
+{
+    if (m_customerPicker)
+        m_customerPicker->setValueText(m_options.filter->customerName.value_or(QString()));
 }
 
 void ReportView::chooseType(const QString &label)
@@ -272,6 +292,7 @@ void ReportView::chooseType(const QString &label)
     m_options.filter->kinds.clear();
     if (const std::optional<TransType> kind = transTypeByLabel().value(label))
         m_options.filter->kinds.append(int(*kind));
+    fieldsChanged();
 }
 
 void ReportView::chooseCustomer(const std::optional<PickedRecord> &customer)
@@ -285,8 +306,7 @@ void ReportView::chooseCustomer(const std::optional<PickedRecord> &customer)
         f.customerAccountRef = customer->accountRef;
     }
     showTile(u"customer"_s, f.customerName);
-    if (m_customerPicker)
-        m_customerPicker->setText(f.customerName.value_or(QString()));
+    fieldsChanged();
 }
 
 void ReportView::chooseVisitor(const std::optional<PickedRecord> &visitor)
@@ -299,6 +319,7 @@ void ReportView::chooseVisitor(const std::optional<PickedRecord> &visitor)
         f.visitorName = visitor->name;
     }
     showTile(u"visitor"_s, f.visitorName);
+    fieldsChanged();
 }
 
 void ReportView::chooseProfile(const std::optional<PickedRecord> &profile)
@@ -311,6 +332,7 @@ void ReportView::chooseProfile(const std::optional<PickedRecord> &profile)
         f.profileName = profile->name;
     }
     showTile(u"profile"_s, f.profileName);
+    fieldsChanged();
 }
 
 void ReportView::chooseProduct(const std::optional<PickedRecord> &product)
@@ -323,6 +345,7 @@ void ReportView::chooseProduct(const std::optional<PickedRecord> &product)
         f.productName = product->name;
     }
     showTile(u"products"_s, f.productName);
+    fieldsChanged();
 }
 
 void ReportView::apply()

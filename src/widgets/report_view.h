@@ -19,6 +19,7 @@ class QToolButton;
 namespace kv {
 
 class DateRangeField;
+class CustomerListNotifier;
 class EntityPickerField;
 class PickerNotifierCore;
 class SearchableDropdown;
@@ -39,10 +40,6 @@ struct ReportViewPickers
     RecordPicker visitor; // among visitors (customer kind 3)
     RecordPicker profile;
     RecordPicker product;
-    // The customer list of the bar's customer field; without it the bar uses `customer`.
-    PickerNotifierCore *customerList = nullptr;
-    // The account of a customer picked in the bar's field.
-    std::function<std::optional<qint64>(qint64 customerId)> accountOf;
 };
 
 struct ReportViewOptions
@@ -98,6 +95,7 @@ private:
     Tile makeTile(const QString &role, const QString &title, RecordPicker picker,
                   std::function<void(const std::optional<PickedRecord> &)> choose);
     void showTile(const QString &role, const std::optional<QString> &value);
+    void fieldsChanged();
     QCoro::Task<void> pick(RecordPicker picker,
                            std::function<void(const std::optional<PickedRecord> &)> choose);
 
@@ -106,6 +104,7 @@ private:
     QHash<QString, Tile> m_tiles;
     DateRangeField *m_range = nullptr;
     SearchableDropdown *m_type = nullptr;
+    CustomerListNotifier *m_customers = nullptr; // the bar's customer field's own list
     EntityPickerField *m_customerPicker = nullptr;
     QPushButton *m_apply = nullptr;
 };

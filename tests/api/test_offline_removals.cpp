@@ -254,6 +254,56 @@ private Q_SLOTS:
         QCOMPARE(m_peer.requestCount(u"OrderUpdate"_s), 0);
     }
 
+    // A server invoice this device holds, changed here or not, removed in the Offline work
+    // mode: kept Deleted until the server is back, then removed there once.
+    void serverInvoiceRemovedInTheOfflineMode_data()
+    {
+        QTest::addColumn<bool>("editedHere");
+        QTest::newRow("changed here first") << true;
+        QTest::newRow("as the server gave it") << false;
+    }
+    void serverInvoiceRemovedInTheOfflineMode()
+    {
+        QFETCH(bool, editedHere);
+        const QString tag = editedHere ? u"edited-"_s : u"held-"_s;
+        m_fixture.setRoad(WorkMode::Both, true);
+        const ApiResult<Order> made
+            = QCoro::waitFor(OrderRepository().create(test::sampleInvoice(63, tag)));
+        QVERIFY(made.data());
+        const Order server = *made.data();
+        QVERIFY(!isLocalId(server.id));
+        orders().collection().put(server); // the device's copy of it
+
+        m_fixture.setRoad(WorkMode::Offline, false, SyncState::OFFLINE);
+        if (editedHere) {
+            Order edited = server;
+            edited.description = test::sampleName(63, tag) + u" changed"_s;
+            QCOMPARE(QCoro::waitFor(OrderRepository().update(edited)).data()->syncFlag,
+                     SyncFlag::Updated);
+        }
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(OrderRepository().remove(server.id))));
+        const std::optional<Order> kept = orders().get(server.id).data();
+        QVERIFY2(kept, "the removal must wait for the server");
+        QCOMPARE(kept->syncFlag, SyncFlag::Deleted);
+        QCOMPARE(orders().toSync().data()->size(), 1);
+        // The listing of this device no longer shows it.
+        OrderListFilter all;
+        const QList<Order> listed = *orders().gets(all).data();
+        for (const Order &o : listed)
+            QVERIFY(o.id != server.id);
+
+        const int removals = m_peer.requestCount(u"OrderRemove"_s);
+        m_fixture.setRoad(WorkMode::Both, true, SyncState::OFFLINE);
+        sync();
+        sync(); // a second run sends nothing more
+        QCOMPARE(m_peer.requestCount(u"OrderRemove"_s), removals + 1);
+        QCOMPARE(m_peer.requestCount(u"OrderUpdate"_s), 0);
+        QCOMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        QVERIFY(!orders().get(server.id).data());
+        QCOMPARE(rowsWith(m_peer, u"orders"_s, u"id"_s, server.id).size(), 0);
+        QCOMPARE(rowsWith(m_peer, u"accounting.settlements"_s, u"refID"_s, server.id).size(), 0);
+    }
+
     // The program is killed while its run sends the second of two invoices: the server took
     // the first, whose acceptance waited to be written with the step's other marks. The first
     // is removed here before the next run.

@@ -26,6 +26,7 @@
 #include "models/enum_names.h"
 #include "models/trans_type_filter.h"
 #include "platform/xlsx/xlsx_reader.h"
+#include "widgets/entity_picker_field.h"
 #include "widgets/async_value_view.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/data_grid.h"
@@ -39,6 +40,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPdfDocument>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -437,25 +439,24 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(frame->grid()->model()->rowCount(), 3, 15000);
         QCOMPARE(shownLabels(frame), (QStringList {u"2,500,000"_s, u"1,800,000"_s, u"400,000"_s}));
 
-        // The bar's customer: the picker, a customer chosen, Filters: the figures of that
-        // customer, asked of the server.
+        // The bar's customer, searched in place: typed, chosen with the keys, Filters: the
+        // figures of that customer, asked of the server.
         const int asked = j.peer.requestCount(u"Statistics"_s);
-        QPushButton *customer = page->filterBar()->findChild<QPushButton *>(u"reportPick_customer"_s);
+        EntityPickerField *customer = page->filterBar()->customerPicker();
         QVERIFY(customer && customer->isVisible());
-        const int customersAsked = j.peer.requestCount(u"Customers"_s);
-        QTest::mouseClick(customer, Qt::LeftButton);
-        CustomerPicker *picker = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((picker = j.window()->findChild<CustomerPicker *>())
-                                     && picker->isVisible(),
-                                 10000);
-        // The list shows, then the user types.
-        QTRY_VERIFY_WITH_TIMEOUT(j.peer.requestCount(u"Customers"_s) > customersAsked, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(picker->notifier()->nextPageKey() != std::optional<int>(1), 10000);
+        customer->bar()->setFocus();
         for (const QChar c : u"Cab"_s)
-            QTest::sendKeyEvent(QTest::Click, picker->searchField(), Qt::Key_unknown, QString(c),
+            QTest::sendKeyEvent(QTest::Click, customer->bar(), Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(picker->list()->model()->rowCount(), 1, 10000);
-        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        // Asked again once the device's copy of the customers holds them.
+        QTRY_VERIFY_WITH_TIMEOUT(customer->isPanelOpen()
+                                     && customer->panelList()->model()->rowCount() == 1
+                                     && customer->panelList()->model()->index(0, 0).data()
+                                            .toString().startsWith(u"Cab Traders"_s),
+                                 15000);
+        QTest::keyClick(customer->bar(), Qt::Key_Down);
+        QTest::keyClick(customer->panelList(), Qt::Key_Return);
+        QTRY_VERIFY(!customer->isPanelOpen());
         QTRY_COMPARE(page->reportFilter().customerId, std::optional<qint64>(4));
         QTest::mouseClick(page->filterBar()->applyButton(), Qt::LeftButton);
         QTRY_COMPARE(j.peer.requestCount(u"Statistics"_s), asked + 1);

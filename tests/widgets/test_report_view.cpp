@@ -7,11 +7,13 @@
 #include "core/texts.h"
 #include "models/enums.h"
 #include "widgets/date_range_filter.h"
+#include "widgets/entity_picker_field.h"
 #include "widgets/filter_dialog.h"
 #include "widgets/report_view.h"
 #include "widgets/report_filter_dialogs.h"
 
 #include <QCoroTask>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -100,6 +102,27 @@ private Q_SLOTS:
         Q_EMIT form.dateRangeField()->changed(start, end, DateRangeType::all);
         QCOMPARE(filter.dateRange.type, DateRangeType::all);
         QVERIFY(!filter.dateRange.from && !filter.dateRange.to);
+    }
+
+    // The bar's customer field searches in place; a text typed there without a choice is
+    // replaced by the filter's customer once the bar shows its fields again after a change.
+    void barCustomerFieldShowsItsValueAgain()
+    {
+        ReportFilter filter(true, true, false, false, std::nullopt, false);
+        filter.customerId = 2;
+        filter.customerName = u"Karwan"_s;
+        ReportView bar({.filter = &filter, .barLayout = true});
+        bar.show();
+        EntityPickerField *field = bar.customerPicker();
+        QVERIFY(field);
+        QCOMPARE(field->text(), u"Karwan"_s);
+        field->bar()->selectAll();
+        QTest::keyClicks(field->bar(), u"Kaw"_s);
+        QCOMPARE(field->text(), u"Kaw"_s);
+        bar.setDateRange(DateTime(2026, 3, 1), DateTime(2026, 3, 9), DateRangeType::range);
+        QCOMPARE(field->text(), u"Kaw"_s); // until the end of the change's event
+        QTRY_COMPARE(field->text(), u"Karwan"_s);
+        QCOMPARE(filter.customerId, std::optional<qint64>(2));
     }
 
     void customerPickedAndCleared()

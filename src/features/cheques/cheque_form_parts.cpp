@@ -98,4 +98,48 @@ std::optional<qint64> chequeIdToOpen(const QString &typed, QString &lastId)
     return id;
 }
 
+std::optional<QString> detectCardBank(const QString &typed)
+{
+    // The banks' card number prefixes (their first six digits).
+    static const std::pair<const char16_t *, const char16_t *> prefixes[] = {
+        {u"603799", u"بانک ملی ایران"},   {u"589210", u"بانک سپه"},
+        {u"627648", u"بانک توسعه صادرات"}, {u"627961", u"بانک صنعت و معدن"},
+        {u"603770", u"بانک کشاورزی"},     {u"639217", u"بانک کشاورزی"},
+        {u"628023", u"بانک مسکن"},        {u"627760", u"پست بانک"},
+        {u"502908", u"بانک توسعه تعاون"}, {u"627412", u"بانک اقتصاد نوین"},
+        {u"622106", u"بانک پارسیان"},     {u"639194", u"بانک پارسیان"},
+        {u"502229", u"بانک پاسارگاد"},    {u"639347", u"بانک پاسارگاد"},
+        {u"627488", u"بانک کارآفرین"},    {u"621986", u"بانک سامان"},
+        {u"639346", u"بانک سینا"},        {u"639607", u"بانک سرمایه"},
+        {u"636214", u"بانک آینده"},       {u"502806", u"بانک شهر"},
+        {u"502938", u"بانک دی"},          {u"603769", u"بانک صادرات"},
+        {u"610433", u"بانک ملت"},         {u"991975", u"بانک ملت"},
+        {u"627353", u"بانک تجارت"},       {u"585983", u"بانک تجارت"},
+        {u"589463", u"بانک رفاه"},        {u"505785", u"بانک ایران زمین"},
+        {u"504172", u"بانک رسالت"},       {u"505416", u"بانک گردشگری"},
+        {u"606373", u"بانک قرض الحسنه مهر ایران"},
+        {u"505801", u"موسسه اعتباری کوثر"}, {u"606256", u"موسسه اعتباری ملل"},
+        {u"628157", u"موسسه اعتباری توسعه"}, {u"507677", u"موسسه اعتباری نور"},
+    };
+    if (currentProfile().editionCode != u"fa"_s || typed.size() > 6)
+        return std::nullopt;
+    QString digits;
+    for (const QChar c : typed) {
+        if (c.digitValue() >= 0)
+            digits.append(QChar(u'0' + c.digitValue()));
+    }
+    if (digits.isEmpty())
+        return std::nullopt;
+    std::optional<QString> found;
+    for (const auto &[prefix, bank] : prefixes) {
+        if (!QStringView(prefix).startsWith(digits))
+            continue;
+        const QString name = QString::fromUtf16(bank);
+        if (found && *found != name)
+            return std::nullopt; // more than one bank begins so
+        found = name;
+    }
+    return found;
+}
+
 } // namespace kv

@@ -54,6 +54,12 @@ QString chequeAccountRefusedText();
 // is the one already asked for. `lastId` keeps what was asked last.
 std::optional<qint64> chequeIdToOpen(const QString &typed, QString &lastId);
 
+// The bank of a card or account number from its first digits (any script's digits), while the
+// text holds at most 6 characters: the bank whose number prefix begins with the digits typed,
+// once only one does. None in the Kurdish edition: the prefixes are those of the Persian
+// edition's banks.
+std::optional<QString> detectCardBank(const QString &typed);
+
 // A plain text field of a form: its object name and its label.
 struct ChequeTextSpec
 {

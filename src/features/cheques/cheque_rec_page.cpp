@@ -228,6 +228,13 @@ QWidget *ChequeRecPage::buildBody(const ChequeRec &c, QWidget *parent)
             edit->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(u"[-0-9۰-۹٠-٩]*"_s), edit));
             edit->setLayoutDirection(Qt::LeftToRight);
+            // The bank follows the number's first digits while they are typed.
+            connect(edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+                QLineEdit *bank = field(u"bankName"_s);
+                if (const std::optional<QString> found = detectCardBank(text);
+                    found && bank && bank->text() != *found)
+                    bank->setText(*found);
+            });
         }
         if (edit->objectName() == u"serial"_s) {
             m_systemState = new QComboBox(card);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +91,45 @@ private Q_SLOTS:
         test::useProfile(u"fa"_s);
     }
     void init() { m_server.freshDatabase(); }
+
+    // The bank follows the first digits of the account number while at most six are typed; a
+    // bank written by hand then stays. The prefixes are the Persian edition's banks'.
+    void bankFollowsTheFirstDigits_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("bank");
+        QTest::newRow("a whole prefix") << u"fa"_s << u"603799"_s << u"بانک ملی ایران"_s;
+        QTest::newRow("in Persian digits") << u"fa"_s << u"۶۱۰۴۳۳"_s << u"بانک ملت"_s;
+        QTest::newRow("enough digits to tell") << u"fa"_s << u"62198"_s << u"بانک سامان"_s;
+        QTest::newRow("several banks begin so") << u"fa"_s << u"6037"_s << QString();
+        QTest::newRow("no bank begins so") << u"fa"_s << u"0012-34"_s << QString();
+        QTest::newRow("Kurdish edition") << u"en"_s << u"603799"_s << QString();
+    }
+    void bankFollowsTheFirstDigits()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, typed);
+        QFETCH(QString, bank);
+        test::useProfile(profile);
+        const auto restore = qScopeGuard([] { test::useProfile(u"fa"_s); });
+        std::unique_ptr<test::FeatureFixture> f(makeFixture());
+        auto *page = f->show(new ChequeRecPage(f->context(), std::nullopt));
+        QLineEdit *number = page->field(u"accountNumber"_s);
+        const auto type = [number](const QString &text) {
+            number->setFocus();
+            for (const QChar c : text)
+                QTest::sendKeyEvent(QTest::Click, number, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        };
+        type(typed);
+        QCOMPARE(page->field(u"bankName"_s)->text(), bank);
+        // Past six characters the number decides nothing: a bank written by hand stays.
+        type(u"1"_s.repeated(qMax(0, 6 - int(number->text().size()))));
+        page->field(u"bankName"_s)->setText(u"Melli"_s);
+        type(u"234"_s);
+        QCOMPARE(page->field(u"bankName"_s)->text(), u"Melli"_s);
+    }
 
     // Recorded, reopened by id, cashed into the main cash box: what the server holds.
     void recordedThenCashed()

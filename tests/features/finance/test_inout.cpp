@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -261,6 +262,10 @@ private Q_SLOTS:
         d.recPayAmount = received;
         InOutForm *form = openForm(*f, d);
         QCOMPARE(form->shownCommands(), shown);
+        // The action row keeps the forms' shared end padding.
+        const auto *row = form->findChild<QHBoxLayout *>(u"actionRow"_s);
+        QVERIFY(row);
+        QCOMPARE(row->contentsMargins(), QMargins(0, 0, 40, 0));
         QCOMPARE(form->remainField()->value(), remain);
         QCOMPARE(form->receivedField()->value(), received);
     }

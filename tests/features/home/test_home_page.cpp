@@ -8,6 +8,7 @@
 #include "features/home/home_menu.h"
 #include "features/home/home_page.h"
 #include "features/home/home_tab.h"
+#include "features/invoices/core/invoice_controller.h"
 #include "features/navigation.h"
 #include "features/pending_page.h"
 #include "features/tile_button.h"
@@ -275,7 +276,16 @@ private Q_SLOTS:
         CommandMenu::Options collapsed;
         collapsed.expanded = false;
         CommandMenu bare(f.scope.get(), collapsed);
-        QVERIFY(!bare.searchBar() && !bare.commands() && !bare.cart());
+        QVERIFY(!bare.searchBar() && !bare.commands() && !bare.cart() && !bare.backArrow());
+        // Collapsed with its back button: the back arrow, where the route can go back.
+        collapsed.backButton = true;
+        collapsed.router = f.router.get();
+        QVERIFY(!CommandMenu(f.scope.get(), collapsed).backArrow()); // the first page
+        f.router->push(u"/about"_s);
+        CommandMenu pushed(f.scope.get(), collapsed);
+        QVERIFY(pushed.backArrow() && !pushed.searchBar());
+        pushed.backArrow()->click();
+        QCOMPARE(f.router->stack().size(), 1);
 
         CommandMenu::Options options;
         QStringList searched;
@@ -284,10 +294,19 @@ private Q_SLOTS:
         add.label = u"Add"_s;
         options.commands = {add};
         options.invoiceBadge = true;
+        // The cart counts the lines of the open invoice, changed on the desk while the bar shows.
+        InvoiceController &desk = invoiceController(*f.scope);
+        Order open = desk.order();
+        open.items = {OrderItem(), OrderItem()};
+        desk.setOrderAndRefresh(open, true);
         auto *menu = f.show(new CommandMenu(f.scope.get(), options));
-        QCOMPARE(menu->cart()->text(), u"۰"_s);
-        menu->setInvoiceLineCount(3);
+        QCOMPARE(menu->cart()->text(), u"۲"_s);
+        open.items.append(OrderItem());
+        desk.setOrderAndRefresh(open, false);
         QCOMPARE(menu->cart()->text(), u"۳"_s);
+        open.items.clear();
+        desk.setOrderAndRefresh(open, false);
+        QCOMPARE(menu->cart()->text(), u"۰"_s);
         menu->cart()->click();
         QCOMPARE(f.scope->notifier(navigationStackProvider)->state(), u"entry"_s);
         QCOMPARE(menu->commands()->entries().size(), 1);

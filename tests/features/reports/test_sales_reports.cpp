@@ -7,6 +7,7 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/grid_row_click.h"
 #include "api/access_rights.h"
+#include "api/catalogue_cache.h"
 #include "api/list_variables.h"
 #include "api/repository_rule.h"
 #include "api/session_token.h"
@@ -23,11 +24,13 @@
 #include "features/reports/report_card_list.h"
 #include "features/reports/sales_report_cards.h"
 #include "features/reports/stock_report.h"
+#include "localdb/stores/customers_local_service.h"
 #include "models/invoice_math.h"
 #include "models/market.h"
 #include "models/trans_type.h"
 #include "models/user.h"
 #include "widgets/async_value_view.h"
+#include "widgets/entity_picker_field.h"
 #include "widgets/item_list_sheet.h"
 #include "widgets/menu_tile.h"
 #include "widgets/report_command_menu.h"
@@ -42,6 +45,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QListView>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScopeGuard>
@@ -739,6 +744,47 @@ private Q_SLOTS:
         QVERIFY(page->frame()->errorPanel()->errorText().isEmpty());
         delete page;
         f.scope->notifier(orderListFilterProvider)->value.statusId.reset();
+    }
+
+    // The bar's customer field searches the device's copy of the customers in place: a name
+    // typed while the copy is still empty finds nothing, and is found once the customer cache
+    // has stored it; the choice sets the filter's customer and account.
+    void barCustomerFieldFollowsTheCustomerCopy()
+    {
+        test::FeatureFixture f;
+        auto *page = f.show(new OrdersReportPage(f.context()));
+        EntityPickerField *field = page->filterBar()->customerPicker();
+        QVERIFY2(field, "the bar's customer field searches in place");
+        QCOMPARE(CustomersLocalService().count(), 0);
+        field->bar()->setFocus();
+        for (const QChar c : u"مریم"_s)
+            QTest::sendKeyEvent(QTest::Click, field->bar(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        QTRY_VERIFY(field->isPanelOpen());
+        const auto rowOf = [field](const QString &name) {
+            const QAbstractItemModel *m = field->panelList()->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                if (m->index(r, 0).data().toString().contains(name))
+                    return r;
+            }
+            return -1;
+        };
+        QCOMPARE(rowOf(u"مریم رضایی"_s), -1);
+
+        CustomerCache cache(f.settings);
+        QVERIFY(QCoro::waitFor(cache.cacheCustomersIncrementally()).stored > 0);
+        QTRY_VERIFY(rowOf(u"مریم رضایی"_s) >= 0);
+        const Customer stored = [] {
+            CustomerListFilter all;
+            all.contain = u"مریم رضایی"_s;
+            return CustomersLocalService().gets(all).data()->constFirst();
+        }();
+        const QModelIndex row = field->panelList()->model()->index(rowOf(u"مریم رضایی"_s), 0);
+        QTest::mouseClick(field->panelList()->viewport(), Qt::LeftButton, {},
+                          field->panelList()->visualRect(row).center());
+        QTRY_COMPARE(page->filterBar()->filter().customerId, std::optional<qint64>(stored.id));
+        QCOMPARE(page->filterBar()->filter().customerAccountRef,
+                 std::optional<qint64>(stored.accountRef));
     }
 
     // Opened from its route the report has its title, Filters and View; inside a host's frame

@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "features/finance/documents/doc_message.h"
 #include "features/invoices/screens/desk_messages.h"
+#include "features/app_state.h"
 #include "features/money_forms.h"
 #include "features/page_state.h"
 #include "features/routes.h"
@@ -403,6 +404,8 @@ void DocPage::buildForm()
     column->addStretch(1);
 
     auto *bar = new QHBoxLayout;
+    bar->setObjectName(u"actionRow"_s);
+    bar->setContentsMargins(sharedEndPadding());
     const auto button = [card](const QString &name, const QString &icon, const QString &text) {
         auto *b = new QPushButton(namedIcon(icon), text, card);
         b->setObjectName(name);

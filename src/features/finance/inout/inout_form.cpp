@@ -1,14 +1,16 @@
 #include "features/finance/inout/inout_form.h"
 
 #include "api/accounting_repositories.h"
+#include "api/catalogue_cache.h"
+#include "api/customer_list_notifier.h"
 #include "api/error_decoding.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "features/finance/documents/doc_save.h"
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/finance/inout/inout_records.h"
+#include "features/app_state.h"
 #include "features/money_forms.h"
-#include "features/customers/customer_picker.h"
 #include "features/navigation.h"
 #include "features/page_state.h"
 #include "features/routes.h"
@@ -330,6 +332,8 @@ void InOutForm::build()
     column->addStretch(1);
 
     auto *bar = new QHBoxLayout;
+    bar->setObjectName(u"actionRow"_s);
+    bar->setContentsMargins(sharedEndPadding());
     const auto command = [&](const QString &name, const QString &icon, const Tr &label,
                              auto &&run) {
         auto *b = new QPushButton(namedIcon(icon), label, card);

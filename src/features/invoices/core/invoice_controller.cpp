@@ -79,6 +79,14 @@ InvoiceController::InvoiceController(ProviderContainer *scope)
 {
     if (!m_scope)
         return;
+    // The cart of the list screens counts the open invoice's lines.
+    const auto publishLines = [this] {
+        const int lines = int(state().items.size());
+        if (m_scope->read(openInvoiceLinesProvider) != lines)
+            m_scope->setState(openInvoiceLinesProvider, lines);
+    };
+    publishLines();
+    connect(this, &NotifierBase::changed, this, publishLines);
     // The history tab opens an invoice line by posting it and showing the desk; the desk may
     // be made by that very showing, so a line posted just before counts too.
     TransResultNotifier *posted = m_scope->notifier(transResultProvider);
