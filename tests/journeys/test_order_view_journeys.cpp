@@ -257,6 +257,7 @@ private Q_SLOTS:
         tea.id = 1;
         tea.name = u"چای سبز"_s;
         tea.price = 1250;
+        tea.unitName = u"عدد"_s;
         std::optional<OrderItem> line = newOrderLine(o, tea, 3);
         QVERIFY(line);
         appendOrderLine(o, *line, {});
@@ -307,6 +308,10 @@ private Q_SLOTS:
         pictured = qobject_cast<QDialog *>(reopened());
         QVERIFY(pictured);
         QCOMPARE(router->current().name, home);
+        // The line names its unit beside the ratio.
+        auto *unit = pictured->findChild<QLabel *>(u"lineUnit"_s);
+        QVERIFY(unit);
+        QCOMPARE(unit->text(), u"عدد - "_s + toLocalDigits(currentProfile(), u"1"_s));
         auto *page = pictured->findChild<OrderDetailPage *>();
         QTest::mouseClick(page->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));

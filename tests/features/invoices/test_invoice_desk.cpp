@@ -45,6 +45,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -643,8 +644,9 @@ private Q_SLOTS:
             QCOMPARE(barcodeNotFoundText(typed), u"بارکد یافت نشد: "_s + typed);
         }
         if (typed.size() < 5) {
-            // Typed by hand: the cell got the characters.
-            QTRY_COMPARE(field->text(), typed);
+            // Typed by hand: the field got the characters (a number cell in the profile's digits).
+            QTRY_COMPARE(field->text(),
+                         focus == u"cell"_s ? toLocalDigits(currentProfile(), typed) : typed);
         }
     }
 
@@ -1189,9 +1191,17 @@ private Q_SLOTS:
                      u"cash on delivery"_s);
         QVERIFY(controller().order().change);
         QVERIFY(!tab->salePriceButton()->isVisibleTo(tab));
-        // No position: "No items Found!".
+        // No position: "No items Found!", for 4 s by the bar's own timer, and then it goes.
         QTest::mouseClick(tab->locationButton(), Qt::LeftButton);
         QTRY_VERIFY(Messenger::of(tab)->currentSnackBar());
+        QPointer<SnackBar> found = Messenger::of(tab)->currentSnackBar();
+        QCOMPARE(found->text(), (Tr {u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s,
+                                     u"No items Found!"_s}.str()));
+        auto *timer = found->findChild<QTimer *>(u"snackBarDuration"_s);
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!found || !found->isVisible(), 10000);
     }
 
     void locationText_data()
