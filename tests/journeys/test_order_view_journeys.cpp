@@ -26,6 +26,7 @@
 #include "../support/screen_look.h"
 #include "desk_steps.h"
 #include "journey.h"
+#include "laptop_look.h"
 #include "models/invoice_math.h"
 #include "test_paths.h"
 
@@ -303,8 +304,9 @@ private Q_SLOTS:
             auto *p = pictured ? pictured->findChild<OrderDetailPage *>() : nullptr;
             return QTest::qWaitFor([p] { return loaded(p); }, 10000) ? pictured.data() : nullptr;
         };
-        KV_VERIFY_LOOK_AT_LAPTOP_SIZES(j.window(), u"journey_order_detail_dialog"_s, reopened,
-                                       {.dataTexts = {u"Cab Traders"_s}});
+        KV_VERIFY_LOOK_AT_LAPTOP_SIZES_UNDER_BOTH_PROFILES(j, u"journey_order_detail_dialog"_s, {},
+                                                           reopened,
+                                                           {.dataTexts = {u"Cab Traders"_s}});
         pictured = qobject_cast<QDialog *>(reopened());
         QVERIFY(pictured);
         QCOMPARE(router->current().name, home);
