@@ -21,7 +21,7 @@ inline QStringList lookAtLaptopSizesUnderBothProfiles(Journey &j, const QString 
 {
     QStringList faults;
     const QString before = currentProfile().localeCode;
-    for (const QString code : {QStringLiteral("fa"), QStringLiteral("en")}) {
+    for (const QString &code : {QStringLiteral("fa"), QStringLiteral("en")}) {
         if (currentProfile().localeCode != code)
             switchLanguage(*j.window()->scope(), localeOf(code));
         if (ready && !QTest::qWaitFor(ready, 10000)) {
@@ -40,11 +40,11 @@ inline QStringList lookAtLaptopSizesUnderBothProfiles(Journey &j, const QString 
     return faults;
 }
 
-#define KV_VERIFY_LOOK_AT_LAPTOP_SIZES_UNDER_BOTH_PROFILES(journey, name, ...)                  \
-    do {                                                                                       \
-        const QStringList lookFaults_ = ::kv::test::lookAtLaptopSizesUnderBothProfiles(         \
-            journey, name __VA_OPT__(, ) __VA_ARGS__);                                          \
-        QVERIFY2(lookFaults_.isEmpty(), qPrintable(lookFaults_.join(QStringLiteral("\n"))));   \
+#define KV_VERIFY_LOOK_AT_LAPTOP_SIZES_UNDER_BOTH_PROFILES(journey, name, ...)                     \
+    do {                                                                                           \
+        const QStringList lookFaults_ = ::kv::test::lookAtLaptopSizesUnderBothProfiles(            \
+            journey, name __VA_OPT__(, ) __VA_ARGS__);                                             \
+        QVERIFY2(lookFaults_.isEmpty(), qPrintable(lookFaults_.join(QStringLiteral("\n"))));       \
     } while (false)
 
 } // namespace kv::test

@@ -42,10 +42,10 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <QTimer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -53,6 +53,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -1519,6 +1520,19 @@ private Q_SLOTS:
         QVERIFY(shown.salePrice()->isReadOnly());
         QTest::qWait(100);
         QCOMPARE(shown.lastPriceText(), u"..."_s);
+
+        // The unit's name beside its ratio; a line stored without the name shows the ratio
+        // alone, with no dash before it.
+        for (const QString &name : {u"بسته"_s, QString()}) {
+            OrderItem line = old.items.first();
+            line.productQuantity.unitName = name;
+            line.productQuantity.unitRatio = 12;
+            InvoiceLineCard unitCard(old, line, {.readOnly = true}, nullptr, [](OrderItem) {});
+            auto *unit = unitCard.findChild<QLabel *>(u"lineUnit"_s);
+            QVERIFY(unit);
+            const QString ratio = toLocalDigits(currentProfile(), u"12"_s);
+            QCOMPARE(unit->text(), name.isEmpty() ? ratio : name + u" - "_s + ratio);
+        }
     }
 
     void lastPriceIsAskedOnceAfterTheFirstFrame()
