@@ -79,6 +79,9 @@ void MainWindow::attachRoot()
         // A message in the language left behind goes with it.
         if (auto *messenger = findChild<Messenger *>(QString(), Qt::FindDirectChildrenOnly))
             messenger->clear();
+        if (auto *host = findChild<ToastHost *>(QString(), Qt::FindDirectChildrenOnly))
+            for (Toast *toast : host->toasts())
+                toast->dismiss();
         applyLocale();
         applyCurrentTheme(m_scope->read(themeSettingsProvider));
         rebuildRoot();

@@ -4,6 +4,7 @@
 #include "core/number_format.h"
 #include "core/number_text.h"
 #include "widgets/grid_columns.h"
+#include "widgets/in_sight.h"
 #include "widgets/messages.h"
 #include "widgets/widget_style.h"
 
@@ -793,6 +794,8 @@ protected:
 
     // A press on a drag-handle cell takes the row; released over another row, the row moves
     // there (a release on the same row is a plain click, for the cell's buttons).
+    // A press on an editable cell makes it current but opens its editor only at the release
+    // over the same cell: a press that turns into a drag scrolls or selects, a click edits.
     void mousePressEvent(QMouseEvent *event) override
     {
         const QModelIndex at = indexAt(event->position().toPoint());
@@ -800,11 +803,39 @@ protected:
                 && m_grid->column(at.column()).rowDragHandle
             ? at.row()
             : -1;
+        const EditTriggers triggers = editTriggers();
+        const bool deferred = (triggers & CurrentChanged) && event->button() == Qt::LeftButton;
+        if (deferred)
+            setEditTriggers(triggers & ~EditTriggers(CurrentChanged));
         QTableView::mousePressEvent(event);
+        if (deferred)
+            setEditTriggers(triggers);
+        m_editOnRelease = deferred && at.isValid() ? QPersistentModelIndex(at) : QPersistentModelIndex();
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        // Moving with the button held changes the current cell without opening it.
+        const EditTriggers triggers = editTriggers();
+        const bool held = (event->buttons() & Qt::LeftButton) && (triggers & CurrentChanged);
+        if (held)
+            setEditTriggers(triggers & ~EditTriggers(CurrentChanged));
+        QTableView::mouseMoveEvent(event);
+        if (held)
+            setEditTriggers(triggers);
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
+        const QPersistentModelIndex pressed = std::exchange(m_editOnRelease, {});
+        if (pressed.isValid() && event->button() == Qt::LeftButton && m_dragFrom < 0) {
+            QTableView::mouseReleaseEvent(event);
+            const QModelIndex at = indexAt(event->position().toPoint());
+            if (at == pressed && currentIndex() == at && state() != EditingState
+                && (editTriggers() & CurrentChanged))
+                edit(at, CurrentChanged, event);
+            return;
+        }
         const int from = std::exchange(m_dragFrom, -1);
         if (from >= 0 && event->button() == Qt::LeftButton) {
             QModelIndex at = indexAt(event->position().toPoint());
@@ -899,7 +930,21 @@ private:
 
     DataGrid *m_grid;
     int m_dragFrom = -1;
+    QPersistentModelIndex m_editOnRelease;
 };
+
+// The digits of a typed text, of any script, in the profile's; every other sign as typed (a
+// refused text is shown as it was typed).
+QString inProfileDigits(QString text)
+{
+    const QStringList &digits = currentProfile().digits;
+    for (QChar &c : text) {
+        const int value = c.digitValue();
+        if (value >= 0 && value < digits.size() && !digits.at(value).isEmpty())
+            c = digits.at(value).at(0);
+    }
+    return text;
+}
 
 // The editor of an editable cell: a line edit that opens with the cell's whole text selected,
 // writes back only a changed text, and on Enter moves on to the next editable cell.
@@ -934,6 +979,18 @@ public:
         const bool number = m_grid->column(index.column()).type == GridColumnType::Number;
         edit->setAlignment(number ? Qt::AlignTrailing | Qt::AlignVCenter
                                   : Qt::AlignLeading | Qt::AlignVCenter);
+        if (number) {
+            // A number is typed in any script and shown in the profile's digits, as the amount
+            // entries show it; the reader takes either.
+            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &typed) {
+                const QString shown = inProfileDigits(typed);
+                if (shown == typed)
+                    return;
+                const int cursor = edit->cursorPosition();
+                edit->setText(shown);
+                edit->setCursorPosition(cursor);
+            });
+        }
         m_editor = edit;
         return edit;
     }
@@ -1043,6 +1100,7 @@ DataGrid::DataGrid(QWidget *parent)
     header->setMinimumSectionSize(10);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     m_footer = new GridFooter(this);
+    m_footer->setObjectName(u"gridFooter"_s);
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
@@ -1101,6 +1159,10 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
             m_view->setItemDelegateForColumn(i, new RowActionsDelegate(this));
     }
     m_silent = false;
+    // The sums are figures a person reads the grid for: no message stands over them.
+    markInSight(m_footer, std::any_of(columns.cbegin(), columns.cend(), [](const GridColumn &c) {
+                    return c.footer == GridFooterKind::Sum && !c.hidden;
+                }));
     m_footer->update();
 }
 

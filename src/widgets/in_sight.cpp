@@ -128,10 +128,10 @@ QStringList columnsKeptInSight(const QWidget *grid)
     return grid ? grid->property(kInSightColumns).toStringList() : QStringList();
 }
 
-void markInSight(QWidget *field)
+void markInSight(QWidget *field, bool on)
 {
     if (field)
-        field->setProperty(kInSight, true);
+        field->setProperty(kInSight, on);
 }
 
 bool isMarkedInSight(const QWidget *field)

@@ -21,8 +21,9 @@ void keepColumnsInSight(DataGrid *grid, const QStringList &fields);
 // The fields named for the look check, as keepColumnsInSight names them.
 QStringList columnsKeptInSight(const QWidget *grid);
 
-// A field the screen is for: named for the look check.
-void markInSight(QWidget *field);
+// A field the screen is for: named for the look check, and kept clear of messages (a snack
+// bar takes a strip of its own rather than stand over it). Off again with `on` false.
+void markInSight(QWidget *field, bool on = true);
 bool isMarkedInSight(const QWidget *field);
 
 // A widget that shows a code: its characters stay as they are, whatever the profile's digits.

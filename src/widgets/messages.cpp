@@ -209,10 +209,15 @@ void Messenger::showNext()
     m_current = m_queue.takeFirst();
     QPointer<SnackBar> shown = m_current;
     // Its time counts from when it is shown, not from when it was handed over.
-    QTimer::singleShot(shown->durationMs(), shown, [this, shown] {
+    auto *timer = new QTimer(shown);
+    timer->setObjectName(u"snackBarDuration"_s);
+    timer->setSingleShot(true);
+    timer->setInterval(shown->durationMs());
+    connect(timer, &QTimer::timeout, this, [this, shown] {
         if (shown && shown == m_current)
             hideCurrentSnackBar();
     });
+    timer->start();
     place();
     m_current->show();
     m_current->raise();

@@ -31,6 +31,7 @@
 #include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -85,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), u"چسباندن"_s);
     }
 
-    // A message in the language left behind does not stay over the pages built in the new one.
+    // A message in the language left behind (a snack bar, a toast) does not stay over the pages
+    // built in the new one.
     void snackBarOfTheOldLanguageGoes()
     {
         QTemporaryDir dir;
@@ -94,10 +96,13 @@ private Q_SLOTS:
         QVERIFY(messenger);
         messenger->showSnackBar(QIcon(), u"ذخیره شد"_s, 60'000);
         messenger->showSnackBar(QIcon(), u"بعدی"_s, 60'000);
+        QPointer<Toast> toast = ToastHost::of(app->window.get())->show(u"موفق"_s, u"ذخیره شد"_s);
         QTRY_VERIFY(messenger->currentSnackBar() && messenger->currentSnackBar()->isVisible());
+        QVERIFY(toast && toast->isVisible());
         chooseLanguage(*app->scope, u"en"_s);
         QVERIFY(!messenger->currentSnackBar());
         QCOMPARE(messenger->queuedCount(), 0);
+        QVERIFY(!toast || !toast->isVisible());
         chooseLanguage(*app->scope, u"fa"_s);
     }
 

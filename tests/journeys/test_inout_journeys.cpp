@@ -17,6 +17,7 @@
 #include "features/routes.h"
 #include "desk_steps.h"
 #include "journey.h"
+#include "laptop_look.h"
 #include "selector_steps.h"
 #include "test_paths.h"
 #include "widgets/amount_field.h"
@@ -231,7 +232,8 @@ private Q_SLOTS:
         DataGrid *grid = list->grid()->grid();
         QVERIFY(grid->model()->sum(grid->columnOf(u"debtor"_s)) >= 250.0);
         grabUnderBothProfiles(j, u"inout_tracker_grid"_s, [&j] { return trackerLoaded(j); });
-        KV_VERIFY_LOOK_AT_LAPTOP_SIZES(j.window(), u"inout_tracker_grid"_s);
+        KV_VERIFY_LOOK_AT_LAPTOP_SIZES_UNDER_BOTH_PROFILES(j, u"inout_tracker_grid"_s,
+                                                           [&j] { return trackerLoaded(j); });
         QTRY_VERIFY((tracker = j.pageAs<InOutReportPage>()) != nullptr);
         list = tracker->list();
         list->toggleView();

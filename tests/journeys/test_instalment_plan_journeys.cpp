@@ -24,6 +24,7 @@
 #include "features/money_forms.h"
 #include "features/shared_providers.h"
 #include "journey.h"
+#include "laptop_look.h"
 #include "platform/sms/sms_sender.h"
 #include "test_paths.h"
 #include "widgets/button_row.h"
@@ -284,6 +285,15 @@ private Q_SLOTS:
         QCOMPARE(page->state().current().receivedAmount, 450000.0);
         QVERIFY(page->state().current().items[0].recive);
         QVERIFY(!page->state().current().items[1].recive);
+
+        // Under both profiles on both laptop windows: the items' amount, date and box in sight.
+        KV_VERIFY_LOOK_AT_LAPTOP_SIZES_UNDER_BOTH_PROFILES(
+            j, u"journey_instalment_plan_received"_s, [&j, id] {
+                auto *shown = j.pageAs<InstalmentPlanPage>();
+                return shown && shown->isVisible() && shown->state().current().id == id
+                    && shown->itemsGrid()->grid()->model()->rowCount() == 4;
+            });
+        QTRY_VERIFY((page = j.pageAs<InstalmentPlanPage>()) != nullptr);
 
         // Money was received: the plan stays.
         QTest::mouseClick(page->button(u"delete"_s), Qt::LeftButton);

@@ -491,6 +491,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(j.snackBarText(),
                                   u"که\u200Cمبونی کاڵا ( قهوه ) ( بون : 4 )"_s, 15000);
         grab(j.window(), u"journey_order_shortage"_s, {u"4"_s});
+        KV_VERIFY_LOOK_AT_LAPTOP_SIZES(j.window(), u"journey_order_shortage"_s, {},
+                                       {.dataTexts = {u"4"_s}});
         setProfile(j, u"fa"_s);
         allowNegativeSell(j, true);
 

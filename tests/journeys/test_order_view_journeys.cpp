@@ -26,6 +26,7 @@
 #include "../support/screen_look.h"
 #include "desk_steps.h"
 #include "journey.h"
+#include "laptop_look.h"
 #include "models/invoice_math.h"
 #include "test_paths.h"
 
@@ -257,6 +258,7 @@ private Q_SLOTS:
         tea.id = 1;
         tea.name = u"چای سبز"_s;
         tea.price = 1250;
+        tea.unitName = u"عدد"_s;
         std::optional<OrderItem> line = newOrderLine(o, tea, 3);
         QVERIFY(line);
         appendOrderLine(o, *line, {});
@@ -302,11 +304,16 @@ private Q_SLOTS:
             auto *p = pictured ? pictured->findChild<OrderDetailPage *>() : nullptr;
             return QTest::qWaitFor([p] { return loaded(p); }, 10000) ? pictured.data() : nullptr;
         };
-        KV_VERIFY_LOOK_AT_LAPTOP_SIZES(j.window(), u"journey_order_detail_dialog"_s, reopened,
-                                       {.dataTexts = {u"Cab Traders"_s}});
+        KV_VERIFY_LOOK_AT_LAPTOP_SIZES_UNDER_BOTH_PROFILES(j, u"journey_order_detail_dialog"_s, {},
+                                                           reopened,
+                                                           {.dataTexts = {u"Cab Traders"_s}});
         pictured = qobject_cast<QDialog *>(reopened());
         QVERIFY(pictured);
         QCOMPARE(router->current().name, home);
+        // The line names its unit beside the ratio.
+        auto *unit = pictured->findChild<QLabel *>(u"lineUnit"_s);
+        QVERIFY(unit);
+        QCOMPARE(unit->text(), u"عدد - "_s + toLocalDigits(currentProfile(), u"1"_s));
         auto *page = pictured->findChild<OrderDetailPage *>();
         QTest::mouseClick(page->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
         QTRY_VERIFY(!shownDialog(u"orderDetailDialog"_s));

@@ -552,7 +552,9 @@ private Q_SLOTS:
         editor = qobject_cast<QLineEdit *>(grid.cellEditor());
         QVERIFY(editor);
         QTRY_COMPARE(editor->selectedText(), toLocalDigits(currentProfile(), u"1"_s));
+        // Latin digits typed show in the profile's.
         QTest::keyClicks(editor, u"12"_s);
+        QCOMPARE(editor->text(), toLocalDigits(currentProfile(), u"12"_s));
         QTest::keyClick(editor, Qt::Key_Enter);
         QCOMPARE(changes.size(), 2);
         change = changes.at(1).at(0).value<GridCellChange>();
@@ -612,12 +614,13 @@ private Q_SLOTS:
         QCOMPARE(refusals.size(), 1);
         QCOMPARE(changes.size(), 0);
         QCOMPARE(grid.model()->displayedRow(0).value(u"ratio"_s), QVariant(6.0));
-        QCOMPARE(grid.cellEditor(), editor); // still open, the text as typed
-        QCOMPARE(editor->text(), typed);
+        QCOMPARE(grid.cellEditor(), editor); // still open, the text as typed in the profile's digits
+        const QString shown = toLocalDigits(currentProfile(), typed);
+        QCOMPARE(editor->text(), shown);
         const QModelIndex cell = grid.model()->index(0, 1);
         const std::optional<GridCellRefusal> refusal = grid.model()->cellRefusal(0, u"ratio"_s);
         QVERIFY(refusal);
-        QCOMPARE(refusal->text, typed);
+        QCOMPARE(refusal->text, shown);
         QVERIFY2(refusal->message.startsWith(u"Ratio: "_s), qPrintable(refusal->message));
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(), refusal->message);
         QCOMPARE(cell.data(Qt::BackgroundRole).value<QColor>(), colourRoles().negative);
@@ -626,11 +629,11 @@ private Q_SLOTS:
         // Leaving the cell keeps the text marked in it; a number typed over it is taken.
         QTest::keyClick(editor, Qt::Key_Escape);
         QTRY_VERIFY(!grid.cellEditor());
-        QCOMPARE(cell.data(Qt::DisplayRole).toString(), typed);
+        QCOMPARE(cell.data(Qt::DisplayRole).toString(), shown);
         QVERIFY(grid.editCell(0, u"ratio"_s));
         editor = qobject_cast<QLineEdit *>(grid.cellEditor());
         QVERIFY(editor);
-        QTRY_COMPARE(editor->selectedText(), typed);
+        QTRY_COMPARE(editor->selectedText(), shown);
         QTest::keyClicks(editor, u"12.5"_s);
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(changes.size(), 1);

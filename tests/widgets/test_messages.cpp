@@ -2,6 +2,7 @@
 #include "core/texts.h"
 #include "platform/router/router.h"
 #include "widgets/async_value_view.h"
+#include "widgets/data_grid.h"
 #include "widgets/in_sight.h"
 #include "widgets/messages.h"
 #include "widgets/wide_layout.h"
@@ -285,26 +286,60 @@ private Q_SLOTS:
     // A bar that would stand over a command row takes a strip of its own at the window's
     // bottom: the row moves up above it while it shows and back down when it goes; cleared,
     // the waiting ones go too.
+    // A bar that would stand over what the screen is for (the desk's command keys, a grid's
+    // sums) takes a strip of its own and the content moves up; over anything else (a grid
+    // without sums) it lies over the page, which keeps its place.
+    void barTakesItsOwnPlace_data()
+    {
+        QTest::addColumn<QString>("bottom");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("command key") << u"command"_s << true;
+        QTest::newRow("grid sums") << u"sums"_s << true;
+        QTest::newRow("grid without sums") << u"grid"_s << false;
+    }
     void barTakesItsOwnPlace()
     {
+        QFETCH(QString, bottom);
+        QFETCH(bool, moves);
         QWidget *window = windowOfWidth(800);
         auto *column = new QVBoxLayout(window);
         auto *content = new QWidget;
-        auto *commands = new QPushButton(u"ذخیره F3"_s);
-        kv::markInSight(commands);
         column->addWidget(content, 1);
-        column->addWidget(commands);
-        QTRY_VERIFY(commands->geometry().bottom() > window->height() - 20);
+        QWidget *figure = nullptr;
+        if (bottom == u"command"_s) {
+            auto *commands = new QPushButton(u"ذخیره F3"_s);
+            kv::markInSight(commands);
+            figure = commands;
+            column->addWidget(commands);
+        } else {
+            auto *grid = new kv::DataGrid;
+            kv::GridColumn amount {.field = u"amount"_s, .title = u"Amount"_s,
+                                   .type = kv::GridColumnType::Number};
+            if (bottom == u"sums"_s)
+                amount.footer = kv::GridFooterKind::Sum;
+            grid->setColumns({amount});
+            grid->model()->setRows({{{u"amount"_s, 1250.0}}});
+            column->addWidget(grid);
+            figure = grid->findChild<QWidget *>(u"gridFooter"_s);
+            QVERIFY(figure);
+        }
+        const auto bottomOf = [&] { return figure->mapTo(window, figure->rect().bottomLeft()).y(); };
+        QTRY_VERIFY(bottomOf() > window->height() - 20);
+        const int before = bottomOf();
         Messenger *messenger = Messenger::of(window);
         SnackBar *bar = messenger->showSnackBar(QIcon(), u"کمبود موجودی"_s, 60'000);
         messenger->showSnackBar(QIcon(), u"بعدی"_s, 60'000);
         QTRY_VERIFY(bar->isVisible());
-        QTRY_VERIFY(commands->geometry().bottom() < bar->geometry().top());
-        QVERIFY(!commands->geometry().intersects(bar->geometry()));
+        if (moves) {
+            QTRY_VERIFY(bottomOf() < bar->geometry().top());
+        } else {
+            QApplication::processEvents();
+            QCOMPARE(bottomOf(), before);
+        }
         messenger->clear();
         QVERIFY(!messenger->currentSnackBar());
         QCOMPARE(messenger->queuedCount(), 0);
-        QTRY_VERIFY(commands->geometry().bottom() > window->height() - 20);
+        QTRY_COMPARE(bottomOf(), before);
     }
 };
 

@@ -75,6 +75,21 @@ QLineEdit *textField(ProductForm &form, QFormLayout *rows, const QString &name, 
     return edit;
 }
 
+// A ratio keeps its decimals in every edition (the whole-amount formatter is for money): typed
+// in any script, shown in the profile's digits.
+void numberEntry(QLineEdit *edit)
+{
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &typed) {
+        const QString shown = digits(toLatinNumberText(typed));
+        if (shown == typed)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(shown);
+        edit->setCursorPosition(cursor);
+    });
+}
+
 AmountField *numberField(ProductForm &form, QFormLayout *rows, const QString &name,
                          const QString &label, double value, bool money, bool readOnly = false)
 {
@@ -390,10 +405,12 @@ QWidget *ProductFormSections::stock(ProductForm &form, bool wide)
         textField(form, rows, u"unit1name"_s, unitNameText(), u1.name);
         QLineEdit *r1 = textField(form, rows, u"unit1ratio"_s, ratio, plainNumberText(1));
         r1->setReadOnly(true);
+        r1->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         numberField(form, rows, u"unit1value"_s, value.str(), u1.value, false, true);
         QLineEdit *name2 = textField(form, rows, u"unit2name"_s, secondUnitNameText(), u2.name);
         const QString ratioText = plainNumberText(u2.ratio);
-        textField(form, rows, u"unit2ratio"_s, ratio, ratioText);
+        QLineEdit *r2 = textField(form, rows, u"unit2ratio"_s, ratio, ratioText);
+        numberEntry(r2);
         keepStartText(form, u"unit2ratio"_s, ratioText);
         numberField(form, rows, u"unit2value"_s, value.str(), u2.value, false, true);
         QObject::connect(name2, &QLineEdit::textChanged, &form,

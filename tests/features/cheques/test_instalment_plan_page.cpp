@@ -522,7 +522,8 @@ private Q_SLOTS:
     }
 
     // A long schedule scrolls by dragging its rows, as the report grids do: the drag moves the
-    // rows with the pointer, opens no cell and ticks no box.
+    // rows with the pointer, opens no cell (though it started on one that can be edited) and
+    // ticks no box; a click on that cell then opens it.
     void itemsGridScrollsByDragging()
     {
         std::unique_ptr<test::FeatureFixture> f(makeFixture());
@@ -546,9 +547,14 @@ private Q_SLOTS:
         bar->setValue(0);
         const QList<InstalmentItem> before = page->state().current().items;
         QWidget *viewport = view->viewport();
-        const QPoint from = viewport->rect().center();
-        const QModelIndex pressed = view->indexAt(from);
+        const int note = grid->columnOf(u"description"_s);
+        const QModelIndex pressed
+            = view->model()->index(view->indexAt(viewport->rect().center()).row(), note);
         QVERIFY(pressed.isValid());
+        QVERIFY(pressed.flags() & Qt::ItemIsEditable);
+        view->scrollTo(pressed);
+        const QPoint from = view->visualRect(pressed).center();
+        QVERIFY(viewport->rect().contains(from));
         const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button,
                                      Qt::MouseButtons held) {
             QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(viewport->mapToGlobal(at)),
@@ -564,6 +570,14 @@ private Q_SLOTS:
         QVERIFY(view->visualRect(pressed).center().y() < from.y() - 60);
         QVERIFY(!grid->cellEditor());
         QCOMPARE(page->state().current().items, before);
+        // A click edits.
+        const QPoint click = view->visualRect(pressed).center();
+        QVERIFY(viewport->rect().contains(click));
+        send(QEvent::MouseButtonPress, click, Qt::LeftButton, Qt::LeftButton);
+        QVERIFY(!grid->cellEditor());
+        send(QEvent::MouseButtonRelease, click, Qt::LeftButton, Qt::NoButton);
+        QTRY_VERIFY(grid->cellEditor());
+        QCOMPARE(view->currentIndex(), pressed);
     }
 
     // The received total of the plan's own settlement marks items paid; another header's

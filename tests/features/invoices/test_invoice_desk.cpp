@@ -42,6 +42,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -52,6 +53,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -643,8 +645,9 @@ private Q_SLOTS:
             QCOMPARE(barcodeNotFoundText(typed), u"بارکد یافت نشد: "_s + typed);
         }
         if (typed.size() < 5) {
-            // Typed by hand: the cell got the characters.
-            QTRY_COMPARE(field->text(), typed);
+            // Typed by hand: the field got the characters (a number cell in the profile's digits).
+            QTRY_COMPARE(field->text(),
+                         focus == u"cell"_s ? toLocalDigits(currentProfile(), typed) : typed);
         }
     }
 
@@ -1189,9 +1192,17 @@ private Q_SLOTS:
                      u"cash on delivery"_s);
         QVERIFY(controller().order().change);
         QVERIFY(!tab->salePriceButton()->isVisibleTo(tab));
-        // No position: "No items Found!".
+        // No position: "No items Found!", for 4 s by the bar's own timer, and then it goes.
         QTest::mouseClick(tab->locationButton(), Qt::LeftButton);
         QTRY_VERIFY(Messenger::of(tab)->currentSnackBar());
+        QPointer<SnackBar> found = Messenger::of(tab)->currentSnackBar();
+        QCOMPARE(found->text(), (Tr {u"هیچ شتێک نەدۆزرایەوە!"_s, u"موردی یافت نشد"_s,
+                                     u"No items Found!"_s}.str()));
+        auto *timer = found->findChild<QTimer *>(u"snackBarDuration"_s);
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!found || !found->isVisible(), 10000);
     }
 
     void locationText_data()
@@ -1509,6 +1520,19 @@ private Q_SLOTS:
         QVERIFY(shown.salePrice()->isReadOnly());
         QTest::qWait(100);
         QCOMPARE(shown.lastPriceText(), u"..."_s);
+
+        // The unit's name beside its ratio; a line stored without the name shows the ratio
+        // alone, with no dash before it.
+        for (const QString &name : {u"بسته"_s, QString()}) {
+            OrderItem line = old.items.first();
+            line.productQuantity.unitName = name;
+            line.productQuantity.unitRatio = 12;
+            InvoiceLineCard unitCard(old, line, {.readOnly = true}, nullptr, [](OrderItem) {});
+            auto *unit = unitCard.findChild<QLabel *>(u"lineUnit"_s);
+            QVERIFY(unit);
+            const QString ratio = toLocalDigits(currentProfile(), u"12"_s);
+            QCOMPARE(unit->text(), name.isEmpty() ? ratio : name + u" - "_s + ratio);
+        }
     }
 
     void lastPriceIsAskedOnceAfterTheFirstFrame()

@@ -192,7 +192,7 @@ private Q_SLOTS:
     }
 
     // What stops a save: its message in the profile's language, nothing sent, every typed
-    // value still on screen. "field=text" pairs are typed in order.
+    // value still on screen (numbers in the profile's digits). "field=text" pairs are typed in order.
     void badInputStops_data()
     {
         QTest::addColumn<int>("width");
@@ -237,6 +237,9 @@ private Q_SLOTS:
                 QVERIFY(editor);
                 editor->selectAll();
                 typeText(editor, text);
+                // A number cell shows what was typed in the profile's digits.
+                if (field.endsWith(u"ratio"_s))
+                    QCOMPARE(editor->text(), toLocalDigits(currentProfile(), text));
                 QTest::keyClick(editor, Qt::Key_Return);
                 continue;
             }
@@ -247,7 +250,8 @@ private Q_SLOTS:
             auto *edit = run.form()->fieldAs<QLineEdit>(field);
             QVERIFY2(edit, qPrintable(field));
             retype(edit, text);
-            shown.insert(field, text);
+            // A ratio typed in Latin digits shows in the profile's; a name as typed.
+            shown.insert(field, field.endsWith(u"ratio"_s) ? toLocalDigits(currentProfile(), text) : text);
         }
         const int updatesBefore = updates();
         QCOMPARE(run.save(), message);

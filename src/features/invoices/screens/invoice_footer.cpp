@@ -6,6 +6,7 @@
 #include "features/invoices/screens/desk_messages.h"
 #include "platform/state/provider_container.h"
 #include "widgets/amount_field.h"
+#include "widgets/in_sight.h"
 #include "widgets/label_value_text.h"
 #include "widgets/percent_field.h"
 
@@ -64,8 +65,11 @@ InvoiceFooter::InvoiceFooter(ProviderContainer *scope, bool prices, QWidget *par
     m_remain->setObjectName(u"remain"_s);
     m_remain->setLabel(Tr {u"بڕی ماوە"_s, u"باقیمانده"_s, u"Remain"_s});
     for (QWidget *w : {static_cast<QWidget *>(m_sum), static_cast<QWidget *>(m_real),
-                       static_cast<QWidget *>(m_received), static_cast<QWidget *>(m_remain)})
+                       static_cast<QWidget *>(m_received), static_cast<QWidget *>(m_remain)}) {
         right->addWidget(w);
+        // The figures the cashier reads off the desk: no message stands over them.
+        markInSight(w);
+    }
     // Beside an open side pane the invoice's pane is narrow: its figures stay in sight.
     for (QWidget *field : {static_cast<QWidget *>(m_discount), static_cast<QWidget *>(m_tax),
                            static_cast<QWidget *>(m_received)})

@@ -109,8 +109,9 @@ InvoiceLineCard::InvoiceLineCard(const Order &order, const OrderItem &line, Opti
 
     auto *pricing = new QHBoxLayout;
     m_per = amountField(u"linePer"_s, q.per, true, !prices);
-    auto *unit = new QLabel(q.unitName + u" - "_s
-                            + toLocalDigits(currentProfile(), formatNumber(q.unitRatio)));
+    const QString ratio = toLocalDigits(currentProfile(), formatNumber(q.unitRatio));
+    // A line stored without its unit's name shows the ratio alone, not a dangling dash.
+    auto *unit = new QLabel(q.unitName.trimmed().isEmpty() ? ratio : q.unitName + u" - "_s + ratio);
     unit->setObjectName(u"lineUnit"_s);
     unit->setLayoutDirection(Qt::RightToLeft);
     m_quantity = amountField(u"lineQuantity"_s, q.quantity, false, !editable);
