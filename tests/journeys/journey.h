@@ -171,12 +171,9 @@ public:
         if (!QTest::qWaitFor(ready, 30000))
             return nullptr;
         // The start rebuilt the page synchronously. A running server is heard from first, as a
-        // person sees the connection before pressing Login; then a moment for the start's other
-        // first answers, which can still count the server unreachable and leave no state to
-        // wait for.
+        // person sees the connection before pressing Login.
         if (peer.isRunning())
             (void)QTest::qWaitFor([] { return connectionState().serverReachable.value(); }, 15000);
-        QTest::qWait(100);
         return ready() ? pageAs<SignInPage>() : nullptr;
     }
 
@@ -244,10 +241,20 @@ public:
             20000);
     }
 
-    // The entry of the home page's side menu ("more" menu).
+    // The entry of the home page's side menu ("more" menu), once the menu is there: a home
+    // page built anew fills its side menu a few turns after its tiles. False when the menu
+    // has no such entry.
     bool clickMore(MoreEntry entry) const
     {
-        for (MoreMenuPage *menu : page()->findChildren<MoreMenuPage *>()) {
+        const auto menus = [this] {
+            QList<MoreMenuPage *> shown;
+            for (MoreMenuPage *menu : page()->findChildren<MoreMenuPage *>())
+                if (menu->isVisible())
+                    shown.append(menu);
+            return shown;
+        };
+        (void)QTest::qWaitFor([&] { return !menus().isEmpty(); }, 10000);
+        for (MoreMenuPage *menu : menus()) {
             if (MenuTile *tile = menu->tile(entry); tile && tile->isVisible()) {
                 QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
                 return true;
