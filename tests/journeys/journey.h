@@ -6,6 +6,7 @@
 // are a user's: keys and clicks on the window's widgets.
 
 #include "../app/start_options_fixture.h"
+#include "../support/event_turns.h"
 #include "../support/peer_server.h"
 #include "api/connection_health.h"
 #include "api/secret_store.h"
@@ -122,6 +123,13 @@ public:
         return true;
     }
     QWidget *page() const { return window()->currentPage(); }
+
+    // Before a picture of a page or dialog built anew (after a language switch the pages are
+    // built again at once): what their builds hand to later turns of the event loop (the home
+    // page's statistics and then its side menu, one turn each) is let in, with the layouts it
+    // asks for. Data a page loads is waited for where it is read.
+    static void settleRebuiltPages(int turns = 3) { letTurnsPass(turns); }
+
     template<typename P> P *pageAs() const { return qobject_cast<P *>(page()); }
 
     // Waits for the sign-in page, types what it is given over what the fields hold (an empty

@@ -70,7 +70,7 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                 || currentProfile().localeCode == code);
-        QTest::qWait(600);
+        test::Journey::settleRebuiltPages();
         if (prepare)
             prepare();
         QApplication::processEvents();
@@ -83,7 +83,7 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
                                                   u"F9"_s, u"F10"_s}});
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(600);
+    test::Journey::settleRebuiltPages();
 }
 
 // How far the wide page's invoice pane scrolls sideways: what of it is out of sight.
@@ -225,8 +225,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.begin(&error), qPrintable(error));
-        j.window()->resize(1099, 800);
-        QTest::qWait(200);
+        QVERIFY(j.resizeWindow(1099, 800));
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
         QVERIFY(j.waitForPreload());
         QVERIFY(j.click(u"destination_home"_s));
