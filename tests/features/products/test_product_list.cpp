@@ -348,7 +348,8 @@ private Q_SLOTS:
         QVERIFY(tile);
         QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
         QTRY_VERIFY(!ItemListSheet::current() || !ItemListSheet::current()->isVisible());
-        QCOMPARE(fixture.settings.readInt(u"productListSort"_s, -1), stored);
+        // The page reads the sheet's answer from the event loop after the sheet hides.
+        QTRY_COMPARE(fixture.settings.readInt(u"productListSort"_s, -1), stored);
         const JsonMap sent = productListVariables(
             fixture.scope->read(productFilterProvider)->value,
             enumFromIndex<SortFieldName>(settingValues().productListSort, SortFieldName::updateDate),
