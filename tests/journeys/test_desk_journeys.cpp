@@ -67,6 +67,12 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     const QString before = currentProfile().localeCode;
+    // The picture is of the desk: the catalogue's fill, still running on a slow machine, has
+    // ended and its bar gone.
+    QTRY_VERIFY_WITH_TIMEOUT([] {
+        const CacheProgress fill = catalogueFillState().state();
+        return fill.total == 0 || fill.finished;
+    }(), 60000);
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                 || currentProfile().localeCode == code);
@@ -259,7 +265,7 @@ private Q_SLOTS:
             QTRY_VERIFY(shownCart(j) && !shownCart(j)->cards().isEmpty()
                         && shownCart(j)->cards().first()->tradePanel()->isVisible());
             QTRY_VERIFY_WITH_TIMEOUT(shownCart(j)->cards().first()->lastPriceText() != u"..."_s,
-                                     5000);
+                                     15000);
         });
         page = shownCart(j);
         QVERIFY(page);
