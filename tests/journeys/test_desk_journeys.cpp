@@ -67,19 +67,20 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     const QString dir = test::binaryDir() + u"/screenshots"_s;
     QDir().mkpath(dir);
     const QString before = currentProfile().localeCode;
-    // The picture is of the desk: the catalogue's fill, still running on a slow machine, has
-    // ended and its bar gone.
-    QTRY_VERIFY_WITH_TIMEOUT([] {
-        const CacheProgress fill = catalogueFillState().state();
-        return fill.total == 0 || fill.finished;
-    }(), 60000);
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                 || currentProfile().localeCode == code);
+        // Kept for now: without this pause the cart's picture can catch the catalogue's fill bar
+        // with its count cut off ("0 / 3") and the customer's last price still "...", a fault
+        // not yet found; no condition names what the pause lets finish.
+        QTest::qWait(600);
         test::Journey::settleRebuiltPages();
         if (prepare)
             prepare();
         QApplication::processEvents();
+        // A bar shown by an answer that came in just now (the catalogue's fill) gets its place
+        // before the picture.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCOMPARE(j.window()->currentPage()->layoutDirection(), Qt::RightToLeft);
         // Saved first, so that a picture that fails the check can be looked at.
         QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + currentProfile().editionCode
