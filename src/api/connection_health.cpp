@@ -64,11 +64,16 @@ QCoro::Task<AutoSignInOutcome> autoSignIn()
 QCoro::Task<ConnectionRefresh> refreshConnection()
 {
     ConnectionState &state = connectionState();
+    const QString asked = serverAddress();
     QCoro::Task<ApiResult<QJsonValue>> health = healthCall();
     // Not awaited inside the initialiser: g++ 12 destroys such a temporary twice.
     ApiResult<QJsonValue> healthResult = co_await health;
     ConnectionRefresh refresh;
     refresh.health = healthResult;
+    // The server was changed while the check ran (another address typed at sign-in): the
+    // answer of the old one says nothing of the server now in use.
+    if (serverAddress() != asked)
+        co_return refresh;
     const bool success = apiResultHasNoError(refresh.health);
 
     auto becomeReachable = [&state] {

@@ -26,6 +26,7 @@ QCoro::Task<ApiResult<QJsonValue>> emptySuccess();
 // the server comes back after an offline period while a user is signed in, the user is signed
 // in again first; serverReachable turns true only when that succeeds. A server that is
 // reachable again puts an OFFLINE sync state back to ONLINE (a running sync keeps SYNCING).
+// An answer that comes after the server address changed leaves the state as it is.
 struct ConnectionRefresh
 {
     ApiResult<QJsonValue> health;

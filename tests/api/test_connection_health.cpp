@@ -224,6 +224,38 @@ private Q_SLOTS:
         QTEST(m_signIns, "expectSignIns");
     }
 
+    // A check asked of a server the address no longer names (another server chosen at
+    // sign-in, a program before this one in the same process) answers for that server only:
+    // neither its failure nor its success moves the state of the server now in use.
+    void anAnswerOfAServerNoLongerInUseIsIgnored_data()
+    {
+        QTest::addColumn<bool>("healthOk");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("a failure leaves the new server reachable") << false << true;
+        QTest::newRow("a success leaves the new server unreachable") << true << false;
+    }
+    void anAnswerOfAServerNoLongerInUseIsIgnored()
+    {
+        QFETCH(bool, healthOk);
+        QFETCH(bool, reachable);
+        setState(reachable, false, reachable ? SyncState::ONLINE : SyncState::OFFLINE);
+        if (!healthOk)
+            failHealth();
+        QCoro::Task<ConnectionRefresh> running = refreshConnection();
+        // Sent; before its answer is read the program turns to another server.
+        ApiEnvironment &env = apiEnvironment();
+        const auto before = env.serverAddress;
+        env.serverAddress = [] { return u"http://127.0.0.1:9"_s; };
+        const ConnectionRefresh outcome = QCoro::waitFor(std::move(running));
+        env.serverAddress = before;
+        QCOMPARE(apiResultHasNoError(outcome.health), healthOk);
+        QCOMPARE(healthChecks(), 1);
+        QCOMPARE(connectionState().serverReachable.value(), reachable);
+        QCOMPARE(connectionState().currentSyncState,
+                 reachable ? SyncState::ONLINE : SyncState::OFFLINE);
+        QCOMPARE(m_signIns, 0);
+    }
+
     void offlineModeOnlyEverMakesReachable()
     {
         m_mode = WorkMode::Offline;

@@ -112,7 +112,7 @@ private Q_SLOTS:
         screen.reload();
         QVERIFY(loaded.wait(5000));
         QCOMPARE(catalogue.asked, (QList<int> {1, 2, 3}));
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing more may load
         QCOMPARE(loaded.size(), 1);
         screen.reload();
         QVERIFY(loaded.wait(5000));
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(failed.wait(5000));
         QCOMPARE(failed.first().first().toString(), u"check Internet connection !"_s);
         QCOMPARE(screen.lastError(), u"check Internet connection !"_s);
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which no retry may go
         QCOMPARE(failed.size(), 1);
         QCOMPARE(catalogue.asked, (QList<int> {1, 2}));
         QVERIFY(!screen.isLoading());
@@ -156,7 +156,7 @@ private Q_SLOTS:
         screen->reload();
         delete grid;
         QVERIFY(!screen);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing more may be asked
         QCOMPARE(catalogue.asked, QList<int> {1});
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(screen->layoutSaver()->timer().isActive());
         delete grid;
         const int before = calls;
-        QTest::qWait(200);
+        QTest::qWait(200); // past the store delay, in which nothing may be stored
         QCOMPARE(calls, before);
         QVERIFY(!memory.values.contains(u"state.productList"_s));
     }

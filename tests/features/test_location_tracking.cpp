@@ -265,7 +265,7 @@ private Q_SLOTS:
         QCoro::waitFor(startLocationTracking(TrackingRepository()));
         QVERIFY(trackingSubscription());
         QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"TrackingCreate"_s), 4, 10000);
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which no fifth point may go
         QCOMPARE(m_server.peer.requestCount(u"TrackingCreate"_s), 4);
 
         const QList<Tracking> points = serverPoints();
@@ -318,7 +318,7 @@ private Q_SLOTS:
         setDeviceLocation(&location);
         QCoro::waitFor(startLocationTracking(TrackingRepository()));
         QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"TrackingCreate"_s), 1, 10000);
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which no second point may go
         const QList<Tracking> points = serverPoints();
         QCOMPARE(kindsOf(points), QList<qint64> {2});
         QCOMPARE(distancesOf(points), QList<qint64> {0});

@@ -273,7 +273,7 @@ private Q_SLOTS:
 
         delete shown;
         shown = build();
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which the state may not be disposed
         QCOMPARE(f.scope->read(provider), held.data());
         QVERIFY(!held->disposed());
 
@@ -387,7 +387,7 @@ private Q_SLOTS:
         state->dispose();
         QVERIFY(!map->isRunning());
         const auto count = rebuilt.count();
-        QTest::qWait(1200);
+        QTest::qWait(1200); // longer than a tick, in which nothing may be rebuilt
         QCOMPARE(rebuilt.count(), count);
         QCOMPARE(trackingTimerSeconds(15), 15);
     }

@@ -374,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_COMPARE(view.list()->model()->rowCount(), 50);
         QCOMPARE(selector.state().nextPageKey, std::optional(2));
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no further page may be asked for
         QCOMPARE(view.list()->model()->rowCount(), 50); // the tiles fill the view
         view.list()->verticalScrollBar()->setValue(view.list()->verticalScrollBar()->maximum());
         QTRY_COMPARE(view.list()->model()->rowCount(), 61);

@@ -6,6 +6,7 @@
 // are a user's: keys and clicks on the window's widgets.
 
 #include "../app/start_options_fixture.h"
+#include "../support/event_turns.h"
 #include "../support/peer_server.h"
 #include "api/connection_health.h"
 #include "api/secret_store.h"
@@ -123,6 +124,13 @@ public:
         return true;
     }
     QWidget *page() const { return window()->currentPage(); }
+
+    // Before a picture of a page or dialog built anew (after a language switch the pages are
+    // built again at once): what their builds hand to later turns of the event loop (the home
+    // page's statistics and then its side menu, one turn each) is let in, with the layouts it
+    // asks for. Data a page loads is waited for where it is read.
+    static void settleRebuiltPages(int turns = 3) { letTurnsPass(turns); }
+
     template<typename P> P *pageAs() const { return qobject_cast<P *>(page()); }
 
     // Waits for the sign-in page, types what it is given over what the fields hold (an empty
@@ -187,12 +195,9 @@ public:
         if (!QTest::qWaitFor(ready, 30000))
             return nullptr;
         // The start rebuilt the page synchronously. A running server is heard from first, as a
-        // person sees the connection before pressing Login; then a moment for the start's other
-        // first answers, which can still count the server unreachable and leave no state to
-        // wait for.
+        // person sees the connection before pressing Login.
         if (peer.isRunning())
             (void)QTest::qWaitFor([] { return connectionState().serverReachable.value(); }, 15000);
-        QTest::qWait(100);
         return ready() ? pageAs<SignInPage>() : nullptr;
     }
 
@@ -260,10 +265,20 @@ public:
             20000);
     }
 
-    // The entry of the home page's side menu ("more" menu).
+    // The entry of the home page's side menu ("more" menu), once the menu is there: a home
+    // page built anew fills its side menu a few turns after its tiles. False when the menu
+    // has no such entry.
     bool clickMore(MoreEntry entry) const
     {
-        for (MoreMenuPage *menu : page()->findChildren<MoreMenuPage *>()) {
+        const auto menus = [this] {
+            QList<MoreMenuPage *> shown;
+            for (MoreMenuPage *menu : page()->findChildren<MoreMenuPage *>())
+                if (menu->isVisible())
+                    shown.append(menu);
+            return shown;
+        };
+        (void)QTest::qWaitFor([&] { return !menus().isEmpty(); }, 10000);
+        for (MoreMenuPage *menu : menus()) {
             if (MenuTile *tile = menu->tile(entry); tile && tile->isVisible()) {
                 QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
                 return true;

@@ -110,7 +110,7 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     const QString before = currentProfile().localeCode;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
-        QTest::qWait(300);
+        test::Journey::settleRebuiltPages();
         // A notice of an earlier step stands in the words it was told in: the picture is of the page.
         if (ToastHost *host = ToastHost::of(j.window()))
             for (Toast *t : host->toasts())
@@ -125,7 +125,7 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
         }
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(300);
+    test::Journey::settleRebuiltPages();
 }
 
 // A manager's "Add" asks what to add (a customer, a cash box, a bank account): the customer.
@@ -685,7 +685,8 @@ private Q_SLOTS:
         tick();
         QWidget *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog()), 15000);
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog->window()));
+        test::Journey::settleRebuiltPages();
         QVERIFY(dialog->window()->grab().save(
             test::screenshotPath(u"journey_customer_visit_dialog"_s)));
         KV_VERIFY_LOOK(dialog->window());

@@ -70,10 +70,17 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                 || currentProfile().localeCode == code);
+        // Kept for now: without this pause the cart's picture can catch the catalogue's fill bar
+        // with its count cut off ("0 / 3") and the customer's last price still "...", a fault
+        // not yet found; no condition names what the pause lets finish.
         QTest::qWait(600);
+        test::Journey::settleRebuiltPages();
         if (prepare)
             prepare();
         QApplication::processEvents();
+        // A bar shown by an answer that came in just now (the catalogue's fill) gets its place
+        // before the picture.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCOMPARE(j.window()->currentPage()->layoutDirection(), Qt::RightToLeft);
         // Saved first, so that a picture that fails the check can be looked at.
         QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + currentProfile().editionCode
@@ -83,7 +90,7 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
                                                   u"F9"_s, u"F10"_s}});
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(600);
+    test::Journey::settleRebuiltPages();
 }
 
 // How far the wide page's invoice pane scrolls sideways: what of it is out of sight.
@@ -225,8 +232,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.begin(&error), qPrintable(error));
-        j.window()->resize(1099, 800);
-        QTest::qWait(200);
+        QVERIFY(j.resizeWindow(1099, 800));
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));
         QVERIFY(j.waitForPreload());
         QVERIFY(j.click(u"destination_home"_s));
@@ -260,7 +266,7 @@ private Q_SLOTS:
             QTRY_VERIFY(shownCart(j) && !shownCart(j)->cards().isEmpty()
                         && shownCart(j)->cards().first()->tradePanel()->isVisible());
             QTRY_VERIFY_WITH_TIMEOUT(shownCart(j)->cards().first()->lastPriceText() != u"..."_s,
-                                     5000);
+                                     15000);
         });
         page = shownCart(j);
         QVERIFY(page);

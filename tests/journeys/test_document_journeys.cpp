@@ -20,6 +20,7 @@
 #include "features/routes.h"
 #include "desk_steps.h"
 #include "journey.h"
+#include "../support/preview_pages.h"
 #include "selector_steps.h"
 #include "models/market.h"
 #include "models/person_account.h"
@@ -79,12 +80,12 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
         delete t;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
-        QTest::qWait(400);
+        test::Journey::settleRebuiltPages();
         const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
         QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(400);
+    test::Journey::settleRebuiltPages();
 }
 
 void grabWidget(QWidget *w, const QString &name)
@@ -102,7 +103,7 @@ void grabKeypadUnderBothProfiles(test::Journey &j, const std::function<QWidget *
     const QString before = currentProfile().localeCode;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
-        QTest::qWait(400);
+        test::Journey::settleRebuiltPages();
         QWidget *shown = keypad();
         QVERIFY(shown);
         for (QWidget *w = shown->parentWidget(); w; w = w->parentWidget())
@@ -110,11 +111,11 @@ void grabKeypadUnderBothProfiles(test::Journey &j, const std::function<QWidget *
                 scroll->ensureWidgetVisible(shown);
                 break;
             }
-        QTest::qWait(100);
+        test::Journey::settleRebuiltPages();
         grabWidget(j.window(), name + u'_' + (code == u"fa"_s ? u"fa"_s : u"ku"_s));
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(400);
+    test::Journey::settleRebuiltPages();
 }
 
 // The kind chooser's entry of the kind.
@@ -206,8 +207,7 @@ private Q_SLOTS:
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         if (currencyTable().size() < 2)
             setCurrencyTable({initCurrency(1, u"دینار"_s), initCurrency(2, u"دلار"_s)});
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
 
         // "receive" opens "doc"; the narrow form asks for the kind.
         QVERIFY(test::tapHomeTile(j, Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}));
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QVERIFY2(text.contains(u"Cab"_s), qPrintable(text.left(300)));
         QVERIFY2(text.contains(u"130"_s) || text.contains(toLocalDigits(currentProfile(), u"130"_s)),
                  qPrintable(text.left(300)));
-        QTest::qWait(500);
+        QVERIFY(test::waitForPreviewPages(j.window()));
         grabWidget(j.window(), u"journey_doc_receipt_print_fa"_s);
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(j.pageAs<DocPage>());
@@ -397,7 +397,7 @@ private Q_SLOTS:
         j.peer.reset();
         QTRY_COMPARE_WITH_TIMEOUT(docsFrom(j, cabAccount * 10 + 1), fromCabBefore + 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value(), 10000);
-        QTest::qWait(3500);
+        QTest::qWait(3500); // another check of the connection, which must send nothing again
         QCOMPARE(docsFrom(j, cabAccount * 10 + 1), fromCabBefore + 1);
 
         // The quick cash form through the router: a receipt from Cab Traders.
@@ -471,8 +471,7 @@ private Q_SLOTS:
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        j.window()->resize(1280, 800);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(1280, 800));
         pushRoute(*j.window()->router(), routes::doc,
                   docWithPaymentAccount(initDoc({.type = T::CashRecDoc})));
         DocPage *page = docPage(j);
@@ -485,7 +484,7 @@ private Q_SLOTS:
         const QString before = currentProfile().localeCode;
         for (const QString &code : {u"fa"_s, u"en"_s}) {
             switchLanguage(*j.window()->scope(), localeOf(code));
-            QTest::qWait(400);
+            test::Journey::settleRebuiltPages();
             const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
             page = docPage(j);
             QVERIFY(page);
@@ -495,7 +494,7 @@ private Q_SLOTS:
                                          && customers->isVisible()
                                          && customers->notifier()->entryCount() > 0,
                                      10000);
-            QTest::qWait(300);
+            test::Journey::settleRebuiltPages();
             grabWidget(customers, u"journey_doc_customer_picker_"_s + edition);
             QTest::keyClick(customers->searchField(), Qt::Key_Escape);
             QTRY_VERIFY(!j.window()->findChild<CustomerPicker *>());
@@ -503,7 +502,8 @@ private Q_SLOTS:
             SelectorPickerDialog *accounts = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((accounts = modal<SelectorPickerDialog>()) != nullptr, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(accounts->view()->list()->model()->rowCount() > 0, 10000);
-            QTest::qWait(300);
+            QVERIFY(QTest::qWaitForWindowExposed(accounts));
+            test::Journey::settleRebuiltPages();
             grabWidget(accounts, u"journey_doc_account_picker_"_s + edition);
             QTest::keyClick(accounts->view()->searchField(), Qt::Key_Escape);
             QTRY_VERIFY(!modal<SelectorPickerDialog>());
@@ -511,15 +511,14 @@ private Q_SLOTS:
             QCOMPARE(page->doc().accountFromRef, 0);
         }
         switchLanguage(*j.window()->scope(), localeOf(before));
-        QTest::qWait(400);
+        test::Journey::settleRebuiltPages();
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(!j.pageAs<DocPage>());
 
         // The kind chooser of the narrow form under the other profile.
         switchLanguage(*j.window()->scope(), localeOf(u"en"_s));
-        QTest::qWait(400);
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        test::Journey::settleRebuiltPages();
+        QVERIFY(j.resizeWindow(900, 760));
         // The Kurdish edition's tile starts a cash receipt; its kind field opens the chooser.
         QVERIFY(test::tapHomeTile(j, Tr {u"وەرگرتنی نەقدی"_s, u"دریافت نقد"_s, u"Cash receipts"_s}));
         page = docPage(j);
@@ -528,16 +527,16 @@ private Q_SLOTS:
         QTest::mouseClick(page->kindButton(), Qt::LeftButton);
         QDialog *chooser = nullptr;
         QTRY_VERIFY((chooser = modal<QDialog>()) && chooser->objectName() == u"kindChooser"_s);
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        test::Journey::settleRebuiltPages();
         grabWidget(chooser, u"journey_doc_kind_chooser_ku"_s);
         QVERIFY(chooseKind(T::CashPayDoc));
         QTRY_COMPARE(docPage(j)->doc().type, T::CashPayDoc);
         QTest::keyClick(j.window(), Qt::Key_Escape);
         QTRY_VERIFY(!j.pageAs<DocPage>());
         switchLanguage(*j.window()->scope(), localeOf(before));
-        QTest::qWait(400);
-        j.window()->resize(1280, 800);
-        QTest::qWait(300);
+        test::Journey::settleRebuiltPages();
+        QVERIFY(j.resizeWindow(1280, 800));
 
         // A transfer from the dinar box to the dollar box: the two line currencies and the
         // rate row.

@@ -21,6 +21,7 @@
 #include "platform/notify/received_action.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QMap>
@@ -95,17 +96,18 @@ class TestDoors : public QObject
     {
         for (int i = 0; i < 5; ++i) {
             if (QWidget *modal = QApplication::activeModalWidget()) {
+                const QPointer<QWidget> closing = modal;
                 if (auto *dialog = qobject_cast<QDialog *>(modal))
                     dialog->reject();
                 else
                     modal->close();
-                QTest::qWait(20);
+                QTRY_VERIFY(!closing || QApplication::activeModalWidget() != closing);
             }
         }
         while (j.window()->router()->stack().size() > depth)
             j.window()->router()->pop();
         setCurrentPage(*j.window()->scope(), u"home"_s);
-        QTest::qWait(20);
+        QTRY_VERIFY(j.pageAs<HomePage>());
     }
 
     // What stood before a click, to tell a door that opens nothing.
@@ -137,6 +139,7 @@ class TestDoors : public QObject
     void recordClick(test::Journey &j, const QString &role, const QString &door, qsizetype depth,
                      const std::optional<Before> &was = std::nullopt)
     {
+        // A while for what the click opens to show; a dead door shows nothing in it.
         QTest::qWait(50);
         Router *router = j.window()->router();
         if (router->stack().size() > depth) {

@@ -85,12 +85,12 @@ class TestOutageJourneys : public QObject
         const QString before = currentProfile().localeCode;
         for (const QString &code : {u"fa"_s, u"en"_s}) {
             switchLanguage(*j.window()->scope(), localeOf(code));
-            QTest::qWait(200);
+            test::Journey::settleRebuiltPages();
             const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
             QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + edition + u".png"_s));
         }
         switchLanguage(*j.window()->scope(), localeOf(before));
-        QTest::qWait(200);
+        test::Journey::settleRebuiltPages();
     }
 
 private Q_SLOTS:
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(j.peer.requestCount(u"CustomerCreate"_s), 1);
         // Another synchronisation sends nothing again.
         const int creates = j.peer.requestCount(u"OrderCreate"_s);
-        QTest::qWait(3500);
+        QTest::qWait(3500); // longer than a connection check's interval, which must send nothing
         QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates);
         QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 1);
     }

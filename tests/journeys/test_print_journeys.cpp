@@ -19,6 +19,7 @@
 #include "features/products/product_list_page.h"
 #include "features/products/product_table_view.h"
 #include "journey.h"
+#include "../support/preview_pages.h"
 #include "models/invoice_print_settings.h"
 #include "test_paths.h"
 #include "widgets/button_row.h"
@@ -69,12 +70,13 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
     const QString before = currentProfile().localeCode;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
-        QTest::qWait(1000); // the page is built again and its pages drawn
+        test::Journey::settleRebuiltPages();
+        QVERIFY(test::waitForPreviewPages(j.window()));
         const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
         QVERIFY(j.window()->grab().save(test::screenshotPath(name + u'_' + edition)));
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(500);
+    test::Journey::settleRebuiltPages();
 }
 
 CustomerGridScreen *shownCustomerGrid(const test::Journey &j)
@@ -128,7 +130,7 @@ private Q_SLOTS:
         preview->paperChoice()->setCurrentIndex(preview->paperChoice()->findText(u"8CM"_s));
         Q_EMIT preview->paperChoice()->activated(preview->paperChoice()->currentIndex());
         QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 595.2756) < 0.05);
-        QTest::qWait(800);
+        QVERIFY(test::waitForPreviewPages(j.window()));
         QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_grid_printout"_s)));
         KV_VERIFY_LOOK(j.window());
 
@@ -198,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(preview->document()->pagePointSize(0).width() - 841.8898) < 0.05);
         QVERIFY(qAbs(preview->document()->pagePointSize(0).height() - 595.2756) < 0.05);
         QVERIFY(preview->document()->getAllText(0).text().contains(u"مشتریان"_s));
-        QTest::qWait(800);
+        QVERIFY(test::waitForPreviewPages(j.window()));
         QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_customers_landscape"_s)));
         KV_VERIFY_LOOK(j.window());
         QTest::keyClick(j.window(), Qt::Key_Escape);
@@ -286,13 +288,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(), 15000);
         for (const QString &code : {u"fa"_s, u"en"_s}) {
             switchLanguage(*j.window()->scope(), localeOf(code));
-            QTest::qWait(1000);
+            test::Journey::settleRebuiltPages();
+            QVERIFY(test::waitForPreviewPages(j.window()));
             const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
             QVERIFY(j.window()->grab().save(test::screenshotPath(u"journey_sale_a4_"_s + edition)));
             KV_VERIFY_LOOK(j.window());
         }
         switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
-        QTest::qWait(500);
+        test::Journey::settleRebuiltPages();
         QTRY_VERIFY(j.pageAs<PrintViewerPage>());
         preview = j.pageAs<PrintViewerPage>();
         // The settings page, and back to the preview built again on the same paper (the
@@ -370,7 +373,7 @@ private Q_SLOTS:
         // 8CM: the roll receipt, saved and read back under each profile.
         for (const QString &code : {u"fa"_s, u"en"_s}) {
             switchLanguage(*j.window()->scope(), localeOf(code));
-            QTest::qWait(800);
+            test::Journey::settleRebuiltPages();
             preview = j.pageAs<PrintViewerPage>();
             QVERIFY(preview);
             choose(u"8CM"_s);
@@ -419,13 +422,13 @@ private Q_SLOTS:
                 document, pdfPageImage(bytes, 0, 144), 0, u"رضایی"_s, QFont(printFontFamily()),
                 currentPrintTemplate().headerfontSize, 144);
             QVERIFY2(shaped.joined(), qPrintable(shaped.describe()));
-            QTest::qWait(1500); // the pages are drawn in the background
+            QVERIFY(test::waitForPreviewPages(j.window()));
             QVERIFY(j.window()->grab().save(
                 test::screenshotPath(u"journey_sale_receipt_"_s + edition)));
             KV_VERIFY_LOOK(j.window());
         }
         switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
-        QTest::qWait(500);
+        test::Journey::settleRebuiltPages();
 
         // Escape backs out to the desk.
         QTest::keyClick(j.window(), Qt::Key_Escape);

@@ -237,9 +237,6 @@ private Q_SLOTS:
 
         // The database log, from the side menu's entry.
         QVERIFY(j.click(u"destination_home"_s));
-        // The side menu fills a moment after the dashboard; its tile, although shown at once,
-        // takes no tap before that, and nothing tells when.
-        QTest::qWait(300);
         QVERIFY(j.clickMore(MoreEntry::databaseLog));
         QTRY_VERIFY_WITH_TIMEOUT(j.pageAs<DatabaseLogReportPage>(), 10000);
         QTest::keyClick(j.pageAs<DatabaseLogReportPage>(), Qt::Key_Escape);
@@ -332,8 +329,6 @@ private Q_SLOTS:
 
         // After signing out and in again only the menu tab remains.
         QVERIFY(j.click(u"destination_home"_s));
-        // The side menu fills a moment after the dashboard (as above).
-        QTest::qWait(300);
         QVERIFY(j.clickMore(MoreEntry::exit));
         QTRY_VERIFY(j.pageAs<SignInPage>());
         QVERIFY(j.signInThroughPage(u"admin"_s, u"admin-pass-26"_s));

@@ -186,10 +186,9 @@ QString shotPath(const QString &name)
 
 void useLanguage(const test::Journey &j, const QString &code)
 {
-    switchLanguage(*j.window()->scope(), localeOf(code));
-    // The pages are rebuilt already, but a party searched in place right after finds none
-    // unless the rebuilt pages have had a moment, and nothing tells when they are done.
-    QTest::qWait(300);
+    // The pages are rebuilt at once; what they load after is waited for where it is read.
+    QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
+            || currentProfile().localeCode == code);
 }
 
 void pickCustomerByTyping(const test::Journey &j, const QString &typed)

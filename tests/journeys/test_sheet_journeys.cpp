@@ -135,22 +135,23 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name)
     for (int shown = 0; shown < 5 && Messenger::app() && Messenger::app()->currentSnackBar();
          ++shown) {
         SnackBar *bar = Messenger::app()->currentSnackBar();
-        if (bar->actionButton())
-            QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
-        QTest::qWait(400);
+        if (!bar->actionButton())
+            break;
+        QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Messenger::app()->currentSnackBar() != bar, 5000);
     }
     QTRY_VERIFY_WITH_TIMEOUT(j.snackBarText().isEmpty(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(ToastHost::of(j.window())->toasts().isEmpty(), 15000);
     const QString before = currentProfile().localeCode;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
-        QTest::qWait(800); // the pages are built again
+        test::Journey::settleRebuiltPages();
         const QString edition = code == u"fa"_s ? u"fa"_s : u"ku"_s;
         QVERIFY(j.window()->grab().save(test::screenshotPath(name + u'_' + edition)));
         KV_VERIFY_LOOK(j.window());
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
-    QTest::qWait(500);
+    test::Journey::settleRebuiltPages();
 }
 
 } // namespace

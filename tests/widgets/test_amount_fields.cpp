@@ -265,7 +265,7 @@ private Q_SLOTS:
         QSignalSpy reports(field, &AmountField::valueCommitted);
         form.show();
         QTest::mouseClick(field->sheetButton(), Qt::LeftButton);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which no sheet may open
         QVERIFY(CalculatorSheet::current() == nullptr);
         QCOMPARE(reports.size(), 0);
     }

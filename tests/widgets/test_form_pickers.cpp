@@ -139,11 +139,11 @@ private Q_SLOTS:
         QVERIFY(!f.field->isPanelOpen());
         QCOMPARE(f.field->text(), u"Coffee"_s);
         QCOMPARE(chosen.count(), 0);
-        QTest::qWait(EntityPickerField::reportDelayMs / 2);
+        QTest::qWait(EntityPickerField::reportDelayMs / 2); // the report is held back a while
         QCOMPARE(chosen.count(), 0);
         QTRY_COMPARE(chosen.count(), 1);
         QCOMPARE(chosen.first().first().value<PickerEntry>().id, 2);
-        QTest::qWait(EntityPickerField::reportDelayMs * 2);
+        QTest::qWait(EntityPickerField::reportDelayMs * 2); // and given once only
         QCOMPARE(chosen.count(), 1);
     }
 

@@ -272,7 +272,7 @@ private Q_SLOTS:
         grid.hideColumn(0, false);
         QVERIFY(saver.timer().isActive());
         QTRY_COMPARE(saver.saves(), 1);
-        QTest::qWait(60);
+        QTest::qWait(60); // two delays more in which no second save may come
         QCOMPARE(saver.saves(), 1);
         QCOMPARE(memory.values.value(u"state.settleList"_s)
                      .value(u"b"_s)

@@ -122,7 +122,7 @@ private Q_SLOTS:
         QSignalSpy done(&page, &ImageUploaderPage::uploadFinished);
         QTest::mouseClick(page.uploadButton(), Qt::LeftButton);
         QTRY_COMPARE(done.count(), 1);
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which the redirect must not be followed
         QCOMPARE(done.first().first().toInt(), 0);
         QVERIFY2(other.received().isEmpty(), other.received().constData());
     }

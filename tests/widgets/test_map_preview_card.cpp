@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         QTRY_VERIFY(card.tileRequests() > 0);
         const int first = card.tileRequests();
-        // Repaints right after the failures ask for nothing.
+        // Repaints right after the failures, well inside the retry delay, ask for nothing.
         QTest::qWait(30);
         card.repaint();
         QCOMPARE(card.tileRequests(), first);

@@ -161,7 +161,7 @@ private Q_SLOTS:
         model.refresh();
         model.refresh(); // the first request's answer must not be appended
         QTRY_COMPARE(loaded.count(), 1);
-        QTest::qWait(20);
+        QTest::qWait(20); // the first answer's turn, which must append nothing
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(model.recordCount(), 20);
     }

@@ -192,7 +192,7 @@ private Q_SLOTS:
                              .object(),
                          local);
         } else {
-            QTest::qWait(200);
+            QTest::qWait(200); // a while in which nothing may be sent
             QCOMPARE(m_fixture.peer.requestCount(u"SettingUpdate"_s), 0);
             QCOMPARE(serverValue(u"invoicePrintTemplate_2"_s), rowHeight(5));
         }

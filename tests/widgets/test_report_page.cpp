@@ -256,7 +256,7 @@ void typeText(QWidget *target, const QString &text)
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &release);
-        QTest::qWait(20);
+        QTest::qWait(20); // a person's typing pace, inside the filter's pause
     }
 }
 
@@ -353,7 +353,7 @@ private Q_SLOTS:
         view->verticalScrollBar()->setValue(0);
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         QTest::keyClick(view, Qt::Key_Down);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no page may be asked for
         QCOMPARE(f.report.asked.size(), 3); // nothing after the last page
         QCOMPARE(f.page->footerStatus()->text(), noMoreItemsText());
         const GridRowData third = f.page->grid()->model()->displayedRow(2);
@@ -533,7 +533,7 @@ private Q_SLOTS:
         // Pressed again it only moves to the last row.
         const qsizetype asked = f.report.asked.size();
         QTest::mouseClick(f.page->loadAllButton(), Qt::LeftButton);
-        QTest::qWait(30);
+        QTest::qWait(30); // a while in which nothing may be asked for
         QCOMPARE(f.report.asked.size(), asked);
         QCOMPARE(f.page->grid()->view()->currentIndex().row(), 7);
         // A Refresh keeps the thousands.
@@ -578,21 +578,21 @@ private Q_SLOTS:
         Frame f;
         f.open({});
         QTRY_VERIFY(f.settled());
-        QTest::qWait(20);
+        QTest::qWait(20); // the turns of the grid's own first layout
         QVERIFY(!f.page->saveTimer().isActive()); // the grid's own first layout is not stored
         DataGrid *grid = f.page->grid();
         QElapsedTimer clock;
         clock.start();
         grid->resizeColumn(0, 150);
         QVERIFY(f.page->saveTimer().isActive());
-        QTest::qWait(300);
+        QTest::qWait(300); // later changes must not put the store off
         grid->resizeColumn(1, 160);
         grid->resizeColumn(2, 170);
         QVERIFY(f.page->saveTimer().isActive());
         QVERIFY(f.page->saveTimer().remainingTime() <= 5000 - 250);
         QTRY_COMPARE_WITH_TIMEOUT(f.page->layoutSaves(), 1, 7000);
         QVERIFY(clock.elapsed() >= 4900);
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which no second store may come
         QCOMPARE(f.page->layoutSaves(), 1);
         const QJsonObject stored = f.memory.values.value(u"state.OrderItemReport"_s);
         QCOMPARE(stored.value(u"customerName"_s).toObject().value(u"width"_s).toDouble(), 150.0);
@@ -611,7 +611,6 @@ private Q_SLOTS:
         Frame f;
         f.open({.layoutSaveMs = 200});
         QTRY_VERIFY(f.settled());
-        QTest::qWait(20);
         DataGrid *grid = f.page->grid();
         const int customer = grid->columnOf(u"customerName"_s);
         grid->resizeColumn(customer, 400);
@@ -634,7 +633,6 @@ private Q_SLOTS:
         Frame f;
         f.open({.layoutSaveMs = 200});
         QTRY_VERIFY(f.settled());
-        QTest::qWait(20);
         QCOMPARE(f.page->columnCount(), 4);
         QVERIFY(f.page->menu()->press(Tr {u"ستون "_s, u"ستونها"_s, u"columns"_s}.str()));
         QMenu *chooser = f.page->findChild<QMenu *>(u"reportColumnChooser"_s);
@@ -658,7 +656,7 @@ private Q_SLOTS:
         empty->grid()->setColumns(salesColumns());
         Q_EMIT empty->grid()->columnsChanged();
         QCOMPARE(empty->columnCount(), 4);
-        QTest::qWait(200);
+        QTest::qWait(200); // twice the delay, in which nothing may be stored
         QCOMPARE(empty->layoutSaves(), 0);
     }
 
@@ -711,7 +709,7 @@ private Q_SLOTS:
         QCOMPARE(row->kind(u"amount"_s), GridFilterKind::Equals); // number columns
         QCOMPARE(row->kind(u"customerName"_s), GridFilterKind::Contains);
         row->setKind(field, GridFilterKind(kind));
-        QTest::qWait(350);
+        QTRY_VERIFY(!row->isPending());
         QLineEdit *edit = row->field(field);
         QVERIFY(edit);
         edit->setFocus();
@@ -805,7 +803,7 @@ private Q_SLOTS:
         const int counter = f.page->command().state().counter;
         f.page->run(ReportMenuCommand::Filters);
         QTRY_COMPARE(asked, 1);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which the dismissed filter must not reload
         QCOMPARE(f.page->command().state().counter, counter); // dismissed: no reload
         answer = true;
         f.page->run(ReportMenuCommand::Filters);

@@ -120,8 +120,12 @@ private Q_SLOTS:
         else
             page->closeButton()->click();
         QTRY_COMPARE(bar->field()->text(), field);
-        QTest::qWait(10);
-        QCOMPARE(got, searched);
+        if (!searched.isEmpty()) {
+            QTRY_COMPARE(got, searched);
+        } else {
+            QTest::qWait(10); // a closed scan must search nothing
+            QCOMPARE(got, searched);
+        }
     }
 
     void buttonRowLabels_data()

@@ -251,7 +251,7 @@ private Q_SLOTS:
         form.show();
         QCOMPARE(field->height(), 50);
         QTest::mouseClick(field->amountButton(), Qt::LeftButton);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which no sheet may open
         QVERIFY(CalculatorSheet::current() == nullptr);
         QVERIFY(!field->stateList()->isEnabled());
         QCOMPARE(changes.size(), 0);

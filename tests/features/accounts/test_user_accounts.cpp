@@ -401,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(sent.first().password.size() >= 12);
         QVERIFY(!form->saveButton()->isEnabled());
         form->submit();
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no second request may go
         QCOMPARE(sent.size(), 1);
 
         const std::optional<Profile> made = serverProfile(u"cab_traders"_s);
@@ -465,7 +465,7 @@ private Q_SLOTS:
         const QString offered = password->text();
         QTest::keyClick(form->field(u"full_name"_s), Qt::Key_Return);
         QTRY_VERIFY(existing ? password->text().isEmpty() : form->state()->registered());
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no dialog may open unasked
         auto *dialog = f.window->findChild<GeneratedPasswordDialog *>();
         QCOMPARE(bool(dialog), shown);
         if (!shown) {
@@ -489,7 +489,7 @@ private Q_SLOTS:
             QTest::keyClick(form->field(u"full_name"_s), Qt::Key_Return);
             QTRY_VERIFY(!form->saveButton()->isEnabled());
             QTRY_VERIFY(form->saveButton()->isEnabled());
-            QTest::qWait(50);
+            QTest::qWait(50); // a while in which no dialog may open
             QVERIFY(!f.window->findChild<GeneratedPasswordDialog *>());
         }
     }

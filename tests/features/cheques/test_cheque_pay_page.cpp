@@ -4,6 +4,7 @@
 // collected, and the screenshots under both profiles.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
@@ -83,7 +84,7 @@ private Q_SLOTS:
 
         // No customer chosen: the picker, closed without one, sends nothing.
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may be sent
         QCOMPARE(page->state().cheque->customerRef, 0);
         customer = Customer();
         customer->id = 5;
@@ -173,7 +174,7 @@ private Q_SLOTS:
             std::unique_ptr<test::FeatureFixture> f(makeFixture());
             f->window->resize(700, 1000);
             auto *page = f->show(new ChequePayPage(f->context(), std::nullopt));
-            QTest::qWait(50);
+            test::letTurnsPass();
             QVERIFY(f->window->grab().save(
                 test::screenshotPath(u"cheque_pay_new_"_s + currentProfile().editionCode)));
             (void)page;

@@ -25,9 +25,7 @@ ApiResult<T> settled(ProviderContainer &scope, const FutureProvider<ApiResult<T>
 {
     QObject watcher;
     scope.listen(provider, &watcher, [](const auto &, const auto &) {});
-    QDeadlineTimer deadline(10000);
-    while (scope.read(provider).isLoading() && !deadline.hasExpired())
-        QTest::qWait(5);
+    (void)QTest::qWaitFor([&] { return !scope.read(provider).isLoading(); }, 10000);
     return scope.read(provider).value().value_or(ApiResult<T>());
 }
 

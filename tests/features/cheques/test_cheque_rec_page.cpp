@@ -4,6 +4,7 @@
 // server), the fields that refuse letters, and the screenshots under both profiles.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
@@ -314,7 +315,7 @@ private Q_SLOTS:
             std::unique_ptr<test::FeatureFixture> f(makeFixture());
             f->window->resize(700, 1250);
             auto *page = f->show(new ChequeRecPage(f->context(), std::nullopt));
-            QTest::qWait(50);
+            test::letTurnsPass();
             QVERIFY(f->window->grab().save(test::screenshotPath(u"cheque_rec_new_"_s + currentProfile().editionCode)));
             ChequeRec c = initChequeRec(12);
             c.customerRef = 4;
@@ -325,7 +326,7 @@ private Q_SLOTS:
             c.cashboxName = u"Main cash box"_s;
             page->showCheque(c);
             page->chooseState(S::Cashed8Rec);
-            QTest::qWait(50);
+            test::letTurnsPass();
             QVERIFY(f->window->grab().save(test::screenshotPath(u"cheque_rec_cashed_"_s + currentProfile().editionCode)));
         }
         test::useProfile(u"fa"_s);

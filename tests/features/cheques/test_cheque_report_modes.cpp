@@ -4,6 +4,7 @@
 // the figures failing alone, and the cards' lines; both reports looked at as cards.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
@@ -153,14 +154,14 @@ private Q_SLOTS:
             QCOMPARE(rec->viewMode(), ListViewMode::TILE);
             QTRY_VERIFY(!rec->cardWidgets().isEmpty());
             QVERIFY(rec->list()->state().fetchedPages == QList<int> {1});
-            QTest::qWait(100); // the scroll area's layout pass
+            test::letTurnsPass(); // the scroll area's layout pass
             QVERIFY(f.window->grab().save(
                 test::screenshotPath(u"cheque_rec_report_card_mode_"_s + currentProfile().editionCode)));
             delete rec;
             auto *pay = f.show(new ChequePayReportPage(f.context()));
             pay->toggleView();
             QTRY_VERIFY(!pay->cardWidgets().isEmpty());
-            QTest::qWait(100);
+            test::letTurnsPass();
             QVERIFY(f.window->grab().save(
                 test::screenshotPath(u"cheque_pay_report_card_mode_"_s + currentProfile().editionCode)));
         }

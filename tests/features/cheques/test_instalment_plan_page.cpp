@@ -5,6 +5,7 @@
 // by code, and the screenshots under both profiles. The page's delays run on a held clock.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
@@ -446,7 +447,7 @@ private Q_SLOTS:
         QCOMPARE(serverPlan(m_server.peer, id).value(u"receivedAmount"_s).toDouble(), 500.0);
         // A second tap takes nothing more.
         QTest::mouseClick(pre, Qt::LeftButton);
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which nothing more may be sent
         QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 1);
 
         // An item, asked first: "No" books nothing.
@@ -461,7 +462,7 @@ private Q_SLOTS:
         page->itemsGrid()->boxTapped(0);
         QTRY_COMPARE(asked, 1);
         QCOMPARE(questions.first(), receiveTitle() + u'/' + okText());
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing more may be sent
         QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 1);
         yes = true;
         const int drawn = page->itemsGrid()->reloads();
@@ -473,7 +474,7 @@ private Q_SLOTS:
         QVERIFY(page->state().current().items[0].recive);
         // Once received its box does nothing.
         page->itemsGrid()->boxTapped(0);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may be asked
         QCOMPARE(asked, 2);
         QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 2);
 
@@ -652,14 +653,14 @@ private Q_SLOTS:
             QCOMPARE(clock.advance(1000), 1);
             QCOMPARE(page->state().current().type, 1);
             QCOMPARE(page->state().current().id, 0);
-            QTest::qWait(50);
+            QTest::qWait(50); // a while in which no second notice may come
             QCOMPARE(shown, 1);
         }
         {
             std::unique_ptr<test::FeatureFixture> f(makeFixture());
             auto *page = openPage(*f, qint64(999));
             QTRY_COMPARE(page->state().result().state().actionType, ActionType::GET);
-            QTest::qWait(50);
+            QTest::qWait(50); // a while in which no notice may come
             QVERIFY(snack(page) != instalmentNoItemsFoundText().str());
         }
     }
@@ -807,13 +808,13 @@ private Q_SLOTS:
                 withPaid.countPay = 1;
                 page->state().plan().setPlan(withPaid);
                 page->state().republish();
-                QTest::qWait(80);
+                test::letTurnsPass();
                 // The notices stand over the page for a few seconds: the picture is of the page.
                 for (Toast *t : ToastHost::of(f->window.get())->toasts())
                     delete t;
                 if (Messenger *m = Messenger::of(page))
                     m->hideCurrentSnackBar();
-                QTest::qWait(50);
+                test::letTurnsPass();
                 const QString suffix
                     = (width > 700 ? u"wide_"_s : u"narrow_"_s) + currentProfile().editionCode;
                 QVERIFY(
@@ -821,7 +822,7 @@ private Q_SLOTS:
                 KV_VERIFY_LOOK(f->window.get());
                 if (page->tabs()) {
                     page->tabs()->setCurrentIndex(1);
-                    QTest::qWait(80);
+                    test::letTurnsPass();
                     QVERIFY(f->window->grab().save(
                         test::screenshotPath(u"instalment_plan_cards_"_s + suffix)));
                 }
@@ -844,7 +845,7 @@ private Q_SLOTS:
                 QTRY_VERIFY(dialog->isVisible());
                 QCOMPARE(dialog->title(), receiveTitle());
                 QCOMPARE(dialog->message(), okText());
-                QTest::qWait(50);
+                test::letTurnsPass();
                 QVERIFY(dialog->grab().save(test::screenshotPath(u"instalment_receipt_question_"_s
                                                                  + currentProfile().editionCode)));
                 QTest::mouseClick(dialog->button(ChoiceDialog::No), Qt::LeftButton);
@@ -859,7 +860,7 @@ private Q_SLOTS:
             InstalmentItemCard card(item, 1);
             card.resize(360, 140);
             card.show();
-            QTest::qWait(50);
+            test::letTurnsPass();
             QVERIFY(card.grab().save(
                 test::screenshotPath(u"instalment_item_card_"_s + currentProfile().editionCode)));
         }

@@ -924,7 +924,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!turnover->cards()->isLoading() && cardOf(otherLine.id), 10000);
         QVERIFY(cardOf(otherLine.id)->button(u"delete"_s));
         cardOf(otherLine.id)->button(u"delete"_s)->click();
-        QTest::qWait(200);
+        QTest::qWait(200); // a while in which no question may open
         QVERIFY(!openChoice());
         QCOMPARE(count(u"accounting.cashes"_s, other.id), 1);
 

@@ -210,7 +210,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
         QVERIFY(!failed.first().first().toString().isEmpty());
         const int asked = m_server.peer.requestCount(u"Customers"_s);
-        QTest::qWait(600);
+        QTest::qWait(600); // a while in which no retry may go
         QCOMPARE(failed.size(), 1);
         QCOMPARE(m_server.peer.requestCount(u"Customers"_s), asked);
         QVERIFY(!grid->screen()->isLoading());
@@ -237,7 +237,7 @@ private Q_SLOTS:
         f.show(grid);
         QTRY_VERIFY(!grid->screen()->isLoading() && grid->grid()->model()->displayedCount() > 0);
         const int description = grid->grid()->columnOf(u"description"_s);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which the width may not change
         QCOMPARE(grid->grid()->view()->columnWidth(description) != 200, fitted);
     }
 
@@ -255,7 +255,7 @@ private Q_SLOTS:
         for (const int width : {140, 150, 160})
             header->resizeSection(code, width);
         QTRY_COMPARE(saver->saves(), 1);
-        QTest::qWait(150);
+        QTest::qWait(150); // a while in which no second save may come
         QCOMPARE(saver->saves(), 1);
         CustomerGridScreen *again = openGrid(f);
         QVERIFY(again);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         view->setCurrentIndex(grid->grid()->model()->index(row, last));
         const int updates = m_server.peer.requestCount(u"CustomerUpdate"_s);
         QTest::keyClick(view, Qt::Key_Return);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may be sent
         QCOMPARE(m_server.peer.requestCount(u"CustomerUpdate"_s), updates);
         QTest::keyClick(view, Qt::Key_Return);
         QTRY_COMPARE(m_server.peer.requestCount(u"CustomerUpdate"_s), updates + 1);

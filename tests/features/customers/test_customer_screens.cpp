@@ -332,7 +332,7 @@ private Q_SLOTS:
         ApiResult<Customer> added = ApiResultData<Customer>(other);
         added.actionType = ActionType::ADD;
         f.scope->notifier(customerResultProvider)->setState(added);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which the page may not close
         QVERIFY(page->isVisible());
         QCOMPARE(page->state().customer->id, 0);
         QCOMPARE(page->field(u"name"_s)->text(), u"Half typed"_s);
@@ -373,7 +373,7 @@ private Q_SLOTS:
             result.actionType = kind;
             f.scope->notifier(customerResultProvider)->setState(result);
         }
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which the page may not close
         QVERIFY(own && own->isVisible());
         QVERIFY(page->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!own || !own->isVisible(), 10000);
@@ -776,7 +776,7 @@ private Q_SLOTS:
             QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
             QTRY_VERIFY(screen->endLabel()->isVisible());
             QSignalSpy read(screen->customers(), &NotifierBase::changed);
-            QTest::qWait(4500);
+            QTest::qWait(4500); // longer than a retry interval, in which nothing may be read
             QCOMPARE(read.size(), 0);
             QVERIFY(screen->errorPanel()->errorText().isEmpty());
             return;
@@ -785,7 +785,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"Customers"_s) - before, 4, 20000);
         QVERIFY(!screen->errorPanel()->errorText().isEmpty());
         QVERIFY(!screen->endLabel()->isVisible());
-        QTest::qWait(4500);
+        QTest::qWait(4500); // longer than a retry interval, in which nothing may be asked
         QCOMPARE(m_server.peer.requestCount(u"Customers"_s) - before, 4);
         QTest::mouseClick(screen->errorPanel()->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(m_server.peer.requestCount(u"Customers"_s) - before, 5);

@@ -150,7 +150,7 @@ private Q_SLOTS:
         n.setSelectedDay(DateTime(QDate(2025, 4, 10), 0));
         QCoro::waitFor(n.loadCalendarEvents());
         QCoro::waitFor(std::move(first));
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which the first answer may not land
         QCOMPARE(titlesOf(*n.controller()), QStringList {u"april"_s});
         QCOMPARE(n.state().load, CalendarLoadStatus::loaded);
     }

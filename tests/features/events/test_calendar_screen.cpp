@@ -3,6 +3,7 @@
 // hours; the event box's lines and actions; and the reminder of a document.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(page->calendarView()->isVisible());
         // An empty month says nothing.
         FloatingMessage::shownOver(page->window())->deleteLater();
-        QTest::qWait(0);
+        QTest::qWait(0); // lets the deferred deletion run
         page->switchCalendarView(CalendarView::day, QDate(1980, 1, 1));
         QTRY_VERIFY(page->notifier()->state().load == CalendarLoadStatus::loaded);
         QVERIFY(!FloatingMessage::shownOver(page->window()));
@@ -331,7 +332,7 @@ private Q_SLOTS:
         auto *ask = holder.findChild<ActionConfirmDialog *>();
         QTRY_VERIFY(ask && ask->isVisible());
         QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may be removed
         QCOMPARE(removed.size(), 0);
         QVERIFY(titles(*notifier->controller()).contains(u"to remove"_s));
         box->askRemove();
@@ -409,7 +410,7 @@ private Q_SLOTS:
         holder.resize(900, 700);
         holder.show();
         EventReminderButton unsaved(notifier, document(0), &holder);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may be shown
         QCOMPARE(unsaved.shown(), EventReminderButton::Shown::nothing);
 
         m_peer.control({{u"addEvents"_s, QJsonArray {eventRow(QDate::currentDate(), u"made elsewhere"_s, 56, kind),
@@ -435,7 +436,7 @@ private Q_SLOTS:
                 [fresh, &leaked] { leaked |= fresh->shown() == EventReminderButton::Shown::event; });
         QCoro::connect(notifier->findLinkedEvent(document(56)), fresh, [] {});
         QTRY_COMPARE(fresh->shown(), EventReminderButton::Shown::addButton);
-        QTest::qWait(200);
+        QTest::qWait(200); // a while in which nothing may leak
         QVERIFY(!leaked);
         QCOMPARE(fresh->shown(), EventReminderButton::Shown::addButton);
         QCOMPARE(fresh->addButton()->text(), u"addEvent"_s);
@@ -478,7 +479,8 @@ private Q_SLOTS:
         setJalaliCalendarFlag(profile == u"fa"_s);
         m_peer.control({{u"addEvents"_s, QJsonArray {eventRow(QDate::currentDate(), u"call the supplier"_s)}}});
         CalendarRoutePage *page = openPage(1200, 800);
-        QTest::qWait(200);
+        QTRY_VERIFY(page->notifier()->state().load == CalendarLoadStatus::loaded);
+        test::letTurnsPass();
         QVERIFY(m_fixture->window->grab().save(test::screenshotPath(u"calendar_screen_month_"_s + profile)));
         CalendarEntry entry;
         for (const CalendarEntry &e : page->notifier()->controller()->allEntries())
@@ -486,24 +488,24 @@ private Q_SLOTS:
                 entry = e;
         EventBox *box = page->openEventSheet(entry);
         QTRY_VERIFY(page->eventSheet()->isVisible());
-        QTest::qWait(100);
+        test::letTurnsPass();
         QVERIFY(page->eventSheet()->grab().save(test::screenshotPath(u"calendar_event_sheet_"_s + profile)));
         box->openEditor();
         QTRY_VERIFY(box->editor() && box->editor()->isVisible());
         QTest::mouseClick(box->editor()->form()->repeatOption(RepeatFrequency::weekly), Qt::LeftButton);
-        QTest::qWait(100);
+        test::letTurnsPass();
         QVERIFY(box->editor()->grab().save(test::screenshotPath(u"calendar_event_editor_"_s + profile)));
         box->editor()->reject();
         page->eventSheet()->reject();
         EventEditorSheet *add = page->openAddSheet();
         QTRY_VERIFY(add->isVisible());
-        QTest::qWait(100);
+        test::letTurnsPass();
         QVERIFY(add->grab().save(test::screenshotPath(u"calendar_add_sheet_"_s + profile)));
         add->reject();
         for (CalendarView v : {CalendarView::week, CalendarView::day}) {
             page->switchCalendarView(v, QDate::currentDate());
             QTRY_VERIFY(page->notifier()->state().load == CalendarLoadStatus::loaded);
-            QTest::qWait(200);
+            test::letTurnsPass();
             QVERIFY(m_fixture->window->grab().save(test::screenshotPath(
                 (v == CalendarView::week ? u"calendar_screen_week_"_s : u"calendar_screen_day_"_s) + profile)));
         }

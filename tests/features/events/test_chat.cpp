@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCoro::Task<void> opening = state.openConversation(chatOf(101));
         QCoro::waitFor(state.sendText(u"early"_s));
         QCoro::waitFor(std::move(opening));
-        QTest::qWait(200);
+        QTest::qWait(200); // a while in which no echo may double it
         QCOMPARE(countText(state, u"early"_s), 1);
         QCOMPARE(state.messages().items.first().message.text, std::optional<QString>(u"early"_s));
     }
@@ -238,7 +238,7 @@ private Q_SLOTS:
             QCOMPARE(state.openChat().titel, u"Seller"_s);
             if (opening == 0) {
                 visitor.createChat(u"Visitor's own"_s);
-                QTest::qWait(300);
+                QTest::qWait(300); // a while in which another's chat may not show
                 for (const Chat &c : state.chats().items)
                     QVERIFY(c.titel != u"Visitor's own"_s);
             }
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(page->header()->text(), u"Seller : "_s + toLocalDigits(currentProfile(), QString::number(page->state()->openChat().id)));
         const Chat made = *m_fixture->scope->notifier(chatEditProvider)->state().data();
         QCOMPARE(made.id, page->state()->openChat().id);
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which the page may not close
         QVERIFY(page->isVisible());
         QCOMPARE(m_fixture->window->layout()->count(), 1);
     }

@@ -209,7 +209,7 @@ private Q_SLOTS:
         auto *products = f.scope->notifier(productResultProvider);
         for (const ActionType kept : {ActionType::ADD, ActionType::UPDATE}) {
             products->publish(ApiResultData<Product>(Product {}, kept));
-            QTest::qWait(120);
+            QTest::qWait(120); // a while in which the images may not change
             QCOMPARE(page->state().images().size(), 2);
         }
         products->publish(ApiResultData<Product>(Product {}, ActionType::NEW));

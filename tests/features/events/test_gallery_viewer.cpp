@@ -2,6 +2,7 @@
 // no image, paging by keys, and the tile's press.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
@@ -131,7 +132,7 @@ private Q_SLOTS:
         auto *viewer = f.show(new GalleryViewerPage(f.context(), {stored}, server.peer.address()));
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QTRY_VERIFY(viewer->pageView(0)->hasPicture());
-        QTest::qWait(300);
+        test::letTurnsPass();
         QCOMPARE(viewer->layoutDirection(), Qt::RightToLeft);
         QVERIFY(
             viewer->window()->grab().save(test::screenshotPath(u"gallery_viewer_"_s + profile)));

@@ -146,7 +146,7 @@ private Q_SLOTS:
         const qsizetype depth = router->stack().size();
         const QRect card = view->list()->visualRect(view->list()->model()->index(0, 0));
         QTest::mouseDClick(view->list()->viewport(), Qt::LeftButton, {}, card.center());
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which no page may open
         QCOMPARE(router->stack().size(), depth);
     }
 

@@ -310,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(!page->state().editing);
         QVERIFY(page->messageLabel()->isVisible());
         page->copyDocument();
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no copy may be made
         QCOMPARE(page->doc().id, stored.data()->id);
         // A new document of a kind the user may not make takes the first allowed one.
         auto g = makeFixture({{T::CashRecDoc, Act::Create}}, AppRoles::CASHER);

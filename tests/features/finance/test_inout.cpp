@@ -378,7 +378,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->button(u"cash"_s), Qt::LeftButton);
         QTRY_COMPARE(offered, 40.0);
         if (!confirm) {
-            QTest::qWait(50);
+            QTest::qWait(50); // a while in which nothing may be posted
             QCOMPARE(test::serverRows(m_server.peer, u"accounting.docs"_s).size(), docsBefore);
             QCOMPARE(form->document().recPayAmount, 0.0);
             QVERIFY(form->shownCommands().contains(u"cash"_s));
@@ -650,7 +650,7 @@ private Q_SLOTS:
         auto f = makeFixture(allRights());
         auto *list = f->show(new InOutListView(f->context(), false));
         QTRY_VERIFY(m_server.peer.requestCount(u"Statistics"_s) > 0);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no second request may go
         const int asked = m_server.peer.requestCount(u"Statistics"_s);
         for (const QString &value : {u"1,000"_s, u"2,000"_s}) {
             const QJsonObject figure {{u"type"_s, int(InfoType::Income)}, {u"value"_s, 1000},

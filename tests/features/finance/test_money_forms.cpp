@@ -349,7 +349,7 @@ private Q_SLOTS:
         f->scope->notifier(cashBoxResultProvider)
             ->publish(ApiResultAction<CashBox>(other, ActionType::DEL));
         f->scope->notifier(cashBoxResultProvider)->publish(ApiResultData<CashBox>(other));
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which the sheet may not close
         QVERIFY(page->itemSheet() && page->itemSheet()->isVisible());
         QCOMPARE(f->router->current().pageKey, key);
         QVERIFY(notices(f->window.get()).isEmpty());

@@ -616,7 +616,7 @@ private Q_SLOTS:
                 [&pagePublished] { ++pagePublished; });
         page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return false; });
         page->deleteLine(lineOf(3, TransType::Transfer, 0, 987654));
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may be published
         QCOMPARE(pagePublished, 0);
         // Accepted, it goes out on the page's own scope, tagged with the page's source.
         page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return true; });
@@ -662,12 +662,12 @@ private Q_SLOTS:
             QVERIFY(offered.testFlag(GridRowAction::Edit));
             QCOMPARE(grid->triggerRowAction(GridRowAction::Delete, 0), right);
             if (!right) {
-                QTest::qWait(50);
+                QTest::qWait(50); // a while in which no question may open
                 QVERIFY(!openDialog<ChoiceDialog>());
                 // The removal itself asks the rule again: nothing is asked, nothing goes.
                 page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return true; });
                 page->deleteLine(page->lines().constFirst());
-                QTest::qWait(200);
+                QTest::qWait(200); // a while in which nothing may be removed
                 QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
                 continue;
             }
@@ -682,14 +682,14 @@ private Q_SLOTS:
                 saysIt = saysIt || l->text() == message;
             QVERIFY(saysIt);
             question->button(ChoiceDialog::No)->click();
-            QTest::qWait(100);
+            QTest::qWait(100); // a while in which nothing may be removed
             QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
             // The right withdrawn while the question stands: Yes then removes nothing.
             QVERIFY(grid->triggerRowAction(GridRowAction::Delete, 0));
             QTRY_VERIFY((question = openDialog<ChoiceDialog>()));
             *granted = false;
             question->button(ChoiceDialog::Yes)->click();
-            QTest::qWait(300);
+            QTest::qWait(300); // a while in which nothing may be removed
             QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
             *granted = true;
             QVERIFY(grid->triggerRowAction(GridRowAction::Delete, 0));
@@ -824,7 +824,7 @@ private Q_SLOTS:
         QTRY_COMPARE(loaded.size(), 1);
         QVERIFY(!page->list()->lines().isEmpty());
         Q_EMIT page->list()->documentRequested(HistoryDocument {u"doc"_s, 5});
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which no page may open
         QCOMPARE(f.router->stack().size(), depth);
         Q_EMIT page->list()->documentRequested(HistoryDocument {std::nullopt, 7});
         QTRY_COMPARE(f.router->stack().size(), depth - 1);

@@ -241,7 +241,7 @@ private Q_SLOTS:
         QTRY_VERIFY(grid->cellEditor());
         // Typed by hand, slower than a scanner.
         QTest::keyClicks(grid->cellEditor(), typed, Qt::NoModifier, 70);
-        QTest::qWait(80);
+        QTest::qWait(80); // a person's pause before Return
         QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
         QTRY_COMPARE(controller().order().items.first().productQuantity.per, per);
         QTRY_COMPARE(gridCellNumber(grid->model()->displayedRow(0).value(u"fee"_s)), per);
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QTest::keyClick(grid->view(), Qt::Key_Return);
         grid->view()->setCurrentIndex(grid->model()->index(0, last));
         QTest::keyClick(grid->view(), Qt::Key_Return);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which no second search may come
         QCOMPARE(searches, 1);
     }
 
@@ -399,7 +399,7 @@ private Q_SLOTS:
         choice->setCurrentIndex(other);
         Q_EMIT choice->activated(other);
         QTRY_COMPARE(controller().order().items.first().productQuantity.unitName, unit);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which the line may not change again
         const ProductQuantity q = controller().order().items.first().productQuantity;
         QCOMPARE(q.per, per);
         QCOMPARE(q.quantity, quantity);
@@ -427,7 +427,7 @@ private Q_SLOTS:
             const std::optional<QJsonObject> stored = m_f->settings.readJsonSetting(key);
             return stored ? stored->value(u"product"_s).toObject().value(u"width"_s).toDouble() : 0;
         };
-        QTest::qWait(2500);
+        QTest::qWait(2500); // past the store delay, in which nothing may be stored
         QVERIFY(storedWidth() != items->grid()->columnWidth(product));
         QCOMPARE(items->layoutSaves(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(items->layoutSaves(), 1, 2000);
@@ -624,7 +624,7 @@ private Q_SLOTS:
         const QPointer<QLineEdit> still(field);
         setCurrentPage(*m_f->scope, pane);
         QTest::keyClicks(field, typed, Qt::NoModifier, 10);
-        QTest::qWait(150);
+        QTest::qWait(150); // the scanner's pause that ends a burst
         QTRY_COMPARE(controller().order().items.size(), qsizetype(lines));
         QCOMPARE(controller().order().items.first().productQuantity.quantity, 1.0);
         if (lines == 2)
@@ -669,7 +669,7 @@ private Q_SLOTS:
         // Sold elsewhere meanwhile: one left.
         tea.value = 1;
         ProductCatalog().save({tea});
-        QTest::qWait(120);
+        QTest::qWait(120); // longer than the scanner takes between two codes
         QTest::keyClicks(view, u"62600400"_s, Qt::NoModifier, 10);
         QTRY_COMPARE(page->scanner()->scans(), 2);
         QTRY_VERIFY(!controller().lastShortage().isEmpty());
@@ -802,7 +802,7 @@ private Q_SLOTS:
                 Qt::LeftButton);
         }
         QTRY_COMPARE(m_picks, picks);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which no second pick may come
         QCOMPARE(m_picks, picks);
         QCOMPARE(invoiceKey(controller().order()) != open, newInvoice);
         if (newInvoice) {
@@ -917,7 +917,7 @@ private Q_SLOTS:
         QSignalSpy results(m_f->scope->notifier(orderResultProvider), &NotifierBase::changed);
         QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
         QTRY_COMPARE(m_picks, 1);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which nothing may be saved
         QCOMPARE(results.size(), 0);
         QCOMPARE(controller().order().id, qint64(0));
         // A NON invoice: the type menu first.
@@ -929,7 +929,7 @@ private Q_SLOTS:
         QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
         QTRY_VERIFY(openDialogNamed(u"documentTypeMenu"_s));
         openDialogNamed(u"documentTypeMenu"_s)->close();
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which nothing may be saved
         QCOMPARE(results.size(), 0);
     }
 
@@ -963,7 +963,7 @@ private Q_SLOTS:
         InvoiceFormPage *page = widePage();
         QVERIFY(!page->shownCommands().contains(u"Print"_s));
         QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F7);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which no page may open
         QCOMPARE(m_f->router->current().name, u"root"_s);
         Order stored = controller().order();
         stored.id = 5;
@@ -987,7 +987,7 @@ private Q_SLOTS:
         InvoiceFormPage *page = widePage();
         // Set aside with its line, then a second invoice.
         controller().setOpenOrderAside();
-        QTest::qWait(2);
+        QTest::qWait(2); // a new tempID comes from the clock
         openSale({productOf(2, 30, 10)});
         const qint64 second = invoiceKey(controller().order());
         controller().setOpenOrderAside();
@@ -1039,7 +1039,7 @@ private Q_SLOTS:
         const qint64 open = invoiceKey(controller().order());
         header->number()->setText(u"abc"_s);
         QTest::keyClick(header->number(), Qt::Key_Return);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no invoice may load
         QCOMPARE(invoiceKey(controller().order()), open);
         QVERIFY(!Messenger::of(page)->currentSnackBar());
         header->number()->setText(u"987"_s);
@@ -1181,7 +1181,7 @@ private Q_SLOTS:
         ask->button(ChoiceDialog::Yes)->click();
         QTRY_COMPARE_WITH_TIMEOUT(test::serverProduct(m_server.peer, 1).value(u"price"_s).toDouble(),
                                   oldPrice + 30, 10000);
-        QTest::qWait(200);
+        QTest::qWait(200); // a while in which no other price may be sent
         QCOMPARE(test::serverProduct(m_server.peer, 2).value(u"price"_s).toDouble(), 250.0);
 
         // A payment method typed and left: the invoice holds it, and has changes.
@@ -1437,7 +1437,7 @@ private Q_SLOTS:
         QCOMPARE(quantities(), QList<double> {2});
         QCOMPARE(page->cards().at(0)->quantity()->value(), 2.0);
         QTest::mouseClick(page->cards().at(0)->freeUnitButton(), Qt::LeftButton);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which no line may be added
         QCOMPARE(quantities(), QList<double> {2});
         // Stock enough: the free unit is a line of its own at 0, the first one untouched.
         modelContext().allowNegativeProductSell = true;
@@ -1477,7 +1477,7 @@ private Q_SLOTS:
         QVERIFY(card->per()->isReadOnly());
         QVERIFY(card->discount()->isReadOnly());
         Q_EMIT card->per()->valueCommitted(5);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which the line may not change
         QCOMPARE(controller().order().items.first().productQuantity.per, 20.0);
         QTest::mouseClick(card->plusButton(), Qt::LeftButton);
         QTRY_COMPARE(quantities(), QList<double> {2});
@@ -1518,7 +1518,7 @@ private Q_SLOTS:
         QVERIFY(!shown.freeUnitButton());
         QVERIFY(shown.quantity()->isReadOnly() && shown.per()->isReadOnly());
         QVERIFY(shown.salePrice()->isReadOnly());
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which no price may be asked for
         QCOMPARE(shown.lastPriceText(), u"..."_s);
 
         // The unit's name beside its ratio; a line stored without the name shows the ratio
@@ -1549,7 +1549,7 @@ private Q_SLOTS:
         InvoiceLineCard card(controller().order(), controller().order().items.at(0),
                              {.showTradeInfo = true}, &controller(), [](OrderItem) {});
         // Made but never shown: nothing asked.
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may be asked
         QCOMPARE(*asked, 0);
         QCOMPARE(card.lastPriceText(), u"..."_s);
         card.show();
@@ -1559,7 +1559,7 @@ private Q_SLOTS:
         // Shown again: still the one lookup.
         card.hide();
         card.show();
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no second question may go
         QCOMPARE(*asked, 1);
     }
 

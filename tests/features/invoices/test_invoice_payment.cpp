@@ -512,7 +512,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!openTextDialog());
         if (received > 0)
             QTRY_COMPARE(controller().order().recAmount, received);
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which no second receipt may come
         QCOMPARE(controller().order().recAmount, received);
         QCOMPARE(serverDocs(), docs + (received > 0 ? 1 : 0));
         QCOMPARE(snackText() == notANumberText(), message);
@@ -530,7 +530,7 @@ private Q_SLOTS:
         QVERIFY(page->keys()->press(Qt::Key_F6));
         page->keys()->press(Qt::Key_F6);
         QTRY_COMPARE(controller().order().recAmount, 1000.0);
-        QTest::qWait(500);
+        QTest::qWait(500); // a while in which no second receipt may come
         QCOMPARE(controller().order().recAmount, 1000.0);
         QCOMPARE(docsOf(TransType::CashRecDoc), cashDocs + 1);
     }
@@ -573,7 +573,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!CalculatorSheet::current());
         if (received != 400.0)
             QTRY_COMPARE(controller().order().recAmount, received);
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which no second receipt may come
         QCOMPARE(controller().order().recAmount, received);
         QCOMPARE(docsOf(TransType::CardRecDoc), cardDocs + (received > 400 ? 1 : 0));
         if (received > 400) {
@@ -668,7 +668,7 @@ private Q_SLOTS:
         else
             sheet->reject();
         QTRY_VERIFY(!CalculatorSheet::current());
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which nothing may be recorded
         if (received > 0)
             QTRY_VERIFY2(controller().order().recAmount == received, qPrintable(snackText()));
         QCOMPARE(controller().order().recAmount, received);

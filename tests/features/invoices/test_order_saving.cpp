@@ -188,7 +188,7 @@ class TestOrderSaving : public QObject
             controller().setItemQuantity(last, q, last.productQuantity.unitRatio);
             controller().commitLineQuantityChange(last);
         }
-        QTest::qWait(1);
+        QTest::qWait(1); // a millisecond: each save takes its key from the clock
     }
 
     // A card receipt of 10 from the customer, stored on the server and joined to the stored

@@ -6,6 +6,7 @@
 // the dialog and the page under both profiles.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "api/access_rights.h"
@@ -490,7 +491,7 @@ private Q_SLOTS:
         // A card's line without its order does nothing; with it, the order's detail.
         OrderItem bare = sale.items.first();
         runOnLineOrder(commands.view, bare);
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which no detail may open
         QVERIFY(!detailDialog());
         bare.order = Nested<Order>(sale);
         runOnLineOrder(commands.view, bare);
@@ -536,7 +537,7 @@ private Q_SLOTS:
             QCOMPARE(m_f->window->width(), width);
             shot = m_f->window.get();
         }
-        QTest::qWait(100);
+        test::letTurnsPass();
         QCOMPARE(shot->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(currentProfile().localeCode, profile);
         const QString name = u"order_detail_%1_%2"_s.arg(width >= 600 ? u"dialog"_s : u"page"_s,

@@ -2,6 +2,7 @@
 // the document with their failures, the settings round trip, and a grid's rows as a table.
 
 #include "../../support/feature_fixture.h"
+#include "../../support/preview_pages.h"
 #include "../../support/screen_look.h"
 #include "features/command_menu.h"
 #include "features/customers/customer_grid.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(page->paperChoice()->currentText(), u"A4"_s);
         QCOMPARE(page->document()->pageCount(), 1);
         QVERIFY(qAbs(page->document()->pagePointSize(0).width() - 595.2756) < 0.05);
-        QTest::qWait(800); // the view draws its pages on a worker
+        QVERIFY(test::waitForPreviewPages(page->window())); // drawn on a worker
         QVERIFY(page->window()->grab().save(test::screenshotPath(u"print_preview_a4_fa"_s)));
 
         page->paperChoice()->setCurrentIndex(page->paperChoice()->findText(u"A5"_s));
@@ -155,7 +156,7 @@ private Q_SLOTS:
         Q_EMIT page->paperChoice()->activated(page->paperChoice()->currentIndex());
         QCOMPARE(currentPrintTemplate().pageSize, PrintPageSize::roll8cm);
         QVERIFY(qAbs(page->document()->pagePointSize(0).width() - 226.7717) < 0.05);
-        QTest::qWait(800); // the view draws its pages on a worker
+        QVERIFY(test::waitForPreviewPages(page->window())); // drawn on a worker
         QVERIFY(page->window()->grab().save(test::screenshotPath(u"print_preview_roll_fa"_s)));
 
         QTest::mouseClick(page->action(u"printSave"_s), Qt::LeftButton);
@@ -339,7 +340,7 @@ private Q_SLOTS:
         page->paperChoice()->setCurrentIndex(0);
         Q_EMIT page->paperChoice()->activated(0);
         QVERIFY(qAbs(page->document()->pagePointSize(0).width() - 595.2756) < 0.05);
-        QTest::qWait(800); // the view draws its pages on a worker
+        QVERIFY(test::waitForPreviewPages(page->window())); // drawn on a worker
         QVERIFY(page->window()->grab().save(test::screenshotPath(u"print_preview_grid_fa"_s)));
     }
 };

@@ -161,7 +161,7 @@ private Q_SLOTS:
         controller().setOrderAndRefresh(createOrder({.type = TransType::Sell}), true);
         ProductOrderQuantity *e = editor(tea);
         QTest::mouseClick(e->rows().at(1)->plusButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no line may be added
         QCOMPARE(lines(), QStringList {});
         QVERIFY(controller().lastShortage().startsWith(stockShortageTitle()));
         QCOMPARE(e->rows().at(1)->quantity()->value(), 0.0);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         AmountField *pieces = e->rows().at(0)->quantity();
         pieces->setValue(6);
         Q_EMIT pieces->valueCommitted(6);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no other line may come
         QCOMPARE(lines(), QStringList {u"piecex1"_s});
         // The shortage names the product and the line's quantity as it stays.
         QVERIFY2(controller().lastShortage().contains(u" Tea "_s)

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(end->text(), noMoreItemsText());
         QVERIFY(!view->isShowingProgress());
         QVERIFY(!page->picker());
-        QTest::qWait(3500);
+        QTest::qWait(3500); // longer than a retry interval, in which no retry may go
         QVERIFY(page->state().picker.hasData());
         QCOMPARE(page->state().emptyRetries, 3);
         m_server.setRoad(WorkMode::Online, true);

@@ -145,7 +145,7 @@ private Q_SLOTS:
         auto *ask = waitForModal<ChoiceDialog>();
         QVERIFY(ask);
         ask->button(ChoiceDialog::No)->click();
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may be removed
         QVERIFY(!serverCategory(m_server.peer, u"نوشیدنی سرد"_s).isEmpty());
         editor->deleteButton()->click();
         ask = waitForModal<ChoiceDialog>();

@@ -77,7 +77,7 @@ void closeDialogs()
         if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
             d->reject();
     }
-    QTest::qWait(10);
+    QTest::qWait(10); // lets the closed dialogs go
 }
 
 // Key by key, in any script.

@@ -2,6 +2,7 @@
 // sale-in-app switch, roles and indicators, the grid's rows and columns, the table view with
 // its pages, embedded keys and bulk tools, and the cards' figures.
 
+#include "../../support/event_turns.h"
 #include "../../support/app_messenger.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
@@ -347,7 +348,8 @@ private Q_SLOTS:
         QVERIFY(tile);
         QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
         QTRY_VERIFY(!ItemListSheet::current() || !ItemListSheet::current()->isVisible());
-        QCOMPARE(fixture.settings.readInt(u"productListSort"_s, -1), stored);
+        // The page reads the sheet's answer from the event loop after the sheet hides.
+        QTRY_COMPARE(fixture.settings.readInt(u"productListSort"_s, -1), stored);
         const JsonMap sent = productListVariables(
             fixture.scope->read(productFilterProvider)->value,
             enumFromIndex<SortFieldName>(settingValues().productListSort, SortFieldName::updateDate),
@@ -522,7 +524,7 @@ private Q_SLOTS:
         if (!choose) {
             picker->reject();
             QTRY_VERIFY(!QApplication::activeModalWidget());
-            QTest::qWait(50);
+            QTest::qWait(50); // a while in which the filter may not change
             QCOMPARE(filter.groupId, 0);
             QCOMPARE(filter.categoryId, 0);
             return;
@@ -570,7 +572,7 @@ private Q_SLOTS:
         QSignalSpy asked(page->model(), &PagedListModelBase::pageRequested);
         fixture.scope->notifier(productResultProvider)
             ->publish(ApiResultData<Product>(product(1, 1), ActionType(action)));
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which a refresh would have asked
         QCOMPARE(!asked.isEmpty(), refreshes);
     }
 
@@ -662,7 +664,7 @@ private Q_SLOTS:
         ProductListPage page(fixture.context(), {false, {}, 20, 3});
         page.model()->refresh();
         QTRY_COMPARE_WITH_TIMEOUT(page.emptyRetriesMade(), 3, 5000);
-        QTest::qWait(200);
+        QTest::qWait(200); // a while in which no fourth retry may go
         QCOMPARE(page.emptyRetriesMade(), 3);
         // Then the list ends with its message, no longer waiting.
         QTRY_VERIFY(page.model()->rowCount() > 0);
@@ -845,7 +847,7 @@ private Q_SLOTS:
             fixture.window->show();
         QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
                                      && table->grid()->model()->passingCount() > 0, 10000);
-        QTest::qWait(50);
+        test::letTurnsPass();
         fixture.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
         if (bestFit)
@@ -954,7 +956,7 @@ private Q_SLOTS:
         view->setCurrentIndex(model->index(1, table->grid()->columnOf(u"name"_s)));
         QTRY_COMPARE(messages.text(), message);
         QCOMPARE(model->displayedRow(0).value(field), before.value(field));
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which nothing may be saved
         QVERIFY(saved.isEmpty());
         QCOMPARE(m_server.peer.requestCount(u"ProductUpdate"_s), updates);
     }
@@ -1308,7 +1310,7 @@ private Q_SLOTS:
                                      10000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(tab->listPage()->model()->recordCount() > 0, 10000);
-        QTest::qWait(50);
+        test::letTurnsPass();
         const QString name = u"product_list_%1_%2"_s.arg(enumName(ListViewMode(mode)), profile);
         QVERIFY(fixture.window->grab().save(test::screenshotPath(name)));
         KV_VERIFY_LOOK(fixture.window.get());
@@ -1319,7 +1321,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!embedded->screen()->isLoading()
                                          && embedded->grid()->model()->passingCount() > 0,
                                      10000);
-            QTest::qWait(50);
+            test::letTurnsPass();
             QVERIFY(fixture.window->grab().save(
                 test::screenshotPath(u"product_table_embedded_"_s + profile)));
             KV_VERIFY_LOOK(fixture.window.get());

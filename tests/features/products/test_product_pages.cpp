@@ -2,6 +2,7 @@
 // page with its buttons and swipes.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "features/events/files/gallery_viewer.h"
@@ -140,7 +141,7 @@ private Q_SLOTS:
                                      && page->state().product.value()->images.size() == 2
                                      && tiles().first()->property("loaded").toBool(),
                                  10000);
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which the last tile may not load
         QVERIFY(!tiles().last()->property("loaded").toBool());
         QTest::mouseClick(tiles().first(), Qt::LeftButton);
         QTRY_COMPARE(fixture.router->current().name, u"galleryViewer"_s);
@@ -165,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(cache.failed(missing));
         const int asked = arrived.size();
         QVERIFY(cache.pixmap(missing).isNull());
-        QTest::qWait(200);
+        QTest::qWait(200); // a while in which nothing may be asked again
         QCOMPARE(arrived.size(), asked);
 
         // The catalogue pages through the shown product's pictures, stopping at both ends; the
@@ -343,7 +344,7 @@ private Q_SLOTS:
             p.description = u"چای سبز ایرانی"_s;
             auto *page = fixture.show(new ProductDetailPage(fixture.context(), p));
             QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
-            QTest::qWait(300);
+            test::letTurnsPass();
             QVERIFY(fixture.window->grab().save(test::screenshotPath(u"product_detail_"_s + profile)));
             KV_VERIFY_LOOK(fixture.window.get());
             Q_UNUSED(page);

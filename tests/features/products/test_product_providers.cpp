@@ -47,9 +47,7 @@ void fetch(ProductPagedNotifier &list, int page, int limit)
 // The provider's value once it is no longer loading (an empty result after 10 s).
 ApiResult<Product> settled(ProviderContainer &scope, const ProductFuture &provider)
 {
-    QDeadlineTimer deadline(10000);
-    while (scope.read(provider).isLoading() && !deadline.hasExpired())
-        QTest::qWait(5);
+    (void)QTest::qWaitFor([&] { return !scope.read(provider).isLoading(); }, 10000);
     return scope.read(provider).value().value_or(ApiResult<Product>());
 }
 

@@ -763,7 +763,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         dialog->reject();
         QTRY_VERIFY(!answer);
-        QTest::qWait(200);
+        QTest::qWait(200); // a while in which nothing may be asked
         QCOMPARE(m_server.peer.requestCount(u"accountMonthlyReport"_s), before);
 
         QCoro::connect(page->runFilters(), page, [&](bool a) { answer = a; });
@@ -813,7 +813,7 @@ private Q_SLOTS:
         denyAllAccess();
         signInAs(AppRoles::SELLER);
         ask->button(1)->click();
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which nothing may be removed
         QCOMPARE(fixture.scope->notifier(transResultProvider)->state().actionType, before);
         initDefaultAccessMap();
         signInAs(AppRoles::ADMIN);

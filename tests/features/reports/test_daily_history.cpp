@@ -4,6 +4,7 @@
 // filter dialog closes unapplied; a failing server shows its error with Retry.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "features/reports/daily_history.h"
 #include "test_paths.h"
@@ -184,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(page->cardsTitle(), nullptr);
         page->toggleView();
         QTRY_VERIFY_WITH_TIMEOUT(page->cardDays().size() == 20, 10000);
-        QTest::qWait(50);
+        test::letTurnsPass();
         // A card shows sales, received, income and expense, no profit.
         QWidget *card = page->cardsList()->widget()->findChild<QWidget *>(u"dayCard"_s);
         QVERIFY(card);
@@ -221,7 +222,7 @@ private Q_SLOTS:
             f.window->setLayoutDirection(Qt::RightToLeft);
             page->refresh();
             QTRY_COMPARE_WITH_TIMEOUT(page->cardDays().size(), 20, 10000);
-            QTest::qWait(50);
+            test::letTurnsPass();
             const QString dir = test::binaryDir() + u"/screenshots"_s;
             QDir().mkpath(dir);
             QVERIFY(f.window->grab().save(dir + u"/daily_history_cards_"_s

@@ -4,6 +4,7 @@
 // account pickers, the drill-down of the narrow list, the statistics tiles over role, rights,
 // edition and All, what each tile opens and who may follow it, and a Refresh that fails.
 
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "api/statistics_loader.h"
@@ -280,7 +281,7 @@ private Q_SLOTS:
         services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
         test::FeatureFixture f(services, 1400);
         auto *menu = f.show(new ReportsMenu(f.context()));
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no second tab may open
         QCOMPARE(menu->state()->count(), 1);
         QCOMPARE(menu->tabBar()->tabButton(0, QTabBar::RightSide), nullptr);
         QCOMPARE(menu->tiles().size(), everyWideEntry.size());
@@ -316,7 +317,7 @@ private Q_SLOTS:
             f.window->setLayoutDirection(Qt::RightToLeft);
             menu->refresh();
             menu->tabBar()->setCurrentIndex(0);
-            QTest::qWait(50);
+            test::letTurnsPass();
             QVERIFY(f.window->grab().save(shotPath(u"reports_menu_tabs"_s)));
             // Every label of the cards whole, however long its language makes it.
             KV_VERIFY_LOOK(menu->currentReport());
@@ -430,7 +431,7 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->header(), nullptr);
         QVERIFY(tap(group(ReportGroup::BuyAndSell)));
         QTRY_COMPARE(panel->openGroup(), std::optional(ReportGroup::BuyAndSell));
-        QTest::qWait(10);
+        test::letTurnsPass();
         QVERIFY(tap(u"ordersReportTile"_s));
         QTRY_COMPARE(f.router->current().name, u"ordersReport"_s);
         // The group stays open under the pushed report.
@@ -439,7 +440,7 @@ private Q_SLOTS:
             test::useProfile(code);
             f.window->setLayoutDirection(Qt::RightToLeft);
             panel->open(panel->openGroup());
-            QTest::qWait(30);
+            test::letTurnsPass();
             QVERIFY(f.window->grab().save(shotPath(u"reports_panel"_s)));
             KV_VERIFY_LOOK(panel);
         }

@@ -853,11 +853,12 @@ private Q_SLOTS:
         QVERIFY(form);
         QTest::mouseClick(form->applyButton(), Qt::LeftButton);
         QTRY_VERIFY(!openDialogChild<ReportView>(u"reportFilterForm"_s));
-        QCOMPARE(orderItemListVariables(agg->pages().filter())
-                     .toObject()
-                     .value(u"aggregation"_s)
-                     .toInt(),
-                 1);
+        // The report reads the form's answer from the event loop after the form hides.
+        QTRY_COMPARE(orderItemListVariables(agg->pages().filter())
+                         .toObject()
+                         .value(u"aggregation"_s)
+                         .toInt(),
+                     1);
         // Opened again, the tile shows the choice it kept.
         QVERIFY(agg->frame()->menu()->press(Tr {u"فلتەرەکان"_s, u"فیلتر"_s, u"Filters"_s}.str()));
         QTRY_VERIFY_WITH_TIMEOUT((tile = openDialogChild<SwitchSettingTile>(u"aggregationTile"_s)),
@@ -1141,7 +1142,7 @@ private Q_SLOTS:
         auto *page = f.show(new StockReportPage(f.context()));
         QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"Statistics"_s), 1, 10000);
-        QTest::qWait(200);
+        QTest::qWait(200); // a while in which no failure may show
         QVERIFY(!page->summary()->findChild<QLabel *>(u"stockSummaryFailed"_s));
         delete page;
 
@@ -1165,7 +1166,7 @@ private Q_SLOTS:
                    QJsonObject {{u"data"_s, QJsonObject {{u"Statistics"_s, QJsonArray()}}}}}}}});
         page = f.show(new StockReportPage(f.context()));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Statistics"_s) > asked, 10000);
-        QTest::qWait(300);
+        QTest::qWait(300); // a while in which no summary may show
         QVERIFY(!page->summary()->findChild<ReportSummaryTile *>());
         QVERIFY(!page->summary()->findChild<QLabel *>(u"stockSummaryFailed"_s));
         delete page;

@@ -786,7 +786,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->tiles().size(), printers.size());
         Q_EMIT qobject_cast<MenuTile *>(sheet->tiles().first())->tapped();
         QTRY_VERIFY(!sheet);
-        QCOMPARE(currentPrintTemplate().printername, printers.first());
+        // The page reads the sheet's answer from the event loop after the sheet goes.
+        QTRY_COMPARE(currentPrintTemplate().printername, printers.first());
     }
 
     void printerChoiceByManager()

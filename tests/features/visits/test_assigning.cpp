@@ -2,6 +2,7 @@
 // server and the real local database, driven by clicks and keys under offscreen.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "api/catalogue_repositories.h"
@@ -111,7 +112,7 @@ void shoot(QWidget *window, const QString &name)
 {
     applyProfileLook(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(300);
+    test::letTurnsPass();
     QVERIFY(window->grab().save(test::screenshotPath(name)));
 }
 
@@ -318,7 +319,7 @@ private Q_SLOTS:
         QSignalSpy loaded(&g, &AssignmentGridState::loaded);
         for (gridcmd other : {gridcmd::next, gridcmd::empty, gridcmd::non})
             g.commands().post(other);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which no command may run
         QCOMPARE(g.calls, 0);
         QCOMPARE(gridIds(g.grid()), (QList<qint64> {900, 901}));
 
@@ -328,7 +329,7 @@ private Q_SLOTS:
         g.reload();
         QVERIFY(loaded.wait(5000));
         g.release();
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which nothing more may load
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(gridIds(g.grid()), idRange(3, 100));
 
@@ -349,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(5000));
         disconnect(first);
         QCOMPARE(shownAtSecond, AssignmentGridState::chunkRows);
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which nothing more may load
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(gridIds(g.grid()), idRange(2, 500));
         QVERIFY(!g.loadingIndicator()->isVisibleTo(&g));
@@ -406,7 +407,7 @@ private Q_SLOTS:
         const QPoint to = from + QPoint(view->isRightToLeft() ? 60 : -60, 0);
         dragMouse(view->viewport(), {from, (from + to) / 2, to});
         QCOMPARE(view->horizontalScrollBar()->value(), 60);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may move
         QCOMPARE(moved.size(), 0);
         QVERIFY(board->firstList()->grid()->triggerRowAction(GridRowAction::View, 0));
         QVERIFY(moved.wait(5000));
@@ -744,7 +745,7 @@ private Q_SLOTS:
             auto *page = f.show(new VisitPlanPage(f.context(), {}));
             QCOMPARE(page->layoutDirection(), Qt::RightToLeft);
             page->chooseVisitor(createCustomer({.id = 7, .name = u"Seven"_s}));
-            QTest::qWait(500);
+            test::letTurnsPass();
             shoot(f.window.get(), u"visit_plan_"_s + profile);
         }
         test::useProfile(u"en"_s);

@@ -4,6 +4,7 @@
 // keeps it, removes lines (saving a stored one), and lays itself out at 700 and 701 pixels.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 
@@ -237,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(page->state().distributorName, QString());
         panel->reject();
         QTRY_VERIFY(!page->openPanel());
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may be asked
         QCOMPARE(page->frame()->requests().size(), asked);
         QVERIFY(f.scope->read(distributionListFilterProvider)->value.statusRefs.isEmpty());
 
@@ -352,7 +353,7 @@ private Q_SLOTS:
         ChoiceDialog *no = nullptr;
         QTRY_VERIFY((no = openDialog<ChoiceDialog>()));
         no->button(ChoiceDialog::No)->click();
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which nothing may be removed
         QVERIFY(!serverSettlement(m_server.peer, second).isEmpty());
         QCOMPARE(m_server.peer.control({{u"mutations"_s, true}}).value(u"mutations"_s).toArray().size(), 0);
 
@@ -451,7 +452,7 @@ private Q_SLOTS:
         QTRY_VERIFY(byId->header()->distributorTile());
         byId->idField()->setText(u"abc"_s);
         QTest::keyClick(byId->idField(), Qt::Key_Return);
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which nothing may load
         QCOMPARE(h.scope->read(currentSettlementProvider).id, 0);
         byId->idField()->setText(toLocalDigits(currentProfile(), QString::number(id)));
         QTest::keyClick(byId->idField(), Qt::Key_Return);
@@ -591,7 +592,7 @@ private Q_SLOTS:
         GridModel *model = page->linesGrid()->model();
         const int type = page->linesGrid()->columnOf(u"type"_s);
         QVERIFY(model->setData(model->index(0, type), typed, Qt::EditRole));
-        QTest::qWait(20);
+        QTest::qWait(20); // a while in which a form would open
         DocPage *form = documentForm();
         QCOMPARE(form != nullptr, opens);
         if (!opens)
@@ -740,7 +741,7 @@ private Q_SLOTS:
             Trans line = createTrans({.id = 7201, .accountRef = 110300004, .debtor = 250});
             line.account = createAccount(110300004, u"Cab Traders"_s);
             f.scope->notifier(currentSettlementProvider)->addTransToSettlement({line});
-            QTest::qWait(50);
+            test::letTurnsPass();
             QVERIFY(f.window->grab().save(test::screenshotPath(u"distribution_wide_"_s + code)));
         }
         test::useProfile(u"fa"_s);

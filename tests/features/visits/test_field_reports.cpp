@@ -4,6 +4,7 @@
 // both profiles.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "api/list_variables.h"
@@ -146,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(points.recordCount(), 20);
         QVERIFY(!points.canFetchMore({}));
         points.fetchMore({});
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which no third page may be asked for
         QCOMPARE(m_server.peer.requestCount(u"Trackings"_s), 2);
     }
 
@@ -212,7 +213,7 @@ private Q_SLOTS:
         f.scope->notifier(trackingFilterProvider)->value.accountRef = 35;
         auto *page = f.show(new TrackingReportPage(f.context()));
         QTRY_VERIFY(page->points()->recordCount() >= 2);
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which another's points may come
         for (const Tracking &t : page->points()->records())
             QCOMPARE(t.visitorRef, qint64(2));
         QVERIFY(!page->reportFilter().showVisitor);
@@ -322,21 +323,21 @@ private Q_SLOTS:
         tracking->openFilters();
         DialogRoute *dialog = openDialog();
         QVERIFY(dialog);
-        QTest::qWait(200);
+        test::letTurnsPass();
         QVERIFY(dialog->grab().save(test::screenshotPath(u"tracking_filter_"_s + profile)));
         dialog->reject();
         delete tracking;
 
         auto *visits = f.show(new VisitReportPage(f.context()));
         QTRY_VERIFY(visits->visits()->recordCount() >= 1);
-        QTest::qWait(100);
+        test::letTurnsPass();
         QVERIFY(f.window->grab().save(test::screenshotPath(u"visit_report_"_s + profile)));
         KV_VERIFY_LOOK(visits);
         visits->openFilters();
         dialog = openDialog();
         QVERIFY(dialog);
         QVERIFY(visits->panel() && visits->stateBar());
-        QTest::qWait(200);
+        test::letTurnsPass();
         QVERIFY(dialog->grab().save(test::screenshotPath(u"visit_filter_"_s + profile)));
         dialog->reject();
         delete visits;

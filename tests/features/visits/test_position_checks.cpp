@@ -4,6 +4,7 @@
 // form's Get Location and the profile form's position fill from the replayed fix.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/nmea_log.h"
 #include "../../support/screen_look.h"
@@ -135,7 +136,7 @@ private Q_SLOTS:
                      u"Visitor tracking is enabled. Please turn on GPS to continue."_s);
             openChoice()->button(ChoiceDialog::Yes)->click();
             QCoro::waitFor(std::move(saving));
-            QTest::qWait(200);
+            QTest::qWait(200); // a while in which no second question may open
             QVERIFY(!openChoice());
             QCOMPARE(controller.order().id, qint64(0));
             QCOMPARE(controller.order().items.size(), 1);
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page->state().locating, CustomerFormState::Locating::success,
                                   10000);
         showAddress();
-        QTest::qWait(100);
+        test::letTurnsPass();
         QVERIFY(page->getLocationButton()->parentWidget()->grab().save(
             test::screenshotPath(u"customer_get_location_done_"_s + profile)));
     }

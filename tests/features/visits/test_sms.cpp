@@ -3,6 +3,7 @@
 // recording one here), and the message screen driven by keys and clicks.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "api/auth_operations.h"
@@ -100,7 +101,7 @@ void shoot(QWidget *window, const QString &name)
 {
     applyProfileLook(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(300);
+    test::letTurnsPass();
     QVERIFY(window->grab().save(test::screenshotPath(name)));
 }
 

@@ -3,6 +3,7 @@
 // does when it goes through, when the server refuses it and when the form cannot send it.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "widgets/widget_style.h"
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         retype(form->stayField(), u"abc"_s);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTest::qWait(200);
+        QTest::qWait(200); // a while in which nothing may be sent
         QVERIFY(form->stayError()->isVisible());
         QCOMPARE(openWaitDialogs(), 0);
         QCOMPARE(m_server.peer.requestCount(u"VisitCreate"_s), 0);
@@ -256,7 +257,7 @@ private Q_SLOTS:
         }());
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(form), u" وضعیت تعیین گردد "_s);
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which the form may not close
         QVERIFY(!answer);
         QVERIFY(form->isVisible());
         QCOMPARE(openWaitDialogs(), 0);
@@ -292,7 +293,7 @@ private Q_SLOTS:
             return false;
         }());
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QTest::qWait(200);
+        test::letTurnsPass();
         QCOMPARE(dialog->content()->layoutDirection(), Qt::RightToLeft);
         QVERIFY(dialog->grab().save(test::screenshotPath(u"visit_form_dialog_"_s + profile)));
         KV_VERIFY_LOOK(dialog->content(), {.dataTexts = {u"Visitor"_s, u"Call"_s}});

@@ -170,7 +170,7 @@ private Q_SLOTS:
             return static_cast<TextEntryDialog *>(nullptr);
         }()));
         dialog->reject();
-        QTest::qWait(100);
+        QTest::qWait(100); // a while in which no marker may come
         QVERIFY(map->markers().isEmpty());
 
         QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(20, 20));

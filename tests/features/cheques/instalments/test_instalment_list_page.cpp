@@ -167,14 +167,15 @@ private Q_SLOTS:
             openDialog()->reject();
             QTRY_VERIFY(!openDialog());
             QVERIFY(instalmentFilter(*f.scope).statusRefs.isEmpty());
-            QTest::qWait(50);
+            QTest::qWait(50); // a while in which nothing may be asked
             QCOMPARE(grid->requests().size(), asked);
             // Applied, it reloads from page 1 with the states chosen.
             page->openFilters();
             QTRY_VERIFY(openDialog());
             openDialog()->findChild<InstalmentFilterDrawer *>()->applyButton()->click();
             QTRY_VERIFY(!openDialog());
-            QCOMPARE(instalmentFilter(*f.scope).statusRefs, QList<qint64>({3}));
+            // The page reads the drawer's answer from the event loop after the drawer hides.
+            QTRY_COMPARE(instalmentFilter(*f.scope).statusRefs, QList<qint64>({3}));
             QTRY_COMPARE(grid->loadedRows(), 0);
             QTRY_VERIFY(grid->requests().size() > asked);
             instalmentFilter(*f.scope) = InstalmentListFilter();
@@ -187,7 +188,7 @@ private Q_SLOTS:
             // "Sort" does nothing.
             const int queries = page->paging()->queries();
             page->cardMenu()->commands()->buttons().at(1)->click();
-            QTest::qWait(50);
+            QTest::qWait(50); // a while in which nothing may be asked
             QCOMPARE(page->paging()->queries(), queries);
             // A search of fewer than three letters answers from the plans loaded.
             page->cardMenu()->searchBar()->field()->setText(u"B7"_s);
@@ -304,7 +305,7 @@ private Q_SLOTS:
         connect(page->cardModel(), &PagedListModelBase::pageRequested, this,
                 [&pages](int key) { pages += key == 1 ? 1 : 0; });
         page->onInstalmentResult(ApiResultFailure<Instalment>(u"refused"_s, ActionType::DEL));
-        QTest::qWait(50);
+        QTest::qWait(50); // a while in which no reload may come
         QCOMPARE(pages, 0);
         page->onInstalmentResult(copyApiResultWithActionType(ApiResultData<Instalment>(Instalment()), ActionType::DEL));
         QTRY_COMPARE(pages, 1);
