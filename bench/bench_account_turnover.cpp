@@ -159,6 +159,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // Made before the first timed run: the answers stand for what the network delivers.
+    answers();
     kv::bench::MedianRatios reporter({{"BM_TurnoverLoadAll", "BM_BareParse"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

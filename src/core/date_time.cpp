@@ -1,4 +1,5 @@
 #include "core/date_time.h"
+#include "core/local_zone.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -33,6 +34,43 @@ int localOffsetAt(qint64 msecs)
     if (offsets.size() >= 4096)
         offsets.clear();
     const int offset = QDateTime::fromMSecsSinceEpoch(quarter * quarterHour).offsetFromUtc();
+    offsets.insert(quarter, offset);
+    return offset;
+}
+
+// The local zone's abbreviation at an instant, remembered per quarter hour as the offset is.
+QString localAbbreviationAt(qint64 msecs)
+{
+    constexpr qint64 quarterHour = 15 * 60 * 1000;
+    const qint64 quarter = floorDiv(msecs, quarterHour);
+    thread_local QHash<qint64, QString> names;
+    if (const auto it = names.constFind(quarter); it != names.constEnd())
+        return *it;
+    if (names.size() >= 4096)
+        names.clear();
+    const QString name = QDateTime::fromMSecsSinceEpoch(quarter * quarterHour).timeZoneAbbreviation();
+    names.insert(quarter, name);
+    return name;
+}
+
+// The same for a local wall time (milliseconds as if the wall clock ran in UTC), as Qt turns
+// it into an instant: the wall clock's offset changes at whole quarter hours of the wall time
+// too, so Qt's answer for the quarter's start holds for the whole quarter, a time the clocks
+// skip or repeat included.
+int wallOffsetAt(qint64 wallMsecs)
+{
+    constexpr qint64 quarterHour = 15 * 60 * 1000;
+    const qint64 quarter = floorDiv(wallMsecs, quarterHour);
+    thread_local QHash<qint64, int> offsets;
+    if (const auto it = offsets.constFind(quarter); it != offsets.constEnd())
+        return *it;
+    if (offsets.size() >= 4096)
+        offsets.clear();
+    const qint64 start = quarter * quarterHour;
+    const qint64 day = floorDiv(start, msecPerDay);
+    const QDateTime wall(QDate::fromJulianDay(julianDayOfEpoch + day),
+                         QTime::fromMSecsSinceStartOfDay(int(start - day * msecPerDay)));
+    const int offset = int((start - wall.toMSecsSinceEpoch()) / 1000);
     offsets.insert(quarter, offset);
     return offset;
 }
@@ -74,6 +112,16 @@ DateTime DateTime::currentDateTime()
 DateTime DateTime::fromMSecsSinceEpoch(qint64 msecs)
 {
     return fromUSecsSinceEpoch(msecs * 1000);
+}
+
+int localZoneOffsetAt(qint64 msecs)
+{
+    return localOffsetAt(msecs);
+}
+
+QString localZoneAbbreviationAt(qint64 msecs)
+{
+    return localAbbreviationAt(msecs);
 }
 
 DateTime DateTime::fromUSecsSinceEpoch(qint64 usecs)
@@ -148,7 +196,11 @@ QDateTime DateTime::toQDateTime() const
 
 qint64 DateTime::toMSecsSinceEpoch() const
 {
-    return toQDateTime().toMSecsSinceEpoch();
+    if (!isValid() || m_usecOfDay < 0 || m_usecOfDay >= usecPerDay)
+        return toQDateTime().toMSecsSinceEpoch();
+    const qint64 wall = (m_date.toJulianDay() - julianDayOfEpoch) * msecPerDay
+        + m_usecOfDay / 1000;
+    return wall - qint64(wallOffsetAt(wall)) * 1000;
 }
 
 qint64 DateTime::toUSecsSinceEpoch() const

@@ -1,9 +1,12 @@
 #include "core/jalali_date.h"
 
 #include "core/number_words.h"
+#include "core/local_zone.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
+
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -143,6 +146,14 @@ JalaliDateTime buildJalali(QDate date, qint64 usecOfDay, bool utc)
     j.microsecond = int(usecOfDay % 1000);
     j.weekday = (date.dayOfWeek() + 1) % 7;
     j.isUtc = utc;
+    if (!utc && date.isValid() && usecOfDay >= 0 && usecOfDay < 86'400'000'000LL) {
+        // The zone's answers are remembered: a report formats thousands of dates a page.
+        const qint64 msecs = DateTime(date, usecOfDay).toMSecsSinceEpoch();
+        j.instant = msecs * 1000 + j.microsecond;
+        j.timeZoneOffset = localZoneOffsetAt(msecs);
+        j.timeZoneName = localZoneAbbreviationAt(msecs);
+        return j;
+    }
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(usecOfDay / 1000));
     const QDateTime source = utc ? QDateTime(date, time, QTimeZone::utc()) : QDateTime(date, time);
     j.instant = source.toMSecsSinceEpoch() * 1000 + j.microsecond;
@@ -221,40 +232,74 @@ QString formatJalaliPhpStyle(const JalaliDateTime &d, const QString &pattern)
     const bool leap = isJalaliLeapYear(d.year);
     const QString number = u"%1"_s;
     // Each letter is replaced in the whole current text, in this order; a later step also
-    // sees what an earlier one inserted.
-    const std::pair<QChar, QString> steps[] = {
-        {u'a', d.hour > 11 ? u"ب.ظ"_s : u"ق.ظ"_s},
-        {u'b', number.arg(season)},
-        {u'd', pad2(d.day)},
-        {u'f', jalaliSeasonNames().value(season)},
-        {u'g', number.arg(hour12)},
-        {u'h', pad2(hour12)},
-        {u'i', pad2(d.minute)},
-        {u'j', number.arg(d.day)},
-        {u'l', jalaliWeekdayNames().value(d.weekday)},
-        {u'm', pad2(d.month)},
-        {u'n', number.arg(d.month)},
-        {u's', pad2(d.second)},
-        {u't', number.arg(jalaliMonthLength(d.year, d.month))},
-        {u'u', number.arg(d.millisecond)},
-        {u'v', persianNumberToWords(jalaliShortYear(d.year))},
-        {u'w', number.arg(d.weekday)},
-        {u'y', number.arg(jalaliShortYear(d.year))},
-        {u'A', d.hour > 11 ? u"بعد از ظهر"_s : u"قبل از ظهر"_s},
-        {u'D', jalaliWeekdayShortNames().value(d.weekday)},
-        {u'F', jalaliMonthNames().value(d.month - 1)},
-        {u'G', number.arg(d.hour)},
-        {u'H', pad2(d.hour)},
-        {u'J', persianNumberToWords(d.day)},
-        {u'L', leap ? u"true"_s : u"false"_s},
-        {u'M', jalaliMonthShortNames().value(d.month - 1)},
-        {u'O', d.timeZoneName},
-        {u'V', persianNumberToWords(d.year)},
-        {u'Y', number.arg(d.year)},
+    // sees what an earlier one inserted. A value is made only when its letter is in the text
+    // (a report formats thousands of dates, most with five letters of the 28).
+    const auto value = [&](char16_t letter) -> QString {
+        switch (letter) {
+        case u'a':
+            return d.hour > 11 ? u"ب.ظ"_s : u"ق.ظ"_s;
+        case u'b':
+            return number.arg(season);
+        case u'd':
+            return pad2(d.day);
+        case u'f':
+            return jalaliSeasonNames().value(season);
+        case u'g':
+            return number.arg(hour12);
+        case u'h':
+            return pad2(hour12);
+        case u'i':
+            return pad2(d.minute);
+        case u'j':
+            return number.arg(d.day);
+        case u'l':
+            return jalaliWeekdayNames().value(d.weekday);
+        case u'm':
+            return pad2(d.month);
+        case u'n':
+            return number.arg(d.month);
+        case u's':
+            return pad2(d.second);
+        case u't':
+            return number.arg(jalaliMonthLength(d.year, d.month));
+        case u'u':
+            return number.arg(d.millisecond);
+        case u'v':
+            return persianNumberToWords(jalaliShortYear(d.year));
+        case u'w':
+            return number.arg(d.weekday);
+        case u'y':
+            return number.arg(jalaliShortYear(d.year));
+        case u'A':
+            return d.hour > 11 ? u"بعد از ظهر"_s : u"قبل از ظهر"_s;
+        case u'D':
+            return jalaliWeekdayShortNames().value(d.weekday);
+        case u'F':
+            return jalaliMonthNames().value(d.month - 1);
+        case u'G':
+            return number.arg(d.hour);
+        case u'H':
+            return pad2(d.hour);
+        case u'J':
+            return persianNumberToWords(d.day);
+        case u'L':
+            return leap ? u"true"_s : u"false"_s;
+        case u'M':
+            return jalaliMonthShortNames().value(d.month - 1);
+        case u'O':
+            return d.timeZoneName;
+        case u'V':
+            return persianNumberToWords(d.year);
+        case u'Y':
+            return number.arg(d.year);
+        }
+        return {};
     };
     QString text = pattern;
-    for (const auto &[letter, value] : steps)
-        text.replace(letter, value);
+    for (const char16_t letter : std::u16string_view(u"abdfghijlmnstuvwyADFGHJLMOVY")) {
+        if (text.contains(QChar(letter)))
+            text.replace(QChar(letter), value(letter));
+    }
     return text;
 }
 

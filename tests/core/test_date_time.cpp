@@ -1,8 +1,10 @@
-// Instants read back as local date and time: the same answer as Qt's own conversion, with the
-// microseconds kept, before the epoch, and on both sides of the zone's offset changes (a zone
-// of half-hour offsets that kept summer time until 2022).
+// Instants read back as local date and time, and local times turned into instants: the same
+// answer as Qt's own conversion, with the microseconds kept, before the epoch, and on both
+// sides of the zone's offset changes (a zone of half-hour offsets that kept summer time until
+// 2022).
 
 #include "core/date_time.h"
+#include "core/local_zone.h"
 
 #include <QTest>
 
@@ -52,6 +54,43 @@ private Q_SLOTS:
                      qint64(expected.time().msecsSinceStartOfDay()) * 1000 + (usecs - ms * 1000));
         }
         QCOMPARE(DateTime::fromMSecsSinceEpoch(ms).date(), expected.date());
+    }
+
+    // Local wall times turned into instants: the same as Qt's own conversion, times the clocks
+    // skipped or repeated when summer time started and ended included, and the zone's offset
+    // and name at that instant as QDateTime tells them.
+    void instantFromLocal_data()
+    {
+        QTest::addColumn<QDateTime>("wall");
+        const auto at = [](int y, int mo, int d, int h, int mi, int s = 0) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+        };
+        QTest::newRow("epoch day") << at(1970, 1, 1, 3, 30);
+        QTest::newRow("before the epoch") << at(1969, 12, 31, 23, 59, 59);
+        QTest::newRow("before summer time") << at(2021, 3, 21, 23, 59, 59);
+        QTest::newRow("skipped hour, start") << at(2021, 3, 22, 0, 0);
+        QTest::newRow("skipped hour, middle") << at(2021, 3, 22, 0, 44, 10);
+        QTest::newRow("after the skipped hour") << at(2021, 3, 22, 1, 0);
+        QTest::newRow("repeated hour, start") << at(2021, 9, 21, 23, 0);
+        QTest::newRow("repeated hour, middle") << at(2021, 9, 21, 23, 37, 5);
+        QTest::newRow("after the repeated hour") << at(2021, 9, 22, 0, 0, 1);
+        QTest::newRow("no summer time since 2022") << at(2024, 6, 1, 12, 0);
+        QTest::newRow("2050") << at(2050, 1, 1, 0, 0);
+    }
+
+    void instantFromLocal()
+    {
+        QFETCH(QDateTime, wall);
+        const qint64 expected = wall.toMSecsSinceEpoch();
+        const DateTime local(wall.date(), qint64(wall.time().msecsSinceStartOfDay()) * 1000 + 7);
+        // Twice: the second answer comes from what the first remembered.
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(local.toMSecsSinceEpoch(), expected);
+            QCOMPARE(local.toUSecsSinceEpoch(), expected * 1000 + 7);
+            const QDateTime instant = QDateTime::fromMSecsSinceEpoch(expected);
+            QCOMPARE(localZoneOffsetAt(expected), instant.offsetFromUtc());
+            QCOMPARE(localZoneAbbreviationAt(expected), instant.timeZoneAbbreviation());
+        }
     }
 };
 

@@ -14,6 +14,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -28,20 +30,27 @@ QString transCurrencyName(qint64 currencyRef)
 
 GridRowData accountTurnoverRow(const Trans &line)
 {
-    return {{QString(), QString()},
-            {u"id"_s, line.id},
-            {u"idRef"_s, line.idRef},
-            {u"account"_s, line.account.name},
-            {u"type"_s, transTypeName(line.type)},
-            {u"date"_s, formatDateTime(line.date)},
-            {u"creditor"_s, line.creditor},
-            {u"debtor"_s, line.debtor},
-            {u"creditorRemain"_s, line.creditorRemain},
-            {u"debtorRemain"_s, line.debtorRemain},
-            {u"currency"_s, transCurrencyName(line.currencyRef)},
-            {u"creditorBase"_s, amountInDefaultCurrency(line.currencyRef, line.creditor)},
-            {u"debtorBase"_s, amountInDefaultCurrency(line.currencyRef, line.debtor)},
-            {u"description"_s, line.description}};
+    // Put in key order, each after the one before: a load-all makes a hundred thousand rows,
+    // and a map filled in order compares no keys.
+    std::map<QString, QVariant> row;
+    const auto put = [&row](const QString &key, QVariant value) {
+        row.emplace_hint(row.end(), key, std::move(value));
+    };
+    put(QString(), QString());
+    put(u"account"_s, line.account.name);
+    put(u"creditor"_s, line.creditor);
+    put(u"creditorBase"_s, amountInDefaultCurrency(line.currencyRef, line.creditor));
+    put(u"creditorRemain"_s, line.creditorRemain);
+    put(u"currency"_s, transCurrencyName(line.currencyRef));
+    put(u"date"_s, formatDateTime(line.date));
+    put(u"debtor"_s, line.debtor);
+    put(u"debtorBase"_s, amountInDefaultCurrency(line.currencyRef, line.debtor));
+    put(u"debtorRemain"_s, line.debtorRemain);
+    put(u"description"_s, line.description);
+    put(u"id"_s, line.id);
+    put(u"idRef"_s, line.idRef);
+    put(u"type"_s, transTypeName(line.type));
+    return GridRowData(std::move(row));
 }
 
 GridRowData databaseLogRow(const Trans &line)
