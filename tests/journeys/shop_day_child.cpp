@@ -30,7 +30,6 @@
 #include "localdb/local_database.h"
 #include "localdb/stores/customers_local_service.h"
 #include "widgets/amount_field.h"
-#include "features/invoices/screens/barcode_entry.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/text_entry_dialog.h"
 
@@ -376,7 +375,7 @@ private:
         search->setFocus();
         search->selectAll();
         QTest::keyClick(search, Qt::Key_Backspace);
-        // By hand, slower than a scanner: a fast burst of five characters or more is a code.
+        // By hand, slower than a scanner: a fast burst is a code.
         typeText(search, p.name, 80);
         QTest::keyClick(search, Qt::Key_Return);
         const auto onlyIt = [&] {
@@ -442,9 +441,7 @@ private:
         const int lines = type == TransType::RevertSell ? 1 : 1 + int(random.bounded(3u));
         for (int l = 0; l < lines; ++l) {
             const SeedProduct p = pickProduct(random, m_generated);
-            // A scanner's code is five characters or more; a shorter one is typed by hand.
-            const bool byName = random.bounded(3u) == 0
-                || p.barcode.size() < KeyboardScanListener::shortest;
+            const bool byName = random.bounded(3u) == 0;
             const bool found = byName ? searchAndAdd(page, p) : scan(page, p);
             if (!found) {
                 QWidget *focus = QApplication::focusWidget();

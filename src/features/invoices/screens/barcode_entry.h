@@ -20,10 +20,12 @@ namespace kv {
 class ProviderContainer;
 
 // Gathers the characters typed anywhere inside `area` while it is shown. A scanner types
-// faster than a hand: characters that follow each other within `gapMs` form one code, and
-// a code of more than `shortest - 1` characters goes to `onScan` alone (a cell being typed
-// into keeps what it held); a shorter burst is handed on, in order, to where it was typed.
-// An Enter or Tab that ends a code belongs to it.
+// faster than a hand: characters that follow each other within `gapMs` form a burst. A burst
+// is a code, and goes to `onScan` alone (a cell being typed into keeps what it held), when it
+// ends with the scanner's Enter or Tab suffix at the same pace and has `shortestWithSuffix`
+// characters or more, or, from a scanner that sends no suffix, when it has `shortest`
+// characters or more. Any other burst is handed on, in order, to where it was typed: keys a
+// gap apart (a hand's pace) never join a burst, whatever their number.
 class KeyboardScanListener : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,9 @@ class KeyboardScanListener : public QObject
 public:
     static constexpr int defaultGapMs = 50;
     static constexpr int shortest = 5;
+    // A digit and Enter rolled together by a hand may come within the gap; two characters and
+    // the suffix each within it do not.
+    static constexpr int shortestWithSuffix = 2;
 
     KeyboardScanListener(QWidget *area, std::function<void(const QString &)> onScan,
                          int gapMs = defaultGapMs);
@@ -47,11 +52,12 @@ private:
         QPointer<QObject> receiver;
         std::unique_ptr<QKeyEvent> event;
     };
-    void finish();
+    void finish(bool suffixed = false);
 
     QPointer<QWidget> m_area;
     std::function<void(const QString &)> m_onScan;
     QTimer m_gap;
+    QElapsedTimer m_lastKey; // since the burst's last character
     QString m_text;
     std::vector<Held> m_held;
     bool m_replaying = false;
@@ -61,8 +67,7 @@ private:
 // The not-found text: "barcodeNotFound" (Persian "بارکد یافت نشد:"), a blank, the code.
 QString barcodeNotFoundText(const QString &code);
 
-// A code from the keyboard scanner: nothing for 4 characters or fewer or while the home page
-// shows another pane; else the product of exactly that barcode is added, read anew from the
+// A code from the keyboard scanner: nothing while the home page shows another pane; else the product of exactly that barcode is added, read anew from the
 // catalogue (or the server), or the not-found message is shown.
 QCoro::Task<void> handleKeyboardScan(ProviderContainer &scope, QWidget *context, QString code);
 // A code from the camera: looked up whatever its length.
