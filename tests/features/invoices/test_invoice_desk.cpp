@@ -635,11 +635,11 @@ private Q_SLOTS:
         const QString held = field->text();
         const QPointer<QLineEdit> still(field);
         setCurrentPage(*m_f->scope, pane);
-        // A scanner's pace; the cell is left open when it keeps what was typed, so that it
-        // can be read.
-        QTest::keyClicks(field, typed, Qt::NoModifier, 10);
+        // In one burst, as a scanner sends it: a wait between the keys could, on a busy
+        // machine, outlast the gap. A cell that keeps what was typed is left open to be read.
+        QTest::keyClicks(field, typed);
         if (suffix && scanned)
-            QTest::keyClick(field, Qt::Key_Return, Qt::NoModifier, 10);
+            QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(page->scanner()->scans(), scanned ? 1 : 0);
         QTRY_COMPARE(controller().order().items.size(), qsizetype(lines));
         QCOMPARE(controller().order().items.first().productQuantity.quantity, 1.0);
@@ -689,9 +689,11 @@ private Q_SLOTS:
         DataGrid *grid = page->itemGrid()->grid();
         QVERIFY(grid->editCell(0, u"fee"_s));
         QTRY_VERIFY(grid->cellEditor());
-        QWidget *editor = grid->cellEditor();
-        QTest::keyClicks(editor, typed, Qt::NoModifier, paceMs);
-        QTest::keyClick(editor, Qt::Key_Return, Qt::NoModifier, paceMs);
+        QTest::keyClicks(grid->cellEditor(), typed, Qt::NoModifier, paceMs);
+        QTest::qWait(paceMs);
+        // The cell's editor as it is now (the grid may have opened it anew meanwhile).
+        QTRY_VERIFY(grid->cellEditor());
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
         QTRY_COMPARE(controller().order().items.first().productQuantity.per, typed.toDouble());
         QCOMPARE(controller().order().items.size(), qsizetype(1));
         QCOMPARE(page->scanner()->scans(), 0);
