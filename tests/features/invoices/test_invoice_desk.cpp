@@ -674,6 +674,7 @@ private Q_SLOTS:
         QTest::newRow("12 at 70 ms a key") << u"12"_s << 70;
         QTest::newRow("123 at 70 ms a key") << u"123"_s << 70;
         QTest::newRow("62 at 55 ms a key") << u"62"_s << 55;
+        QTest::newRow("12 at 40 ms a key, quicker than a hand") << u"12"_s << 40;
         QTest::newRow("8 digits at 70 ms a key") << u"62600400"_s << 70;
     }
     void handTypingIsNeverAScan()

@@ -64,6 +64,7 @@ bool KeyboardScanListener::eventFilter(QObject *watched, QEvent *event)
     const bool ends
         = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab;
     if (ends && !m_text.isEmpty() && mods == Qt::NoModifier) {
+        m_slowest = qMax(m_slowest, m_lastKey.elapsed());
         // The scanner's suffix: the code is complete.
         m_gap.stop();
         m_held.push_back(
@@ -78,6 +79,7 @@ bool KeyboardScanListener::eventFilter(QObject *watched, QEvent *event)
     // A code does not start with a blank: Space presses buttons at once.
     if (m_text.isEmpty() && text.at(0).isSpace())
         return false;
+    m_slowest = m_text.isEmpty() ? 0 : qMax(m_slowest, m_lastKey.elapsed());
     m_text += text;
     m_held.push_back({widget,
                       std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(),
@@ -91,7 +93,8 @@ void KeyboardScanListener::finish(bool suffixed)
 {
     const QString code = std::exchange(m_text, QString());
     std::vector<Held> held = std::exchange(m_held, {});
-    if (code.size() >= (suffixed ? shortestWithSuffix : shortest)) {
+    const bool scannerPace = suffixed && m_slowest <= scannerPaceMs;
+    if (code.size() >= shortest || (scannerPace && code.size() >= shortestWithSuffix)) {
         ++m_scans;
         if (m_onScan)
             m_onScan(code);

@@ -22,9 +22,9 @@ class ProviderContainer;
 // Gathers the characters typed anywhere inside `area` while it is shown. A scanner types
 // faster than a hand: characters that follow each other within `gapMs` form a burst. A burst
 // is a code, and goes to `onScan` alone (a cell being typed into keeps what it held), when it
-// ends with the scanner's Enter or Tab suffix at the same pace and has `shortestWithSuffix`
-// characters or more, or, from a scanner that sends no suffix, when it has `shortest`
-// characters or more. Any other burst is handed on, in order, to where it was typed: keys a
+// has `shortest` characters or more (with or without the scanner's Enter or Tab suffix), or
+// when it ends with the suffix, has `shortestWithSuffix` characters or more and came at a
+// scanner's pace (`scannerPaceMs`). Any other burst is handed on, in order, to where it was typed: keys a
 // gap apart (a hand's pace) never join a burst, whatever their number.
 class KeyboardScanListener : public QObject
 {
@@ -33,9 +33,11 @@ class KeyboardScanListener : public QObject
 public:
     static constexpr int defaultGapMs = 50;
     static constexpr int shortest = 5;
-    // A digit and Enter rolled together by a hand may come within the gap; two characters and
-    // the suffix each within it do not.
+    // A short code ended by the suffix is a scan only at a scanner's pace, each key within
+    // scannerPaceMs of the one before: a quick hand typing "20" and Enter into a cell comes
+    // within the gap, not within this. A digit and Enter rolled together is never a code.
     static constexpr int shortestWithSuffix = 2;
+    static constexpr int scannerPaceMs = 30;
 
     KeyboardScanListener(QWidget *area, std::function<void(const QString &)> onScan,
                          int gapMs = defaultGapMs);
@@ -58,6 +60,7 @@ private:
     std::function<void(const QString &)> m_onScan;
     QTimer m_gap;
     QElapsedTimer m_lastKey; // since the burst's last character
+    qint64 m_slowest = 0; // the longest wait between two keys of the burst
     QString m_text;
     std::vector<Held> m_held;
     bool m_replaying = false;
