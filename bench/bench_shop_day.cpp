@@ -32,6 +32,10 @@ int main(int argc, char **argv)
         std::printf("  %s\n", qPrintable(p));
     std::printf("stalls by step: %s\n", qPrintable(report.stalls.join(QStringLiteral(", "))));
     std::printf("time by step: %s\n", qPrintable(report.times.join(QStringLiteral(", "))));
+    for (const QString &r : report.refusals)
+        std::printf("  not stored: %s\n", qPrintable(r));
+    for (const QString &n : report.notes)
+        std::printf("  not checked: %s\n", qPrintable(n));
     if (!report.error.isEmpty())
         std::printf("error: %s\n", qPrintable(report.error));
     return report.correct() && report.worstStall < 50 ? 0 : 1;

@@ -14,12 +14,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -276,6 +276,38 @@ bool Messenger::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Toast
 
+// The thin bar of the time a toast has left. A progress bar repaints itself at once on every
+// change of its value, and the life animation changes it at every frame: each frame would paint
+// there and then, outside the window's own paint. This one asks for a paint like any widget.
+class ToastLifeBar : public QWidget
+{
+public:
+    explicit ToastLifeBar(QWidget *parent) : QWidget(parent) { setFixedHeight(3); }
+    void setLeft(double share)
+    {
+        const double bounded = qBound(0.0, share, 1.0);
+        if (qFuzzyCompare(1.0 + bounded, 1.0 + m_left))
+            return;
+        m_left = bounded;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Base));
+        QRect left = rect();
+        left.setWidth(int(std::lround(m_left * width())));
+        if (layoutDirection() == Qt::RightToLeft)
+            left.moveRight(rect().right());
+        painter.fillRect(left, palette().color(QPalette::Highlight));
+    }
+
+private:
+    double m_left = 1.0;
+};
+
 Toast::Toast(const QString &title, const QString &message, QWidget *window)
     : QFrame(window)
 {
@@ -304,11 +336,7 @@ Toast::Toast(const QString &title, const QString &message, QWidget *window)
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     column->addWidget(m_message);
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, kLifetimeMs);
-    m_progress->setValue(kLifetimeMs);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(3);
+    m_progress = new ToastLifeBar(this);
     column->addWidget(m_progress);
 
     m_slideIn = new QVariantAnimation(this);
@@ -327,7 +355,7 @@ Toast::Toast(const QString &title, const QString &message, QWidget *window)
     m_life->setStartValue(kLifetimeMs);
     m_life->setEndValue(0);
     connect(m_life, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { m_progress->setValue(v.toInt()); });
+            [this](const QVariant &v) { m_progress->setLeft(v.toDouble() / kLifetimeMs); });
     connect(m_life, &QVariantAnimation::finished, this, &Toast::dismiss);
 
     m_slideIn->start();

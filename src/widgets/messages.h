@@ -11,10 +11,11 @@
 
 class QAbstractButton;
 class QLabel;
-class QProgressBar;
 class QVariantAnimation;
 
 namespace kv {
+
+class ToastLifeBar;
 
 // One message line at the bottom of a window: an icon, the text and an "OK" action that
 // closes it. It closes by itself when its duration has passed since it was shown.
@@ -116,7 +117,7 @@ protected:
 private:
     QLabel *m_title = nullptr;
     QLabel *m_message = nullptr;
-    QProgressBar *m_progress = nullptr;
+    ToastLifeBar *m_progress = nullptr;
     QVariantAnimation *m_slideIn = nullptr;
     QVariantAnimation *m_life = nullptr;
     int m_slide = 0;

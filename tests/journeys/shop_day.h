@@ -13,7 +13,10 @@
 
 #include "../support/peer_server.h"
 
+#include "core/language_profile.h"
+#include "core/texts.h"
 #include "localdb/local_database.h"
+#include "widgets/account_balance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -58,6 +61,8 @@ struct ShopDayReport
     QStringList problems; // the first few, for the log
     QStringList stalls; // the longest stall of each step of the cashier's, for the log
     QStringList times; // the time the cashier's steps took over the day, for the log
+    QStringList refusals; // the sales the desk did not store, and why, for the log
+    QStringList notes; // what the day could not check, for the log
 
     bool correct() const
     {
@@ -239,6 +244,18 @@ inline double docAmount(const QJsonArray &lines, qint64 docId)
 
 inline bool same(double a, double b) { return std::abs(a - b) < 0.005; }
 
+// An account's balance as the desk's chip words it in the cashier's (Persian) edition.
+inline QString chipText(const Account &account)
+{
+    const QString before = currentProfile().localeCode;
+    selectLanguageProfile(QStringLiteral("fa"));
+    loadLocalizedTexts(currentProfile().localeCode, currentProfile().countryCode);
+    const QString text = formatAccountBalance(account);
+    selectLanguageProfile(before);
+    loadLocalizedTexts(currentProfile().localeCode, currentProfile().countryCode);
+    return text;
+}
+
 } // namespace shopday
 
 inline ShopDayReport runShopDay(const ShopDayOptions &options)
@@ -407,6 +424,8 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
         } else if (f[0] == QStringLiteral("pay") && f.size() >= 5) {
             openPayment[f.mid(1).join(QLatin1Char('\t'))] = int(payments.size());
             payments << Payment {f[2].toLongLong(), f[3].toDouble(), f[4], false};
+        } else if (f[0] == QStringLiteral("refused") && f.size() >= 4) {
+            report.refusals << QStringLiteral("%1 %2: %3").arg(f[1], f[2], f[3]);
         } else if (f[0] == QStringLiteral("paid") && f.size() >= 5) {
             const QString key = f.mid(1).join(QLatin1Char('\t'));
             if (openPayment.contains(key))
@@ -616,6 +635,25 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
                 problem(QStringLiteral("customer %1: the device's copy says %2 (remain %3), the "
                                        "server %4")
                             .arg(customer).arg(f[2], f.value(3)).arg(server));
+            }
+        } else if (f[0] == QStringLiteral("chip") && f.size() >= 2) {
+            // The chip as the program words the server's account, in the cashier's edition.
+            const qint64 customer = f[1].toLongLong();
+            Account account;
+            for (const QJsonValue &v : serverRows(peer, QStringLiteral("customers")))
+                if (v.toObject().value(QStringLiteral("id")).toInteger() == customer)
+                    account = accountFromJson(v.toObject().value(QStringLiteral("account")).toObject())
+                                  .value_or(Account());
+            const QString shown = f.value(2);
+            const QString expected = chipText(account);
+            if (shown == QStringLiteral("(hidden)"))
+                report.notes << QStringLiteral("customer %1: the desk shows the cashier no balance chip")
+                                    .arg(customer);
+            else if (shown != expected) {
+                ++report.balancesDiffer;
+                problem(QStringLiteral("customer %1: the desk's chip shows \"%2\", the server's "
+                                       "account reads \"%3\"")
+                            .arg(customer).arg(shown, expected));
             }
         } else if (f[0] == QStringLiteral("time") && f.size() >= 3)
             timeByStep[f[1]] += f[2].toLongLong();

@@ -11,7 +11,9 @@
 //   paid  <invoice key> <customer> <amount> <cash/card>
 //   refused <kind> <number> <why>
 // and the figures file: "stall <ms> <what was going on>" for each beat gap of 50 ms or more
-// after start-up, "gap <ms>" (the longest of a sale), "k2p <ms> ..." (key-to-paint times).
+// after start-up, "gap <ms>" (the longest of a sale), "k2p <ms> ..." (key-to-paint times),
+// and at closing "local <customer> <balance> <remain>" (the device's copy) and
+// "chip <customer> <text>" (the desk's balance chip).
 //   shop_day_child <data folder> <server> <journal> <figures> <sales> <seed> [generated products]
 
 #include "desk_steps.h"
@@ -27,10 +29,10 @@
 #include "features/finance/documents/doc_form.h"
 #include "features/finance/documents/doc_sides.h"
 #include "features/invoices/core/invoice_payment.h"
+#include "features/invoices/screens/invoice_customer_bar.h"
 #include "localdb/local_database.h"
 #include "localdb/stores/customers_local_service.h"
 #include "widgets/amount_field.h"
-#include "features/invoices/screens/barcode_entry.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/text_entry_dialog.h"
 
@@ -243,6 +245,29 @@ public:
     // The accounts of the customers sold to in this run, by customer.
     const QHash<qint64, qint64> &accounts() const { return m_accounts; }
 
+    // What the desk's balance chip shows for the customer, picked on a new sale, or in
+    // brackets why it could not be read ("(hidden)": the desk shows this cashier no chip).
+    QString balanceChip(qint64 customer)
+    {
+        if (!m_sold.contains(customer))
+            return {};
+        InvoiceFormPage *page = openDesk(TransType::Sell);
+        if (!page)
+            return u"(no desk)"_s;
+        if (!chooseCustomer(page, m_sold.value(customer)))
+            return u"(not picked)"_s;
+        // The wide desk's header shows the customer's bar only to those who may make
+        // pre-invoices; a cashier without that right sees no chip.
+        InvoiceCustomerBar *bar = page->header()->customerStrip();
+        if (!bar->isVisibleTo(page))
+            return u"(hidden)"_s;
+        // The bar follows the invoice a turn after it changes.
+        QPushButton *chip = bar->balanceChip();
+        if (!waitUntil([&] { return chip->isVisible() && !chip->text().isEmpty(); }, 5000))
+            return u"(no chip)"_s;
+        return chip->text();
+    }
+
 private:
     void step(const QString &what) { m_pulse.setStep(what); }
 
@@ -376,7 +401,7 @@ private:
         search->setFocus();
         search->selectAll();
         QTest::keyClick(search, Qt::Key_Backspace);
-        // By hand, slower than a scanner: a fast burst of five characters or more is a code.
+        // By hand, slower than a scanner: a fast burst is a code.
         typeText(search, p.name, 80);
         QTest::keyClick(search, Qt::Key_Return);
         const auto onlyIt = [&] {
@@ -442,9 +467,7 @@ private:
         const int lines = type == TransType::RevertSell ? 1 : 1 + int(random.bounded(3u));
         for (int l = 0; l < lines; ++l) {
             const SeedProduct p = pickProduct(random, m_generated);
-            // A scanner's code is five characters or more; a shorter one is typed by hand.
-            const bool byName = random.bounded(3u) == 0
-                || p.barcode.size() < KeyboardScanListener::shortest;
+            const bool byName = random.bounded(3u) == 0;
             const bool found = byName ? searchAndAdd(page, p) : scan(page, p);
             if (!found) {
                 QWidget *focus = QApplication::focusWidget();
@@ -465,6 +488,7 @@ private:
         // The key the invoice was sent under (the stored copy does not carry it).
         const Order saved = desk(m_j).order();
         m_accounts.insert(saved.customer.id, saved.customer.accountRef);
+        m_sold.insert(saved.customer.id, customer);
         m_journal.write({u"doc"_s, kind, QString::number(n), before.idempotencyKey,
                          QString::number(saved.customer.id), QString::number(saved.realsum, 'f', 4),
                          isLocalId(saved.id) ? u"1"_s : u"0"_s, itemsText(saved)});
@@ -608,6 +632,7 @@ private:
     qint64 m_lastSettlement = 0;
     SeedCustomer m_lastCustomer;
     QHash<qint64, qint64> m_accounts;
+    QHash<qint64, SeedCustomer> m_sold; // the customers sold to, by id
 };
 
 // The resident memory of this process, in MiB.
@@ -756,6 +781,10 @@ int main(int argc, char **argv)
                        QString::number(account.debtor - account.creditor, 'f', 4),
                        QString::number(account.remain, 'f', 4)});
     }
+    // And what the desk's chip shows of each.
+    pulse.setStep(u"balance chips"_s);
+    for (auto it = cashier.accounts().cbegin(); it != cashier.accounts().cend(); ++it)
+        figures.write({u"chip"_s, QString::number(it.key()), cashier.balanceChip(it.key())});
     std::printf("closed %s\n", drained ? "drained" : "waiting");
     std::fflush(stdout);
     j.app.reset();

@@ -30,6 +30,10 @@ private Q_SLOTS:
             qInfo("  %s", qPrintable(p));
         qInfo("stalls by step: %s", qPrintable(report.stalls.join(QStringLiteral(", "))));
         qInfo("time by step: %s", qPrintable(report.times.join(QStringLiteral(", "))));
+        for (const QString &r : report.refusals)
+            qInfo("  not stored: %s", qPrintable(r));
+        for (const QString &n : report.notes)
+            qInfo("  not checked: %s", qPrintable(n));
         QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
         QCOMPARE(report.kills, 2);
         QCOMPARE(report.cuts, 3);

@@ -8,6 +8,7 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/sample_products.h"
 #include "../../support/screen_look.h"
+#include "api/customer_repository.h"
 #include "core/number_format.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/invoice_store.h"
@@ -575,35 +576,48 @@ private Q_SLOTS:
     void keyboardScans_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("suffix"); // the scanner ends the code with Enter
         QTest::addColumn<QString>("pane");
         QTest::addColumn<QString>("focus"); // the field that has the focus when the scan comes
         QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("scanned");
         QTest::addColumn<QString>("message");
         const QString cell = u"cell"_s;
         QTest::newRow("8 characters: added")
-            << u"62600400"_s << u"entry"_s << cell << 2 << QString();
+            << u"62600400"_s << false << u"entry"_s << cell << 2 << true << QString();
+        QTest::newRow("8 characters and Enter: added")
+            << u"62600400"_s << true << u"entry"_s << cell << 2 << true << QString();
         QTest::newRow("8 characters into the footer's discount")
-            << u"62600400"_s << u"entry"_s << u"discountpercent"_s << 2 << QString();
+            << u"62600400"_s << false << u"entry"_s << u"discountpercent"_s << 2 << true << QString();
         QTest::newRow("8 characters into the invoice number")
-            << u"62600400"_s << u"entry"_s << u"invoiceNumber"_s << 2 << QString();
-        QTest::newRow("4 characters: ignored") << u"6260"_s << u"entry"_s << cell << 1 << QString();
+            << u"62600400"_s << false << u"entry"_s << u"invoiceNumber"_s << 2 << true << QString();
+        QTest::newRow("3 characters and Enter: added")
+            << u"123"_s << true << u"entry"_s << cell << 2 << true << QString();
+        QTest::newRow("2 characters and Enter: added")
+            << u"12"_s << true << u"entry"_s << cell << 2 << true << QString();
+        QTest::newRow("4 characters without Enter: typed")
+            << u"6260"_s << false << u"entry"_s << cell << 1 << false << QString();
+        QTest::newRow("1 character and Enter: typed")
+            << u"7"_s << true << u"entry"_s << cell << 1 << false << QString();
         QTest::newRow("another pane shown")
-            << u"62600400"_s << u"history"_s << cell << 1 << QString();
+            << u"62600400"_s << false << u"history"_s << cell << 1 << true << QString();
         QTest::newRow("part of a code")
-            << u"00123"_s << u"entry"_s << cell << 1 << u"barcodeNotFound 00123"_s;
+            << u"00123"_s << false << u"entry"_s << cell << 1 << true << u"barcodeNotFound 00123"_s;
         QTest::newRow("not found")
-            << u"XYZ99"_s << u"entry"_s << cell << 1 << u"barcodeNotFound XYZ99"_s;
+            << u"XYZ99"_s << true << u"entry"_s << cell << 1 << true << u"barcodeNotFound XYZ99"_s;
     }
     void keyboardScans()
     {
         QFETCH(QString, typed);
+        QFETCH(bool, suffix);
         QFETCH(QString, pane);
         QFETCH(QString, focus);
         QFETCH(int, lines);
+        QFETCH(bool, scanned);
         QFETCH(QString, message);
         m_server.setRoad(WorkMode::Both, true);
-        ProductCatalog().save(
-            {productOf(40, 100, 60, u"62600400"_s), productOf(41, 50, 20, u"9900123"_s)});
+        ProductCatalog().save({productOf(40, 100, 60, u"62600400"_s), productOf(41, 50, 20, u"9900123"_s),
+                               productOf(42, 30, 20, u"123"_s), productOf(43, 30, 20, u"12"_s)});
         openSale({productOf(1, 20, 10)});
         InvoiceFormPage *page = widePage();
         DataGrid *grid = page->itemGrid()->grid();
@@ -623,18 +637,19 @@ private Q_SLOTS:
         const QString held = field->text();
         const QPointer<QLineEdit> still(field);
         setCurrentPage(*m_f->scope, pane);
-        QTest::keyClicks(field, typed, Qt::NoModifier, 10);
-        QTest::qWait(150); // the scanner's pause that ends a burst
+        // In one burst, as a scanner sends it: a wait between the keys could, on a busy
+        // machine, outlast the gap. A cell that keeps what was typed is left open to be read.
+        QTest::keyClicks(field, typed);
+        if (suffix && scanned)
+            QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(page->scanner()->scans(), scanned ? 1 : 0);
         QTRY_COMPARE(controller().order().items.size(), qsizetype(lines));
         QCOMPARE(controller().order().items.first().productQuantity.quantity, 1.0);
         if (lines == 2)
-            QCOMPARE(controller().order().items.last().product.id, qint64(40));
-        if (typed.size() >= 5 && pane == u"entry"_s) {
-            QCOMPARE(page->scanner()->scans(), 1);
-            // The scan's characters went to the scan alone.
-            if (still && focus != u"invoiceNumber"_s)
-                QCOMPARE(still->text(), held);
-        }
+            QCOMPARE(controller().order().items.last().product.barcode, typed);
+        // The scan's characters went to the scan alone.
+        if (scanned && still && focus != u"invoiceNumber"_s)
+            QCOMPARE(still->text(), held);
         if (!message.isEmpty()) {
             Messenger *messenger = Messenger::of(page);
             QTRY_VERIFY(messenger->currentSnackBar());
@@ -644,11 +659,48 @@ private Q_SLOTS:
             setCurrentTexts(AppLocalizations(AppLocalizations::Kind::Fa));
             QCOMPARE(barcodeNotFoundText(typed), u"بارکد یافت نشد: "_s + typed);
         }
-        if (typed.size() < 5) {
+        if (!scanned) {
             // Typed by hand: the field got the characters (a number cell in the profile's digits).
             QTRY_COMPARE(field->text(),
                          focus == u"cell"_s ? toLocalDigits(currentProfile(), typed) : typed);
+            QTest::qWait(2 * KeyboardScanListener::defaultGapMs);
+            QCOMPARE(page->scanner()->scans(), 0);
         }
+    }
+
+    // Keys at a hand's pace are never a code, however many and however they end: a price
+    // typed into its cell and ended with Enter is the price, not a barcode.
+    void handTypingIsNeverAScan_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("paceMs");
+        QTest::newRow("12 at 70 ms a key") << u"12"_s << 70;
+        QTest::newRow("123 at 70 ms a key") << u"123"_s << 70;
+        QTest::newRow("62 at 55 ms a key") << u"62"_s << 55;
+        QTest::newRow("12 at 40 ms a key, quicker than a hand") << u"12"_s << 40;
+        QTest::newRow("8 digits at 70 ms a key") << u"62600400"_s << 70;
+    }
+    void handTypingIsNeverAScan()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, paceMs);
+        m_server.setRoad(WorkMode::Both, true);
+        // Products of those very codes: a scan would add them.
+        ProductCatalog().save({productOf(40, 100, 60, u"62600400"_s), productOf(42, 30, 20, u"123"_s),
+                               productOf(43, 30, 20, u"12"_s), productOf(44, 30, 20, u"62"_s)});
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        QVERIFY(grid->editCell(0, u"fee"_s));
+        QTRY_VERIFY(grid->cellEditor());
+        QTest::keyClicks(grid->cellEditor(), typed, Qt::NoModifier, paceMs);
+        QTest::qWait(paceMs);
+        // The cell's editor as it is now (the grid may have opened it anew meanwhile).
+        QTRY_VERIFY(grid->cellEditor());
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+        QTRY_COMPARE(controller().order().items.first().productQuantity.per, typed.toDouble());
+        QCOMPARE(controller().order().items.size(), qsizetype(1));
+        QCOMPARE(page->scanner()->scans(), 0);
     }
 
     // Each scan asks the catalogue again: a product whose stock changed since the last scan is
@@ -882,6 +934,36 @@ private Q_SLOTS:
         QTest::mouseClick(strip->cardButton(), Qt::LeftButton);
         QTRY_COMPARE(m_f->router->current().name, u"customerDetail"_s);
         QCOMPARE(m_f->router->current().extra.value<Customer>().id, customerId);
+    }
+
+    // The chip shows the customer's account as picked until the invoice is stored; the sale
+    // stored on the server moves that account, and the chip follows.
+    void customerBalanceFollowsTheStoredSale()
+    {
+        m_server.setRoad(WorkMode::Both, true);
+        const ApiResult<Customer> cab = waited(CustomerRepository().repoGetCustomer(4));
+        QVERIFY(cab.data());
+        const Account before = cab.data()->account;
+        QCOMPARE(before.debtor, 800.0);
+        controller().setOrderAndRefresh(createOrder({.customer = *cab.data(), .type = TransType::Sell}),
+                                        true);
+        waited(controller().addProduct(productOf(1, 100, 60, u"00123"_s)));
+        InvoiceFormPage *page = widePage();
+        QPushButton *chip = page->header()->customerStrip()->balanceChip();
+        QTRY_COMPARE(chip->text(), formatAccountBalance(before));
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(controller().order().id > 0 && !controller().order().change, 10000);
+        Account after = before;
+        after.debtor = before.debtor + controller().order().realsum;
+        after.remain = -after.debtor;
+        QVERIFY(controller().order().realsum > 0);
+        QTRY_COMPARE(chip->text(), formatAccountBalance(after));
+        // What the server holds, not a sum the desk made.
+        QJsonObject onServer;
+        for (const QJsonValue &row : test::serverRows(m_server.peer, u"customers"_s))
+            if (row.toObject().value(u"id"_s).toInteger() == 4)
+                onServer = row.toObject().value(u"account"_s).toObject();
+        QCOMPARE(onServer.value(u"debtor"_s).toDouble(), after.debtor);
     }
 
     void f10ReloadsAStoredInvoiceAndHidesOnANewOne()

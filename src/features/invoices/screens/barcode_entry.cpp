@@ -24,7 +24,7 @@ KeyboardScanListener::KeyboardScanListener(QWidget *area,
 {
     m_gap.setSingleShot(true);
     m_gap.setInterval(gapMs);
-    connect(&m_gap, &QTimer::timeout, this, &KeyboardScanListener::finish);
+    connect(&m_gap, &QTimer::timeout, this, [this] { finish(); });
     qApp->installEventFilter(this);
 }
 
@@ -55,15 +55,22 @@ bool KeyboardScanListener::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    // A key after the gap begins anew, even where the gap's timer has not run yet (a busy
+    // turn of the event loop): what was gathered is a hand's.
+    if (!m_text.isEmpty() && m_lastKey.elapsed() > m_gap.interval()) {
+        m_gap.stop();
+        finish();
+    }
     const bool ends
         = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab;
-    if (ends && !m_text.isEmpty() && m_gap.isActive()) {
+    if (ends && !m_text.isEmpty() && mods == Qt::NoModifier) {
+        m_slowest = qMax(m_slowest, m_lastKey.elapsed());
         // The scanner's suffix: the code is complete.
         m_gap.stop();
         m_held.push_back(
             {widget,
              std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text())});
-        finish();
+        finish(true);
         return true;
     }
     const QString text = key->text();
@@ -72,19 +79,22 @@ bool KeyboardScanListener::eventFilter(QObject *watched, QEvent *event)
     // A code does not start with a blank: Space presses buttons at once.
     if (m_text.isEmpty() && text.at(0).isSpace())
         return false;
+    m_slowest = m_text.isEmpty() ? 0 : qMax(m_slowest, m_lastKey.elapsed());
     m_text += text;
     m_held.push_back({widget,
                       std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(),
                                                   key->text(), key->isAutoRepeat())});
+    m_lastKey.start();
     m_gap.start();
     return true;
 }
 
-void KeyboardScanListener::finish()
+void KeyboardScanListener::finish(bool suffixed)
 {
     const QString code = std::exchange(m_text, QString());
     std::vector<Held> held = std::exchange(m_held, {});
-    if (code.size() >= shortest) {
+    const bool scannerPace = suffixed && m_slowest <= scannerPaceMs;
+    if (code.size() >= shortest || (scannerPace && code.size() >= shortestWithSuffix)) {
         ++m_scans;
         if (m_onScan)
             m_onScan(code);
@@ -121,8 +131,6 @@ QCoro::Task<void> addProductByCode(ProviderContainer &scope, QWidget *context, Q
 
 QCoro::Task<void> handleKeyboardScan(ProviderContainer &scope, QWidget *context, QString code)
 {
-    if (code.size() <= 4)
-        co_return;
     if (scope.notifier(navigationStackProvider)->state() != u"entry"_s)
         co_return;
     co_await addProductByCode(scope, context, std::move(code));

@@ -1,5 +1,6 @@
 #include "features/invoices/screens/invoice_customer_bar.h"
 
+#include "api/customer_repository.h"
 #include "core/texts.h"
 #include "features/customers/customer_form.h"
 #include "features/invoices/core/invoice_controller.h"
@@ -76,15 +77,38 @@ InvoiceCustomerBar::InvoiceCustomerBar(DeskContext desk, QWidget *parent)
 
 void InvoiceCustomerBar::show(const Order &order)
 {
+    if (order.customer.id != m_customer.id) {
+        m_read.reset();
+        m_stored = false;
+        ++m_reads;
+    }
     m_customer = order.customer;
     const bool hasCustomer = order.customer.id != 0;
+    const bool stored = hasCustomer && order.id != 0 && !order.change;
     m_name->setText(hasCustomer && !order.customer.name.isEmpty() ? order.customer.name
                                                                   : selectCustomerText());
     m_card->setVisible(hasCustomer);
     m_balance->setVisible(hasCustomer);
     if (hasCustomer)
-        m_balance->setText(formatAccountBalance(order.customer.account));
+        m_balance->setText(formatAccountBalance(m_read.value_or(order.customer.account)));
     m_add->setVisible(!hasCustomer);
+    if (stored && !m_stored)
+        readBalanceAgain(order.customer.id);
+    m_stored = stored;
+}
+
+QCoro::Task<void> InvoiceCustomerBar::readBalanceAgain(qint64 customerId)
+{
+    QPointer<InvoiceCustomerBar> alive(this);
+    const int read = ++m_reads;
+    const ApiResult<Customer> customer = co_await CustomerRepository().repoGetCustomer(customerId);
+    // Gone, another customer, a later read, or no answer (the network away): the chip keeps
+    // what it shows.
+    if (!alive || read != m_reads || !apiResultHasNoError(customer) || !customer.data())
+        co_return;
+    m_read = customer.data()->account;
+    m_customer.account = *m_read;
+    m_balance->setText(formatAccountBalance(*m_read));
 }
 
 QCoro::Task<void> InvoiceCustomerBar::createCustomer()
