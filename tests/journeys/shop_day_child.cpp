@@ -450,9 +450,18 @@ private:
 
     bool saveWithF3(InvoiceFormPage *page)
     {
-        step(u"F3"_s);
-        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
-        return waitUntil([&] { return desk(m_j).order().id != 0 && !desk(m_j).order().change; }, 30000);
+        // A save the cut failed leaves the invoice on the desk with the connection's message;
+        // the cashier presses F3 again, and once the program counts the server gone it stores
+        // the sale here. The invoice keeps its idempotency key, so a press whose answer was
+        // lost is not doubled.
+        const auto stored = [&] { return desk(m_j).order().id != 0 && !desk(m_j).order().change; };
+        for (int press = 0; press < 4; ++press) {
+            step(u"F3"_s);
+            QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
+            if (waitUntil(stored, 20000))
+                return true;
+        }
+        return false;
     }
 
     void invoice(int n, TransType type, QRandomGenerator &random)
