@@ -52,8 +52,9 @@ qint64 nextStamp()
 }
 
 // Whether the document will be kept in the local store (Offline mode, queue mode while
-// connected, or the payment of an invoice kept on the device while the server is away): its customer line then carries the stamp as its local id, so that the
-// synchronisation finds the line the settlement names.
+// connected, or the payment of an invoice kept on the device while the server is away): its
+// customer line then carries the stamp as its local id, so that the synchronisation finds the
+// line the settlement names.
 bool storedLocally(WriteRule rule)
 {
     rule.queued = settingValues().ordersQueue;
