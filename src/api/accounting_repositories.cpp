@@ -462,11 +462,10 @@ QCoro::Task<ApiResult<Doc>> DocRepository::update(Doc doc) const
                           [=] { return remote.update(doc); });
 }
 
-QCoro::Task<ApiResult<Doc>> DocRepository::create(Doc doc) const
+QCoro::Task<ApiResult<Doc>> DocRepository::create(Doc doc, WriteRule rule) const
 {
     const std::shared_ptr<const DocStore> local = m_local;
     const DocRemoteSource remote = m_remote;
-    WriteRule rule = docWriteRule;
     rule.queued = queueMode();
     Doc added = doc;
     added.syncFlag = SyncFlag::Added;

@@ -7,6 +7,7 @@
 
 #include "localdb/stores/accounting_stores.h"
 #include "api/accounting_operations.h"
+#include "api/repository_rule.h"
 #include "models/settle.h"
 
 #include <QCoroTask>
@@ -153,7 +154,9 @@ public:
     // Without a connection in Both or Online mode the writes are refused with the connection
     // message; in queue mode they go to the local store even while connected.
     QCoro::Task<ApiResult<Doc>> update(Doc doc) const;
-    QCoro::Task<ApiResult<Doc>> create(Doc doc) const;
+    // `rule`: how the document goes without a connection (heldInvoicePaymentRule for the
+    // payment of an invoice kept on the device).
+    QCoro::Task<ApiResult<Doc>> create(Doc doc, WriteRule rule = docWriteRule) const;
     // Offline a document made here goes at once; any other is kept Deleted for the
     // synchronisation, which removes it on the server.
     QCoro::Task<ApiResult<Doc>> remove(qint64 id) const;

@@ -95,6 +95,10 @@ inline constexpr WriteRule cashBoxWriteRule {.offline = OfflineChanges::Refused}
 inline constexpr WriteRule docWriteRule {.offline = OfflineChanges::Pushed,
                                          .refuseWhenUnreachable = true};
 inline constexpr WriteRule settleWriteRule {.offline = OfflineChanges::Pushed};
+// The payment of an invoice kept on the device (made without the server) goes where the
+// invoice went, and the synchronisation sends it after it: refused, the money taken would be
+// missing from an invoice and books that already hold the sale.
+inline constexpr WriteRule heldInvoicePaymentRule {.offline = OfflineChanges::Pushed};
 // No synchronisation sends cheques, income and expense documents, instalment plans or places:
 // their changes are refused offline. Visits and tracking points made in the field are sent by
 // pushOfflineVisits and pushOfflineTrackings.

@@ -1,13 +1,18 @@
 // A day's trade through the program as main starts it, and its books closed at the end: a
 // receipt into the main cash box and a payment out of it, a cheque received and cashed into
-// it, a transfer from it into the dollar box at the stored rate, sales on credit, part by card
-// and part in cash, a customer's return, then an outage in the Both mode during which the desk
-// sells, and the server back. For every account the day touched, what the program shows (the
-// accounts pane's balance, the desk's balance chip, the turnover, the last printout's account
-// status) must be what the server holds, and that the sum of the account's journal lines; one
+// it, a transfer from it into the dollar box at the stored rate, an opening balance, an
+// instalment plan whose first item is received before its down payment, sales on credit, part
+// by card and part in cash, a customer's return, sales to a wholesale and a "Price Back"
+// customer made on the desk (each line at that customer's price), then an outage in the Both
+// mode during which the desk sells and takes cash on the sale (kept with it) while a receipt
+// from the home tile is refused and kept on its form, and the server back. For every account
+// the day touched, what the program shows (the accounts pane's balance of customers and cash
+// boxes, the desk's balance chip, the turnover, the last printout's account status, the home
+// header) must be what the server holds, and that the sum of the account's journal lines; one
 // line per account, then the count of those that differ, which must be 0.
 
 #include "api/api_environment.h"
+#include "api/repository_rule.h"
 #include "core/language_profile.h"
 #include "features/app_state.h"
 #include "features/cheques/cheque_rec_page.h"
@@ -25,13 +30,16 @@
 #include "features/money_forms.h"
 #include "features/reports/account_turnover_report.h"
 #include "features/routes.h"
+#include "books_steps.h"
 #include "desk_steps.h"
 #include "journey.h"
+#include "test_paths.h"
 #include "selector_steps.h"
 #include "models/connection_state.h"
 #include "widgets/account_balance.h"
 #include "widgets/amount_field.h"
 #include "widgets/calculator_sheet.h"
+#include "widgets/error_message_dialog.h"
 #include "widgets/currency_fields.h"
 #include "widgets/icon_choice_strip.h"
 #include "widgets/icon_text_tile.h"
@@ -100,6 +108,41 @@ void sellAtTheDesk(Journey &j, TransType kind, const QString &typed, const QStri
     QTRY_VERIFY_WITH_TIMEOUT(desk(j).order().id > 0 && !desk(j).order().change, 15000);
 }
 
+// A sale to a customer made on the desk with that price type: the tea scanned twice, each line
+// at the tea's price of that type as the server's catalogue holds it, not its plain price.
+qint64 sellAtTheCustomersPrice(Journey &j, const QString &name, const Tr &priceType,
+                               qint64 typeNumber, const QString &priceKey)
+{
+    if (!j.click(u"destination_home"_s) || !pressNewInvoiceTile(j, TransType::Sell)
+        || !QTest::qWaitFor([&] { return shown<InvoiceFormPage>(j) != nullptr; }, 10000))
+        return 0;
+    const qint64 id = books::newCustomerOnTheDesk(j, name, priceType.str());
+    if (id <= 0 || desk(j).order().customer.priceType != std::optional<qint64>(typeNumber))
+        return 0;
+    QWidget *grid = shown<InvoiceFormPage>(j)->itemGrid()->grid()->view();
+    for (int i = 0; i < 2; ++i) {
+        grid->setFocus();
+        typeText(grid, u"00123"_s);
+        QTest::keyClick(grid, Qt::Key_Return);
+        if (!QTest::qWaitFor(
+                [&] { return desk(j).order().items.value(0).productQuantity.quantity == i + 1; },
+                10000))
+            return 0;
+    }
+    const QJsonObject tea = books::serverProductRow(j, 1);
+    const OrderItem line = desk(j).order().items.value(0);
+    const double expected = tea[priceKey].toDouble();
+    qInfo().noquote() << u"books price %1 %2 line=%3 %4=%5 price=%6"_s.arg(name).arg(typeNumber).arg(
+        line.productQuantity.per).arg(priceKey).arg(expected).arg(tea[u"price"_s].toDouble());
+    if (line.product.id != 1 || line.productQuantity.per != expected
+        || expected == tea[u"price"_s].toDouble() || desk(j).order().items.size() != 1)
+        return 0;
+    QTest::keyClick(grid, Qt::Key_F3);
+    if (!QTest::qWaitFor([&] { return desk(j).order().id > 0 && !desk(j).order().change; }, 15000))
+        return 0;
+    return id;
+}
+
 // The desk's money command ("Cash", "Card") answered with the amount; waits for the invoice
 // to hold it.
 void takeAtTheDesk(const Journey &j, const QString &command, double amount)
@@ -139,31 +182,71 @@ bool chooseKind(TransType kind)
 }
 
 // A receipt or payment from the home page's tile, between a customer and the main cash box,
-// typed on the form's keypad and saved.
-void moneyDocument(Journey &j, const Tr &tile, TransType kind, const QString &customer,
-                   double amount)
+// typed on the form's keypad; the form, not yet saved.
+DocPage *typeMoneyDocument(Journey &j, const Tr &tile, TransType kind, const QString &customer,
+                           double amount)
 {
-    QVERIFY(tapHomeTile(j, tile));
-    const bool chosen = chooseKind(kind);
-    QVERIFY2(chosen, qPrintable(u"page %1, modal %2"_s.arg(
-                         QString::fromLatin1(j.page()->metaObject()->className()),
-                         QApplication::activeModalWidget()
-                             ? QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className())
-                             : u"none"_s)));
+    const auto stop = [&j](const char *step) -> DocPage * {
+        qWarning("the money document stopped at: %s", step);
+        j.window()->grab().save(test::binaryDir() + u"/screenshots/books_stopped.png"_s);
+        return nullptr;
+    };
+    if (!tapHomeTile(j, tile))
+        return stop("the tile");
+    // On a narrow window the tile asks for the kind and pushes the form; on a wide one it
+    // opens the settlement pane on its kind, the form beside the customer's lines.
     DocPage *page = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((page = j.pageAs<DocPage>()) && page->state().loaded, 10000);
-    QTRY_COMPARE(page->doc().type, kind);
+    const auto formOfKind = [&] {
+        page = nullptr;
+        for (DocPage *p : j.window()->findChildren<DocPage *>())
+            if (p->isVisible() && p->state().loaded && p->doc().type == kind)
+                page = p;
+        return page != nullptr;
+    };
+    if (!QTest::qWaitFor([&] { return formOfKind() || modal<QDialog>(); }, 10000))
+        return stop("the form");
+    if (!page && (!chooseKind(kind) || !QTest::qWaitFor(formOfKind, 10000)))
+        return stop("the kind");
     const bool receipt = kind == TransType::CashRecDoc;
     QTest::mouseClick(page->sideButton(receipt ? DocSide::From : DocSide::To), Qt::LeftButton);
-    QVERIFY(pickCustomer(j, customer));
-    QTRY_VERIFY(!(receipt ? page->doc().AccountTo : page->doc().AccountFrom).name.isEmpty());
-    page->keypad()->setFocus();
-    typeText(page->keypad(), QString::number(amount));
-    QTRY_COMPARE(docAmount(page->doc()), amount);
+    if (!pickCustomer(j, customer)
+        || !QTest::qWaitFor(
+            [&] {
+                return !(receipt ? page->doc().AccountTo : page->doc().AccountFrom).name.isEmpty();
+            },
+            5000))
+        return stop("the customer");
+    // The narrow form's keypad, else the wide form's amount field.
+    if (page->keypad()) {
+        page->keypad()->setFocus();
+        typeText(page->keypad(), QString::number(amount));
+    } else {
+        AmountLineEdit *entry = page->amountField()->entry();
+        entry->setFocus();
+        entry->selectAll();
+        QTest::keyClick(entry, Qt::Key_Backspace);
+        typeText(entry, QString::number(amount));
+        QTest::keyClick(entry, Qt::Key_Return);
+    }
+    if (!QTest::qWaitFor([&] { return docAmount(page->doc()) == amount; }, 5000))
+        return stop("the amount");
+    return page;
+}
+
+void saveAndClose(Journey &j, DocPage *page)
+{
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(page->doc().id != 0, 10000);
     QTest::keyClick(j.window(), Qt::Key_Escape);
     QTRY_VERIFY(!j.pageAs<DocPage>());
+}
+
+void moneyDocument(Journey &j, const Tr &tile, TransType kind, const QString &customer,
+                   double amount)
+{
+    DocPage *page = typeMoneyDocument(j, tile, kind, customer, amount);
+    QVERIFY2(page, qPrintable(u"%1 of %2 not typed"_s.arg(tile.str()).arg(amount)));
+    saveAndClose(j, page);
 }
 
 bool enterOnKeypad(QPushButton *button, const QString &keys)
@@ -442,6 +525,13 @@ private Q_SLOTS:
         transferToDollars(j, 600000);
         if (QTest::currentTestFailed())
             return;
+        // Kaveh's opening balance, typed on his page.
+        QVERIFY(books::openingBalance(j, u"کاوە ئەحمەد"_s, u"150"_s));
+        // Shirin Bakery's plan: 1 200 000 with 200 000 down, its first item received before
+        // the down payment.
+        const qint64 plan = books::instalmentPlan(j, u"Shirin"_s, u"Shirin Bakery"_s,
+                                                  u"1200000"_s, u"200000"_s);
+        QVERIFY(plan > 0);
         j.window()->resize(1400, 900);
         QTest::qWait(300);
 
@@ -457,19 +547,68 @@ private Q_SLOTS:
         sellAtTheDesk(j, TransType::RevertSell, u"Cab"_s, u"Cab Traders"_s, 1);
         if (QTest::currentTestFailed())
             return;
-
+        // A wholesale customer and a "Price Back" one, made on the desk, each at its price.
+        const qint64 wholesale = sellAtTheCustomersPrice(
+            j, u"Dara Wholesale"_s, Tr {u"نرخی فرۆشی سێیەم"_s, u"قیمت عمده"_s, u"Wholesale Price "_s},
+            4, u"priceWholesale"_s);
+        QVERIFY(wholesale > 0);
+        const qint64 back = sellAtTheCustomersPrice(
+            j, u"Rojin Back"_s, Tr {u"نرخی فرۆشی دوەم"_s, u"قیمت مصرف کننده"_s, u"Price Back"_s}, 2,
+            u"priceBack"_s);
+        QVERIFY(back > 0);
+        const auto accountOf = [&j](qint64 customer) {
+            for (const QJsonValue &c : j.serverRows(u"customers"_s))
+                if (c[u"id"_s].toInteger() == customer)
+                    return c[u"accountRef"_s].toInteger();
+            return qint64(0);
+        };
 
         // The network goes: every request is cut off until the server is back. The desk sells
-        // to Cab Traders meanwhile, kept on the device.
+        // to Cab Traders meanwhile and takes part of it in cash, kept on the device.
         j.peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"drop"_s}, {u"count"_s, -1}}}});
         QTRY_VERIFY_WITH_TIMEOUT(!connectionState().serverReachable.value(), 30000);
         QCOMPARE(currentWorkMode(), WorkMode::Both);
         sellAtTheDesk(j, TransType::Sell, u"Cab"_s, u"Cab Traders"_s, 1);
+        takeAtTheDesk(j, u"Cash"_s, 30);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(Journey::documentsWaiting() > 0);
+        // A receipt from Kaveh from the home tile meanwhile: a journal document needs the server
+        // in this mode, so the save is refused in the connection's words, nothing is stored, and the
+        // form keeps what was typed until the server is back.
+        DocPage *held = typeMoneyDocument(j, Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s},
+                                          TransType::CashRecDoc, u"کاوە"_s, 40);
+        QVERIFY(held);
+        QTest::mouseClick(held->saveButton(), Qt::LeftButton);
+        ErrorMessageDialog *refusal = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((refusal = j.window()->findChild<ErrorMessageDialog *>())
+                                     && refusal->isVisible(),
+                                 10000);
+        QCOMPARE(refusal->message(), connectionRefusalText().str());
+        refusal->reject();
+        QTRY_VERIFY(!j.window()->findChild<ErrorMessageDialog *>()
+                    || !j.window()->findChild<ErrorMessageDialog *>()->isVisible());
+        QCOMPARE(held->doc().id, qint64(0));
+        QCOMPARE(docAmount(held->doc()), 40.0);
         j.peer.control({{u"reset"_s, true}});
         QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value()
                                      && Journey::documentsWaiting() == 0,
                                  60000);
+        const auto creditLines = [&j](qint64 account, double amount) {
+            int n = 0;
+            for (const QJsonValue &l : j.serverRows(u"accounting.lines"_s))
+                n += sameAccount(l[u"accountRef"_s].toInteger(), account)
+                    && l[u"creditor"_s].toDouble() == amount;
+            return n;
+        };
+        // The refused receipt reached nothing; the desk's cash, kept with its sale, reached the
+        // server with it.
+        QCOMPARE(creditLines(kaveh, 40), 0);
+        QCOMPARE(creditLines(cab, 30), 1);
+        QVERIFY(held->isVisible());
+        saveAndClose(j, held);
+        if (QTest::currentTestFailed())
+            return;
 
         // The last sale's printout, now that the server has it.
         const qint64 lastSale = [&j] {
@@ -484,28 +623,29 @@ private Q_SLOTS:
 
         // The books.
         const QMap<QString, double> cards = shownCustomerBalances(j);
-        const struct
+        const QMap<qint64, double> boxes = books::shownMoneyAccounts(j);
+        struct Touched
         {
             qint64 account;
+            QString typed;
             QString name;
-        } touched[] = {{cab, u"Cab Traders"_s},
-                       {shirin, u"Shirin Bakery"_s},
-                       {kaveh, u"کاوە ئەحمەد"_s},
-                       {mainBox, QString()},
-                       {dollarBox, QString()}};
+        };
+        const QList<Touched> customers {{cab, u"Cab"_s, u"Cab Traders"_s},
+                                        {shirin, u"Shirin"_s, u"Shirin Bakery"_s},
+                                        {kaveh, u"کاوە"_s, u"کاوە ئەحمەد"_s},
+                                        {accountOf(wholesale), u"Dara"_s, u"Dara Wholesale"_s},
+                                        {accountOf(back), u"Rojin"_s, u"Rojin Back"_s}};
+        QList<Touched> touched = customers;
+        touched << Touched {mainBox, {}, {}} << Touched {dollarBox, {}, {}};
         QSet<qint64> differ;
-        for (const auto &t : touched) {
+        for (const Touched &t : touched) {
             Books b;
             b.server = serverRemain(j, t.account);
             b.lines = linesRemain(j, t.account);
             if (!t.name.isEmpty() && cards.contains(t.name))
                 b.client = cards.value(t.name);
-            if (t.account == mainBox)
-                // The box holds what it held, with the day's receipts (the cheque's too) in and
-                // the payment and the transfer out.
-                b.client = boxBefore - 120 - 70 - 500 + 50 + 600000;
-            if (t.account == dollarBox)
-                b.client = dollarsBefore - 10;
+            if (t.name.isEmpty() && boxes.contains(t.account))
+                b.client = boxes.value(t.account);
             const bool same = b.client && qFuzzyCompare(1 + *b.client, 1 + b.server)
                 && qFuzzyCompare(1 + b.server, 1 + b.lines);
             if (!same)
@@ -514,32 +654,37 @@ private Q_SLOTS:
                 b.client ? QString::number(*b.client, 'f', 2) : u"none"_s,
                 QString::number(b.server, 'f', 2), QString::number(b.lines, 'f', 2));
         }
+        // The boxes hold what they held with the day's money in and out: the receipts, the
+        // cheque, the desk's cash (the outage's too), the plan's item and down payment in; the
+        // payment and the transfer out; 10 dollars into the dollar box.
+        const double boxExpected
+            = boxBefore - 120 + 50 - 500 + 600000 - 250000 - 200000 - 70 - 30 - 40;
+        const double dollarsExpected = dollarsBefore - 10;
+        for (const auto &[account, expected] :
+             {std::pair {mainBox, boxExpected}, std::pair {dollarBox, dollarsExpected}}) {
+            if (!qFuzzyCompare(1 + expected, 1 + serverRemain(j, account)))
+                differ.insert(account);
+            qInfo().noquote() << u"books %1 day expected=%2 server=%3"_s.arg(account).arg(
+                QString::number(expected, 'f', 2), QString::number(serverRemain(j, account), 'f', 2));
+        }
         // The desk's balance chip of each customer words the server's balance.
-        const struct
-        {
-            qint64 account;
-            QString typed;
-            QString name;
-        } chips[] = {{cab, u"Cab"_s, u"Cab Traders"_s},
-                     {shirin, u"Shirin"_s, u"Shirin Bakery"_s},
-                     {kaveh, u"کاوە"_s, u"کاوە ئەحمەد"_s}};
-        for (const auto &c : chips) {
+        for (const Touched &c : customers) {
             const QString shownChip = deskChip(j, c.typed, c.name);
-            const QString held = formatAccountBalance(serverAccount(j, c.account));
-            if (shownChip != held)
+            const QString heldChip = formatAccountBalance(serverAccount(j, c.account));
+            if (shownChip != heldChip)
                 differ.insert(c.account);
-            qInfo().noquote()
-                << u"books %1 chip client=\"%2\" server=\"%3\""_s.arg(c.account).arg(shownChip, held);
+            qInfo().noquote() << u"books %1 chip client=\"%2\" server=\"%3\""_s.arg(c.account).arg(
+                shownChip, heldChip);
         }
         // Each customer's turnover ends on the server's balance.
-        for (const auto &c : chips) {
+        for (const Touched &c : customers) {
             const std::optional<double> shownTurnover = turnoverBalance(j, c.account, c.name);
-            const double held = serverRemain(j, c.account);
-            if (!shownTurnover || !qFuzzyCompare(1 + *shownTurnover, 1 + held))
+            const double heldRemain = serverRemain(j, c.account);
+            if (!shownTurnover || !qFuzzyCompare(1 + *shownTurnover, 1 + heldRemain))
                 differ.insert(c.account);
             qInfo().noquote() << u"books %1 turnover client=%2 server=%3"_s.arg(c.account).arg(
                 shownTurnover ? QString::number(*shownTurnover, 'f', 2) : u"none"_s,
-                QString::number(held, 'f', 2));
+                QString::number(heldRemain, 'f', 2));
         }
         // The printout of the last sale words Cab Traders' balance as the server holds it.
         const bool printedSame = status == statusWords(serverRemain(j, cab));
@@ -547,8 +692,37 @@ private Q_SLOTS:
             differ.insert(cab);
         qInfo().noquote() << u"books printout client=\"%1\" server=\"%2\""_s.arg(
             status, statusWords(serverRemain(j, cab)));
+        // The home header words the signed-in user's own account as the server holds it.
+        const QString header = books::homeHeaderBalance(j);
+        const QString heldHeader = [&j] {
+            Account own;
+            for (const QJsonValue &u : j.serverRows(u"users"_s))
+                if (u[u"username"_s].toString() == u"admin"_s)
+                    for (const QJsonValue &c : j.serverRows(u"customers"_s))
+                        if (c[u"id"_s].toInteger() == u[u"customerId"_s].toInteger())
+                            own = serverAccount(j, c[u"accountRef"_s].toInteger());
+            return formatAccountBalance(own);
+        }();
+        if (header != heldHeader)
+            differ.insert(0);
+        qInfo().noquote() << u"books header client=\"%1\" server=\"%2\""_s.arg(header, heldHeader);
+        // The plan: one item and the down payment received, each once.
+        for (const QJsonValue &v : j.serverRows(u"instalments"_s))
+            if (v[u"id"_s].toInteger() == plan) {
+                int paid = 0;
+                for (const QJsonValue &item : v[u"items"_s].toArray())
+                    paid += item[u"recive"_s].toBool() ? 1 : 0;
+                const double received = v[u"receivedAmount"_s].toDouble();
+                qInfo().noquote() << u"books plan %1 items paid=%2 countPay=%3 received=%4"_s.arg(plan).arg(
+                    paid).arg(v[u"countPay"_s].toInt()).arg(received, 0, 'f', 2);
+                QCOMPARE(paid, 1);
+                QCOMPARE(v[u"countPay"_s].toInt(), 1);
+                QCOMPARE(received, 450000.0);
+            }
+        // Kaveh's opening balance stands on his account once.
+        QCOMPARE(creditLines(kaveh, 150), 1);
         qInfo().noquote()
-            << u"books: %1 accounts, %2 differ"_s.arg(std::size(touched)).arg(differ.size());
+            << u"books: %1 accounts, %2 differ"_s.arg(touched.size()).arg(differ.size());
         QCOMPARE(differ.size(), 0);
     }
 };

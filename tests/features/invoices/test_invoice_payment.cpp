@@ -1,8 +1,9 @@
 // Money taken on an invoice against the development server: a card receipt on a sale and a
 // cash payment on a purchase (their lines, accounts and currencies, the settlement's new line,
 // the received amount and the saved invoice), nothing for no amount, the refusal without the
-// server in Both mode and without a money account, the local document in Offline mode that the
-// synchronisation then sends with its settlement line, two quick recordings that add up, the
+// server in Both mode for an invoice the server holds and without a money account, the local
+// document in Offline mode (and in Both mode for an invoice made while the server was away) that
+// the synchronisation then sends with its settlement line, two quick recordings that add up, the
 // typed amounts the dialogs refuse, the wide page's amount dialog and the narrow page's keypad
 // and "Recive" field.
 
@@ -31,6 +32,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+Q_DECLARE_METATYPE(kv::WorkMode)
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -296,13 +299,22 @@ private Q_SLOTS:
         QCOMPARE(controller().order().recAmount, 0.0);
     }
 
-    // Offline the document is kept here with its settlement line, and the synchronisation
+    // Offline, or in Both mode while the server is away for an invoice made meanwhile (kept
+    // here too), the document is kept here with its settlement line, and the synchronisation
     // sends both, the line linked to the server's own journal line.
+    void offlineTheDocumentIsKeptAndSentLater_data()
+    {
+        QTest::addColumn<WorkMode>("mode");
+        QTest::newRow("offline mode") << WorkMode::Offline;
+        QTest::newRow("both mode, server away") << WorkMode::Both;
+    }
     void offlineTheDocumentIsKeptAndSentLater()
     {
+        QFETCH(WorkMode, mode);
         const int cashDocs = docsOf(TransType::CashRecDoc);
-        m_server.setRoad(WorkMode::Offline, false);
+        m_server.setRoad(mode, false);
         const Order sale = openStored(TransType::Sell, 1000, 0);
+        QVERIFY(isLocalId(sale.id));
         QVERIFY(sale.docRef != 0);
         const SettlesLocalService settles;
         const ApiResult<Settle> first = settles.get(sale.docRef);
@@ -333,8 +345,10 @@ private Q_SLOTS:
         const QList<QJsonObject> lines
             = rowsWhere(m_server.peer, u"accounting.lines"_s, u"docRef"_s, sent[u"id"_s]);
         QCOMPARE(lines.size(), 2);
-        const QJsonObject order = rowsWhere(m_server.peer, u"orders"_s, u"recAmount"_s, 300.0).value(0);
-        QVERIFY(!order.isEmpty());
+        // The newest such sale: the server keeps those of the rows before.
+        const QList<QJsonObject> paid = rowsWhere(m_server.peer, u"orders"_s, u"recAmount"_s, 300.0);
+        QVERIFY(!paid.isEmpty());
+        const QJsonObject order = paid.last();
         const QJsonArray items = serverSettlement(order[u"docID"_s].toInteger())[u"items"_s].toArray();
         bool linked = false;
         for (const QJsonValue &item : items)

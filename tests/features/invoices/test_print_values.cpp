@@ -81,6 +81,14 @@ private Q_SLOTS:
             << int(InfoPrintNames::previousAccountStatus) << plain(800) + u" قەرزدار"_s;
         QTest::newRow("sale, after it")
             << int(InfoPrintNames::customerstatus) << plain(1127) + u" قەرزدار"_s;
+        // 100 of it taken in cash on the invoice: booked after the sale's line.
+        QTest::newRow("sale paid in part, after it")
+            << int(InfoPrintNames::customerstatus) << plain(1027) + u" قەرزدار"_s;
+        QTest::newRow("sale paid in part, before it")
+            << int(InfoPrintNames::previousAccountStatus) << plain(800) + u" قەرزدار"_s;
+        // A return of 327 from a customer owed 100 before it, 50 paid back on it.
+        QTest::newRow("return paid back in part, after it")
+            << int(InfoPrintNames::customerstatus) << plain(377) + u" داواکار"_s;
         QTest::newRow("no line, the account")
             << int(InfoPrintNames::customerstatus) << plain(90) + u" داواکار"_s;
         QTest::newRow("items discount added") << int(InfoPrintNames::sumPriceWithsumDiscountItems)
@@ -108,6 +116,16 @@ private Q_SLOTS:
             o.linkedTrans = sale;
             o.customer.account.remain = 90; // stale: not what is printed beside the sale
             o.customer.account.creditor = 90;
+        }
+        if (row.startsWith("sale paid"))
+            o.recAmount = 100;
+        if (row.startsWith("return")) {
+            o.type = TransType::RevertSell;
+            Trans back;
+            back.creditor = 327;
+            back.creditorRemain = 427;
+            o.linkedTrans = back;
+            o.recAmount = 50;
         }
         if (row == "no line, the account") {
             o.customer.account.remain = 90;

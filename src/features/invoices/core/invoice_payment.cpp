@@ -51,12 +51,12 @@ qint64 nextStamp()
     return last;
 }
 
-// Whether the document will be kept in the local store (Offline mode, or queue mode while
-// connected): its customer line then carries the stamp as its local id, so that the
-// synchronisation finds the line the settlement names.
-bool storedLocally()
+// Whether the document will be kept in the local store (Offline mode, queue mode while
+// connected, or the payment of an invoice kept on the device while the server is away): its
+// customer line then carries the stamp as its local id, so that the synchronisation finds the
+// line the settlement names.
+bool storedLocally(WriteRule rule)
 {
-    WriteRule rule = docWriteRule;
     rule.queued = settingValues().ordersQueue;
     return writeRoad(CallState::now(), rule) == Road::Local;
 }
@@ -172,7 +172,8 @@ QCoro::Task<PaymentOutcome> recordPayment(ProviderContainer &scope, Order order,
 
     const qint64 stamp = nextStamp();
     Doc doc = buildPaymentDoc(order, amount, money, stamp);
-    if (storedLocally()) {
+    const WriteRule rule = isLocalId(order.id) ? heldInvoicePaymentRule : docWriteRule;
+    if (storedLocally(rule)) {
         // The settlement line names the document's from line, online by its server id; kept
         // here, that same line carries the stamp as its local id (the customer line of a
         // receipt, the money line of a payment), so that both ways name the same line and the
@@ -180,7 +181,7 @@ QCoro::Task<PaymentOutcome> recordPayment(ProviderContainer &scope, Order order,
         doc.from.id = stamp;
         doc.items = {doc.from, doc.to};
     }
-    const ApiResult<Doc> created = co_await services.documents->create(doc);
+    const ApiResult<Doc> created = co_await services.documents->create(doc, rule);
     if (!turns)
         co_return outcome; // the desk is gone with its scope
     if (!apiResultHasNoError(created) || !created.data()) {

@@ -51,6 +51,21 @@ double lineDiscounts(const Order &order)
     return sum;
 }
 
+// The invoice's line with the money taken on the invoice counted: the desk books that money
+// on documents of its own after the invoice's line, and the slip tells the customer where the
+// account stands once both are done. Money taken on a sale or a returned purchase lowers what
+// the customer owes; on a purchase or a returned sale it lowers what is owed to them.
+Trans lineAfterItsMoney(const Order &o)
+{
+    Trans line = *o.linkedTrans;
+    const bool paidOut = o.type == TransType::Buy || o.type == TransType::RevertSell;
+    const double net = line.creditorRemain - line.debtorRemain
+        + (paidOut ? -o.recAmount : o.recAmount);
+    line.creditorRemain = net > 0 ? net : 0;
+    line.debtorRemain = net < 0 ? -net : 0;
+    return line;
+}
+
 } // namespace
 
 QString printInfoValue(InfoPrintNames key, const Order &o)
@@ -98,12 +113,12 @@ QString printInfoValue(InfoPrintNames key, const Order &o)
     case K::settlementDescription:
         return o.info.paymentDescription.value_or(QString());
     // Both balances are read from the invoice's own line on the customer's account, loaded
-    // just before printing: the one before it and the one it leaves. The customer record
-    // carried by the invoice may predate the sale.
+    // just before printing: the one before it, and the one it leaves with the money taken on
+    // it. The customer record carried by the invoice may predate the sale.
     case K::previousAccountStatus:
         return o.linkedTrans ? formatPreviousBalance(*o.linkedTrans) : QString();
     case K::customerstatus:
-        return o.linkedTrans ? formatTransBalance(*o.linkedTrans)
+        return o.linkedTrans ? formatTransBalance(lineAfterItsMoney(o))
                              : formatPrintAccountBalance(o.customer.account, false);
     }
     return {};
