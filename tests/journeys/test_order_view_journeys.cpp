@@ -224,7 +224,7 @@ private Q_SLOTS:
             }(),
             15000);
         QStringList titles;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 titles.clear();
                 for (const CalendarEntry &e : calendar->notifier()->controller()->allEntries())

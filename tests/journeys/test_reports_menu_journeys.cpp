@@ -158,7 +158,7 @@ QJsonObject post(const test::PeerServer &peer, const QString &query)
 StatisticsPanel *statisticsPanel(const test::Journey &j)
 {
     StatisticsPanel *panel = nullptr;
-    QTest::qWaitFor([&] { return (panel = shown<StatisticsPanel>(j)) != nullptr; }, 10000);
+    (void)QTest::qWaitFor([&] { return (panel = shown<StatisticsPanel>(j)) != nullptr; }, 10000);
     return panel;
 }
 

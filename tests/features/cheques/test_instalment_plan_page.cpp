@@ -152,7 +152,7 @@ InstalmentPlanPage *openPage(test::FeatureFixture &f, PlanId key, HeldClock *clo
     page->setConfirmation([](QString, QString) -> QCoro::Task<bool> { co_return true; });
     if (clock)
         clock->attach(page->state());
-    QTest::qWaitForWindowActive(f.window.get());
+    (void)QTest::qWaitForWindowActive(f.window.get());
     return page;
 }
 

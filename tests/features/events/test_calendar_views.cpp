@@ -40,7 +40,7 @@ template<typename View> View *shown(View *view, int width = 1000)
 {
     view->resize(width, 800);
     view->show();
-    QTest::qWaitForWindowExposed(view);
+    (void)QTest::qWaitForWindowExposed(view);
     return view;
 }
 

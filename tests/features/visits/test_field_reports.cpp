@@ -52,7 +52,7 @@ Visit visitOf(qint64 visitor, qint64 customer, const char *iso, qint64 type = 0)
 DialogRoute *openDialog()
 {
     DialogRoute *found = nullptr;
-    QTest::qWaitFor([&found] {
+    (void)QTest::qWaitFor([&found] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if ((found = qobject_cast<DialogRoute *>(w)) && found->isVisible())
                 return true;
