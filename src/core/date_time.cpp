@@ -21,36 +21,38 @@ qint64 floorDiv(qint64 a, qint64 b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// The local zone's offset from UTC at an instant, in seconds. Asking the C library reads the
-// zone file's status every time, and a store reads thousands of dates a page; zones change
-// their offset only at whole quarter hours, so the offset is remembered per quarter hour.
-int localOffsetAt(qint64 msecs)
+// What the local zone answers for the quarter hour holding a time, remembered: asking the C
+// library reads the zone file's status every time, and a store reads thousands of dates a page;
+// zones change their offset only at whole quarter hours.
+template<typename T, typename Ask> T rememberedPerQuarter(QHash<qint64, T> &known, qint64 msecs, Ask ask)
 {
     constexpr qint64 quarterHour = 15 * 60 * 1000;
     const qint64 quarter = floorDiv(msecs, quarterHour);
-    thread_local QHash<qint64, int> offsets;
-    if (const auto it = offsets.constFind(quarter); it != offsets.constEnd())
+    if (const auto it = known.constFind(quarter); it != known.constEnd())
         return *it;
-    if (offsets.size() >= 4096)
-        offsets.clear();
-    const int offset = QDateTime::fromMSecsSinceEpoch(quarter * quarterHour).offsetFromUtc();
-    offsets.insert(quarter, offset);
-    return offset;
+    if (known.size() >= 4096)
+        known.clear();
+    T value = ask(quarter * quarterHour);
+    known.insert(quarter, value);
+    return value;
 }
 
-// The local zone's abbreviation at an instant, remembered per quarter hour as the offset is.
+// The local zone's offset from UTC at an instant, in seconds.
+int localOffsetAt(qint64 msecs)
+{
+    thread_local QHash<qint64, int> offsets;
+    return rememberedPerQuarter(offsets, msecs, [](qint64 start) {
+        return QDateTime::fromMSecsSinceEpoch(start).offsetFromUtc();
+    });
+}
+
+// The local zone's abbreviation at an instant.
 QString localAbbreviationAt(qint64 msecs)
 {
-    constexpr qint64 quarterHour = 15 * 60 * 1000;
-    const qint64 quarter = floorDiv(msecs, quarterHour);
     thread_local QHash<qint64, QString> names;
-    if (const auto it = names.constFind(quarter); it != names.constEnd())
-        return *it;
-    if (names.size() >= 4096)
-        names.clear();
-    const QString name = QDateTime::fromMSecsSinceEpoch(quarter * quarterHour).timeZoneAbbreviation();
-    names.insert(quarter, name);
-    return name;
+    return rememberedPerQuarter(names, msecs, [](qint64 start) {
+        return QDateTime::fromMSecsSinceEpoch(start).timeZoneAbbreviation();
+    });
 }
 
 // The same for a local wall time (milliseconds as if the wall clock ran in UTC), as Qt turns
@@ -59,20 +61,13 @@ QString localAbbreviationAt(qint64 msecs)
 // skip or repeat included.
 int wallOffsetAt(qint64 wallMsecs)
 {
-    constexpr qint64 quarterHour = 15 * 60 * 1000;
-    const qint64 quarter = floorDiv(wallMsecs, quarterHour);
     thread_local QHash<qint64, int> offsets;
-    if (const auto it = offsets.constFind(quarter); it != offsets.constEnd())
-        return *it;
-    if (offsets.size() >= 4096)
-        offsets.clear();
-    const qint64 start = quarter * quarterHour;
-    const qint64 day = floorDiv(start, msecPerDay);
-    const QDateTime wall(QDate::fromJulianDay(julianDayOfEpoch + day),
-                         QTime::fromMSecsSinceStartOfDay(int(start - day * msecPerDay)));
-    const int offset = int((start - wall.toMSecsSinceEpoch()) / 1000);
-    offsets.insert(quarter, offset);
-    return offset;
+    return rememberedPerQuarter(offsets, wallMsecs, [](qint64 start) {
+        const qint64 day = floorDiv(start, msecPerDay);
+        const QDateTime wall(QDate::fromJulianDay(julianDayOfEpoch + day),
+                             QTime::fromMSecsSinceStartOfDay(int(start - day * msecPerDay)));
+        return int((start - wall.toMSecsSinceEpoch()) / 1000);
+    });
 }
 
 } // namespace

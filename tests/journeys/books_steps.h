@@ -102,9 +102,7 @@ inline bool openingBalance(Journey &j, const QString &customer, const QString &a
     CustomerListScreen *list = nullptr;
     if (!QTest::qWaitFor(
             [&] {
-                for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
-                    if (s->isVisible())
-                        list = s;
+                list = j.shownCustomerList();
                 return list && !list->showsAccounts() && list->list()->model()->rowCount() >= 5;
             },
             15000))
@@ -240,12 +238,7 @@ inline QMap<qint64, double> shownMoneyAccounts(Journey &j)
         return out;
     CustomerListScreen *list = nullptr;
     if (!QTest::qWaitFor(
-            [&] {
-                for (CustomerListScreen *s : j.page()->findChildren<CustomerListScreen *>())
-                    if (s->isVisible())
-                        list = s;
-                return list != nullptr;
-            },
+            [&] { return (list = j.shownCustomerList()) != nullptr; },
             15000))
         return out;
     if (CustomerGridScreen *grid = list->gridScreen(); grid && grid->isVisible()) {

@@ -249,6 +249,16 @@ public:
         return false;
     }
 
+    // The customers' pane on the page in sight; null while none shows.
+    CustomerListScreen *shownCustomerList() const
+    {
+        CustomerListScreen *shown = nullptr;
+        for (CustomerListScreen *s : page()->findChildren<CustomerListScreen *>())
+            if (s->isVisible())
+                shown = s;
+        return shown;
+    }
+
     // The customers' pane, as the day starts: shown with its first page of customers, the
     // device's copy of them; false when that does not come.
     bool openCustomersPane() const
