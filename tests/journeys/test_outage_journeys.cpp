@@ -70,6 +70,20 @@ Settle sampleSettlement(qint64 refID)
     return s;
 }
 
+// A code scanned into the desk's grid, then F3: true once the one-line invoice is stored.
+bool scanAndSave(const test::Journey &j, InvoiceFormPage *page, const QString &code)
+{
+    QWidget *grid = page->itemGrid()->grid()->view();
+    grid->setFocus();
+    test::typeText(grid, code);
+    QTest::keyClick(grid, Qt::Key_Return);
+    if (!QTest::qWaitFor([&j] { return test::desk(j).order().items.size() == 1; }, 10000))
+        return false;
+    QTest::keyClick(grid, Qt::Key_F3);
+    return QTest::qWaitFor(
+        [&j] { return test::desk(j).order().id != 0 && !test::desk(j).order().change; }, 10000);
+}
+
 } // namespace
 
 class TestOutageJourneys : public QObject
@@ -119,14 +133,7 @@ private Q_SLOTS:
         QVERIFY(j.loseServer());
 
         // A scan and F3: the invoice is kept here; a cash receipt is refused.
-        QWidget *grid = page->itemGrid()->grid()->view();
-        grid->setFocus();
-        test::typeText(grid, u"00123"_s);
-        QTest::keyClick(grid, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().items.size(), qsizetype(1), 10000);
-        QTest::keyClick(grid, Qt::Key_F3);
-        QTRY_VERIFY_WITH_TIMEOUT(test::desk(j).order().id != 0 && !test::desk(j).order().change,
-                                 10000);
+        QVERIFY(scanAndSave(j, page, u"00123"_s));
         const Order saved = test::desk(j).order();
         QVERIFY(isLocalId(saved.id));
         QCOMPARE(OrdersLocalService().get(saved.id).data()->syncFlag, SyncFlag::Added);
@@ -206,14 +213,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.id, customer.data()->id, 5000);
         // The device's catalogue, filled after signing in, answers the scan.
         QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
-        QWidget *grid = page->itemGrid()->grid()->view();
-        grid->setFocus();
-        test::typeText(grid, u"00123"_s);
-        QTest::keyClick(grid, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().items.size(), qsizetype(1), 10000);
-        QTest::keyClick(grid, Qt::Key_F3);
-        QTRY_VERIFY_WITH_TIMEOUT(test::desk(j).order().id != 0 && !test::desk(j).order().change,
-                                 10000);
+        QVERIFY(scanAndSave(j, page, u"00123"_s));
         const Order saved = test::desk(j).order();
         QVERIFY(isLocalId(saved.id));
         QCOMPARE(saved.customerRef, customer.data()->id);
