@@ -207,7 +207,8 @@ void BM_TurnoverInTurns(benchmark::State &state)
     state.counters["turn_ours"] = perIteration(ours);
     state.counters["turn_floor"] = perIteration(floor);
 }
-BENCHMARK(BM_TurnoverInTurns)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Four turns a repetition: each side first twice, after the heap the other left.
+BENCHMARK(BM_TurnoverInTurns)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 
 } // namespace
