@@ -6,17 +6,22 @@
 //                       footers worked out after every page
 //   BM_BareParse        the floor: the same answers read with QJsonDocument into plain structs of
 //                       the fields the rows show
-// The ratio is printed beside the floor.
+//   BM_TurnoverInTurns  the two in turns within one loop
+// The ratios are printed beside the floor.
 #include "features/finance/accounts/trans_report_rows.h"
 #include "median_ratios.h"
 #include "models/market.h"
 #include "widgets/data_grid.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -34,9 +39,14 @@ const QList<QByteArray> &answers()
             QJsonArray lines;
             for (int i = 0; i < take; ++i) {
                 const int id = p * take + i + 1;
+                // A document's two lines share their minute; the next document is a minute on,
+                // so the lines cover about five weeks.
+                const QString date = QDateTime(QDate(2025, 6, 8), QTime(8, 0), QTimeZone::utc())
+                                         .addSecs(60 * (id / 2))
+                                         .toString(u"yyyy-MM-ddTHH:mm:ss"_s);
                 lines.append(QJsonObject {
                     {u"id"_s, id},
-                    {u"date"_s, u"2025-06-08T13:30:00"_s},
+                    {u"date"_s, date},
                     {u"codingRef"_s, 1103},
                     {u"accountRef"_s, 110300004},
                     {u"typeRef"_s, 3 + id % 40},
@@ -72,32 +82,38 @@ void useTwoCurrencies()
     setDefaultCurrencyById(1);
 }
 
+// The turnover's load-all; the number of lines kept beside the grid.
+qsizetype turnoverLoadAll()
+{
+    DataGrid grid;
+    grid.setColumns(transReportColumns(false, severalCurrencies()));
+    QList<Trans> loaded;
+    for (const QByteArray &answer : answers()) {
+        const QJsonArray lines = QJsonDocument::fromJson(answer)
+                                     .object()
+                                     .value(u"data"_s)
+                                     .toObject()
+                                     .value(u"transactions"_s)
+                                     .toArray();
+        QList<GridRowData> rows;
+        rows.reserve(lines.size());
+        for (const QJsonValue &v : lines) {
+            std::optional<Trans> line = transFromJson(v.toObject());
+            rows.append(accountTurnoverRow(*line));
+            loaded.append(std::move(*line));
+        }
+        grid.model()->appendRows(rows);
+        benchmark::DoNotOptimize(grid.footerText(0));
+        benchmark::DoNotOptimize(grid.footerText(6));
+    }
+    return loaded.size();
+}
+
 void BM_TurnoverLoadAll(benchmark::State &state)
 {
     useTwoCurrencies();
     for (auto _ : state) {
-        DataGrid grid;
-        grid.setColumns(transReportColumns(false, severalCurrencies()));
-        QList<Trans> loaded;
-        for (const QByteArray &answer : answers()) {
-            const QJsonArray lines = QJsonDocument::fromJson(answer)
-                                         .object()
-                                         .value(u"data"_s)
-                                         .toObject()
-                                         .value(u"transactions"_s)
-                                         .toArray();
-            QList<GridRowData> rows;
-            rows.reserve(lines.size());
-            for (const QJsonValue &v : lines) {
-                std::optional<Trans> line = transFromJson(v.toObject());
-                rows.append(accountTurnoverRow(*line));
-                loaded.append(std::move(*line));
-            }
-            grid.model()->appendRows(rows);
-            benchmark::DoNotOptimize(grid.footerText(0));
-            benchmark::DoNotOptimize(grid.footerText(6));
-        }
-        if (loaded.size() != pages * take)
+        if (turnoverLoadAll() != pages * take)
             state.SkipWithError("lines lost");
     }
 }
@@ -118,38 +134,82 @@ struct PlainLine
     QString description;
 };
 
+qsizetype bareParse()
+{
+    QList<PlainLine> loaded;
+    for (const QByteArray &answer : answers()) {
+        const QJsonArray lines = QJsonDocument::fromJson(answer)
+                                     .object()
+                                     .value(u"data"_s)
+                                     .toObject()
+                                     .value(u"transactions"_s)
+                                     .toArray();
+        for (const QJsonValue &v : lines) {
+            const QJsonObject o = v.toObject();
+            PlainLine l;
+            l.id = o.value(u"id"_s).toInteger();
+            l.date = o.value(u"date"_s).toString();
+            l.typeRef = o.value(u"typeRef"_s).toInt();
+            l.idRef = o.value(u"iDRef"_s).toInteger();
+            l.account = o.value(u"Account"_s).toObject().value(u"name"_s).toString();
+            l.creditor = o.value(u"creditor"_s).toDouble();
+            l.debtor = o.value(u"debtor"_s).toDouble();
+            l.creditorRemain = o.value(u"creditorRemain"_s).toDouble();
+            l.debtorRemain = o.value(u"debtorRemain"_s).toDouble();
+            l.currencyRef = o.value(u"currencyRef"_s).toInteger();
+            l.description = o.value(u"description"_s).toString();
+            loaded.append(std::move(l));
+        }
+    }
+    benchmark::DoNotOptimize(loaded.data());
+    return loaded.size();
+}
+
 void BM_BareParse(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QList<PlainLine> loaded;
-        for (const QByteArray &answer : answers()) {
-            const QJsonArray lines = QJsonDocument::fromJson(answer)
-                                         .object()
-                                         .value(u"data"_s)
-                                         .toObject()
-                                         .value(u"transactions"_s)
-                                         .toArray();
-            for (const QJsonValue &v : lines) {
-                const QJsonObject o = v.toObject();
-                PlainLine l;
-                l.id = o.value(u"id"_s).toInteger();
-                l.date = o.value(u"date"_s).toString();
-                l.typeRef = o.value(u"typeRef"_s).toInt();
-                l.idRef = o.value(u"iDRef"_s).toInteger();
-                l.account = o.value(u"Account"_s).toObject().value(u"name"_s).toString();
-                l.creditor = o.value(u"creditor"_s).toDouble();
-                l.debtor = o.value(u"debtor"_s).toDouble();
-                l.creditorRemain = o.value(u"creditorRemain"_s).toDouble();
-                l.debtorRemain = o.value(u"debtorRemain"_s).toDouble();
-                l.currencyRef = o.value(u"currencyRef"_s).toInteger();
-                l.description = o.value(u"description"_s).toString();
-                loaded.append(std::move(l));
-            }
-        }
-        benchmark::DoNotOptimize(loaded.size());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareParse());
 }
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+
+// Both sides in turns within one loop, each first every other time: both meet the same swings
+// of the machine's speed and the heap the other left.
+void BM_TurnoverInTurns(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    useTwoCurrencies();
+    Clock::duration ours {}, floor {};
+    const auto timed = [](Clock::duration &total, auto work) {
+        const Clock::time_point start = Clock::now();
+        const qsizetype lines = work();
+        total += Clock::now() - start;
+        return lines;
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        const Clock::duration before = ours + floor;
+        qsizetype a = 0, b = 0;
+        if (oursFirst) {
+            a = timed(ours, turnoverLoadAll);
+            b = timed(floor, bareParse);
+        } else {
+            b = timed(floor, bareParse);
+            a = timed(ours, turnoverLoadAll);
+        }
+        oursFirst = !oursFirst;
+        if (a != pages * take || b != pages * take)
+            state.SkipWithError("lines lost");
+        state.SetIterationTime(std::chrono::duration<double>(ours + floor - before).count());
+    }
+    const auto perIteration = [&state](Clock::duration d) {
+        return std::chrono::duration<double>(d).count() / double(state.iterations());
+    };
+    state.counters["turn_ours"] = perIteration(ours);
+    state.counters["turn_floor"] = perIteration(floor);
+}
+// Four turns a repetition: each side first twice, after the heap the other left.
+BENCHMARK(BM_TurnoverInTurns)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 
 } // namespace
 

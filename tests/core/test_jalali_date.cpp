@@ -240,6 +240,44 @@ private Q_SLOTS:
         QCOMPARE(formatDate(utc), utc.toLocalTime().date().toString(u"yyyy-MM-dd"_s));
     }
 
+    // The texts a long list of lines gets, one after another, are those each date gets alone:
+    // lines of one minute, of one day, the next day, the profile changed between two lines of
+    // the same minute, and hours of one and two digits.
+    void formatDateTimeInSequence()
+    {
+        const auto alone = [](const DateTime &d) {
+            if (currentProfile().editionCode == u"fa"_s)
+                return formatJalaliPhpStyle(jalaliFromDateTime(d), u"Y/m/d H:i"_s);
+            return formatDate(d) + u" %1:%2"_s.arg(d.hour()).arg(padTwoDigits(d.minute()));
+        };
+        struct Step
+        {
+            const char16_t *profile;
+            DateTime date;
+        };
+        const Step steps[] = {
+            {u"fa", DateTime(2025, 3, 20, 23, 59, 10)}, {u"fa", DateTime(2025, 3, 20, 23, 59, 50)},
+            {u"fa", DateTime(2025, 3, 21, 0, 0)},       {u"fa", DateTime(2025, 3, 21, 0, 1)},
+            {u"en", DateTime(2025, 3, 21, 0, 1)},       {u"en", DateTime(2025, 3, 21, 9, 5)},
+            {u"en", DateTime(2025, 3, 21, 10, 5)},      {u"fa", DateTime(2025, 3, 21, 10, 5)},
+            {u"fa", DateTime(2025, 3, 21, 9, 5)},       {u"en", DateTime(2025, 3, 21, 9, 5)},
+            {u"fa", DateTime(1999, 12, 31, 12, 30)},    {u"fa", DateTime(2025, 3, 21, 9, 5)},
+        };
+        for (const Step &step : steps) {
+            QVERIFY(selectLanguageProfile(QString::fromUtf16(step.profile)));
+            QCOMPARE(formatDateTime(step.date), alone(step.date));
+        }
+        QVERIFY(selectLanguageProfile(u"fa"_s));
+        QCOMPARE(formatDateTime(DateTime(2025, 3, 20, 23, 59)), u"1403/12/30 23:59"_s);
+        QCOMPARE(formatDateTime(DateTime(2025, 3, 21, 0, 0)), u"1404/01/01 00:00"_s);
+        QVERIFY(selectLanguageProfile(u"en"_s));
+        QCOMPARE(formatDateTime(DateTime(2025, 3, 21, 0, 7)), u"2025-03-21 0:07"_s);
+        QCOMPARE(formatDateTime(DateTime(2025, 3, 21, 14, 7)), u"2025-03-21 14:07"_s);
+        // A time outside its day keeps the form it had.
+        const DateTime late(QDate(2025, 3, 21), 25LL * 3'600'000'000LL);
+        QCOMPARE(formatDateTime(late), alone(late));
+    }
+
     void smallDateTexts()
     {
         QCOMPARE(formatDayMonthYear(DateTime(2024, 3, 5)), u"05/03/2024"_s);

@@ -215,6 +215,7 @@ QCoro::Task<ReportPageResult> fetchTransReportPage(TransListFilter filter,
     if (current && request.page == 1)
         records->loaded.clear();
     QList<GridRowData> rows;
+    rows.reserve(answer.data()->size());
     for (const Trans &line : *answer.data()) {
         rows.append(filter.logs ? databaseLogRow(line) : accountTurnoverRow(line));
         if (current)
