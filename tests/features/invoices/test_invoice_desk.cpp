@@ -8,6 +8,7 @@
 #include "../../support/feature_fixture.h"
 #include "../../support/sample_products.h"
 #include "../../support/screen_look.h"
+#include "api/catalogue_repositories.h"
 #include "api/customer_repository.h"
 #include "core/number_format.h"
 #include "features/invoices/core/invoice_controller.h"
@@ -666,6 +667,35 @@ private Q_SLOTS:
             QTest::qWait(2 * KeyboardScanListener::defaultGapMs);
             QCOMPARE(page->scanner()->scans(), 0);
         }
+    }
+
+    // A scan typed while the catalogue still fills from the local store, as after signing
+    // in: the product the fill has not reached yet goes on the invoice.
+    void aScanBetweenTheFillsStepsAddsItsLine()
+    {
+        m_server.setRoad(WorkMode::Both, true);
+        QList<Product> stored;
+        for (qint64 id = 101; id <= 100 + 2 * ProductRepository::fillStepRows + 1; ++id)
+            stored << productOf(id, 30, 20, u"77%1"_s.arg(id, 6, 10, QChar(u'0')));
+        QVERIFY(apiResultHasNoError(ProductsLocalService().save(stored)));
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        ProductCatalog().clear();
+        // Its first step is in; the others wait for turns of the event loop.
+        QCoro::Task<ApiResult<QString>> fill = ProductRepository().fillCatalogFromLocal();
+        const qint64 reached = ProductCatalog().count();
+        QVERIFY(reached > 0 && reached < stored.size());
+        QWidget *grid = page->itemGrid()->grid()->view();
+        grid->setFocus();
+        QTest::keyClicks(grid, stored.constLast().barcode);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(page->scanner()->scans(), 1);
+        QCOMPARE(ProductCatalog().count(), reached); // the scan came between two steps
+        QTRY_COMPARE(controller().order().items.size(), qsizetype(2));
+        QCOMPARE(controller().order().items.constLast().product.id, stored.constLast().id);
+        QVERIFY(!Messenger::of(page)->currentSnackBar());
+        QVERIFY(apiResultHasNoError(waited(std::move(fill))));
+        QCOMPARE(ProductCatalog().count(), stored.size());
     }
 
     // Keys at a hand's pace are never a code, however many and however they end: a price
