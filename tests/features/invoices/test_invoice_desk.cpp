@@ -5,6 +5,7 @@
 // pictures of both pages under both profiles.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/sample_products.h"
 #include "../../support/screen_look.h"
@@ -1673,6 +1674,25 @@ private Q_SLOTS:
         card.show();
         QTest::qWait(50); // a while in which no second question may go
         QCOMPARE(*asked, 1);
+        // Built again for the same line, as the narrow page does after every change and a
+        // language switch: the figure from the first frame on, and not asked again.
+        InvoiceLineCard again(controller().order(), controller().order().items.at(0),
+                              {.showTradeInfo = true}, &controller(), [](OrderItem) {});
+        QCOMPARE(again.lastPriceText(), deskAmountText(17));
+        QCOMPARE(again.findChild<QLabel *>(u"lineLastPrice"_s)->text(), deskAmountText(17));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        test::letTurnsPass(); // the turn after the first frame, when a card asks
+        QCOMPARE(*asked, 1);
+        // Another invoice set open: its cards ask anew.
+        openSale({productOf(1, 20, 10)});
+        InvoiceLineCard next(controller().order(), controller().order().items.at(0),
+                             {.showTradeInfo = true}, &controller(), [](OrderItem) {});
+        QCOMPARE(next.lastPriceText(), u"..."_s);
+        const int before = *asked; // the controller asks too when a product is added
+        next.show();
+        QTRY_COMPARE(*asked, before + 1);
+        QTRY_COMPARE(next.lastPriceText(), deskAmountText(17));
     }
 
     void openingByNumberNeedsTheReadRight()
