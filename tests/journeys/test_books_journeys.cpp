@@ -690,20 +690,6 @@ private Q_SLOTS:
             differ.insert(cab);
         qInfo().noquote() << u"books printout client=\"%1\" server=\"%2\""_s.arg(
             status, statusWords(serverRemain(j, cab)));
-        // The home header words the signed-in user's own account as the server holds it.
-        const QString header = books::homeHeaderBalance(j);
-        const QString heldHeader = [&j] {
-            Account own;
-            for (const QJsonValue &u : j.serverRows(u"users"_s))
-                if (u[u"username"_s].toString() == u"admin"_s)
-                    for (const QJsonValue &c : j.serverRows(u"customers"_s))
-                        if (c[u"id"_s].toInteger() == u[u"customerId"_s].toInteger())
-                            own = serverAccount(j, c[u"accountRef"_s].toInteger());
-            return formatAccountBalance(own);
-        }();
-        if (header != heldHeader)
-            differ.insert(0);
-        qInfo().noquote() << u"books header client=\"%1\" server=\"%2\""_s.arg(header, heldHeader);
         // The plan: one item and the down payment received, each once.
         for (const QJsonValue &v : j.serverRows(u"instalments"_s))
             if (v[u"id"_s].toInteger() == plan) {
@@ -717,6 +703,44 @@ private Q_SLOTS:
                 QCOMPARE(v[u"countPay"_s].toInt(), 1);
                 QCOMPARE(received, 450000.0);
             }
+        // The home header words the signed-in user's own account as the server holds it: the
+        // visitor's user is Kaveh's, whose account the day moved.
+        QVERIFY(j.click(u"destination_home"_s));
+        QVERIFY(j.clickMore(MoreEntry::exit));
+        SignInPage *signIn = j.waitForSignInPage();
+        QVERIFY(signIn);
+        Journey::retype(signIn->userNameField(), u"visitor"_s);
+        Journey::retype(signIn->passwordField(), u"visitor-pass-26"_s);
+        QTest::mouseClick(signIn->loginButton(), Qt::LeftButton);
+        // Another user on this device: the program asks before it clears the admin's copy.
+        ChoiceDialog *question = nullptr;
+        const auto shownQuestion = [&j]() -> ChoiceDialog * {
+            for (ChoiceDialog *d : j.window()->findChildren<ChoiceDialog *>())
+                if (d->isVisible())
+                    return d;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<ChoiceDialog *>(top); d && d->isVisible())
+                    return d;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((question = shownQuestion()) != nullptr, 20000);
+        qInfo().noquote() << u"books question \"%1\""_s.arg(question->message());
+        QTest::mouseClick(question->button(ChoiceDialog::Yes), Qt::LeftButton);
+        QVERIFY(j.waitForHome(30000));
+        QVERIFY(j.waitForPreload());
+        const QString header = books::homeHeaderBalance(j);
+        const QString heldHeader = [&j] {
+            Account own;
+            for (const QJsonValue &u : j.serverRows(u"users"_s))
+                if (u[u"username"_s].toString() == u"visitor"_s)
+                    for (const QJsonValue &c : j.serverRows(u"customers"_s))
+                        if (c[u"id"_s].toInteger() == u[u"customerId"_s].toInteger())
+                            own = serverAccount(j, c[u"accountRef"_s].toInteger());
+            return formatAccountBalance(own);
+        }();
+        if (header != heldHeader || qFuzzyIsNull(serverRemain(j, kaveh)))
+            differ.insert(kaveh);
+        qInfo().noquote() << u"books header client=\"%1\" server=\"%2\""_s.arg(header, heldHeader);
         // Kaveh's opening balance stands on his account once.
         QCOMPARE(creditLines(kaveh, 150), 1);
         qInfo().noquote()

@@ -207,10 +207,10 @@ HomeHeader::HomeHeader(const Profile &user, bool wide, bool loadPicture, QWidget
     column->addWidget(m_name);
 
     // What the user's own account stands at: "Untold" when nothing remains.
-    auto *balance = new QLabel(formatAccountBalance(user.customer.account));
-    balance->setObjectName(u"balanceLine"_s);
-    balance->setAlignment(Qt::AlignCenter);
-    column->addWidget(balance);
+    m_balance = new QLabel(formatAccountBalance(user.customer.account));
+    m_balance->setObjectName(u"balanceLine"_s);
+    m_balance->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_balance);
     if (wide) {
         auto *date = new QLabel(toLocalDigits(currentProfile(), today()));
         date->setObjectName(u"dateLine"_s);
@@ -224,6 +224,11 @@ HomeHeader::HomeHeader(const Profile &user, bool wide, bool loadPicture, QWidget
 QString HomeHeader::nameLine() const
 {
     return m_name->text();
+}
+
+void HomeHeader::setCustomer(const Customer &customer)
+{
+    m_balance->setText(formatAccountBalance(customer.account));
 }
 
 void HomeHeader::paintEvent(QPaintEvent *event)
@@ -252,6 +257,14 @@ HomeDashboardTab::HomeDashboardTab(const PageContext &context, QWidget *parent)
     : FeaturePage(context, u"homeDashboardTab"_s, Untitled {}, parent)
 {
     watchScreenState(*context.scope, u"HomeScaffoldState"_s, this);
+    // The home page shows before the sign-in's preload has read the user's own record; the
+    // headers follow it when it comes.
+    context.scope->watch(customerFormProvider, this, [this](const Customer &customer) {
+        if (customer.id <= 0 || customer.id != currentUser().customerId)
+            return;
+        for (HomeHeader *header : findChildren<HomeHeader *>())
+            header->setCustomer(customer);
+    });
     rebuild();
 }
 

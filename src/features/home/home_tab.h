@@ -30,6 +30,8 @@ public:
     HomeHeader(const Profile &user, bool wide, bool loadPicture, QWidget *parent = nullptr);
 
     QString nameLine() const;
+    // The user's own customer record, once the sign-in's preload or a refresh has read it.
+    void setCustomer(const Customer &customer);
     QToolButton *menuChip() const { return m_menu; }
     QLabel *connectionChip() const { return m_connection; }
 
@@ -46,6 +48,7 @@ private:
     QToolButton *m_menu;
     QLabel *m_connection;
     QLabel *m_name;
+    QLabel *m_balance;
 };
 
 // A pane of the home page: untitled, busy while its refresh reads the user's record.

@@ -13,6 +13,7 @@
 #include "features/navigation.h"
 #include "features/pending_page.h"
 #include "features/session_data.h"
+#include "features/shared_providers.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
 #include "widgets/choice_dialog.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -299,6 +301,36 @@ private Q_SLOTS:
         auto *balance = header.findChild<QLabel *>(u"balanceLine"_s);
         QVERIFY(balance);
         QCOMPARE(balance->text(), line);
+    }
+
+    // The home page shows before the sign-in's preload has read the user's own record: both
+    // headers take its balance when it comes, and another user's record changes nothing.
+    void headersFollowTheUsersRecord()
+    {
+        Profile user = currentUser();
+        const auto restore = qScopeGuard([user] { setCurrentUser(user); });
+        Profile sara = guestProfile();
+        sara.username = u"sara"_s;
+        sara.customerId = 7;
+        setCurrentUser(sara);
+        test::FeatureFixture narrow({}, 900);
+        auto *tab = narrow.show(new HomeDashboardTab(narrow.context()));
+        QList<QLabel *> lines;
+        QTRY_VERIFY((lines = tab->findChildren<QLabel *>(u"balanceLine"_s)).size() >= 1);
+        for (QLabel *line : lines)
+            QCOMPARE(line->text(), u"بیحساب"_s);
+        Customer other;
+        other.id = 8;
+        other.account.debtor = 50;
+        other.account.remain = 50;
+        narrow.scope->notifier(customerFormProvider)->setState(other);
+        Customer own;
+        own.id = 7;
+        own.account.debtor = 800;
+        own.account.remain = 800;
+        narrow.scope->notifier(customerFormProvider)->setState(own);
+        for (QLabel *line : tab->findChildren<QLabel *>(u"balanceLine"_s))
+            QCOMPARE(line->text(), u"۸۰۰ بدهکار"_s);
     }
 
     void commandMenu()
