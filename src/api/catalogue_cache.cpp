@@ -244,6 +244,10 @@ QCoro::Task<ProductCache::Page> ProductCache::fetchProductsForCache(ProductListF
 
 QCoro::Task<CachePassOutcome> ProductCache::cacheProductsIncrementally()
 {
+    // A pass from the epoch fetches every product: until a pass reaches its last page, the
+    // catalogue lacks products the server has (and a scan it misses asks the server).
+    if (markOf(m_settings.readProductLastCacheDate()) == epoch)
+        ProductRepository::setCatalogueBehindServer(true);
     PassSteps steps;
     steps.readMark = [this] { return m_settings.readProductLastCacheDate(); };
     steps.writeMark = [this](const DateTime &mark) { m_settings.setProductLastCacheDate(mark); };
@@ -255,9 +259,14 @@ QCoro::Task<CachePassOutcome> ProductCache::cacheProductsIncrementally()
         m_repository.catalog().reserve(total); // the pages then go into room already made
         co_return total;
     };
-    return incrementalPass<ProductListFilter>(this, std::move(steps),
-                                              &ProductCache::fetchProductsForCache,
-                                              &ProductCache::checkProductsComplete);
+    QCoro::Task<CachePassOutcome> pass = incrementalPass<ProductListFilter>(
+        this, std::move(steps), &ProductCache::fetchProductsForCache,
+        &ProductCache::checkProductsComplete);
+    const CachePassOutcome outcome = co_await pass;
+    // A check that found the copy short started it over from the epoch: still behind.
+    if (outcome.completed && markOf(m_settings.readProductLastCacheDate()) != epoch)
+        ProductRepository::setCatalogueBehindServer(false);
+    co_return outcome;
 }
 
 QCoro::Task<std::optional<Product>> ProductCache::fetchProductTotals()
@@ -307,6 +316,7 @@ void ProductCache::resetProductCache()
         return;
     m_settings.setProductLastCacheDate(epoch);
     m_repository.clear();
+    ProductRepository::setCatalogueBehindServer(true);
 }
 
 // ---- Customers ----

@@ -132,13 +132,48 @@ ProductRepository::repoListProducts(ProductListFilter filter) const
         [=] { return remote.list(filter); });
 }
 
+namespace {
+
+bool &behindServer()
+{
+    static bool behind = false;
+    return behind;
+}
+
+} // namespace
+
+bool ProductRepository::catalogueBehindServer()
+{
+    return behindServer();
+}
+
+void ProductRepository::setCatalogueBehindServer(bool behind)
+{
+    behindServer() = behind;
+}
+
 QCoro::Task<ApiResult<Product>> ProductRepository::findByBarcode(QString barcode) const
 {
+    // Copies: the task may outlive the repository.
     const ProductCatalog catalog = m_catalog;
+    const ProductsLocalService local = m_local;
     const ProductRemoteSource remote = m_remote;
-    return ruleRead<Product>(
-        {.localInBoth = true}, [=] { return catalog.findByBarcode(barcode); },
-        [=] { return remote.getByBarcode(barcode); });
+    const CallState state = CallState::now();
+    if (readRoad(state, {.localInBoth = true}) == Road::Server) {
+        QCoro::Task<ApiResult<Product>> asked = remote.getByBarcode(barcode);
+        co_return co_await asked;
+    }
+    if (ApiResult<Product> held = catalog.findByBarcode(barcode);
+        apiResultHasNoError(held) && held.data())
+        co_return held;
+    // Not yet in the catalogue: its fill from the local store may not have reached it.
+    if (ApiResult<Product> stored = local.findByBarcode(barcode);
+        apiResultHasNoError(stored) && stored.data())
+        co_return stored;
+    if (!catalogueBehindServer() || !state.connected || state.mode == WorkMode::Offline)
+        co_return ApiResultFailure<Product>(QString());
+    QCoro::Task<ApiResult<Product>> asked = remote.getByBarcode(barcode);
+    co_return co_await asked;
 }
 
 QCoro::Task<ApiResult<Product>> ProductRepository::repoGetProduct(qint64 id) const

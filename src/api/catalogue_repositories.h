@@ -34,6 +34,10 @@ public:
     QCoro::Task<ApiResult<QList<Product>>> repoListProducts(ProductListFilter filter) const;
     // The product whose barcode is the text (trimmed, letter case ignored): the server in the
     // Online work mode, otherwise the catalogue. A copy: the catalogue's product is untouched.
+    // A code the catalogue does not hold is looked for where a fill still under way reads
+    // from: the local store (the fill after sign-in reads it in steps), then, while the
+    // catalogue is behind the server and the server is reachable, the server. A scan in the
+    // first moments after signing in finds its product as it would a minute later.
     QCoro::Task<ApiResult<Product>> findByBarcode(QString barcode) const;
     QCoro::Task<ApiResult<Product>> repoGetProduct(qint64 id) const;
     QCoro::Task<ApiResult<Product>> repoCreateProduct(Product product) const;
@@ -55,6 +59,12 @@ public:
     QCoro::Task<ApiResult<QString>> fillCatalogFromLocal() const;
     static constexpr int fillStepRows = 1000;
     static constexpr int fillStepMs = 8;
+
+    // Whether the catalogue may lack products the server has: from the start of a product
+    // cache pass that fetches every product (a first fill, or a copy started over) until a
+    // pass reaches its last page. Process-wide, as the catalogue is.
+    static bool catalogueBehindServer();
+    static void setCatalogueBehindServer(bool behind);
 
     const ProductsLocalService &local() const { return m_local; }
     const ProductCatalog &catalog() const { return m_catalog; }

@@ -235,6 +235,72 @@ private Q_SLOTS:
                  qPrintable(QString::number(turnsAtLastPage)));
     }
 
+    // A scan between the steps of the fill after sign-in: a product the catalogue has not
+    // reached yet is found in the local store, without the server.
+    void aCodeMissedDuringTheLocalFillIsFoundInTheStore()
+    {
+        grow(2500);
+        {
+            ProductCache cache(*m_settings, m_products);
+            QVERIFY(QCoro::waitFor(cache.cacheProductsIncrementally()).completed);
+        }
+        m_products.catalog().clear();
+        const int asked = m_peer.requestCount(u"ProductByBarcode"_s);
+        // The fill's first step is in; the others wait for turns of the event loop.
+        QCoro::Task<ApiResult<QString>> fill = m_products.fillCatalogFromLocal();
+        const qint64 reached = m_products.catalog().count();
+        QVERIFY2(reached > 0 && reached < 2500, qPrintable(QString::number(reached)));
+        QCoro::Task<ApiResult<Product>> scan = m_products.findByBarcode(u" 620000002500 "_s);
+        QVERIFY(scan.isReady()); // answered in the same turn, the fill still open
+        QCOMPARE(m_products.catalog().count(), reached);
+        const ApiResult<Product> found = QCoro::waitFor(std::move(scan));
+        QVERIFY(apiResultHasNoError(found));
+        QCOMPARE(found.data()->id, 2500);
+        // Another letter case of a stored code, and a code that is nowhere.
+        m_products.local().save({[] {
+            Product p = createProductWith(2600, u"lettered"_s);
+            p.barcode = u"AB-77"_s;
+            return p;
+        }()});
+        QVERIFY(!m_products.catalog().findInCachedList(2600));
+        QCOMPARE(QCoro::waitFor(m_products.findByBarcode(u"ab-77"_s)).data()->id, 2600);
+        QVERIFY(!apiResultHasNoError(QCoro::waitFor(m_products.findByBarcode(u"99"_s))));
+        QCOMPARE(m_peer.requestCount(u"ProductByBarcode"_s), asked);
+        QVERIFY(apiResultHasNoError(QCoro::waitFor(std::move(fill))));
+        QCOMPARE(m_products.catalog().count(), 2501);
+    }
+
+    // A scan while the first fill from the server runs: the catalogue and the local store
+    // hold nothing yet, so the server is asked. Once a pass reached its last page, a code the
+    // catalogue misses is not found, without asking; a copy started over asks again.
+    void aCodeMissedDuringTheFirstFillIsAskedOfTheServer()
+    {
+        grow(2500);
+        ProductCache cache(*m_settings, m_products);
+        QCoro::Task<CachePassOutcome> fill = cache.cacheProductsIncrementally();
+        QCOMPARE(m_products.catalog().count(), 0);
+        const ApiResult<Product> found = QCoro::waitFor(m_products.findByBarcode(u"00123"_s));
+        QVERIFY(apiResultHasNoError(found));
+        QCOMPARE(found.data()->id, 1);
+        QCOMPARE(m_peer.requestCount(u"ProductByBarcode"_s), 1);
+        // A code the server has not either: not found.
+        QVERIFY(!apiResultHasNoError(QCoro::waitFor(m_products.findByBarcode(u"XYZ99"_s))));
+        QCOMPARE(m_peer.requestCount(u"ProductByBarcode"_s), 2);
+        QVERIFY(QCoro::waitFor(std::move(fill)).completed);
+
+        QVERIFY(!apiResultHasNoError(QCoro::waitFor(m_products.findByBarcode(u"XYZ99"_s))));
+        QCOMPARE(m_peer.requestCount(u"ProductByBarcode"_s), 2);
+        // Without the server nothing is asked, whatever the catalogue's state.
+        cache.resetProductCache();
+        m_fixture.setRoad(WorkMode::Both, false);
+        QVERIFY(!apiResultHasNoError(QCoro::waitFor(m_products.findByBarcode(u"00123"_s))));
+        QCOMPARE(m_peer.requestCount(u"ProductByBarcode"_s), 2);
+        m_fixture.setRoad(WorkMode::Both, true);
+        QCOMPARE(QCoro::waitFor(m_products.findByBarcode(u"00123"_s)).data()->id, 1);
+        QCOMPARE(m_peer.requestCount(u"ProductByBarcode"_s), 3);
+        QVERIFY(QCoro::waitFor(cache.cacheProductsIncrementally()).completed);
+    }
+
     // Customers follow the server as products do: changed at 10:00, 10:05 and 09:58, the mark
     // becomes 10:05; the completeness check passes once.
     void customerMarkMovesToTheNewestChange()

@@ -489,11 +489,10 @@ private Q_SLOTS:
         Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
         // The Persian edition: its desk takes cards.
         switchLanguage(*j.window()->scope(), localeOf(u"fa"_s));
-        QTest::qWait(300);
+        Journey::settleRebuiltPages();
         QCOMPARE(currentProfile().editionCode, u"fa"_s);
         QVERIFY(j.click(u"destination_account"_s));
         QTRY_VERIFY_WITH_TIMEOUT(shown<CustomerListScreen>(j), 15000);
@@ -512,8 +511,7 @@ private Q_SLOTS:
 
         // On a narrow window, as the day opens: a receipt from Cab Traders into the main cash
         // box, a payment out of it to Kaveh.
-        j.window()->resize(900, 760);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(900, 760));
         moneyDocument(j, Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}, TransType::CashRecDoc,
                       u"Cab"_s, 120);
         moneyDocument(j, Tr {u"پێدان"_s, u"پرداخت"_s, u"pay"_s}, TransType::CashPayDoc,
@@ -532,8 +530,8 @@ private Q_SLOTS:
         const qint64 plan = books::instalmentPlan(j, u"Shirin"_s, u"Shirin Bakery"_s,
                                                   u"1200000"_s, u"200000"_s);
         QVERIFY(plan > 0);
-        j.window()->resize(1400, 900);
-        QTest::qWait(300);
+        QVERIFY(j.resizeWindow(1400, 900));
+        Journey::settleRebuiltPages();
 
         // On credit, part by card, part in cash.
         sellAtTheDesk(j, TransType::Sell, u"Cab"_s, u"Cab Traders"_s, 2);

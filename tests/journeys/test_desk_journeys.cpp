@@ -70,17 +70,9 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         QVERIFY(switchLanguage(*j.window()->scope(), localeOf(code))
                 || currentProfile().localeCode == code);
-        // Kept for now: without this pause the cart's picture can catch the catalogue's fill bar
-        // with its count cut off ("0 / 3") and the customer's last price still "...", a fault
-        // not yet found; no condition names what the pause lets finish.
-        QTest::qWait(600);
         test::Journey::settleRebuiltPages();
         if (prepare)
             prepare();
-        QApplication::processEvents();
-        // A bar shown by an answer that came in just now (the catalogue's fill) gets its place
-        // before the picture.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCOMPARE(j.window()->currentPage()->layoutDirection(), Qt::RightToLeft);
         // Saved first, so that a picture that fails the check can be looked at.
         QVERIFY(j.window()->grab().save(dir + u'/' + name + u'_' + currentProfile().editionCode

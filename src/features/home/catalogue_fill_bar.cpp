@@ -44,9 +44,10 @@ CatalogueFillBar::CatalogueFillBar(QWidget *parent)
 void CatalogueFillBar::display(const CacheProgress &progress)
 {
     const bool running = progress.total > 0 && !progress.finished;
-    setVisible(running);
-    if (!running)
+    if (!running) {
+        setVisible(false);
         return;
+    }
     m_bar->setRange(0, int(progress.total));
     m_bar->setValue(int(qMin(progress.stored, progress.total)));
     // Digits alone set no direction: the mark makes the line right to left where the profile
@@ -56,6 +57,11 @@ void CatalogueFillBar::display(const CacheProgress &progress)
     m_count->setText(direction
                      + toLocalDigits(currentProfile(), groupThousands(progress.stored) + u" / "_s
                                                            + groupThousands(progress.total)));
+    // The text first, then shown: showing lays the strip out for the text it holds. A longer
+    // count on a strip in sight gets its room now, not on a later turn, so that no frame
+    // shows it cut.
+    setVisible(true);
+    layout()->activate();
 }
 
 QString CatalogueFillBar::countText() const

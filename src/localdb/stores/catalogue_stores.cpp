@@ -39,6 +39,25 @@ ApiResult<QList<Product>> ProductsLocalService::readStepAfter(qint64 afterId, in
     });
 }
 
+ApiResult<Product> ProductsLocalService::findByBarcode(const QString &barcode) const
+{
+    const QString code = barcode.trimmed();
+    if (code.isEmpty())
+        return ApiResultFailure<Product>(QString());
+    return guard<Product>([&] {
+        QVariantList spellings {code};
+        for (const QString &other : {code.toUpper(), code.toLower()})
+            if (!spellings.contains(other))
+                spellings << other;
+        Query q;
+        q.where(Condition::anyOf(u"barcode"_s, spellings)).orderBy(u"id"_s);
+        std::optional<Product> found = collection().findFirst(std::move(q));
+        if (!found)
+            return ApiResultFailure<Product>(QString());
+        return ApiResultData<Product>(std::move(*found));
+    });
+}
+
 ProductGroupsLocalService::ProductGroupsLocalService(LocalDatabase *db)
     : CategoryFieldsStore<ProductGroup>(u"ProductGroups"_s, db)
 {

@@ -26,6 +26,10 @@ public:
     // id, in id order, at most `take` of them and fewer once the deadline has passed.
     ApiResult<QList<Product>> readStepAfter(qint64 afterId, int take,
                                             const QDeadlineTimer &deadline) const;
+    // The stored product of the lowest id whose barcode is the text, trimmed: as typed, in
+    // upper or in lower case (the barcode's index answers; a code of mixed case matches only
+    // as typed). A failure with the empty text when none is.
+    ApiResult<Product> findByBarcode(const QString &barcode) const;
 };
 
 // ProductGroups and CategoryItems: a record is added under its own id (no id is drawn), a

@@ -5,12 +5,14 @@
 #include "../../widgets/modal_dialog_support.h"
 #include "features/command_menu.h"
 #include "features/history/history_tab.h"
+#include "features/home/catalogue_fill_bar.h"
 #include "features/home/home_menu.h"
 #include "features/home/home_page.h"
 #include "features/home/home_tab.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/navigation.h"
 #include "features/pending_page.h"
+#include "features/session_data.h"
 #include "features/shared_providers.h"
 #include "features/tile_button.h"
 #include "models/connection_state.h"
@@ -74,6 +76,35 @@ private Q_SLOTS:
         QCOMPARE(connection->text(), u"آنلاین"_s);
         connection->click();
         QCOMPARE(g.scope->notifier(navigationStackProvider)->state(), u"home"_s);
+    }
+
+    // The strip of the catalogue's first download: in the very turn it appears, and in the
+    // turn its count grows longer, the count has its whole width (a picture taken then, or a
+    // frame drawn, shows it whole).
+    void fillCountIsWholeTheMomentItShows()
+    {
+        catalogueFillState().setState(CacheProgress {3, 1, 3, true});
+        test::FeatureFixture f({}, 1099);
+        auto *page = f.show(new HomePage(f.context()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        CatalogueFillBar *fill = page->fillBar();
+        QVERIFY(!fill->isVisible());
+        auto *count = fill->findChild<QLabel *>(u"catalogueFillCount"_s);
+        QVERIFY(count);
+        const auto whole = [count] {
+            const int need = count->fontMetrics().horizontalAdvance(count->text());
+            return count->isVisible() && count->contentsRect().width() >= need
+                && count->parentWidget()->rect().contains(count->geometry());
+        };
+        for (const CacheProgress &p :
+             {CacheProgress {0, 0, 3, false}, CacheProgress {3, 1, 3, false},
+              CacheProgress {0, 0, 100'000, false}, CacheProgress {48'000, 48, 100'000, false}}) {
+            catalogueFillState().setState(p); // no turn of the event loop after it
+            QVERIFY2(whole(), qPrintable(count->text() + u' '
+                                         + QString::number(count->contentsRect().width())));
+        }
+        catalogueFillState().setState(CacheProgress {100'000, 100, 100'000, true});
+        QVERIFY(!fill->isVisible());
     }
 
     void selectionFollowsThePageKey()

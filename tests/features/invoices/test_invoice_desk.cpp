@@ -5,9 +5,11 @@
 // pictures of both pages under both profiles.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/sample_products.h"
 #include "../../support/screen_look.h"
+#include "api/catalogue_repositories.h"
 #include "api/customer_repository.h"
 #include "core/number_format.h"
 #include "features/invoices/core/invoice_controller.h"
@@ -666,6 +668,35 @@ private Q_SLOTS:
             QTest::qWait(2 * KeyboardScanListener::defaultGapMs);
             QCOMPARE(page->scanner()->scans(), 0);
         }
+    }
+
+    // A scan typed while the catalogue still fills from the local store, as after signing
+    // in: the product the fill has not reached yet goes on the invoice.
+    void aScanBetweenTheFillsStepsAddsItsLine()
+    {
+        m_server.setRoad(WorkMode::Both, true);
+        QList<Product> stored;
+        for (qint64 id = 101; id <= 100 + 2 * ProductRepository::fillStepRows + 1; ++id)
+            stored << productOf(id, 30, 20, u"77%1"_s.arg(id, 6, 10, QChar(u'0')));
+        QVERIFY(apiResultHasNoError(ProductsLocalService().save(stored)));
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        ProductCatalog().clear();
+        // Its first step is in; the others wait for turns of the event loop.
+        QCoro::Task<ApiResult<QString>> fill = ProductRepository().fillCatalogFromLocal();
+        const qint64 reached = ProductCatalog().count();
+        QVERIFY(reached > 0 && reached < stored.size());
+        QWidget *grid = page->itemGrid()->grid()->view();
+        grid->setFocus();
+        QTest::keyClicks(grid, stored.constLast().barcode);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(page->scanner()->scans(), 1);
+        QCOMPARE(ProductCatalog().count(), reached); // the scan came between two steps
+        QTRY_COMPARE(controller().order().items.size(), qsizetype(2));
+        QCOMPARE(controller().order().items.constLast().product.id, stored.constLast().id);
+        QVERIFY(!Messenger::of(page)->currentSnackBar());
+        QVERIFY(apiResultHasNoError(waited(std::move(fill))));
+        QCOMPARE(ProductCatalog().count(), stored.size());
     }
 
     // Keys at a hand's pace are never a code, however many and however they end: a price
@@ -1643,6 +1674,25 @@ private Q_SLOTS:
         card.show();
         QTest::qWait(50); // a while in which no second question may go
         QCOMPARE(*asked, 1);
+        // Built again for the same line, as the narrow page does after every change and a
+        // language switch: the figure from the first frame on, and not asked again.
+        InvoiceLineCard again(controller().order(), controller().order().items.at(0),
+                              {.showTradeInfo = true}, &controller(), [](OrderItem) {});
+        QCOMPARE(again.lastPriceText(), deskAmountText(17));
+        QCOMPARE(again.findChild<QLabel *>(u"lineLastPrice"_s)->text(), deskAmountText(17));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        test::letTurnsPass(); // the turn after the first frame, when a card asks
+        QCOMPARE(*asked, 1);
+        // Another invoice set open: its cards ask anew.
+        openSale({productOf(1, 20, 10)});
+        InvoiceLineCard next(controller().order(), controller().order().items.at(0),
+                             {.showTradeInfo = true}, &controller(), [](OrderItem) {});
+        QCOMPARE(next.lastPriceText(), u"..."_s);
+        const int before = *asked; // the controller asks too when a product is added
+        next.show();
+        QTRY_COMPARE(*asked, before + 1);
+        QTRY_COMPARE(next.lastPriceText(), deskAmountText(17));
     }
 
     void openingByNumberNeedsTheReadRight()

@@ -152,8 +152,20 @@ void InvoiceController::setLastCustomerPrices(QHash<QString, std::optional<doubl
     m_lastPrices = std::move(prices);
 }
 
+std::optional<double> InvoiceController::cardLastPrice(qint64 customer, qint64 product) const
+{
+    const auto at = m_cardPrices.constFind({customer, product});
+    return at == m_cardPrices.cend() ? std::nullopt : std::optional<double>(*at);
+}
+
+void InvoiceController::keepCardLastPrice(qint64 customer, qint64 product, double per)
+{
+    m_cardPrices.insert({customer, product}, per);
+}
+
 void InvoiceController::setOrderAndRefresh(const Order &order, bool force)
 {
+    m_cardPrices.clear();
     // Two never-stored invoices both have id 0: moving between them keeps the snapshot.
     if (force || m_snapshot.id != order.id)
         m_snapshot = order;

@@ -64,6 +64,12 @@ public:
     // What the grid's "lastCustomerPer" column shows, by "customer_product".
     const QHash<QString, std::optional<double>> &lastCustomerPrices() const { return m_lastPrices; }
     void setLastCustomerPrices(QHash<QString, std::optional<double>> prices);
+    // The last prices the line cards of the open invoice were given, by customer and product
+    // (0 when there was none): a card built again for the same line (the narrow page builds
+    // its cards after every change, a language switch the whole page) shows the figure at
+    // once and does not ask again. Forgotten when an invoice is set open.
+    std::optional<double> cardLastPrice(qint64 customer, qint64 product) const;
+    void keepCardLastPrice(qint64 customer, qint64 product, double per);
 
     // Makes the invoice the open one; with force, or another id, the snapshot follows it.
     void setOrderAndRefresh(const Order &order, bool force);
@@ -148,6 +154,7 @@ private:
     Order m_snapshot;
     QHash<qint64, SetAside> m_unsaved;
     QHash<QString, std::optional<double>> m_lastPrices;
+    QHash<std::pair<qint64, qint64>, double> m_cardPrices;
     std::optional<InvoiceRules> m_rules;
     LinesLookup m_lookup;
     int m_lookups = 0;

@@ -166,6 +166,12 @@ InvoiceLineCard::InvoiceLineCard(const Order &order, const OrderItem &line, Opti
     profit->setObjectName(u"lineProfit"_s);
     // Green for a gain, red for a loss, both dark enough to be read.
     profit->setStyleSheet(gain ? u"color: #1B5E20;"_s : u"color: #B71C1C;"_s);
+    if (m_controller && asksLastPrice())
+        if (const std::optional<double> known
+            = m_controller->cardLastPrice(m_order.customerRef, lastPriceProduct())) {
+            m_lastPrice = amount(*known);
+            m_lastPriceKnown = true;
+        }
     m_lastPriceLabel = new QLabel(m_lastPrice);
     m_lastPriceLabel->setObjectName(u"lineLastPrice"_s);
     trade->addWidget(referenceValue, 1, 0);
@@ -264,20 +270,33 @@ void scheduleItemDialogPriceLookup(InvoiceLineCard *card)
     new FirstFrameCall(card, [card] { card->lookUpLastPrice(); });
 }
 
-void InvoiceLineCard::lookUpLastPrice()
+bool InvoiceLineCard::asksLastPrice() const
 {
     // A stored invoice of another day keeps "...".
-    if (m_order.id != 0 && !isWithinOneDay(m_order.date))
+    return m_order.id == 0 || isWithinOneDay(m_order.date);
+}
+
+qint64 InvoiceLineCard::lastPriceProduct() const
+{
+    return m_line.productRef ? m_line.productRef : m_line.product.id;
+}
+
+void InvoiceLineCard::lookUpLastPrice()
+{
+    if (!asksLastPrice() || m_lastPriceKnown)
         return;
     const InvoiceController::LinesLookup lookup
         = m_controller ? m_controller->linesLookup() : InvoiceController::LinesLookup(&repoGetOrderItem);
-    OrderItemsReportFilter filter(m_order.customerRef, m_line.productRef ? m_line.productRef : m_line.product.id);
+    OrderItemsReportFilter filter(m_order.customerRef, lastPriceProduct());
     QCoro::connect(lookup(filter), this, [this](const ApiResult<QList<OrderItem>> &answer) {
-        if (!apiResultHasNoError(answer) || !answer.data() || answer.data()->isEmpty())
-            m_lastPrice = amount(0); // in the profile's digits, as every figure here
-        else
-            m_lastPrice = amount(answer.data()->first().productQuantity.per);
+        const double per
+            = !apiResultHasNoError(answer) || !answer.data() || answer.data()->isEmpty()
+            ? 0
+            : answer.data()->first().productQuantity.per;
+        m_lastPrice = amount(per); // in the profile's digits, as every figure here
         m_lastPriceLabel->setText(m_lastPrice);
+        if (m_controller)
+            m_controller->keepCardLastPrice(m_order.customerRef, lastPriceProduct(), per);
     });
 }
 

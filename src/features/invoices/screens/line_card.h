@@ -56,6 +56,9 @@ private:
     friend void scheduleItemDialogPriceLookup(InvoiceLineCard *card);
     void changeQuantity(double quantity);
     void lookUpLastPrice();
+    // Whether the last price may be asked for: not for a stored invoice of another day.
+    bool asksLastPrice() const;
+    qint64 lastPriceProduct() const;
 
     Order m_order;
     OrderItem m_line;
@@ -73,6 +76,7 @@ private:
     QWidget *m_trade = nullptr;
     QLabel *m_lastPriceLabel = nullptr;
     QString m_lastPrice = QStringLiteral("...");
+    bool m_lastPriceKnown = false; // given by an earlier card of the line: not asked again
 };
 
 // Registers the card's last-price lookup to run once, after its first frame; a card never
