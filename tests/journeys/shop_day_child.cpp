@@ -85,6 +85,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
         m_timer.start();
         m_since.start();
+        m_segment.start();
         qApp->installEventFilter(this);
     }
     // From now on a gap counts as a stall; `what` names the step under way.
@@ -95,6 +96,10 @@ public:
             m_stepTime[m_step] += m_stepClock.restart();
         else
             m_stepClock.start();
+        // The steps of a gap and the share of it each took: work that runs without a turn of
+        // the event loop (a click that builds a pane) shows only at the next beat, after the
+        // steps that followed it began.
+        m_shareOfGap[m_step] += m_segment.restart();
         m_step = what;
     }
     // How long each step took in all, in ms, since the last call.
@@ -119,11 +124,19 @@ private:
     void beat()
     {
         const qint64 gap = m_since.restart();
+        m_shareOfGap[m_step] += m_segment.restart();
+        const QHash<QString, qint64> shares = std::exchange(m_shareOfGap, {});
         if (!m_measuring)
             return;
         m_longest = qMax(m_longest, gap);
-        if (gap >= 50)
-            m_figures->write({u"stall"_s, QString::number(gap), m_step});
+        if (gap >= 50) {
+            // Named after the step that took the most of it.
+            QString most = m_step;
+            for (auto it = shares.cbegin(); it != shares.cend(); ++it)
+                if (it.value() > shares.value(most))
+                    most = it.key();
+            m_figures->write({u"stall"_s, QString::number(gap), most});
+        }
         // A key whose paint never came (nothing changed on screen) is not waited for.
         if (m_keyAt.isValid() && m_keyAt.elapsed() > 2000)
             m_keyAt.invalidate();
@@ -135,6 +148,8 @@ private:
     QElapsedTimer m_keyAt;
     bool m_measuring = false;
     QString m_step;
+    QElapsedTimer m_segment; // since the last beat or the last change of step
+    QHash<QString, qint64> m_shareOfGap; // what each step took of the gap under way
     QElapsedTimer m_stepClock;
     QHash<QString, qint64> m_stepTime;
     qint64 m_longest = 0;

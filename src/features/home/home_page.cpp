@@ -179,10 +179,13 @@ QWidget *HomePage::appWindow() const
 QWidget *HomePage::buildPane(int index, const QString &key)
 {
     const HomeDestination destination = m_state->destinations().at(index);
+    // Built under the stack that holds it, so that it is styled once (see PageContext::parent).
+    PageContext under = context();
+    under.parent = m_panes;
     if (key == u"home"_s)
-        return new HomeDashboardTab(context());
+        return new HomeDashboardTab(under, m_panes);
     if (const PageBuilder pane = context().scope->read(homePanesProvider).panes.value(key))
-        if (QWidget *built = pane(context()))
+        if (QWidget *built = pane(under))
             return built;
     if (key == u"distribution"_s) {
         // The same English word in every language.

@@ -18,7 +18,7 @@ RouteDeclarations homeRoutes()
                 [](NoValue, bool) {
                     return opens(u"HomePage"_s, {{u"title"_s, u"1"_s}, {u"name"_s, u"home"_s}});
                 },
-            .page = [](const PageContext &c, NoValue) { return new HomePage(c); },
+            .page = [](const PageContext &c, NoValue) { return new HomePage(c, c.parent); },
         }),
         // The pane of the tab in the path is selected first.
         declareRoute<NoValue>({
@@ -33,7 +33,7 @@ RouteDeclarations homeRoutes()
                     const QString tab = c.state.pathParameters.value(u"tab"_s);
                     if (!tab.isEmpty())
                         setCurrentPage(*c.scope, tab);
-                    return new HomePage(c);
+                    return new HomePage(c, c.parent);
                 },
         }),
     };

@@ -284,17 +284,20 @@ void HomeDashboardTab::rebuild()
     setBody(wide ? buildWide() : buildNarrow());
 }
 
-QWidget *HomeDashboardTab::buildMoreMenu(bool wide, std::function<void()> close)
+QWidget *HomeDashboardTab::buildMoreMenu(bool wide, QWidget *holder, std::function<void()> close)
 {
     const HomePanes panes = context().scope->read(homePanesProvider);
     if (!panes.more)
         return nullptr;
+    // Made under the panel that holds it, so that it is styled once (see PageContext::parent).
+    PageContext under = context();
+    under.parent = holder;
     auto *header = new HomeHeader(currentUser(), wide,
                                   context().scope->read(featureServicesProvider).contactServer);
     header->setObjectName(u"moreMenuHeader"_s);
     connect(header, &HomeHeader::drawerRequested, this, close);
     connect(header, &HomeHeader::avatarTapped, this, &HomeDashboardTab::openAccount);
-    return panes.more(context(), wide, header, std::move(close));
+    return panes.more(under, wide, header, std::move(close));
 }
 
 QWidget *HomeDashboardTab::moreMenu(bool wide)
@@ -305,7 +308,7 @@ QWidget *HomeDashboardTab::moreMenu(bool wide)
     column->setContentsMargins(0, 0, 0, 0);
     if (!wide) {
         const QPointer<QWidget> hidden = panel;
-        if (QWidget *menu = buildMoreMenu(false, [hidden] {
+        if (QWidget *menu = buildMoreMenu(false, panel, [hidden] {
                 if (hidden)
                     hidden->hide();
             }))
@@ -316,11 +319,13 @@ QWidget *HomeDashboardTab::moreMenu(bool wide)
     return panel;
 }
 
-QWidget *HomeDashboardTab::paneOr(const QString &key, const QString &pending)
+QWidget *HomeDashboardTab::paneOr(const QString &key, const QString &pending, QWidget *holder)
 {
+    PageContext under = context();
+    under.parent = holder;
     // The reports feature gives the dashboard its reports list and statistics.
     if (const PageBuilder pane = context().scope->read(homePanesProvider).panes.value(key))
-        if (QWidget *built = pane(context()))
+        if (QWidget *built = pane(under))
             return built;
     return new PendingPage(pending);
 }
@@ -357,11 +362,12 @@ QWidget *HomeDashboardTab::buildWide()
     // The first frame after sign-in holds the tiles; the statistics and then the side menu
     // follow on later turns of the event loop, a step each: built with the tiles, the three
     // held the interface for some 60 to 100 ms.
-    QTimer::singleShot(0, statistics, [this, statisticsLayout, side] {
+    QTimer::singleShot(0, statistics, [this, statistics, statisticsLayout, side] {
         statisticsLayout->addWidget(
-            paneOr(u"statisticsGridPanel"_s, Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
+            paneOr(u"statisticsGridPanel"_s, Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s},
+                   statistics));
         QTimer::singleShot(0, side, [this, side] {
-            if (QWidget *menu = buildMoreMenu(true, [] {}))
+            if (QWidget *menu = buildMoreMenu(true, side, [] {}))
                 static_cast<QVBoxLayout *>(side->layout())->addWidget(menu, 1);
         });
     });
@@ -436,9 +442,10 @@ QWidget *HomeDashboardTab::buildNarrow()
     menuLayout->setContentsMargins(15, 0, 15, 0);
     menuLayout->addWidget(menu);
     m_segments->addWidget(menuBox);
-    m_segments->addWidget(paneOr(u"reportsPanel"_s, Tr {u"ڕاپۆرت"_s, u"گزارشات"_s, u"Reportes"_s}));
     m_segments->addWidget(
-        paneOr(u"statisticsPanel"_s, Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}));
+        paneOr(u"reportsPanel"_s, Tr {u"ڕاپۆرت"_s, u"گزارشات"_s, u"Reportes"_s}, m_segments));
+    m_segments->addWidget(
+        paneOr(u"statisticsPanel"_s, Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s}, m_segments));
     column->addWidget(m_segments);
     column->addStretch();
     scroll->setWidget(content);
@@ -491,7 +498,7 @@ void HomeDashboardTab::openDrawer()
     for (QWidget *old : m_drawer->findChildren<QWidget *>(u"moreMenu"_s, Qt::FindDirectChildrenOnly))
         delete old;
     const QPointer<QWidget> drawer = m_drawer;
-    if (QWidget *menu = buildMoreMenu(false, [drawer] {
+    if (QWidget *menu = buildMoreMenu(false, m_drawer, [drawer] {
             if (drawer)
                 drawer->hide();
         }))

@@ -79,10 +79,10 @@ private:
     QWidget *buildNarrow();
     QWidget *buildSegmentBar();
     // The pane of the key from the features, else the pending page of the title.
-    QWidget *paneOr(const QString &key, const QString &pending);
+    QWidget *paneOr(const QString &key, const QString &pending, QWidget *holder);
     QWidget *moreMenu(bool wide);
     // The "more" menu under the home header; nullptr when the app gives none.
-    QWidget *buildMoreMenu(bool wide, std::function<void()> close);
+    QWidget *buildMoreMenu(bool wide, QWidget *holder, std::function<void()> close);
 
     QWidget *m_drawer = nullptr;
     QStackedWidget *m_segments = nullptr;

@@ -7,7 +7,7 @@ namespace kv {
 QWidget *morePane(const PageContext &context, bool wide, QWidget *header,
                   std::function<void()> close)
 {
-    auto *menu = new MoreMenuPage(context, wide);
+    auto *menu = new MoreMenuPage(context, wide, {}, context.parent);
     if (header)
         menu->setHeader(header);
     if (close)

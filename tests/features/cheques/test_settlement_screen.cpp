@@ -726,6 +726,41 @@ private Q_SLOTS:
         }
     }
 
+    // Under an application style sheet a widget is styled again, with all it holds, each time
+    // it is added to another: the pane's four forms, built apart and added level by level,
+    // had widgets styled fifteen times over and held the interface for a quarter of a second
+    // at the pane's first opening. Made under their holders, none is styled more than three
+    // times (a field's own parts are made before the field is placed).
+    void eachWidgetStyledAtMostThrice()
+    {
+        struct StyleCount : QObject
+        {
+            QHash<QObject *, int> times;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::StyleChange)
+                    ++times[watched];
+                return false;
+            }
+        } count;
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(u"QLabel { padding: 1px; }"_s);
+        qApp->installEventFilter(&count);
+        PageContext context = m_f->context();
+        context.parent = m_f->window.get();
+        auto *page = shown(new SettlementPage(context, context.parent));
+        qApp->removeEventFilter(&count);
+        int most = 0;
+        QString which;
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (count.times.value(w) > most) {
+                most = count.times.value(w);
+                which = QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+            }
+        qApp->setStyleSheet(sheet);
+        QVERIFY2(most <= 3, qPrintable(u"%1 styled %2 times"_s.arg(which).arg(most)));
+    }
+
     // Narrow, the lines are cards: Delete on one takes its line out of the settlement.
     void narrowCards()
     {

@@ -187,25 +187,29 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
                    screen = QPointer<ScreenState>(m_screen), context, wide = m_wide](QWidget *host) {
         return pickTurnoverLines(inner, host, screen, context, wide);
     };
-    auto *body = new QWidget;
+    // Every widget is made under the one that holds it: with the application's style sheet a
+    // widget added to another is styled again with all it holds, and the tabs' four forms
+    // built apart and added level by level held the interface for a quarter of a second.
+    auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(buildTopBar());
+    column->addWidget(buildTopBar(body));
 
-    m_card = new PartyBalanceCard(context);
     if (m_wide) {
         auto *row = new QHBoxLayout;
-        auto *left = new QWidget;
+        column->addLayout(row, 1);
+        auto *left = new QWidget(body);
         // At least its 600 pixels; more when the forms of the tabs ask for it.
         left->setMinimumWidth(600);
         auto *leftColumn = new QVBoxLayout(left);
         leftColumn->setContentsMargins(0, 0, 0, 0);
-        m_pages = new QStackedWidget;
+        m_pages = new QStackedWidget(left);
         m_pages->setObjectName(u"settlementTabPages"_s);
-        m_tabBar = new QTabBar;
+        const QList<SettlementTab> tabs = settlementTabs(context, m_pages);
+        m_tabBar = new QTabBar(left);
         m_tabBar->setObjectName(u"settlementTabs"_s);
         m_tabBar->setExpanding(true);
-        for (const SettlementTab &tab : settlementTabs(context, m_pages)) {
+        for (const SettlementTab &tab : tabs) {
             m_pages->addWidget(tab.page);
             m_tabBar->addTab(tab.title);
         }
@@ -213,16 +217,17 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
         leftColumn->addWidget(m_tabBar);
         row->addWidget(left, 1);
         auto *right = new QVBoxLayout;
+        m_card = new PartyBalanceCard(context, body);
         right->addWidget(m_card);
-        m_panel = new SettlementLinesPanel(context, m_screen, true);
+        m_panel = new SettlementLinesPanel(context, m_screen, true, body);
         right->addWidget(m_panel, 1);
         row->addLayout(right, 1);
-        column->addLayout(row, 1);
         connect(m_tabBar, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
     } else {
+        m_card = new PartyBalanceCard(context, body);
         column->addWidget(m_card);
         column->addSpacing(20);
-        m_list = new QListView;
+        m_list = new QListView(body);
         m_list->setObjectName(u"settlementLineList"_s);
         m_cards = new DocumentLinesModel(m_list);
         m_list->setModel(m_cards);
@@ -244,7 +249,7 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
         totals->setSpacing(5);
         totals->addStretch(1);
         const auto total = [&](const QString &name, int points) {
-            auto *label = new QLabel;
+            auto *label = new QLabel(body);
             label->setObjectName(name);
             QFont font = label->font();
             font.setPointSize(points);
@@ -259,7 +264,7 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
         totals->addStretch(1);
         column->addLayout(totals);
     }
-    column->addWidget(buildButtons());
+    column->addWidget(buildButtons(body));
     setBody(body);
 
     ProviderContainer &scope = *context.scope;
@@ -297,18 +302,18 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
     showSettlement();
 }
 
-QWidget *SettlementPage::buildTopBar()
+QWidget *SettlementPage::buildTopBar(QWidget *parent)
 {
-    auto *bar = new QWidget;
+    auto *bar = new QWidget(parent);
     bar->setFixedHeight(40);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 0, 10, 0);
-    auto *title = new QLabel(Tr {u" یەکلاکردنەوە"_s, u"تسویه"_s, u"Settlement"_s});
+    auto *title = new QLabel(Tr {u" یەکلاکردنەوە"_s, u"تسویه"_s, u"Settlement"_s}, bar);
     title->setObjectName(u"settlementTitle"_s);
     row->addWidget(title, 1);
-    auto *label = new QLabel(idText());
+    auto *label = new QLabel(idText(), bar);
     row->addWidget(label);
-    m_id = new QLineEdit;
+    m_id = new QLineEdit(bar);
     m_id->setObjectName(u"settlementId"_s);
     label->setBuddy(m_id);
     // The search mark only points at what Enter does.
@@ -318,15 +323,15 @@ QWidget *SettlementPage::buildTopBar()
     return bar;
 }
 
-QWidget *SettlementPage::buildButtons()
+QWidget *SettlementPage::buildButtons(QWidget *parent)
 {
-    auto *bar = new QWidget;
+    auto *bar = new QWidget(parent);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(10);
     row->addStretch(1);
     const auto button = [&](const QString &name, const QString &icon, const Tr &text) {
-        auto *b = new QPushButton(namedIcon(icon), text);
+        auto *b = new QPushButton(namedIcon(icon), text, bar);
         b->setObjectName(name);
         row->addWidget(b);
         return b;

@@ -93,8 +93,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *buildTopBar();
-    QWidget *buildButtons();
+    QWidget *buildTopBar(QWidget *parent);
+    QWidget *buildButtons(QWidget *parent);
     void showSettlement();
     void showResult(const ApiResult<Settle> &result);
     void fillLineList();

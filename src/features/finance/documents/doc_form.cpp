@@ -233,10 +233,14 @@ void DocPage::refresh()
 
 void DocPage::buildForm()
 {
-    auto *scroll = new QScrollArea;
+    // Made under the widgets that hold them, so that the form is styled once: added to them
+    // afterwards, all of it was styled again with each.
+    auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *card = new QFrame;
+    auto *holder = new QWidget(scroll->viewport());
+    auto *centre = new QHBoxLayout(holder);
+    auto *card = new QFrame(holder);
     card->setObjectName(u"docFormCard"_s);
     card->setMaximumWidth(640);
     m_fields = card;
@@ -454,8 +458,6 @@ void DocPage::buildForm()
     m_save->setDefault(true);
     connect(m_description, &QLineEdit::returnPressed, this, [this] { save(); });
 
-    auto *holder = new QWidget;
-    auto *centre = new QHBoxLayout(holder);
     centre->addWidget(card, 1, Qt::AlignTop | Qt::AlignHCenter);
     scroll->setWidget(holder);
     card->hide();

@@ -52,24 +52,35 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     const std::shared_ptr<AppSettings> settings = scope().read(appSettingsProvider);
     const UserAccess access = currentUserAccess(scope());
 
-    auto *body = new QWidget;
+    // Every widget is made under the one that holds it: with the application's style sheet a
+    // widget added to another is styled again with all it holds, level by level.
+    auto *body = new QWidget(this);
     auto *outer = new QVBoxLayout(body);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_split = new QSplitter(Qt::Horizontal);
+    m_split = new QSplitter(Qt::Horizontal, body);
     m_split->setObjectName(u"deskPanes"_s);
     m_split->setChildrenCollapsible(true);
 
-    m_history = new InvoiceHistoryPanel(context.scope, [this] { closeHistoryPane(); });
+    m_history = new InvoiceHistoryPanel(context.scope, [this] { closeHistoryPane(); }, m_split);
     auto *history = m_history;
 
-    auto *invoice = new QWidget;
+    // Each pane is a box as wide as the pane: what does not fit scrolls inside it, so the
+    // panes never make the window wider than the screen it was opened on.
+    const auto box = [this] {
+        auto *scroll = new QScrollArea(m_split);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        return scroll;
+    };
+    QScrollArea *invoiceBox = box();
+    auto *invoice = new QWidget(invoiceBox->viewport());
     invoice->setObjectName(u"deskInvoicePane"_s);
     auto *column = new QVBoxLayout(invoice);
     column->setContentsMargins(0, 0, 0, 0);
-    m_header = new InvoiceHeader(m_desk);
+    m_header = new InvoiceHeader(m_desk, invoice);
     m_header->openHistoryPane = [this](int tab) { openHistoryPane(tab); };
-    m_grid = new InvoiceItemGrid(context);
-    m_footer = new InvoiceFooter(context.scope, mayChangePrices(access));
+    m_grid = new InvoiceItemGrid(context, invoice);
+    m_footer = new InvoiceFooter(context.scope, mayChangePrices(access), invoice);
     column->addWidget(m_header);
     column->addWidget(m_grid, 1);
     column->addWidget(m_footer);
@@ -79,7 +90,7 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     bar->addStretch(1);
     const auto addCommand = [&](const QString &english, const Tr &word, const QString &key,
                                 bool red, std::function<void()> run) {
-        auto *b = new QPushButton(word.str() + u' ' + key);
+        auto *b = new QPushButton(word.str() + u' ' + key, invoice);
         b->setObjectName(u"command_"_s + english);
         if (red)
             // Dark enough behind white text to be read.
@@ -119,24 +130,22 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     column->addSpacing(10);
     column->addLayout(bar);
 
-    // Each pane is a box as wide as the pane: what does not fit scrolls inside it, so the
-    // panes never make the window wider than the screen it was opened on.
-    const auto box = [this](QWidget *content) {
-        auto *scroll = new QScrollArea(m_split);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(content);
-        return scroll;
-    };
-    m_split->addWidget(history);
-    m_split->addWidget(box(invoice));
+    invoiceBox->setWidget(invoice);
+    // Made under the splitter, each is in it already; the places are said all the same.
+    m_split->insertWidget(0, history);
+    m_split->insertWidget(1, invoiceBox);
     const FeatureServices services = scope().read(featureServicesProvider);
     if (services.invoiceProductsPane) {
+        QScrollArea *productsBox = box();
         PageContext pane = context;
-        pane.parent = m_split;
+        pane.parent = productsBox->viewport();
         m_products = services.invoiceProductsPane(pane);
-        if (m_products)
-            m_split->addWidget(box(m_products));
+        if (m_products) {
+            productsBox->setWidget(m_products);
+            m_split->insertWidget(2, productsBox);
+        } else {
+            delete productsBox;
+        }
     }
     m_split->setStretchFactor(1, 3);
     m_split->setStretchFactor(2, 1);
