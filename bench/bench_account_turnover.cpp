@@ -82,6 +82,17 @@ void useTwoCurrencies()
     setDefaultCurrencyById(1);
 }
 
+// The lines of one answer, as both sides read them.
+QJsonArray transactionsOf(const QByteArray &answer)
+{
+    return QJsonDocument::fromJson(answer)
+        .object()
+        .value(u"data"_s)
+        .toObject()
+        .value(u"transactions"_s)
+        .toArray();
+}
+
 // The turnover's load-all; the number of lines kept beside the grid.
 qsizetype turnoverLoadAll()
 {
@@ -89,12 +100,7 @@ qsizetype turnoverLoadAll()
     grid.setColumns(transReportColumns(false, severalCurrencies()));
     QList<Trans> loaded;
     for (const QByteArray &answer : answers()) {
-        const QJsonArray lines = QJsonDocument::fromJson(answer)
-                                     .object()
-                                     .value(u"data"_s)
-                                     .toObject()
-                                     .value(u"transactions"_s)
-                                     .toArray();
+        const QJsonArray lines = transactionsOf(answer);
         QList<GridRowData> rows;
         rows.reserve(lines.size());
         for (const QJsonValue &v : lines) {
@@ -138,12 +144,7 @@ qsizetype bareParse()
 {
     QList<PlainLine> loaded;
     for (const QByteArray &answer : answers()) {
-        const QJsonArray lines = QJsonDocument::fromJson(answer)
-                                     .object()
-                                     .value(u"data"_s)
-                                     .toObject()
-                                     .value(u"transactions"_s)
-                                     .toArray();
+        const QJsonArray lines = transactionsOf(answer);
         for (const QJsonValue &v : lines) {
             const QJsonObject o = v.toObject();
             PlainLine l;
