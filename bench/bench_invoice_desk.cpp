@@ -26,6 +26,7 @@
 #include "bench_setup.h"
 
 #include "../tests/support/feature_fixture.h"
+#include "core/language_profile.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/screens/barcode_entry.h"
 #include "features/invoices/screens/desk_messages.h"
@@ -360,9 +361,10 @@ void typing(benchmark::State &state)
                 QString expected;
                 for (const QChar ch : typed) {
                     expected += ch;
+                    // The desk's cell shows what was typed in the profile's digits.
                     stalls.push_back(keystroke(
-                        cell, keyOf(ch), QString(ch), [&] { return cell->text() == expected; },
-                        &ok));
+                        cell, keyOf(ch), QString(ch),
+                        [&] { return toLatinNumberText(cell->text()) == expected; }, &ok));
                 }
                 const double before = desk.controller().order().sumPrice;
                 const int line = row;
