@@ -26,6 +26,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVarLengthArray>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
@@ -68,6 +69,7 @@ void GridModel::setRows(const QList<GridRowData> &rows)
 {
     cancelSums();
     m_rows = rows;
+    ++m_rowsMark;
     m_checked.clear();
     m_refused.clear();
     refilter();
@@ -81,6 +83,7 @@ void GridModel::appendRows(const QList<GridRowData> &rows)
     settleSums(); // the new rows add to them
     const int base = int(m_rows.size());
     m_rows.append(rows);
+    ++m_rowsMark;
     for (int i = 0; m_filter && i < rows.size(); ++i) {
         if (m_filter(rows.at(i)))
             m_passing.append(base + i);
@@ -104,6 +107,7 @@ void GridModel::setRow(int displayRow, const GridRowData &row)
     settleSums(); // the edit moves them by the difference
     // The row stays on display until the filter is set again, as an edited row does.
     GridRowData &stored = m_rows[sourceRow(m_first + displayRow)];
+    ++m_rowsMark;
     addToSums(stored, -1);
     stored = row;
     addToSums(stored, 1);
@@ -113,11 +117,53 @@ void GridModel::setRow(int displayRow, const GridRowData &row)
 
 void GridModel::setFilter(std::function<bool(const GridRowData &)> filter)
 {
+    ++m_filterTicket; // an answer still on its way is for an older filter
+    m_pendingFilter = nullptr;
     cancelSums();
     m_filter = std::move(filter);
     m_page = 0;
     refilter();
     redisplay();
+}
+
+void GridModel::setFilterAway(std::function<bool(const GridRowData &)> filter)
+{
+    if (!filter || m_rows.size() < filterAwayFrom) {
+        setFilter(std::move(filter));
+        return;
+    }
+    const quint64 ticket = ++m_filterTicket;
+    const quint64 mark = m_rowsMark;
+    m_pendingFilter = filter;
+    // The worker reads a shared copy of the rows; a change here detaches from it.
+    QFuture<QList<int>> matched = QtConcurrent::run([rows = m_rows, filter] {
+        QList<int> passing;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (filter(rows.at(i)))
+                passing.append(i);
+        }
+        return passing;
+    });
+    matched.then(this, [this, ticket, mark, filter](QList<int> passing) {
+        if (ticket != m_filterTicket)
+            return;
+        if (mark != m_rowsMark) {
+            setFilterAway(filter);
+            return;
+        }
+        m_pendingFilter = nullptr;
+        cancelSums();
+        m_filter = filter;
+        m_passing = std::move(passing);
+        m_page = 0;
+        redisplay();
+    });
+}
+
+void GridModel::settleFilter()
+{
+    if (m_pendingFilter)
+        setFilter(m_pendingFilter);
 }
 
 void GridModel::setPageSize(int size)
@@ -593,6 +639,7 @@ void GridModel::removeDisplayedRow(int displayRow)
     rows.removeAt(source);
     cancelSums();
     m_rows = rows;
+    ++m_rowsMark;
     m_checked = checked;
     m_refused.clear();
     refilter();
@@ -621,6 +668,7 @@ void GridModel::moveDisplayedRow(int from, int to)
     }
     cancelSums();
     m_rows = rows;
+    ++m_rowsMark;
     m_checked = checked;
     m_refused.clear();
     refilter();

@@ -143,6 +143,15 @@ public:
     bool isEditingEnabled() const { return m_editing; }
     bool isCellEditable(int column) const;
     void setFilter(std::function<bool(const GridRowData &)> filter);
+    // The same for a filter typed key by key: over a grid of filterAwayFrom rows or more the rows
+    // are matched on a worker and the display changes when the answer comes, so typing never
+    // waits for a pass over every row. The filter must read only the row it is given. A later
+    // filter replaces an answer still on its way; rows changed meanwhile are matched again.
+    void setFilterAway(std::function<bool(const GridRowData &)> filter);
+    // A filter still on its way is applied now (a key that acts on the rows it shows).
+    void settleFilter();
+    bool filterPending() const { return bool(m_pendingFilter); }
+    static constexpr int filterAwayFrom = 20000;
     void setPageSize(int size); // 0: one page
     int pageSize() const { return m_pageSize; }
     void setPage(int page); // from 0
@@ -206,6 +215,9 @@ private:
     mutable std::shared_ptr<SumPass> m_pass; // the sums in flight, if any
     QSet<int> m_checked; // indexes into m_rows
     std::function<bool(const GridRowData &)> m_filter;
+    std::function<bool(const GridRowData &)> m_pendingFilter; // matched on a worker
+    quint64 m_filterTicket = 0; // the latest filter asked for
+    quint64 m_rowsMark = 0; // moves with every change of m_rows
     int m_pageSize = 0;
     int m_page = 0;
     int m_first = 0; // index into m_passing of the first row on display

@@ -242,6 +242,50 @@ private Q_SLOTS:
         }
     }
 
+    // A filter typed over a large grid is matched on a worker: the last one typed wins, rows
+    // added or edited meanwhile are matched too, and a key that acts on the rows settles it.
+    void filterAwayFromTheTyping()
+    {
+        const int total = GridModel::filterAwayFrom + 5000;
+        DataGrid grid;
+        grid.setColumns({buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
+        GridModel *model = grid.model();
+        model->setRows(numberedRows(0, total));
+        const auto divisibleBy = [](int divisor) {
+            return [divisor](const GridRowData &row) {
+                return row.value(u"id"_s).toInt() % divisor == 0;
+            };
+        };
+        // Two keys in a row: the display ends on the second's rows, with their sum.
+        model->setFilterAway(divisibleBy(7));
+        model->setFilterAway(divisibleBy(1000));
+        QVERIFY(model->filterPending());
+        QTRY_VERIFY(!model->filterPending());
+        QCOMPARE(displayedIds(*model), expectedDisplay(total, 1000, 0, 0).ids);
+        QCOMPARE(model->sum(0), expectedDisplay(total, 1000, 0, 0).sum);
+        // Rows that come while the rows are matched are matched with them.
+        model->setFilterAway(divisibleBy(999));
+        model->appendRows(numberedRows(total, 2000));
+        QTRY_VERIFY(!model->filterPending());
+        QCOMPARE(displayedIds(*model), expectedDisplay(total + 2000, 999, 0, 0).ids);
+        // A filter set at once replaces one on its way.
+        model->setFilterAway(divisibleBy(3));
+        model->setFilter(divisibleBy(5000));
+        QVERIFY(!model->filterPending());
+        QTest::qWait(50); // an answer of the replaced filter must not come back over it
+        QCOMPARE(displayedIds(*model), expectedDisplay(total + 2000, 5000, 0, 0).ids);
+        // Settled: what was typed shows now.
+        model->setFilterAway(divisibleBy(4000));
+        model->settleFilter();
+        QVERIFY(!model->filterPending());
+        QCOMPARE(displayedIds(*model), expectedDisplay(total + 2000, 4000, 0, 0).ids);
+        // A small grid filters at once.
+        model->setRows(numberedRows(0, 100));
+        model->setFilterAway(divisibleBy(10));
+        QVERIFY(!model->filterPending());
+        QCOMPARE(displayedIds(*model), expectedDisplay(100, 10, 0, 0).ids);
+    }
+
     void sumsFollowFilterPageAndEditedRow()
     {
         DataGrid grid;

@@ -284,11 +284,15 @@ void ProductTableView::buildMenu()
             m_grid->model()->setFilter({});
             return;
         }
-        m_grid->model()->setFilter([words](const GridRowData &row) {
-            const QString hay = row.value(u"name"_s).toString() + u' '
-                + row.value(u"code"_s).toString() + u' ' + row.value(u"barcode"_s).toString();
+        // A word holds no blank, so it is in the name, the code or the barcode. Over the whole
+        // catalogue the rows are matched away from the typing.
+        m_grid->model()->setFilterAway([words](const GridRowData &row) {
+            const QString name = row.value(u"name"_s).toString();
+            const QString code = row.value(u"code"_s).toString();
+            const QString barcode = row.value(u"barcode"_s).toString();
             for (const QString &w : words)
-                if (!hay.contains(w, Qt::CaseInsensitive))
+                if (!name.contains(w, Qt::CaseInsensitive) && !code.contains(w, Qt::CaseInsensitive)
+                    && !barcode.contains(w, Qt::CaseInsensitive))
                     return false;
             return true;
         });
@@ -629,6 +633,8 @@ bool ProductTableView::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (m_options.embedded && watched == m_menu->searchBar()->field()
                    && key->key() == Qt::Key_Down) {
+            // Down goes to the first row of what was typed, not of the last answer shown.
+            m_grid->model()->settleFilter();
             m_grid->view()->setFocus();
             m_grid->view()->setCurrentIndex(m_grid->model()->index(0, m_grid->columnOf(u"name"_s)));
             return true;
