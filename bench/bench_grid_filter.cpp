@@ -9,8 +9,13 @@
 //   BM_PlainLoop     the floor
 // and BM_GridFilterInTurns, the grid's path and the floor timed in turns. The ratios are
 // printed beside the floor.
+// BM_SearchAwayInTurns: a word typed into the products pane's search over 100 000 products
+// (`GridModel::setFilterAway`, matched on a worker), in turns with a plain loop matching the same
+// word on the interface thread: the time the call holds the interface thread, the time until the
+// rows are shown, and the floor.
 #include "median_ratios.h"
 #include "widgets/grid_column_filter.h"
+#include "widgets/data_grid.h"
 #include "widgets/grid_columns.h"
 
 #include <QApplication>
@@ -162,6 +167,71 @@ void BM_GridFilterInTurns(benchmark::State &state)
     state.counters["turn_floor"] = perIteration(floor);
 }
 BENCHMARK(BM_GridFilterInTurns)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+const QList<GridRowData> &products()
+{
+    static const QList<GridRowData> made = [] {
+        QList<GridRowData> out;
+        out.reserve(100000);
+        for (int i = 0; i < 100000; ++i)
+            out.append({{u"id"_s, i},
+                        {u"name"_s, u"کالای %1"_s.arg(i)},
+                        {u"code"_s, u"P%1"_s.arg(i)},
+                        {u"barcode"_s, QString::number(770000000 + i)}});
+        return out;
+    }();
+    return made;
+}
+
+bool matchesWord(const GridRowData &row, const QString &w)
+{
+    return row.value(u"name"_s).toString().contains(w, Qt::CaseInsensitive)
+        || row.value(u"code"_s).toString().contains(w, Qt::CaseInsensitive)
+        || row.value(u"barcode"_s).toString().contains(w, Qt::CaseInsensitive);
+}
+
+void BM_SearchAwayInTurns(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    DataGrid grid;
+    GridColumn id, name;
+    id.field = u"id"_s;
+    name.field = u"name"_s;
+    grid.setColumns({id, name});
+    GridModel *model = grid.model();
+    model->setRows(products());
+    const QString word = u"4242"_s;
+    Clock::duration held {}, shown {}, floor {};
+    int kept = 0;
+    for (auto _ : state) {
+        const auto before = held + shown + floor;
+        const auto start = Clock::now();
+        model->setFilterAway([word](const GridRowData &row) { return matchesWord(row, word); });
+        held += Clock::now() - start;
+        while (model->filterPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        shown += Clock::now() - start;
+        const int onDisplay = model->displayedCount();
+        model->setFilter({});
+        const auto floorStart = Clock::now();
+        kept = 0;
+        for (const GridRowData &row : products())
+            kept += matchesWord(row, word) ? 1 : 0;
+        floor += Clock::now() - floorStart;
+        if (onDisplay != kept) {
+            state.SkipWithError("the grid shows other rows than the plain loop keeps");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(held + shown + floor - before).count());
+    }
+    const auto perIteration = [&state](Clock::duration d) {
+        return std::chrono::duration<double>(d).count() * 1000 / double(state.iterations());
+    };
+    state.counters["held_ms"] = perIteration(held);
+    state.counters["shown_ms"] = perIteration(shown);
+    state.counters["floor_ms"] = perIteration(floor);
+}
+BENCHMARK(BM_SearchAwayInTurns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
