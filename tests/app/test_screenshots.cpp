@@ -21,6 +21,7 @@
 #include "features/history/history_tab.h"
 #include "features/home/home_page.h"
 #include "features/home/home_tab.h"
+#include "features/shared_providers.h"
 #include "features/settings/invoice_settings_page.h"
 #include "features/more/more_menu.h"
 #include "features/accounts/profile_form.h"
@@ -387,6 +388,24 @@ private Q_SLOTS:
         home = qobject_cast<HomePage *>(window->currentPage());
         QVERIFY(!home->railShown());
         shoot(window, u"home_narrow_%1.png"_s.arg(tag));
+        {
+            // The user's own record, read by the sign-in's preload after the first frame: the
+            // header words its balance.
+            const Profile before = currentUser();
+            Profile own = before;
+            own.customerId = 4;
+            setCurrentUser(own);
+            Customer record;
+            record.id = 4;
+            record.account.debtor = 1127;
+            record.account.remain = 1127;
+            app->scope->notifier(customerFormProvider)->setState(record);
+            shoot(window, u"home_header_balance_%1.png"_s.arg(tag));
+            verifyNothingClipped(home);
+            record.account = Account();
+            app->scope->notifier(customerFormProvider)->setState(record);
+            setCurrentUser(before);
+        }
         // The "more" menu in the narrow form's drawer.
         auto *dashboard = home->findChild<HomeDashboardTab *>();
         QVERIFY(dashboard);
