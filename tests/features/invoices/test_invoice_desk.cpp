@@ -1693,6 +1693,24 @@ private Q_SLOTS:
         next.show();
         QTRY_COMPARE(*asked, before + 1);
         QTRY_COMPARE(next.lastPriceText(), deskAmountText(17));
+        // A lookup that failed is not remembered: the next card for the line asks again.
+        openSale({productOf(1, 20, 10)});
+        auto failing = std::make_shared<int>(0);
+        controller().setLinesLookup(
+            [failing](OrderItemsReportFilter) -> QCoro::Task<ApiResult<QList<OrderItem>>> {
+                ++*failing;
+                co_return ApiResultFailure<QList<OrderItem>>(u"no link"_s);
+            });
+        InvoiceLineCard unanswered(controller().order(), controller().order().items.at(0),
+                                   {.showTradeInfo = true}, &controller(), [](OrderItem) {});
+        unanswered.show();
+        QTRY_COMPARE(*failing, 1);
+        QTRY_COMPARE(unanswered.lastPriceText(), deskAmountText(0));
+        InvoiceLineCard askedAgain(controller().order(), controller().order().items.at(0),
+                                   {.showTradeInfo = true}, &controller(), [](OrderItem) {});
+        QCOMPARE(askedAgain.lastPriceText(), u"..."_s);
+        askedAgain.show();
+        QTRY_COMPARE(*failing, 2);
     }
 
     void openingByNumberNeedsTheReadRight()

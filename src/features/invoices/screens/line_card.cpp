@@ -295,7 +295,8 @@ void InvoiceLineCard::lookUpLastPrice()
             : answer.data()->first().productQuantity.per;
         m_lastPrice = amount(per); // in the profile's digits, as every figure here
         m_lastPriceLabel->setText(m_lastPrice);
-        if (m_controller)
+        // A failed lookup is asked again by the next card; an answer of no purchase is 0.
+        if (m_controller && apiResultHasNoError(answer))
             m_controller->keepCardLastPrice(m_order.customerRef, lastPriceProduct(), per);
     });
 }
