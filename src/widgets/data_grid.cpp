@@ -3,6 +3,7 @@
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/number_text.h"
+#include "core/when_ready.h"
 #include "widgets/grid_columns.h"
 #include "widgets/in_sight.h"
 #include "widgets/messages.h"
@@ -144,7 +145,7 @@ void GridModel::setFilterAway(std::function<bool(const GridRowData &)> filter)
         }
         return passing;
     });
-    matched.then(this, [this, ticket, mark, filter](QList<int> passing) {
+    whenReady(this, matched, [this, ticket, mark, filter](QList<int> passing) {
         if (ticket != m_filterTicket)
             return;
         if (mark != m_rowsMark) {

@@ -1,11 +1,11 @@
 #include "widgets/sheet_import_frame.h"
 
 #include "core/texts.h"
+#include "core/when_ready.h"
 #include "widgets/amount_line_edit.h"
 #include "widgets/data_grid.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -169,12 +169,12 @@ void SheetImportFrame::showTable(const SheetTable &table,
     // The rows of a large sheet are made off the interface thread, which would otherwise stand
     // still for a fifth of a second per 100 000 rows; the grid shows them when they are ready,
     // unless another table was shown meanwhile.
-    QPointer<SheetImportFrame> self(this);
-    QtConcurrent::run([cells = table.rows, fields] { return sheetGridRows(cells, fields); })
-        .then(this, [self, generation, columns, show](const QList<GridRowData> &rows) {
-            if (self && self->m_showGeneration == generation)
-                show(columns, rows);
-        });
+    whenReady(this,
+              QtConcurrent::run([cells = table.rows, fields] { return sheetGridRows(cells, fields); }),
+              [this, generation, columns, show](const QList<GridRowData> &rows) {
+                  if (m_showGeneration == generation)
+                      show(columns, rows);
+              });
 }
 
 void SheetImportFrame::setRunning(bool running, const QStringList &free)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -272,7 +273,9 @@ private Q_SLOTS:
         model->setFilterAway(divisibleBy(3));
         model->setFilter(divisibleBy(5000));
         QVERIFY(!model->filterPending());
-        QTest::qWait(50); // an answer of the replaced filter must not come back over it
+        // An answer of the replaced filter must not come back over it.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
         QCOMPARE(displayedIds(*model), expectedDisplay(total + 2000, 5000, 0, 0).ids);
         // Settled: what was typed shows now.
         model->setFilterAway(divisibleBy(4000));
@@ -284,6 +287,15 @@ private Q_SLOTS:
         model->setFilterAway(divisibleBy(10));
         QVERIFY(!model->filterPending());
         QCOMPARE(displayedIds(*model), expectedDisplay(100, 10, 0, 0).ids);
+        // A grid closed while its rows are matched: the answer finds no one and nothing breaks.
+        auto *closing = new DataGrid;
+        closing->setColumns({buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
+        closing->model()->setRows(numberedRows(0, total));
+        closing->model()->setFilterAway(divisibleBy(7));
+        QVERIFY(closing->model()->filterPending());
+        delete closing;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
     }
 
     void sumsFollowFilterPageAndEditedRow()
