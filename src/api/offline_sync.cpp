@@ -113,6 +113,21 @@ QString toServerCustomers(LocalDatabase &db, Doc &doc)
     return waiting ? u"its customer %1 is not on the server yet"_s.arg(missing) : QString();
 }
 
+// The customers on the server whose balances a document's lines move (server ids).
+QSet<qint64> customersOf(const Doc &doc)
+{
+    QSet<qint64> ids;
+    QList<qint64> accounts {doc.accountFromRef, doc.accountToRef};
+    for (const Trans &t : doc.items + QList<Trans> {doc.from, doc.to})
+        accounts << t.accountRef;
+    for (const qint64 account : std::as_const(accounts)) {
+        const qint64 customer = isPersonAccountId(account) ? customerIdOfAccount(account) : 0;
+        if (customer > 0 && !isLocalId(account))
+            ids.insert(customer);
+    }
+    return ids;
+}
+
 } // namespace
 
 namespace syncDetail {
@@ -218,7 +233,6 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
     g_running = true;
     connectionState().currentSyncState = SyncState::SYNCING;
     m_heldSettles.clear();
-    m_customersMoved.clear();
     m_sends = 0;
     m_answered = 0;
     bool finished = false;
@@ -273,11 +287,16 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
     if (finished && connectionState().serverReachable.value() && (m_sends == 0 || m_answered > 0)) {
         connectionState().currentSyncState = SyncState::ONLINE;
         // The server has posted what went: the device's copy of the customers concerned takes
-        // their new balances.
-        const QSet<qint64> moved = std::exchange(m_customersMoved, {});
+        // their new balances. A customer moved by a run cut short, or whose reading went
+        // unanswered, stays for the next run: the records that moved it are not sent again.
+        const QSet<qint64> moved = m_customersMoved;
         for (const qint64 id : moved) {
             QCoro::Task<ApiResult<Customer>> reread = CustomerRepository().repoGetCustomer(id);
-            co_await reread;
+            const ApiResult<Customer> read = co_await reread;
+            const bool answered = apiResultHasNoError(read)
+                || (read.exception() && !read.exception()->graphqlErrors.isEmpty());
+            if (answered)
+                m_customersMoved.remove(id);
         }
     }
     g_running = false;
@@ -571,8 +590,8 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                 watch->marked();
             });
         };
+        Doc named = doc; // with the server's customers
         try {
-            Doc named = doc;
             if (const QString held
                 = doc.syncFlag == SyncFlag::Deleted ? QString() : toServerCustomers(db, named);
                 !held.isEmpty()) {
@@ -674,6 +693,8 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
         if (!accepted(result))
             reportSyncError(syncTexts::docFailed().str(),
                             describeDoc(doc) + u":"_s + errorMessageOf(result));
+        else
+            m_customersMoved.unite(customersOf(named));
     }
     co_return true;
 }

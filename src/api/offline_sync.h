@@ -122,7 +122,8 @@ private:
     // Of the run going on: settlements that wait for a document of theirs, and how many sends
     // the server answered (a refusal is an answer).
     mutable QSet<qint64> m_heldSettles;
-    // The customers whose balances the run's invoices moved on the server (server ids).
+    // The customers whose balances the invoices and documents sent moved on the server (server
+    // ids), until the device's copy of each is read again.
     mutable QSet<qint64> m_customersMoved;
     mutable QList<std::function<void()>> m_marks;
     // Whether the invoices the orders step read are still stored as read, at their marks.

@@ -10,10 +10,12 @@
 #include "api/field_repositories.h"
 #include "api/offline_sync.h"
 #include "localdb/collection.h"
+#include "localdb/stores/customers_local_service.h"
 #include "localdb/stores/sync_marks.h"
 #include "models/person_account.h"
 
 #include <QCoroTask>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -557,6 +559,73 @@ private Q_SLOTS:
         for (const QJsonObject &o : settlementsOf(m_peer, onServer.id))
             made += o.value(u"sumDebtor"_s).toDouble() == 300;
         QCOMPARE(made, 1);
+    }
+
+    // A customer's balance the synchronisation moved on the server is the balance of the
+    // device's copy once the run is over, for an invoice and for a journal document alike, and
+    // for a customer far beyond the first page of a long customer list. A run whose reading of
+    // the customer went unanswered leaves it to the next run, which has nothing to send.
+    void syncedRecordsMoveTheCustomersCopy_data()
+    {
+        QTest::addColumn<bool>("invoice");
+        QTest::addColumn<bool>("readingLost");
+        QTest::newRow("invoice") << true << false;
+        QTest::newRow("receipt") << false << false;
+        QTest::newRow("invoice, reading lost") << true << true;
+        QTest::newRow("receipt, reading lost") << false << true;
+    }
+    void syncedRecordsMoveTheCustomersCopy()
+    {
+        QFETCH(bool, invoice);
+        QFETCH(bool, readingLost);
+        m_peer.control({{u"customers"_s, QJsonObject {{u"grow"_s, 2000}}}});
+        const auto shrink = qScopeGuard([this] {
+            m_peer.control({{u"customers"_s, QJsonObject {{u"reset"_s, true}}}});
+        });
+        const qint64 id = 1900;
+        const auto remainOnServer = [&] {
+            for (const QJsonValue &v : serverRows(m_peer, u"customers"_s)) {
+                const QJsonObject c = v.toObject();
+                if (c.value(u"id"_s).toInteger() == id)
+                    return c.value(u"account"_s).toObject().value(u"remain"_s).toDouble();
+            }
+            return qQNaN();
+        };
+        const auto remainHere = [&] {
+            const std::optional<Customer> copy = CustomersLocalService().getbyid(id);
+            return copy ? copy->account.remain : qQNaN();
+        };
+        const Customer customer = *QCoro::waitFor(CustomerRepository().repoGetCustomer(id)).data();
+        const double before = remainOnServer();
+        QCOMPARE(remainHere(), before);
+
+        m_fixture.setRoad(WorkMode::Both, false);
+        if (invoice) {
+            Order o = test::sampleInvoice(61);
+            o.customer = customer;
+            o.customerRef = id;
+            QVERIFY(QCoro::waitFor(OrderRepository().create(o)).data());
+        } else {
+            Doc d = test::sampleCashDoc(62);
+            d.from.accountRef = personAccountId(id);
+            d.accountFromRef = d.from.accountRef;
+            d.items = {d.from, d.to};
+            QVERIFY(docs().add(d).data());
+        }
+        m_fixture.setRoad(WorkMode::Both, true, SyncState::OFFLINE);
+        const OfflineSync sync; // one object, as the program keeps one
+        if (readingLost)
+            chaos(u"drop"_s, u"Customer"_s);
+        QCoro::waitFor(sync.syncQueuedChanges());
+        QCOMPARE(localDatabase().rowsWaitingToBeSent(), 0);
+        const double after = remainOnServer();
+        QVERIFY2(!qFuzzyCompare(after, before), "the record moved no balance on the server");
+        if (readingLost) {
+            QCOMPARE(remainHere(), before);
+            calm();
+            QCoro::waitFor(sync.syncQueuedChanges());
+        }
+        QCOMPARE(remainHere(), after);
     }
 };
 
