@@ -19,6 +19,7 @@
 #include "desk_steps.h"
 #include "journey.h"
 
+#include "api/offline_sync.h"
 #include "api/repository_rule.h"
 #include "core/app_settings.h"
 #include "core/app_settings_file.h"
@@ -781,10 +782,14 @@ int main(int argc, char **argv)
                 figures.write({u"time"_s, it.key(), QString::number(it.value())});
         }
     }
-    // The day is over: what waits here is sent before the shop closes.
+    // The day is over: what waits here is sent before the shop closes, and the run that sent
+    // it has read again the customers it moved (it goes on after the last record went).
     pulse.setStep(u"closing"_s);
-    const bool drained = waitUntil(
-        [] { return hasLocalDatabase() && localDatabase().rowsWaitingToBeSent() == 0; }, 180000);
+    const auto settled = [] {
+        return hasLocalDatabase() && localDatabase().rowsWaitingToBeSent() == 0
+            && !offlineSyncRunning();
+    };
+    const bool drained = waitUntil(settled, 180000);
     figures.write({u"rss"_s, residentMiB()});
     // What the device's own copy says each customer owes, once the customers' pane has read
     // the customers again (the list the cashier looks at).
@@ -796,8 +801,7 @@ int main(int argc, char **argv)
                     return true;
             return false;
         }, 20000);
-    (void)waitUntil([] { return hasLocalDatabase() && localDatabase().rowsWaitingToBeSent() == 0; },
-                    10000);
+    (void)waitUntil(settled, 10000);
     for (auto it = cashier.accounts().cbegin(); it != cashier.accounts().cend(); ++it) {
         const ApiResult<Customer> copy = CustomersLocalService().get(it.key());
         const Account account = copy.data() ? copy.data()->account : Account();
