@@ -615,6 +615,7 @@ private Q_SLOTS:
         Frame f;
         f.open({.layoutSaveMs = 200});
         QTRY_VERIFY(f.settled());
+        kv::test::letTurnsPass(); // the turns of the grid's own first layout, which is not stored
         DataGrid *grid = f.page->grid();
         const int customer = grid->columnOf(u"customerName"_s);
         grid->resizeColumn(customer, 400);
@@ -637,6 +638,7 @@ private Q_SLOTS:
         Frame f;
         f.open({.layoutSaveMs = 200});
         QTRY_VERIFY(f.settled());
+        kv::test::letTurnsPass(); // the turns of the grid's own first layout, which is not stored
         QCOMPARE(f.page->columnCount(), 4);
         QVERIFY(f.page->menu()->press(Tr {u"ستون "_s, u"ستونها"_s, u"columns"_s}.str()));
         QMenu *chooser = f.page->findChild<QMenu *>(u"reportColumnChooser"_s);
