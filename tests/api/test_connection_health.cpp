@@ -4,6 +4,7 @@
 // after the first success, a growing wait after a refused sign-in, and a stop when the server
 // refuses the credentials until the user signs in.
 
+#include "../support/event_turns.h"
 #include "../support/peer_server.h"
 
 #include "api/api_environment.h"
@@ -317,7 +318,8 @@ private Q_SLOTS:
         QCOMPARE(clock.dueIn(), 3s);
 
         clock.advance(2999ms);
-        QTest::qWait(50);
+        kv::test::letTurnsPass();
+        QTest::qWait(50); // a while in which no check may go
         QCOMPARE(healthChecks(), 1);
         clock.advance(1ms);
         QVERIFY(settle(ticks, 2));
@@ -331,7 +333,8 @@ private Q_SLOTS:
         QCOMPARE(m_syncs, 1);
 
         clock.advance(30s);
-        QTest::qWait(50);
+        kv::test::letTurnsPass();
+        QTest::qWait(50); // a while in which no check may go
         QCOMPARE(healthChecks(), 3);
         QCOMPARE(m_syncs, 1);
 
@@ -358,7 +361,8 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             clock.advance(3s);
         QVERIFY(settle(ticks, 1));
-        QTest::qWait(100);
+        kv::test::letTurnsPass();
+        QTest::qWait(100); // a while in which no second check may go
         QCOMPARE(ticks.count(), 1);
         QCOMPARE(healthChecks(), 1);
         QCOMPARE(m_syncs, 1);
@@ -456,7 +460,8 @@ private Q_SLOTS:
         QVERIFY(watch.isWaitingForSignIn());
         QCOMPARE(needed.count(), 1);
         clock.advance(10min);
-        QTest::qWait(50);
+        kv::test::letTurnsPass();
+        QTest::qWait(50); // a while in which no check may go
         QCOMPARE(m_signIns, 1);
         QCOMPARE(healthChecks(), 1);
         // The server answered: the sign-in the user now makes goes to it, not to the stored

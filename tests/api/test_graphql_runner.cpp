@@ -1,6 +1,7 @@
 // The runners against the development server: data, failures, errors, socket failures and
 // what each does to the offline flag.
 
+#include "../support/event_turns.h"
 #include "../support/other_origin.h"
 #include "../support/peer_server.h"
 
@@ -311,6 +312,7 @@ private Q_SLOTS:
         GraphQLClient client(directOptions(std::chrono::seconds(3)));
         const GraphQLResponse response = QCoro::waitFor(
             client.query({u"{ health }"_s, {{u"password"_s, u"hunter2"_s}}, {}, {}}));
+        kv::test::letTurnsPass();
         QTest::qWait(300); // room for a request that should not come
         QVERIFY(response.exception);
         QVERIFY(response.exception->linkException);

@@ -11,6 +11,7 @@
 #include "platform/log/logger.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -324,12 +325,17 @@ private Q_SLOTS:
         WebSocketLink link(options);
         QSignalSpy refused(&link, &WebSocketLink::connectionRefused);
         QObject owner;
+        QElapsedTimer since;
+        since.start();
         link.subscribe({chatAdded, {}, u"ChatAdded"_s, {}}, &owner);
-        QTest::qWait(1600);
+        // Tried again three times, each refused.
+        QTRY_VERIFY_WITH_TIMEOUT(connections >= 4, 20000);
+        const qint64 elapsed = since.elapsed();
         QCOMPARE(refused.count(), 1);
         QCOMPARE(refused.first().first().toString(), u"bad token"_s);
-        // 50 ms apart this would be some thirty tries; doubling leaves five or so.
-        QVERIFY2(connections >= 2 && connections <= 6, qPrintable(QString::number(connections)));
+        // 50 ms apart the fourth try would come after 150 ms; doubling (100, 200, 400) puts it
+        // after 700 (a coarse timer may fire a little early).
+        QVERIFY2(elapsed >= 600, qPrintable(QString::number(elapsed)));
     }
 };
 

@@ -445,10 +445,10 @@ private Q_SLOTS:
         QCOMPARE(Session::instance().token(), Token());
         QCOMPARE(bearerFromSession(), u"Bearer "_s);
         QCOMPARE(authPreferences()->token(), QString());
-        QTest::qWait(300);
         if (secretServiceExpected()) {
-            QCOMPARE(storedSecret(u"token"_s), std::nullopt);
-            QCOMPARE(storedSecret(u"password"_s), std::nullopt);
+            // Removed from the secret service, which answers in its own time.
+            QTRY_COMPARE_WITH_TIMEOUT(storedSecret(u"token"_s), std::nullopt, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(storedSecret(u"password"_s), std::nullopt, 10000);
         }
         // No saved password, no automatic sign-in.
         QCOMPARE(QCoro::waitFor(autoSignInWithSavedSecret()), AutoSignInOutcome::NoSavedSecret);

@@ -1,5 +1,6 @@
 // The application information check against the development server.
 
+#include "../support/event_turns.h"
 #include "../support/peer_server.h"
 
 #include "api/api_environment.h"
@@ -119,7 +120,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_peer.requestCount(u"appinfo"_s), 2);
         connectionState().serverReachable.setValue(false);
         connectionState().offlineFlag.setValue(false);
-        QTest::qWait(100);
+        kv::test::letTurnsPass();
+        QTest::qWait(100); // a while in which nothing may be asked
         QCOMPARE(m_peer.requestCount(u"appinfo"_s), 2);
     }
 
@@ -139,13 +141,15 @@ private Q_SLOTS:
         connectionState().serverReachable.setValue(false);
         startAppInfoWatch();
         connectionState().offlineFlag.setValue(true);
-        QTest::qWait(100);
+        kv::test::letTurnsPass();
+        QTest::qWait(100); // a while in which nothing may be asked
         QCOMPARE(m_peer.requestCount(u"appinfo"_s), 0);
         m_mode = mode;
         connectionState().serverReachable.setValue(true);
         connectionState().offlineFlag.setValue(false);
         QTRY_COMPARE(m_peer.requestCount(u"appinfo"_s), asked);
-        QTest::qWait(100);
+        kv::test::letTurnsPass();
+        QTest::qWait(100); // a while in which nothing more may be asked
         QCOMPARE(m_peer.requestCount(u"appinfo"_s), asked);
         if (asked)
             QCOMPARE(companyInfo().title(), u"فروشگاه نمونه"_s);

@@ -3,6 +3,7 @@
 // thread through the named port or from the notification facility's signal.
 
 #include "app/notification_controller.h"
+#include "../support/event_turns.h"
 #include "app/route_table.h"
 #include "api/session.h"
 #include "features/notification/notification_page.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
             = NotificationController::onActionReceivedMethod(actionOf(NotificationActionType(type), u"quiet"_s));
         QVERIFY(!handled.isReady()); // it is waiting
         QCoro::waitFor(std::move(handled));
-        QTest::qWait(50);
+        kv::test::letTurnsPass(); // the turns in which a page would open
         QCOMPARE(m_router->stack().size(), before);
         QCOMPARE(notificationPages(*m_router), 0);
     }

@@ -4,6 +4,7 @@
 // next sign-in starts one set again. The stored catalogue is read with the event loop turning,
 // and a first download of the catalogue shows its counts on the home page.
 
+#include "../support/event_turns.h"
 #include "../support/peer_credential.h"
 #include "../support/peer_server.h"
 #include "api/catalogue_cache.h"
@@ -125,6 +126,7 @@ class TestSessionPreload : public QObject
     static QList<ServerNotice> settled(const QList<ServerNotice> &seen, qsizetype expected)
     {
         (void)QTest::qWaitFor([&] { return seen.size() >= expected; }, 10000);
+        kv::test::letTurnsPass();
         QTest::qWait(400); // a second set would deliver its copies within this
         return seen;
     }
@@ -207,7 +209,8 @@ private Q_SLOTS:
         QVERIFY(signInAndPreload(steps));
         QVERIFY(timer->running());
         QTRY_COMPARE_WITH_TIMEOUT(activeSubscriptions(), 4, 10000);
-        QTest::qWait(300);
+        kv::test::letTurnsPass();
+        QTest::qWait(300); // a while in which no other set may open
         QCOMPARE(activeSubscriptions(), 4);
         QVERIFY(createOrder() > 0);
         QCOMPARE(settled(seen, 1).size(), 1);

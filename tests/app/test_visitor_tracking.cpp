@@ -3,6 +3,7 @@
 // "GPS required", starting nothing; with one, the preload starts tracking and the start point
 // reaches the server; signing out ends the stream, and the next sign-in runs one again.
 
+#include "../support/event_turns.h"
 #include "../support/peer_credential.h"
 #include "../support/nmea_log.h"
 #include "../support/peer_server.h"
@@ -88,7 +89,8 @@ private Q_SLOTS:
         const ApiResult<Token> result = QCoro::waitFor(signingIn);
         QCOMPARE(result.errorText().value_or(QString()), u"GPS required"_s);
         QVERIFY(!AuthStatusNotifier::instance().isAuthenticated());
-        QTest::qWait(300);
+        kv::test::letTurnsPass();
+        QTest::qWait(300); // a while in which no tracking may start
         QCOMPARE(steps.size(), 0);
         QVERIFY(!trackingSubscription());
         QCOMPARE(m_peer.requestCount(u"TrackingCreate"_s), 0);

@@ -1,3 +1,4 @@
+#include "../support/event_turns.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/window_exit.h"
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = openDialog()));
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!openDialog());
-        QTest::qWait(50);
+        kv::test::letTurnsPass(); // the turns in which the window would close
         QVERIFY(m_app->window->isVisible());
         QCOMPARE(m_backups, 0);
         QVERIFY(WindowManager::instance().isPreventClose());

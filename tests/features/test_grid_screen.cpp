@@ -1,4 +1,5 @@
 #include "features/grid_screen.h"
+#include "../support/event_turns.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -112,6 +113,7 @@ private Q_SLOTS:
         screen.reload();
         QVERIFY(loaded.wait(5000));
         QCOMPARE(catalogue.asked, (QList<int> {1, 2, 3}));
+        kv::test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing more may load
         QCOMPARE(loaded.size(), 1);
         screen.reload();
@@ -134,6 +136,7 @@ private Q_SLOTS:
         QVERIFY(failed.wait(5000));
         QCOMPARE(failed.first().first().toString(), u"check Internet connection !"_s);
         QCOMPARE(screen.lastError(), u"check Internet connection !"_s);
+        kv::test::letTurnsPass();
         QTest::qWait(100); // a while in which no retry may go
         QCOMPARE(failed.size(), 1);
         QCOMPARE(catalogue.asked, (QList<int> {1, 2}));
@@ -156,6 +159,7 @@ private Q_SLOTS:
         screen->reload();
         delete grid;
         QVERIFY(!screen);
+        kv::test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing more may be asked
         QCOMPARE(catalogue.asked, QList<int> {1});
     }
@@ -176,6 +180,7 @@ private Q_SLOTS:
         QVERIFY(screen->layoutSaver()->timer().isActive());
         delete grid;
         const int before = calls;
+        kv::test::letTurnsPass();
         QTest::qWait(200); // past the store delay, in which nothing may be stored
         QCOMPARE(calls, before);
         QVERIFY(!memory.values.contains(u"state.productList"_s));

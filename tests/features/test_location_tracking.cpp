@@ -3,6 +3,7 @@
 // refusals of the device; the end of the stream on its error; one stream at a time; and the
 // GPS dialogs of a visitor's sign-in.
 
+#include "../support/event_turns.h"
 #include "../api/repository_fixture.h"
 #include "../support/nmea_log.h"
 
@@ -265,6 +266,7 @@ private Q_SLOTS:
         QCoro::waitFor(startLocationTracking(TrackingRepository()));
         QVERIFY(trackingSubscription());
         QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"TrackingCreate"_s), 4, 10000);
+        kv::test::letTurnsPass();
         QTest::qWait(300); // a while in which no fifth point may go
         QCOMPARE(m_server.peer.requestCount(u"TrackingCreate"_s), 4);
 
@@ -318,6 +320,7 @@ private Q_SLOTS:
         setDeviceLocation(&location);
         QCoro::waitFor(startLocationTracking(TrackingRepository()));
         QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"TrackingCreate"_s), 1, 10000);
+        kv::test::letTurnsPass();
         QTest::qWait(300); // a while in which no second point may go
         const QList<Tracking> points = serverPoints();
         QCOMPARE(kindsOf(points), QList<qint64> {2});

@@ -1,6 +1,7 @@
 #include "features/screen_states.h"
 #include "features/start_hooks.h"
 
+#include "../support/event_turns.h"
 #include "../support/feature_fixture.h"
 #include "api/api_environment.h"
 #include "features/about/about_page.h"
@@ -273,7 +274,7 @@ private Q_SLOTS:
 
         delete shown;
         shown = build();
-        QTest::qWait(20); // a while in which the state may not be disposed
+        kv::test::letTurnsPass(); // the turns in which a deferred disposal would run
         QCOMPARE(f.scope->read(provider), held.data());
         QVERIFY(!held->disposed());
 
@@ -387,6 +388,7 @@ private Q_SLOTS:
         state->dispose();
         QVERIFY(!map->isRunning());
         const auto count = rebuilt.count();
+        kv::test::letTurnsPass();
         QTest::qWait(1200); // longer than a tick, in which nothing may be rebuilt
         QCOMPARE(rebuilt.count(), count);
         QCOMPARE(trackingTimerSeconds(15), 15);

@@ -2,6 +2,7 @@
 // the "All" and "NONE" entries, the search among loaded entries, paging, adds, edits and
 // removals; the shared picker list driven by keys; the shared result providers.
 
+#include "../support/event_turns.h"
 #include "../api/repository_fixture.h"
 #include "../support/feature_fixture.h"
 #include "features/selectors.h"
@@ -374,6 +375,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_COMPARE(view.list()->model()->rowCount(), 50);
         QCOMPARE(selector.state().nextPageKey, std::optional(2));
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which no further page may be asked for
         QCOMPARE(view.list()->model()->rowCount(), 50); // the tiles fill the view
         view.list()->verticalScrollBar()->setValue(view.list()->verticalScrollBar()->maximum());

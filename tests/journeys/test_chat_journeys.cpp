@@ -122,6 +122,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 10000);
         QCOMPARE(arrived.at(0).at(0).value<ChatMessage>().text, std::optional<QString>(u"hello seller"_s));
         // A while in which it must not arrive twice.
+        test::letTurnsPass();
         QTest::qWait(300);
         QCOMPARE(arrived.size(), 1);
         QCOMPARE(shownTimes(page, u"hello seller"_s), 1);

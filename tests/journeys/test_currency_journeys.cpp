@@ -677,6 +677,7 @@ private Q_SLOTS:
 
         QVERIFY(openCard(false));
         // A while in which no picture must come.
+        test::letTurnsPass();
         QTest::qWait(500);
         QVERIFY(tiles().isEmpty());
         QCOMPARE(orderSheetPages(), 1);

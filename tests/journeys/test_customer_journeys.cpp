@@ -333,6 +333,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(test::serverCount(j.peer, u"customers"_s, u"name"_s, u"Kept Offline"_s), 1,
                                   20000);
         QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value(), 10000);
+        test::letTurnsPass();
         QTest::qWait(3500); // one more check of the connection sends nothing again
         QCOMPARE(test::serverCount(j.peer, u"customers"_s, u"name"_s, u"Kept Offline"_s), 1);
 

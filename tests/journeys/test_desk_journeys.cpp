@@ -313,6 +313,7 @@ private Q_SLOTS:
                                   1, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, 5000);
         const int creates = j.peer.requestCount(u"OrderCreate"_s);
+        test::letTurnsPass();
         QTest::qWait(3500); // another check of the connection sends nothing again
         QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates);
         qint64 serverId = 0;

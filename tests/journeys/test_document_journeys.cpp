@@ -397,6 +397,7 @@ private Q_SLOTS:
         j.peer.reset();
         QTRY_COMPARE_WITH_TIMEOUT(docsFrom(j, cabAccount * 10 + 1), fromCabBefore + 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(connectionState().serverReachable.value(), 10000);
+        test::letTurnsPass();
         QTest::qWait(3500); // another check of the connection, which must send nothing again
         QCOMPARE(docsFrom(j, cabAccount * 10 + 1), fromCabBefore + 1);
 

@@ -139,8 +139,20 @@ class TestDoors : public QObject
     void recordClick(test::Journey &j, const QString &role, const QString &door, qsizetype depth,
                      const std::optional<Before> &was = std::nullopt)
     {
-        // A while for what the click opens to show; a dead door shows nothing in it.
-        QTest::qWait(50);
+        // What the click opens, waited for; a dead door shows nothing within the bound. With no
+        // "before" (a route pushed, the home the user stands on) the turns are enough.
+        test::letTurnsPass();
+        if (was) {
+            (void)QTest::qWaitFor(
+                [&] {
+                    if (j.window()->router()->stack().size() > depth || QApplication::activeModalWidget()
+                        || QApplication::activePopupWidget() || newWindow(*was))
+                        return true;
+                    auto *home = j.pageAs<HomePage>();
+                    return !home || home->currentPane() != was->pane;
+                },
+                5000);
+        }
         Router *router = j.window()->router();
         if (router->stack().size() > depth) {
             QTRY_VERIFY(j.page());

@@ -193,6 +193,7 @@ private Q_SLOTS:
         QTest::keyClick(sheet, Qt::Key_Escape);
         QTRY_VERIFY(!modal<CalculatorSheet>());
         // A while in which nothing must be posted.
+        test::letTurnsPass();
         QTest::qWait(200);
         QCOMPARE(int(j.serverRows(u"accounting.docs"_s).size()), docsBefore);
         QTest::mouseClick(form->button(u"cash"_s), Qt::LeftButton);

@@ -483,6 +483,7 @@ private Q_SLOTS:
             QVERIFY(!list->button(u"accounts"_s));
         if (pressAdd(j)) {
             // A while in which no chooser must open.
+            test::letTurnsPass();
             QTest::qWait(300);
             auto *open = modal<QDialog>();
             QVERIFY(!open || open->objectName() != u"customerAddChooser"_s);

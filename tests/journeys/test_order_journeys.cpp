@@ -542,6 +542,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(titles.count(orderChangeNotice(OrderChange::Removed, updated).title),
                                   1, 10000);
         // A while in which no notice must come twice.
+        test::letTurnsPass();
         QTest::qWait(500);
         QCOMPARE(titles.count(orderChangeNotice(OrderChange::Added, updated).title), 1);
         QCOMPARE(titles.count(orderChangeNotice(OrderChange::Updated, updated).title), 1);
@@ -719,6 +720,7 @@ private Q_SLOTS:
         QVERIFY(!shownDesk(j)->shownCommands().contains(u"Delete"_s));
         pressOnDesk(j, Qt::Key_F9);
         // A while in which no question must open.
+        test::letTurnsPass();
         QTest::qWait(500);
         QVERIFY(!openChoice());
 
@@ -751,6 +753,7 @@ private Q_SLOTS:
             QTest::keyClick(list, Qt::Key_Delete);
         }
         // A while in which no question must open.
+        test::letTurnsPass();
         QTest::qWait(500);
         QVERIFY(!openChoice());
         QCOMPARE(j.peer.requestCount(u"OrderRemove"_s), 0);

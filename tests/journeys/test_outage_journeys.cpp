@@ -263,6 +263,7 @@ private Q_SLOTS:
         QCOMPARE(j.peer.requestCount(u"CustomerCreate"_s), 1);
         // Another synchronisation sends nothing again.
         const int creates = j.peer.requestCount(u"OrderCreate"_s);
+        test::letTurnsPass();
         QTest::qWait(3500); // longer than a connection check's interval, which must send nothing
         QCOMPARE(j.peer.requestCount(u"OrderCreate"_s), creates);
         QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 1);

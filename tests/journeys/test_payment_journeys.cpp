@@ -238,6 +238,7 @@ private Q_SLOTS:
             answerAmountDialog(j, u"Card"_s, bad);
             QTRY_COMPARE(snack(j), u"مبلغ وارد شده یک عدد نیست"_s);
             // A while in which nothing must be recorded.
+            test::letTurnsPass();
             QTest::qWait(300);
             QCOMPARE(serverDocsOf(j, TransType::CardRecDoc), cards);
             QCOMPARE(desk(j).order().recAmount, sale.recAmount);
@@ -260,6 +261,7 @@ private Q_SLOTS:
         answerAmountDialog(j, u"Card"_s, u"50"_s);
         QTRY_COMPARE_WITH_TIMEOUT(snack(j), u"ارتباط اینترنت را چک کنید!"_s, 10000);
         // A while in which nothing must be recorded or queued.
+        test::letTurnsPass();
         QTest::qWait(300);
         QCOMPARE(desk(j).order().recAmount, sale.recAmount + 100);
         QCOMPARE(test::Journey::documentsWaiting(), qint64(0));
@@ -285,6 +287,7 @@ private Q_SLOTS:
         answerAmountDialog(j, u"Cash"_s, QString());
         answerAmountDialog(j, u"Cash"_s, u"0"_s);
         // A while in which nothing must be recorded.
+        test::letTurnsPass();
         QTest::qWait(500);
         QCOMPARE(serverDocsOf(j, TransType::CashRecDoc), cash);
         QCOMPARE(desk(j).order().recAmount, sale.recAmount);
@@ -351,6 +354,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!CalculatorSheet::current());
         }
         // A while in which nothing must be recorded.
+        test::letTurnsPass();
         QTest::qWait(300);
         QCOMPARE(serverDocsOf(j, TransType::CardRecDoc), cards);
         QCOMPARE(desk(j).order().recAmount, sale.recAmount);

@@ -257,6 +257,7 @@ private Q_SLOTS:
         asked->button(ChoiceDialog::No)->click();
         QTRY_VERIFY(!openChoice());
         // A while in which nothing must be removed.
+        test::letTurnsPass();
         QTest::qWait(300);
         QCOMPARE(recPay->lines().size(), payments.size());
 
@@ -409,6 +410,7 @@ private Q_SLOTS:
             view->setCurrentIndex(view->model()->index(row, 1));
             QTest::keyClick(view, Qt::Key_Delete);
             // A while in which no question must open.
+            test::letTurnsPass();
             QTest::qWait(300);
             QVERIFY(!openChoice());
 

@@ -414,6 +414,7 @@ private Q_SLOTS:
         for (InfoType kind : {InfoType::Recive, InfoType::Pay}) {
             QVERIFY(tap(panel->tileOf(kind)));
             // A while in which nothing must open.
+            test::letTurnsPass();
             QTest::qWait(300);
             QVERIFY(!QApplication::activeModalWidget());
             QCOMPARE(j.window()->scope()->read(navigationStackProvider)->state(), before);

@@ -836,6 +836,7 @@ private Q_SLOTS:
         // View does nothing for a wastage line; open shows its screen.
         QTest::mouseClick(wastageCard->button(u"view"_s), Qt::LeftButton);
         // A while in which no other page must open.
+        test::letTurnsPass();
         QTest::qWait(500);
         QVERIFY(j.pageAs<CardexReportPage>());
         QTest::mouseClick(wastageCard->button(u"open"_s), Qt::LeftButton);

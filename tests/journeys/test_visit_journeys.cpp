@@ -152,6 +152,7 @@ private Q_SLOTS:
         QVERIFY(j.bringServerBack());
         QTRY_COMPARE_WITH_TIMEOUT(serverVisitsWith(j, u"Shutters down at noon"_s), 1, 90000);
         // A while in which it must not be sent twice.
+        test::letTurnsPass();
         QTest::qWait(2000);
         QCOMPARE(serverVisitsWith(j, u"Shutters down at noon"_s), 1);
 

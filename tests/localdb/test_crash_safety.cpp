@@ -71,6 +71,7 @@ private Q_SLOTS:
             QVERIFY(child.waitForStarted());
             QByteArray line;
             QVERIFY(waitForLine(child, "committed", &line));
+            // A random moment to kill at, the point of the test: a fixed wait is the tool here.
             QTest::qWait(int(QRandomGenerator::global()->bounded(20, 400)));
             child.kill();
             QVERIFY(child.waitForFinished());

@@ -1,6 +1,7 @@
 // The location service over an NMEA log in simulation mode: one fix, the position stream and
 // its distance filter, cancelling it, and a log that is not there (the service off).
 
+#include "../support/event_turns.h"
 #include "../support/nmea_log.h"
 
 #include "platform/location/location_service.h"
@@ -63,6 +64,7 @@ private Q_SLOTS:
         QSignalSpy moves(stream.get(), &PositionSubscription::positionChanged);
         QSignalSpy failures(stream.get(), &PositionSubscription::failed);
         QTRY_COMPARE_WITH_TIMEOUT(moves.size(), 3, 10000);
+        kv::test::letTurnsPass();
         QTest::qWait(600); // the rest of the log: nothing more passes the filter
         QCOMPARE(moves.size(), 3);
         QCOMPARE(failures.size(), 0);
@@ -85,7 +87,8 @@ private Q_SLOTS:
         stream->cancel();
         QVERIFY(!stream->isActive());
         const qsizetype seen = moves.size();
-        QTest::qWait(800);
+        kv::test::letTurnsPass();
+        QTest::qWait(800); // a while in which the cancelled stream may not move
         QCOMPARE(moves.size(), seen);
     }
 
@@ -104,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(failures.at(0).at(0).value<PositionError>(), PositionError::serviceDisabled);
         QCOMPARE(failures.at(0).at(1).toString(), u"the location service is not available"_s);
         QVERIFY(!stream->isActive());
-        QTest::qWait(50);
+        kv::test::letTurnsPass(); // the turns in which a second failure would come
         QCOMPARE(failures.size(), 1);
     }
 };

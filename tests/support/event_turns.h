@@ -5,6 +5,7 @@
 // of a page built later, a layout pass), and then the layouts that asked for.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QObject>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,14 @@ inline void letTurnsPass(int turns = 3)
         (void)QTest::qWaitFor([&passed] { return passed; }, 10000);
     }
     QCoreApplication::sendPostedEvents();
+}
+
+// The clock a millisecond on, for what takes its key from the time of day: waited for, not
+// slept through.
+inline void letTheClockTick()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    (void)QTest::qWaitFor([now] { return QDateTime::currentMSecsSinceEpoch() > now; }, 10000);
 }
 
 } // namespace kv::test

@@ -1,3 +1,4 @@
+#include "../support/event_turns.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
@@ -265,7 +266,7 @@ private Q_SLOTS:
         QSignalSpy reports(field, &AmountField::valueCommitted);
         form.show();
         QTest::mouseClick(field->sheetButton(), Qt::LeftButton);
-        QTest::qWait(20); // a while in which no sheet may open
+        kv::test::letTurnsPass(); // the turns in which a sheet would open
         QVERIFY(CalculatorSheet::current() == nullptr);
         QCOMPARE(reports.size(), 0);
     }

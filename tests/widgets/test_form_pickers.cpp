@@ -2,6 +2,7 @@
 // the floating message, driven by keys under offscreen.
 
 #include "api/picker_notifier.h"
+#include "../support/event_turns.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/entity_picker_field.h"
@@ -9,6 +10,7 @@
 #include "widgets/search_field.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -135,15 +137,24 @@ private Q_SLOTS:
         QTest::keyClick(f.field->bar(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), f.field->panelList());
         QTest::keyClick(f.field->panelList(), Qt::Key_Down);
+        QElapsedTimer sinceClosed;
+        qint64 reportedAfter = -1;
+        connect(f.field, &EntityPickerField::entityChosen, this, [&] {
+            if (reportedAfter < 0)
+                reportedAfter = sinceClosed.elapsed();
+        });
+        sinceClosed.start();
         QTest::keyClick(f.field->panelList(), Qt::Key_Return);
         QVERIFY(!f.field->isPanelOpen());
         QCOMPARE(f.field->text(), u"Coffee"_s);
         QCOMPARE(chosen.count(), 0);
-        QTest::qWait(EntityPickerField::reportDelayMs / 2); // the report is held back a while
-        QCOMPARE(chosen.count(), 0);
+        // The report is held back a while: it came no sooner than half its delay after the close.
         QTRY_COMPARE(chosen.count(), 1);
+        QVERIFY2(reportedAfter >= EntityPickerField::reportDelayMs / 2,
+                 qPrintable(QString::number(reportedAfter)));
         QCOMPARE(chosen.first().first().value<PickerEntry>().id, 2);
-        QTest::qWait(EntityPickerField::reportDelayMs * 2); // and given once only
+        kv::test::letTurnsPass();
+        QTest::qWait(EntityPickerField::reportDelayMs * 2); // and given once only: two delays more
         QCOMPARE(chosen.count(), 1);
     }
 

@@ -1,3 +1,4 @@
+#include "../support/event_turns.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/grid_columns.h"
@@ -272,7 +273,8 @@ private Q_SLOTS:
         grid.hideColumn(0, false);
         QVERIFY(saver.timer().isActive());
         QTRY_COMPARE(saver.saves(), 1);
-        QTest::qWait(60); // two delays more in which no second save may come
+        kv::test::letTurnsPass();
+        QVERIFY(!saver.timer().isActive()); // no second save on its way
         QCOMPARE(saver.saves(), 1);
         QCOMPARE(memory.values.value(u"state.settleList"_s)
                      .value(u"b"_s)

@@ -1,5 +1,6 @@
 // The image upload page driven by clicks, against the development server's media address.
 
+#include "../support/event_turns.h"
 #include "../support/other_origin.h"
 #include "../support/peer_server.h"
 
@@ -122,6 +123,7 @@ private Q_SLOTS:
         QSignalSpy done(&page, &ImageUploaderPage::uploadFinished);
         QTest::mouseClick(page.uploadButton(), Qt::LeftButton);
         QTRY_COMPARE(done.count(), 1);
+        kv::test::letTurnsPass();
         QTest::qWait(300); // a while in which the redirect must not be followed
         QCOMPARE(done.first().first().toInt(), 0);
         QVERIFY2(other.received().isEmpty(), other.received().constData());

@@ -1,4 +1,5 @@
 #include "widgets/map_preview_card.h"
+#include "../support/event_turns.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -66,7 +67,8 @@ private Q_SLOTS:
     // A tile that failed is asked for again after a while, not at every paint and not never.
     void failedTileIsRetriedLater()
     {
-        mapTileSource().retryAfterMs = 150;
+        // Long enough that a busy machine's repaint still falls inside it.
+        mapTileSource().retryAfterMs = 1500;
         MapPreviewCard card({36.19, 44.01}, u"Erbil"_s);
         card.resize(256, 300);
         card.show();
@@ -74,11 +76,12 @@ private Q_SLOTS:
         QTRY_VERIFY(card.tileRequests() > 0);
         const int first = card.tileRequests();
         // Repaints right after the failures, well inside the retry delay, ask for nothing.
-        QTest::qWait(30);
+        kv::test::letTurnsPass();
+        QTest::qWait(30); // a moment for the failures to come back, far inside the retry delay
         card.repaint();
         QCOMPARE(card.tileRequests(), first);
         // After the wait the same tiles are asked for again, by themselves.
-        QTRY_VERIFY_WITH_TIMEOUT(card.tileRequests() >= 2 * first, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(card.tileRequests() >= 2 * first, 10000);
         mapTileSource().retryAfterMs = 30000;
     }
 

@@ -1,3 +1,4 @@
+#include "../support/event_turns.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "platform/router/router.h"
@@ -207,7 +208,7 @@ private Q_SLOTS:
         view->setValue(kv::AsyncValue<int>::error(u"خطای سرور"_s));
         view->setValue(kv::AsyncValue<int>::error(u"خطای سرور"_s)); // a rebuild
         QTRY_COMPARE(reported.size(), 1);
-        QTest::qWait(20); // the rebuild's turn, which must report nothing more
+        kv::test::letTurnsPass(); // the rebuild's turns, which must report nothing more
         QCOMPARE(reported.size(), 1);
         QCOMPARE(router.stack().size(), 1); // the report left, home stays
         QCOMPARE(router.current().name, u"home"_s);
@@ -254,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(view->errorText().isEmpty());
         view->setValue(kv::AsyncValue<int>::data(1));
         QVERIFY(qobject_cast<QLabel *>(view->content()));
-        QTest::qWait(20); // a while in which no error may be reported
+        kv::test::letTurnsPass(); // the turns in which an error would be reported
         QCOMPARE(reported.size(), 0);
         QVERIFY(!Messenger::of(window)->currentSnackBar());
     }

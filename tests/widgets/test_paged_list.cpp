@@ -1,3 +1,4 @@
+#include "../support/event_turns.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/paged_list.h"
@@ -161,6 +162,7 @@ private Q_SLOTS:
         model.refresh();
         model.refresh(); // the first request's answer must not be appended
         QTRY_COMPARE(loaded.count(), 1);
+        kv::test::letTurnsPass();
         QTest::qWait(20); // the first answer's turn, which must append nothing
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(model.recordCount(), 20);

@@ -3,6 +3,7 @@
 // picture (and what stands in when the server has none), the print fonts; and the sheet of
 // choices.
 
+#include "../support/event_turns.h"
 #include "../api/repository_fixture.h"
 #include "api/media_repository.h"
 #include "api/server_settings.h"
@@ -192,6 +193,7 @@ private Q_SLOTS:
                              .object(),
                          local);
         } else {
+            kv::test::letTurnsPass();
             QTest::qWait(200); // a while in which nothing may be sent
             QCOMPARE(m_fixture.peer.requestCount(u"SettingUpdate"_s), 0);
             QCOMPARE(serverValue(u"invoicePrintTemplate_2"_s), rowHeight(5));

@@ -4,6 +4,7 @@
 // The options are written with designated initialisers, naming only what each case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include "../support/event_turns.h"
 #include "core/app_settings.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -256,7 +257,9 @@ void typeText(QWidget *target, const QString &text)
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &release);
-        QTest::qWait(20); // a person's typing pace, inside the filter's pause
+        // The event loop runs between the keys, as between a person's, with no time of its own
+        // taken: a wait here could outlast the filter's pause on a busy machine.
+        kv::test::letTurnsPass(1);
     }
 }
 
@@ -353,7 +356,7 @@ private Q_SLOTS:
         view->verticalScrollBar()->setValue(0);
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         QTest::keyClick(view, Qt::Key_Down);
-        QTest::qWait(50); // a while in which no page may be asked for
+        kv::test::letTurnsPass(); // the turns in which a page would be asked for
         QCOMPARE(f.report.asked.size(), 3); // nothing after the last page
         QCOMPARE(f.page->footerStatus()->text(), noMoreItemsText());
         const GridRowData third = f.page->grid()->model()->displayedRow(2);
@@ -533,7 +536,7 @@ private Q_SLOTS:
         // Pressed again it only moves to the last row.
         const qsizetype asked = f.report.asked.size();
         QTest::mouseClick(f.page->loadAllButton(), Qt::LeftButton);
-        QTest::qWait(30); // a while in which nothing may be asked for
+        kv::test::letTurnsPass(); // the turns in which a page would be asked for
         QCOMPARE(f.report.asked.size(), asked);
         QCOMPARE(f.page->grid()->view()->currentIndex().row(), 7);
         // A Refresh keeps the thousands.
@@ -578,21 +581,22 @@ private Q_SLOTS:
         Frame f;
         f.open({});
         QTRY_VERIFY(f.settled());
-        QTest::qWait(20); // the turns of the grid's own first layout
+        kv::test::letTurnsPass(); // the turns of the grid's own first layout
         QVERIFY(!f.page->saveTimer().isActive()); // the grid's own first layout is not stored
         DataGrid *grid = f.page->grid();
         QElapsedTimer clock;
         clock.start();
         grid->resizeColumn(0, 150);
         QVERIFY(f.page->saveTimer().isActive());
-        QTest::qWait(300); // later changes must not put the store off
+        QTest::qWait(300); // time that must pass: later changes must not put the store off
         grid->resizeColumn(1, 160);
         grid->resizeColumn(2, 170);
         QVERIFY(f.page->saveTimer().isActive());
         QVERIFY(f.page->saveTimer().remainingTime() <= 5000 - 250);
         QTRY_COMPARE_WITH_TIMEOUT(f.page->layoutSaves(), 1, 7000);
         QVERIFY(clock.elapsed() >= 4900);
-        QTest::qWait(300); // a while in which no second store may come
+        kv::test::letTurnsPass();
+        QVERIFY(!f.page->saveTimer().isActive()); // no second store on its way
         QCOMPARE(f.page->layoutSaves(), 1);
         const QJsonObject stored = f.memory.values.value(u"state.OrderItemReport"_s);
         QCOMPARE(stored.value(u"customerName"_s).toObject().value(u"width"_s).toDouble(), 150.0);
@@ -611,6 +615,7 @@ private Q_SLOTS:
         Frame f;
         f.open({.layoutSaveMs = 200});
         QTRY_VERIFY(f.settled());
+        kv::test::letTurnsPass(); // the turns of the grid's own first layout, which is not stored
         DataGrid *grid = f.page->grid();
         const int customer = grid->columnOf(u"customerName"_s);
         grid->resizeColumn(customer, 400);
@@ -633,6 +638,7 @@ private Q_SLOTS:
         Frame f;
         f.open({.layoutSaveMs = 200});
         QTRY_VERIFY(f.settled());
+        kv::test::letTurnsPass(); // the turns of the grid's own first layout, which is not stored
         QCOMPARE(f.page->columnCount(), 4);
         QVERIFY(f.page->menu()->press(Tr {u"ستون "_s, u"ستونها"_s, u"columns"_s}.str()));
         QMenu *chooser = f.page->findChild<QMenu *>(u"reportColumnChooser"_s);
@@ -656,7 +662,8 @@ private Q_SLOTS:
         empty->grid()->setColumns(salesColumns());
         Q_EMIT empty->grid()->columnsChanged();
         QCOMPARE(empty->columnCount(), 4);
-        QTest::qWait(200); // twice the delay, in which nothing may be stored
+        kv::test::letTurnsPass();
+        QVERIFY(!empty->saveTimer().isActive()); // no store on its way
         QCOMPARE(empty->layoutSaves(), 0);
     }
 
@@ -803,7 +810,7 @@ private Q_SLOTS:
         const int counter = f.page->command().state().counter;
         f.page->run(ReportMenuCommand::Filters);
         QTRY_COMPARE(asked, 1);
-        QTest::qWait(20); // a while in which the dismissed filter must not reload
+        kv::test::letTurnsPass(); // the turns in which the dismissed filter would reload
         QCOMPARE(f.page->command().state().counter, counter); // dismissed: no reload
         answer = true;
         f.page->run(ReportMenuCommand::Filters);

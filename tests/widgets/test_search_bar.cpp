@@ -1,3 +1,4 @@
+#include "../support/event_turns.h"
 #include "core/language_profile.h"
 #include "core/texts.h"
 #include "widgets/button_row.h"
@@ -123,7 +124,7 @@ private Q_SLOTS:
         if (!searched.isEmpty()) {
             QTRY_COMPARE(got, searched);
         } else {
-            QTest::qWait(10); // a closed scan must search nothing
+            kv::test::letTurnsPass(); // a closed scan must search nothing
             QCOMPARE(got, searched);
         }
     }

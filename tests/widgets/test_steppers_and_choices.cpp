@@ -1,3 +1,4 @@
+#include "../support/event_turns.h"
 #include "core/language_profile.h"
 #include "core/number_format.h"
 #include "core/texts.h"
@@ -251,7 +252,7 @@ private Q_SLOTS:
         form.show();
         QCOMPARE(field->height(), 50);
         QTest::mouseClick(field->amountButton(), Qt::LeftButton);
-        QTest::qWait(20); // a while in which no sheet may open
+        kv::test::letTurnsPass(); // the turns in which a sheet would open
         QVERIFY(CalculatorSheet::current() == nullptr);
         QVERIFY(!field->stateList()->isEnabled());
         QCOMPARE(changes.size(), 0);

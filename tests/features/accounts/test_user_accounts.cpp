@@ -4,6 +4,7 @@
 // connection), the sign-up pages, the home header's own account and the profile list with its
 // picker.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "api/access_rights.h"
@@ -401,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(sent.first().password.size() >= 12);
         QVERIFY(!form->saveButton()->isEnabled());
         form->submit();
-        QTest::qWait(50); // a while in which no second request may go
+        test::letTurnsPass(); // the turns in which a second request would go
         QCOMPARE(sent.size(), 1);
 
         const std::optional<Profile> made = serverProfile(u"cab_traders"_s);
@@ -465,6 +466,7 @@ private Q_SLOTS:
         const QString offered = password->text();
         QTest::keyClick(form->field(u"full_name"_s), Qt::Key_Return);
         QTRY_VERIFY(existing ? password->text().isEmpty() : form->state()->registered());
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which no dialog may open unasked
         auto *dialog = f.window->findChild<GeneratedPasswordDialog *>();
         QCOMPARE(bool(dialog), shown);
@@ -489,6 +491,7 @@ private Q_SLOTS:
             QTest::keyClick(form->field(u"full_name"_s), Qt::Key_Return);
             QTRY_VERIFY(!form->saveButton()->isEnabled());
             QTRY_VERIFY(form->saveButton()->isEnabled());
+            test::letTurnsPass();
             QTest::qWait(50); // a while in which no dialog may open
             QVERIFY(!f.window->findChild<GeneratedPasswordDialog *>());
         }

@@ -84,6 +84,7 @@ private Q_SLOTS:
 
         // No customer chosen: the picker, closed without one, sends nothing.
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing may be sent
         QCOMPARE(page->state().cheque->customerRef, 0);
         customer = Customer();

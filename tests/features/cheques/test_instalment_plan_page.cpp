@@ -447,6 +447,7 @@ private Q_SLOTS:
         QCOMPARE(serverPlan(m_server.peer, id).value(u"receivedAmount"_s).toDouble(), 500.0);
         // A second tap takes nothing more.
         QTest::mouseClick(pre, Qt::LeftButton);
+        test::letTurnsPass();
         QTest::qWait(100); // a while in which nothing more may be sent
         QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 1);
 
@@ -462,6 +463,7 @@ private Q_SLOTS:
         page->itemsGrid()->boxTapped(0);
         QTRY_COMPARE(asked, 1);
         QCOMPARE(questions.first(), receiveTitle() + u'/' + okText());
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing more may be sent
         QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 1);
         yes = true;
@@ -474,6 +476,7 @@ private Q_SLOTS:
         QVERIFY(page->state().current().items[0].recive);
         // Once received its box does nothing.
         page->itemsGrid()->boxTapped(0);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing may be asked
         QCOMPARE(asked, 2);
         QCOMPARE(m_server.peer.requestCount(u"DocCreate"_s), 2);
@@ -653,13 +656,14 @@ private Q_SLOTS:
             QCOMPARE(clock.advance(1000), 1);
             QCOMPARE(page->state().current().type, 1);
             QCOMPARE(page->state().current().id, 0);
-            QTest::qWait(50); // a while in which no second notice may come
+            test::letTurnsPass(); // the turns in which a second notice would come
             QCOMPARE(shown, 1);
         }
         {
             std::unique_ptr<test::FeatureFixture> f(makeFixture());
             auto *page = openPage(*f, qint64(999));
             QTRY_COMPARE(page->state().result().state().actionType, ActionType::GET);
+            test::letTurnsPass();
             QTest::qWait(50); // a while in which no notice may come
             QVERIFY(snack(page) != instalmentNoItemsFoundText().str());
         }

@@ -3,6 +3,7 @@
 // line with its document (the document first; a refusal or failure keeps both), the removal of
 // all lines, the distribution's save, the party card, and the screen's layouts and listeners.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 
@@ -959,6 +960,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!turnover->cards()->isLoading() && cardOf(otherLine.id), 10000);
         QVERIFY(cardOf(otherLine.id)->button(u"delete"_s));
         cardOf(otherLine.id)->button(u"delete"_s)->click();
+        test::letTurnsPass();
         QTest::qWait(200); // a while in which no question may open
         QVERIFY(!openChoice());
         QCOMPARE(count(u"accounting.cashes"_s, other.id), 1);

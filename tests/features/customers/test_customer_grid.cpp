@@ -4,6 +4,7 @@
 // and a row the checks refuse.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "core/language_profile.h"
 #include "features/customers/customer_data.h"
@@ -210,7 +211,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
         QVERIFY(!failed.first().first().toString().isEmpty());
         const int asked = m_server.peer.requestCount(u"Customers"_s);
-        QTest::qWait(600); // a while in which no retry may go
+        test::letTurnsPass();
+        QTest::qWait(600); // a while in which no retry may go: longer than the refresh interval
         QCOMPARE(failed.size(), 1);
         QCOMPARE(m_server.peer.requestCount(u"Customers"_s), asked);
         QVERIFY(!grid->screen()->isLoading());
@@ -237,7 +239,7 @@ private Q_SLOTS:
         f.show(grid);
         QTRY_VERIFY(!grid->screen()->isLoading() && grid->grid()->model()->displayedCount() > 0);
         const int description = grid->grid()->columnOf(u"description"_s);
-        QTest::qWait(50); // a while in which the width may not change
+        test::letTurnsPass(); // the turns in which the width would change
         QCOMPARE(grid->grid()->view()->columnWidth(description) != 200, fitted);
     }
 
@@ -255,7 +257,8 @@ private Q_SLOTS:
         for (const int width : {140, 150, 160})
             header->resizeSection(code, width);
         QTRY_COMPARE(saver->saves(), 1);
-        QTest::qWait(150); // a while in which no second save may come
+        test::letTurnsPass();
+        QVERIFY(!saver->timer().isActive()); // no second save on its way
         QCOMPARE(saver->saves(), 1);
         CustomerGridScreen *again = openGrid(f);
         QVERIFY(again);
@@ -291,6 +294,7 @@ private Q_SLOTS:
         view->setCurrentIndex(grid->grid()->model()->index(row, last));
         const int updates = m_server.peer.requestCount(u"CustomerUpdate"_s);
         QTest::keyClick(view, Qt::Key_Return);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing may be sent
         QCOMPARE(m_server.peer.requestCount(u"CustomerUpdate"_s), updates);
         QTest::keyClick(view, Qt::Key_Return);
@@ -400,6 +404,7 @@ private Q_SLOTS:
             createCustomerRecord(f.scope.get(), createCustomer({.id = 0, .name = u"Added meanwhile"_s})));
         QVERIFY(created.data());
         QTRY_VERIFY(refused.size() >= 1);
+        test::letTurnsPass();
         QTest::qWait(50); // what would have been asked by now
         QVERIFY(!grid->screen()->isLoading());
         QCOMPARE(m_server.peer.requestCount(u"Customers"_s), lists);

@@ -3,6 +3,7 @@
 // keys, the opening balance saved into the customer's own document, the filter panel, the
 // accounts pane's list, and their look under the Persian and the Kurdish profile.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
@@ -332,6 +333,7 @@ private Q_SLOTS:
         ApiResult<Customer> added = ApiResultData<Customer>(other);
         added.actionType = ActionType::ADD;
         f.scope->notifier(customerResultProvider)->setState(added);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which the page may not close
         QVERIFY(page->isVisible());
         QCOMPARE(page->state().customer->id, 0);
@@ -373,6 +375,7 @@ private Q_SLOTS:
             result.actionType = kind;
             f.scope->notifier(customerResultProvider)->setState(result);
         }
+        test::letTurnsPass();
         QTest::qWait(100); // a while in which the page may not close
         QVERIFY(own && own->isVisible());
         QVERIFY(page->isVisible());
@@ -776,6 +779,7 @@ private Q_SLOTS:
             QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
             QTRY_VERIFY(screen->endLabel()->isVisible());
             QSignalSpy read(screen->customers(), &NotifierBase::changed);
+            test::letTurnsPass();
             QTest::qWait(4500); // longer than a retry interval, in which nothing may be read
             QCOMPARE(read.size(), 0);
             QVERIFY(screen->errorPanel()->errorText().isEmpty());
@@ -785,6 +789,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"Customers"_s) - before, 4, 20000);
         QVERIFY(!screen->errorPanel()->errorText().isEmpty());
         QVERIFY(!screen->endLabel()->isVisible());
+        test::letTurnsPass();
         QTest::qWait(4500); // longer than a retry interval, in which nothing may be asked
         QCOMPARE(m_server.peer.requestCount(u"Customers"_s) - before, 4);
         QTest::mouseClick(screen->errorPanel()->retryButton(), Qt::LeftButton);

@@ -2,6 +2,7 @@
 // over the session client: the month's first and last instants, pages of 500, a failure after
 // a good load, loads that overlap, and the failure kinds.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 
 #include "api/graphql_clients.h"
@@ -150,6 +151,7 @@ private Q_SLOTS:
         n.setSelectedDay(DateTime(QDate(2025, 4, 10), 0));
         QCoro::waitFor(n.loadCalendarEvents());
         QCoro::waitFor(std::move(first));
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which the first answer may not land
         QCOMPARE(titlesOf(*n.controller()), QStringList {u"april"_s});
         QCOMPARE(n.state().load, CalendarLoadStatus::loaded);

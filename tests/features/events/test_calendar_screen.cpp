@@ -221,8 +221,9 @@ private Q_SLOTS:
         QVERIFY(page->reloadButton()->isVisible());
         QVERIFY(page->calendarView()->isVisible());
         // An empty month says nothing.
-        FloatingMessage::shownOver(page->window())->deleteLater();
-        QTest::qWait(0); // lets the deferred deletion run
+        const QPointer<QObject> shownMessage = FloatingMessage::shownOver(page->window());
+        shownMessage->deleteLater();
+        QTRY_VERIFY(!shownMessage); // the deferred deletion has run
         page->switchCalendarView(CalendarView::day, QDate(1980, 1, 1));
         QTRY_VERIFY(page->notifier()->state().load == CalendarLoadStatus::loaded);
         QVERIFY(!FloatingMessage::shownOver(page->window()));
@@ -332,6 +333,7 @@ private Q_SLOTS:
         auto *ask = holder.findChild<ActionConfirmDialog *>();
         QTRY_VERIFY(ask && ask->isVisible());
         QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing may be removed
         QCOMPARE(removed.size(), 0);
         QVERIFY(titles(*notifier->controller()).contains(u"to remove"_s));
@@ -410,6 +412,7 @@ private Q_SLOTS:
         holder.resize(900, 700);
         holder.show();
         EventReminderButton unsaved(notifier, document(0), &holder);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing may be shown
         QCOMPARE(unsaved.shown(), EventReminderButton::Shown::nothing);
 
@@ -436,6 +439,7 @@ private Q_SLOTS:
                 [fresh, &leaked] { leaked |= fresh->shown() == EventReminderButton::Shown::event; });
         QCoro::connect(notifier->findLinkedEvent(document(56)), fresh, [] {});
         QTRY_COMPARE(fresh->shown(), EventReminderButton::Shown::addButton);
+        test::letTurnsPass();
         QTest::qWait(200); // a while in which nothing may leak
         QVERIFY(!leaked);
         QCOMPARE(fresh->shown(), EventReminderButton::Shown::addButton);

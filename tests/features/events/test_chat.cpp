@@ -5,6 +5,7 @@
 // the screen wide and narrow.
 
 #include "../../api/repository_fixture.h"
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
 #include "other_chat_client.h"
@@ -157,7 +158,8 @@ private Q_SLOTS:
         QCoro::waitFor(state.sendText(u"hello"_s));
         QTRY_COMPARE(arrived.size(), 1);
         QCOMPARE(arrived.at(0).at(0).value<ChatMessage>().text, std::optional<QString>(u"hello"_s));
-        QTest::qWait(300); // the sender's own echo has come back by now
+        test::letTurnsPass();
+        QTest::qWait(300); // the sender's own echo has come back by now: it comes on a subscription of its own, unordered with the other's
         QCOMPARE(countText(state, u"hello"_s), 1);
         QCOMPARE(state.messages().items.first().status, ChatSendStatus::sent);
         const QJsonObject stored = test::serverRows(m_peer, u"chatMessages"_s).last().toObject();
@@ -179,6 +181,7 @@ private Q_SLOTS:
         QCoro::Task<void> opening = state.openConversation(chatOf(101));
         QCoro::waitFor(state.sendText(u"early"_s));
         QCoro::waitFor(std::move(opening));
+        test::letTurnsPass();
         QTest::qWait(200); // a while in which no echo may double it
         QCOMPARE(countText(state, u"early"_s), 1);
         QCOMPARE(state.messages().items.first().message.text, std::optional<QString>(u"early"_s));
@@ -238,6 +241,7 @@ private Q_SLOTS:
             QCOMPARE(state.openChat().titel, u"Seller"_s);
             if (opening == 0) {
                 visitor.createChat(u"Visitor's own"_s);
+                test::letTurnsPass();
                 QTest::qWait(300); // a while in which another's chat may not show
                 for (const Chat &c : state.chats().items)
                     QVERIFY(c.titel != u"Visitor's own"_s);
@@ -262,6 +266,7 @@ private Q_SLOTS:
         QCOMPARE(page->header()->text(), u"Seller : "_s + toLocalDigits(currentProfile(), QString::number(page->state()->openChat().id)));
         const Chat made = *m_fixture->scope->notifier(chatEditProvider)->state().data();
         QCOMPARE(made.id, page->state()->openChat().id);
+        test::letTurnsPass();
         QTest::qWait(300); // a while in which the page may not close
         QVERIFY(page->isVisible());
         QCOMPARE(m_fixture->window->layout()->count(), 1);
@@ -398,7 +403,11 @@ private Q_SLOTS:
             m_fixture->window->resize(size);
             QTRY_COMPARE(page->width(), size.width());
             page->tabs()->setCurrentIndex(1);
-            QTest::qWait(600); // the start toast has slid in
+            // The start toast shown and slid in to its place.
+            test::letTurnsPass();
+            QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(m_fixture->window->findChildren<Toast *>(),
+                                                         [](const Toast *t) { return !t->isVisible() || t->slideOffset() == 0; }),
+                                     5000);
             QVERIFY(m_fixture->window->grab().save(test::screenshotPath(
                 u"chat_"_s + (size.width() > 700 ? u"wide_"_s : u"narrow_"_s) + profile)));
         }

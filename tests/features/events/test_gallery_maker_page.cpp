@@ -2,6 +2,7 @@
 // never offered, a picked tile removed by its control, and an upload that makes the picked
 // tile a server one.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
@@ -13,6 +14,7 @@
 #include "features/products/product_providers.h"
 #include "models/user.h"
 #include "widgets/floating_message.h"
+#include "widgets/network_image.h"
 #include "widgets/widget_style.h"
 
 #include <QApplication>
@@ -209,6 +211,7 @@ private Q_SLOTS:
         auto *products = f.scope->notifier(productResultProvider);
         for (const ActionType kept : {ActionType::ADD, ActionType::UPDATE}) {
             products->publish(ApiResultData<Product>(Product {}, kept));
+            test::letTurnsPass();
             QTest::qWait(120); // a while in which the images may not change
             QCOMPARE(page->state().images().size(), 2);
         }
@@ -245,7 +248,16 @@ private Q_SLOTS:
         });
         QTest::mouseClick(page->pickSeveralButton(), Qt::LeftButton);
         QTRY_VERIFY(page->deleteButton(2));
-        QTest::qWait(500); // the server image arrives
+        // The server image arrives.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<NetworkImage *> shown = page->findChildren<NetworkImage *>();
+                return !shown.isEmpty()
+                    && std::ranges::none_of(shown, [](const NetworkImage *i) {
+                           return i->state() == NetworkImage::State::Loading;
+                       });
+            }(),
+            10000);
         QVERIFY(f.window->grab().save(test::screenshotPath(u"gallery_maker_"_s + profile)));
         KV_VERIFY_LOOK(f.window.get());
     }

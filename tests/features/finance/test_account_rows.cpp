@@ -3,6 +3,7 @@
 // card opens its owner's form with the owner's id (and a card of another kind opens nothing),
 // and a box saved or removed on its form shows in the list or leaves it.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 
@@ -146,7 +147,7 @@ private Q_SLOTS:
         const qsizetype depth = router->stack().size();
         const QRect card = view->list()->visualRect(view->list()->model()->index(0, 0));
         QTest::mouseDClick(view->list()->viewport(), Qt::LeftButton, {}, card.center());
-        QTest::qWait(20); // a while in which no page may open
+        test::letTurnsPass(); // the turns in which a page would open
         QCOMPARE(router->stack().size(), depth);
     }
 

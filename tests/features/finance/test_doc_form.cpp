@@ -4,6 +4,7 @@
 // document of a kind the user may not create, the copy, a load another screen asks for, the
 // Print hand-over and the quick cash form.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
@@ -310,6 +311,7 @@ private Q_SLOTS:
         QVERIFY(!page->state().editing);
         QVERIFY(page->messageLabel()->isVisible());
         page->copyDocument();
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which no copy may be made
         QCOMPARE(page->doc().id, stored.data()->id);
         // A new document of a kind the user may not make takes the first allowed one.

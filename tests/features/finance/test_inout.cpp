@@ -5,6 +5,7 @@
 // party's line joining the settlement), settlement results of other documents, the list's
 // rows, columns, search, group and rights, and the documents behind journal lines.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 
@@ -378,6 +379,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->button(u"cash"_s), Qt::LeftButton);
         QTRY_COMPARE(offered, 40.0);
         if (!confirm) {
+            test::letTurnsPass();
             QTest::qWait(50); // a while in which nothing may be posted
             QCOMPARE(test::serverRows(m_server.peer, u"accounting.docs"_s).size(), docsBefore);
             QCOMPARE(form->document().recPayAmount, 0.0);
@@ -650,6 +652,7 @@ private Q_SLOTS:
         auto f = makeFixture(allRights());
         auto *list = f->show(new InOutListView(f->context(), false));
         QTRY_VERIFY(m_server.peer.requestCount(u"Statistics"_s) > 0);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which no second request may go
         const int asked = m_server.peer.requestCount(u"Statistics"_s);
         for (const QString &value : {u"1,000"_s, u"2,000"_s}) {

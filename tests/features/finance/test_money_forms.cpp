@@ -5,6 +5,7 @@
 // act runs, and the preloaded cash boxes and bank accounts that documents take their money
 // side from.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 
@@ -349,7 +350,7 @@ private Q_SLOTS:
         f->scope->notifier(cashBoxResultProvider)
             ->publish(ApiResultAction<CashBox>(other, ActionType::DEL));
         f->scope->notifier(cashBoxResultProvider)->publish(ApiResultData<CashBox>(other));
-        QTest::qWait(50); // a while in which the sheet may not close
+        test::letTurnsPass(); // the turns in which the sheet would close
         QVERIFY(page->itemSheet() && page->itemSheet()->isVisible());
         QCOMPARE(f->router->current().pageKey, key);
         QVERIFY(notices(f->window.get()).isEmpty());

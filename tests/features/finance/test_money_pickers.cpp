@@ -3,6 +3,7 @@
 // no call and adds nothing, and the banks of the development server matched in any letter
 // case while the server gets no search text.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 
 #include "features/finance/accounts/account_picker.h"
@@ -49,7 +50,7 @@ struct FakeCodings
 void fetch(PickerNotifierCore &picker, int page)
 {
     QCoro::waitFor(picker.fetchPage(page, 20));
-    QTest::qWait(5); // a local answer comes after a zero-length delay
+    test::letTurnsPass(); // a local answer comes after a zero-length delay
 }
 
 } // namespace

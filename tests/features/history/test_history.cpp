@@ -2,6 +2,7 @@
 // the type filter's labels against the lines they select, the action letters of the database
 // log, the reactions to row actions by their tag, and a failed load shown in the grid.
 
+#include "../../support/event_turns.h"
 #include "../../support/journal_lines.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
@@ -465,7 +466,7 @@ private Q_SLOTS:
         QTest::keyClick(recPay, Qt::Key_Space);
         QCOMPARE(view.mainKind(), MainFilterType::RECPAY);
         QCOMPARE(filter.typerefs, transTypesForFilter(MainFilterType::RECPAY, SubFilterType::ALL));
-        QTest::qWait(20); // what was once a later rebuild
+        test::letTurnsPass(); // the turns of what was once a later rebuild
         QCOMPARE(view.kindsPanel(), kinds);
         QCOMPARE(kinds->groupChip(MainFilterType::RECPAY), recPay);
         QVERIFY(recPay->hasFocus());
@@ -616,6 +617,7 @@ private Q_SLOTS:
                 [&pagePublished] { ++pagePublished; });
         page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return false; });
         page->deleteLine(lineOf(3, TransType::Transfer, 0, 987654));
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing may be published
         QCOMPARE(pagePublished, 0);
         // Accepted, it goes out on the page's own scope, tagged with the page's source.
@@ -662,11 +664,12 @@ private Q_SLOTS:
             QVERIFY(offered.testFlag(GridRowAction::Edit));
             QCOMPARE(grid->triggerRowAction(GridRowAction::Delete, 0), right);
             if (!right) {
-                QTest::qWait(50); // a while in which no question may open
+                test::letTurnsPass(); // the turns in which a question would open
                 QVERIFY(!openDialog<ChoiceDialog>());
                 // The removal itself asks the rule again: nothing is asked, nothing goes.
                 page->setDeleteConfirmation([]() -> QCoro::Task<bool> { co_return true; });
                 page->deleteLine(page->lines().constFirst());
+                test::letTurnsPass();
                 QTest::qWait(200); // a while in which nothing may be removed
                 QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
                 continue;
@@ -682,6 +685,7 @@ private Q_SLOTS:
                 saysIt = saysIt || l->text() == message;
             QVERIFY(saysIt);
             question->button(ChoiceDialog::No)->click();
+            test::letTurnsPass();
             QTest::qWait(100); // a while in which nothing may be removed
             QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
             // The right withdrawn while the question stands: Yes then removes nothing.
@@ -689,6 +693,7 @@ private Q_SLOTS:
             QTRY_VERIFY((question = openDialog<ChoiceDialog>()));
             *granted = false;
             question->button(ChoiceDialog::Yes)->click();
+            test::letTurnsPass();
             QTest::qWait(300); // a while in which nothing may be removed
             QVERIFY(test::serverDocumentIds(m_fixture.peer).contains(doc->id));
             *granted = true;
@@ -824,6 +829,7 @@ private Q_SLOTS:
         QTRY_COMPARE(loaded.size(), 1);
         QVERIFY(!page->list()->lines().isEmpty());
         Q_EMIT page->list()->documentRequested(HistoryDocument {u"doc"_s, 5});
+        test::letTurnsPass();
         QTest::qWait(20); // a while in which no page may open
         QCOMPARE(f.router->stack().size(), depth);
         Q_EMIT page->list()->documentRequested(HistoryDocument {std::nullopt, 7});

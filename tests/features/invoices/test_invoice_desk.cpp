@@ -244,7 +244,7 @@ private Q_SLOTS:
         QTRY_VERIFY(grid->cellEditor());
         // Typed by hand, slower than a scanner.
         QTest::keyClicks(grid->cellEditor(), typed, Qt::NoModifier, 70);
-        QTest::qWait(80); // a person's pause before Return
+        QTest::qWait(80); // a person's pause before Return: the input's own pace, not a wait for the program
         QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
         QTRY_COMPARE(controller().order().items.first().productQuantity.per, per);
         QTRY_COMPARE(gridCellNumber(grid->model()->displayedRow(0).value(u"fee"_s)), per);
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QTest::keyClick(grid->view(), Qt::Key_Return);
         grid->view()->setCurrentIndex(grid->model()->index(0, last));
         QTest::keyClick(grid->view(), Qt::Key_Return);
-        QTest::qWait(20); // a while in which no second search may come
+        test::letTurnsPass(); // the turns in which a second search would come
         QCOMPARE(searches, 1);
     }
 
@@ -402,7 +402,7 @@ private Q_SLOTS:
         choice->setCurrentIndex(other);
         Q_EMIT choice->activated(other);
         QTRY_COMPARE(controller().order().items.first().productQuantity.unitName, unit);
-        QTest::qWait(20); // a while in which the line may not change again
+        test::letTurnsPass(); // the turns in which the line would change again
         const ProductQuantity q = controller().order().items.first().productQuantity;
         QCOMPARE(q.per, per);
         QCOMPARE(q.quantity, quantity);
@@ -422,6 +422,8 @@ private Q_SLOTS:
         InvoiceFormPage *page = widePage();
         InvoiceItemGrid *items = page->itemGrid();
         const int product = items->grid()->columnOf(u"product"_s);
+        QElapsedTimer sinceResize;
+        sinceResize.start();
         items->grid()->resizeColumn(product, 260);
         items->grid()->resizeColumn(product, 270);
         QVERIFY(items->layoutTimer().isActive());
@@ -430,10 +432,12 @@ private Q_SLOTS:
             const std::optional<QJsonObject> stored = m_f->settings.readJsonSetting(key);
             return stored ? stored->value(u"product"_s).toObject().value(u"width"_s).toDouble() : 0;
         };
-        QTest::qWait(2500); // past the store delay, in which nothing may be stored
         QVERIFY(storedWidth() != items->grid()->columnWidth(product));
         QCOMPARE(items->layoutSaves(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(items->layoutSaves(), 1, 2000);
+        // Nothing stored before the delay ran out: the save, awaited, came no sooner than 2.5 s
+        // after the resize (a coarse timer may fire a little early, never this early).
+        QTRY_COMPARE_WITH_TIMEOUT(items->layoutSaves(), 1, 20000);
+        QVERIFY2(sinceResize.elapsed() >= 2500, qPrintable(QString::number(sinceResize.elapsed())));
         QCOMPARE(storedWidth(), items->grid()->columnWidth(product));
     }
 
@@ -665,7 +669,7 @@ private Q_SLOTS:
             // Typed by hand: the field got the characters (a number cell in the profile's digits).
             QTRY_COMPARE(field->text(),
                          focus == u"cell"_s ? toLocalDigits(currentProfile(), typed) : typed);
-            QTest::qWait(2 * KeyboardScanListener::defaultGapMs);
+            QTest::qWait(2 * KeyboardScanListener::defaultGapMs); // twice the scanner's gap, whose timer has then fired
             QCOMPARE(page->scanner()->scans(), 0);
         }
     }
@@ -725,7 +729,7 @@ private Q_SLOTS:
         QVERIFY(grid->editCell(0, u"fee"_s));
         QTRY_VERIFY(grid->cellEditor());
         QTest::keyClicks(grid->cellEditor(), typed, Qt::NoModifier, paceMs);
-        QTest::qWait(paceMs);
+        QTest::qWait(paceMs); // the person's pace before Return: the input's own timing
         // The cell's editor as it is now (the grid may have opened it anew meanwhile).
         QTRY_VERIFY(grid->cellEditor());
         QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
@@ -752,7 +756,7 @@ private Q_SLOTS:
         // Sold elsewhere meanwhile: one left.
         tea.value = 1;
         ProductCatalog().save({tea});
-        QTest::qWait(120); // longer than the scanner takes between two codes
+        QTest::qWait(120); // time that must pass: longer than the scanner takes between two codes
         QTest::keyClicks(view, u"62600400"_s, Qt::NoModifier, 10);
         QTRY_COMPARE(page->scanner()->scans(), 2);
         QTRY_VERIFY(!controller().lastShortage().isEmpty());
@@ -767,7 +771,6 @@ private Q_SLOTS:
         openSale({});
         InvoiceFormPage *page = widePage();
         const qint64 before = controller().order().tempID;
-        QTest::qWait(2); // a new tempID comes from the clock
         QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F2);
         QTRY_VERIFY(controller().order().tempID != before);
         QCOMPARE(controller().order().type, TransType::Sell);
@@ -885,7 +888,7 @@ private Q_SLOTS:
                 Qt::LeftButton);
         }
         QTRY_COMPARE(m_picks, picks);
-        QTest::qWait(20); // a while in which no second pick may come
+        test::letTurnsPass(); // the turns in which a second pick would come
         QCOMPARE(m_picks, picks);
         QCOMPARE(invoiceKey(controller().order()) != open, newInvoice);
         if (newInvoice) {
@@ -1030,6 +1033,7 @@ private Q_SLOTS:
         QSignalSpy results(m_f->scope->notifier(orderResultProvider), &NotifierBase::changed);
         QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
         QTRY_COMPARE(m_picks, 1);
+        test::letTurnsPass();
         QTest::qWait(20); // a while in which nothing may be saved
         QCOMPARE(results.size(), 0);
         QCOMPARE(controller().order().id, qint64(0));
@@ -1042,6 +1046,7 @@ private Q_SLOTS:
         QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
         QTRY_VERIFY(openDialogNamed(u"documentTypeMenu"_s));
         openDialogNamed(u"documentTypeMenu"_s)->close();
+        test::letTurnsPass();
         QTest::qWait(20); // a while in which nothing may be saved
         QCOMPARE(results.size(), 0);
     }
@@ -1076,7 +1081,7 @@ private Q_SLOTS:
         InvoiceFormPage *page = widePage();
         QVERIFY(!page->shownCommands().contains(u"Print"_s));
         QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F7);
-        QTest::qWait(20); // a while in which no page may open
+        test::letTurnsPass(); // the turns in which a page would open
         QCOMPARE(m_f->router->current().name, u"root"_s);
         Order stored = controller().order();
         stored.id = 5;
@@ -1100,7 +1105,6 @@ private Q_SLOTS:
         InvoiceFormPage *page = widePage();
         // Set aside with its line, then a second invoice.
         controller().setOpenOrderAside();
-        QTest::qWait(2); // a new tempID comes from the clock
         openSale({productOf(2, 30, 10)});
         const qint64 second = invoiceKey(controller().order());
         controller().setOpenOrderAside();
@@ -1152,6 +1156,7 @@ private Q_SLOTS:
         const qint64 open = invoiceKey(controller().order());
         header->number()->setText(u"abc"_s);
         QTest::keyClick(header->number(), Qt::Key_Return);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which no invoice may load
         QCOMPARE(invoiceKey(controller().order()), open);
         QVERIFY(!Messenger::of(page)->currentSnackBar());
@@ -1294,6 +1299,7 @@ private Q_SLOTS:
         ask->button(ChoiceDialog::Yes)->click();
         QTRY_COMPARE_WITH_TIMEOUT(test::serverProduct(m_server.peer, 1).value(u"price"_s).toDouble(),
                                   oldPrice + 30, 10000);
+        test::letTurnsPass();
         QTest::qWait(200); // a while in which no other price may be sent
         QCOMPARE(test::serverProduct(m_server.peer, 2).value(u"price"_s).toDouble(), 250.0);
 
@@ -1550,6 +1556,7 @@ private Q_SLOTS:
         QCOMPARE(quantities(), QList<double> {2});
         QCOMPARE(page->cards().at(0)->quantity()->value(), 2.0);
         QTest::mouseClick(page->cards().at(0)->freeUnitButton(), Qt::LeftButton);
+        test::letTurnsPass();
         QTest::qWait(20); // a while in which no line may be added
         QCOMPARE(quantities(), QList<double> {2});
         // Stock enough: the free unit is a line of its own at 0, the first one untouched.
@@ -1590,6 +1597,7 @@ private Q_SLOTS:
         QVERIFY(card->per()->isReadOnly());
         QVERIFY(card->discount()->isReadOnly());
         Q_EMIT card->per()->valueCommitted(5);
+        test::letTurnsPass();
         QTest::qWait(20); // a while in which the line may not change
         QCOMPARE(controller().order().items.first().productQuantity.per, 20.0);
         QTest::mouseClick(card->plusButton(), Qt::LeftButton);
@@ -1631,7 +1639,7 @@ private Q_SLOTS:
         QVERIFY(!shown.freeUnitButton());
         QVERIFY(shown.quantity()->isReadOnly() && shown.per()->isReadOnly());
         QVERIFY(shown.salePrice()->isReadOnly());
-        QTest::qWait(100); // a while in which no price may be asked for
+        test::letTurnsPass(); // the turns after the first frame, when a card would ask
         QCOMPARE(shown.lastPriceText(), u"..."_s);
 
         // The unit's name beside its ratio; a line stored without the name shows the ratio
@@ -1662,7 +1670,7 @@ private Q_SLOTS:
         InvoiceLineCard card(controller().order(), controller().order().items.at(0),
                              {.showTradeInfo = true}, &controller(), [](OrderItem) {});
         // Made but never shown: nothing asked.
-        QTest::qWait(50); // a while in which nothing may be asked
+        test::letTurnsPass(); // the turns in which a card would ask
         QCOMPARE(*asked, 0);
         QCOMPARE(card.lastPriceText(), u"..."_s);
         card.show();
@@ -1672,7 +1680,7 @@ private Q_SLOTS:
         // Shown again: still the one lookup.
         card.hide();
         card.show();
-        QTest::qWait(50); // a while in which no second question may go
+        test::letTurnsPass(); // the turns in which a second question would go
         QCOMPARE(*asked, 1);
         // Built again for the same line, as the narrow page does after every change and a
         // language switch: the figure from the first frame on, and not asked again.

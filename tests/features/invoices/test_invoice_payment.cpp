@@ -7,6 +7,7 @@
 // typed amounts the dialogs refuse, the wide page's amount dialog and the narrow page's keypad
 // and "Recive" field.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/sync_documents.h"
@@ -526,6 +527,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!openTextDialog());
         if (received > 0)
             QTRY_COMPARE(controller().order().recAmount, received);
+        test::letTurnsPass();
         QTest::qWait(300); // a while in which no second receipt may come
         QCOMPARE(controller().order().recAmount, received);
         QCOMPARE(serverDocs(), docs + (received > 0 ? 1 : 0));
@@ -544,6 +546,7 @@ private Q_SLOTS:
         QVERIFY(page->keys()->press(Qt::Key_F6));
         page->keys()->press(Qt::Key_F6);
         QTRY_COMPARE(controller().order().recAmount, 1000.0);
+        test::letTurnsPass();
         QTest::qWait(500); // a while in which no second receipt may come
         QCOMPARE(controller().order().recAmount, 1000.0);
         QCOMPARE(docsOf(TransType::CashRecDoc), cashDocs + 1);
@@ -587,6 +590,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!CalculatorSheet::current());
         if (received != 400.0)
             QTRY_COMPARE(controller().order().recAmount, received);
+        test::letTurnsPass();
         QTest::qWait(300); // a while in which no second receipt may come
         QCOMPARE(controller().order().recAmount, received);
         QCOMPARE(docsOf(TransType::CardRecDoc), cardDocs + (received > 400 ? 1 : 0));
@@ -682,6 +686,7 @@ private Q_SLOTS:
         else
             sheet->reject();
         QTRY_VERIFY(!CalculatorSheet::current());
+        test::letTurnsPass();
         QTest::qWait(300); // a while in which nothing may be recorded
         if (received > 0)
             QTRY_VERIFY2(controller().order().recAmount == received, qPrintable(snackText()));

@@ -5,6 +5,7 @@
 // receipt against the development server.
 
 #include "core/language_profile.h"
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "api/accounting_repositories.h"
@@ -188,7 +189,7 @@ class TestOrderSaving : public QObject
             controller().setItemQuantity(last, q, last.productQuantity.unitRatio);
             controller().commitLineQuantityChange(last);
         }
-        QTest::qWait(1); // a millisecond: each save takes its key from the clock
+        test::letTheClockTick(); // each save takes its key from the clock
     }
 
     // A card receipt of 10 from the customer, stored on the server and joined to the stored

@@ -491,6 +491,7 @@ private Q_SLOTS:
         // A card's line without its order does nothing; with it, the order's detail.
         OrderItem bare = sale.items.first();
         runOnLineOrder(commands.view, bare);
+        test::letTurnsPass();
         QTest::qWait(300); // a while in which no detail may open
         QVERIFY(!detailDialog());
         bare.order = Nested<Order>(sale);

@@ -3,6 +3,7 @@
 // line, a price typed on an empty row ignored, and the new-or-edit question before a saved
 // invoice is changed.
 
+#include "../../support/event_turns.h"
 #include "../../support/feature_fixture.h"
 #include "features/invoices/core/invoice_controller.h"
 #include "features/invoices/core/invoice_store.h"
@@ -161,6 +162,7 @@ private Q_SLOTS:
         controller().setOrderAndRefresh(createOrder({.type = TransType::Sell}), true);
         ProductOrderQuantity *e = editor(tea);
         QTest::mouseClick(e->rows().at(1)->plusButton(), Qt::LeftButton);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which no line may be added
         QCOMPARE(lines(), QStringList {});
         QVERIFY(controller().lastShortage().startsWith(stockShortageTitle()));
@@ -171,6 +173,7 @@ private Q_SLOTS:
         AmountField *pieces = e->rows().at(0)->quantity();
         pieces->setValue(6);
         Q_EMIT pieces->valueCommitted(6);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which no other line may come
         QCOMPARE(lines(), QStringList {u"piecex1"_s});
         // The shortage names the product and the line's quantity as it stays.

@@ -1,3 +1,4 @@
+#include "../../support/event_turns.h"
 #include "../../support/app_messenger.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
@@ -136,6 +137,7 @@ private Q_SLOTS:
         QCOMPARE(end->text(), noMoreItemsText());
         QVERIFY(!view->isShowingProgress());
         QVERIFY(!page->picker());
+        test::letTurnsPass();
         QTest::qWait(3500); // longer than a retry interval, in which no retry may go
         QVERIFY(page->state().picker.hasData());
         QCOMPARE(page->state().emptyRetries, 3);

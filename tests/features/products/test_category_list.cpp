@@ -3,6 +3,7 @@
 // refused, Cancel drops a picked colour; sellers see no Edit, Add, image or New. And the
 // reduced list and the product pick.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/sample_products.h"
@@ -145,6 +146,7 @@ private Q_SLOTS:
         auto *ask = waitForModal<ChoiceDialog>();
         QVERIFY(ask);
         ask->button(ChoiceDialog::No)->click();
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing may be removed
         QVERIFY(!serverCategory(m_server.peer, u"نوشیدنی سرد"_s).isEmpty());
         editor->deleteButton()->click();

@@ -4,6 +4,7 @@
 // the showFlag bits they do not edit; the 700/701 layouts; the "ID" after a save and the fresh
 // form after a create; the refusal without the server; the scanner and the category picker.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/code_images.h"
 #include "../../support/feature_fixture.h"
@@ -77,7 +78,7 @@ void closeDialogs()
         if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
             d->reject();
     }
-    QTest::qWait(10); // lets the closed dialogs go
+    test::letTurnsPass(); // lets the closed dialogs go
 }
 
 // Key by key, in any script.

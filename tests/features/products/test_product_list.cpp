@@ -524,7 +524,7 @@ private Q_SLOTS:
         if (!choose) {
             picker->reject();
             QTRY_VERIFY(!QApplication::activeModalWidget());
-            QTest::qWait(50); // a while in which the filter may not change
+            test::letTurnsPass(); // the turns in which the filter would change
             QCOMPARE(filter.groupId, 0);
             QCOMPARE(filter.categoryId, 0);
             return;
@@ -572,7 +572,12 @@ private Q_SLOTS:
         QSignalSpy asked(page->model(), &PagedListModelBase::pageRequested);
         fixture.scope->notifier(productResultProvider)
             ->publish(ApiResultData<Product>(product(1, 1), ActionType(action)));
-        QTest::qWait(100); // a while in which a refresh would have asked
+        if (refreshes) {
+            QTRY_VERIFY(!asked.isEmpty());
+        } else {
+            test::letTurnsPass();
+            QTest::qWait(100); // a while in which a refresh would have asked
+        }
         QCOMPARE(!asked.isEmpty(), refreshes);
     }
 
@@ -664,7 +669,8 @@ private Q_SLOTS:
         ProductListPage page(fixture.context(), {false, {}, 20, 3});
         page.model()->refresh();
         QTRY_COMPARE_WITH_TIMEOUT(page.emptyRetriesMade(), 3, 5000);
-        QTest::qWait(200); // a while in which no fourth retry may go
+        // The list ended with its message: no retry is left to go.
+        QTRY_VERIFY(page.model()->rowCount() > 0);
         QCOMPARE(page.emptyRetriesMade(), 3);
         // Then the list ends with its message, no longer waiting.
         QTRY_VERIFY(page.model()->rowCount() > 0);
@@ -956,6 +962,7 @@ private Q_SLOTS:
         view->setCurrentIndex(model->index(1, table->grid()->columnOf(u"name"_s)));
         QTRY_COMPARE(messages.text(), message);
         QCOMPARE(model->displayedRow(0).value(field), before.value(field));
+        test::letTurnsPass();
         QTest::qWait(100); // a while in which nothing may be saved
         QVERIFY(saved.isEmpty());
         QCOMPARE(m_server.peer.requestCount(u"ProductUpdate"_s), updates);
@@ -1198,7 +1205,7 @@ private Q_SLOTS:
         table->grid()->resizeColumn(2, 250);
         QVERIFY(table->screen()->layoutSaver()->timer().isActive());
         delete table.data();
-        QTest::qWait(waitMs); // the sanitizer reports any call into the deleted table
+        QTest::qWait(waitMs); // past the table's own timers: the sanitizer reports any call into the deleted table
         QVERIFY(!table);
         // Nor did the pending layout save run.
         QCOMPARE(fixture.settings.readJsonSetting(u"state.productListBerif"_s)

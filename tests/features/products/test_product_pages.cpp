@@ -141,6 +141,7 @@ private Q_SLOTS:
                                      && page->state().product.value()->images.size() == 2
                                      && tiles().first()->property("loaded").toBool(),
                                  10000);
+        test::letTurnsPass();
         QTest::qWait(300); // a while in which the last tile may not load
         QVERIFY(!tiles().last()->property("loaded").toBool());
         QTest::mouseClick(tiles().first(), Qt::LeftButton);
@@ -166,6 +167,7 @@ private Q_SLOTS:
         QVERIFY(cache.failed(missing));
         const int asked = arrived.size();
         QVERIFY(cache.pixmap(missing).isNull());
+        test::letTurnsPass();
         QTest::qWait(200); // a while in which nothing may be asked again
         QCOMPARE(arrived.size(), asked);
 

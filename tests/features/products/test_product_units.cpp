@@ -3,6 +3,7 @@
 // ratio, the empty third row, the rows a product opens with, and the delete button.
 
 #include "features/products/product_units.h"
+#include "../../support/event_turns.h"
 #include "core/texts.h"
 
 #include <QLineEdit>
@@ -54,7 +55,7 @@ struct UnitsGrid
             return false;
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(1); // the rules that wait for the frame
+        test::letTurnsPass(); // the rules that wait for the frame
         return true;
     }
     QList<ProductUnit> rows()

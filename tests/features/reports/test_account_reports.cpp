@@ -4,6 +4,7 @@
 // inserted, changed and removed lines, the action letters, load-all, a failed page with Retry,
 // a preset account, picking, the statement's pages and its offline text).
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "api/access_rights.h"
@@ -763,6 +764,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         dialog->reject();
         QTRY_VERIFY(!answer);
+        test::letTurnsPass();
         QTest::qWait(200); // a while in which nothing may be asked
         QCOMPARE(m_server.peer.requestCount(u"accountMonthlyReport"_s), before);
 
@@ -813,6 +815,7 @@ private Q_SLOTS:
         denyAllAccess();
         signInAs(AppRoles::SELLER);
         ask->button(1)->click();
+        test::letTurnsPass();
         QTest::qWait(300); // a while in which nothing may be removed
         QCOMPARE(fixture.scope->notifier(transResultProvider)->state().actionType, before);
         initDefaultAccessMap();

@@ -281,7 +281,7 @@ private Q_SLOTS:
         services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
         test::FeatureFixture f(services, 1400);
         auto *menu = f.show(new ReportsMenu(f.context()));
-        QTest::qWait(50); // a while in which no second tab may open
+        test::letTurnsPass(); // the turns in which a second tab would open
         QCOMPARE(menu->state()->count(), 1);
         QCOMPARE(menu->tabBar()->tabButton(0, QTabBar::RightSide), nullptr);
         QCOMPARE(menu->tiles().size(), everyWideEntry.size());

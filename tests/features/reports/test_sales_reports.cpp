@@ -3,6 +3,7 @@
 // confirmed filter asks, the aggregation each page sets as it opens, the connection failure
 // with Retry where the lines have no local copy, and Edit from an invoice's card or row.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/grid_row_click.h"
@@ -1142,6 +1143,7 @@ private Q_SLOTS:
         auto *page = f.show(new StockReportPage(f.context()));
         QTRY_VERIFY_WITH_TIMEOUT(!page->cards().isEmpty(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.peer.requestCount(u"Statistics"_s), 1, 10000);
+        test::letTurnsPass();
         QTest::qWait(200); // a while in which no failure may show
         QVERIFY(!page->summary()->findChild<QLabel *>(u"stockSummaryFailed"_s));
         delete page;
@@ -1166,6 +1168,7 @@ private Q_SLOTS:
                    QJsonObject {{u"data"_s, QJsonObject {{u"Statistics"_s, QJsonArray()}}}}}}}});
         page = f.show(new StockReportPage(f.context()));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.peer.requestCount(u"Statistics"_s) > asked, 10000);
+        test::letTurnsPass();
         QTest::qWait(300); // a while in which no summary may show
         QVERIFY(!page->summary()->findChild<ReportSummaryTile *>());
         QVERIFY(!page->summary()->findChild<QLabel *>(u"stockSummaryFailed"_s));

@@ -319,7 +319,7 @@ private Q_SLOTS:
         QSignalSpy loaded(&g, &AssignmentGridState::loaded);
         for (gridcmd other : {gridcmd::next, gridcmd::empty, gridcmd::non})
             g.commands().post(other);
-        QTest::qWait(20); // a while in which no command may run
+        test::letTurnsPass(); // the turns in which a command would run
         QCOMPARE(g.calls, 0);
         QCOMPARE(gridIds(g.grid()), (QList<qint64> {900, 901}));
 
@@ -329,7 +329,7 @@ private Q_SLOTS:
         g.reload();
         QVERIFY(loaded.wait(5000));
         g.release();
-        QTest::qWait(20); // a while in which nothing more may load
+        test::letTurnsPass(); // the turns in which more would load
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(gridIds(g.grid()), idRange(3, 100));
 
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(5000));
         disconnect(first);
         QCOMPARE(shownAtSecond, AssignmentGridState::chunkRows);
-        QTest::qWait(20); // a while in which nothing more may load
+        test::letTurnsPass(); // the turns in which more would load
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(gridIds(g.grid()), idRange(2, 500));
         QVERIFY(!g.loadingIndicator()->isVisibleTo(&g));
@@ -407,7 +407,7 @@ private Q_SLOTS:
         const QPoint to = from + QPoint(view->isRightToLeft() ? 60 : -60, 0);
         dragMouse(view->viewport(), {from, (from + to) / 2, to});
         QCOMPARE(view->horizontalScrollBar()->value(), 60);
-        QTest::qWait(50); // a while in which nothing may move
+        test::letTurnsPass(); // the turns in which something would move
         QCOMPARE(moved.size(), 0);
         QVERIFY(board->firstList()->grid()->triggerRowAction(GridRowAction::View, 0));
         QVERIFY(moved.wait(5000));

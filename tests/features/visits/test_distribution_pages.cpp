@@ -238,6 +238,7 @@ private Q_SLOTS:
         QCOMPARE(page->state().distributorName, QString());
         panel->reject();
         QTRY_VERIFY(!page->openPanel());
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing may be asked
         QCOMPARE(page->frame()->requests().size(), asked);
         QVERIFY(f.scope->read(distributionListFilterProvider)->value.statusRefs.isEmpty());
@@ -353,6 +354,7 @@ private Q_SLOTS:
         ChoiceDialog *no = nullptr;
         QTRY_VERIFY((no = openDialog<ChoiceDialog>()));
         no->button(ChoiceDialog::No)->click();
+        test::letTurnsPass();
         QTest::qWait(100); // a while in which nothing may be removed
         QVERIFY(!serverSettlement(m_server.peer, second).isEmpty());
         QCOMPARE(m_server.peer.control({{u"mutations"_s, true}}).value(u"mutations"_s).toArray().size(), 0);
@@ -452,6 +454,7 @@ private Q_SLOTS:
         QTRY_VERIFY(byId->header()->distributorTile());
         byId->idField()->setText(u"abc"_s);
         QTest::keyClick(byId->idField(), Qt::Key_Return);
+        test::letTurnsPass();
         QTest::qWait(50); // a while in which nothing may load
         QCOMPARE(h.scope->read(currentSettlementProvider).id, 0);
         byId->idField()->setText(toLocalDigits(currentProfile(), QString::number(id)));
@@ -592,7 +595,7 @@ private Q_SLOTS:
         GridModel *model = page->linesGrid()->model();
         const int type = page->linesGrid()->columnOf(u"type"_s);
         QVERIFY(model->setData(model->index(0, type), typed, Qt::EditRole));
-        QTest::qWait(20); // a while in which a form would open
+        test::letTurnsPass(); // the turns in which a form would open
         DocPage *form = documentForm();
         QCOMPARE(form != nullptr, opens);
         if (!opens)

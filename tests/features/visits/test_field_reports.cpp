@@ -147,6 +147,7 @@ private Q_SLOTS:
         QCOMPARE(points.recordCount(), 20);
         QVERIFY(!points.canFetchMore({}));
         points.fetchMore({});
+        test::letTurnsPass();
         QTest::qWait(100); // a while in which no third page may be asked for
         QCOMPARE(m_server.peer.requestCount(u"Trackings"_s), 2);
     }
@@ -213,6 +214,7 @@ private Q_SLOTS:
         f.scope->notifier(trackingFilterProvider)->value.accountRef = 35;
         auto *page = f.show(new TrackingReportPage(f.context()));
         QTRY_VERIFY(page->points()->recordCount() >= 2);
+        test::letTurnsPass();
         QTest::qWait(100); // a while in which another's points may come
         for (const Tracking &t : page->points()->records())
             QCOMPARE(t.visitorRef, qint64(2));

@@ -136,6 +136,7 @@ private Q_SLOTS:
                      u"Visitor tracking is enabled. Please turn on GPS to continue."_s);
             openChoice()->button(ChoiceDialog::Yes)->click();
             QCoro::waitFor(std::move(saving));
+            test::letTurnsPass();
             QTest::qWait(200); // a while in which no second question may open
             QVERIFY(!openChoice());
             QCOMPARE(controller.order().id, qint64(0));

@@ -197,6 +197,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         retype(form->stayField(), u"abc"_s);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        test::letTurnsPass();
         QTest::qWait(200); // a while in which nothing may be sent
         QVERIFY(form->stayError()->isVisible());
         QCOMPARE(openWaitDialogs(), 0);
@@ -257,6 +258,7 @@ private Q_SLOTS:
         }());
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(form), u" وضعیت تعیین گردد "_s);
+        test::letTurnsPass();
         QTest::qWait(100); // a while in which the form may not close
         QVERIFY(!answer);
         QVERIFY(form->isVisible());

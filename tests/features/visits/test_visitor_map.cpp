@@ -2,6 +2,7 @@
 // the tracking filter names as one line, extended at the next tick, the pointer over the line,
 // a tap on it, markers the user adds, the placeholder without tiles, and its look.
 
+#include "../../support/event_turns.h"
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "../../support/screen_look.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
             return static_cast<TextEntryDialog *>(nullptr);
         }()));
         dialog->reject();
+        test::letTurnsPass();
         QTest::qWait(100); // a while in which no marker may come
         QVERIFY(map->markers().isEmpty());
 

@@ -3,6 +3,7 @@
 // starts in the mode chosen), the edit button of a plan no longer loaded, the column layout
 // stored once for two moves, and both lists under both profiles.
 
+#include "../../../support/event_turns.h"
 #include "../../../api/repository_fixture.h"
 #include "../../../support/feature_fixture.h"
 #include "../../../support/screen_look.h"
@@ -167,7 +168,7 @@ private Q_SLOTS:
             openDialog()->reject();
             QTRY_VERIFY(!openDialog());
             QVERIFY(instalmentFilter(*f.scope).statusRefs.isEmpty());
-            QTest::qWait(50); // a while in which nothing may be asked
+            test::letTurnsPass(); // the turns in which a request would go
             QCOMPARE(grid->requests().size(), asked);
             // Applied, it reloads from page 1 with the states chosen.
             page->openFilters();
@@ -188,7 +189,7 @@ private Q_SLOTS:
             // "Sort" does nothing.
             const int queries = page->paging()->queries();
             page->cardMenu()->commands()->buttons().at(1)->click();
-            QTest::qWait(50); // a while in which nothing may be asked
+            test::letTurnsPass(); // the turns in which a query would go
             QCOMPARE(page->paging()->queries(), queries);
             // A search of fewer than three letters answers from the plans loaded.
             page->cardMenu()->searchBar()->field()->setText(u"B7"_s);
@@ -305,7 +306,7 @@ private Q_SLOTS:
         connect(page->cardModel(), &PagedListModelBase::pageRequested, this,
                 [&pages](int key) { pages += key == 1 ? 1 : 0; });
         page->onInstalmentResult(ApiResultFailure<Instalment>(u"refused"_s, ActionType::DEL));
-        QTest::qWait(50); // a while in which no reload may come
+        test::letTurnsPass(); // the turns in which a reload would come
         QCOMPARE(pages, 0);
         page->onInstalmentResult(copyApiResultWithActionType(ApiResultData<Instalment>(Instalment()), ActionType::DEL));
         QTRY_COMPARE(pages, 1);
