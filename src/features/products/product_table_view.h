@@ -77,7 +77,8 @@ public:
 
     // Copies the products the catalogue changed since the list was loaded into the loaded
     // records, and their stock and price into the rows in sight (the others as they come
-    // into sight); the list is read again when more changed than the catalogue notes.
+    // into sight); products it took since join the rows at their end; the list is read
+    // again when more changed than the catalogue notes.
     void refreshValues();
 
 Q_SIGNALS:
