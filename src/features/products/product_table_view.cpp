@@ -33,7 +33,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -160,6 +160,7 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
         m_products.clear();
         m_loadedAt.clear();
         m_changed.clear();
+        m_joining.clear(); // the load reads them
         // What changes from here on reaches the rows through the refresh.
         m_changeMark = m_context.scope->read(productRepositoryProvider).catalog().changeMark();
     });
@@ -385,15 +386,11 @@ void ProductTableView::refreshValues()
         return;
     }
     m_changeMark = catalog.changeMark();
-    QList<qint64> unknown;
-    QSet<qint64> seen;
+    const bool joining = !m_joining.isEmpty();
     for (const qint64 id : *changed) {
         const auto at = m_loadedAt.constFind(id);
         if (at == m_loadedAt.cend()) {
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                unknown.append(id);
-            }
+            m_joining.append(id);
             continue;
         }
         if (std::optional<Product> p = catalog.findInCachedList(id)) {
@@ -403,20 +400,34 @@ void ProductTableView::refreshValues()
     }
     // Products the catalogue took after the list was read (its first fill after sign-in goes
     // on while the desk is open) join the rows at their end, when the list's filter keeps them.
-    if (!unknown.isEmpty()) {
-        ProductListFilter filter = m_context.scope->read(productFilterProvider)->value;
-        filter.activeOnly = m_options.embedded;
-        const double tax = serverSettings().priceTax;
-        QList<GridRowData> rows;
-        for (const Product &p :
-             catalog.listedAmong(unknown, filter, settingValues().showNegativeProduct)) {
-            m_loadedAt.insert(p.id, m_products.size());
-            m_products.append(p);
-            rows.append(productToGridRow(p, tax));
-        }
-        m_grid->model()->appendRows(rows);
-    }
+    if (!joining && !m_joining.isEmpty())
+        joinSome();
     patchRowsInSight();
+}
+
+void ProductTableView::joinSome()
+{
+    if (m_joining.isEmpty() || m_screen->isLoading())
+        return;
+    constexpr qsizetype share = 1000;
+    const QList<qint64> ids = m_joining.first(qMin(share, m_joining.size()));
+    m_joining.remove(0, ids.size());
+    ProductListFilter filter = m_context.scope->read(productFilterProvider)->value;
+    filter.activeOnly = m_options.embedded;
+    const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
+    const double tax = serverSettings().priceTax;
+    QList<GridRowData> rows;
+    for (const Product &p :
+         repository.catalog().listedAmong(ids, filter, settingValues().showNegativeProduct)) {
+        if (m_loadedAt.contains(p.id))
+            continue; // noted more than once
+        m_loadedAt.insert(p.id, m_products.size());
+        m_products.append(p);
+        rows.append(productToGridRow(p, tax));
+    }
+    m_grid->model()->appendRows(rows);
+    if (!m_joining.isEmpty())
+        QTimer::singleShot(0, this, [this] { joinSome(); });
 }
 
 void ProductTableView::patchRowsInSight()

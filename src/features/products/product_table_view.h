@@ -106,6 +106,9 @@ private:
     void onProductResult(const ApiResult<Product> &result);
     // Stock and price of the changed products into their rows in sight.
     void patchRowsInSight();
+    // A share of the products waiting to join the rows, the rest on the next turns: a fill
+    // brings thousands between two refreshes.
+    void joinSome();
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
 
     PageContext m_context;
@@ -119,6 +122,8 @@ private:
     std::optional<quint64> m_changeMark;
     // The loaded products changed since their rows were last patched: patched when seen.
     QSet<qint64> m_changed;
+    // Products the catalogue took after the load, not yet among the rows.
+    QList<qint64> m_joining;
     QStringList m_commandNames;
     QList<std::function<void()>> m_commandActions;
     std::optional<int> m_editedRow;

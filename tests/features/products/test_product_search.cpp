@@ -175,7 +175,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(pane.loaded(catalogueSize - 3000), 30000);
         catalog.save(late);
         pane.table->refreshValues();
-        QCOMPARE(pane.model()->passingCount(), catalogueSize);
+        QTRY_COMPARE(pane.model()->passingCount(), catalogueSize);
         const QString name = late.last().name;
         pane.type(name);
         QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->filterPending(), 10000);
