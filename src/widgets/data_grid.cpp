@@ -107,8 +107,12 @@ void GridModel::setRow(int displayRow, const GridRowData &row)
         return;
     settleSums(); // the edit moves them by the difference
     // The row stays on display until the filter is set again, as an edited row does.
-    GridRowData &stored = m_rows[sourceRow(m_first + displayRow)];
-    ++m_rowsMark;
+    const int source = sourceRow(m_first + displayRow);
+    GridRowData &stored = m_rows[source];
+    // The rows stay where they are: a filter on its way tests this one again when it comes,
+    // rather than matching every row again (stock changes may come faster than a match).
+    if (m_pendingFilter)
+        m_editedMeanwhile.insert(source);
     addToSums(stored, -1);
     stored = row;
     addToSums(stored, 1);
@@ -136,6 +140,7 @@ void GridModel::setFilterAway(std::function<bool(const GridRowData &)> filter)
     const quint64 ticket = ++m_filterTicket;
     const quint64 mark = m_rowsMark;
     m_pendingFilter = filter;
+    m_editedMeanwhile.clear(); // the copy below holds every edit so far
     // The worker reads a shared copy of the rows; a change here detaches from it.
     QFuture<QList<int>> matched = QtConcurrent::run([rows = m_rows, filter] {
         QList<int> passing;
@@ -153,6 +158,17 @@ void GridModel::setFilterAway(std::function<bool(const GridRowData &)> filter)
             return;
         }
         m_pendingFilter = nullptr;
+        for (const int edited : std::as_const(m_editedMeanwhile)) {
+            const auto at = std::lower_bound(passing.begin(), passing.end(), edited);
+            const bool listed = at != passing.end() && *at == edited;
+            if (filter(m_rows.at(edited)) != listed) {
+                if (listed)
+                    passing.erase(at);
+                else
+                    passing.insert(at, edited);
+            }
+        }
+        m_editedMeanwhile.clear();
         cancelSums();
         m_filter = filter;
         m_passing = std::move(passing);

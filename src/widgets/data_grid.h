@@ -146,7 +146,8 @@ public:
     // The same for a filter typed key by key: over a grid of filterAwayFrom rows or more the rows
     // are matched on a worker and the display changes when the answer comes, so typing never
     // waits for a pass over every row. The filter must read only the row it is given. A later
-    // filter replaces an answer still on its way; rows changed meanwhile are matched again.
+    // filter replaces an answer still on its way; rows added, removed or moved meanwhile are
+    // matched again, and rows edited in place (setRow) only those rows.
     void setFilterAway(std::function<bool(const GridRowData &)> filter);
     // A filter still on its way is applied now (a key that acts on the rows it shows).
     void settleFilter();
@@ -217,7 +218,8 @@ private:
     std::function<bool(const GridRowData &)> m_filter;
     std::function<bool(const GridRowData &)> m_pendingFilter; // matched on a worker
     quint64 m_filterTicket = 0; // the latest filter asked for
-    quint64 m_rowsMark = 0; // moves with every change of m_rows
+    quint64 m_rowsMark = 0; // moves when rows are replaced, added, removed or moved
+    QSet<int> m_editedMeanwhile; // rows edited in place while a filter is on its way
     int m_pageSize = 0;
     int m_page = 0;
     int m_first = 0; // index into m_passing of the first row on display

@@ -402,8 +402,10 @@ private:
                          10000);
     }
 
-    // The product by its name in the products pane, added with Enter.
-    bool searchAndAdd(InvoiceFormPage *page, const SeedProduct &p)
+    // The product by its name in the products pane, added with Enter. The pane shows names in
+    // the profile's digits; the cashier types them in those (a Persian keyboard's) or in Latin
+    // digits (a number pad's), and knows the product by its name as shown.
+    bool searchAndAdd(InvoiceFormPage *page, const SeedProduct &p, bool localDigits)
     {
         step(u"product search"_s);
         QWidget *pane = page->productsPane();
@@ -418,14 +420,15 @@ private:
         search->selectAll();
         QTest::keyClick(search, Qt::Key_Backspace);
         // By hand, slower than a scanner: a fast burst is a code.
-        typeText(search, p.name, 80);
+        const QString shown = toLocalDigits(currentProfile(), p.name);
+        typeText(search, localDigits ? shown : p.name, 80);
         QTest::keyClick(search, Qt::Key_Return);
         const auto onlyIt = [&] {
             const QAbstractItemModel *m = table->model();
             if (m->rowCount() < 1)
                 return false;
             for (int c = 0; c < m->columnCount(); ++c)
-                if (m->index(0, c).data().toString() == p.name)
+                if (m->index(0, c).data().toString() == shown)
                     return true;
             return false;
         };
@@ -493,7 +496,7 @@ private:
         for (int l = 0; l < lines; ++l) {
             const SeedProduct p = pickProduct(random, m_generated);
             const bool byName = random.bounded(3u) == 0;
-            const bool found = byName ? searchAndAdd(page, p) : scan(page, p);
+            const bool found = byName ? searchAndAdd(page, p, (n + l) % 2 == 0) : scan(page, p);
             if (!found) {
                 QWidget *focus = QApplication::focusWidget();
                 return refuse(kind, n,

@@ -269,6 +269,14 @@ private Q_SLOTS:
         model->appendRows(numberedRows(total, 2000));
         QTRY_VERIFY(!model->filterPending());
         QCOMPARE(displayedIds(*model), expectedDisplay(total + 2000, 999, 0, 0).ids);
+        // A row edited in place meanwhile keeps the answer and is tested again by itself: the
+        // row with id 999 (shown second) becomes 1, which the filter by 3 no longer passes.
+        model->setFilterAway(divisibleBy(3));
+        model->setRow(1, {{u"id"_s, 1}, {u"amount"_s, 1.0}});
+        QTRY_VERIFY(!model->filterPending());
+        QList<int> byThree = expectedDisplay(total + 2000, 3, 0, 0).ids;
+        byThree.removeOne(999);
+        QCOMPARE(displayedIds(*model), byThree);
         // A filter set at once replaces one on its way.
         model->setFilterAway(divisibleBy(3));
         model->setFilter(divisibleBy(5000));

@@ -1,12 +1,15 @@
 #include "features/products/product_table_view.h"
 
 #include "core/number_text.h"
+#include "core/language_profile.h"
+#include "core/text_search.h"
 
 #include "features/page_state.h"
 
 #include "api/access_rights.h"
 #include "api/error_decoding.h"
 #include "api/server_settings.h"
+#include "core/app_settings.h"
 #include "core/app_settings_providers.h"
 #include "features/products/product_list_page.h"
 #include "core/number_format.h"
@@ -30,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -156,6 +160,7 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
         m_products.clear();
         m_loadedAt.clear();
         m_changed.clear();
+        m_joining.clear(); // the load reads them
         // What changes from here on reaches the rows through the refresh.
         m_changeMark = m_context.scope->read(productRepositoryProvider).catalog().changeMark();
     });
@@ -278,23 +283,26 @@ void ProductTableView::buildMenu()
     // Beside the invoice the pane is narrow, whatever the window: icons with their tooltips.
     options.wideLabels = !m_options.embedded;
     options.onChanged = [this](const QString &text) {
-        const QString needle = text.trimmed();
-        const QStringList words = needle.split(u' ', Qt::SkipEmptyParts);
-        if (words.isEmpty()) {
+        // The names show in the profile's digits and are typed in either: the words are
+        // matched in Latin digits and in the profile's, whichever the names are kept in.
+        const LanguageProfile &profile = currentProfile();
+        const QString latin = toLatinDigits(profile, text.trimmed());
+        const QString local = toLocalDigits(profile, latin);
+        const MultiWordMatcher inLatin(latin);
+        if (inLatin.words().isEmpty()) {
             m_grid->model()->setFilter({});
             return;
         }
-        // A word holds no blank, so it is in the name, the code or the barcode. Over the whole
-        // catalogue the rows are matched away from the typing.
-        m_grid->model()->setFilterAway([words](const GridRowData &row) {
-            const QString name = row.value(u"name"_s).toString();
-            const QString code = row.value(u"code"_s).toString();
-            const QString barcode = row.value(u"barcode"_s).toString();
-            for (const QString &w : words)
-                if (!name.contains(w, Qt::CaseInsensitive) && !code.contains(w, Qt::CaseInsensitive)
-                    && !barcode.contains(w, Qt::CaseInsensitive))
-                    return false;
-            return true;
+        std::optional<MultiWordMatcher> inLocal;
+        if (local != latin)
+            inLocal.emplace(local);
+        // One word is found in the name, the code or the barcode; several words all in the
+        // name, so that a full name is not buried under codes that hold one of its words.
+        // Over the whole catalogue the rows are matched away from the typing.
+        m_grid->model()->setFilterAway([inLatin, inLocal](const GridRowData &row) {
+            const GridRowCells cells = [&row](const QString &field) { return row.value(field); };
+            const std::optional<QString> name = row.value(u"name"_s).toString();
+            return inLatin.matches(name, &cells) || (inLocal && inLocal->matches(name, &cells));
         });
     };
     options.onSearch = options.onChanged;
@@ -378,16 +386,48 @@ void ProductTableView::refreshValues()
         return;
     }
     m_changeMark = catalog.changeMark();
+    const bool joining = !m_joining.isEmpty();
     for (const qint64 id : *changed) {
         const auto at = m_loadedAt.constFind(id);
-        if (at == m_loadedAt.cend())
+        if (at == m_loadedAt.cend()) {
+            m_joining.append(id);
             continue;
+        }
         if (std::optional<Product> p = catalog.findInCachedList(id)) {
             m_products[*at] = std::move(*p);
             m_changed.insert(id);
         }
     }
+    // Products the catalogue took after the list was read (its first fill after sign-in goes
+    // on while the desk is open) join the rows at their end, when the list's filter keeps them.
+    if (!joining && !m_joining.isEmpty())
+        joinSome();
     patchRowsInSight();
+}
+
+void ProductTableView::joinSome()
+{
+    if (m_joining.isEmpty() || m_screen->isLoading())
+        return;
+    constexpr qsizetype share = 1000;
+    const QList<qint64> ids = m_joining.first(qMin(share, m_joining.size()));
+    m_joining.remove(0, ids.size());
+    ProductListFilter filter = m_context.scope->read(productFilterProvider)->value;
+    filter.activeOnly = m_options.embedded;
+    const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
+    const double tax = serverSettings().priceTax;
+    QList<GridRowData> rows;
+    for (const Product &p :
+         repository.catalog().listedAmong(ids, filter, settingValues().showNegativeProduct)) {
+        if (m_loadedAt.contains(p.id))
+            continue; // noted more than once
+        m_loadedAt.insert(p.id, m_products.size());
+        m_products.append(p);
+        rows.append(productToGridRow(p, tax));
+    }
+    m_grid->model()->appendRows(rows);
+    if (!m_joining.isEmpty())
+        QTimer::singleShot(0, this, [this] { joinSome(); });
 }
 
 void ProductTableView::patchRowsInSight()

@@ -77,7 +77,8 @@ public:
 
     // Copies the products the catalogue changed since the list was loaded into the loaded
     // records, and their stock and price into the rows in sight (the others as they come
-    // into sight); the list is read again when more changed than the catalogue notes.
+    // into sight); products it took since join the rows at their end; the list is read
+    // again when more changed than the catalogue notes.
     void refreshValues();
 
 Q_SIGNALS:
@@ -105,6 +106,9 @@ private:
     void onProductResult(const ApiResult<Product> &result);
     // Stock and price of the changed products into their rows in sight.
     void patchRowsInSight();
+    // A share of the products waiting to join the rows, the rest on the next turns: a fill
+    // brings thousands between two refreshes.
+    void joinSome();
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
 
     PageContext m_context;
@@ -118,6 +122,8 @@ private:
     std::optional<quint64> m_changeMark;
     // The loaded products changed since their rows were last patched: patched when seen.
     QSet<qint64> m_changed;
+    // Products the catalogue took after the load, not yet among the rows.
+    QList<qint64> m_joining;
     QStringList m_commandNames;
     QList<std::function<void()>> m_commandActions;
     std::optional<int> m_editedRow;

@@ -371,49 +371,86 @@ QList<const CatalogueEntry *> ProductCatalog::matching(const ProductListFilter &
     return matching(f, showNegative, f.groupId > 0 ? categoryIdsOfGroup(f.groupId) : QList<qint64>());
 }
 
-QList<const CatalogueEntry *> ProductCatalog::matching(const ProductListFilter &f,
-                                                       bool showNegative,
-                                                       const QList<qint64> &groupCategories) const
-{
-    const double limit = showNegative ? double(std::numeric_limits<qint64>::min()) : 0.0;
-    QStringList words;
-    for (const QString &w : f.contain.split(u' ', Qt::SkipEmptyParts))
-        words.append(w);
+namespace {
 
-    QList<const CatalogueEntry *> kept;
-    for (const CatalogueEntry &e : std::as_const(state().products)) {
-        const ProductCore &p = e.core;
+// What a list's filter asks of each product, worked out once for a pass over many.
+struct ListCriteria
+{
+    const ProductListFilter &filter;
+    double limit; // the stock a product must be above, unless negative stock is shown
+    QStringList words;
+    const QList<qint64> &groupCategories;
+
+    ListCriteria(const ProductListFilter &f, bool showNegative, const QList<qint64> &categories)
+        : filter(f)
+        , limit(showNegative ? double(std::numeric_limits<qint64>::min()) : 0.0)
+        , words(f.contain.split(u' ', Qt::SkipEmptyParts))
+        , groupCategories(categories)
+    {
+    }
+
+    bool keeps(const ProductCore &p) const
+    {
+        const ProductListFilter &f = filter;
         if (!(std::isnan(p.value) || p.value > limit))
-            continue;
+            return false;
         if (f.categoryId != 0 && p.categoryId != f.categoryId)
-            continue;
+            return false;
         if (f.typeFlag != 0 && p.typeFlag != f.typeFlag)
-            continue;
+            return false;
         if (words.size() == 1) {
             const QString &w = words.first();
             if (!containsFolded(p.name, w) && !containsFolded(p.barcode, w)
                 && !containsFolded(p.code, w))
-                continue;
+                return false;
         } else if (words.size() > 1) {
             if (!std::all_of(words.cbegin(), words.cend(),
                              [&](const QString &w) { return containsFolded(p.name, w); }))
-                continue;
+                return false;
         }
         if (f.visitorGroupRef) {
             const qint64 own = p.visitorGroupRef.value_or(0);
             if (own != *f.visitorGroupRef)
-                continue;
+                return false;
         }
         if (f.groupId > 0) {
             if (groupCategories.isEmpty() ? p.categoryId != f.groupId
                                           : !groupCategories.contains(p.categoryId))
-                continue;
+                return false;
         }
         if (f.saleinapp != 2 && p.saleInApp != (f.saleinapp == 1))
-            continue;
+            return false;
         if (f.activeOnly && !p.active)
-            continue;
-        kept.append(&e);
+            return false;
+        return true;
+    }
+};
+
+} // namespace
+
+QList<const CatalogueEntry *> ProductCatalog::matching(const ProductListFilter &f,
+                                                       bool showNegative,
+                                                       const QList<qint64> &groupCategories) const
+{
+    const ListCriteria criteria(f, showNegative, groupCategories);
+    QList<const CatalogueEntry *> kept;
+    for (const CatalogueEntry &e : std::as_const(state().products)) {
+        if (criteria.keeps(e.core))
+            kept.append(&e);
+    }
+    return kept;
+}
+
+QList<Product> ProductCatalog::listedAmong(const QList<qint64> &ids, const ProductListFilter &f,
+                                           bool showNegative) const
+{
+    const QList<qint64> groupCategories = f.groupId > 0 ? categoryIdsOfGroup(f.groupId)
+                                                        : QList<qint64>();
+    const ListCriteria criteria(f, showNegative, groupCategories);
+    QList<Product> kept;
+    for (const qint64 id : ids) {
+        if (const CatalogueEntry *e = state().find(id); e && criteria.keeps(e->core))
+            kept.append(fullProduct(*e));
     }
     return kept;
 }

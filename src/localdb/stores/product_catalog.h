@@ -61,6 +61,9 @@ public:
     QList<qint64> categoryIdsOfGroup(qint64 groupId) const;
     // The products the filter keeps, in catalogue order (built in full).
     QList<Product> filter(const ProductListFilter &filter, bool showNegative) const;
+    // Of the products with these ids, those the filter keeps, in the order of the ids.
+    QList<Product> listedAmong(const QList<qint64> &ids, const ProductListFilter &filter,
+                               bool showNegative) const;
     // Filtered, sorted ascending by the sort field, and cut to the filter's page.
     ApiResult<QList<Product>> list(const ProductListFilter &filter, SortFieldName sort,
                                    bool showNegative) const;
