@@ -38,6 +38,19 @@ namespace kv {
 
 // ---- model ----
 
+namespace {
+QThreadPool &sumThreads();
+
+// A whole catalogue's rows are a hundred thousand maps of cells: freeing them held the
+// interface thread for half a second when a desk closed, so a large list is freed on a worker.
+void letGoOf(QList<GridRowData> &&rows)
+{
+    if (rows.size() < 4096)
+        return;
+    sumThreads().start([away = std::move(rows)]() mutable { away = {}; });
+}
+} // namespace
+
 GridModel::GridModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -46,6 +59,7 @@ GridModel::GridModel(QObject *parent)
 GridModel::~GridModel()
 {
     cancelSums();
+    letGoOf(std::move(m_rows));
 }
 
 void GridModel::setColumns(const QList<GridColumn> &columns)
@@ -69,7 +83,7 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
 void GridModel::setRows(const QList<GridRowData> &rows)
 {
     cancelSums();
-    m_rows = rows;
+    letGoOf(std::exchange(m_rows, rows));
     ++m_rowsMark;
     m_checked.clear();
     m_refused.clear();
@@ -81,7 +95,8 @@ void GridModel::appendRows(const QList<GridRowData> &rows)
 {
     if (rows.isEmpty())
         return;
-    settleSums(); // the new rows add to them
+    // The new rows add to the sums; a pass still summing the rows before them adds its part
+    // when it settles, so the interface thread does not finish it here.
     const int base = int(m_rows.size());
     m_rows.append(rows);
     ++m_rowsMark;
@@ -105,7 +120,8 @@ void GridModel::setRow(int displayRow, const GridRowData &row)
 {
     if (displayRow < 0 || displayRow >= m_shown)
         return;
-    settleSums(); // the edit moves them by the difference
+    // The edit moves the sums by the difference; a pass in flight sums the row as it was
+    // (its own copy of the rows), so the difference holds when the pass settles.
     // The row stays on display until the filter is set again, as an edited row does.
     GridRowData &stored = m_rows[sourceRow(m_first + displayRow)];
     ++m_rowsMark;
