@@ -280,6 +280,7 @@ void ProductTableView::buildMenu()
     options.onChanged = [this](const QString &text) {
         const QString needle = text.trimmed();
         const QStringList words = needle.split(u' ', Qt::SkipEmptyParts);
+        m_searchWords = words;
         if (words.isEmpty()) {
             m_grid->model()->setFilter({});
             return;
@@ -297,7 +298,13 @@ void ProductTableView::buildMenu()
             return true;
         });
     };
-    options.onSearch = options.onChanged;
+    // Enter after typing asks for the words already matched or being matched: matching them
+    // again had Down, which settles the match first, match the whole catalogue on the
+    // interface thread.
+    options.onSearch = [this, changed = options.onChanged](const QString &text) {
+        if (text.trimmed().split(u' ', Qt::SkipEmptyParts) != m_searchWords)
+            changed(text);
+    };
     m_menu = new CommandMenu(m_context.scope, options, this);
     m_menu->searchBar()->setVisible(embedded);
     connect(m_menu->commands(), &ButtonRow::tapped, this, [this](int entry) {
