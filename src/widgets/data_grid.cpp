@@ -98,8 +98,9 @@ void GridModel::appendRows(const QList<GridRowData> &rows)
     // The new rows add to the sums; a pass still summing the rows before them adds its part
     // when it settles, so the interface thread does not finish it here.
     const int base = int(m_rows.size());
+    // The mark stays: a match on its way takes the appended rows on when it comes, instead of
+    // matching every row again (a catalogue loads page by page while the cashier types).
     m_rows.append(rows);
-    ++m_rowsMark;
     for (int i = 0; m_filter && i < rows.size(); ++i) {
         if (m_filter(rows.at(i)))
             m_passing.append(base + i);
@@ -151,6 +152,7 @@ void GridModel::setFilterAway(std::function<bool(const GridRowData &)> filter)
     }
     const quint64 ticket = ++m_filterTicket;
     const quint64 mark = m_rowsMark;
+    const qsizetype matchedCount = m_rows.size();
     m_pendingFilter = filter;
     // The worker reads a shared copy of the rows; a change here detaches from it.
     QFuture<QList<int>> matched = QtConcurrent::run([rows = m_rows, filter] {
@@ -161,12 +163,16 @@ void GridModel::setFilterAway(std::function<bool(const GridRowData &)> filter)
         }
         return passing;
     });
-    whenReady(this, matched, [this, ticket, mark, filter](QList<int> passing) {
+    whenReady(this, matched, [this, ticket, mark, matchedCount, filter](QList<int> passing) {
         if (ticket != m_filterTicket)
             return;
         if (mark != m_rowsMark) {
             setFilterAway(filter);
             return;
+        }
+        for (qsizetype i = matchedCount; i < m_rows.size(); ++i) {
+            if (filter(m_rows.at(i)))
+                passing.append(int(i));
         }
         m_pendingFilter = nullptr;
         cancelSums();

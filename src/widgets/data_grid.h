@@ -217,7 +217,7 @@ private:
     std::function<bool(const GridRowData &)> m_filter;
     std::function<bool(const GridRowData &)> m_pendingFilter; // matched on a worker
     quint64 m_filterTicket = 0; // the latest filter asked for
-    quint64 m_rowsMark = 0; // moves with every change of m_rows
+    quint64 m_rowsMark = 0; // moves with every change of m_rows but an append
     int m_pageSize = 0;
     int m_page = 0;
     int m_first = 0; // index into m_passing of the first row on display

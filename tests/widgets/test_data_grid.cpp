@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -264,11 +265,22 @@ private Q_SLOTS:
         QTRY_VERIFY(!model->filterPending());
         QCOMPARE(displayedIds(*model), expectedDisplay(total, 1000, 0, 0).ids);
         QCOMPARE(model->sum(0), expectedDisplay(total, 1000, 0, 0).sum);
-        // Rows that come while the rows are matched are matched with them.
-        model->setFilterAway(divisibleBy(999));
+        // Rows that come while the rows are matched are matched with them, each once: the
+        // rows matched before are not matched again.
+        auto matches = std::make_shared<std::atomic<int>>(0);
+        model->setFilterAway([matches, by999 = divisibleBy(999)](const GridRowData &row) {
+            ++*matches;
+            return by999(row);
+        });
         model->appendRows(numberedRows(total, 2000));
         QTRY_VERIFY(!model->filterPending());
         QCOMPARE(displayedIds(*model), expectedDisplay(total + 2000, 999, 0, 0).ids);
+        QCOMPARE(matches->load(), total + 2000);
+        // A row edited meanwhile has them all matched again.
+        model->setFilterAway(divisibleBy(998));
+        model->setRow(0, model->displayedRow(0));
+        QTRY_VERIFY(!model->filterPending());
+        QCOMPARE(displayedIds(*model), expectedDisplay(total + 2000, 998, 0, 0).ids);
         // A filter set at once replaces one on its way.
         model->setFilterAway(divisibleBy(3));
         model->setFilter(divisibleBy(5000));
