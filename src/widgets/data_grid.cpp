@@ -58,6 +58,7 @@ GridModel::GridModel(QObject *parent)
 
 GridModel::~GridModel()
 {
+    m_liveFilter->store(0); // no match of this grid is wanted any more
     cancelSums();
     letGoOf(std::move(m_rows));
 }
@@ -135,7 +136,7 @@ void GridModel::setRow(int displayRow, const GridRowData &row)
 
 void GridModel::setFilter(std::function<bool(const GridRowData &)> filter)
 {
-    ++m_filterTicket; // an answer still on its way is for an older filter
+    m_liveFilter->store(++m_filterTicket); // an answer still on its way is for an older filter
     m_pendingFilter = nullptr;
     cancelSums();
     m_filter = std::move(filter);
@@ -151,13 +152,17 @@ void GridModel::setFilterAway(std::function<bool(const GridRowData &)> filter)
         return;
     }
     const quint64 ticket = ++m_filterTicket;
+    m_liveFilter->store(ticket);
     const quint64 mark = m_rowsMark;
     const qsizetype matchedCount = m_rows.size();
     m_pendingFilter = filter;
     // The worker reads a shared copy of the rows; a change here detaches from it.
-    QFuture<QList<int>> matched = QtConcurrent::run([rows = m_rows, filter] {
+    QFuture<QList<int>> matched = QtConcurrent::run([rows = m_rows, filter, ticket,
+                                                     live = m_liveFilter] {
         QList<int> passing;
         for (int i = 0; i < rows.size(); ++i) {
+            if ((i & 255) == 0 && live->load(std::memory_order_relaxed) != ticket)
+                return QList<int>();
             if (filter(rows.at(i)))
                 passing.append(i);
         }

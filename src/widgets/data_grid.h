@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTableView>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -217,6 +218,9 @@ private:
     std::function<bool(const GridRowData &)> m_filter;
     std::function<bool(const GridRowData &)> m_pendingFilter; // matched on a worker
     quint64 m_filterTicket = 0; // the latest filter asked for
+    // The same, for the workers: a match that a later filter replaced stops, and leaves the
+    // cores to the interface thread and to the match that counts.
+    std::shared_ptr<std::atomic<quint64>> m_liveFilter = std::make_shared<std::atomic<quint64>>(0);
     quint64 m_rowsMark = 0; // moves with every change of m_rows but an append
     int m_pageSize = 0;
     int m_page = 0;
