@@ -3,6 +3,8 @@
 #include "api/error_decoding.h"
 #include "core/app_settings.h"
 
+#include <QCoroTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -92,6 +94,11 @@ QCoro::Task<void> GridScreenController::loadAll()
         m_grid->model()->appendRows(rows);
         if (rows.size() < m_options.pageSize)
             break;
+        // A loader that answers from memory answers at once: without a turn between its pages
+        // a catalogue of 100 000 rows held the interface for a second.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self || !m_grid)
+            co_return;
     }
     m_loading = false;
     Q_EMIT loaded(m_grid->model()->passingCount());

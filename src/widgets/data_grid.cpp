@@ -38,6 +38,19 @@ namespace kv {
 
 // ---- model ----
 
+namespace {
+QThreadPool &sumThreads();
+
+// A whole catalogue's rows are a hundred thousand maps of cells: freeing them held the
+// interface thread for half a second when a desk closed, so a large list is freed on a worker.
+void letGoOf(QList<GridRowData> &&rows)
+{
+    if (rows.size() < 4096)
+        return;
+    sumThreads().start([away = std::move(rows)]() mutable { away = {}; });
+}
+} // namespace
+
 GridModel::GridModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -45,7 +58,9 @@ GridModel::GridModel(QObject *parent)
 
 GridModel::~GridModel()
 {
+    m_liveFilter->store(0); // no match of this grid is wanted any more
     cancelSums();
+    letGoOf(std::move(m_rows));
 }
 
 void GridModel::setColumns(const QList<GridColumn> &columns)
@@ -69,7 +84,7 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
 void GridModel::setRows(const QList<GridRowData> &rows)
 {
     cancelSums();
-    m_rows = rows;
+    letGoOf(std::exchange(m_rows, rows));
     ++m_rowsMark;
     m_checked.clear();
     m_refused.clear();
@@ -81,10 +96,12 @@ void GridModel::appendRows(const QList<GridRowData> &rows)
 {
     if (rows.isEmpty())
         return;
-    settleSums(); // the new rows add to them
+    // The new rows add to the sums; a pass still summing the rows before them adds its part
+    // when it settles, so the interface thread does not finish it here.
     const int base = int(m_rows.size());
+    // The mark stays: a match on its way takes the appended rows on when it comes, instead of
+    // matching every row again (a catalogue loads page by page while the cashier types).
     m_rows.append(rows);
-    ++m_rowsMark;
     for (int i = 0; m_filter && i < rows.size(); ++i) {
         if (m_filter(rows.at(i)))
             m_passing.append(base + i);
@@ -105,7 +122,8 @@ void GridModel::setRow(int displayRow, const GridRowData &row)
 {
     if (displayRow < 0 || displayRow >= m_shown)
         return;
-    settleSums(); // the edit moves them by the difference
+    // The edit moves the sums by the difference; a pass in flight sums the row as it was
+    // (its own copy of the rows), so the difference holds when the pass settles.
     // The row stays on display until the filter is set again, as an edited row does.
     const int source = sourceRow(m_first + displayRow);
     GridRowData &stored = m_rows[source];
@@ -122,7 +140,7 @@ void GridModel::setRow(int displayRow, const GridRowData &row)
 
 void GridModel::setFilter(std::function<bool(const GridRowData &)> filter)
 {
-    ++m_filterTicket; // an answer still on its way is for an older filter
+    m_liveFilter->store(++m_filterTicket); // an answer still on its way is for an older filter
     m_pendingFilter = nullptr;
     cancelSums();
     m_filter = std::move(filter);
@@ -138,24 +156,33 @@ void GridModel::setFilterAway(std::function<bool(const GridRowData &)> filter)
         return;
     }
     const quint64 ticket = ++m_filterTicket;
+    m_liveFilter->store(ticket);
     const quint64 mark = m_rowsMark;
+    const qsizetype matchedCount = m_rows.size();
     m_pendingFilter = filter;
     m_editedMeanwhile.clear(); // the copy below holds every edit so far
     // The worker reads a shared copy of the rows; a change here detaches from it.
-    QFuture<QList<int>> matched = QtConcurrent::run([rows = m_rows, filter] {
+    QFuture<QList<int>> matched = QtConcurrent::run([rows = m_rows, filter, ticket,
+                                                     live = m_liveFilter] {
         QList<int> passing;
         for (int i = 0; i < rows.size(); ++i) {
+            if ((i & 255) == 0 && live->load(std::memory_order_relaxed) != ticket)
+                return QList<int>();
             if (filter(rows.at(i)))
                 passing.append(i);
         }
         return passing;
     });
-    whenReady(this, matched, [this, ticket, mark, filter](QList<int> passing) {
+    whenReady(this, matched, [this, ticket, mark, matchedCount, filter](QList<int> passing) {
         if (ticket != m_filterTicket)
             return;
         if (mark != m_rowsMark) {
             setFilterAway(filter);
             return;
+        }
+        for (qsizetype i = matchedCount; i < m_rows.size(); ++i) {
+            if (filter(m_rows.at(i)))
+                passing.append(int(i));
         }
         m_pendingFilter = nullptr;
         for (const int edited : std::as_const(m_editedMeanwhile)) {

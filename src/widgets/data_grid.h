@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTableView>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -218,7 +219,12 @@ private:
     std::function<bool(const GridRowData &)> m_filter;
     std::function<bool(const GridRowData &)> m_pendingFilter; // matched on a worker
     quint64 m_filterTicket = 0; // the latest filter asked for
-    quint64 m_rowsMark = 0; // moves when rows are replaced, added, removed or moved
+    // The same, for the workers: a match that a later filter replaced stops, and leaves the
+    // cores to the interface thread and to the match that counts.
+    std::shared_ptr<std::atomic<quint64>> m_liveFilter = std::make_shared<std::atomic<quint64>>(0);
+    // Moves when rows are replaced, removed or moved; not on an append or an edit in place,
+    // which a filter on its way takes in when its answer comes.
+    quint64 m_rowsMark = 0;
     QSet<int> m_editedMeanwhile; // rows edited in place while a filter is on its way
     int m_pageSize = 0;
     int m_page = 0;

@@ -32,15 +32,18 @@ struct Catalogue
     int count = 0;
     int failAt = 0;
     QList<int> asked {};
+    bool atOnce = false; // answered from memory, within the call
 
     GridScreenController::PageLoader loader(int pageSize)
     {
         return [this, pageSize](int page) -> QCoro::Task<ApiResult<QList<GridRowData>>> {
             asked.append(page);
-            QTimer t;
-            t.setSingleShot(true);
-            t.start(1);
-            co_await t;
+            if (!atOnce) {
+                QTimer t;
+                t.setSingleShot(true);
+                t.start(1);
+                co_await t;
+            }
             if (page == failAt)
                 co_return ApiResultFailure<QList<GridRowData>>(u"check Internet connection !"_s);
             QList<GridRowData> rows;
@@ -146,6 +149,35 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(5000));
         QCOMPARE(grid.model()->passingCount(), 25);
         QVERIFY(screen.lastError().isEmpty());
+    }
+
+    // A loader that answers from memory is still read a page per turn of the event loop, so a
+    // whole catalogue never holds the interface; the screen gone between two pages asks no more.
+    void pagesInTurns()
+    {
+        DataGrid grid;
+        grid.setColumns(twoColumns());
+        GridScreenController screen(&grid, {u""_s, {}, 10}, nullptr);
+        Catalogue catalogue {25};
+        catalogue.atOnce = true;
+        screen.setPageLoader(catalogue.loader(10));
+        QSignalSpy loaded(&screen, &GridScreenController::loaded);
+        screen.reload();
+        QCOMPARE(catalogue.asked, QList<int> {1});
+        QCOMPARE(grid.model()->passingCount(), 10);
+        QVERIFY(screen.isLoading());
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(catalogue.asked, (QList<int> {1, 2, 3}));
+        QCOMPARE(grid.model()->passingCount(), 25);
+
+        auto *gone = new GridScreenController(&grid, {u""_s, {}, 10}, nullptr);
+        Catalogue second {25};
+        second.atOnce = true;
+        gone->setPageLoader(second.loader(10));
+        gone->reload();
+        delete gone;
+        QTest::qWait(50); // a while in which nothing more may be asked
+        QCOMPARE(second.asked, QList<int> {1});
     }
 
     // The screen going away while a page is on its way: the answer finds nobody.

@@ -506,6 +506,36 @@ private Q_SLOTS:
         }
     }
 
+    // The code's index is kept through puts rather than read again after each: a code stays
+    // with the first product that has it as stock changes, codes change and products go.
+    void barcodeFollowsItsProducts()
+    {
+        const ProductCatalog catalog(m_db.get());
+        const auto idOf = [&](const QString &code) {
+            const ApiResult<Product> found = catalog.findByBarcode(code);
+            return found.data() ? int(found.data()->id) : 0;
+        };
+        catalog.save({catalogueProduct(1, u"a"_s, u"77"_s), catalogueProduct(2, u"b"_s, u"77"_s)});
+        QCOMPARE(idOf(u"77"_s), 1);
+        Product sold = catalogueProduct(1, u"a"_s, u"77"_s);
+        sold.value = 4;
+        catalog.put(sold);
+        QCOMPARE(idOf(u"77"_s), 1);
+        QCOMPARE(catalog.findByBarcode(u"77"_s).data()->value, 4.0);
+        catalog.put(catalogueProduct(1, u"a"_s, u"88"_s));
+        QCOMPARE(idOf(u"77"_s), 2);
+        QCOMPARE(idOf(u"88"_s), 1);
+        catalog.save({catalogueProduct(3, u"c"_s, u" 77"_s), catalogueProduct(4, u"d"_s, u"Q9"_s)});
+        QCOMPARE(idOf(u"77"_s), 2);
+        QCOMPARE(idOf(u"q9"_s), 4);
+        catalog.remove(2);
+        QCOMPARE(idOf(u"77"_s), 3);
+        catalog.clear();
+        QCOMPARE(idOf(u"88"_s), 0);
+        catalog.put(catalogueProduct(5, u"e"_s, u"88"_s));
+        QCOMPARE(idOf(u"88"_s), 5);
+    }
+
     // Readers patch what they show from the notes of changed ids; a mark from before a clear,
     // or older than the notes kept, is told that anything may have changed.
     void catalogueNotesItsChanges()

@@ -13,6 +13,8 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <QSemaphore>
+#include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -264,11 +266,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!model->filterPending());
         QCOMPARE(displayedIds(*model), expectedDisplay(total, 1000, 0, 0).ids);
         QCOMPARE(model->sum(0), expectedDisplay(total, 1000, 0, 0).sum);
-        // Rows that come while the rows are matched are matched with them.
-        model->setFilterAway(divisibleBy(999));
+        // A match that a later key replaced stops on its way instead of reading every row.
+        QSemaphore go;
+        auto replaced = std::make_shared<std::atomic<int>>(0);
+        model->setFilterAway([&go, replaced](const GridRowData &) {
+            if (replaced->fetch_add(1) == 0)
+                go.acquire();
+            return true;
+        });
+        model->setFilterAway(divisibleBy(1000));
+        go.release();
+        QTRY_VERIFY(!model->filterPending());
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY2(replaced->load() <= 256, qPrintable(QString::number(replaced->load())));
+        QCOMPARE(displayedIds(*model), expectedDisplay(total, 1000, 0, 0).ids);
+        // Rows that come while the rows are matched are matched with them, each once: the
+        // rows matched before are not matched again.
+        auto matches = std::make_shared<std::atomic<int>>(0);
+        model->setFilterAway([matches, by999 = divisibleBy(999)](const GridRowData &row) {
+            ++*matches;
+            return by999(row);
+        });
         model->appendRows(numberedRows(total, 2000));
         QTRY_VERIFY(!model->filterPending());
         QCOMPARE(displayedIds(*model), expectedDisplay(total + 2000, 999, 0, 0).ids);
+        QCOMPARE(matches->load(), total + 2000);
         // A row edited in place meanwhile keeps the answer and is tested again by itself: the
         // row with id 999 (shown second) becomes 1, which the filter by 3 no longer passes.
         model->setFilterAway(divisibleBy(3));

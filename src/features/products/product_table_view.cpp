@@ -289,6 +289,7 @@ void ProductTableView::buildMenu()
         const QString latin = toLatinDigits(profile, text.trimmed());
         const QString local = toLocalDigits(profile, latin);
         const MultiWordMatcher inLatin(latin);
+        m_searchWords = inLatin.words();
         if (inLatin.words().isEmpty()) {
             m_grid->model()->setFilter({});
             return;
@@ -305,7 +306,14 @@ void ProductTableView::buildMenu()
             return inLatin.matches(name, &cells) || (inLocal && inLocal->matches(name, &cells));
         });
     };
-    options.onSearch = options.onChanged;
+    // Enter after typing asks for the words already matched or being matched: matching them
+    // again had Down, which settles the match first, match the whole catalogue on the
+    // interface thread.
+    options.onSearch = [this, changed = options.onChanged](const QString &text) {
+        const QString latin = toLatinDigits(currentProfile(), text.trimmed());
+        if (MultiWordMatcher(latin).words() != m_searchWords)
+            changed(text);
+    };
     m_menu = new CommandMenu(m_context.scope, options, this);
     m_menu->searchBar()->setVisible(embedded);
     connect(m_menu->commands(), &ButtonRow::tapped, this, [this](int entry) {

@@ -132,6 +132,7 @@ private:
     bool m_locked = true;
     ProductTableViewState *m_state = nullptr;
     bool m_enterMovesRight = true;
+    QStringList m_searchWords; // of the search last given to the grid
 };
 
 } // namespace kv

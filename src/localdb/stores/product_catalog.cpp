@@ -45,7 +45,8 @@ struct CatalogueState
 {
     QList<CatalogueEntry> products;
     QHash<qint64, qsizetype> positionOf; // id -> position in products
-    // Trimmed, lower-case barcode -> id of its first product; rebuilt after a change.
+    // Trimmed, lower-case barcode -> id of its first product. A put keeps it (a sale's change of
+    // stock leaves every code where it was); a change of a code or a removal has it read again.
     QHash<QString, qint64> byBarcode;
     bool barcodesStale = true;
     // Grows with every change: what was derived from the products before is void after it.
@@ -144,12 +145,14 @@ struct CatalogueState
         positionOf.reserve(products.size());
         for (qsizetype i = 0; i < products.size(); ++i)
             positionOf.insert(products.at(i).core.id, i);
+        barcodesStale = true;
         changed();
     }
 
+    static QString barcodeKey(const ProductCore &p) { return p.barcode.trimmed().toCaseFolded(); }
+
     void changed()
     {
-        barcodesStale = true;
         ++generation;
         listing.reset();
     }
@@ -159,8 +162,15 @@ struct CatalogueState
         CatalogueEntry e = entryOf(p);
         const auto at = positionOf.constFind(p.id);
         if (at != positionOf.cend()) {
+            // Another code may now be first for the old one: read again, at the next lookup.
+            if (!barcodesStale && barcodeKey(products.at(*at).core) != barcodeKey(e.core))
+                barcodesStale = true;
             products[*at] = std::move(e);
         } else {
+            // Appended, so behind every product that already has its code.
+            if (const QString key = barcodeKey(e.core);
+                !barcodesStale && !key.isEmpty() && !byBarcode.contains(key))
+                byBarcode.insert(key, p.id);
             positionOf.insert(p.id, products.size());
             products.append(std::move(e));
         }
@@ -195,7 +205,7 @@ struct CatalogueState
             byBarcode.clear();
             byBarcode.reserve(products.size());
             for (const CatalogueEntry &e : std::as_const(products)) {
-                const QString key = e.core.barcode.trimmed().toCaseFolded();
+                const QString key = barcodeKey(e.core);
                 if (!key.isEmpty() && !byBarcode.contains(key))
                     byBarcode.insert(key, e.core.id);
             }

@@ -827,6 +827,38 @@ private Q_SLOTS:
         QTRY_VERIFY(table->menu()->searchBar()->field()->hasFocus());
     }
 
+    // Over a catalogue matched away from the typing, Enter after the words asks for no second
+    // match of them, so Down, which settles a match first, has none to make on the interface
+    // thread and goes to the first row of what was typed.
+    void enterAfterTypingMatchesOnce()
+    {
+        m_server.setRoad(WorkMode::Offline, true);
+        const ProductCatalog catalog;
+        catalog.clear();
+        QList<Product> stored;
+        for (qint64 id = 1; id <= GridModel::filterAwayFrom; ++id)
+            stored << createProductWith(id, u"p%1"_s.arg(id));
+        catalog.save(stored);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {true}));
+        GridModel *model = table->grid()->model();
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
+                                     && model->passingCount() == GridModel::filterAwayFrom, 20000);
+        QLineEdit *field = table->menu()->searchBar()->field();
+        field->setFocus();
+        QTest::keyClicks(field, u"p2000"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->filterPending() && model->passingCount() == 2, 10000);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!model->filterPending());
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(model->passingCount(), 2);
+        QCOMPARE(table->grid()->view()->currentIndex().row(), 0);
+        // Other words are matched again.
+        QTest::keyClicks(field, u"0"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->filterPending() && model->passingCount() == 1, 10000);
+    }
+
     // Fitting the columns to their cells (Best Fit, or a window narrower than 700 after a
     // load) never takes the row column below the room of its buttons; a wide window that built
     // the table hidden (the pane not yet chosen) keeps the columns' own widths.
