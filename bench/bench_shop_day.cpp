@@ -26,6 +26,9 @@ int main(int argc, char **argv)
     options.cutMinSales = 3;
     options.cutMaxSales = 30;
     options.timeLimitMs = 6 * 3600 * 1000;
+    const test::shopday::Plan plan = test::planOf(options);
+    std::printf("plan: kills %s, cuts %s\n", qPrintable(test::shopday::killsArgument(plan)),
+                qPrintable(test::shopday::cutsArgument(plan)));
     const test::ShopDayReport report = test::runShopDay(options);
     std::printf("%s\n", qPrintable(report.line()));
     for (const QString &p : report.problems)

@@ -246,8 +246,8 @@ inline QString chipText(const Account &account)
 
 inline shopday::Plan planOf(const ShopDayOptions &options)
 {
-    return shopday::planDay(options.seed, options.sales, options.kills, options.cuts, options.cutMinSales,
-                   options.cutMaxSales, options.products);
+    return shopday::planDay(options.seed, options.sales, options.kills, options.cuts,
+                            options.cutMinSales, options.cutMaxSales, options.products);
 }
 
 inline ShopDayReport runShopDay(const ShopDayOptions &options)
@@ -331,7 +331,8 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
                     peer.control({{QStringLiteral("chaos"),
                                    QJsonObject {{QStringLiteral("drop"), 0.6},
                                                 {QStringLiteral("lose"), 0.4},
-                                                {QStringLiteral("seed"), qint64(options.seed + report.cuts + 1)}}}});
+                                                {QStringLiteral("seed"),
+                                                 qint64(options.seed + report.cuts + 1)}}}});
                     peer.control({{QStringLiteral("dropSockets"), true}});
                     cut = true;
                     ++report.cuts;

@@ -59,6 +59,9 @@ private Q_SLOTS:
     {
         test::ShopDayOptions options = shortDay();
         options.timeLimitMs = 25 * 60 * 1000;
+        const test::shopday::Plan plan = test::planOf(options);
+        qInfo("plan: kills %s, cuts %s", qPrintable(test::shopday::killsArgument(plan)),
+              qPrintable(test::shopday::cutsArgument(plan)));
         const test::ShopDayReport report = test::runShopDay(options);
         qInfo("%s", qPrintable(report.line()));
         for (const QString &p : report.problems)
