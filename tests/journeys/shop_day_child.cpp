@@ -279,7 +279,7 @@ public:
             invoice(n, plan);
         // A kill whose step this sale did not reach falls here.
         for (const QString &step : m_kills.values(n))
-            halt(n, step, true);
+            halt(n, step, step != u"idle"_s);
     }
 
     // The accounts of the customers sold to in this run, by customer.
