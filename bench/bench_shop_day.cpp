@@ -1,5 +1,5 @@
 // The simulated shop day (tests/journeys/shop_day.h), long form: 5 000 sales over a catalogue
-// of 100 000 products and 2 000 customers, ten kills, a cut of 10 to 120 s every few minutes.
+// of 100 000 products and 2 000 customers, ten kills, a cut of 3 to 30 sales every few minutes.
 // Prints one line of figures; exits 1 on any loss, doubling, difference or waiting document,
 // or a stall of the interface thread of 50 ms or more after the first frame.
 //   bench_shop_day [sales] [kills] [cuts] [products] [customers] [seed]
@@ -23,9 +23,12 @@ int main(int argc, char **argv)
     options.products = arg(4, 100000);
     options.customers = arg(5, 2000);
     options.seed = quint32(arg(6, 1));
-    options.cutMinMs = 10000;
-    options.cutMaxMs = 120000;
+    options.cutMinSales = 3;
+    options.cutMaxSales = 30;
     options.timeLimitMs = 6 * 3600 * 1000;
+    const test::shopday::Plan plan = test::planOf(options);
+    std::printf("plan: kills %s, cuts %s\n", qPrintable(test::shopday::killsArgument(plan)),
+                qPrintable(test::shopday::cutsArgument(plan)));
     const test::ShopDayReport report = test::runShopDay(options);
     std::printf("%s\n", qPrintable(report.line()));
     for (const QString &p : report.problems)

@@ -12,6 +12,7 @@
 // The test runs a short form; bench/bench_shop_day the long one.
 
 #include "../support/peer_server.h"
+#include "shop_day_plan.h"
 
 #include "core/language_profile.h"
 #include "core/texts.h"
@@ -39,7 +40,8 @@ struct ShopDayOptions
     int sales = 200;
     int kills = 2;
     int cuts = 3;
-    int cutMinMs = 4000, cutMaxMs = 10000;
+    // How many sales a cut lasts.
+    int cutMinSales = 4, cutMaxSales = 10;
     // Products and customers added to the seed's (0: the seed's own).
     int products = 0;
     int customers = 0;
@@ -160,22 +162,6 @@ inline QList<QStringList> readLines(const QString &path)
     return out;
 }
 
-// The highest sale number the journal has reached.
-inline int reached(const QString &journal)
-{
-    int last = 0;
-    for (const QStringList &f : readLines(journal))
-        if (f.size() >= 3 && f[0] != QStringLiteral("pay") && f[0] != QStringLiteral("paid"))
-            last = qMax(last, f[2].toInt());
-    return last;
-}
-
-struct Point
-{
-    int sale = 0; // reached by the journal
-    int ms = 0; // then this long after
-};
-
 // A customer's balance on the server: debits less credits of its journal lines, in its own
 // account and its dinar account.
 inline double serverBalance(const QJsonArray &lines, qint64 accountRef)
@@ -258,6 +244,12 @@ inline QString chipText(const Account &account)
 
 } // namespace shopday
 
+inline shopday::Plan planOf(const ShopDayOptions &options)
+{
+    return shopday::planDay(options.seed, options.sales, options.kills, options.cuts,
+                            options.cutMinSales, options.cutMaxSales, options.products);
+}
+
 inline ShopDayReport runShopDay(const ShopDayOptions &options)
 {
     using namespace shopday;
@@ -287,37 +279,21 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
     for (const QJsonValue &v : serverRows(peer, QStringLiteral("accounting.docs")))
         openingDocs.insert(v.toObject().value(QStringLiteral("id")).toInteger());
 
-    // The day's plan, from the seed alone: after which sale, and how long after, each kill
-    // and each cut comes, and how long each cut lasts.
-    QRandomGenerator random(options.seed);
-    const auto drawPoints = [&](int count, int maxMs) {
-        QList<Point> points;
-        for (int i = 0; i < count; ++i)
-            points << Point {2 + int(random.bounded(quint32(qMax(1, options.sales - 3)))),
-                             int(random.bounded(quint32(maxMs + 1)))};
-        std::sort(points.begin(), points.end(),
-                  [](const Point &a, const Point &b) { return a.sale < b.sale; });
-        return points;
-    };
-    const QList<Point> kills = drawPoints(options.kills, 2500);
-    const QList<Point> cuts = drawPoints(options.cuts, 1000);
-    QList<int> cutLengths;
-    for (int i = 0; i < options.cuts; ++i)
-        cutLengths << options.cutMinMs
-                + int(random.bounded(quint32(options.cutMaxMs - options.cutMinMs + 1)));
-
+    // The day's plan, from the seed alone. The cashier stops at each cut's first and last sale
+    // ("await") until the network is cut or given back, and at each kill's step ("halt") until
+    // it is killed, so that neither depends on the machine's pace.
+    const Plan plan = planOf(options);
+    const QString answers = journal + QStringLiteral(".ack"); // the awaits answered, one a line
     const QStringList arguments {folder, peer.address(), journal, figures,
                                  QString::number(options.sales), QString::number(options.seed),
-                                 QString::number(options.products)};
+                                 QString::number(options.products), killsArgument(plan),
+                                 cutsArgument(plan), answers};
     const QDeadlineTimer day(options.timeLimitMs);
-    int nextKill = 0, nextCut = 0, failures = 0;
-    QElapsedTimer cutFor; // running while the network is cut
-    int cutLength = 0;
-    QElapsedTimer pointSince;
-    int pointSale = -1;
+    int failures = 0, halts = 0, awaits = 0;
+    bool cut = false;
     const auto endCut = [&] {
         peer.control({{QStringLiteral("chaos"), QJsonValue::Null}});
-        cutFor.invalidate();
+        cut = false;
     };
     bool closed = false;
     while (!closed && !day.hasExpired() && failures < 5) {
@@ -341,33 +317,39 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
             child.readAllStandardOutput();
             if (options.quiet)
                 child.readAllStandardError();
-            const int at = reached(journal);
-            if (cutFor.isValid() && cutFor.elapsed() >= cutLength)
-                endCut();
-            if (nextCut < cuts.size() && !cutFor.isValid() && at >= cuts[nextCut].sale) {
-                // Every request meets a dropped connection or a lost answer.
-                peer.control({{QStringLiteral("chaos"),
-                               QJsonObject {{QStringLiteral("drop"), 0.6},
-                                            {QStringLiteral("lose"), 0.4},
-                                            {QStringLiteral("seed"), qint64(options.seed + nextCut + 1)}}}});
-                peer.control({{QStringLiteral("dropSockets"), true}});
-                cutLength = cutLengths[nextCut++];
-                cutFor.start();
-                ++report.cuts;
+            int halt = 0, await = 0;
+            QString awaited;
+            for (const QStringList &f : readLines(journal)) {
+                halt += f[0] == QStringLiteral("halt") ? 1 : 0;
+                if (f[0] == QStringLiteral("await") && f.size() >= 3 && ++await > awaits)
+                    awaited = f[2];
             }
-            if (nextKill < kills.size() && at >= kills[nextKill].sale) {
-                if (pointSale != nextKill) {
-                    pointSale = nextKill;
-                    pointSince.start();
+            if (await > awaits) {
+                awaits = await;
+                if (awaited == QStringLiteral("cut") && !cut) {
+                    // Every request meets a dropped connection or a lost answer.
+                    peer.control({{QStringLiteral("chaos"),
+                                   QJsonObject {{QStringLiteral("drop"), 0.6},
+                                                {QStringLiteral("lose"), 0.4},
+                                                {QStringLiteral("seed"),
+                                                 qint64(options.seed + report.cuts + 1)}}}});
+                    peer.control({{QStringLiteral("dropSockets"), true}});
+                    cut = true;
+                    ++report.cuts;
+                } else if (awaited == QStringLiteral("mend") && cut) {
+                    endCut();
                 }
-                if (pointSince.elapsed() >= kills[nextKill].ms) {
-                    child.kill(); // SIGKILL: no clean-up of any kind
-                    child.waitForFinished(10000);
-                    ++nextKill;
-                    ++report.kills;
-                    killed = true;
-                    break;
-                }
+                QFile a(answers);
+                if (a.open(QIODevice::Append | QIODevice::Text))
+                    a.write(QByteArray::number(awaits) + '\n');
+            }
+            if (halt > halts) {
+                halts = halt;
+                child.kill(); // SIGKILL: no clean-up of any kind
+                child.waitForFinished(10000);
+                ++report.kills;
+                killed = true;
+                break;
             }
         }
         if (killed)
@@ -383,10 +365,16 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
         else
             ++failures;
     }
-    if (cutFor.isValid())
+    if (cut)
         endCut();
     if (!closed && report.error.isEmpty())
         report.error = QStringLiteral("the cashier's program failed %1 times").arg(failures);
+    // To compare two days: the journal and the figures, into the folder this names.
+    if (const QString keep = qEnvironmentVariable("KV_SHOP_DAY_KEEP"); !keep.isEmpty()) {
+        QDir().mkpath(keep);
+        QFile::copy(journal, keep + QStringLiteral("/journal.tsv"));
+        QFile::copy(figures, keep + QStringLiteral("/figures.tsv"));
+    }
 
     // The journal.
     struct Line

@@ -10,14 +10,18 @@
 //   pay   <invoice key> <customer> <amount> <cash/card>   begun before, "paid" after
 //   paid  <invoice key> <customer> <amount> <cash/card>
 //   refused <kind> <number> <why>
+//   await <number> <cut/mend>                    waits for the network to be cut or given back
+//   halt  <number> <step> [idle]                 waits to be killed (at idle: the step not reached)
 // and the figures file: "stall <ms> <what was going on>" for each beat gap of 50 ms or more
 // after start-up, "gap <ms>" (the longest of a sale), "k2p <ms> ..." (key-to-paint times),
 // and at closing "local <customer> <balance> <remain>" (the device's copy) and
 // "chip <customer> <text>" (the desk's balance chip).
 //   shop_day_child <data folder> <server> <journal> <figures> <sales> <seed> [generated products]
+//                  [kills "12:save,..."] [cuts "5-9,..."] [answers file of the awaits]
 
 #include "desk_steps.h"
 #include "journey.h"
+#include "shop_day_plan.h"
 
 #include "api/offline_sync.h"
 #include "api/repository_rule.h"
@@ -190,15 +194,13 @@ const QList<SeedProduct> &products()
     return list;
 }
 
-// A product of the sale: one of the seed's, or, half the time when the catalogue was made
-// larger, one of the generated ones (named and coded as the day's seed file makes them).
-SeedProduct pickProduct(QRandomGenerator &random, int generated)
+// A product of the sale: one of the seed's, or one of the generated ones (named and coded as
+// the day's seed file makes them).
+SeedProduct productOf(const shopday::SaleLine &line)
 {
-    if (generated > 0 && random.bounded(2u) == 0) {
-        const int n = int(random.bounded(quint32(generated)));
-        return {u"77%1"_s.arg(n, 6, 10, QLatin1Char('0')), u"کالای %1"_s.arg(n)};
-    }
-    return products().at(int(random.bounded(quint32(products().size()))));
+    if (line.generated)
+        return {u"77%1"_s.arg(line.product, 6, 10, QLatin1Char('0')), u"کالای %1"_s.arg(line.product)};
+    return products().at(line.product);
 }
 
 struct SeedCustomer
@@ -247,15 +249,37 @@ public:
     {
     }
 
+    // The day's kills and cuts, what earlier runs already met of them (the journal's "halt"
+    // and "await" lines by "<number> <step>"), and the file the parent answers awaits in.
+    void setPlan(const QStringList &kills, const QStringList &cuts, const QString &answers,
+                 const QSet<QString> &met, int awaits)
+    {
+        for (const QString &k : kills)
+            m_kills.insert(k.section(u':', 0, 0).toInt(), k.section(u':', 1));
+        for (const QString &c : cuts) {
+            m_cutFrom.insert(c.section(u'-', 0, 0).toInt());
+            m_cutTo.insert(c.section(u'-', 1).toInt());
+        }
+        m_answers = answers;
+        m_met = met;
+        m_awaits = awaits;
+    }
+
     // One sale of the day: the number decides its kind and, with the seed, all its choices.
     void sell(int n)
     {
-        QRandomGenerator random(m_seed * 1000003u + quint32(n));
-        if (n % 50 == 0) {
-            receipt(n, random);
-            return;
-        }
-        invoice(n, n % 20 == 0 ? TransType::RevertSell : TransType::Sell, random);
+        if (m_cutTo.contains(n))
+            await(n, u"mend"_s);
+        if (m_cutFrom.contains(n))
+            await(n, u"cut"_s);
+        const shopday::Sale plan = shopday::planSale(m_seed, n, m_generated);
+        if (plan.kind == u"receipt"_s)
+            receipt(n, plan.receiptAmount);
+        else
+            invoice(n, plan);
+        // A kill whose step this sale did not reach falls here.
+        for (const QString &step : m_kills.values(n))
+            halt(n, step, step != u"idle"_s);
     }
 
     // The accounts of the customers sold to in this run, by customer.
@@ -286,6 +310,36 @@ public:
 
 private:
     void step(const QString &what) { m_pulse.setStep(what); }
+
+    // Waits, bounded, for the parent to cut the network or give it back.
+    void await(int n, const QString &what)
+    {
+        const QString key = u"%1 %2"_s.arg(n).arg(what);
+        if (m_met.contains(key))
+            return;
+        m_met.insert(key);
+        const int ordinal = ++m_awaits;
+        m_journal.write({u"await"_s, QString::number(n), what});
+        step(u"await"_s);
+        (void)waitUntil([&] {
+            QFile f(m_answers);
+            return f.open(QIODevice::ReadOnly) && f.readAll().count('\n') >= ordinal;
+        }, 30000);
+    }
+
+    // Where a kill is planned: says so and waits, bounded, for the parent's SIGKILL; the event
+    // loop runs meanwhile, so what is under way (a save, a sync) goes on until the kill.
+    void halt(int n, const QString &what, bool idle = false)
+    {
+        if (!m_kills.contains(n, what))
+            return;
+        m_kills.remove(n, what);
+        if (m_met.contains(u"%1 %2"_s.arg(n).arg(what)))
+            return;
+        m_journal.write({u"halt"_s, QString::number(n), what, idle ? u"idle"_s : QString()});
+        step(u"halt"_s);
+        (void)waitUntil([] { return false; }, 30000);
+    }
 
     void refuse(const QString &kind, int n, const QString &why)
     {
@@ -467,7 +521,7 @@ private:
                          5000);
     }
 
-    bool saveWithF3(InvoiceFormPage *page)
+    bool saveWithF3(InvoiceFormPage *page, int n)
     {
         // A save the cut failed leaves the invoice on the desk with the connection's message;
         // the cashier presses F3 again, and once the program counts the server gone it stores
@@ -477,25 +531,26 @@ private:
         for (int press = 0; press < 4; ++press) {
             step(u"F3"_s);
             QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F3);
+            halt(n, u"save"_s);
             if (waitUntil(stored, 20000))
                 return true;
         }
         return false;
     }
 
-    void invoice(int n, TransType type, QRandomGenerator &random)
+    void invoice(int n, const shopday::Sale &plan)
     {
-        const QString kind = type == TransType::RevertSell ? u"return"_s : u"sale"_s;
+        const TransType type = plan.kind == u"return"_s ? TransType::RevertSell : TransType::Sell;
+        const QString kind = plan.kind;
         InvoiceFormPage *page = openDesk(type);
         if (!page)
             return refuse(kind, n, u"no desk"_s);
-        const SeedCustomer &customer = customers().at(int(random.bounded(quint32(customers().size()))));
+        const SeedCustomer &customer = customers().at(plan.customer);
         if (!chooseCustomer(page, customer))
             return refuse(kind, n, u"no customer"_s);
-        const int lines = type == TransType::RevertSell ? 1 : 1 + int(random.bounded(3u));
-        for (int l = 0; l < lines; ++l) {
-            const SeedProduct p = pickProduct(random, m_generated);
-            const bool byName = random.bounded(3u) == 0;
+        for (int l = 0; l < plan.lines.size(); ++l) {
+            const SeedProduct p = productOf(plan.lines[l]);
+            const bool byName = plan.lines[l].byName;
             const bool found = byName ? searchAndAdd(page, p, (n + l) % 2 == 0) : scan(page, p);
             if (!found) {
                 QWidget *focus = QApplication::focusWidget();
@@ -506,12 +561,13 @@ private:
                                   .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : u"none"_s));
             }
         }
-        if (random.bounded(3u) == 0 && !typeQuantity(page, 2 + int(random.bounded(3u))))
+        if (plan.quantity > 0 && !typeQuantity(page, plan.quantity))
             return refuse(kind, n, u"quantity not taken"_s);
+        halt(n, u"desk"_s);
         const Order before = desk(m_j).order();
         m_journal.write({u"begin"_s, kind, QString::number(n), before.idempotencyKey,
                          QString::number(before.customer.id)});
-        if (!saveWithF3(page))
+        if (!saveWithF3(page, n))
             return refuse(kind, n, u"not saved"_s);
         // The key the invoice was sent under (the stored copy does not carry it).
         const Order saved = desk(m_j).order();
@@ -525,15 +581,14 @@ private:
             m_lastCustomer = customer;
         }
         if (type == TransType::Sell)
-            pay(page, before.idempotencyKey, random);
+            pay(page, n, before.idempotencyKey, plan.payment);
     }
 
     // F6 for the whole remainder, a part in cash or by card through the amount dialog, or
     // nothing (the customer owes it).
-    void pay(InvoiceFormPage *page, const QString &key, QRandomGenerator &random)
+    void pay(InvoiceFormPage *page, int n, const QString &key, int how)
     {
         const Order sale = desk(m_j).order();
-        const quint32 how = random.bounded(5u);
         if (how >= 3 || !(sale.remainAmount > 0))
             return;
         const bool whole = how == 0;
@@ -563,6 +618,7 @@ private:
             QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         }
         step(u"payment"_s);
+        halt(n, u"payment"_s);
         // Until the amount is on the invoice, or the recording ended without it (refused while
         // the network is away: the clerk is told).
         ProviderContainer &scope = *m_j.window()->scope();
@@ -584,7 +640,7 @@ private:
     // A cash receipt from the home page's "receive" tile: on the settlement pane it opens, the
     // settlement of the last sale the server holds, typed by its number; a new document on
     // it, the amount typed, Save.
-    void receipt(int n, QRandomGenerator &random)
+    void receipt(int n, int amount)
     {
         const QString kind = u"receipt"_s;
         if (m_lastSettlement == 0)
@@ -613,7 +669,6 @@ private:
                     && !form->isBusy();
             }, 15000))
             return refuse(kind, n, u"no receipt form"_s);
-        const int amount = 10 * (1 + int(random.bounded(20u)));
         step(u"receipt amount"_s);
         AmountLineEdit *entry = form->amountField()->entry();
         entry->setFocus();
@@ -661,6 +716,11 @@ private:
     SeedCustomer m_lastCustomer;
     QHash<qint64, qint64> m_accounts;
     QHash<qint64, SeedCustomer> m_sold; // the customers sold to, by id
+    QMultiHash<int, QString> m_kills; // the steps to be killed in, by sale
+    QSet<int> m_cutFrom, m_cutTo; // the sales a cut begins and ends at
+    QString m_answers;
+    QSet<QString> m_met; // the halts and awaits met, "<number> <step>"
+    int m_awaits = 0;
 };
 
 // The resident memory of this process, in MiB.
@@ -770,6 +830,21 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     Cashier cashier(j, journal, pulse, seed, args.value(7).toInt());
+    {
+        // What earlier runs met of the plan.
+        QSet<QString> met;
+        int awaits = 0;
+        QFile f(args[3]);
+        if (f.open(QIODevice::ReadOnly | QIODevice::Text))
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                const QList<QByteArray> fields = line.split('\t');
+                if (fields.size() >= 3 && (fields[0] == "halt" || fields[0] == "await"))
+                    met.insert(QString::fromUtf8(fields[1] + ' ' + fields[2]));
+                awaits += fields[0] == "await" ? 1 : 0;
+            }
+        cashier.setPlan(args.value(8).split(u',', Qt::SkipEmptyParts),
+                        args.value(9).split(u',', Qt::SkipEmptyParts), args.value(10), met, awaits);
+    }
     for (int n = first; n <= sales; ++n) {
         cashier.sell(n);
         figures.write({u"gap"_s, QString::number(pulse.takeLongestGap())});
