@@ -132,15 +132,46 @@ QCoro::Task<ApiResult<Customer>> CustomerRepository::repoGetCustomer(qint64 id) 
         [=](const Customer &answer) { local.update(unmarked(answer), false); });
 }
 
+namespace {
+
+bool &copyBehind()
+{
+    static bool behind = false;
+    return behind;
+}
+
+} // namespace
+
+bool CustomerRepository::copyBehindServer()
+{
+    return copyBehind();
+}
+
+void CustomerRepository::setCopyBehindServer(bool behind)
+{
+    copyBehind() = behind;
+}
+
 QCoro::Task<ApiResult<QList<Customer>>>
 CustomerRepository::repoListCustomers(CustomerListFilter filter) const
 {
     const CustomersLocalService local = m_local;
     const CustomerRemoteSource remote = m_remote;
-    return ruleRead<QList<Customer>>(
+    // A copy still filling would answer with what it has so far: the server's list is read,
+    // not stored, so the pass's own count of the copy stays true; without an answer, the copy.
+    if (const CallState state = CallState::now();
+        copyBehindServer() && state.mode == WorkMode::Both && state.connected) {
+        QCoro::Task<ApiResult<QList<Customer>>> asked = remote.list(filter);
+        ApiResult<QList<Customer>> answer = co_await asked;
+        if (apiResultHasNoError(answer))
+            co_return answer;
+        co_return local.gets(filter);
+    }
+    QCoro::Task<ApiResult<QList<Customer>>> read = ruleRead<QList<Customer>>(
         {.localInBoth = !filter.lastVisit}, [=] { return local.gets(filter); },
         [=] { return remote.list(filter); },
         [=](const QList<Customer> &page) { local.save(page); });
+    co_return co_await read;
 }
 
 QCoro::Task<ApiResult<Customer>> CustomerRepository::repoCreateCustomer(Customer customer) const
