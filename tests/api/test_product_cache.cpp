@@ -5,6 +5,7 @@
 #include "repository_fixture.h"
 
 #include "api/catalogue_cache.h"
+#include "api/customer_repository.h"
 #include "core/app_settings.h"
 #include "platform/prefs/preferences_store.h"
 
@@ -411,6 +412,36 @@ private Q_SLOTS:
         QVERIFY(timer.idle());
         QCOMPARE(m_products.local().count(), 3);
         QCOMPARE(localCustomers(), 2);
+    }
+
+    // Until the first customers' pass has filled the device's copy, the lists of the Both mode
+    // ask the server (what a picker opened right after sign-in shows), without storing the
+    // answer; once a pass has ended they read the copy again; without the server, the copy.
+    void listsAskTheServerUntilTheCopyIsFilled()
+    {
+        customersOnServer(3);
+        m_fixture.setRoad(WorkMode::Both, true);
+        CustomerListFilter all;
+        all.take = 100;
+        const auto listed = [&] {
+            const ApiResult<QList<Customer>> answer = QCoro::waitFor(CustomerRepository().repoListCustomers(all));
+            return answer.data() ? int(answer.data()->size()) : -1;
+        };
+        CustomerCache cache(*m_settings);
+        QCOMPARE(listed(), 3);
+        QCOMPARE(localCustomers(), 0);
+        m_fixture.setRoad(WorkMode::Both, false);
+        QCOMPARE(listed(), 0);
+        m_fixture.setRoad(WorkMode::Both, true);
+        QVERIFY(QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
+        const int asked = m_peer.requestCount(u"Customers"_s);
+        QCOMPARE(listed(), 3);
+        QCOMPARE(m_peer.requestCount(u"Customers"_s), asked);
+        // A copy cleared to be filled again is behind once more.
+        cache.resetCustomerCache();
+        QCOMPARE(listed(), 3);
+        QCOMPARE(localCustomers(), 0);
+        QVERIFY(QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
     }
 };
 
