@@ -4,6 +4,8 @@
 #include "api/list_variables.h"
 #include "models/person_account.h"
 
+#include <QCoroFuture>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -165,7 +167,15 @@ CustomerRepository::repoListCustomers(CustomerListFilter filter) const
         ApiResult<QList<Customer>> answer = co_await asked;
         if (apiResultHasNoError(answer))
             co_return answer;
-        co_return local.gets(filter);
+        QFuture<ApiResult<QList<Customer>>> reading = local.getsAway(filter);
+        co_return co_await reading;
+    }
+    // A page of the copy takes long enough to read and decode (hundreds of milliseconds for a
+    // thousand customers) to stall a picker at every letter typed: it is read on a worker.
+    if (const ReadRule rule {.localInBoth = !filter.lastVisit};
+        readRoad(CallState::now(), rule) == Road::Local) {
+        QFuture<ApiResult<QList<Customer>>> reading = local.getsAway(filter);
+        co_return co_await reading;
     }
     QCoro::Task<ApiResult<QList<Customer>>> read = ruleRead<QList<Customer>>(
         {.localInBoth = !filter.lastVisit}, [=] { return local.gets(filter); },
