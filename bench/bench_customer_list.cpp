@@ -185,9 +185,10 @@ void pickerTyping(benchmark::State &state)
         state.PauseTiming();
         auto *picker = new CustomerPicker();
         int answers = 0;
-        QObject::connect(picker->notifier(), &NotifierBase::changed, picker, [&answers] { ++answers; });
+        QObject::connect(picker->notifier(), &NotifierBase::changed, picker,
+                         [&answers] { ++answers; });
         picker->show();
-        bool answered = waitFor([&answers] { return answers > 0; }, 60'000);
+        bool answered = waitFor([picker] { return picker->notifier()->entryCount() > 0; }, 60'000);
         state.ResumeTiming();
         StallWatch watch;
         watch.start();

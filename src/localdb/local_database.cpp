@@ -252,11 +252,14 @@ LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collec
         }
         m_statementsOf.push_back(nullptr);
     }
-    m_db = std::make_unique<SqliteDatabase>(filePath(), m_options.readOnly
-                                                            ? SqliteDatabase::Mode::ReadOnly
-                                                            : SqliteDatabase::Mode::ReadWriteCreate);
+    m_db = std::make_unique<SqliteDatabase>(filePath(),
+                                            m_options.readOnly
+                                                ? SqliteDatabase::Mode::ReadOnly
+                                                : SqliteDatabase::Mode::ReadWriteCreate);
     // WAL keeps readers off the writer's back; FULL makes a committed sale survive a power cut.
-    const QString mode = m_db->queryText(u"PRAGMA journal_mode"_s + (m_options.readOnly ? u""_s : u"=WAL"_s));
+    // A reader takes the journal the file has.
+    const QString mode
+        = m_db->queryText(u"PRAGMA journal_mode"_s + (m_options.readOnly ? u""_s : u"=WAL"_s));
     if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
         throw SqliteError(0, u"the database refused the WAL journal: "_s + mode);
     m_db->exec(u"PRAGMA synchronous=FULL"_s);
