@@ -9,6 +9,7 @@
 #include "../../api/repository_fixture.h"
 #include "../../support/feature_fixture.h"
 #include "api/accounting_repositories.h"
+#include "api/catalogue_repositories.h"
 #include "api/order_repository.h"
 #include "features/history/history_list.h"
 #include "features/invoices/core/invoice_controller.h"
@@ -21,6 +22,7 @@
 #include "features/invoices/screens/order_detail_page.h"
 #include "features/navigation.h"
 #include "features/shared_providers.h"
+#include "localdb/local_database.h"
 #include "models/model_context.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/error_message_dialog.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -334,6 +337,40 @@ private Q_SLOTS:
             QVERIFY2(m_stock->products.value(p.id).value == c.value, c.name);
             QVERIFY2(m_stock->products.value(p.id).reservedValue == c.reserved, c.name);
         }
+    }
+
+    // The stock of a save goes into the device's product copies as one commit, however many
+    // lines it has; so does a save of the same invoice again (a payment), which undoes each
+    // line and applies it anew.
+    void theStockOfASaveIsOneCommit()
+    {
+        const ProductRepository repository;
+        const QList<Product> products {productOf(41, 20), productOf(42, 20), productOf(43, 20)};
+        QVERIFY(apiResultHasNoError(repository.local().save(products)));
+        repository.catalog().save(products);
+        sqlite3 *handle = localDatabase().connection().handle();
+        int commits = 0;
+        sqlite3_commit_hook(
+            handle, [](void *count) { return ++*static_cast<int *>(count), 0; }, &commits);
+        const auto cleanup = qScopeGuard([&] {
+            sqlite3_commit_hook(handle, nullptr, nullptr);
+            for (const Product &p : products)
+                repository.catalog().remove(p.id);
+        });
+        ProviderContainer scope; // the run's store over the local copies
+        const Order sale = orderOf(TransType::Sell, 7,
+                                   {lineOf(products[0], 1), lineOf(products[1], 2),
+                                    lineOf(products[2], 3), lineOf(products[0], 4)});
+        const std::optional<Order> stored = waited(applyOrderStockDeltas(scope, std::nullopt, sale));
+        QCOMPARE(commits, 1);
+        QVERIFY(stored);
+        QCOMPARE(stored->items.last().product.value, 15.0);
+        QCOMPARE(repository.local().get(41).data()->value, 15.0);
+        QCOMPARE(repository.local().get(43).data()->value, 17.0);
+        waited(applyOrderStockDeltas(scope, sale, sale));
+        QCOMPARE(commits, 2);
+        QCOMPARE(repository.local().get(41).data()->value, 15.0);
+        QCOMPARE(repository.local().get(42).data()->value, 18.0);
     }
 
     // The checks of the open invoice with negative stock not allowed.

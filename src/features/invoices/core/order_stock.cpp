@@ -3,6 +3,7 @@
 #include "core/texts.h"
 #include "features/customers/customer_data.h"
 #include "features/products/product_providers.h"
+#include "localdb/local_database.h"
 #include "models/model_context.h"
 #include "platform/state/provider_container.h"
 
@@ -38,6 +39,27 @@ public:
             m_scope->notifier(productResultProvider)
                 ->publish(ApiResultData<Product>(*adjusted.data(), ActionType::UPDATE));
         return adjusted;
+    }
+
+    // One commit for the whole invoice: each change on its own was a transaction of its own,
+    // and a synced commit each, on the interface thread.
+    void together(const std::function<void()> &changes) const override
+    {
+        bool begun = false;
+        try {
+            LocalDatabase &db = m_repository.local().collection().database();
+            db.write([&] {
+                begun = true;
+                changes();
+            });
+        } catch (const std::exception &e) {
+            // Without a transaction (no database, or it could not begin) each change is a
+            // write of its own, as the store makes it; a failed commit took them back.
+            if (!begun)
+                changes();
+            else
+                qWarning("stock changes not stored: %s", e.what());
+        }
     }
 
 private:
@@ -142,24 +164,26 @@ QCoro::Task<std::optional<Order>> applyOrderStockDeltas(ProviderContainer &scope
     const StockRules rules = currentStockRules();
     const std::shared_ptr<const ProductStockStore> store = scope.read(productStockStoreProvider);
     if (store) {
-        // One line after the other, so that two lines of one product both count.
-        if (old)
-            for (const StockDelta &d : undoDeltas(*old, rules)) {
-                const ApiResult<Product> r = store->adjust(d.product, d.reserved, d.quantity);
-                if (!apiResultHasNoError(r))
-                    qWarning("stock of product %lld not undone", qlonglong(d.product.id));
+        store->together([&] {
+            // One line after the other, so that two lines of one product both count.
+            if (old)
+                for (const StockDelta &d : undoDeltas(*old, rules)) {
+                    const ApiResult<Product> r = store->adjust(d.product, d.reserved, d.quantity);
+                    if (!apiResultHasNoError(r))
+                        qWarning("stock of product %lld not undone", qlonglong(d.product.id));
+                }
+            if (next && movesStock(*next, rules)) {
+                const QList<StockDelta> deltas = applyDeltas(*next, rules);
+                for (qsizetype i = 0; i < deltas.size() && i < next->items.size(); ++i) {
+                    const StockDelta &d = deltas[i];
+                    const ApiResult<Product> r = store->adjust(d.product, d.reserved, d.quantity);
+                    if (apiResultHasNoError(r) && r.data())
+                        next->items[i].product = *r.data();
+                    else
+                        qWarning("stock of product %lld not changed", qlonglong(d.product.id));
+                }
             }
-        if (next && movesStock(*next, rules)) {
-            const QList<StockDelta> deltas = applyDeltas(*next, rules);
-            for (qsizetype i = 0; i < deltas.size() && i < next->items.size(); ++i) {
-                const StockDelta &d = deltas[i];
-                const ApiResult<Product> r = store->adjust(d.product, d.reserved, d.quantity);
-                if (apiResultHasNoError(r) && r.data())
-                    next->items[i].product = *r.data();
-                else
-                    qWarning("stock of product %lld not changed", qlonglong(d.product.id));
-            }
-        }
+        });
     }
     const auto customerOf = [](const std::optional<Order> &o) -> std::optional<qint64> {
         if (!o || o->customerRef == 0)

@@ -10,6 +10,7 @@
 #include "platform/state/providers.h"
 
 #include <QCoroTask>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,8 @@ public:
     virtual std::optional<Product> product(qint64 id) const = 0;
     // The stock change written to the local copies; the answer is the changed product.
     virtual ApiResult<Product> adjust(const Product &product, bool reserve, double amount) const = 0;
+    // Runs the changes of one invoice (its adjust calls) as one write of the local copies.
+    virtual void together(const std::function<void()> &changes) const { changes(); }
 };
 
 // The run's store: the product repository's local copies; each change is published to the
