@@ -269,12 +269,19 @@ private Q_SLOTS:
         QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 1);
     }
 
-    // The network is cut the way a shop's line fails: every request meets a closed connection,
-    // before or after the server acted. The first F3 cannot know whether its sale arrived;
-    // the program counts the server gone from it, the next F3 keeps the sale here, and once the
-    // network is back the sale is on the server once.
+    // The network is cut the way a shop's line fails: the connection closes under the request,
+    // before the server acted or after it (the answer lost). The first F3 cannot know whether
+    // its sale arrived; the program counts the server gone from it, the next F3 keeps the sale
+    // here, and once the network is back the sale is on the server once.
+    void aCutMetByTheSaveItself_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("connection dropped") << u"drop"_s;
+        QTest::newRow("answer lost") << u"lose"_s;
+    }
     void aCutMetByTheSaveItself()
     {
+        QFETCH(QString, cut);
         test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
@@ -300,13 +307,14 @@ private Q_SLOTS:
         // The cut meets the save and the connection checks; the lists the desk refreshes in the
         // meantime pass, so that no failure but the save's tells the program the server is gone.
         j.peer.control({{u"chaos"_s,
-                         QJsonObject {{u"drop"_s, 0.6}, {u"lose"_s, 0.4}, {u"seed"_s, 67},
+                         QJsonObject {{cut, 1.0},
                                       {u"operations"_s,
                                        QJsonArray {u"OrderCreate"_s, u"health"_s, u"login"_s}}}}});
         QTest::keyClick(grid, Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(j.peer.requestCount(u"OrderCreate"_s) > 0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!connectionState().serverReachable.value(), 10000);
         QVERIFY(test::desk(j).order().id == 0 || test::desk(j).order().change);
+        QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, key), cut == u"lose"_s ? 1 : 0);
 
         QTest::keyClick(grid, Qt::Key_F3);
         QTRY_VERIFY_WITH_TIMEOUT(
