@@ -214,13 +214,31 @@ private Q_SLOTS:
         QCOMPARE(errorMessageOf(copy), translateErrorKey(u"No internet connection"_s));
     }
 
+    void droppedConnectionIsSocketFailure_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("query") << u"Customer"_s << customerQuery;
+        // A mutation's body is sent once: Qt's own second send, after the kept-alive
+        // connection closed under it, fails instead of carrying the mutation out twice.
+        QTest::newRow("mutation")
+            << u"CustomerRemove"_s
+            << u"mutation CustomerRemove($id: Int!) {\n  CustomerRemove(id: $id) {\n    id\n    name\n  }\n}\n"_s;
+    }
     void droppedConnectionIsSocketFailure()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        // A first call leaves the connection kept alive, so the next one goes over it.
+        const auto warm = QCoro::waitFor(
+            runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
+        QVERIFY(apiResultHasNoError(warm));
         // Qt sends a request again once when a kept-alive connection closes under it.
         m_peer.control({{u"fault"_s, QJsonObject {{u"kind"_s, u"drop"_s}, {u"count"_s, 3}}}});
-        const auto result = QCoro::waitFor(
-            runGraphQLOperation(u"Customer"_s, customerQuery, {{u"id"_s, 2}}, readCustomer));
-        QVERIFY(result.exception() && result.exception()->isSocketFailure());
+        const auto result
+            = QCoro::waitFor(runGraphQLOperation(name, text, {{u"id"_s, 2}}, readCustomer));
+        QVERIFY(result.exception());
+        QVERIFY2(result.exception()->isSocketFailure(), qPrintable(result.exception()->describe()));
         QVERIFY(connectionState().offlineFlag.value());
     }
 

@@ -269,6 +269,66 @@ private Q_SLOTS:
         QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 1);
     }
 
+    // The network is cut the way a shop's line fails: the connection closes under the request,
+    // before the server acted or after it (the answer lost). The first F3 cannot know whether
+    // its sale arrived; the program counts the server gone from it, the next F3 keeps the sale
+    // here, and once the network is back the sale is on the server once.
+    void aCutMetByTheSaveItself_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("connection dropped") << u"drop"_s;
+        QTest::newRow("answer lost") << u"lose"_s;
+    }
+    void aCutMetByTheSaveItself()
+    {
+        QFETCH(QString, cut);
+        test::Journey j;
+        QString error;
+        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
+        QVERIFY(j.click(u"destination_home"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
+        QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
+        InvoiceFormPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = test::shownDesk(j)), 10000);
+        QPushButton *bar = page->header()->customerBar();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Space);
+        QVERIFY(test::pickCustomer(j, u"Cab"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.name, u"Cab Traders"_s, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
+        QWidget *grid = page->itemGrid()->grid()->view();
+        grid->setFocus();
+        test::typeText(grid, u"00123"_s);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().items.size(), 1, 10000);
+        const QString key = test::desk(j).order().idempotencyKey;
+        QVERIFY(!key.isEmpty());
+
+        // The cut meets the save and the connection checks; the lists the desk refreshes in the
+        // meantime pass, so that no failure but the save's tells the program the server is gone.
+        j.peer.control({{u"chaos"_s,
+                         QJsonObject {{cut, 1.0},
+                                      {u"operations"_s,
+                                       QJsonArray {u"OrderCreate"_s, u"health"_s, u"login"_s}}}}});
+        QTest::keyClick(grid, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(j.peer.requestCount(u"OrderCreate"_s) > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!connectionState().serverReachable.value(), 10000);
+        QVERIFY(test::desk(j).order().id == 0 || test::desk(j).order().change);
+        QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, key), cut == u"lose"_s ? 1 : 0);
+
+        QTest::keyClick(grid, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            test::desk(j).order().id != 0 && !test::desk(j).order().change, 10000);
+        const Order saved = test::desk(j).order();
+        QVERIFY(isLocalId(saved.id));
+        QCOMPARE(saved.idempotencyKey, key);
+
+        j.peer.control({{u"chaos"_s, QJsonValue::Null}});
+        QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, twoChecksMs);
+        QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, key), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!isLocalId(test::desk(j).order().id), 5000);
+    }
+
     void credentialsChangedElsewhere()
     {
         test::Journey j;

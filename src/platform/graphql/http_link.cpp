@@ -226,8 +226,12 @@ QCoro::Task<GraphQLResponse> HttpLink::execute(GraphQLRequest request) const
             co_return failed(linkFailure(LinkException::Kind::Other,
                                          u"the server redirected the request to another origin"_s,
                                          status));
-        co_return failed(linkFailure(isSocketError(error) ? LinkException::Kind::Socket
-                                                          : LinkException::Kind::Other,
+        // Qt's second send of a mutation after the connection closed under it, refused by its
+        // one-shot body: the connection broke, as much as when nothing was sent again.
+        const bool brokeBeforeResend = error == QNetworkReply::ContentReSendError && status == 0;
+        co_return failed(linkFailure(isSocketError(error) || brokeBeforeResend
+                                         ? LinkException::Kind::Socket
+                                         : LinkException::Kind::Other,
                                      reply->errorString()));
     }
     co_return decodeGraphQLAnswer(status, reply->readAll());
