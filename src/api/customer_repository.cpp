@@ -159,10 +159,13 @@ CustomerRepository::repoListCustomers(CustomerListFilter filter) const
 {
     const CustomersLocalService local = m_local;
     const CustomerRemoteSource remote = m_remote;
-    // A copy still filling would answer with what it has so far: the server's list is read,
-    // not stored, so the pass's own count of the copy stays true; without an answer, the copy.
-    if (const CallState state = CallState::now();
-        copyBehindServer() && state.mode == WorkMode::Both && state.connected) {
+    // A copy no pass has stored in yet would answer nothing: the server's list is read, not
+    // stored, so the pass's own count of the copy stays true; without an answer, the copy.
+    // A copy that holds customers answers, as it always does in Both mode, and the pickers
+    // over it read again as the pass stores more: not a server round for every list and key
+    // for as long as the pass waits behind the products'.
+    if (const CallState state = CallState::now(); copyBehindServer()
+        && state.mode == WorkMode::Both && state.connected && local.count() == 0) {
         QCoro::Task<ApiResult<QList<Customer>>> asked = remote.list(filter);
         ApiResult<QList<Customer>> answer = co_await asked;
         if (apiResultHasNoError(answer))

@@ -414,10 +414,11 @@ private Q_SLOTS:
         QCOMPARE(localCustomers(), 2);
     }
 
-    // Until the first customers' pass has filled the device's copy, the lists of the Both mode
-    // ask the server (what a picker opened right after sign-in shows), without storing the
-    // answer; once a pass has ended they read the copy again; without the server, the copy.
-    void listsAskTheServerUntilTheCopyIsFilled()
+    // While the device's copy of customers is empty and no pass has ended, the lists of the
+    // Both mode ask the server (what a picker opened right after sign-in shows), without
+    // storing the answer; a copy a pass has stored customers in answers alone, as does one a
+    // pass has ended; without the server, the copy.
+    void listsAskTheServerWhileTheCopyIsEmpty()
     {
         customersOnServer(3);
         m_fixture.setRoad(WorkMode::Both, true);
@@ -434,14 +435,28 @@ private Q_SLOTS:
         QCOMPARE(listed(), 0);
         m_fixture.setRoad(WorkMode::Both, true);
         QVERIFY(QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
-        const int asked = m_peer.requestCount(u"Customers"_s);
+        int asked = m_peer.requestCount(u"Customers"_s);
         QCOMPARE(listed(), 3);
         QCOMPARE(m_peer.requestCount(u"Customers"_s), asked);
         // A copy cleared to be filled again is behind once more.
         cache.resetCustomerCache();
         QCOMPARE(listed(), 3);
         QCOMPARE(localCustomers(), 0);
+        // A pass cut off after its first page: the copy holds some, and answers with them.
+        customersOnServer(1500);
+        m_peer.control({{u"fault"_s,
+                         QJsonObject {{u"kind"_s, u"status"_s},
+                                      {u"status"_s, 502},
+                                      {u"operation"_s, u"Customers"_s},
+                                      {u"after"_s, 1}}}});
+        QVERIFY(!QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
+        QCOMPARE(localCustomers(), 1000);
+        QVERIFY(CustomerRepository::copyBehindServer());
+        asked = m_peer.requestCount(u"Customers"_s);
+        QCOMPARE(listed(), 100);
+        QCOMPARE(m_peer.requestCount(u"Customers"_s), asked);
         QVERIFY(QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
+        QCOMPARE(localCustomers(), 1500);
     }
 };
 
