@@ -339,9 +339,6 @@ CustomerCache::CustomerCache(AppSettings &settings, CustomerRepository repositor
 {
     // The lists and pickers over the device's copy ask again when a pass stored rows or the
     // completeness check passed.
-    // A copy no pass has filled yet is behind the server until a pass ends.
-    if (markOf(m_settings.readCustomerLastCacheDate()) == epoch)
-        CustomerRepository::setCopyBehindServer(true);
     const auto stored = [] { customerCacheStored().setState(customerCacheStored().state() + 1); };
     connect(this, &CustomerCache::progress, this, [stored](const CacheProgress &p) {
         if (p.stored > 0)
@@ -374,16 +371,9 @@ QCoro::Task<CachePassOutcome> CustomerCache::cacheCustomersIncrementally()
     steps.readMark = [this] { return m_settings.readCustomerLastCacheDate(); };
     steps.writeMark = [this](const DateTime &mark) { m_settings.setCustomerLastCacheDate(mark); };
     steps.localCount = [this] { return m_repository.local().count(); };
-    if (markOf(m_settings.readCustomerLastCacheDate()) == epoch)
-        CustomerRepository::setCopyBehindServer(true);
-    QCoro::Task<CachePassOutcome> pass = incrementalPass<CustomerListFilter>(
-        this, std::move(steps), &CustomerCache::fetchCustomersForCache,
-        &CustomerCache::checkCustomersComplete);
-    const CachePassOutcome outcome = co_await pass;
-    // A check that found the copy short started it over from the epoch: still behind.
-    if (outcome.completed && markOf(m_settings.readCustomerLastCacheDate()) != epoch)
-        CustomerRepository::setCopyBehindServer(false);
-    co_return outcome;
+    return incrementalPass<CustomerListFilter>(this, std::move(steps),
+                                               &CustomerCache::fetchCustomersForCache,
+                                               &CustomerCache::checkCustomersComplete);
 }
 
 QCoro::Task<bool> CustomerCache::checkCustomersComplete()
@@ -413,7 +403,6 @@ void CustomerCache::resetCustomerCache()
         return;
     m_settings.setCustomerLastCacheDate(epoch);
     m_repository.local().clear();
-    CustomerRepository::setCopyBehindServer(true);
 }
 
 CacheTimer::CacheTimer(ProductCache &products, QObject *parent)

@@ -134,45 +134,11 @@ QCoro::Task<ApiResult<Customer>> CustomerRepository::repoGetCustomer(qint64 id) 
         [=](const Customer &answer) { local.update(unmarked(answer), false); });
 }
 
-namespace {
-
-bool &copyBehind()
-{
-    static bool behind = false;
-    return behind;
-}
-
-} // namespace
-
-bool CustomerRepository::copyBehindServer()
-{
-    return copyBehind();
-}
-
-void CustomerRepository::setCopyBehindServer(bool behind)
-{
-    copyBehind() = behind;
-}
-
 QCoro::Task<ApiResult<QList<Customer>>>
 CustomerRepository::repoListCustomers(CustomerListFilter filter) const
 {
     const CustomersLocalService local = m_local;
     const CustomerRemoteSource remote = m_remote;
-    // A copy no pass has stored in yet would answer nothing: the server's list is read, not
-    // stored, so the pass's own count of the copy stays true; without an answer, the copy.
-    // A copy that holds customers answers, as it always does in Both mode, and the pickers
-    // over it read again as the pass stores more: not a server round for every list and key
-    // for as long as the pass waits behind the products'.
-    if (const CallState state = CallState::now(); copyBehindServer()
-        && state.mode == WorkMode::Both && state.connected && local.count() == 0) {
-        QCoro::Task<ApiResult<QList<Customer>>> asked = remote.list(filter);
-        ApiResult<QList<Customer>> answer = co_await asked;
-        if (apiResultHasNoError(answer))
-            co_return answer;
-        QFuture<ApiResult<QList<Customer>>> reading = local.getsAway(filter);
-        co_return co_await reading;
-    }
     // A page of the copy takes long enough to read and decode (hundreds of milliseconds for a
     // thousand customers) to stall a picker at every letter typed: it is read on a worker.
     if (const ReadRule rule {.localInBoth = !filter.lastVisit};

@@ -38,8 +38,7 @@ public:
 
     QCoro::Task<ApiResult<Customer>> repoGetCustomer(qint64 id) const;
     // Local in Offline mode, without a connection, and in Both mode unless the filter asks
-    // for the last visit or the device's copy is behind the server; a failed server list is
-    // an error, never an empty list.
+    // for the last visit; a failed server list is an error, never an empty list.
     QCoro::Task<ApiResult<QList<Customer>>> repoListCustomers(CustomerListFilter filter) const;
     QCoro::Task<ApiResult<Customer>> repoCreateCustomer(Customer customer) const;
     QCoro::Task<ApiResult<Customer>> repoUpdateCustomer(Customer customer) const;
@@ -47,13 +46,6 @@ public:
     QCoro::Task<ApiResult<Customer>> repoRemoveCustomer(Customer customer) const;
 
     const CustomersLocalService &local() const { return m_local; }
-
-    // Whether the device's copy may lack customers the server has: from sign-in on a copy
-    // that no pass has filled (the customers' pass waits behind the products') until a pass
-    // reaches its last page. Meanwhile the lists of Both mode ask the server, so a picker
-    // opened just after sign-in is not left empty. Process-wide, as the copy is.
-    static bool copyBehindServer();
-    static void setCopyBehindServer(bool behind);
 
 private:
     CustomersLocalService m_local;

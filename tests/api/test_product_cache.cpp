@@ -5,7 +5,6 @@
 #include "repository_fixture.h"
 
 #include "api/catalogue_cache.h"
-#include "api/customer_repository.h"
 #include "core/app_settings.h"
 #include "platform/prefs/preferences_store.h"
 
@@ -412,51 +411,6 @@ private Q_SLOTS:
         QVERIFY(timer.idle());
         QCOMPARE(m_products.local().count(), 3);
         QCOMPARE(localCustomers(), 2);
-    }
-
-    // While the device's copy of customers is empty and no pass has ended, the lists of the
-    // Both mode ask the server (what a picker opened right after sign-in shows), without
-    // storing the answer; a copy a pass has stored customers in answers alone, as does one a
-    // pass has ended; without the server, the copy.
-    void listsAskTheServerWhileTheCopyIsEmpty()
-    {
-        customersOnServer(3);
-        m_fixture.setRoad(WorkMode::Both, true);
-        CustomerListFilter all;
-        all.take = 100;
-        const auto listed = [&] {
-            const ApiResult<QList<Customer>> answer = QCoro::waitFor(CustomerRepository().repoListCustomers(all));
-            return answer.data() ? int(answer.data()->size()) : -1;
-        };
-        CustomerCache cache(*m_settings);
-        QCOMPARE(listed(), 3);
-        QCOMPARE(localCustomers(), 0);
-        m_fixture.setRoad(WorkMode::Both, false);
-        QCOMPARE(listed(), 0);
-        m_fixture.setRoad(WorkMode::Both, true);
-        QVERIFY(QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
-        int asked = m_peer.requestCount(u"Customers"_s);
-        QCOMPARE(listed(), 3);
-        QCOMPARE(m_peer.requestCount(u"Customers"_s), asked);
-        // A copy cleared to be filled again is behind once more.
-        cache.resetCustomerCache();
-        QCOMPARE(listed(), 3);
-        QCOMPARE(localCustomers(), 0);
-        // A pass cut off after its first page: the copy holds some, and answers with them.
-        customersOnServer(1500);
-        m_peer.control({{u"fault"_s,
-                         QJsonObject {{u"kind"_s, u"status"_s},
-                                      {u"status"_s, 502},
-                                      {u"operation"_s, u"Customers"_s},
-                                      {u"after"_s, 1}}}});
-        QVERIFY(!QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
-        QCOMPARE(localCustomers(), 1000);
-        QVERIFY(CustomerRepository::copyBehindServer());
-        asked = m_peer.requestCount(u"Customers"_s);
-        QCOMPARE(listed(), 100);
-        QCOMPARE(m_peer.requestCount(u"Customers"_s), asked);
-        QVERIFY(QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
-        QCOMPARE(localCustomers(), 1500);
     }
 };
 

@@ -207,26 +207,20 @@ private Q_SLOTS:
     }
 
     // Both mode lists from the device's copy, which the session's cache may still be filling
-    // when the picker opens. With the server in reach, a copy no pass has filled yet is not
-    // trusted: the picker shows the server's customers at once, and the copy is filled by the
-    // cache alone. Out of reach, the picker that found the copy empty shows the customers once
-    // the cache has stored them. Either way with the text typed meanwhile.
+    // when the picker opens: the picker that found it empty shows the customers once the cache
+    // has stored them, with the text typed meanwhile.
     void filledWhileOpen_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("reachable");
         QTest::addColumn<int>("rows");
-        QTest::newRow("nothing typed, out of reach") << QString() << false << 5;
-        QTest::newRow("typed before the fill, out of reach") << u"Cab"_s << false << 1;
-        QTest::newRow("nothing typed, in reach") << QString() << true << 5;
-        QTest::newRow("typed before the fill, in reach") << u"Cab"_s << true << 1;
+        QTest::newRow("nothing typed") << QString() << 5;
+        QTest::newRow("typed before the fill") << u"Cab"_s << 1;
     }
     void filledWhileOpen()
     {
         QFETCH(QString, typed);
-        QFETCH(bool, reachable);
         QFETCH(int, rows);
-        m_server.setRoad(WorkMode::Both, reachable);
+        m_server.setRoad(WorkMode::Both, true);
         test::FeatureFixture f;
         SessionData session(f.settings, *f.scope);
         f.window->show();
@@ -234,13 +228,11 @@ private Q_SLOTS:
         CustomerPicker *picker = nullptr;
         QTRY_VERIFY((picker = f.window->findChild<CustomerPicker *>()) && picker->isVisible());
         typeText(picker->searchField(), typed);
+        // The empty copy has answered.
         QLabel *status = picker->view()->statusLabel();
         QTRY_VERIFY(status->isVisible() && status->text() == noMoreItemsText());
-        QCOMPARE(picker->list()->model()->rowCount(), reachable ? rows : 0);
-        // What the picker was shown was not stored by it.
-        QCOMPARE(CustomersLocalService().count(), qint64(0));
+        QCOMPARE(picker->list()->model()->rowCount(), 0);
 
-        m_server.setRoad(WorkMode::Both, true);
         QCoro::waitFor(session.cacheTimer()->tick());
         QCOMPARE(CustomersLocalService().count(), qint64(5));
         QTRY_COMPARE(picker->list()->model()->rowCount(), rows);
