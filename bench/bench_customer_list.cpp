@@ -5,9 +5,6 @@
 //   grid     the customer table loading every customer of the local copy by pages of 1 000,
 //            at 1 000, 10 000 and 100 000 customers; "per_row" stays flat when the load is
 //            linear
-//   picker   the customer picker over the 2 000 customers of a shop, typing "K12" a letter at a
-//            time, each letter's list waited for: "stall_ms" is the longest the interface
-//            thread went without a turn of its event loop meanwhile
 // The report ends with the ratio of the medians of the search pair (run with
 // --benchmark_repetitions=5 on a shared machine).
 
@@ -21,9 +18,6 @@
 #include <sqlite3.h>
 
 #include <QCoroTask>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QListView>
 
 using namespace kv;
 using namespace kv::bench;
@@ -176,44 +170,6 @@ void gridLoad(benchmark::State &state)
     perRow(state, count);
 }
 
-void pickerTyping(benchmark::State &state)
-{
-    useLocalRoad();
-    storeCustomers(2'000);
-    double longest = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto *picker = new CustomerPicker();
-        int answers = 0;
-        QObject::connect(picker->notifier(), &NotifierBase::changed, picker,
-                         [&answers] { ++answers; });
-        picker->show();
-        bool answered = waitFor([picker] { return picker->notifier()->entryCount() > 0; }, 60'000);
-        state.ResumeTiming();
-        StallWatch watch;
-        watch.start();
-        for (const QChar letter : u"K12"_s) {
-            if (!answered)
-                break;
-            const int before = answers;
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
-            QCoreApplication::sendEvent(picker->searchField(), &press);
-            answered = waitFor([&] { return answers > before; }, 60'000);
-        }
-        longest = std::max(longest, watch.stop());
-        state.PauseTiming();
-        // 1 + 10 + 100 codes hold "K12"; no name or mobile does.
-        answered = answered && picker->list()->model()->rowCount() == 111;
-        delete picker;
-        state.ResumeTiming();
-        if (!answered) {
-            state.SkipWithError("the picker did not list the typed text");
-            break;
-        }
-    }
-    state.counters["stall_ms"] = longest * 1000;
-}
-
 } // namespace
 
 BENCHMARK(searchOurs)->Name("search3/ours")->Unit(benchmark::kMillisecond);
@@ -226,7 +182,6 @@ BENCHMARK(gridLoad)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK(pickerTyping)->Name("picker/typing")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

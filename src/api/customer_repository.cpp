@@ -4,8 +4,6 @@
 #include "api/list_variables.h"
 #include "models/person_account.h"
 
-#include <QCoroFuture>
-
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -139,18 +137,10 @@ CustomerRepository::repoListCustomers(CustomerListFilter filter) const
 {
     const CustomersLocalService local = m_local;
     const CustomerRemoteSource remote = m_remote;
-    // A page of the copy takes long enough to read and decode (hundreds of milliseconds for a
-    // thousand customers) to stall a picker at every letter typed: it is read on a worker.
-    if (const ReadRule rule {.localInBoth = !filter.lastVisit};
-        readRoad(CallState::now(), rule) == Road::Local) {
-        QFuture<ApiResult<QList<Customer>>> reading = local.getsAway(filter);
-        co_return co_await reading;
-    }
-    QCoro::Task<ApiResult<QList<Customer>>> read = ruleRead<QList<Customer>>(
+    return ruleRead<QList<Customer>>(
         {.localInBoth = !filter.lastVisit}, [=] { return local.gets(filter); },
         [=] { return remote.list(filter); },
         [=](const QList<Customer> &page) { local.save(page); });
-    co_return co_await read;
 }
 
 QCoro::Task<ApiResult<Customer>> CustomerRepository::repoCreateCustomer(Customer customer) const

@@ -252,14 +252,9 @@ LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collec
         }
         m_statementsOf.push_back(nullptr);
     }
-    m_db = std::make_unique<SqliteDatabase>(filePath(),
-                                            m_options.readOnly
-                                                ? SqliteDatabase::Mode::ReadOnly
-                                                : SqliteDatabase::Mode::ReadWriteCreate);
+    m_db = std::make_unique<SqliteDatabase>(filePath());
     // WAL keeps readers off the writer's back; FULL makes a committed sale survive a power cut.
-    // A reader takes the journal the file has.
-    const QString mode
-        = m_db->queryText(u"PRAGMA journal_mode"_s + (m_options.readOnly ? u""_s : u"=WAL"_s));
+    const QString mode = m_db->queryText(u"PRAGMA journal_mode=WAL"_s);
     if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
         throw SqliteError(0, u"the database refused the WAL journal: "_s + mode);
     m_db->exec(u"PRAGMA synchronous=FULL"_s);
@@ -736,37 +731,6 @@ qint64 LocalDatabase::nextLocalId(QStringView collection)
         store->run();
     });
     return next;
-}
-
-std::shared_ptr<LocalReader> LocalDatabase::reader()
-{
-    if (!m_reader)
-        m_reader = std::make_shared<LocalReader>(m_folder, m_collections);
-    return m_reader;
-}
-
-LocalReader::LocalReader(QString folder, QList<CollectionInfo> collections)
-    : m_folder(std::move(folder))
-    , m_collections(std::move(collections))
-{
-}
-
-LocalReader::~LocalReader() = default;
-
-LocalDatabase &LocalReader::open()
-{
-    if (!m_db) {
-        LocalDatabaseOptions options;
-        options.readOnly = true;
-        m_db = std::make_unique<LocalDatabase>(m_folder, m_collections, options);
-    }
-    // The process's connection writes without telling this one: its page cursors hold only
-    // while nothing was committed since.
-    QString version = m_db->connection().queryText(u"PRAGMA data_version"_s);
-    if (version != m_dataVersion)
-        m_db->forgetPageCursors();
-    m_dataVersion = std::move(version);
-    return *m_db;
 }
 
 std::optional<LocalDatabase::PageCursor> LocalDatabase::pageCursor(const QString &key) const

@@ -8,7 +8,6 @@
 #include "models/enums.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -37,8 +36,6 @@ struct LocalDatabaseOptions
 {
     qint64 maxBytes = 2LL << 30;
     double warnShare = 0.8;
-    // A connection that only reads a file the process's own connection keeps (LocalReader).
-    bool readOnly = false;
 };
 
 // How much of the allowed size the file uses.
@@ -90,8 +87,6 @@ struct CollectionStatements
     // Bumped by every write to the collection: page cursors of an older generation are void.
     quint64 generation = 0;
 };
-
-class LocalReader;
 
 class LocalDatabase
 {
@@ -174,12 +169,6 @@ public:
     };
     std::optional<PageCursor> pageCursor(const QString &key) const;
     void keepPageCursor(const QString &key, PageCursor cursor);
-    void forgetPageCursors() { m_cursors.clear(); }
-
-    // The second connection to this file for reads off the interface thread; made at the first
-    // call, opened at its first read, closed once the database and every read holding it are
-    // done.
-    std::shared_ptr<LocalReader> reader();
 
     // Shared copies: the embedded records of a row that the schema keeps once per distinct
     // content are swapped for their key when written and back when read.
@@ -212,36 +201,6 @@ private:
     bool m_held = false;
     int m_heldWrites = 0;
     qint64 m_heldSinceMs = 0;
-    std::shared_ptr<LocalReader> m_reader;
-};
-
-// A read-only connection to the file of an open database, for reads that would stall the
-// interface thread (a page of a thousand customers): WAL lets them run beside the process's
-// own connection, which keeps every write. Reads take turns; each sees what was committed
-// when it began, so the caller commits what a batch holds first.
-class LocalReader
-{
-public:
-    LocalReader(QString folder, QList<CollectionInfo> collections);
-    ~LocalReader();
-    LocalReader(const LocalReader &) = delete;
-    LocalReader &operator=(const LocalReader &) = delete;
-
-    // Runs `work` with the reader's database on the calling thread, opening the connection at
-    // the first read. Throws what the opening or the work throws.
-    template<typename F> auto read(F &&work)
-    {
-        QMutexLocker lock(&m_mutex);
-        return work(open());
-    }
-
-private:
-    LocalDatabase &open();
-    QMutex m_mutex;
-    QString m_folder;
-    QList<CollectionInfo> m_collections;
-    std::unique_ptr<LocalDatabase> m_db;
-    QString m_dataVersion;
 };
 
 // While a batch lives, the server answers the repositories write back (MirrorWrites) share

@@ -103,18 +103,14 @@ CustomerPage *shownCustomerPage(const test::Journey &j)
 }
 
 // The window in Persian and in Kurdish into the screenshots folder, each picture looked at;
-// the run's profile after. The rebuilt pages read their rows again (the device's copy on a
-// worker): `shown` tells when they have them, for the picture and for the steps after.
+// the run's profile after.
 void grabUnderBothProfiles(test::Journey &j, const QString &name,
-                           const test::LookOptions &look = {},
-                           const std::function<bool()> &shown = {})
+                           const test::LookOptions &look = {})
 {
     const QString before = currentProfile().localeCode;
     for (const QString &code : {u"fa"_s, u"en"_s}) {
         switchLanguage(*j.window()->scope(), localeOf(code));
         test::Journey::settleRebuiltPages();
-        if (shown)
-            QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
         // A notice of an earlier step stands in the words it was told in: the picture is of the page.
         if (ToastHost *host = ToastHost::of(j.window()))
             for (Toast *t : host->toasts())
@@ -130,8 +126,6 @@ void grabUnderBothProfiles(test::Journey &j, const QString &name,
     }
     switchLanguage(*j.window()->scope(), localeOf(before));
     test::Journey::settleRebuiltPages();
-    if (shown)
-        QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
 }
 
 // A manager's "Add" asks what to add (a customer, a cash box, a bank account): the customer.
@@ -182,8 +176,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(gridRows(), onServer, 20000);
         CustomerListScreen *list = shownList(j);
         CustomerGridScreen *grid = list->gridScreen();
-        grabUnderBothProfiles(j, u"journey_customer_grid"_s, {},
-                              [&] { return gridRows() == onServer; });
+        grabUnderBothProfiles(j, u"journey_customer_grid"_s);
         if (QTest::currentTestFailed())
             return;
         list = shownList(j);
@@ -244,11 +237,7 @@ private Q_SLOTS:
         for (const char *view : {"ITEM", "TILE2", "TILE1"}) {
             list = shownList(j);
             QCOMPARE(enumName(list->viewMode()), QString::fromLatin1(view));
-            grabUnderBothProfiles(j, u"journey_customer_list_"_s + QString::fromLatin1(view), {},
-                                  [&] {
-                                      return shownList(j)
-                                          && shownList(j)->list()->model()->rowCount() == onServer;
-                                  });
+            grabUnderBothProfiles(j, u"journey_customer_list_"_s + QString::fromLatin1(view));
             if (QTest::currentTestFailed())
                 return;
             list = shownList(j);
@@ -512,9 +501,7 @@ private Q_SLOTS:
         typeText(list->searchField(), u"Cab"_s);
         // The search reads the device's copy, which the session fills a little after signing in.
         QTRY_COMPARE_WITH_TIMEOUT(list->list()->model()->rowCount(), 1, 20000);
-        grabUnderBothProfiles(j, u"journey_customer_cards"_s, {}, [&] {
-            return shownList(j) && shownList(j)->list()->model()->rowCount() == 1;
-        });
+        grabUnderBothProfiles(j, u"journey_customer_cards"_s);
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY(shownList(j) && shownList(j)->list()->model()->rowCount() == 1);

@@ -225,50 +225,6 @@ private Q_SLOTS:
         QCOMPARE(read, expected);
     }
 
-    // The page read on a worker, over the second connection, is the page the store gives,
-    // also after the process's connection wrote between two pages (a row already read gone,
-    // one stored) and the worker's place in the list from the page before no longer holds.
-    void pagesReadAway_data()
-    {
-        QTest::addColumn<QString>("between");
-        QTest::newRow("read in turn") << QString();
-        QTest::newRow("a row read removed") << u"removed"_s;
-        QTest::newRow("a customer stored before the next page") << u"stored"_s;
-    }
-    void pagesReadAway()
-    {
-        QFETCH(QString, between);
-        for (qint64 id = 10; id < 20; ++id) {
-            Sample s = samples().at(int(id % 2));
-            s.id = id;
-            QVERIFY(apiResultHasNoError(store().add(customerOf(s))));
-        }
-        CustomerListFilter filter;
-        filter.contain = u"a"_s;
-        filter.take = 3;
-        const auto away = [&] {
-            const ApiResult<QList<Customer>> page = store().getsAway(filter).result();
-            QList<qint64> out;
-            for (const Customer &c : page.data().value_or(QList<Customer>()))
-                out << c.id;
-            return apiResultHasNoError(page) ? out : QList<qint64> {-1};
-        };
-        for (int page = 1; page <= 6; ++page) {
-            filter.page = page;
-            const QList<qint64> got = ids(filter);
-            QCOMPARE(away(), got);
-            if (page == 2 && between == u"removed"_s) {
-                QVERIFY(apiResultHasNoError(store().delByID(got.first())));
-            } else if (page == 2 && between == u"stored"_s) {
-                Sample s = samples().first();
-                s.id = 6;
-                QVERIFY(apiResultHasNoError(store().add(customerOf(s))));
-            }
-            if (got.size() < 3)
-                break;
-        }
-    }
-
     void rowsWithoutAPositiveIdAreNeverListed()
     {
         Customer zero = customerOf(samples().first());

@@ -2,8 +2,6 @@
 
 #include "localdb/stores/store_paging.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -109,30 +107,6 @@ ApiResult<QList<Customer>> CustomersLocalService::gets(const CustomerListFilter 
                 collection().findPage(filterQuery(filter), filter.page, filter.take));
         return ApiResultData<QList<Customer>>(
             collection().find(pageOf(filterQuery(filter), filter.page, filter.take)));
-    });
-}
-
-QFuture<ApiResult<QList<Customer>>>
-CustomersLocalService::getsAway(const CustomerListFilter &filter) const
-{
-    std::shared_ptr<LocalReader> reader;
-    try {
-        LocalDatabase &db = collection().database();
-        // The reader sees only what is committed: what a batch holds goes in first, as before
-        // any read of this connection.
-        db.commitHeldWrites();
-        reader = db.reader();
-    } catch (const std::exception &e) {
-        return QtFuture::makeReadyFuture(
-            ApiResultFailure<QList<Customer>>(QString::fromUtf8(e.what())));
-    }
-    return QtConcurrent::run([reader, filter]() -> ApiResult<QList<Customer>> {
-        try {
-            return reader->read(
-                [&](LocalDatabase &db) { return CustomersLocalService(&db).gets(filter); });
-        } catch (const std::exception &e) {
-            return ApiResultFailure<QList<Customer>>(QString::fromUtf8(e.what()));
-        }
     });
 }
 

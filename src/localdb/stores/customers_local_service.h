@@ -7,8 +7,6 @@
 #include "models/customer.h"
 #include "models/list_filters.h"
 
-#include <QFuture>
-
 namespace kv {
 
 class CustomersLocalService : public LocalStore<Customer>
@@ -21,9 +19,6 @@ public:
     // (the creation range and updateDate included); rows marked Deleted and rows with an id of
     // 0 or below are never listed. The last-visit conditions are the server's.
     ApiResult<QList<Customer>> gets(const CustomerListFilter &filter) const;
-    // The same page read on a worker over the database's reader (LocalReader), so that the
-    // interface thread goes on meanwhile.
-    QFuture<ApiResult<QList<Customer>>> getsAway(const CustomerListFilter &filter) const;
     // The query of the filter's conditions, without paging.
     static Query filterQuery(const CustomerListFilter &filter,
                              const DateTime &now = DateTime::currentDateTime());

@@ -23,7 +23,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -246,60 +245,6 @@ private Q_SLOTS:
             QTest::keyClick(picker->searchField(), Qt::Key_Escape);
             QTRY_VERIFY(answer->done);
         }
-    }
-
-    // The device's copy is read on a worker: a letter typed returns at once with the rows of
-    // the text before still shown, and of quick letters only the list of the last one shows.
-    // A picker gone before its page arrives takes the page with it.
-    void copyReadAway_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("end"); // how the picker ends: picked, closed, deleted
-        QTest::newRow("Both mode, picked") << int(WorkMode::Both) << u"picked"_s;
-        QTest::newRow("Offline, picked") << int(WorkMode::Offline) << u"picked"_s;
-        QTest::newRow("closed while reading") << int(WorkMode::Both) << u"closed"_s;
-        QTest::newRow("deleted while reading") << int(WorkMode::Both) << u"deleted"_s;
-    }
-    void copyReadAway()
-    {
-        QFETCH(int, mode);
-        QFETCH(QString, end);
-        const auto all = QCoro::waitFor(CustomerRemoteSource().list(CustomerListFilter()));
-        QVERIFY(all.data() && all.data()->size() == 5);
-        CustomersLocalService().save(*all.data());
-        m_server.setRoad(WorkMode(mode), WorkMode(mode) != WorkMode::Offline);
-        test::FeatureFixture f;
-        f.window->show();
-        const auto answer = open(showCustomerPicker(f.window.get()), f.window.get());
-        QPointer<CustomerPicker> picker = waitForPicker(f.window.get());
-        QVERIFY(picker);
-        QCOMPARE(picker->list()->model()->rowCount(), 5);
-        typeText(picker->searchField(), u"Cab"_s);
-        QCOMPARE(picker->list()->model()->rowCount(), 5);
-        if (end == u"picked"_s) {
-            QTRY_COMPARE(picker->list()->model()->rowCount(), 1);
-            QCOMPARE(picker->list()->model()->index(0, 0).data(SelectorTileModel::NameRole),
-                     u"Cab Traders"_s);
-            // The pages of "C" and "Ca", however late, change nothing.
-            QThreadPool::globalInstance()->waitForDone();
-            QCoreApplication::sendPostedEvents();
-            QCOMPARE(picker->list()->model()->rowCount(), 1);
-            QTest::keyClick(picker->searchField(), Qt::Key_Return);
-            QTRY_VERIFY(answer->done);
-            QVERIFY(answer->customer);
-            QCOMPARE(answer->customer->name, u"Cab Traders"_s);
-            return;
-        }
-        if (end == u"closed"_s) {
-            QTest::keyClick(picker->searchField(), Qt::Key_Escape);
-            QTRY_VERIFY(!picker);
-        } else {
-            delete picker.data();
-        }
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QTRY_VERIFY(answer->done);
-        QVERIFY(!answer->customer);
     }
 
     // "NONE" then "All" head the list, are searched by their names and come back by their ids.
