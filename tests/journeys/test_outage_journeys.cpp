@@ -107,27 +107,36 @@ class TestOutageJourneys : public QObject
         test::Journey::settleRebuiltPages();
     }
 
-private Q_SLOTS:
-    // The administrator sells on the desk (the cashier sells nothing) in the Both work mode;
-    // the invoice is open, its customer picked, when the network goes.
-    void theOutage()
+    // Signed in as the administrator in the Both work mode, a sale open on the desk for Cab
+    // Traders, and the device's catalogue filled after signing in, so that it answers a scan
+    // without the server.
+    static void openDeskForCab(test::Journey &j, InvoiceFormPage *&page)
     {
-        test::Journey j;
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         QCOMPARE(settingValues().workMode, int(WorkMode::Both));
         QVERIFY(j.click(u"destination_home"_s));
         QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
         QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
-        InvoiceFormPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = test::shownDesk(j)), 10000);
         QPushButton *bar = page->header()->customerBar();
         bar->setFocus();
         QTest::keyClick(bar, Qt::Key_Space);
         QVERIFY(test::pickCustomer(j, u"Cab"_s));
         QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.name, u"Cab Traders"_s, 5000);
-        // The device's catalogue, filled after signing in, answers the scan without the server.
         QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
+    }
+
+private Q_SLOTS:
+    // The administrator sells on the desk (the cashier sells nothing) in the Both work mode;
+    // the invoice is open, its customer picked, when the network goes.
+    void theOutage()
+    {
+        test::Journey j;
+        InvoiceFormPage *page = nullptr;
+        openDeskForCab(j, page);
+        if (QTest::currentTestFailed())
+            return;
 
         // The server goes; the program notices by itself.
         QVERIFY(j.loseServer());
@@ -283,19 +292,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, cut);
         test::Journey j;
-        QString error;
-        QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
-        QVERIFY(j.click(u"destination_home"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
-        QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
         InvoiceFormPage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = test::shownDesk(j)), 10000);
-        QPushButton *bar = page->header()->customerBar();
-        bar->setFocus();
-        QTest::keyClick(bar, Qt::Key_Space);
-        QVERIFY(test::pickCustomer(j, u"Cab"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(test::desk(j).order().customer.name, u"Cab Traders"_s, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(ProductCatalog().findByBarcode(u"00123"_s).data(), 20000);
+        openDeskForCab(j, page);
+        if (QTest::currentTestFailed())
+            return;
         QWidget *grid = page->itemGrid()->grid()->view();
         grid->setFocus();
         test::typeText(grid, u"00123"_s);
