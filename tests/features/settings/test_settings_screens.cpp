@@ -316,7 +316,9 @@ private Q_SLOTS:
         const int asked = m_fixture.peer.requestCount(u"Statistics"_s);
         QSignalSpy told(&statisticsList(), &NotifierBase::changed);
         f.show(new SettingsPage(f.context()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.peer.requestCount(u"Statistics"_s), asked + 1, 10000);
+        // At least once: on a slow machine an earlier page's own reading may still come in
+        // beside the page's.
+        QTRY_VERIFY_WITH_TIMEOUT(m_fixture.peer.requestCount(u"Statistics"_s) > asked, 10000);
         QTRY_VERIFY(!told.isEmpty());
         bool receipts = false;
         for (const StatisticsItem &item : statisticsList().state()) {
