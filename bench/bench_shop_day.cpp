@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     for (const QString &p : report.problems)
         std::printf("  %s\n", qPrintable(p));
     std::printf("stalls by step: %s\n", qPrintable(report.stalls.join(QStringLiteral(", "))));
+    std::printf("slow keys by step: %s\n", qPrintable(report.slowKeys.join(QStringLiteral(", "))));
     std::printf("time by step: %s\n", qPrintable(report.times.join(QStringLiteral(", "))));
     for (const QString &r : report.refusals)
         std::printf("  not stored: %s\n", qPrintable(r));

@@ -386,13 +386,25 @@ QCoro::Task<bool> CustomerCache::checkCustomersComplete()
     const Page page = co_await fetching;
     if (!apiResultHasNoError(page.result) || !page.result.data() || page.result.data()->isEmpty())
         co_return false;
-    if (m_repository.local().count() == page.result.data()->first().id) {
+    const qint64 local = m_repository.local().count();
+    const qint64 server = page.result.data()->first().id;
+    if (local == server) {
         m_complete = true;
         logError(u"cacheCustomersFirst Ended"_s);
         Q_EMIT refreshed();
         co_return true;
     }
-    resetCustomerCache();
+    // A copy short of the server's lacks rows that a pass skipped: a customer whose balance
+    // moved while the pages were read goes to the end of the order, and every row after it
+    // one place back. It is read again from the start over the rows it holds, so that the
+    // pickers keep their customers meanwhile. A copy holding more keeps rows the server has
+    // removed, and is cleared.
+    if (local < server) {
+        if (CallState::now().connected)
+            m_settings.setCustomerLastCacheDate(epoch);
+    } else {
+        resetCustomerCache();
+    }
     logError(u"cacheCustomersFirst Refresh"_s);
     co_return false;
 }

@@ -118,7 +118,9 @@ public:
 
     // One pass, then the completeness check while it has not passed in this run.
     QCoro::Task<CachePassOutcome> cacheCustomersIncrementally();
-    // The completeness check on its own: true when the local count is the server's.
+    // The completeness check on its own: true when the local count is the server's. A copy
+    // short of the server's is read again from the start over its rows; one holding more is
+    // started over (`resetCustomerCache`).
     QCoro::Task<bool> checkCustomersComplete();
     // Starts the copy over: the mark back to the epoch, the local customers cleared. Nothing
     // happens without the server.

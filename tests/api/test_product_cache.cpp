@@ -374,8 +374,8 @@ private Q_SLOTS:
         QVERIFY(cache.completenessPassed());
     }
 
-    // A local copy whose count differs from the server's is cleared and started over; with at
-    // most one local customer and nothing new the mark goes back to the start.
+    // A local copy holding more than the server has is cleared and started over; with at most
+    // one local customer and nothing new the mark goes back to the start.
     void customerCompletenessCheck()
     {
         customersOnServer(5);
@@ -411,6 +411,25 @@ private Q_SLOTS:
         QVERIFY(timer.idle());
         QCOMPARE(m_products.local().count(), 3);
         QCOMPARE(localCustomers(), 2);
+    }
+
+    // A copy short of the server's (a pass skipped a row) is read again from the start over
+    // the rows it holds: the lists never see it empty.
+    void aShortCopyKeepsItsRows()
+    {
+        customersOnServer(5);
+        {
+            CustomerCache cache(*m_settings);
+            QVERIFY(QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
+        }
+        CustomersLocalService().delByID(3);
+        CustomerCache next(*m_settings);
+        QVERIFY(!QCoro::waitFor(next.checkCustomersComplete()));
+        QCOMPARE(localCustomers(), 4);
+        QCOMPARE(customerMark().toMSecsSinceEpoch(), 0);
+        QVERIFY(QCoro::waitFor(next.cacheCustomersIncrementally()).completed);
+        QCOMPARE(localCustomers(), 5);
+        QVERIFY(next.completenessPassed());
     }
 };
 

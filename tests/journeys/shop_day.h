@@ -62,6 +62,7 @@ struct ShopDayReport
     QString error;
     QStringList problems; // the first few, for the log
     QStringList stalls; // the longest stall of each step of the cashier's, for the log
+    QStringList slowKeys; // the longest key-to-paint of 50 ms or more of each step, for the log
     QStringList times; // the time the cashier's steps took over the day, for the log
     QStringList refusals; // the sales the desk did not store, and why, for the log
     QStringList notes; // what the day could not check, for the log
@@ -613,6 +614,7 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
     // The figures of the interface thread, and what the device's copy says of balances.
     QList<qint64> keyToPaint;
     QHash<QString, qint64> stallsByStep; // the longest stall of each step
+    QHash<QString, qint64> slowKeysByStep; // the longest key-to-paint of each step
     QHash<QString, qint64> timeByStep; // the time of each step over the day
     for (const QStringList &f : readLines(figures)) {
         if (f[0] == QStringLiteral("local") && f.size() >= 3) {
@@ -647,6 +649,8 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
             timeByStep[f[1]] += f[2].toLongLong();
         else if (f[0] == QStringLiteral("stall") && f.size() >= 3)
             stallsByStep[f[2]] = qMax(stallsByStep.value(f[2]), f[1].toLongLong());
+        else if (f[0] == QStringLiteral("slow key") && f.size() >= 3)
+            slowKeysByStep[f[2]] = qMax(slowKeysByStep.value(f[2]), f[1].toLongLong());
         if ((f[0] == QStringLiteral("gap") || f[0] == QStringLiteral("stall")) && f.size() >= 2)
             report.worstStall = qMax(report.worstStall, f[1].toLongLong());
         else if (f[0] == QStringLiteral("k2p"))
@@ -660,6 +664,8 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
     }
     for (auto it = stallsByStep.cbegin(); it != stallsByStep.cend(); ++it)
         report.stalls << QStringLiteral("%1 %2 ms").arg(it.key()).arg(it.value());
+    for (auto it = slowKeysByStep.cbegin(); it != slowKeysByStep.cend(); ++it)
+        report.slowKeys << QStringLiteral("%1 %2 ms").arg(it.key()).arg(it.value());
     for (auto it = timeByStep.cbegin(); it != timeByStep.cend(); ++it)
         report.times << QStringLiteral("%1 %2 s").arg(it.key()).arg(it.value() / 1000);
     if (!keyToPaint.isEmpty()) {

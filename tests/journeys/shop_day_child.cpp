@@ -14,6 +14,7 @@
 //   halt  <number> <step> [idle]                 waits to be killed (at idle: the step not reached)
 // and the figures file: "stall <ms> <what was going on>" for each beat gap of 50 ms or more
 // after start-up, "gap <ms>" (the longest of a sale), "k2p <ms> ..." (key-to-paint times),
+// "slow key <ms> <step>" for each of them of 50 ms or more,
 // and at closing "local <customer> <balance> <remain>" (the device's copy) and
 // "chip <customer> <text>" (the desk's balance chip).
 //   shop_day_child <data folder> <server> <journal> <figures> <sales> <seed> [generated products]
@@ -116,10 +117,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType() && !m_keyAt.isValid())
+        // A key pressed while the one before still waits for its paint: the one before changed
+        // nothing on screen, and the next paint answers this one.
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
             m_keyAt.start();
-        else if (event->type() == QEvent::Paint && m_keyAt.isValid()) {
-            m_keyToPaint << m_keyAt.elapsed();
+            m_keyStep = m_step;
+        } else if (event->type() == QEvent::Paint && m_keyAt.isValid()) {
+            const qint64 ms = m_keyAt.elapsed();
+            m_keyToPaint << ms;
+            if (ms >= 50)
+                m_figures->write({u"slow key"_s, QString::number(ms), m_keyStep});
             m_keyAt.invalidate();
         }
         return false;
@@ -159,6 +166,7 @@ private:
     QHash<QString, qint64> m_stepTime;
     qint64 m_longest = 0;
     QList<qint64> m_keyToPaint;
+    QString m_keyStep; // the step under way when the key waiting for its paint was pressed
 };
 
 // Waits for the condition with the event loop running, polled every millisecond (no sleeping
@@ -294,7 +302,7 @@ public:
         InvoiceFormPage *page = openDesk(TransType::Sell);
         if (!page)
             return u"(no desk)"_s;
-        if (!chooseCustomer(page, m_sold.value(customer)))
+        if (!chooseCustomer(page, m_sold.value(customer)).isEmpty())
             return u"(not picked)"_s;
         // The wide desk's header shows the customer's bar only to those who may make
         // pre-invoices; a cashier without that right sees no chip.
@@ -421,7 +429,8 @@ private:
         return nullptr;
     }
 
-    bool chooseCustomer(InvoiceFormPage *page, const SeedCustomer &c)
+    // Empty when the customer is on the desk, else what the cashier saw go wrong.
+    QString chooseCustomer(InvoiceFormPage *page, const SeedCustomer &c)
     {
         step(u"customer"_s);
         QPushButton *bar = page->header()->customerBar();
@@ -429,15 +438,19 @@ private:
         QTest::keyClick(bar, Qt::Key_Space);
         CustomerPicker *picker = nullptr;
         if (!waitUntil([&] { return (picker = shownPicker()) != nullptr; }, 10000))
-            return false;
+            return u"no picker"_s;
         (void)waitUntil([&] { return picker->notifier()->entryCount() > 0; }, 20000);
+        const qsizetype entries = picker->notifier()->entryCount();
         typeText(picker->searchField(), c.search);
         if (!waitUntil([&] { return picker->list()->model()->rowCount() == 1; }, 15000)) {
+            const int rows = picker->list()->model()->rowCount();
             QTest::keyClick(picker->searchField(), Qt::Key_Escape);
-            return false;
+            return u"%1 rows for \"%2\" (%3 before typing)"_s.arg(rows).arg(c.search).arg(entries);
         }
         QTest::keyClick(picker->searchField(), Qt::Key_Return);
-        return waitUntil([&] { return desk(m_j).order().customer.name == c.name; }, 10000);
+        if (!waitUntil([&] { return desk(m_j).order().customer.name == c.name; }, 10000))
+            return u"the desk shows \"%1\""_s.arg(desk(m_j).order().customer.name);
+        return {};
     }
 
     // A keyboard scanner: the code and its Enter in one burst, at whatever has the focus.
@@ -546,8 +559,8 @@ private:
         if (!page)
             return refuse(kind, n, u"no desk"_s);
         const SeedCustomer &customer = customers().at(plan.customer);
-        if (!chooseCustomer(page, customer))
-            return refuse(kind, n, u"no customer"_s);
+        if (const QString why = chooseCustomer(page, customer); !why.isEmpty())
+            return refuse(kind, n, u"no customer: "_s + why);
         for (int l = 0; l < plan.lines.size(); ++l) {
             const SeedProduct p = productOf(plan.lines[l]);
             const bool byName = plan.lines[l].byName;

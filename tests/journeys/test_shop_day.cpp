@@ -67,6 +67,7 @@ private Q_SLOTS:
         for (const QString &p : report.problems)
             qInfo("  %s", qPrintable(p));
         qInfo("stalls by step: %s", qPrintable(report.stalls.join(QStringLiteral(", "))));
+        qInfo("slow keys by step: %s", qPrintable(report.slowKeys.join(QStringLiteral(", "))));
         qInfo("time by step: %s", qPrintable(report.times.join(QStringLiteral(", "))));
         for (const QString &r : report.refusals)
             qInfo("  not stored: %s", qPrintable(r));
