@@ -85,7 +85,8 @@ public:
     std::chrono::milliseconds interval() const { return m_interval; }
     // The wait before the next check.
     std::chrono::milliseconds currentDelay() const { return m_delay; }
-    static constexpr std::chrono::milliseconds maxBackoff = std::chrono::minutes(3);
+    // Short: what was kept during a cut waits for the next check once the server answers again.
+    static constexpr std::chrono::milliseconds maxBackoff = std::chrono::seconds(12);
     // Starts when the flag is up, the mode is not Offline, no watch runs and none waits for
     // the user to sign in.
     void startIfNeeded();

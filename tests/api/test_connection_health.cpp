@@ -412,7 +412,7 @@ private Q_SLOTS:
         QCOMPARE(m_syncs, 0);
     }
 
-    // Refused sign-ins: 3 s doubling, up to the cap; then a success.
+    // Refused sign-ins: 3 s doubling, up to a cap of 12 s; then a success.
     void backsOffAfterARefusedSignIn()
     {
         FakeClock clock;
@@ -430,8 +430,7 @@ private Q_SLOTS:
             clock.advance(clock.dueIn());
             QVERIFY(settle(ticks, i));
         }
-        const QList<std::chrono::milliseconds> expected {6s,   12s,  24s,  48s,
-                                                         96s,  180s, 180s, 180s};
+        const QList<std::chrono::milliseconds> expected {6s, 12s, 12s, 12s, 12s, 12s, 12s, 12s};
         QCOMPARE(waits, expected);
         QCOMPARE(m_signIns, 9);
         QVERIFY(!watch.isRunning());

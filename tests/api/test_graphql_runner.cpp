@@ -20,10 +20,62 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 using namespace kv;
 
 namespace {
+
+// A port where no connection is ever made, as over a line that is down: its listening
+// socket's queue is kept full and nothing accepts, so the kernel leaves a new connection's
+// handshake unanswered.
+class UnansweredPort
+{
+public:
+    UnansweredPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_fd, 0) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        // Connections until one is no longer taken: the queue is full from then on.
+        for (int i = 0; i < 8; ++i) {
+            auto &filler = m_fillers.emplace_back(std::make_unique<QTcpSocket>());
+            filler->connectToHost(QHostAddress::LocalHost, m_port);
+            if (!filler->waitForConnected(300)) {
+                m_full = true;
+                break;
+            }
+        }
+    }
+    ~UnansweredPort()
+    {
+        m_fillers.clear();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isFull() const { return m_full; }
+    QUrl endpoint() const { return QUrl(u"http://127.0.0.1:%1/graphql"_s.arg(m_port)); }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    bool m_full = false;
+    std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
+};
+
 
 struct TestCustomer
 {
@@ -281,6 +333,34 @@ private Q_SLOTS:
             = QCoro::waitFor(client.query({u"{ health }"_s, {}, {}, {}}));
         QVERIFY(response.exception);
         QCOMPARE(response.exception->linkException->kind, LinkException::Kind::Timeout);
+    }
+
+    // No connection made within the deadline: the request never left, so the server is
+    // counted gone (the offline flag rises) and a mutation cannot have been carried out.
+    void noConnectionWithinTheDeadlineIsASocketFailure_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("query") << u"{ health }"_s;
+        QTest::newRow("mutation")
+            << u"mutation CustomerRemove($id: Int!) { CustomerRemove(id: $id) { id } }"_s;
+    }
+    void noConnectionWithinTheDeadlineIsASocketFailure()
+    {
+        QFETCH(QString, text);
+        UnansweredPort port;
+        QVERIFY(port.isFull());
+        GraphQLClientOptions options;
+        options.http.endpoint = port.endpoint();
+        options.http.timeout = std::chrono::milliseconds(500);
+        GraphQLClient client(options);
+        const GraphQLResponse response = QCoro::waitFor(
+            text.startsWith(u"mutation"_s) ? client.mutate({text, {{u"id"_s, 2}}, {}, {}})
+                                           : client.query({text, {}, {}, {}}));
+        QVERIFY(response.exception && response.exception->linkException);
+        QVERIFY2(response.exception->isSocketFailure(),
+                 qPrintable(response.exception->describe()));
+        const ApiResult<QJsonValue> result = ApiResultError<QJsonValue>(*response.exception);
+        QVERIFY(connectionState().offlineFlag.value());
     }
 
     // Queries never read a cache: the same query twice reaches the server twice.

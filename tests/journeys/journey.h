@@ -9,6 +9,7 @@
 #include "../support/event_turns.h"
 #include "../support/peer_server.h"
 #include "api/connection_health.h"
+#include "api/repository_rule.h"
 #include "api/secret_store.h"
 #include "api/session.h"
 #include "app/main_window.h"
@@ -182,6 +183,32 @@ public:
                  qPrintable(signIn->fieldError(signIn->userNameField())),
                  qPrintable(signIn->fieldError(signIn->passwordField())));
         return false;
+    }
+
+    // "Login" pressed on the sign-in page as it stands; while the server cannot be reached the
+    // page asks whether to sign in offline, and the person who must sell answers Yes. True
+    // once the home page is up.
+    bool signInOfflineIfAsked(SignInPage *signIn, int timeoutMs = 45000) const
+    {
+        const auto offlineQuestion = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *asked = qobject_cast<ChoiceDialog *>(top); asked && asked->isVisible()
+                    && asked->title() == connectionRefusalText().str())
+                    return asked;
+            return static_cast<ChoiceDialog *>(nullptr);
+        };
+        const auto home = [this] {
+            return pageAs<HomePage>() && AuthStatusNotifier::instance().isAuthenticated();
+        };
+        // The page may have asked by itself, when the connection was found gone while the
+        // saved sign-in was on it; its question is modal, so the button is not pressed then.
+        if (!offlineQuestion())
+            QTest::mouseClick(signIn->loginButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return home() || offlineQuestion(); }, timeoutMs))
+            return false;
+        if (ChoiceDialog *asked = offlineQuestion())
+            QTest::mouseClick(asked->button(ChoiceDialog::Yes), Qt::LeftButton);
+        return waitForHome(timeoutMs);
     }
 
     // The sign-in page once it has shown the saved sign-in (its start may rebuild it in the

@@ -774,8 +774,12 @@ bool signIn(Journey &j, bool first)
         if (!page)
             continue;
         const bool filled = !page->passwordField()->text().isEmpty();
-        if (j.signInThroughPage(first || !filled ? u"casher"_s : QString(),
-                                first || !filled ? u"casher-pass-26"_s : QString()))
+        if (first || !filled) {
+            Journey::retype(page->userNameField(), u"casher"_s);
+            Journey::retype(page->passwordField(), u"casher-pass-26"_s);
+        }
+        // Started again while the network is cut: the cashier signs in offline when asked.
+        if (j.signInOfflineIfAsked(page))
             return true;
     }
     return false;

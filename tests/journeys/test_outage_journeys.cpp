@@ -115,6 +115,12 @@ class TestOutageJourneys : public QObject
         QString error;
         QVERIFY2(j.beginSignedIn(u"admin"_s, u"admin-pass-26"_s, &error), qPrintable(error));
         QCOMPARE(settingValues().workMode, int(WorkMode::Both));
+        openSaleForCab(j, page);
+    }
+
+    // From the home page: a new sale on the desk, Cab Traders picked on its customer bar.
+    static void openSaleForCab(test::Journey &j, InvoiceFormPage *&page)
+    {
         QVERIFY(j.click(u"destination_home"_s));
         QTRY_VERIFY_WITH_TIMEOUT(j.page()->findChild<HomeMenu *>(), 5000);
         QVERIFY(test::pressNewInvoiceTile(j, TransType::Sell));
@@ -326,6 +332,43 @@ private Q_SLOTS:
         j.peer.control({{u"chaos"_s, QJsonValue::Null}});
         QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, twoChecksMs);
         QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, key), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!isLocalId(test::desk(j).order().id), 5000);
+    }
+
+    // The shop's power fails while its network is cut: started again, the program lets the
+    // cashier in from the device's copy, the sale made then is kept here, and once the
+    // network is back it is on the server once.
+    void aRestartDuringACut()
+    {
+        test::Journey j;
+        InvoiceFormPage *page = nullptr;
+        openDeskForCab(j, page);
+        if (QTest::currentTestFailed())
+            return;
+        j.peer.control({{u"chaos"_s, QJsonObject {{u"drop"_s, 0.6}, {u"lose"_s, 0.4},
+                                                   {u"seed"_s, 9}}}});
+        j.peer.control({{u"dropSockets"_s, true}});
+        QString error;
+        QVERIFY2(j.restart(&error), qPrintable(error));
+        SignInPage *signIn = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((signIn = j.pageAs<SignInPage>()) && signIn->state()->started(),
+                                 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(signIn->passwordField()->text(), u"admin-pass-26"_s, 10000);
+        QVERIFY(j.signInOfflineIfAsked(signIn, 20000));
+        QVERIFY(!connectionState().serverReachable.value());
+
+        openSaleForCab(j, page);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(scanAndSave(j, page, u"00123"_s));
+        const Order saved = test::desk(j).order();
+        QVERIFY(isLocalId(saved.id));
+        QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 0);
+
+        j.peer.control({{u"chaos"_s, QJsonValue::Null}});
+        QTRY_COMPARE_WITH_TIMEOUT(test::Journey::documentsWaiting(), 0, twoChecksMs);
+        QCOMPARE(serverCount(j, u"orders"_s, u"idempotencyKey"_s, saved.idempotencyKey), 1);
+        QVERIFY(connectionState().serverReachable.value());
         QTRY_VERIFY_WITH_TIMEOUT(!isLocalId(test::desk(j).order().id), 5000);
     }
 

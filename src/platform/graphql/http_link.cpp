@@ -203,10 +203,19 @@ QCoro::Task<GraphQLResponse> HttpLink::execute(GraphQLRequest request) const
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
+    auto sent = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(),
+                     [sent] { *sent = true; });
     QCoro::Task<ReplyEnd> finished
         = awaitReply(reply.get(), {m_options.timeout, m_options.maxAnswerBytes});
     const ReplyEnd end = co_await finished;
 
+    // The request never left within the deadline: no connection could be made, as when the
+    // line is down and nothing answers at all. The server cannot have acted on it.
+    if (end == ReplyEnd::TimedOut && !*sent)
+        co_return failed(linkFailure(
+            LinkException::Kind::Socket,
+            u"no connection to the server within %1 ms"_s.arg(m_options.timeout.count())));
     if (end == ReplyEnd::TimedOut)
         co_return failed(linkFailure(
             LinkException::Kind::Timeout,
