@@ -5,6 +5,11 @@
 //   grid     the customer table loading every customer of the local copy by pages of 1 000,
 //            at 1 000, 10 000 and 100 000 customers; "per_row" stays flat when the load is
 //            linear
+//   picker   over the shop day's 2 000 customers: "page" one page of the local copy as the
+//            picker reads it (0: no search, 1: "C", which every customer holds); "keys" the
+//            picker opened, "Cab" typed a letter at a time, then Return: "worst_key_ms" is the
+//            longest a letter (its read, the tiles' layout and paint) held the thread,
+//            "open_ms" the opening to its first page shown
 // The report ends with the ratio of the medians of the search pair (run with
 // --benchmark_repetitions=5 on a shared machine).
 
@@ -13,11 +18,15 @@
 #include "features/customers/customer_grid.h"
 #include "features/customers/customer_picker.h"
 #include "localdb/stores/customers_local_service.h"
+#include "test_paths.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QCoroTask>
+#include <QLineEdit>
+#include <QListView>
+#include <QtTest/QTest>
 
 using namespace kv;
 using namespace kv::bench;
@@ -170,8 +179,84 @@ void gridLoad(benchmark::State &state)
     perRow(state, count);
 }
 
+// The development server's last seed customer, made 2 000 times as the shop day makes them.
+void storeShopCustomers()
+{
+    QFile file(test::peerDir() + u"/seed.d/customers.json"_s);
+    (void)file.open(QIODevice::ReadOnly);
+    const QJsonArray seed
+        = QJsonDocument::fromJson(file.readAll()).object().value(u"customers"_s).toArray();
+    LocalDatabase &db = openDatabaseInstance(benchFolder().path(), localCollectionSchemas());
+    db.clearAll();
+    g_stored = 0;
+    QList<Customer> rows;
+    for (const QJsonValue &v : seed)
+        rows << *customerFromJson(v.toObject());
+    const QJsonObject person = seed.last().toObject();
+    for (int n = 0; n < 2000; ++n) {
+        QJsonObject c = person;
+        c.insert(u"id"_s, 1000 + n);
+        c.insert(u"name"_s, u"Customer %1"_s.arg(n));
+        c.insert(u"accountRef"_s, 110300000 + 1000 + n);
+        c.insert(u"mobile"_s, u"0750%1"_s.arg(n, 7, 10, QChar(u'0')));
+        QJsonObject account = c.value(u"account"_s).toObject();
+        account.insert(u"id"_s, 110300000 + 1000 + n);
+        account.insert(u"name"_s, c.value(u"name"_s));
+        account.insert(u"refID"_s, 1000 + n);
+        c.insert(u"account"_s, account);
+        rows << *customerFromJson(c);
+    }
+    CustomersLocalService().save(rows);
+}
+
+void pickerKeys(benchmark::State &state)
+{
+    useLocalRoad();
+    storeShopCustomers();
+    PageScope page;
+    double worstKey = 0, opening = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto *picker
+            = new CustomerPicker(CustomerListFilter(), {}, CustomerRepository(), &page.window);
+        picker->show();
+        if (!waitFor([picker] { return picker->notifier()->entryCount() > 0; }, 60'000)) {
+            state.SkipWithError("the picker stayed empty");
+            delete picker;
+            break;
+        }
+        QCoreApplication::processEvents();
+        opening = qMax(opening, clock.nsecsElapsed() / 1e6);
+        for (const QChar letter : u"Cab"_s) {
+            clock.restart();
+            QTest::keyClick(picker->searchField(), letter.toLatin1());
+            QCoreApplication::processEvents();
+            worstKey = qMax(worstKey, clock.nsecsElapsed() / 1e6);
+        }
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        if (!picker->chosen() || picker->chosen()->name != u"Cab Traders"_s)
+            state.SkipWithError("Return did not choose Cab Traders");
+        delete picker;
+    }
+    state.counters["worst_key_ms"] = worstKey;
+    state.counters["open_ms"] = opening;
+}
+
+void pageRead(benchmark::State &state)
+{
+    useLocalRoad();
+    storeShopCustomers();
+    CustomerListFilter filter;
+    filter.contain = state.range(0) ? u"C"_s : QString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CustomersLocalService().gets(filter));
+}
+
 } // namespace
 
+BENCHMARK(pageRead)->Name("picker/page")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pickerKeys)->Name("picker/keys")->Unit(benchmark::kMillisecond);
 BENCHMARK(searchOurs)->Name("search3/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(searchStore)->Name("search3/store")->Unit(benchmark::kMillisecond);
 BENCHMARK(searchRaw)->Name("search3/raw")->Unit(benchmark::kMillisecond);

@@ -357,12 +357,26 @@ QCoro::Task<CustomerCache::Page> CustomerCache::fetchCustomersForCache(CustomerL
     page.result = co_await task;
     if (!apiResultHasNoError(page.result) || !page.result.data())
         co_return page;
-    const QList<Customer> &rows = *page.result.data();
-    if (rows.isEmpty() || filter.counting != 0)
+    const QList<Customer> rows = *page.result.data();
+    if (rows.isEmpty() || filter.counting != 0) {
         page.stored = true; // nothing to store
-    else if (CallState::now().mirrors())
-        page.stored = apiResultHasNoError(m_repository.local().save(rows));
+    } else if (CallState::now().mirrors()) {
+        QCoro::Task<bool> storing = storePage(rows);
+        page.stored = co_await storing;
+    }
     co_return page;
+}
+
+QCoro::Task<bool> CustomerCache::storePage(QList<Customer> rows)
+{
+    const std::chrono::milliseconds noWait {0};
+    for (qsizetype at = 0; at < rows.size(); at += writeChunk) {
+        if (!apiResultHasNoError(m_repository.local().save(rows.mid(at, writeChunk))))
+            co_return false;
+        QCoro::Task<> turn = QCoro::sleepFor(noWait);
+        co_await turn;
+    }
+    co_return true;
 }
 
 QCoro::Task<CachePassOutcome> CustomerCache::cacheCustomersIncrementally()

@@ -111,6 +111,9 @@ class CustomerCache : public QObject
 
 public:
     static constexpr int pageSize = 1000;
+    // Rows written per transaction, with a turn of the event loop after each: a page of 1000
+    // customers with their search index held the interface thread over 100 ms in one.
+    static constexpr int writeChunk = 100;
 
     explicit CustomerCache(AppSettings &settings,
                            CustomerRepository repository = CustomerRepository(),
@@ -143,6 +146,8 @@ Q_SIGNALS:
     void refreshed();
 
 private:
+    QCoro::Task<bool> storePage(QList<Customer> rows);
+
     AppSettings &m_settings;
     CustomerRepository m_repository;
     bool m_complete = false;

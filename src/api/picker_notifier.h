@@ -130,10 +130,16 @@ public:
         }
         if (!narrows())
             return records;
-        QList<T> kept;
-        for (const T &entry : std::as_const(records)) {
-            if (matches(entry))
-                kept.append(entry);
+        // A page its repository searched already matches as a whole: kept as it came, not
+        // copied entry by entry.
+        const auto first = std::find_if_not(records.cbegin(), records.cend(),
+                                            [this](const T &entry) { return matches(entry); });
+        if (first == records.cend())
+            return records;
+        QList<T> kept(records.cbegin(), first);
+        for (auto it = first + 1; it != records.cend(); ++it) {
+            if (matches(*it))
+                kept.append(*it);
         }
         return kept;
     }
@@ -195,7 +201,11 @@ public:
         State s = std::move(self->m_state);
         s.error.clear();
         s.nextPageKey = received.size() < size ? std::nullopt : std::optional(pageKey + 1);
-        self->m_loaded.append(received);
+        // The first page is shared, not copied, as the loaded entries.
+        if (self->m_loaded.isEmpty())
+            self->m_loaded = received;
+        else
+            self->m_loaded.append(received);
         const QList<T> page = self->prepareEntries(received, pageKey == 1);
         if (pageKey == 1)
             s.items = page;

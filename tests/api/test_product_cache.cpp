@@ -374,6 +374,26 @@ private Q_SLOTS:
         QVERIFY(cache.completenessPassed());
     }
 
+    // A page of customers goes into the local copy a chunk at a time, the event loop turning in
+    // between: a zero timer finds a page partly stored.
+    void customerPageStoredInTurns()
+    {
+        customersOnServer(1500);
+        CustomerCache cache(*m_settings);
+        QSet<qint64> seen;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] { seen.insert(localCustomers()); });
+        ticker.start();
+        QVERIFY(QCoro::waitFor(cache.cacheCustomersIncrementally()).completed);
+        ticker.stop();
+        QCOMPARE(localCustomers(), 1500);
+        const bool partly = std::any_of(seen.cbegin(), seen.cend(), [](qint64 n) {
+            return n % CustomerCache::pageSize != 0 && n != 1500;
+        });
+        QVERIFY2(partly, qPrintable(QString::number(seen.size())));
+    }
+
     // A local copy holding more than the server has is cleared and started over; with at most
     // one local customer and nothing new the mark goes back to the start.
     void customerCompletenessCheck()

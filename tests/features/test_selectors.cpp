@@ -84,6 +84,8 @@ private Q_SLOTS:
         QTest::newRow("both") << true << true << QString() << QList<qint64> {-1, 0, 2, 1};
         QTest::newRow("search finds records") << true << true << u"برند"_s << QList<qint64> {2, 1};
         QTest::newRow("search finds All") << true << true << u"همه"_s << QList<qint64> {0};
+        QTest::newRow("search finds All, the records after it not")
+            << true << false << u"همه"_s << QList<qint64> {0};
         QTest::newRow("search finds nothing") << true << true << u"qqq"_s << QList<qint64> {};
     }
     void entriesOnTop()
