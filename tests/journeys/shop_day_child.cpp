@@ -44,6 +44,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QEventLoop>
 #include <QFile>
 #include <QAbstractItemView>
@@ -448,8 +449,13 @@ private:
             return u"%1 rows for \"%2\" (%3 before typing)"_s.arg(rows).arg(c.search).arg(entries);
         }
         QTest::keyClick(picker->searchField(), Qt::Key_Return);
-        if (!waitUntil([&] { return desk(m_j).order().customer.name == c.name; }, 10000))
-            return u"the desk shows \"%1\""_s.arg(desk(m_j).order().customer.name);
+        // The desk may still show this customer from the sale before: the picker must close too.
+        const QPointer<CustomerPicker> open(picker);
+        if (!waitUntil([&] { return desk(m_j).order().customer.name == c.name && (!open || !open->isVisible()); },
+                       10000))
+            return open && open->isVisible()
+                ? u"the picker stayed open (%1 rows)"_s.arg(open->list()->model()->rowCount())
+                : u"the desk shows \"%1\""_s.arg(desk(m_j).order().customer.name);
         return {};
     }
 
