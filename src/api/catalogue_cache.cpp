@@ -9,7 +9,6 @@
 
 #include <QCoroFuture>
 #include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 
@@ -202,14 +201,11 @@ ProductCache::ProductCache(AppSettings &settings, ProductRepository repository, 
 QCoro::Task<bool> ProductCache::storePage(QList<Product> rows)
 {
     const std::chrono::milliseconds noWait {0};
-    const qint64 turnNs = std::chrono::nanoseconds(writeTurn).count();
-    QElapsedTimer clock;
-    for (qsizetype at = 0; at < rows.size();) {
+    for (qsizetype at = 0; at < rows.size(); at += writeChunk) {
         // The catalogue takes a chunk in the turn that stores it, so that the catalogue's fill
         // from the local copy, reading in turns of its own, never meets a row newer in the
         // catalogue than on disk.
-        const QList<Product> chunk = rows.mid(at, m_chunk);
-        clock.start();
+        const QList<Product> chunk = rows.mid(at, writeChunk);
         const ApiResult<QString> saved = m_repository.local().save(chunk);
         if (!apiResultHasNoError(saved)) {
             // Not kept, but the catalogue serves the rows for this run.
@@ -217,10 +213,6 @@ QCoro::Task<bool> ProductCache::storePage(QList<Product> rows)
             co_return false;
         }
         m_repository.catalog().save(chunk);
-        at += chunk.size();
-        const qint64 took = qMax<qint64>(clock.nsecsElapsed(), 1);
-        const qint64 fits = qint64(chunk.size()) * turnNs / took;
-        m_chunk = int(qBound(qint64(leastChunk), fits, qint64(writeChunk)));
         QCoro::Task<> turn = QCoro::sleepFor(noWait);
         co_await turn;
     }

@@ -20,8 +20,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <chrono>
-
 namespace kv {
 
 class AppSettings;
@@ -62,14 +60,10 @@ class ProductCache : public QObject
 
 public:
     static constexpr int pageSize = 1000;
-    // Rows written per transaction, at most, with a turn of the event loop after each. The fill
-    // of a big catalogue goes on while the cashier sells: 250 rows with their search index held
-    // the interface thread 20-25 ms a chunk, and a key's own work on top of one made a stall.
+    // Rows written per transaction, with a turn of the event loop after each. The fill of a
+    // big catalogue goes on while the cashier sells: 250 rows with their search index held the
+    // interface thread 20-25 ms a chunk, and a key's own work on top of one made a stall.
     static constexpr int writeChunk = 100;
-    // What one chunk may hold the interface thread: on a machine busy elsewhere 100 rows took
-    // 30 to 40 ms, so the next chunk takes as many rows as the last one's pace fits in this.
-    static constexpr std::chrono::milliseconds writeTurn {6};
-    static constexpr int leastChunk = 10;
 
     explicit ProductCache(AppSettings &settings, ProductRepository repository = ProductRepository(),
                           QObject *parent = nullptr);
@@ -107,7 +101,6 @@ private:
     AppSettings &m_settings;
     ProductRepository m_repository;
     bool m_complete = false;
-    int m_chunk = writeChunk; // rows of the next chunk
 };
 
 // The customers' twin of the product cache: the Customers query in updateDate order, the rows
