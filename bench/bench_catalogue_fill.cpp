@@ -3,7 +3,7 @@
 // changed products; each beside a bare loop that posts the same queries with a plain
 // QNetworkAccessManager, reads the rows and writes them with the SQLite C API. Prints the
 // ratio of the medians (run with --benchmark_repetitions=3 or more on a shared machine). The fill
-// also reports the event loop's longest time between two turns and their 99th percentile.
+// also reports the event loop's longest time between two turns.
 
 #include "../tests/support/peer_server.h"
 #include "raw_product.h"
@@ -142,8 +142,8 @@ void touch()
     g_peer->control({{u"catalogue"_s, QJsonObject {{u"touch"_s, changedProducts}}}});
 }
 
-// The longest time the event loop did not turn while the work ran, and the 99th percentile of
-// those times: what a key typed meanwhile waits for, at worst and nearly always.
+// The longest time the event loop did not turn while the work ran: what a key typed meanwhile
+// waits for at worst.
 struct TurnWatch
 {
     QTimer ticker;
@@ -167,13 +167,6 @@ struct TurnWatch
     {
         return gaps.empty() ? 0 : double(*std::max_element(gaps.cbegin(), gaps.cend())) / 1e6;
     }
-    double p99Ms()
-    {
-        if (gaps.empty())
-            return 0;
-        std::sort(gaps.begin(), gaps.end());
-        return double(gaps.at(gaps.size() * 99 / 100)) / 1e6;
-    }
 };
 
 void fillOurs(benchmark::State &state)
@@ -186,7 +179,6 @@ void fillOurs(benchmark::State &state)
         TurnWatch watch;
         const CachePassOutcome outcome = QCoro::waitFor(cache.cacheProductsIncrementally());
         state.counters["turn_longest_ms"] = watch.longestMs();
-        state.counters["turn_p99_ms"] = watch.p99Ms();
         if (outcome.stored != catalogueSize || !cache.completenessPassed())
             state.SkipWithError("the fill did not store every product");
     }
