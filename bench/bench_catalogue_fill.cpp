@@ -2,7 +2,8 @@
 // products fetched in pages of 1000 and stored by the product cache, and a pass that takes 100
 // changed products; each beside a bare loop that posts the same queries with a plain
 // QNetworkAccessManager, reads the rows and writes them with the SQLite C API. Prints the
-// ratio of the medians (run with --benchmark_repetitions=3 or more on a shared machine).
+// ratio of the medians (run with --benchmark_repetitions=3 or more on a shared machine). The fill
+// also reports the event loop's longest time between two turns.
 
 #include "../tests/support/peer_server.h"
 #include "raw_product.h"
@@ -18,12 +19,16 @@
 #include "platform/prefs/preferences_store.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -137,6 +142,33 @@ void touch()
     g_peer->control({{u"catalogue"_s, QJsonObject {{u"touch"_s, changedProducts}}}});
 }
 
+// The longest time the event loop did not turn while the work ran: what a key typed meanwhile
+// waits for at worst.
+struct TurnWatch
+{
+    QTimer ticker;
+    QElapsedTimer clock;
+    qint64 lastNs = 0;
+    std::vector<qint64> gaps;
+
+    TurnWatch()
+    {
+        ticker.setInterval(0);
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            gaps.push_back(now - lastNs);
+            lastNs = now;
+        });
+        clock.start();
+        ticker.start();
+    }
+    double longestMs() const
+    {
+        return gaps.empty() ? 0 : double(*std::max_element(gaps.cbegin(), gaps.cend())) / 1e6;
+    }
+};
+
 void fillOurs(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -144,7 +176,9 @@ void fillOurs(benchmark::State &state)
         Place place;
         ProductCache cache(*place.settings);
         state.ResumeTiming();
+        TurnWatch watch;
         const CachePassOutcome outcome = QCoro::waitFor(cache.cacheProductsIncrementally());
+        state.counters["turn_longest_ms"] = watch.longestMs();
         if (outcome.stored != catalogueSize || !cache.completenessPassed())
             state.SkipWithError("the fill did not store every product");
     }

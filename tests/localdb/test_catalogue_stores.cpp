@@ -536,8 +536,9 @@ private Q_SLOTS:
         QCOMPARE(idOf(u"88"_s), 5);
     }
 
-    // Readers patch what they show from the notes of changed ids; a mark from before a clear,
-    // or older than the notes kept, is told that anything may have changed.
+    // Readers patch what they show from the notes of changed ids; a mark older than the notes
+    // kept is told each product changed since once, and its removals; a mark from before a
+    // clear is told that anything may have changed.
     void catalogueNotesItsChanges()
     {
         const ProductCatalog catalog(m_db.get());
@@ -558,10 +559,16 @@ private Q_SLOTS:
         const quint64 cleared = catalog.changeMark();
         catalog.put(catalogueProduct(5, u"e"_s));
         QCOMPARE(since(cleared), QList<qint64> {5});
+        catalog.put(catalogueProduct(8, u"h"_s));
+        const quint64 beforeMany = catalog.changeMark();
         for (int n = 0; n < 70'000; ++n)
             catalog.put(catalogueProduct(6 + n % 2, u"f"_s));
-        QCOMPARE(since(cleared), QList<qint64> {-1});
-        QCOMPARE(since(catalog.changeMark() - 3), (QList<qint64> {7, 6, 7}));
+        catalog.remove(5);
+        QCOMPARE(since(cleared), (QList<qint64> {8, 6, 7, 5}));
+        QCOMPARE(since(beforeMany), (QList<qint64> {6, 7, 5}));
+        QCOMPARE(since(catalog.changeMark() - 3), (QList<qint64> {6, 7, 5}));
+        catalog.clear();
+        QCOMPARE(since(beforeMany), QList<qint64> {-1});
     }
 
     // The catalogue keeps a product in a compact form and builds it back in full: every field

@@ -160,6 +160,7 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
         m_products.clear();
         m_loadedAt.clear();
         m_changed.clear();
+        m_updating.clear();
         m_joining.clear(); // the load reads them
         // What changes from here on reaches the rows through the refresh.
         m_changeMark = m_context.scope->read(productRepositoryProvider).catalog().changeMark();
@@ -383,34 +384,51 @@ QCoro::Task<void> ProductTableView::filterByCategory()
 
 void ProductTableView::refreshValues()
 {
-    if (!m_changeMark)
+    // A load under way: what changes meanwhile is taken at the first refresh after it.
+    if (!m_changeMark || m_screen->isLoading())
         return;
     const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
     const ProductCatalog &catalog = repository.catalog();
     const std::optional<QList<qint64>> changed = catalog.changedSince(*m_changeMark);
     if (!changed) {
-        // More changed than the catalogue keeps notes of: the list is read again.
+        // The catalogue was emptied since: the list is read again.
         m_screen->reload();
         return;
     }
     m_changeMark = catalog.changeMark();
     const bool joining = !m_joining.isEmpty();
-    for (const qint64 id : *changed) {
-        const auto at = m_loadedAt.constFind(id);
-        if (at == m_loadedAt.cend()) {
-            m_joining.append(id);
-            continue;
-        }
-        if (std::optional<Product> p = catalog.findInCachedList(id)) {
-            m_products[*at] = std::move(*p);
-            m_changed.insert(id);
-        }
-    }
+    const bool updating = !m_updating.isEmpty();
+    for (const qint64 id : *changed)
+        (m_loadedAt.contains(id) ? m_updating : m_joining).append(id);
+    if (!updating && !m_updating.isEmpty())
+        updateSome();
     // Products the catalogue took after the list was read (its first fill after sign-in goes
     // on while the desk is open) join the rows at their end, when the list's filter keeps them.
     if (!joining && !m_joining.isEmpty())
         joinSome();
     patchRowsInSight();
+}
+
+void ProductTableView::updateSome()
+{
+    if (m_updating.isEmpty() || m_screen->isLoading())
+        return;
+    constexpr qsizetype share = 2000;
+    const QList<qint64> ids = m_updating.first(qMin(share, m_updating.size()));
+    m_updating.remove(0, ids.size());
+    const ProductCatalog &catalog = m_context.scope->read(productRepositoryProvider).catalog();
+    for (const qint64 id : ids) {
+        const auto at = m_loadedAt.constFind(id);
+        if (at == m_loadedAt.cend())
+            continue;
+        if (std::optional<Product> p = catalog.findInCachedList(id)) {
+            m_products[*at] = std::move(*p);
+            m_changed.insert(id);
+        }
+    }
+    patchRowsInSight();
+    if (!m_updating.isEmpty())
+        QTimer::singleShot(0, this, [this] { updateSome(); });
 }
 
 void ProductTableView::joinSome()

@@ -77,8 +77,8 @@ public:
 
     // Copies the products the catalogue changed since the list was loaded into the loaded
     // records, and their stock and price into the rows in sight (the others as they come
-    // into sight); products it took since join the rows at their end; the list is read
-    // again when more changed than the catalogue notes.
+    // into sight), a share a turn; products it took since join the rows at their end; the
+    // list is read again when the catalogue was emptied since.
     void refreshValues();
 
 Q_SIGNALS:
@@ -109,6 +109,9 @@ private:
     // A share of the products waiting to join the rows, the rest on the next turns: a fill
     // brings thousands between two refreshes.
     void joinSome();
+    // The same for loaded products the catalogue changed: a fill that puts the whole catalogue
+    // again brings tens of thousands.
+    void updateSome();
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
 
     PageContext m_context;
@@ -124,6 +127,8 @@ private:
     QSet<qint64> m_changed;
     // Products the catalogue took after the load, not yet among the rows.
     QList<qint64> m_joining;
+    // Loaded products the catalogue changed, not yet copied into the loaded records.
+    QList<qint64> m_updating;
     QStringList m_commandNames;
     QList<std::function<void()>> m_commandActions;
     std::optional<int> m_editedRow;

@@ -23,6 +23,7 @@ struct CatalogueEntry
 {
     ProductCore core;
     std::shared_ptr<const ProductExtras> extras;
+    quint64 changed = 0; // the change mark just after its latest put
 };
 
 namespace {
@@ -73,10 +74,16 @@ struct CatalogueState
 
     // The ids of the latest changes, oldest first, for readers that patch what they show
     // rather than read every product again; `journalEnd` is the mark after the latest one.
-    // Only the latest are kept: a reader further behind is told to read everything.
+    // Only the latest are kept: a reader further behind (a first fill puts more products
+    // between two refreshes of a pane) is told the products whose mark is past its own, and
+    // the removals since, which are few and kept apart.
     QList<qint64> journal;
     quint64 journalEnd = 0;
     static constexpr qsizetype journalKept = 1 << 16;
+    QList<std::pair<quint64, qint64>> removals; // the mark after each removal, and the id
+    static constexpr qsizetype removalsKept = 1 << 12;
+    // Marks below it tell nothing: a clear, or removals no longer kept, came after them.
+    quint64 markedFrom = 0;
 
     quint64 journalStart() const { return journalEnd - quint64(journal.size()); }
 
@@ -88,11 +95,23 @@ struct CatalogueState
         ++journalEnd;
     }
 
+    void noteRemoval(qint64 id)
+    {
+        note(id);
+        if (removals.size() >= removalsKept) {
+            markedFrom = removals.at(removalsKept / 2 - 1).first;
+            removals.remove(0, removalsKept / 2);
+        }
+        removals.append({journalEnd, id});
+    }
+
     // Everything changed: no mark given before stays valid.
     void noteAll()
     {
         journal.clear();
+        removals.clear();
         ++journalEnd;
+        markedFrom = journalEnd;
     }
 
     CatalogueState()
@@ -160,6 +179,8 @@ struct CatalogueState
     void putOne(const Product &p)
     {
         CatalogueEntry e = entryOf(p);
+        note(p.id);
+        e.changed = journalEnd;
         const auto at = positionOf.constFind(p.id);
         if (at != positionOf.cend()) {
             // Another code may now be first for the old one: read again, at the next lookup.
@@ -174,7 +195,6 @@ struct CatalogueState
             positionOf.insert(p.id, products.size());
             products.append(std::move(e));
         }
-        note(p.id);
         changed();
     }
 
@@ -183,7 +203,7 @@ struct CatalogueState
         if (!positionOf.contains(id))
             return false;
         products.removeIf([id](const CatalogueEntry &e) { return e.core.id == id; });
-        note(id);
+        noteRemoval(id);
         reindex();
         return true;
     }
@@ -347,9 +367,22 @@ quint64 ProductCatalog::changeMark() const
 std::optional<QList<qint64>> ProductCatalog::changedSince(quint64 mark) const
 {
     const CatalogueState &s = state();
-    if (mark < s.journalStart() || mark > s.journalEnd)
+    if (mark > s.journalEnd || mark < s.markedFrom)
         return std::nullopt;
-    return s.journal.mid(qsizetype(mark - s.journalStart()));
+    if (mark >= s.journalStart())
+        return s.journal.mid(qsizetype(mark - s.journalStart()));
+    // Behind the notes: a pass over the products' own marks, well below a millisecond for
+    // 100 000, where reading every product again took the pane hundreds.
+    QList<qint64> ids;
+    for (const CatalogueEntry &e : s.products) {
+        if (e.changed > mark)
+            ids.append(e.core.id);
+    }
+    for (const auto &[at, id] : s.removals) {
+        if (at > mark)
+            ids.append(id);
+    }
+    return ids;
 }
 
 QList<qint64> ProductCatalog::categoryIdsOfGroup(qint64 groupId) const

@@ -53,8 +53,9 @@ public:
     // The mark of the latest change (a put, a removal, a clear).
     quint64 changeMark() const;
     // The ids of the products put or removed after the mark, oldest first, an id once per
-    // change; none when the mark is older than the changes kept (or the catalogue was
-    // cleared since): then anything may have changed.
+    // change. For a mark older than the notes kept, each product put since once, in catalogue
+    // order, then the removals since. None when the catalogue was cleared since the mark (or
+    // more removals came than are kept): then anything may have changed.
     std::optional<QList<qint64>> changedSince(quint64 mark) const;
 
     // The ids of the stored categories whose parent is the group, in id order.

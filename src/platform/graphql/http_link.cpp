@@ -1,5 +1,6 @@
 #include "platform/graphql/http_link.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -7,6 +8,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
+#include <QThreadPool>
 #include <cstring>
 #include <memory>
 
@@ -243,7 +246,20 @@ QCoro::Task<GraphQLResponse> HttpLink::execute(GraphQLRequest request) const
                                          : LinkException::Kind::Other,
                                      reply->errorString()));
     }
-    co_return decodeGraphQLAnswer(status, reply->readAll());
+    QByteArray body = reply->readAll();
+    if (body.size() < decodeAwayFrom)
+        co_return decodeGraphQLAnswer(status, body);
+    // A page of a thousand products is a megabyte or more of JSON: parsed on the interface
+    // thread it held the cashier's keys 10 to 20 ms a page all through a first fill.
+    auto promise = std::make_shared<QPromise<GraphQLResponse>>();
+    QFuture<GraphQLResponse> decoded = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, status, body = std::move(body)] {
+        promise->addResult(decodeGraphQLAnswer(status, body));
+        promise->finish();
+    });
+    GraphQLResponse response = co_await decoded;
+    co_return response;
 }
 
 } // namespace kv

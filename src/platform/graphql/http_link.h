@@ -40,5 +40,7 @@ private:
 
 // Decodes one HTTP answer; exposed for the link's tests.
 GraphQLResponse decodeGraphQLAnswer(int httpStatus, const QByteArray &body);
+// Answers of this size or more are decoded on a worker thread.
+inline constexpr qsizetype decodeAwayFrom = 64 * 1024;
 
 } // namespace kv

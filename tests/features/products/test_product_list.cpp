@@ -775,6 +775,40 @@ private Q_SLOTS:
         QCOMPARE(cell(u"price"_s), 4321.0);
     }
 
+    // A fill puts more products between two refreshes than the catalogue keeps notes of: the
+    // pane keeps its rows, patches the changed one and takes the new ones at its end.
+    void refreshBeyondTheNotesKeepsTheRows()
+    {
+        m_server.setRoad(WorkMode::Offline, true);
+        const ProductCatalog catalog;
+        catalog.clear();
+        QList<Product> stored;
+        for (qint64 id = 1; id <= 200; ++id)
+            stored << createProductWith(id, u"p%1"_s.arg(id));
+        catalog.save(stored);
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductTableView *table
+            = fixture.show(new ProductTableView(fixture.context(), {false, {}, {}, 0, 5000}));
+        GridModel *model = table->grid()->model();
+        QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading() && model->passingCount() == 200,
+                                 10000);
+        QTRY_VERIFY(table->grid()->view()->rowAt(0) == 0);
+        const qint64 first = qint64(gridCellNumber(model->displayedRow(0).value(u"id"_s)));
+        Product changed = *catalog.get(first).data();
+        changed.value = 777;
+        catalog.put(changed);
+        for (int n = 0; n < 70'000; ++n)
+            catalog.put(stored.at(1 + n % 199));
+        catalog.save({createProductWith(201, u"p201"_s), createProductWith(202, u"p202"_s)});
+        QSignalSpy started(table->screen(), &GridScreenController::loadStarted);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        table->refreshValues();
+        QTRY_COMPARE(model->passingCount(), 202);
+        QTRY_COMPARE(gridCellNumber(model->displayedRow(0).value(u"value"_s)), 777.0);
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(reset.size(), 0);
+    }
+
     // Embedded: a read-only picker with nothing to print, export or label, whose Enter or double
     // click adds the current product and whose Arrow Up on the first row goes back to the
     // search field.
