@@ -32,6 +32,18 @@ if(KV_SANITIZE)
   # The sanitizers keep a record (a pointer) per check; a position-independent program also
   # needs a relocation entry for each, a third of every test program's size on disk.
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+  # The sanitizer build links some 250 test programs; lld links each in a quarter of the time
+  # ld.bfd takes. Without it (scripts/setup installs it) the compiler's own linker serves.
+  find_program(KV_LLD ld.lld)
+  if(KV_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+# g++ collects its garbage each time its memory has doubled past 128 MB, an eighth of a
+# sanitizer compile's time; past 1 GB instead, a compile takes some 500 MB more and 14 % less
+# time. The code it makes is the same.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
 endif()
 # Clang stamps its precompiled headers with a time, which ccache cannot cache.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -155,30 +167,59 @@ function(kv_add_tests folder)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _kv_share_test_pch [[${pch}]])")
 endfunction()
 
-# Each test whose compile flags are still those of the folder's precompiled header uses it; one
-# given something of its own compiles without it.
+# Each test whose compile flags are still those of the folder's precompiled header uses it. The
+# tests given the same more (the program's shell, say) share one made with their flags, as it
+# costs less than the compile of the headers in each of them; one given something of its own
+# compiles without it.
 function(_kv_share_test_pch pch)
   get_property(targets DIRECTORY PROPERTY KV_TESTS_OF_${pch})
   set(props LINK_LIBRARIES COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES
       COMPILE_FEATURES)
+  set(pch_sig "")
   foreach(p ${props})
-    get_property(want_${p} TARGET ${pch} PROPERTY ${p})
+    get_property(have TARGET ${pch} PROPERTY ${p})
+    string(APPEND pch_sig "${p}=${have}\n")
   endforeach()
+  set(keys)
   foreach(target ${targets})
     get_property(own TARGET ${target} PROPERTY PRECOMPILE_HEADERS)
-    set(same TRUE)
     if(own)
-      set(same FALSE)
+      continue()
     endif()
+    set(sig "")
     foreach(p ${props})
       get_property(have TARGET ${target} PROPERTY ${p})
-      if(NOT "${have}" STREQUAL "${want_${p}}")
-        set(same FALSE)
-      endif()
+      string(APPEND sig "${p}=${have}\n")
     endforeach()
-    if(same)
+    if(sig STREQUAL pch_sig)
       set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+      continue()
     endif()
+    string(SHA1 key "${sig}")
+    if(NOT DEFINED members_${key})
+      list(APPEND keys ${key})
+    endif()
+    list(APPEND members_${key} ${target})
+  endforeach()
+  set(n 0)
+  foreach(key ${keys})
+    list(LENGTH members_${key} count)
+    if(count LESS 2)
+      continue()
+    endif()
+    math(EXPR n "${n} + 1")
+    set(group_pch ${pch}_${n})
+    set(group_src ${CMAKE_CURRENT_BINARY_DIR}/${group_pch}.cpp)
+    file(CONFIGURE OUTPUT ${group_src} CONTENT "// The owner of some tests' precompiled header.\n")
+    add_library(${group_pch} OBJECT ${group_src})
+    set_target_properties(${group_pch} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+    list(GET members_${key} 0 first)
+    foreach(p ${props})
+      get_property(have TARGET ${first} PROPERTY ${p})
+      set_property(TARGET ${group_pch} PROPERTY ${p} ${have})
+    endforeach()
+    target_precompile_headers(${group_pch} PRIVATE ${KV_TEST_PCH})
+    set_target_properties(${members_${key}} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${group_pch})
   endforeach()
 endfunction()
 
