@@ -40,10 +40,27 @@ if(KV_SANITIZE)
   endif()
 endif()
 # g++ collects its garbage each time its memory has doubled past 128 MB, an eighth of a
-# sanitizer compile's time; past 1 GB instead, a compile takes some 500 MB more and 14 % less
-# time. The code it makes is the same.
+# sanitizer compile's time; past 1 GB instead, a heavy compile takes some 500 MB more (1.7 GB)
+# and 14 % less time, and makes the same code. Only where each of the build's parallel jobs
+# (Ninja runs two more than the cores it may use) has 3 GB of memory: a build on 2 cores and
+# 24 GB, not one on 15.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
+  cmake_host_system_information(RESULT kv_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+  cmake_host_system_information(RESULT kv_cores QUERY NUMBER_OF_LOGICAL_CORES)
+  find_program(KV_NPROC nproc)
+  if(KV_NPROC)
+    execute_process(COMMAND ${KV_NPROC} OUTPUT_VARIABLE kv_cores OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  math(EXPR kv_memory_per_job "${kv_memory_mb} / (${kv_cores} + 2)")
+  set(kv_heap 0)
+  if(kv_memory_per_job GREATER_EQUAL 3072)
+    set(kv_heap 1048576)
+  endif()
+  set(KV_GCC_GC_HEAP_KB ${kv_heap} CACHE STRING
+      "g++'s memory in kB before it first collects garbage (0: its own default)")
+  if(KV_GCC_GC_HEAP_KB)
+    add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=${KV_GCC_GC_HEAP_KB})
+  endif()
 endif()
 # Clang stamps its precompiled headers with a time, which ccache cannot cache.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
