@@ -354,7 +354,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((signIn = j.pageAs<SignInPage>()) && signIn->state()->started(),
                                  30000);
         QTRY_COMPARE_WITH_TIMEOUT(signIn->passwordField()->text(), u"admin-pass-26"_s, 10000);
-        QVERIFY(j.signInOfflineIfAsked(signIn, 20000));
+        QVERIFY(j.signInOfflineIfAsked(signIn));
         QVERIFY(!connectionState().serverReachable.value());
 
         openSaleForCab(j, page);
