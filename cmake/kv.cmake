@@ -160,6 +160,12 @@ function(kv_add_tests folder)
       add_executable(${target} ${src} ${ARG_EXTRA})
     else()
       add_library(${target} OBJECT ${src} ${ARG_EXTRA})
+      # Nothing links these objects: clang's checks are all the pass wants of a test, and its
+      # code generation was a third of each compile. (A property of the source, so the test
+      # keeps the flags of its folder's precompiled header.)
+      if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -fsyntax-only)
+      endif()
     endif()
     target_compile_options(${target} PRIVATE ${KV_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kv_test_paths Qt6::Test)
