@@ -104,8 +104,9 @@ inline QString writeSeed(const QTemporaryDir &dir, const ShopDayOptions &options
                               .toArray();
     const int casher = 5; // the role's number
     qint64 id = 1000;
-    // Sell, RevertSell, Customer (read), CashRecDoc, CardRecDoc.
-    for (const int part : {3, 4, 38, 48, 50})
+    // Sell, RevertSell, PreSell (the desk's customer bar and its balance chip), Customer (read),
+    // CashRecDoc, CardRecDoc.
+    for (const int part : {3, 4, 15, 38, 48, 50})
         accesses.append(QJsonObject {{QStringLiteral("id"), ++id},
                                      {QStringLiteral("groupRef"), casher},
                                      {QStringLiteral("typeRef"), part},

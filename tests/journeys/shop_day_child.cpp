@@ -435,6 +435,9 @@ private:
     {
         step(u"customer"_s);
         QPushButton *bar = page->header()->customerBar();
+        // Only what the cashier sees: a hidden bar cannot be pressed.
+        if (!bar->isVisibleTo(page))
+            return u"the desk shows no customer bar"_s;
         bar->setFocus();
         QTest::keyClick(bar, Qt::Key_Space);
         CustomerPicker *picker = nullptr;
