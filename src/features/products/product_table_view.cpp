@@ -209,7 +209,7 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
     setLocked(m_state->locked);
     // The first rows on the next turn, unless a load began meanwhile: the table is built in
     // one step and read in another (a page of a catalogue that changed is sorted again).
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(1, this, [this] {
         if (!m_changeMark)
             m_screen->reload();
     });

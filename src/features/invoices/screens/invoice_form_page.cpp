@@ -181,9 +181,10 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
             [this] { handleOrderResult(m_desk, scope().notifier(orderResultProvider)->state()); });
     setFocusPolicy(Qt::StrongFocus);
     showOrder();
-    QTimer::singleShot(0, this, [this] {
+    // On timers, not posted: see the home dashboard's steps.
+    QTimer::singleShot(1, this, [this] {
         (void)productsPane();
-        QTimer::singleShot(0, this, [this] { (void)historyPanel(); });
+        QTimer::singleShot(1, this, [this] { (void)historyPanel(); });
     });
 }
 
