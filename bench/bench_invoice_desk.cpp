@@ -20,7 +20,12 @@
 //           rows over a QStandardItemModel, "pane_rows" the rows the pane holds;
 //           "stall_worst_cpu_ms" and "floor_worst_cpu_ms" the worst of the interface thread's
 //           own processor time within a stall, which the machine's other work does not add to.
-// The desk is the wide one with its products pane, both benchmarks.
+//   open    the desk built and shown as the home page's tile builds it the first time, until its
+//           products pane holds the whole catalogue: "stall_ms" the event loop's longest stall
+//           (goal: under 50 ms), "stall_cpu_ms" the interface thread's own processor time in it,
+//           "shown_ms" the time until the desk is painted, "filled_ms" until the pane is full;
+//           with KV_STALL_TRACE set, every gap over 10 ms is printed.
+// The desk is the wide one with its products pane, all three benchmarks.
 // Run with --benchmark_repetitions=3 --benchmark_report_aggregates_only=true.
 
 #include "bench_setup.h"
@@ -46,6 +51,7 @@
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 using namespace kv;
 using namespace kv::bench;
@@ -411,8 +417,93 @@ void typing(benchmark::State &state)
     state.counters["pane_rows"] = desk.pane ? desk.pane->grid()->model()->passingCount() : 0;
 }
 
+// The desk built from nothing on a turn of the event loop, as a tile's press builds it, and
+// shown until its products pane holds the catalogue.
+void openDesk(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    storeSampleProducts(count);
+    std::vector<double> stalls, cpu, shown, filled;
+    for (auto _ : state) {
+        FeatureServices services;
+        const UserAccess admin = test::accessOf(u"ku"_s, AppRoles::ADMIN);
+        services.userAccess = [admin] { return admin; };
+        services.invoiceProductsPane = &embeddedProductsPane;
+        test::FeatureFixture fixture(services, 1280);
+        invoiceController(*fixture.scope).setRules({});
+        setCurrentPage(*fixture.scope, u"entry"_s);
+        fixture.window->show();
+        // What the repetition before left to free is freed first, untimed: the grid lets go
+        // of its rows on a worker, whose frees would otherwise contend with this build's
+        // allocations.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+#ifdef M_MXFAST
+        mallopt(M_MXFAST, int(64 * sizeof(size_t) / 4));
+#endif
+        for (int n = 0; n < 3; ++n)
+            QCoreApplication::processEvents();
+        InvoiceFormPage *page = nullptr;
+        bool visible = false;
+        StallWatch watch;
+        QElapsedTimer clock;
+        watch.start();
+        clock.start();
+        qint64 shownAt = 0;
+        QTimer::singleShot(0, fixture.window.get(), [&] {
+            page = fixture.show(new InvoiceFormPage(fixture.context()));
+        });
+        // With KV_STALL_TRACE set, every gap over 10 ms, in ms from the press.
+        QTimer tracer;
+        qint64 lastTurn = 0;
+        if (qEnvironmentVariableIsSet("KV_STALL_TRACE")) {
+            tracer.setInterval(0);
+            QObject::connect(&tracer, &QTimer::timeout, [&] {
+                const qint64 now = clock.nsecsElapsed();
+                if (now - lastTurn > 10'000'000)
+                    std::fprintf(stderr, "  gap %.1f ms from %.1f ms\n", double(now - lastTurn) / 1e6,
+                                 double(lastTurn) / 1e6);
+                lastTurn = now;
+            });
+            tracer.start();
+        }
+        const auto full = [&] {
+            if (!visible && page && page->isVisible()) {
+                visible = true;
+                shownAt = clock.elapsed();
+            }
+            auto *pane = page ? page->findChild<ProductTableView *>() : nullptr;
+            return visible && pane && !pane->screen()->isLoading()
+                && pane->grid()->model()->passingCount() == count;
+        };
+        const bool ok = waitFor(full, 120'000);
+        const qint64 all = clock.elapsed();
+        stalls.push_back(watch.stop());
+        cpu.push_back(watch.longestCpu());
+        shown.push_back(double(shownAt) / 1e3);
+        filled.push_back(double(all) / 1e3);
+        if (!ok) {
+            state.SkipWithError("the desk's products pane did not fill");
+            return;
+        }
+    }
+    state.counters["stall_ms"] = medianOf(stalls) * 1e3;
+    state.counters["stall_worst_ms"] = *std::max_element(stalls.begin(), stalls.end()) * 1e3;
+    state.counters["stall_cpu_ms"] = medianOf(cpu) * 1e3;
+    state.counters["shown_ms"] = medianOf(shown) * 1e3;
+    state.counters["filled_ms"] = medianOf(filled) * 1e3;
+}
+
 } // namespace
 
+BENCHMARK(openDesk)
+    ->Name("desk/open")
+    ->Arg(100'000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(scanInTurns)
     ->Name("desk/scan")
     ->Arg(10'000)

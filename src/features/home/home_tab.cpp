@@ -361,12 +361,14 @@ QWidget *HomeDashboardTab::buildWide()
     row->addWidget(side);
     // The first frame after sign-in holds the tiles; the statistics and then the side menu
     // follow on later turns of the event loop, a step each: built with the tiles, the three
-    // held the interface for some 60 to 100 ms.
-    QTimer::singleShot(0, statistics, [this, statistics, statisticsLayout, side] {
+    // held the interface for some 60 to 100 ms. Each step waits on a timer rather than being
+    // posted: Qt runs the timers that fall due behind posted calls, so two steps posted one
+    // after the other held the timers due meanwhile as long as both took.
+    QTimer::singleShot(1, statistics, [this, statistics, statisticsLayout, side] {
         statisticsLayout->addWidget(
             paneOr(u"statisticsGridPanel"_s, Tr {u"ئامار"_s, u"آمار"_s, u"statistics"_s},
                    statistics));
-        QTimer::singleShot(0, side, [this, side] {
+        QTimer::singleShot(1, side, [this, side] {
             if (QWidget *menu = buildMoreMenu(true, side, [] {}))
                 static_cast<QVBoxLayout *>(side->layout())->addWidget(menu, 1);
         });

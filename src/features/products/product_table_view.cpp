@@ -207,7 +207,12 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
             [this, results] { onProductResult(results->state()); });
     // As it was before a rebuild; the right is asked again.
     setLocked(m_state->locked);
-    m_screen->reload();
+    // The first rows on the next turn, unless a load began meanwhile: the table is built in
+    // one step and read in another (a page of a catalogue that changed is sorted again).
+    QTimer::singleShot(1, this, [this] {
+        if (!m_changeMark)
+            m_screen->reload();
+    });
 }
 
 QString ProductTableView::gridKey() const

@@ -1401,6 +1401,26 @@ private Q_SLOTS:
         setCurrencyTable({});
     }
 
+    // A manager's info tab, made while the clerk types in a field of the window (the desk
+    // builds its history pane so), leaves the focus in that field: none of its parts shows as
+    // a window of its own while it is made.
+    void infoTabLeavesTheFocusWhereItWas()
+    {
+        makeFixture(admin());
+        openSale({productOf(1, 20, 10)});
+        auto *field = m_f->show(new QLineEdit);
+        QVERIFY(QTest::qWaitForWindowActive(m_f->window.get()));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        auto *tab = new OrderInfoTab(m_f->scope.get());
+        m_f->window->layout()->addWidget(tab);
+        auto *clear = tab->findChild<QPushButton *>(u"clearVisitor"_s);
+        QVERIFY(clear && !clear->isWindow() && clear->isVisibleTo(tab));
+        test::letTurnsPass();
+        QVERIFY(field->hasFocus());
+        QCOMPARE(QApplication::activeWindow(), m_f->window.get());
+    }
+
     // The info tab in the wide page's side pane (a quarter of the page): every field stands
     // whole inside the pane, nothing to scroll sideways, under both profiles.
     void infoTabFitsItsQuarterPane_data()

@@ -190,10 +190,12 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
     m_visitor->setEnabled(manager);
     m_clearVisitor = new QPushButton(u"✕"_s);
     m_clearVisitor->setObjectName(u"clearVisitor"_s);
-    m_clearVisitor->setVisible(manager);
     visitorRow->addWidget(m_visitor, 1);
     visitorRow->addWidget(m_clearVisitor);
     form->addRow(Tr {u"سەردانکەر"_s, u"ویزیتور"_s, u"Visitor"_s}, visitorRow);
+    // Shown once it is in the form: shown before, it was a window of its own and took the
+    // focus from whatever had it.
+    m_clearVisitor->setVisible(manager);
     const QString visitorAmountText = Tr {u"بيی مەندوب"_s, u"سهم ویزیتور"_s, u"Visitor Amount"_s};
     m_calculate = new QPushButton(Tr {u"Calculate"_s, u"محاسبه"_s, u"Calculate"_s}.str() + u' '
                                   + visitorAmountText);

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -61,8 +62,10 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
     m_split->setObjectName(u"deskPanes"_s);
     m_split->setChildrenCollapsible(true);
 
-    m_history = new InvoiceHistoryPanel(context.scope, [this] { closeHistoryPane(); }, m_split);
-    auto *history = m_history;
+    // The history pane (closed at first) and the products pane come on later turns of the
+    // event loop, a step each, after the invoice pane: built with it, the desk held the
+    // interface for a hundred milliseconds and more when a tile first opened it.
+    auto *historyStand = new QWidget(m_split);
 
     // Each pane is a box as wide as the pane: what does not fit scrolls inside it, so the
     // panes never make the window wider than the screen it was opened on.
@@ -132,21 +135,10 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
 
     invoiceBox->setWidget(invoice);
     // Made under the splitter, each is in it already; the places are said all the same.
-    m_split->insertWidget(0, history);
+    m_split->insertWidget(0, historyStand);
     m_split->insertWidget(1, invoiceBox);
-    const FeatureServices services = scope().read(featureServicesProvider);
-    if (services.invoiceProductsPane) {
-        QScrollArea *productsBox = box();
-        PageContext pane = context;
-        pane.parent = productsBox->viewport();
-        m_products = services.invoiceProductsPane(pane);
-        if (m_products) {
-            productsBox->setWidget(m_products);
-            m_split->insertWidget(2, productsBox);
-        } else {
-            delete productsBox;
-        }
-    }
+    if (scope().read(featureServicesProvider).invoiceProductsPane)
+        m_split->insertWidget(2, new QWidget(m_split));
     m_split->setStretchFactor(1, 3);
     m_split->setStretchFactor(2, 1);
     if (m_state->sizes.isEmpty()) {
@@ -189,6 +181,51 @@ InvoiceFormPage::InvoiceFormPage(const PageContext &context, QWidget *parent)
             [this] { handleOrderResult(m_desk, scope().notifier(orderResultProvider)->state()); });
     setFocusPolicy(Qt::StrongFocus);
     showOrder();
+    // On timers, not posted: see the home dashboard's steps.
+    QTimer::singleShot(1, this, [this] {
+        (void)productsPane();
+        QTimer::singleShot(1, this, [this] { (void)historyPanel(); });
+    });
+}
+
+QWidget *InvoiceFormPage::productsPane()
+{
+    if (m_productsBuilt)
+        return m_products;
+    m_productsBuilt = true;
+    const FeatureServices services = scope().read(featureServicesProvider);
+    if (!services.invoiceProductsPane || m_split->count() < 3)
+        return nullptr;
+    const QList<int> sizes = m_split->sizes();
+    // Made under the splitter, it joins it at the end; it takes the stand-in's place.
+    auto *productsBox = new QScrollArea(m_split);
+    productsBox->setFrameShape(QFrame::NoFrame);
+    productsBox->setWidgetResizable(true);
+    PageContext pane = m_context;
+    pane.parent = productsBox->viewport();
+    m_products = services.invoiceProductsPane(pane);
+    delete m_split->widget(2);
+    if (m_products) {
+        productsBox->setWidget(m_products);
+        m_split->insertWidget(2, productsBox);
+        m_split->setStretchFactor(2, 1);
+        m_split->setSizes(sizes);
+    } else {
+        delete productsBox;
+    }
+    return m_products;
+}
+
+InvoiceHistoryPanel *InvoiceFormPage::historyPanel()
+{
+    if (m_history)
+        return m_history;
+    const QList<int> sizes = m_split->sizes();
+    m_history = new InvoiceHistoryPanel(&scope(), [this] { closeHistoryPane(); }, m_split);
+    delete m_split->widget(0);
+    m_split->insertWidget(0, m_history);
+    m_split->setSizes(sizes);
+    return m_history;
 }
 
 void InvoiceFormPage::showOrder()
@@ -246,7 +283,7 @@ QPushButton *InvoiceFormPage::command(const QString &englishName) const
 void InvoiceFormPage::openHistoryPane(int tab)
 {
     m_state->historyTab = tab;
-    m_history->setTab(tab);
+    historyPanel()->setTab(tab);
     const int w = width();
     const int products = m_split->sizes().value(2);
     m_split->setSizes({w / 4, w - products - w / 4, products});
@@ -260,7 +297,7 @@ void InvoiceFormPage::closeHistoryPane()
 
 void InvoiceFormPage::focusProductSearch()
 {
-    if (!m_products)
+    if (!productsPane())
         return;
     QWidget *bar = m_products->findChild<QWidget *>(u"searchAppBar"_s);
     if (auto *field = bar ? bar->findChild<QLineEdit *>() : nullptr) {

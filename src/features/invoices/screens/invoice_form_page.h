@@ -45,9 +45,10 @@ public:
     InvoiceItemGrid *itemGrid() const { return m_grid; }
     InvoiceFooter *footer() const { return m_footer; }
     InvoiceHeader *header() const { return m_header; }
-    InvoiceHistoryPanel *historyPanel() const { return m_history; }
+    // The side panes, built on later turns after the page: asked for sooner, built now.
+    InvoiceHistoryPanel *historyPanel();
     QSplitter *panes() const { return m_split; }
-    QWidget *productsPane() const { return m_products; }
+    QWidget *productsPane();
     DeskKeys *keys() const { return m_keys; }
     KeyboardScanListener *scanner() const { return m_scanner; }
     // The shown commands by their English names.
@@ -73,6 +74,7 @@ private:
     InvoiceItemGrid *m_grid = nullptr;
     InvoiceFooter *m_footer = nullptr;
     QPointer<QWidget> m_products;
+    bool m_productsBuilt = false;
     DeskKeys *m_keys = nullptr;
     KeyboardScanListener *m_scanner = nullptr;
     QList<std::pair<QString, QPushButton *>> m_commands;
