@@ -4,6 +4,7 @@
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
 #include "core/app_settings.h"
+#include "localdb/local_database.h"
 #include "models/model_context.h"
 #include "platform/log/logger.h"
 
@@ -206,7 +207,10 @@ QCoro::Task<bool> ProductCache::storePage(QList<Product> rows)
         // from the local copy, reading in turns of its own, never meets a row newer in the
         // catalogue than on disk.
         const QList<Product> chunk = rows.mid(at, writeChunk);
-        const ApiResult<QString> saved = m_repository.local().save(chunk);
+        const ApiResult<QString> saved = [&] {
+            const CacheWrites copies;
+            return m_repository.local().save(chunk);
+        }();
         if (!apiResultHasNoError(saved)) {
             // Not kept, but the catalogue serves the rows for this run.
             m_repository.catalog().save(rows.mid(at));
@@ -371,7 +375,11 @@ QCoro::Task<bool> CustomerCache::storePage(QList<Customer> rows)
 {
     const std::chrono::milliseconds noWait {0};
     for (qsizetype at = 0; at < rows.size(); at += writeChunk) {
-        if (!apiResultHasNoError(m_repository.local().save(rows.mid(at, writeChunk))))
+        const ApiResult<QString> saved = [&] {
+            const CacheWrites copies;
+            return m_repository.local().save(rows.mid(at, writeChunk));
+        }();
+        if (!apiResultHasNoError(saved))
             co_return false;
         QCoro::Task<> turn = QCoro::sleepFor(noWait);
         co_await turn;
