@@ -439,7 +439,7 @@ void ProductTableView::joinSome()
 {
     if (m_joining.isEmpty() || m_screen->isLoading())
         return;
-    constexpr qsizetype share = 1000;
+    constexpr qsizetype share = 250;
     const QList<qint64> ids = m_joining.first(qMin(share, m_joining.size()));
     m_joining.remove(0, ids.size());
     ProductListFilter filter = m_context.scope->read(productFilterProvider)->value;
