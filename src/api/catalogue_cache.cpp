@@ -10,6 +10,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTimer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 
@@ -42,6 +43,18 @@ ApiResult<QList<Product>> readProducts(const QJsonArray &list)
         rows.append(std::move(*p));
     }
     return ApiResultData<QList<Product>>(std::move(rows));
+}
+
+// The thread the fetched pages are read on, apart from the global pool: the painter fills large
+// areas on the global pool's threads, and a paint waited there behind the pages of a fill.
+QThreadPool &pageReadingThreads()
+{
+    struct ReadingThreads : QThreadPool
+    {
+        ReadingThreads() { setMaxThreadCount(1); }
+    };
+    static ReadingThreads pool;
+    return pool;
 }
 
 // What a cache pass learns of one page.
@@ -182,7 +195,7 @@ QCoro::Task<ApiResult<QList<Product>>> remoteProductsForCache(ProductListFilter 
         }
         const QJsonArray list = detail::payloadList(response, u"Products"_s);
         QFuture<ApiResult<QList<Product>>> reading
-            = QtConcurrent::run([list] { return readProducts(list); });
+            = QtConcurrent::run(&pageReadingThreads(), [list] { return readProducts(list); });
         ApiResult<QList<Product>> rows = co_await reading;
         co_return rows;
     } catch (const detail::ReadFailure &failure) {
