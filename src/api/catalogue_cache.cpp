@@ -4,11 +4,13 @@
 #include "api/graphql_runner.h"
 #include "api/list_variables.h"
 #include "core/app_settings.h"
+#include "localdb/local_database.h"
 #include "models/model_context.h"
 #include "platform/log/logger.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 
@@ -41,6 +43,18 @@ ApiResult<QList<Product>> readProducts(const QJsonArray &list)
         rows.append(std::move(*p));
     }
     return ApiResultData<QList<Product>>(std::move(rows));
+}
+
+// The thread the fetched pages are read on, apart from the global pool: the painter fills large
+// areas on the global pool's threads, and a paint waited there behind the pages of a fill.
+QThreadPool &pageReadingThreads()
+{
+    struct ReadingThreads : QThreadPool
+    {
+        ReadingThreads() { setMaxThreadCount(1); }
+    };
+    static ReadingThreads pool;
+    return pool;
 }
 
 // What a cache pass learns of one page.
@@ -181,7 +195,7 @@ QCoro::Task<ApiResult<QList<Product>>> remoteProductsForCache(ProductListFilter 
         }
         const QJsonArray list = detail::payloadList(response, u"Products"_s);
         QFuture<ApiResult<QList<Product>>> reading
-            = QtConcurrent::run([list] { return readProducts(list); });
+            = QtConcurrent::run(&pageReadingThreads(), [list] { return readProducts(list); });
         ApiResult<QList<Product>> rows = co_await reading;
         co_return rows;
     } catch (const detail::ReadFailure &failure) {
@@ -206,7 +220,10 @@ QCoro::Task<bool> ProductCache::storePage(QList<Product> rows)
         // from the local copy, reading in turns of its own, never meets a row newer in the
         // catalogue than on disk.
         const QList<Product> chunk = rows.mid(at, writeChunk);
-        const ApiResult<QString> saved = m_repository.local().save(chunk);
+        const ApiResult<QString> saved = [&] {
+            const CacheWrites copies;
+            return m_repository.local().save(chunk);
+        }();
         if (!apiResultHasNoError(saved)) {
             // Not kept, but the catalogue serves the rows for this run.
             m_repository.catalog().save(rows.mid(at));
@@ -371,7 +388,11 @@ QCoro::Task<bool> CustomerCache::storePage(QList<Customer> rows)
 {
     const std::chrono::milliseconds noWait {0};
     for (qsizetype at = 0; at < rows.size(); at += writeChunk) {
-        if (!apiResultHasNoError(m_repository.local().save(rows.mid(at, writeChunk))))
+        const ApiResult<QString> saved = [&] {
+            const CacheWrites copies;
+            return m_repository.local().save(rows.mid(at, writeChunk));
+        }();
+        if (!apiResultHasNoError(saved))
             co_return false;
         QCoro::Task<> turn = QCoro::sleepFor(noWait);
         co_await turn;

@@ -4,6 +4,9 @@
 #include "api/list_variables.h"
 #include "models/person_account.h"
 
+#include <QCoroTimer>
+#include <chrono>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -132,14 +135,52 @@ QCoro::Task<ApiResult<Customer>> CustomerRepository::repoGetCustomer(qint64 id) 
         [=](const Customer &answer) { local.update(unmarked(answer), false); });
 }
 
+namespace {
+
+// A page of the device's copy read as the pages of a tenth of it that make it up, a turn of
+// the event loop after each: a page of 1 000 customers read at once held a picker's keys for
+// 50 ms and more on a busy machine. Read in turn, each goes on from where the one before ended,
+// so the rows are the page's own; a write in between is seen by the parts read after it, as
+// by a page read after it.
+QCoro::Task<ApiResult<QList<Customer>>> localPageInSteps(CustomersLocalService local,
+                                                       CustomerListFilter filter)
+{
+    constexpr qint64 parts = 10;
+    if (filter.take < 2 * parts || filter.take % parts != 0)
+        co_return local.gets(filter);
+    CustomerListFilter part = filter;
+    part.take = filter.take / parts;
+    const qint64 first = (qMax<qint64>(filter.page, 1) - 1) * parts + 1;
+    QList<Customer> rows;
+    for (qint64 n = 0; n < parts; ++n) {
+        if (n > 0) {
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await turn;
+        }
+        part.page = first + n;
+        ApiResult<QList<Customer>> read = local.gets(part);
+        if (!apiResultHasNoError(read) || !read.data())
+            co_return read;
+        const qsizetype got = read.data()->size();
+        rows.append(std::move(*read.data()));
+        if (got < part.take)
+            break;
+    }
+    co_return ApiResultData<QList<Customer>>(std::move(rows));
+}
+
+} // namespace
+
 QCoro::Task<ApiResult<QList<Customer>>>
 CustomerRepository::repoListCustomers(CustomerListFilter filter) const
 {
     const CustomersLocalService local = m_local;
     const CustomerRemoteSource remote = m_remote;
+    const ReadRule rule {.localInBoth = !filter.lastVisit};
+    if (readRoad(CallState::now(), rule) == Road::Local)
+        return localPageInSteps(local, std::move(filter));
     return ruleRead<QList<Customer>>(
-        {.localInBoth = !filter.lastVisit}, [=] { return local.gets(filter); },
-        [=] { return remote.list(filter); },
+        rule, [=] { return local.gets(filter); }, [=] { return remote.list(filter); },
         [=](const QList<Customer> &page) { local.save(page); });
 }
 

@@ -501,6 +501,7 @@ namespace {
 thread_local int t_mirrorBatches = 0;
 thread_local int t_mirrorWrites = 0;
 thread_local LocalDatabase *t_holder = nullptr;
+thread_local int t_cacheWrites = 0;
 
 qint64 steadyMs()
 {
@@ -552,6 +553,16 @@ MirrorWrites::~MirrorWrites()
     --t_mirrorWrites;
 }
 
+CacheWrites::CacheWrites()
+{
+    ++t_cacheWrites;
+}
+
+CacheWrites::~CacheWrites()
+{
+    --t_cacheWrites;
+}
+
 void LocalDatabase::holdTransaction()
 {
     if (m_held)
@@ -598,6 +609,26 @@ void LocalDatabase::write(const std::function<void()> &work)
             commitHeldWrites();
     }
     const bool outer = m_writeDepth == 0 && !m_held;
+    // A cache's page commits without its own flush; every other commit stays durable.
+    struct Relaxed
+    {
+        LocalDatabase *db = nullptr;
+        explicit Relaxed(LocalDatabase *on) : db(on)
+        {
+            if (db)
+                db->statement(u"PRAGMA synchronous=NORMAL"_s)->run();
+        }
+        ~Relaxed()
+        {
+            try {
+                if (db)
+                    db->statement(u"PRAGMA synchronous=FULL"_s)->run();
+            } catch (const std::exception &e) {
+                logError(u"The local database stays without its flushes: %1"_s.arg(
+                    QString::fromUtf8(e.what())));
+            }
+        }
+    } relaxed(outer && t_cacheWrites > 0 ? this : nullptr);
     statement(outer ? u"BEGIN IMMEDIATE"_s : u"SAVEPOINT kv_nested"_s)->run();
     ++m_writeDepth;
     try {

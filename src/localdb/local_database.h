@@ -231,6 +231,20 @@ public:
     MirrorWrites &operator=(const MirrorWrites &) = delete;
 };
 
+// Marks the writes made while it lives as the caches' copies of server rows, which a pass
+// fetches again when the copy falls short of the server's: their commits are not flushed to
+// the disk each (on a busy disk a flush held the interface thread for 50 to 200 ms a page). The
+// next durable commit (a sale) or checkpoint flushes them with it; a power cut may lose them,
+// never the file's consistency nor a durable commit.
+class CacheWrites
+{
+public:
+    CacheWrites();
+    ~CacheWrites();
+    CacheWrites(const CacheWrites &) = delete;
+    CacheWrites &operator=(const CacheWrites &) = delete;
+};
+
 // The instance registry: one open instance per database name per process. A second call
 // returns the open instance; folder and collections are not compared.
 LocalDatabase &openDatabaseInstance(const QString &folder, QList<CollectionInfo> collections,

@@ -162,7 +162,7 @@ void GridModel::setFilterAway(std::function<bool(const GridRowData &)> filter)
     m_pendingFilter = filter;
     m_editedMeanwhile.clear(); // the copy below holds every edit so far
     // The worker reads a shared copy of the rows; a change here detaches from it.
-    QFuture<QList<int>> matched = QtConcurrent::run([rows = m_rows, filter, ticket,
+    QFuture<QList<int>> matched = QtConcurrent::run(&matchThreads(), [rows = m_rows, filter, ticket,
                                                      live = m_liveFilter] {
         QList<int> passing;
         for (int i = 0; i < rows.size(); ++i) {
@@ -202,6 +202,17 @@ void GridModel::setFilterAway(std::function<bool(const GridRowData &)> filter)
         m_page = 0;
         redisplay();
     });
+}
+
+QThreadPool &GridModel::matchThreads()
+{
+    // One thread: a later filter's match waits for the one it replaced, which stops at once.
+    struct MatchThreads : QThreadPool
+    {
+        MatchThreads() { setMaxThreadCount(1); }
+    };
+    static MatchThreads pool;
+    return pool;
 }
 
 void GridModel::settleFilter()

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+
 namespace kv {
 
 class DataGrid;
@@ -153,6 +155,10 @@ public:
     // A filter still on its way is applied now (a key that acts on the rows it shows).
     void settleFilter();
     bool filterPending() const { return bool(m_pendingFilter); }
+    // The threads the matches of setFilterAway run on, apart from the global pool: the painter
+    // fills large areas on the global pool's threads, and a paint waited there behind a match
+    // of the whole catalogue for 80 ms and more.
+    static QThreadPool &matchThreads();
     static constexpr int filterAwayFrom = 20000;
     void setPageSize(int size); // 0: one page
     int pageSize() const { return m_pageSize; }

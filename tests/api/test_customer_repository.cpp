@@ -225,6 +225,40 @@ private Q_SLOTS:
         QVERIFY(!listed.data());
     }
 
+    // The device's copy answers a page of 1 000 in parts with a turn of the event loop between
+    // them, so a picker's keys are not held for the whole page; the rows are the page's own,
+    // in its order, the last page's short end included.
+    void localPageYieldsBetweenItsParts()
+    {
+        setRoad(WorkMode::Both, true, SyncState::ONLINE);
+        QList<Customer> stored;
+        for (int i = 1; i <= 2450; ++i)
+            stored << localCopy(i, u"Customer %1"_s.arg(i));
+        QVERIFY(local().save(stored).data());
+        const auto inOrder = [](const ApiResult<QList<Customer>> &result) {
+            QList<qint64> ids;
+            for (const Customer &c : result.data().value_or(QList<Customer>()))
+                ids << c.id;
+            return ids;
+        };
+        for (const qint64 page : {1, 2, 3}) {
+            CustomerListFilter filter;
+            filter.take = 1000;
+            filter.page = page;
+            const QList<qint64> whole = inOrder(local().gets(filter));
+            int turns = 0;
+            QTimer ticks;
+            ticks.setInterval(0);
+            connect(&ticks, &QTimer::timeout, this, [&turns] { ++turns; });
+            ticks.start();
+            const QList<qint64> listed = inOrder(QCoro::waitFor(m_repo.repoListCustomers(filter)));
+            ticks.stop();
+            QCOMPARE(whole.size(), page < 3 ? 1000 : 450);
+            QCOMPARE(listed, whole);
+            QVERIFY2(turns > 0, "the page was read in one go");
+        }
+    }
+
     // The same filter gives the same customers from the server and from the local copy.
     void offlineListAppliesTheServersConditions()
     {

@@ -429,6 +429,44 @@ private Q_SLOTS:
         QCOMPARE(committed().count(u','), 6 + mirrorBatchRows - 1);
         QVERIFY(db.connection().inTransaction());
     }
+
+    // The caches' copies of server rows commit without a flush of their own; every other
+    // commit is flushed (a sale's among them), also one that holds a cache's write inside it,
+    // and after a cache's write that failed.
+    void onlyCacheCopiesCommitWithoutTheirFlush()
+    {
+        QTemporaryDir dir;
+        LocalDatabase db(dir.path(), collections());
+        Collection<Row> rows(db, u"TestRows");
+        const auto flushing = [&] { return db.connection().queryText(u"PRAGMA synchronous"_s); };
+        const QString full = u"2"_s, normal = u"1"_s;
+        QString seen;
+        const auto cached = [&](qint64 id) {
+            const CacheWrites copies;
+            db.write([&] {
+                rows.put(Row {.id = id});
+                seen = flushing();
+            });
+        };
+        cached(1);
+        QCOMPARE(seen, normal);
+        db.write([&] {
+            rows.put(Row {.id = 2});
+            seen = flushing();
+        });
+        QCOMPARE(seen, full);
+        db.write([&] {
+            cached(3);
+            seen = flushing();
+        });
+        QCOMPARE(seen, full);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, [&] {
+            const CacheWrites copies;
+            db.write([&] { throw std::runtime_error("refused"); });
+        }());
+        QCOMPARE(flushing(), full);
+        QCOMPARE(rows.count(), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLocalDatabase)

@@ -245,6 +245,29 @@ private Q_SLOTS:
         }
     }
 
+    // The match of a typed filter leaves the global pool to the painter, which fills large
+    // areas on its threads and waits for them.
+    void matchLeavesTheGlobalPoolFree()
+    {
+        DataGrid grid;
+        grid.setColumns({buildNumberGridColumn(u"amount"_s, u"Amount"_s, false)});
+        grid.model()->setRows(numberedRows(0, GridModel::filterAwayFrom + 5000));
+        QSemaphore started, go;
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        grid.model()->setFilterAway([&started, &go, first](const GridRowData &) {
+            if (first->exchange(false)) {
+                started.release();
+                go.acquire();
+            }
+            return true;
+        });
+        QVERIFY(started.tryAcquire(1, 10000));
+        const int busy = QThreadPool::globalInstance()->activeThreadCount();
+        go.release();
+        QTRY_VERIFY(!grid.model()->filterPending());
+        QCOMPARE(busy, 0);
+    }
+
     // A filter typed over a large grid is matched on a worker: the last one typed wins, rows
     // added or edited meanwhile are matched too, and a key that acts on the rows settles it.
     void filterAwayFromTheTyping()
@@ -277,7 +300,7 @@ private Q_SLOTS:
         model->setFilterAway(divisibleBy(1000));
         go.release();
         QTRY_VERIFY(!model->filterPending());
-        QThreadPool::globalInstance()->waitForDone();
+        GridModel::matchThreads().waitForDone();
         QVERIFY2(replaced->load() <= 256, qPrintable(QString::number(replaced->load())));
         QCOMPARE(displayedIds(*model), expectedDisplay(total, 1000, 0, 0).ids);
         // Rows that come while the rows are matched are matched with them, each once: the
@@ -304,7 +327,7 @@ private Q_SLOTS:
         model->setFilter(divisibleBy(5000));
         QVERIFY(!model->filterPending());
         // An answer of the replaced filter must not come back over it.
-        QThreadPool::globalInstance()->waitForDone();
+        GridModel::matchThreads().waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(displayedIds(*model), expectedDisplay(total + 2000, 5000, 0, 0).ids);
         // Settled: what was typed shows now.
@@ -324,7 +347,7 @@ private Q_SLOTS:
         closing->model()->setFilterAway(divisibleBy(7));
         QVERIFY(closing->model()->filterPending());
         delete closing;
-        QThreadPool::globalInstance()->waitForDone();
+        GridModel::matchThreads().waitForDone();
         QCoreApplication::processEvents();
     }
 

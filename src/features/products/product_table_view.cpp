@@ -147,6 +147,10 @@ ProductTableView::ProductTableView(const PageContext &context, ProductTableOptio
         fitProductColumnWidths(columns, fontMetrics());
     m_grid->setColumns(columns);
     layout->addWidget(m_grid, 1);
+    connect(m_grid->model(), &GridModel::displayChanged, this, [this] {
+        while (!m_whenSettled.isEmpty() && !m_grid->model()->filterPending())
+            m_whenSettled.takeFirst()();
+    });
 
     GridScreenOptions screen;
     screen.layoutKey = gridKey();
@@ -440,7 +444,7 @@ void ProductTableView::joinSome()
 {
     if (m_joining.isEmpty() || m_screen->isLoading())
         return;
-    constexpr qsizetype share = 1000;
+    constexpr qsizetype share = 250;
     const QList<qint64> ids = m_joining.first(qMin(share, m_joining.size()));
     m_joining.remove(0, ids.size());
     ProductListFilter filter = m_context.scope->read(productFilterProvider)->value;
@@ -687,6 +691,15 @@ void ProductTableView::addCurrentToInvoice()
         showLongSnackBar(found.message);
 }
 
+void ProductTableView::whenSettled(std::function<void()> act)
+{
+    if (m_whenSettled.isEmpty() && !m_grid->model()->filterPending()) {
+        act();
+        return;
+    }
+    m_whenSettled.append(std::move(act));
+}
+
 bool ProductTableView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -694,7 +707,7 @@ bool ProductTableView::eventFilter(QObject *watched, QEvent *event)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (watched == m_grid->view()) {
             if (enter && m_options.embedded) {
-                addCurrentToInvoice();
+                whenSettled([this] { addCurrentToInvoice(); });
                 return true;
             }
             if (key->key() == Qt::Key_Up && m_options.embedded
@@ -704,10 +717,13 @@ bool ProductTableView::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (m_options.embedded && watched == m_menu->searchBar()->field()
                    && key->key() == Qt::Key_Down) {
-            // Down goes to the first row of what was typed, not of the last answer shown.
-            m_grid->model()->settleFilter();
+            // Down goes to the first row of what was typed, not of the last answer shown. Its
+            // match is left to the worker: done here it held the keys for 100 ms and more.
             m_grid->view()->setFocus();
-            m_grid->view()->setCurrentIndex(m_grid->model()->index(0, m_grid->columnOf(u"name"_s)));
+            whenSettled([this] {
+                m_grid->view()->setCurrentIndex(
+                    m_grid->model()->index(0, m_grid->columnOf(u"name"_s)));
+            });
             return true;
         }
     }

@@ -101,6 +101,9 @@ private:
     void openPriceTool();
     void onRowAction(GridRowAction action, const GridCellContext &cell);
     void addCurrentToInvoice();
+    // A key that acts on the rows of what was typed, once their match (on a worker over a large
+    // catalogue) has come; at once when none is on its way. In the order pressed.
+    void whenSettled(std::function<void()> act);
     // A product added, removed or refreshed elsewhere reloads the rows; one updated gets its
     // stock; FOCUSE puts the focus in the search.
     void onProductResult(const ApiResult<Product> &result);
@@ -138,6 +141,7 @@ private:
     ProductTableViewState *m_state = nullptr;
     bool m_enterMovesRight = true;
     QStringList m_searchWords; // of the search last given to the grid
+    QList<std::function<void()>> m_whenSettled;
 };
 
 } // namespace kv

@@ -47,9 +47,11 @@ struct CatalogueState
     QList<CatalogueEntry> products;
     QHash<qint64, qsizetype> positionOf; // id -> position in products
     // Trimmed, lower-case barcode -> id of its first product. A put keeps it (a sale's change of
-    // stock leaves every code where it was); a change of a code or a removal has it read again.
+    // stock leaves every code where it was, a new product joins it); a change of a code or a
+    // removal has it read again. An empty catalogue's is empty, so a fill keeps it as it goes
+    // rather than leave the first scan to read 100 000 codes at once.
     QHash<QString, qint64> byBarcode;
-    bool barcodesStale = true;
+    bool barcodesStale = false;
     // Grows with every change: what was derived from the products before is void after it.
     quint64 generation = 0;
 
@@ -164,7 +166,9 @@ struct CatalogueState
         positionOf.reserve(products.size());
         for (qsizetype i = 0; i < products.size(); ++i)
             positionOf.insert(products.at(i).core.id, i);
-        barcodesStale = true;
+        barcodesStale = !products.isEmpty();
+        if (!barcodesStale)
+            byBarcode.clear();
         changed();
     }
 

@@ -137,6 +137,22 @@ private Q_SLOTS:
         QCOMPARE(pane.added.first().name, product);
     }
 
+    // Down and Enter pressed as soon as the name is typed, as a cashier does: the match goes on
+    // away from the keys (it is not done on the interface thread for Down), and Enter adds the
+    // first product of what was typed once it has come.
+    void downAndEnterWaitForTheMatch()
+    {
+        Pane pane;
+        QTRY_VERIFY_WITH_TIMEOUT(pane.loaded(), 30000);
+        pane.type(u"کالای 4321"_s);
+        QTest::keyClick(pane.search(), Qt::Key_Down);
+        QVERIFY(pane.model()->filterPending());
+        QTest::keyClick(pane.table->grid()->view(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.added.size(), 1, 10000);
+        QCOMPARE(pane.added.first().name, u"کالای 4321"_s);
+        QCOMPARE(pane.table->grid()->view()->currentIndex().row(), 0);
+    }
+
     // Every sale moves a product's stock, and a product in sight takes it in its row: a search
     // typed while such changes keep coming still settles on what was typed.
     void settlesWhileStockChanges()
