@@ -25,6 +25,10 @@ if(KV_SANITIZE)
   set(KV_SAN_FLAGS -fsanitize=address,undefined,float-cast-overflow
       -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
   add_compile_options(${KV_SAN_FLAGS})
+  # The tests' own sources (tests/CMakeLists.txt) take AddressSanitizer alone: the program's code
+  # keeps both, and the undefined-behaviour checks on top of the address checks doubled the code
+  # g++ generates for a test, almost half of each test's compile, to watch the harness.
+  set(KV_TEST_SAN_FLAGS -fsanitize=address -fno-omit-frame-pointer)
   # Line tables are all the sanitizer reports need; full debug information copied into each of
   # the hundred test programs took some 19 GB and slowed every link.
   add_compile_options(-g1)
@@ -85,6 +89,14 @@ function(kv_add_library folder)
     add_library(${target} STATIC ${srcs})
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(KV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # g++ warns of a type of internal linkage used in one declared outside a header's main
+    # file; in a batch every source is an included file, so each of our own would warn.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   target_compile_options(${target} PRIVATE ${KV_SRC_WARNINGS})
   target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
                              QT_NO_KEYWORDS)

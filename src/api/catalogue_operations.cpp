@@ -45,7 +45,7 @@ QString oneById(const QString &kind, const QString &field, const QString &select
     return u"%1 %2($id: Int!) {\n  %2(id: $id) {\n    %3\n  }\n}\n"_s.arg(kind, field, selection);
 }
 
-QJsonObject idVariables(qint64 id)
+QJsonObject catalogueIdVariables(qint64 id)
 {
     return {{u"id"_s, id}};
 }
@@ -99,7 +99,7 @@ QCoro::Task<ApiResult<Product>> ProductRemoteSource::get(qint64 id) const
     return runGraphQLOperation(u"Product"_s,
                                u"query Product($id: Int!) {\n  Product(id: $id) {\n"_s
                                    + productSelection + u"  }\n}\n"_s,
-                               idVariables(id), productFromJson);
+                               catalogueIdVariables(id), productFromJson);
 }
 
 QCoro::Task<ApiResult<Product>> ProductRemoteSource::getByBarcode(QString barcode) const
@@ -133,7 +133,7 @@ QCoro::Task<ApiResult<Product>> ProductRemoteSource::remove(qint64 id) const
     return runGraphQLOperation(u"ProductRemove"_s,
                                u"mutation ProductRemove($id: Int!) {\n  ProductRemove(id: $id) {\n"_s
                                    + productSelection + u"  }\n}\n"_s,
-                               idVariables(id), productFromJson);
+                               catalogueIdVariables(id), productFromJson);
 }
 
 QCoro::Task<ApiResult<QList<CardexRow>>> ProductRemoteSource::cardexs(CardexFilter filter) const
@@ -168,7 +168,7 @@ QCoro::Task<ApiResult<ProductGroup>> ProductGroupRemoteSource::get(qint64 id) co
 {
     return runGraphQLOperation(u"ProductGroup"_s,
                                oneById(u"query"_s, u"ProductGroup"_s, groupSelection),
-                               idVariables(id), productGroupFromJson);
+                               catalogueIdVariables(id), productGroupFromJson);
 }
 
 QCoro::Task<ApiResult<ProductGroup>> ProductGroupRemoteSource::create(ProductGroup group) const
@@ -198,7 +198,7 @@ QCoro::Task<ApiResult<ProductGroup>> ProductGroupRemoteSource::remove(qint64 id)
     return runGraphQLOperation(u"ProductGroupRemove"_s,
                                oneById(u"mutation"_s, u"ProductGroupRemove"_s,
                                        u"id name itemsCount info"_s),
-                               idVariables(id), productGroupFromJson);
+                               catalogueIdVariables(id), productGroupFromJson);
 }
 
 QCoro::Task<ApiResult<QList<CategoryItem>>>
@@ -217,7 +217,7 @@ CategoryItemRemoteSource::list(ProductListFilter filter) const
 QCoro::Task<ApiResult<CategoryItem>> CategoryItemRemoteSource::get(qint64 id) const
 {
     return runGraphQLOperation(u"ProductSub"_s, oneById(u"query"_s, u"ProductSub"_s, subSelection),
-                               idVariables(id), categoryItemFromJson);
+                               catalogueIdVariables(id), categoryItemFromJson);
 }
 
 QCoro::Task<ApiResult<CategoryItem>> CategoryItemRemoteSource::create(CategoryItem item) const
@@ -247,7 +247,7 @@ QCoro::Task<ApiResult<CategoryItem>> CategoryItemRemoteSource::remove(qint64 id)
     return runGraphQLOperation(u"ProductSubRemove"_s,
                                oneById(u"mutation"_s, u"ProductSubRemove"_s,
                                        u"id parentId name itemsCount info"_s),
-                               idVariables(id), categoryItemFromJson);
+                               catalogueIdVariables(id), categoryItemFromJson);
 }
 
 // ---- Lookup lists ----
@@ -268,7 +268,7 @@ QCoro::Task<ApiResult<Itemgroup>> ItemGroupRemoteSource::get(qint64 id) const
 {
     return runGraphQLOperation(u"Itemgroup"_s,
                                oneById(u"query"_s, u"Itemgroup"_s, itemgroupSelection),
-                               idVariables(id), itemgroupFromJson);
+                               catalogueIdVariables(id), itemgroupFromJson);
 }
 
 QCoro::Task<ApiResult<Itemgroup>> ItemGroupRemoteSource::create(Itemgroup entry) const
@@ -298,7 +298,7 @@ QCoro::Task<ApiResult<Itemgroup>> ItemGroupRemoteSource::remove(qint64 id) const
 {
     return runGraphQLOperation(u"ItemgroupRemove"_s,
                                oneById(u"mutation"_s, u"ItemgroupRemove"_s, itemgroupSelection),
-                               idVariables(id), itemgroupFromJson);
+                               catalogueIdVariables(id), itemgroupFromJson);
 }
 
 // ---- Currencies and rates ----
@@ -315,7 +315,7 @@ QCoro::Task<ApiResult<QList<Currency>>> CurrencyRemoteSource::list() const
 QCoro::Task<ApiResult<Currency>> CurrencyRemoteSource::get(qint64 id) const
 {
     return runGraphQLOperation(u"Currency"_s, oneById(u"query"_s, u"Currency"_s, currencySelection),
-                               idVariables(id), currencyFromJson);
+                               catalogueIdVariables(id), currencyFromJson);
 }
 
 QCoro::Task<ApiResult<Currency>> CurrencyRemoteSource::create(Currency currency) const
@@ -345,7 +345,7 @@ QCoro::Task<ApiResult<Currency>> CurrencyRemoteSource::remove(qint64 id) const
 {
     return runGraphQLOperation(u"CurrencyRemove"_s,
                                oneById(u"mutation"_s, u"CurrencyRemove"_s, currencySelection),
-                               idVariables(id), currencyFromJson);
+                               catalogueIdVariables(id), currencyFromJson);
 }
 
 QCoro::Task<ApiResult<QList<Market>>> MarketRemoteSource::list() const
@@ -360,7 +360,7 @@ QCoro::Task<ApiResult<QList<Market>>> MarketRemoteSource::list() const
 QCoro::Task<ApiResult<Market>> MarketRemoteSource::get(qint64 id) const
 {
     return runGraphQLOperation(u"Market"_s, oneById(u"query"_s, u"Market"_s, marketSelection),
-                               idVariables(id), marketFromJson);
+                               catalogueIdVariables(id), marketFromJson);
 }
 
 QCoro::Task<ApiResult<Market>> MarketRemoteSource::create(Market market) const
@@ -400,7 +400,7 @@ QCoro::Task<ApiResult<Market>> MarketRemoteSource::remove(qint64 id) const
 {
     return runGraphQLOperation(u"MarketRemove"_s,
                                oneById(u"mutation"_s, u"MarketRemove"_s, marketSelection),
-                               idVariables(id), marketFromJson);
+                               catalogueIdVariables(id), marketFromJson);
 }
 
 } // namespace kv

@@ -16,16 +16,16 @@ namespace {
 
 // Division and remainder that round towards minus infinity, so dates before the epochs of
 // the arithmetic stay correct.
-constexpr qint64 floorDiv(qint64 a, qint64 b)
+constexpr qint64 jalaliFloorDiv(qint64 a, qint64 b)
 {
     qint64 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
     return q;
 }
-constexpr qint64 floorMod(qint64 a, qint64 b)
+constexpr qint64 jalaliFloorMod(qint64 a, qint64 b)
 {
-    return a - floorDiv(a, b) * b;
+    return a - jalaliFloorDiv(a, b) * b;
 }
 
 constexpr int gregorianMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -42,21 +42,21 @@ YearMonthDay gregorianToJalali(int gy, int gm, int gd)
 {
     const qint64 y = gy - 1600;
     qint64 days
-        = 365 * y + floorDiv(gy - 1597, 4) - floorDiv(gy - 1501, 100) + floorDiv(gy - 1201, 400);
+        = 365 * y + jalaliFloorDiv(gy - 1597, 4) - jalaliFloorDiv(gy - 1501, 100) + jalaliFloorDiv(gy - 1201, 400);
     for (int i = 0; i < gm - 1 && i < 12; ++i)
         days += gregorianMonthDays[i];
-    const bool leap = (floorMod(gy, 4) == 0 && floorMod(y, 100) != 0) || floorMod(y, 400) == 0;
+    const bool leap = (jalaliFloorMod(gy, 4) == 0 && jalaliFloorMod(y, 100) != 0) || jalaliFloorMod(y, 400) == 0;
     if (gm > 2 && leap)
         ++days;
     days = days + gd - 80;
-    const qint64 n = floorDiv(days, 12053);
-    days = floorMod(days, 12053);
-    qint64 jy = 979 + 33 * n + 4 * floorDiv(days, 1461);
-    days = floorMod(days, 1461);
+    const qint64 n = jalaliFloorDiv(days, 12053);
+    days = jalaliFloorMod(days, 12053);
+    qint64 jy = 979 + 33 * n + 4 * jalaliFloorDiv(days, 1461);
+    days = jalaliFloorMod(days, 1461);
     if (days > 365) {
         days -= 1;
-        jy += floorDiv(days, 365);
-        days = floorMod(days, 365);
+        jy += jalaliFloorDiv(days, 365);
+        days = jalaliFloorMod(days, 365);
     }
     int jm = 1;
     for (int i = 0; i < 11 && days >= jalaliMonthDays[i]; ++i) {
@@ -69,30 +69,30 @@ YearMonthDay gregorianToJalali(int gy, int gm, int gd)
 YearMonthDay jalaliToGregorian(int jy, int jm, int jd)
 {
     const qint64 y = jy - 979;
-    qint64 days = 365 * y + 8 * floorDiv(y, 33) + floorDiv(floorMod(y, 33) + 3, 4);
+    qint64 days = 365 * y + 8 * jalaliFloorDiv(y, 33) + jalaliFloorDiv(jalaliFloorMod(y, 33) + 3, 4);
     // Months past the twelfth carry on into the next year with the same lengths.
     for (int i = 0; i < jm - 1; ++i)
         days += jalaliMonthDays[i % 12];
     days = days + jd + 78;
-    qint64 gy = 1600 + 400 * floorDiv(days, 146097);
-    days = floorMod(days, 146097);
+    qint64 gy = 1600 + 400 * jalaliFloorDiv(days, 146097);
+    days = jalaliFloorMod(days, 146097);
     bool leap = true;
     if (days >= 36525) {
         days -= 1;
-        gy += 100 * floorDiv(days, 36524);
-        days = floorMod(days, 36524);
+        gy += 100 * jalaliFloorDiv(days, 36524);
+        days = jalaliFloorMod(days, 36524);
         if (days < 365)
             leap = false;
         else
             days += 1;
     }
-    gy += 4 * floorDiv(days, 1461);
-    days = floorMod(days, 1461);
+    gy += 4 * jalaliFloorDiv(days, 1461);
+    days = jalaliFloorMod(days, 1461);
     if (days > 365) {
         leap = false;
         days -= 1;
-        gy += floorDiv(days, 365);
-        days = floorMod(days, 365);
+        gy += jalaliFloorDiv(days, 365);
+        days = jalaliFloorMod(days, 365);
     }
     int gm = 1;
     for (int i = 0; i < 12; ++i) {
@@ -107,7 +107,7 @@ YearMonthDay jalaliToGregorian(int jy, int jm, int jd)
 
 bool isJalaliLeapYear(int year)
 {
-    const qint64 r = floorMod(year, 33);
+    const qint64 r = jalaliFloorMod(year, 33);
     return (r % 4) == qint64(double(r) * 0.05) + 1;
 }
 

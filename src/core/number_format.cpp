@@ -24,7 +24,7 @@ struct NumberState
     MarketRateLookup marketRate;
 };
 
-NumberState &state()
+NumberState &numberState()
 {
     static NumberState s;
     return s;
@@ -34,7 +34,7 @@ const CurrencySign *findCurrency(std::optional<qint64> id)
 {
     if (!id)
         return nullptr;
-    for (const CurrencySign &c : state().currencies) {
+    for (const CurrencySign &c : numberState().currencies) {
         if (c.id == *id)
             return &c;
     }
@@ -99,44 +99,44 @@ QString special(double value)
 
 void loadNumberCompact(bool on)
 {
-    state().numberCompact = on;
+    numberState().numberCompact = on;
 }
 void loadMoneyCompact(bool on)
 {
-    state().moneyCompact = on;
+    numberState().moneyCompact = on;
 }
 bool numberCompact()
 {
-    return state().numberCompact;
+    return numberState().numberCompact;
 }
 bool moneyCompact()
 {
-    return state().moneyCompact;
+    return numberState().moneyCompact;
 }
 
 void setCurrencySigns(const QList<CurrencySign> &currencies)
 {
-    state().currencies = currencies;
+    numberState().currencies = currencies;
 }
 void setMultiCurrency(bool on)
 {
-    state().multiCurrency = on;
+    numberState().multiCurrency = on;
 }
 bool multiCurrency()
 {
-    return state().multiCurrency.value_or(isKurdishEdition(currentProfile()));
+    return numberState().multiCurrency.value_or(isKurdishEdition(currentProfile()));
 }
 void setDefaultCurrencyId(qint64 id)
 {
-    state().defaultCurrency = id;
+    numberState().defaultCurrency = id;
 }
 qint64 defaultCurrencyId()
 {
-    return state().defaultCurrency;
+    return numberState().defaultCurrency;
 }
 void setMarketRateLookup(MarketRateLookup lookup)
 {
-    state().marketRate = std::move(lookup);
+    numberState().marketRate = std::move(lookup);
 }
 
 QString formatWithPattern(double value, const QString &patternText)
@@ -259,8 +259,8 @@ std::optional<double> convertCurrency(std::optional<qint64> from, std::optional<
     double inDefault = amount;
     if (source != base) {
         std::optional<std::pair<double, double>> rate;
-        if (state().marketRate)
-            rate = state().marketRate(source);
+        if (numberState().marketRate)
+            rate = numberState().marketRate(source);
         if (!rate)
             return refuse(u"no exchange rate for currency %1"_s.arg(source));
         if (!usable(rate->first, rate->second))

@@ -3,7 +3,7 @@
 namespace kv {
 
 namespace {
-bool isDecimalSign(QChar c)
+bool isSettingDecimalSign(QChar c)
 {
     return c == u'.' || c == u',' || c == u'\u066B';
 }
@@ -34,7 +34,7 @@ std::optional<QString> cleanNumber(const QString &text, bool decimal)
         if (const int d = digitValue(c); d >= 0) {
             out += QChar(u'0' + d);
             digitSeen = true;
-        } else if (isDecimalSign(c)) {
+        } else if (isSettingDecimalSign(c)) {
             if (!decimal || signSeen)
                 return std::nullopt;
             signSeen = true;

@@ -140,7 +140,7 @@ std::optional<QTime> pickTimeOfDay(QWidget *parent, QTime initial)
 }
 
 namespace {
-YearMonthDay jalaliOf(QDate d)
+YearMonthDay pickerJalaliOf(QDate d)
 {
     return gregorianToJalali(d.year(), d.month(), d.day());
 }
@@ -165,8 +165,8 @@ std::optional<DateTime> pickCalendarHeaderDate(QWidget *parent, CalendarHeaderVi
         initial = gregorianToJalali(today.year(), today.month(), today.day());
     const auto picked = pickJalaliDate(parent,
                                        {.initial = initial,
-                                        .first = jalaliOf(firstDate),
-                                        .last = jalaliOf(lastDate),
+                                        .first = pickerJalaliOf(firstDate),
+                                        .last = pickerJalaliOf(lastDate),
                                         .entryMode = JalaliEntryMode::calendarOnly});
     if (!picked)
         return std::nullopt;

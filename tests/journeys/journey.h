@@ -187,8 +187,9 @@ public:
 
     // "Login" pressed on the sign-in page as it stands; while the server cannot be reached the
     // page asks whether to sign in offline, and the person who must sell answers Yes. True
-    // once the home page is up.
-    bool signInOfflineIfAsked(SignInPage *signIn, int timeoutMs = 45000) const
+    // once the home page is up. A lost answer is given up only after the requests' 40 s, and a
+    // sign-in may meet two on a line that drops or loses every request: hence the long bound.
+    bool signInOfflineIfAsked(SignInPage *signIn, int timeoutMs = 90000) const
     {
         const auto offlineQuestion = [] {
             for (QWidget *top : QApplication::topLevelWidgets())

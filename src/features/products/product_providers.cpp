@@ -11,7 +11,7 @@ namespace kv {
 
 namespace {
 
-QCoro::Task<void> nextTurn()
+QCoro::Task<void> productsNextTurn()
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 }
@@ -90,7 +90,7 @@ QCoro::Task<ApiResult<Product>> writeProduct(ProviderContainer *scope, Product p
 QCoro::Task<ApiResult<Product>> publishAfterTurn(QPointer<ProviderContainer> scope,
                                                  ApiResult<Product> result)
 {
-    co_await nextTurn();
+    co_await productsNextTurn();
     if (scope)
         publishLoadedProduct(result, *scope->notifier(productEditProvider),
                              *scope->notifier(productResultProvider));
@@ -149,7 +149,7 @@ QCoro::Task<ApiResult<Product>> loadNewProduct(ProviderContainer *scope)
 {
     QPointer<ProviderContainer> alive(scope);
     Product product = createEmptyProduct();
-    co_await nextTurn();
+    co_await productsNextTurn();
     product.units = {createProductUnit({.product = product, .name = quantityUnitName().str()}),
                      createProductUnit({.product = product})};
     if (alive) {

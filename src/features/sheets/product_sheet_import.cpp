@@ -10,13 +10,13 @@ namespace kv {
 
 namespace {
 
-template<typename T> bool failed(const ApiResult<T> &result)
+template<typename T> bool importFailed(const ApiResult<T> &result)
 {
     return result.exception().has_value() || !result.data().has_value();
 }
 
 // Every record of a server list that pages by a product filter, a thousand at a time; the
-// failed result of the first page that fails.
+// importFailed result of the first page that fails.
 template<typename R, typename Source> QCoro::Task<ApiResult<QList<R>>> serverRecords(Source source)
 {
     QList<R> all;
@@ -27,7 +27,7 @@ template<typename R, typename Source> QCoro::Task<ApiResult<QList<R>>> serverRec
         ApiResult<QList<R>> result = co_await source.list(filter);
         // A page that did not come fails the whole listing: matching against part of it
         // would make the records of the later pages a second time.
-        if (failed(result))
+        if (importFailed(result))
             co_return result;
         const QList<R> rows = *result.data();
         all.append(rows);
@@ -56,7 +56,7 @@ QCoro::Task<qint64> groupFoundOrMade(ProductGroupRepository repository, QList<Pr
     group.name = name.trimmed();
     group.parentId = 1;
     const ApiResult<ProductGroup> made = co_await repository.createProductGroup(group);
-    if (failed(made))
+    if (importFailed(made))
         co_return 0;
     groups->append(*made.data());
     co_return made.data()->id;
@@ -70,7 +70,7 @@ QCoro::Task<qint64> categoryFoundOrMade(CategoryItemRepository repository,
         co_return found->id;
     CategoryItem category = initCategoryItem(0, name.trimmed(), parent >= 1 ? parent : 1);
     const ApiResult<CategoryItem> made = co_await repository.createCategory(category);
-    if (failed(made))
+    if (importFailed(made))
         co_return 0;
     categories->append(*made.data());
     co_return made.data()->id;
@@ -93,7 +93,7 @@ qsizetype matchOf(const QList<Product> &known, std::optional<qint64> id, const Q
     return -1;
 }
 
-int statusColumnOf(SheetTable &table)
+int productStatusColumnOf(SheetTable &table)
 {
     if (findExactColumn(table, u"status"_s) < 0)
         ensureExtraColumns(table, {u"status"_s}, Qt::CaseSensitive);
@@ -330,7 +330,7 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
-    if (failed(listed)) {
+    if (importFailed(listed)) {
         outcome.message = serverNeededText(errorMessageOf(listed));
         co_return outcome;
     }
@@ -339,19 +339,19 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
     // make some of them twice.
     const ApiResult<QList<ProductGroup>> listedGroups
         = co_await serverRecords<ProductGroup>(services.remoteGroups);
-    if (failed(listedGroups)) {
+    if (importFailed(listedGroups)) {
         outcome.message = serverNeededText(errorMessageOf(listedGroups));
         co_return outcome;
     }
     QList<ProductGroup> groups = *listedGroups.data();
     const ApiResult<QList<CategoryItem>> listedCategories
         = co_await serverRecords<CategoryItem>(services.remoteCategories);
-    if (failed(listedCategories)) {
+    if (importFailed(listedCategories)) {
         outcome.message = serverNeededText(errorMessageOf(listedCategories));
         co_return outcome;
     }
     QList<CategoryItem> categories = *listedCategories.data();
-    const int status = statusColumnOf(*table);
+    const int status = productStatusColumnOf(*table);
     outcome.ran = true;
     // One row after another the server answers; their local copies share commits.
     const MirrorBatch mirrored;
@@ -392,7 +392,7 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
         if (match < 0) {
             const ApiResult<Product> made
                 = co_await services.products.repoCreateProduct(newProduct(v, categoryId));
-            if (failed(made)) {
+            if (importFailed(made)) {
                 setCell(*table, r, status, errorStatusText(errorMessageOf(made)));
                 ++outcome.errors;
                 continue;
@@ -409,7 +409,7 @@ QCoro::Task<SheetRunOutcome> addOrUpdateProductsFromSheet(std::shared_ptr<SheetT
             continue;
         }
         const ApiResult<Product> saved = co_await services.products.repoUpdateProduct(product);
-        if (failed(saved)) {
+        if (importFailed(saved)) {
             setCell(*table, r, status, errorStatusText(errorMessageOf(saved)));
             ++outcome.errors;
             continue;
@@ -433,12 +433,12 @@ QCoro::Task<SheetRunOutcome> loadProductInfoFromSheet(std::shared_ptr<SheetTable
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
-    if (failed(listed)) {
+    if (importFailed(listed)) {
         outcome.message = serverNeededText(errorMessageOf(listed));
         co_return outcome;
     }
     ensureExtraColumns(*table, {u"priceold"_s, u"idproduct"_s, u"status"_s}, Qt::CaseSensitive);
-    const int status = statusColumnOf(*table);
+    const int status = productStatusColumnOf(*table);
     const int old = findExactColumn(*table, u"priceold"_s);
     const int id = findExactColumn(*table, u"idproduct"_s);
     const int purchase = findExactColumn(*table, u"firstpurchaseprice"_s);
@@ -488,12 +488,12 @@ QCoro::Task<SheetRunOutcome> applyPriceFromSheet(std::shared_ptr<SheetTable> tab
     if (!outcome.message.isEmpty())
         co_return outcome;
     ApiResult<QList<Product>> listed = co_await serverRecords<Product>(services.remote);
-    if (failed(listed)) {
+    if (importFailed(listed)) {
         outcome.message = serverNeededText(errorMessageOf(listed));
         co_return outcome;
     }
     QList<Product> known = *listed.data();
-    const int status = statusColumnOf(*table);
+    const int status = productStatusColumnOf(*table);
     outcome.ran = true;
     // One row after another the server answers; their local copies share commits.
     const MirrorBatch mirrored;
@@ -524,7 +524,7 @@ QCoro::Task<SheetRunOutcome> applyPriceFromSheet(std::shared_ptr<SheetTable> tab
             Product changed = known.at(match);
             changed.price = *price;
             const ApiResult<Product> saved = co_await services.products.repoUpdateProduct(changed);
-            success = !failed(saved);
+            success = !importFailed(saved);
             if (success)
                 known[match] = *saved.data();
             result = success

@@ -35,7 +35,7 @@ namespace kv {
 
 namespace {
 
-constexpr int narrowWidth = 700;
+constexpr int smsNarrowWidth = 700;
 
 Tr smsTitle()
 {
@@ -188,7 +188,7 @@ SmsPage::SmsPage(const PageContext &context, QList<Customer> customers, QWidget 
     auto *layout = new QHBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     const QWidget *window = context.window ? context.window : context.parent;
-    if (window && window->width() > narrowWidth) {
+    if (window && window->width() > smsNarrowWidth) {
         m_panel->setFixedWidth(300);
         layout->addWidget(m_panel);
         layout->addWidget(m_customers, 1);

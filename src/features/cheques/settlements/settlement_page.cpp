@@ -55,7 +55,7 @@ Tr idText()
     return Tr {u"ژمارە"_s, u"شماره"_s, u"ID"_s};
 }
 
-QString accessDeniedText()
+QString settlementAccessDeniedText()
 {
     return Tr {u"ڕێگەپێنەدراوە"_s, u"دسترسی ندارید"_s, u"Access denied"_s};
 }
@@ -470,7 +470,7 @@ QCoro::Task<void> SettlementPage::openNewDocument(TransType kind, bool inTab)
     using T = TransType;
     if (kind == T::ChequeRec || kind == T::ChequePay) {
         if (!mayAct(scope(), kind, Act::Create)) {
-            openErrorMessageDialog(this, accessDeniedText());
+            openErrorMessageDialog(this, settlementAccessDeniedText());
             co_return;
         }
         const PageContext inner = innerContext(context(), u"dialog"_s, nullptr, false);
@@ -485,7 +485,7 @@ QCoro::Task<void> SettlementPage::openNewDocument(TransType kind, bool inTab)
     const Settle settle = scope().read(currentSettlementProvider);
     const Doc doc = newDocumentForParty(kind, settle.type, party);
     if (!mayAct(scope(), doc.type, Act::Create)) {
-        openErrorMessageDialog(this, accessDeniedText());
+        openErrorMessageDialog(this, settlementAccessDeniedText());
         co_return;
     }
     const std::shared_ptr<DocFormProviders> holder = scope().read(docFormProvidersProvider);

@@ -23,7 +23,7 @@ namespace kv {
 
 namespace {
 
-QString esc(const QString &text)
+QString htmlEscaped(const QString &text)
 {
     return printEscaped(text);
 }
@@ -39,7 +39,7 @@ QString text(const QString &value, double size, bool bold = false)
 {
     return u"<span style=\"font-size:%1;%2\">%3</span>"_s.arg(px(size),
                                                            bold ? u"font-weight:bold;"_s : QString(),
-                                                           esc(value));
+                                                           htmlEscaped(value));
 }
 
 // A box over the full width: a one-cell table with a border (0 for none) and padding.
@@ -231,7 +231,7 @@ QString cellParagraph(const QString &value, double size, double rowHeight, bool 
     const int room = mayWrap && bold ? int(qMax(0.0, (full - line) / 2)) : 0;
     return u"<p style=\"margin-top:%1; margin-bottom:%1; line-height:%2; font-size:%3;%4%5\">%6</p>"_s.arg(
         px(room), px(line), px(size), bold ? u"font-weight:bold;"_s : QString(),
-        mayWrap ? QString() : u"white-space:nowrap;"_s, esc(value));
+        mayWrap ? QString() : u"white-space:nowrap;"_s, htmlEscaped(value));
 }
 
 // How many lines the text takes in the width at the size, and whether a word of it is wider
@@ -379,7 +379,7 @@ QString infoCell(const PrintTemplateSettings &item, const Order &o, const Invoic
     const auto part = [&t](const QString &value, const QString &align) {
         return u"<td valign=\"middle\" align=\"%1\"><p style=\"margin:0; margin-left:5px; "
                "margin-right:5px; line-height:%2; font-size:%3;\">%4</p></td>"_s
-            .arg(align, px(qMax(1.0, t.rowheight - 1)), px(t.footerfontSize), esc(value));
+            .arg(align, px(qMax(1.0, t.rowheight - 1)), px(t.footerfontSize), htmlEscaped(value));
     };
     const QString row = u"<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr>"_s
         + part(printInfoValue(item.key, o), u"left"_s) + part(item.label, u"right"_s)

@@ -37,7 +37,7 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-QString plain(double v)
+QString plainAmount(double v)
 {
     return deskAmountText(v);
 }
@@ -255,14 +255,14 @@ void CompactInvoicePage::showOrder()
         m_lines->addWidget(card);
         m_cards.append(card);
     }
-    m_sum->setValue(plain(order.sumPrice));
+    m_sum->setValue(plainAmount(order.sumPrice));
     m_discount->setValues(order.discountPercent, order.sumPrice, order.discount);
     m_tax->setValues(order.taxPercent, order.sumPrice - order.discount, order.tax);
-    m_real->setValue(plain(order.realsum));
+    m_real->setValue(plainAmount(order.realsum));
     m_received->setValue(order.recAmount);
     m_received->setReadOnly(!mayTakeCash(access, order) && !mayTakeCard(access, order));
-    m_remain->setValue(plain(order.remainAmount));
-    m_barSum->setText(plain(order.sumPrice) + u' ' + order.currencyName);
+    m_remain->setValue(plainAmount(order.remainAmount));
+    m_barSum->setText(plainAmount(order.sumPrice) + u' ' + order.currencyName);
     const InvoiceCommands shown = invoiceCommandsFor(order, access);
     // Money is taken here once, while nothing has been received.
     const bool fa = access.editionCode == u"fa"_s;
