@@ -140,12 +140,19 @@ set(KV_TEST_PCH <QtTest/QtTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir> <QtCo
     <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QBoxLayout> <QCoroTask> <optional>
     <functional> <memory>)
 
-# kv_add_tests(<folder> LIBS targets... [ENV vars...] [EXTRA sources...])
+# kv_add_tests(<folder> LIBS targets... [ENV vars...] [EXTRA sources...] [PCH headers...])
 # Every tests/<folder>/**/test_*.cpp becomes one Qt Test program and one CTest test, named
 # after its folders (tests/features/home/test_x.cpp: features_home_test_x). With KV_LINK_TESTS
 # off the sources are compiled only (an object library of the same name), and no test is added.
+# PCH names headers of the folder that most of its tests include, precompiled with Qt's.
 function(kv_add_tests folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV;EXTRA;PCH" ${ARGN})
+  set(pch_headers ${KV_TEST_PCH})
+  # Named as an include of the folder, not by its path: a path of this checkout in the header
+  # would keep a clone elsewhere from the build cache.
+  foreach(h ${ARG_PCH})
+    list(APPEND pch_headers "\"${h}\"")
+  endforeach()
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   # The folder's precompiled header, built by a target of its own with the flags every test of
   # the folder starts with.
@@ -156,7 +163,10 @@ function(kv_add_tests folder)
   set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
   target_compile_options(${pch} PRIVATE ${KV_WARNINGS})
   target_link_libraries(${pch} PRIVATE ${ARG_LIBS} kv_test_paths Qt6::Test)
-  target_precompile_headers(${pch} PRIVATE ${KV_TEST_PCH})
+  target_precompile_headers(${pch} PRIVATE ${pch_headers})
+  if(ARG_PCH)
+    target_include_directories(${pch} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   set(targets)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
@@ -181,6 +191,9 @@ function(kv_add_tests folder)
     endif()
     target_compile_options(${target} PRIVATE ${KV_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kv_test_paths Qt6::Test)
+    if(ARG_PCH)
+      target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     # The generated file that compiles the moc output is empty here (each test includes its
     # own), and loading the precompiled header would cost it more than it compiles.
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
@@ -198,6 +211,7 @@ function(kv_add_tests folder)
   # a precompiled header serves only compiles with the flags it was made with, so the choice
   # waits for the end of the folder.
   set_property(DIRECTORY PROPERTY KV_TESTS_OF_${pch} ${targets})
+  set_property(DIRECTORY PROPERTY KV_HEADERS_OF_${pch} ${pch_headers})
   # (A deferred call reads its arguments when it runs, so the name goes in as text.)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _kv_share_test_pch [[${pch}]])")
 endfunction()
@@ -208,6 +222,7 @@ endfunction()
 # compiles without it.
 function(_kv_share_test_pch pch)
   get_property(targets DIRECTORY PROPERTY KV_TESTS_OF_${pch})
+  get_property(pch_headers DIRECTORY PROPERTY KV_HEADERS_OF_${pch})
   set(props LINK_LIBRARIES COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES
       COMPILE_FEATURES)
   set(pch_sig "")
@@ -253,7 +268,7 @@ function(_kv_share_test_pch pch)
       get_property(have TARGET ${first} PROPERTY ${p})
       set_property(TARGET ${group_pch} PROPERTY ${p} ${have})
     endforeach()
-    target_precompile_headers(${group_pch} PRIVATE ${KV_TEST_PCH})
+    target_precompile_headers(${group_pch} PRIVATE ${pch_headers})
     set_target_properties(${members_${key}} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${group_pch})
   endforeach()
 endfunction()
