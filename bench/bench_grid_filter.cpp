@@ -13,6 +13,10 @@
 // (`GridModel::setFilterAway`, matched on a worker), in turns with a plain loop matching the same
 // word on the interface thread: the time the call holds the interface thread, the time until the
 // rows are shown, and the floor.
+// BM_AppendWhileMatching: a page of 250 products joining the products pane over 100 000 while
+// the match of a typed word is on its way, as the catalogue fills while the cashier types: the
+// time the append holds the interface thread, in turns with the floor, the same page appended
+// to a plain list of as many rows that no one else holds and the word matched over the page.
 #include "median_ratios.h"
 #include "widgets/grid_column_filter.h"
 #include "widgets/data_grid.h"
@@ -22,6 +26,7 @@
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -232,6 +237,71 @@ void BM_SearchAwayInTurns(benchmark::State &state)
     state.counters["floor_ms"] = perIteration(floor);
 }
 BENCHMARK(BM_SearchAwayInTurns)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AppendWhileMatching(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    DataGrid grid;
+    GridColumn id, name;
+    id.field = u"id"_s;
+    name.field = u"name"_s;
+    grid.setColumns({id, name});
+    GridModel *model = grid.model();
+    // Page by page, as the pane reads the catalogue.
+    constexpr int page = 250;
+    for (qsizetype from = 0; from < products().size(); from += 1000)
+        model->appendRows(products().sliced(from, 1000));
+    QList<GridRowData> plain;
+    for (const GridRowData &row : products())
+        plain.append(row);
+    const QString word = u"4242"_s;
+    const auto matches = [word](const GridRowData &row) { return matchesWord(row, word); };
+    Clock::duration ours {}, floor {};
+    bool oursFirst = true;
+    int turn = 0;
+    for (auto _ : state) {
+        const auto before = ours + floor;
+        QList<GridRowData> rows;
+        for (int i = 0; i < page; ++i)
+            rows.append({{u"id"_s, 200000 + turn * page + i},
+                         {u"name"_s, u"کالای %1"_s.arg(200000 + turn * page + i)}});
+        ++turn;
+        const auto timeOurs = [&] {
+            model->setFilterAway(matches);
+            const auto start = Clock::now();
+            model->appendRows(rows);
+            ours += Clock::now() - start;
+            while (model->filterPending())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        };
+        const auto timeFloor = [&] {
+            const auto start = Clock::now();
+            plain.append(rows);
+            int kept = 0;
+            for (const GridRowData &row : rows)
+                kept += matches(row) ? 1 : 0;
+            benchmark::DoNotOptimize(kept);
+            floor += Clock::now() - start;
+        };
+        if (oursFirst) {
+            timeOurs();
+            timeFloor();
+        } else {
+            timeFloor();
+            timeOurs();
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(std::chrono::duration<double>(ours + floor - before).count());
+    }
+    if (model->passingCount() != int(std::count_if(plain.cbegin(), plain.cend(), matches)))
+        state.SkipWithError("the grid keeps other rows than the plain loop");
+    const auto perIteration = [&state](Clock::duration d) {
+        return std::chrono::duration<double>(d).count() * 1000 / double(state.iterations());
+    };
+    state.counters["ours_ms"] = perIteration(ours);
+    state.counters["floor_ms"] = perIteration(floor);
+}
+BENCHMARK(BM_AppendWhileMatching)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,10 @@
 //   scroll   the list scrolled to its end by pages of 20, as the product list asks them
 //   table    the product table loading every product by pages of 1 000
 //            (for both, "per_row" stays flat from 1 000 to 100 000 when the work is linear)
+//   enter    Enter on a row of the table beside an invoice holding all 100 000, until the
+//            product is handed to the invoice, rows spread over the list; in turns with the
+//            floor, the row's product looked up by its id in a hash of the loaded products
+//            and copied ("turn_ours", "turn_floor": seconds a press)
 //   labels   the PDF of 1 000 labels, beside a bare loop that draws the same codes with zint
 //            into a QPdfWriter, a row of labels a page; one after the other, then timed in
 //            turns (both within one loop, each first every other time)
@@ -21,8 +25,12 @@
 
 #include <QBuffer>
 #include <QCoroTask>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTableView>
+
+#include <cmath>
 
 using namespace kv;
 using namespace kv::bench;
@@ -74,6 +82,70 @@ void table(benchmark::State &state)
         state.ResumeTiming();
     }
     perRow(state, count);
+}
+
+void enterInTurns(benchmark::State &state)
+{
+    constexpr int count = 100'000;
+    storeSampleProducts(count);
+    PageScope page;
+    ProductTableOptions options;
+    options.refreshMs = 0;
+    options.embedded = true;
+    std::optional<Product> handed;
+    options.addToInvoice = [&handed](const Product &p) { handed = p; };
+    auto *view = new ProductTableView(page.context(), options);
+    page.add(view);
+    // The table reads its first page a turn after it is built.
+    if (!waitFor([view] {
+            return !view->screen()->isLoading()
+                && view->grid()->model()->displayedCount() == count;
+        }, 600'000)) {
+        state.SkipWithError("the table did not load every product");
+        delete view;
+        return;
+    }
+    QHash<qint64, Product> byId;
+    for (const Product &p : view->loadedProducts())
+        byId.insert(p.id, p);
+    QTableView *table = view->grid()->view();
+    GridModel *model = view->grid()->model();
+    Turns turns;
+    int press = 0;
+    std::optional<Product> floorCopy;
+    for (auto _ : state) {
+        turns.beginIteration();
+        // Rows spread evenly over the list whatever the number of presses.
+        const int row = int(std::fmod(press++ * 0.6180339887, 1.0) * count);
+        table->setCurrentIndex(model->index(row, 0));
+        const qint64 id = qint64(gridCellNumber(model->displayedRow(row).value(u"id"_s)));
+        handed.reset();
+        const auto runOurs = [&] {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+            turns.ours.start();
+            QCoreApplication::sendEvent(table, &enter);
+            turns.ours.stop();
+        };
+        const auto runFloor = [&] {
+            turns.floor.start();
+            floorCopy = byId.value(qint64(gridCellNumber(model->displayedRow(row).value(u"id"_s))));
+            turns.floor.stop();
+        };
+        if (turns.oursFirst) {
+            runOurs();
+            runFloor();
+        } else {
+            runFloor();
+            runOurs();
+        }
+        turns.endIteration(state);
+        if (!handed || handed->id != id || !floorCopy || floorCopy->id != id) {
+            state.SkipWithError("Enter handed another product than the row's");
+            break;
+        }
+    }
+    turns.report(state);
+    delete view;
 }
 
 QList<Product> labelProducts()
@@ -185,6 +257,11 @@ void sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(scroll)->Name("scroll20")->Apply(sizes);
 BENCHMARK(table)->Name("table1000")->Apply(sizes);
+BENCHMARK(enterInTurns)
+    ->Name("enter100000/inTurns")
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(labelsOurs)->Name("labels1000/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(labelsBare)->Name("labels1000/bare")->Unit(benchmark::kMillisecond);
 BENCHMARK(labelsInTurns)

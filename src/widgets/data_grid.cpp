@@ -43,13 +43,37 @@ QThreadPool &sumThreads();
 
 // A whole catalogue's rows are a hundred thousand maps of cells: freeing them held the
 // interface thread for half a second when a desk closed, so a large list is freed on a worker.
-void letGoOf(QList<GridRowData> &&rows)
+void letGoOf(GridRowStore &&rows)
 {
     if (rows.size() < 4096)
         return;
     sumThreads().start([away = std::move(rows)]() mutable { away = {}; });
 }
 } // namespace
+
+void GridRowStore::append(const QList<GridRowData> &rows)
+{
+    for (qsizetype from = 0; from < rows.size();) {
+        if (m_tail.isEmpty() || m_tail.constLast().size() == pieceSize)
+            m_tail.append(QList<GridRowData>());
+        QList<GridRowData> &last = m_tail.last();
+        const qsizetype take = qMin(pieceSize - last.size(), rows.size() - from);
+        last.append(take == rows.size() ? rows : rows.sliced(from, take));
+        from += take;
+    }
+}
+
+QList<GridRowData> GridRowStore::toList() const
+{
+    if (m_tail.isEmpty())
+        return m_head;
+    QList<GridRowData> all;
+    all.reserve(size());
+    all.append(m_head);
+    for (const QList<GridRowData> &piece : m_tail)
+        all.append(piece);
+    return all;
+}
 
 GridModel::GridModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -84,7 +108,7 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
 void GridModel::setRows(const QList<GridRowData> &rows)
 {
     cancelSums();
-    letGoOf(std::exchange(m_rows, rows));
+    letGoOf(std::exchange(m_rows, GridRowStore(rows)));
     ++m_rowsMark;
     m_checked.clear();
     m_refused.clear();
@@ -337,7 +361,7 @@ struct GridModel::SumPass
     // What is summed. Each worker takes its own share of the lists under the lock, so that the
     // model can let go of them once it has the sums.
     QMutex inputsLock;
-    QList<GridRowData> rows;
+    GridRowStore rows;
     QList<int> passing;
     bool released = false;
 
@@ -362,7 +386,7 @@ struct GridModel::SumPass
 
     void runWorker(const std::shared_ptr<SumPass> &self)
     {
-        QList<GridRowData> ownRows;
+        GridRowStore ownRows;
         QList<int> ownPassing;
         {
             QMutexLocker lock(&inputsLock);
@@ -383,7 +407,7 @@ struct GridModel::SumPass
     }
 
     // False when cancelled on the way.
-    bool sumPiece(int p, const QList<GridRowData> &rowList, const QList<int> &passingList,
+    bool sumPiece(int p, const GridRowStore &rowList, const QList<int> &passingList,
                   double *out) const
     {
         QVarLengthArray<double, 8> sums(fields.size(), 0.0);
@@ -425,7 +449,7 @@ struct GridModel::SumPass
         QMutexLocker lock(&inputsLock);
         released = true;
         // A worker still at a piece keeps its own share until it ends the piece.
-        rows = QList<GridRowData>();
+        rows = GridRowStore();
         passing = QList<int>();
     }
 };
@@ -514,7 +538,7 @@ QList<GridRowData> GridModel::checkedRows() const
 QList<GridRowData> GridModel::passingRows() const
 {
     if (!m_filter)
-        return m_rows;
+        return m_rows.toList();
     QList<GridRowData> rows;
     rows.reserve(m_passing.size());
     for (int source : m_passing)
@@ -684,7 +708,7 @@ void GridModel::removeDisplayedRow(int displayRow)
     if (displayRow < 0 || displayRow >= m_shown)
         return;
     // The rows after it move up: the check marks, the filter's indexes and the sums follow.
-    QList<GridRowData> rows = m_rows;
+    QList<GridRowData> rows = m_rows.toList();
     QSet<int> checked;
     const int source = sourceRow(m_first + displayRow);
     for (int i : std::as_const(m_checked)) {
@@ -693,7 +717,7 @@ void GridModel::removeDisplayedRow(int displayRow)
     }
     rows.removeAt(source);
     cancelSums();
-    m_rows = rows;
+    m_rows = GridRowStore(rows);
     ++m_rowsMark;
     m_checked = checked;
     m_refused.clear();
@@ -707,7 +731,7 @@ void GridModel::moveDisplayedRow(int from, int to)
         return;
     const int source = sourceRow(m_first + from);
     const int target = sourceRow(m_first + to);
-    QList<GridRowData> rows = m_rows;
+    QList<GridRowData> rows = m_rows.toList();
     rows.move(source, target);
     // The check marks follow their rows.
     QSet<int> checked;
@@ -722,7 +746,7 @@ void GridModel::moveDisplayedRow(int from, int to)
         checked.insert(moved);
     }
     cancelSums();
-    m_rows = rows;
+    m_rows = GridRowStore(rows);
     ++m_rowsMark;
     m_checked = checked;
     m_refused.clear();

@@ -114,6 +114,49 @@ struct GridColumn
     QString numberRefusal;
 };
 
+// The rows of a grid: those set at once as they were given, shared with the giver, and those
+// appended since in pieces of a fixed size, each shared on its own. A copy (a match on a
+// worker, the sums in flight) shares them, and an append while a copy lives copies the last
+// piece and the list of pieces, not every row: over a catalogue of 100 000 a page appended
+// while a match was on its way held the interface thread 10 to 20 ms.
+class GridRowStore
+{
+public:
+    static constexpr int pieceBits = 12;
+    static constexpr qsizetype pieceSize = qsizetype(1) << pieceBits;
+
+    GridRowStore() = default;
+    explicit GridRowStore(QList<GridRowData> rows)
+        : m_head(std::move(rows))
+    {
+    }
+    qsizetype size() const
+    {
+        return m_head.size()
+            + (m_tail.isEmpty() ? 0 : (m_tail.size() - 1) * pieceSize + m_tail.constLast().size());
+    }
+    const GridRowData &at(qsizetype i) const
+    {
+        if (i < m_head.size())
+            return m_head.at(i);
+        i -= m_head.size();
+        return m_tail.at(i >> pieceBits).at(i & (pieceSize - 1));
+    }
+    GridRowData &operator[](qsizetype i)
+    {
+        if (i < m_head.size())
+            return m_head[i];
+        i -= m_head.size();
+        return m_tail[i >> pieceBits][i & (pieceSize - 1)];
+    }
+    void append(const QList<GridRowData> &rows);
+    QList<GridRowData> toList() const;
+
+private:
+    QList<GridRowData> m_head;
+    QList<QList<GridRowData>> m_tail; // all full but the last
+};
+
 // The rows on display: all rows that pass the filter, cut to the current page. Appending
 // filters only the new rows, and the footer sums follow every change of the rows on display,
 // so neither a long append nor a paint walks all rows. The sums over a large display are made
@@ -217,7 +260,7 @@ private:
     QList<GridColumn> m_columns;
     QList<int> m_sumColumns; // the columns with a sum footer
     QStringList m_sumFields; // their fields
-    QList<GridRowData> m_rows;
+    GridRowStore m_rows;
     QList<int> m_passing; // with a filter: indexes into m_rows of the rows that pass it
     mutable QList<double> m_sums; // by column, over the rows on display
     mutable std::shared_ptr<SumPass> m_pass; // the sums in flight, if any

@@ -86,6 +86,8 @@ private Q_SLOTS:
         QTest::newRow("filter, first page fills") << 250 << 7 << 3 << 20 << 0;
         QTest::newRow("filter, later page grows") << 250 << 100 << 2 << 40 << 1;
         QTest::newRow("later page grows, no filter") << 90 << 60 << 0 << 50 << 1;
+        QTest::newRow("many chunks, filter") << 10000 << 1000 << 3 << 0 << 0;
+        QTest::newRow("uneven chunks, later page") << 10000 << 5001 << 0 << 4000 << 1;
     }
     void appendKeepsDisplayAndSums()
     {

@@ -93,16 +93,22 @@ const QList<NumberCell> &editedNumbers()
 } // namespace
 
 GridRowProduct gridRowToProduct(const GridRowData &row, const QList<Product> &loaded,
-                                const ProductCatalog *catalog, bool storedOnly)
+                                const ProductCatalog *catalog, bool storedOnly,
+                                const QHash<qint64, qsizetype> *loadedAt)
 {
     if (!storedOnly && row.value(u"name"_s).toString().trimmed().isEmpty())
         return {std::nullopt, enterNameText()};
     const qint64 id = qint64(gridCellNumber(row.value(u"id"_s)));
+    const auto loadedOne = [&]() -> const Product * {
+        if (!loadedAt)
+            return findGridRecordForRow(loaded, row, [](const Product &x) { return x.id; });
+        const qsizetype at = loadedAt->value(id, -1);
+        return at >= 0 && at < loaded.size() ? &loaded.at(at) : nullptr;
+    };
     std::optional<Product> found;
     if (id == 0) {
         found = createEmptyProduct();
-    } else if (const Product *p = findGridRecordForRow(
-                   loaded, row, [](const Product &x) { return x.id; })) {
+    } else if (const Product *p = loadedOne()) {
         found = *p;
     } else if (catalog) {
         const ApiResult<Product> stored = catalog->get(id);

@@ -34,8 +34,11 @@ struct GridRowProduct
 // the cells the grid edits (name, the three sale prices, purchase prices, stock, opening
 // stock, code, barcode, description) and the first unit's prices from the row's. A row
 // whose name is empty, or a number cell holding what is not a number, gives no product.
+// With loadedAt (id -> the first position of that id in loaded) the loaded product is looked up
+// there rather than sought among all of them: a whole catalogue took 20 to 30 ms a look.
 GridRowProduct gridRowToProduct(const GridRowData &row, const QList<Product> &loaded,
-                                const ProductCatalog *catalog, bool storedOnly);
+                                const ProductCatalog *catalog, bool storedOnly,
+                                const QHash<qint64, qsizetype> *loadedAt = nullptr);
 
 // The columns of the product grid; purchase prices only for the roles that see them.
 QList<GridColumn> productGridColumns(bool compactMode, AppRoles role);

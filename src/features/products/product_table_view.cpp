@@ -500,7 +500,8 @@ QCoro::Task<bool> ProductTableView::saveRow(int displayRow)
     const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
     // A refused row shows again what is stored, so that what the user sees is what is kept.
     const auto restore = [this, displayRow, &row, &repository] {
-        const GridRowProduct stored = gridRowToProduct(row, m_products, &repository.catalog(), true);
+        const GridRowProduct stored
+            = gridRowToProduct(row, m_products, &repository.catalog(), true, &m_loadedAt);
         if (stored.product && stored.product->id != 0)
             m_grid->model()->setRow(displayRow,
                                     productToGridRow(*stored.product, serverSettings().priceTax));
@@ -510,7 +511,8 @@ QCoro::Task<bool> ProductTableView::saveRow(int displayRow)
         restore();
         co_return false;
     }
-    const GridRowProduct made = gridRowToProduct(row, m_products, &repository.catalog(), false);
+    const GridRowProduct made
+        = gridRowToProduct(row, m_products, &repository.catalog(), false, &m_loadedAt);
     if (!made.product) {
         showLongSnackBar(made.message);
         restore();
@@ -633,7 +635,7 @@ void ProductTableView::onRowAction(GridRowAction action, const GridCellContext &
 {
     const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
     const GridRowProduct found
-        = gridRowToProduct(cell.row, m_products, &repository.catalog(), true);
+        = gridRowToProduct(cell.row, m_products, &repository.catalog(), true, &m_loadedAt);
     if (action == GridRowAction::Edit) {
         if (!found.product) {
             showLongSnackBar(found.message);
@@ -684,7 +686,8 @@ void ProductTableView::addCurrentToInvoice()
         return;
     const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
     const GridRowProduct found = gridRowToProduct(m_grid->model()->displayedRow(current.row()),
-                                                  m_products, &repository.catalog(), true);
+                                                  m_products, &repository.catalog(), true,
+                                                  &m_loadedAt);
     if (found.product)
         m_options.addToInvoice(*found.product);
     else
