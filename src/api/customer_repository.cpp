@@ -129,10 +129,17 @@ QCoro::Task<ApiResult<Customer>> CustomerRepository::repoGetCustomer(qint64 id) 
     const CustomersLocalService local = m_local;
     const CustomerRemoteSource remote = m_remote;
     // The fetched customer is stored as the server has it: marking it Updated would send it
-    // back at the next push.
+    // back at the next push. A copy of the server's, read again after each sale to the
+    // customer: its commit leaves the flush to the database's thread.
     return ruleRead<Customer>(
         {.id = id}, [=] { return local.get(id); }, [=] { return remote.get(id); },
-        [=](const Customer &answer) { local.update(unmarked(answer), false); });
+        [=](const Customer &answer) {
+            {
+                const DeferredFlush later;
+                local.update(unmarked(answer), false);
+            }
+            (void)flushLocalWrites();
+        });
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include "localdb/local_database.h"
 #include "localdb/stores/sync_marks.h"
 
+#include <QCoroFuture>
+
 namespace kv {
 
 using namespace Qt::StringLiterals;
@@ -216,7 +218,12 @@ QCoro::Task<ApiResult<Order>> OrderRepository::create(Order order) const
         co_return co_await task;
     }
     order.syncFlag = SyncFlag::Added;
-    ApiResult<Order> stored = m_local.add(order);
+    // Stored once it is on the disk: the commit leaves its flush to the database's thread.
+    ApiResult<Order> stored = [&] {
+        const DeferredFlush later;
+        return m_local.add(order);
+    }();
+    co_await flushLocalWrites();
     // The synchronisation must find the invoice: the flip comes after its commit.
     if (queued && apiResultHasNoError(stored))
         detail::flipSyncTrigger();
@@ -229,7 +236,12 @@ QCoro::Task<ApiResult<Order>> OrderRepository::update(Order order) const
         QCoro::Task<ApiResult<Order>> task = m_remote.update(order);
         co_return co_await task;
     }
-    co_return m_local.update(order);
+    ApiResult<Order> stored = [&] {
+        const DeferredFlush later;
+        return m_local.update(order);
+    }();
+    co_await flushLocalWrites();
+    co_return stored;
 }
 
 QCoro::Task<ApiResult<Order>> OrderRepository::remove(qint64 id) const

@@ -44,6 +44,7 @@
 #include "models/connection_state.h"
 #include "models/enums.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <functional>
 
@@ -189,7 +190,12 @@ QCoro::Task<ApiResult<T>> ruleWrite(WriteRule rule, WriteKind kind, qint64 recor
     case Road::Refused:
         co_return connectionRefusal<T>();
     case Road::Local: {
-        ApiResult<T> stored = local();
+        // Stored once it is on the disk: the commit leaves its flush to the database's thread.
+        ApiResult<T> stored = [&] {
+            const DeferredFlush later;
+            return local();
+        }();
+        co_await flushLocalWrites();
         if (rule.queued && kind == WriteKind::Create && state.connected
             && state.mode != WorkMode::Offline && apiResultHasNoError(stored))
             detail::flipSyncTrigger();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QSet>
 
@@ -264,6 +265,7 @@ LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collec
     m_pageSize = qMax<qint64>(m_db->queryText(u"PRAGMA page_size"_s).toLongLong(), 512);
     m_db->queryText(u"PRAGMA max_page_count="_s
                     + QString::number(qMax<qint64>(m_options.maxBytes / m_pageSize, 1)));
+    m_background.setMaxThreadCount(1);
     createTables();
 }
 
@@ -275,6 +277,7 @@ LocalDatabase::~LocalDatabase()
         logError(u"The local copies of server answers could not be committed: %1"_s.arg(
             QString::fromUtf8(e.what())));
     }
+    m_background.waitForDone();
     m_statementsOf.clear();
     m_pools.clear();
     m_db.reset();
@@ -502,6 +505,7 @@ thread_local int t_mirrorBatches = 0;
 thread_local int t_mirrorWrites = 0;
 thread_local LocalDatabase *t_holder = nullptr;
 thread_local int t_cacheWrites = 0;
+thread_local int t_deferredFlush = 0;
 
 qint64 steadyMs()
 {
@@ -563,6 +567,23 @@ CacheWrites::~CacheWrites()
     --t_cacheWrites;
 }
 
+DeferredFlush::DeferredFlush()
+{
+    ++t_deferredFlush;
+}
+
+DeferredFlush::~DeferredFlush()
+{
+    --t_deferredFlush;
+}
+
+QFuture<void> flushLocalWrites()
+{
+    if (!hasLocalDatabase())
+        return QtFuture::makeReadyFuture();
+    return localDatabase().flushToDisk();
+}
+
 void LocalDatabase::holdTransaction()
 {
     if (m_held)
@@ -600,6 +621,20 @@ void LocalDatabase::commitHeldWrites()
     afterCommit();
 }
 
+QFuture<void> LocalDatabase::flushToDisk()
+{
+    // The commits are in the write-ahead log; flushing it makes them durable, as a commit
+    // at synchronous=FULL does.
+    return QtConcurrent::run(&m_background, [wal = filePath() + u"-wal"_s] {
+        try {
+            syncFileToDisk(wal);
+        } catch (const std::exception &e) {
+            logError(u"The local database could not be flushed to the disk: %1"_s.arg(
+                QString::fromUtf8(e.what())));
+        }
+    });
+}
+
 void LocalDatabase::write(const std::function<void()> &work)
 {
     if (m_writeDepth == 0) {
@@ -628,7 +663,7 @@ void LocalDatabase::write(const std::function<void()> &work)
                     QString::fromUtf8(e.what())));
             }
         }
-    } relaxed(outer && t_cacheWrites > 0 ? this : nullptr);
+    } relaxed(outer && (t_cacheWrites > 0 || t_deferredFlush > 0) ? this : nullptr);
     statement(outer ? u"BEGIN IMMEDIATE"_s : u"SAVEPOINT kv_nested"_s)->run();
     ++m_writeDepth;
     try {

@@ -1,14 +1,17 @@
 #pragma once
 
 // The local database: one SQLite file in WAL mode with synchronous=FULL, one table per
-// registered collection, and one connection per process that does every read and write.
+// registered collection, and one connection per process that does every read and write. A
+// thread of its own flushes the commits whose callers wait for that (DeferredFlush).
 
 #include "localdb/query.h"
 #include "localdb/schema.h"
 #include "models/enums.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -136,6 +139,10 @@ public:
 
     SqliteDatabase &connection() { return *m_db; }
 
+    // Finishes once every commit made before the call is on the disk; the flush runs on the
+    // database's own thread. Commits under a DeferredFlush are durable only then.
+    QFuture<void> flushToDisk();
+
     // A prepared statement of the pool, ready to bind, for one use; rewound and handed back
     // when the lease ends, so no read stays open behind it (an open read blocks VACUUM and
     // checkpoints).
@@ -201,6 +208,8 @@ private:
     bool m_held = false;
     int m_heldWrites = 0;
     qint64 m_heldSinceMs = 0;
+    // One thread for the flushes, one after the other.
+    QThreadPool m_background;
 };
 
 // While a batch lives, the server answers the repositories write back (MirrorWrites) share
@@ -244,6 +253,23 @@ public:
     CacheWrites(const CacheWrites &) = delete;
     CacheWrites &operator=(const CacheWrites &) = delete;
 };
+
+// Marks the writes made while it lives as ones whose caller waits for flushToDisk() (or
+// flushLocalWrites()) before it tells anyone they are stored: their commits do not wait for
+// the disk themselves (on a busy disk each flush held the interface thread for 50 to 150 ms).
+// Only around calls that finish without waiting (no co_await inside), so that no other work
+// of the thread runs under it.
+class DeferredFlush
+{
+public:
+    DeferredFlush();
+    ~DeferredFlush();
+    DeferredFlush(const DeferredFlush &) = delete;
+    DeferredFlush &operator=(const DeferredFlush &) = delete;
+};
+
+// The open database's flushToDisk(); finished at once when none is open.
+QFuture<void> flushLocalWrites();
 
 // The instance registry: one open instance per database name per process. A second call
 // returns the open instance; folder and collections are not compared.

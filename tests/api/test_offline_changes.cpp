@@ -138,6 +138,38 @@ private Q_SLOTS:
         QCOMPARE(connectionState().syncTrigger.value(), !before);
         QCOMPARE(sent, 0);
     }
+
+    // A change kept locally commits without waiting for the disk on the calling thread; it is
+    // told stored only once the database's own thread has flushed it. Later writes flush again.
+    void aLocalChangeIsToldOnceFlushed()
+    {
+        const WriteRule queued {.offline = OfflineChanges::Pushed, .queued = true};
+        LocalStore<Order> orders(u"Order"_s);
+        LocalDatabase &db = localDatabase();
+        const auto synchronous = [&] { return db.connection().queryText(u"PRAGMA synchronous"_s); };
+        Order order;
+        order.syncFlag = SyncFlag::Added;
+        QString seen;
+        QCoro::Task<ApiResult<Order>> made = ruleWrite<Order>(
+            queued, WriteKind::Create, 0,
+            [&] {
+                ApiResult<Order> added;
+                db.write([&] {
+                    added = orders.add(order);
+                    seen = synchronous();
+                });
+                return added;
+            },
+            []() -> QCoro::Task<ApiResult<Order>> { co_return ApiResultFailure<Order>(u"sent"_s); });
+        QCOMPARE(seen, u"1"_s); // NORMAL: the commit does not wait for the disk itself
+        QVERIFY(!made.isReady());
+        QTRY_VERIFY(made.isReady());
+        const ApiResult<Order> stored = QCoro::waitFor(std::move(made));
+        QVERIFY(stored.data() && isLocalId(stored.data()->id));
+        QVERIFY(orders.get(stored.data()->id).data());
+        db.write([&] { seen = synchronous(); });
+        QCOMPARE(seen, u"2"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOfflineChanges)

@@ -329,6 +329,10 @@ void ProductCatalog::reserve(qsizetype products) const
         return;
     s.products.reserve(products);
     s.positionOf.reserve(products);
+    // The codes a fill keeps as it goes, too: grown as it went, the index was built again
+    // whole each time it doubled, 30 to 60 ms at 100 000 products on the interface thread.
+    if (!s.barcodesStale)
+        s.byBarcode.reserve(products);
     s.changed(); // the products moved
 }
 

@@ -12,11 +12,13 @@
 #include "api/field_repositories.h"
 #include "core/language_profile.h"
 #include "features/cheques/cheque_pay_page.h"
+#include "features/cheques/cheque_rec_page.h"
 #include "features/cheques/cheque_states.h"
 #include "features/cheques/settlements/party_balance_card.h"
 #include "features/cheques/settlements/settlement_commands.h"
 #include "features/cheques/settlements/settlement_lines_panel.h"
 #include "features/cheques/settlements/settlement_page.h"
+#include "features/finance/documents/doc_form.h"
 #include "features/finance/forms/doc_form_providers.h"
 #include "features/finance/inout/inout_form.h"
 #include "features/finance/inout/inout_records.h"
@@ -727,6 +729,25 @@ private Q_SLOTS:
         }
     }
 
+    // The wide screen makes the first tab's page at once and the others on later turns, so
+    // that the tile's tap does not make all four; a tab chosen before its turn is made then.
+    void laterTabsFollowTheFirst()
+    {
+        makeFixture(1280);
+        auto *page = shown(new SettlementPage(m_f->context()));
+        QVERIFY(page->findChild<DocPage *>());
+        QVERIFY(!page->findChild<ChequeRecPage *>());
+        QVERIFY(!page->findChild<InOutForm *>());
+        page->tabBar()->setCurrentIndex(2);
+        auto *paid = page->findChild<ChequePayPage *>();
+        QVERIFY(paid);
+        QTRY_VERIFY(page->findChild<ChequeRecPage *>() && page->findChild<InOutForm *>());
+        QCOMPARE(page->tabPages()->currentWidget(), paid);
+        QVERIFY(paid->isVisible());
+        QCOMPARE(page->tabPages()->count(), 4);
+        QVERIFY(qobject_cast<InOutForm *>(page->tabPages()->widget(3)));
+    }
+
     // Under an application style sheet a widget is styled again, with all it holds, each time
     // it is added to another: the pane's four forms, built apart and added level by level,
     // had widgets styled fifteen times over and held the interface for a quarter of a second
@@ -750,6 +771,8 @@ private Q_SLOTS:
         PageContext context = m_f->context();
         context.parent = m_f->window.get();
         auto *page = shown(new SettlementPage(context, context.parent));
+        // The tabs a later turn makes are counted too.
+        (void)page->tabPages();
         qApp->removeEventFilter(&count);
         int most = 0;
         QString which;

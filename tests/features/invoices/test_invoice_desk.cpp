@@ -29,8 +29,10 @@
 #include "features/money_forms.h"
 #include "features/navigation.h"
 #include "localdb/stores/product_catalog.h"
+#include "models/invoice_math.h"
 #include "models/market.h"
 #include "models/model_context.h"
+#include "widgets/account_balance.h"
 #include "widgets/amount_field.h"
 #include "widgets/choice_dialog.h"
 #include "widgets/currency_fields.h"
@@ -1142,6 +1144,36 @@ private Q_SLOTS:
         QTest::mouseClick(page->header()->historyButton(), Qt::LeftButton);
         QTRY_COMPARE(panel->tab(), 0);
         QVERIFY(list->isVisible());
+    }
+
+    // The closed pane (no width, still visible to Qt) does not follow each change of the
+    // invoice; opened, its list and its info tab show the invoice as it is then.
+    void closedPaneCatchesUpWhenOpened()
+    {
+        openSale({productOf(1, 20, 10)});
+        InvoiceFormPage *page = widePage();
+        InvoiceHistoryPanel *panel = page->historyPanel();
+        QSplitter *panes = page->findChild<QSplitter *>(u"deskPanes"_s);
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(panes->sizes().value(0), 0);
+        QListWidget *list = panel->list();
+        OrderInfoTab *info = panel->infoTab();
+        const int listed = list->count();
+        const QString profit = info->profit()->text();
+
+        controller().setOpenOrderAside();
+        openSale({productOf(2, 30, 10), productOf(3, 50, 5)});
+        test::letTurnsPass();
+        QCOMPARE(list->count(), listed);
+        QCOMPARE(info->profit()->text(), profit);
+
+        QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F5);
+        QTRY_VERIFY(panes->sizes().value(0) > 0);
+        QTRY_COMPARE(list->count(), listed + 1);
+        QTest::mouseClick(page->header()->infoButton(), Qt::LeftButton);
+        QTRY_VERIFY(info->isVisible());
+        QTRY_VERIFY(info->profit()->text() != profit);
+        QCOMPARE(info->profit()->text(), deskAmountText(orderProfitSum(controller().order())));
     }
 
     // The header's number: "abc" does nothing, an unknown number says so; the date is typed

@@ -135,33 +135,47 @@ QString amountText(double value)
 
 } // namespace
 
-QList<SettlementTab> settlementTabs(const PageContext &context, QWidget *parent)
+QStringList settlementTabTitles()
 {
-    QList<SettlementTab> tabs;
-    auto *doc = new DocPage(innerContext(context, u"doc"_s, parent), 0, std::nullopt, parent);
-    doc->state().returnResult = false;
-    doc->state().onSettlement = true;
-    tabs.append({Tr {u"وه\u200f رگرتن و پێدان"_s, u"دریافت و پرداخت"_s, u"Rec & Pay"_s}, doc});
-    tabs.append(
-        {Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s},
-         new ChequeRecPage(innerContext(context, u"chequeRec"_s, parent), std::nullopt, parent)});
-    tabs.append(
-        {Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s},
-         new ChequePayPage(innerContext(context, u"chequePay"_s, parent), std::nullopt, parent)});
-    tabs.append({Tr {u"خەرجی داهات"_s, u"هزینه و درآمد"_s, u"Expense Tracker"_s},
-                 new InOutForm(context.scope, context.router, InOutForm::Embedded, parent,
-                               context.window)});
-    for (const SettlementTab &tab : std::as_const(tabs))
-        if (auto *page = qobject_cast<FeaturePage *>(tab.page); page && page->titleBar())
-            page->titleBar()->hide();
-    // The cheque tabs show a stored cheque that a report's row hands over.
-    for (const SettlementTab &tab : std::as_const(tabs)) {
-        if (auto *received = qobject_cast<ChequeRecPage *>(tab.page))
-            received->followHandedCheques();
-        if (auto *paid = qobject_cast<ChequePayPage *>(tab.page))
-            paid->followHandedCheques();
+    return {Tr {u"وه\u200f رگرتن و پێدان"_s, u"دریافت و پرداخت"_s, u"Rec & Pay"_s},
+            Tr {u"چەکی وەرگیراو"_s, u"دریافت چک"_s, u"Cheque receipts"_s},
+            Tr {u"چەکەی  پێدان"_s, u"پرداخت چک"_s, u"Cheque Pays"_s},
+            Tr {u"خەرجی داهات"_s, u"هزینه و درآمد"_s, u"Expense Tracker"_s}};
+}
+
+QWidget *settlementTabPage(int index, const PageContext &context, QWidget *parent)
+{
+    QWidget *page = nullptr;
+    switch (index) {
+    case 0: {
+        auto *doc = new DocPage(innerContext(context, u"doc"_s, parent), 0, std::nullopt, parent);
+        doc->state().returnResult = false;
+        doc->state().onSettlement = true;
+        page = doc;
+        break;
     }
-    return tabs;
+    case 1: {
+        // The cheque tabs show a stored cheque that a report's row hands over.
+        auto *received
+            = new ChequeRecPage(innerContext(context, u"chequeRec"_s, parent), std::nullopt, parent);
+        received->followHandedCheques();
+        page = received;
+        break;
+    }
+    case 2: {
+        auto *paid
+            = new ChequePayPage(innerContext(context, u"chequePay"_s, parent), std::nullopt, parent);
+        paid->followHandedCheques();
+        page = paid;
+        break;
+    }
+    default:
+        page = new InOutForm(context.scope, context.router, InOutForm::Embedded, parent,
+                             context.window);
+    }
+    if (auto *feature = qobject_cast<FeaturePage *>(page); feature && feature->titleBar())
+        feature->titleBar()->hide();
+    return page;
 }
 
 std::optional<int> settlementTabOfKind(TransType kind)
@@ -205,13 +219,17 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
         leftColumn->setContentsMargins(0, 0, 0, 0);
         m_pages = new QStackedWidget(left);
         m_pages->setObjectName(u"settlementTabPages"_s);
-        const QList<SettlementTab> tabs = settlementTabs(context, m_pages);
         m_tabBar = new QTabBar(left);
         m_tabBar->setObjectName(u"settlementTabs"_s);
         m_tabBar->setExpanding(true);
-        for (const SettlementTab &tab : tabs) {
-            m_pages->addWidget(tab.page);
-            m_tabBar->addTab(tab.title);
+        // The first tab's page now, the others' on later turns (below) or when chosen: the
+        // four made in the tile's tap held the interface for a hundred milliseconds.
+        const QStringList titles = settlementTabTitles();
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            m_pages->addWidget(i == 0 ? settlementTabPage(0, context, m_pages)
+                                      : new QWidget(m_pages));
+            m_tabBar->addTab(titles[i]);
+            m_tabBuilt.append(i == 0);
         }
         leftColumn->addWidget(m_pages, 1);
         leftColumn->addWidget(m_tabBar);
@@ -222,7 +240,12 @@ SettlementPage::SettlementPage(const PageContext &context, QWidget *parent)
         m_panel = new SettlementLinesPanel(context, m_screen, true, body);
         right->addWidget(m_panel, 1);
         row->addLayout(right, 1);
-        connect(m_tabBar, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+        connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+            buildTab(index);
+            m_pages->setCurrentIndex(index);
+        });
+        // On timers, not posted: see the home dashboard's steps.
+        QTimer::singleShot(1, this, [this] { buildLaterTabs(1); });
     } else {
         m_card = new PartyBalanceCard(context, body);
         column->addWidget(m_card);
@@ -366,6 +389,35 @@ void SettlementPage::showKind(TransType kind)
         if (edited.id == 0 && edited.type != income)
             newInOutAction(scope(), income);
     }
+}
+
+QStackedWidget *SettlementPage::tabPages() const
+{
+    // Made on demand as when chosen: what is shown stays the same.
+    auto *self = const_cast<SettlementPage *>(this);
+    for (qsizetype i = 0; i < m_tabBuilt.size(); ++i)
+        self->buildTab(int(i));
+    return m_pages;
+}
+
+void SettlementPage::buildTab(int index)
+{
+    if (index < 0 || index >= m_tabBuilt.size() || m_tabBuilt[index])
+        return;
+    m_tabBuilt[index] = true;
+    QWidget *standIn = m_pages->widget(index);
+    const bool current = m_pages->currentIndex() == index;
+    m_pages->insertWidget(index, settlementTabPage(index, context(), m_pages));
+    delete standIn;
+    if (current)
+        m_pages->setCurrentIndex(index);
+}
+
+void SettlementPage::buildLaterTabs(int from)
+{
+    buildTab(from);
+    if (from + 1 < m_tabBuilt.size())
+        QTimer::singleShot(1, this, [this, from] { buildLaterTabs(from + 1); });
 }
 
 void SettlementPage::selectTab(int index)

@@ -27,15 +27,10 @@ class PartyBalanceCard;
 class ScreenState;
 class SettlementLinesPanel;
 
-// One tab of the screen: its title and its page.
-struct SettlementTab
-{
-    QString title;
-    QWidget *page = nullptr;
-};
-
-// The tabs of the screen, in order, each page made once under the parent.
-QList<SettlementTab> settlementTabs(const PageContext &context, QWidget *parent);
+// The titles of the screen's tabs, in order.
+QStringList settlementTabTitles();
+// The page of the tab at `index`, made under the parent.
+QWidget *settlementTabPage(int index, const PageContext &context, QWidget *parent);
 // The tab that shows a document of the kind; none for a kind no tab makes.
 std::optional<int> settlementTabOfKind(TransType kind);
 
@@ -49,7 +44,8 @@ public:
     bool isWideScreen() const { return m_wide; }
     QLineEdit *idField() const { return m_id; }
     QTabBar *tabBar() const { return m_tabBar; }
-    QStackedWidget *tabPages() const { return m_pages; }
+    // The tabs' pages, every one of them made.
+    QStackedWidget *tabPages() const;
     PartyBalanceCard *partyCard() const { return m_card; }
     SettlementLinesPanel *linesPanel() const { return m_panel; }
     // The narrow layout's cards of the lines, one per line of the edited header.
@@ -96,6 +92,10 @@ private:
     QWidget *buildTopBar(QWidget *parent);
     QWidget *buildButtons(QWidget *parent);
     void showSettlement();
+    // Puts the tab's page in place of its stand-in, once.
+    void buildTab(int index);
+    // Builds the tabs from `from` on, a tab a turn.
+    void buildLaterTabs(int from);
     void showResult(const ApiResult<Settle> &result);
     void fillLineList();
 
@@ -105,6 +105,7 @@ private:
     QLineEdit *m_id = nullptr;
     QTabBar *m_tabBar = nullptr;
     QStackedWidget *m_pages = nullptr;
+    QList<bool> m_tabBuilt;
     PartyBalanceCard *m_card = nullptr;
     SettlementLinesPanel *m_panel = nullptr;
     QListView *m_list = nullptr;

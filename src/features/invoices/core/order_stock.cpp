@@ -7,6 +7,7 @@
 #include "models/model_context.h"
 #include "platform/state/provider_container.h"
 
+#include <QCoroFuture>
 #include <QHash>
 #include <QPointer>
 #include <cmath>
@@ -164,6 +165,8 @@ QCoro::Task<std::optional<Order>> applyOrderStockDeltas(ProviderContainer &scope
     const StockRules rules = currentStockRules();
     const std::shared_ptr<const ProductStockStore> store = scope.read(productStockStoreProvider);
     if (store) {
+        // The caller tells of the sale once the moves are on the disk (below).
+        const DeferredFlush later;
         store->together([&] {
             // One line after the other, so that two lines of one product both count.
             if (old)
@@ -184,6 +187,11 @@ QCoro::Task<std::optional<Order>> applyOrderStockDeltas(ProviderContainer &scope
                 }
             }
         });
+    }
+    if (store) {
+        co_await flushLocalWrites();
+        if (!alive)
+            co_return next;
     }
     const auto customerOf = [](const std::optional<Order> &o) -> std::optional<qint64> {
         if (!o || o->customerRef == 0)

@@ -317,9 +317,42 @@ OrderInfoTab::OrderInfoTab(ProviderContainer *scope, QWidget *parent)
         if (openMap)
             openMap(*address.latitude, *address.longitude);
     });
-    connect(m_scope->notifier(invoiceControllerProvider), &NotifierBase::changed, this,
-            &OrderInfoTab::showOrder);
+    // Every change of the invoice reaches here (each key of a line): a tab not seen, in the
+    // desk's closed pane or behind the list of invoices, waits until it is.
+    connect(m_scope->notifier(invoiceControllerProvider), &NotifierBase::changed, this, [this] {
+        if (seenWithRoom(this))
+            showOrder();
+        else
+            m_behind = true;
+    });
     showOrder();
+}
+
+bool seenWithRoom(const QWidget *widget)
+{
+    if (!widget->isVisible())
+        return false;
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->width() <= 0 || w->height() <= 0)
+            return false;
+        if (w->isWindow())
+            break;
+    }
+    return true;
+}
+
+void OrderInfoTab::catchUp()
+{
+    if (m_behind && seenWithRoom(this)) {
+        m_behind = false;
+        showOrder();
+    }
+}
+
+void OrderInfoTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    catchUp();
 }
 
 QCoro::Task<void> OrderInfoTab::pickStatus()

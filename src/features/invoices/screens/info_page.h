@@ -36,6 +36,10 @@ QString orderLocationText(const Address &address);
 // one), 260 high; none for an unsaved invoice or when the program has no calendar.
 QWidget *invoiceSettlementReminder(ProviderContainer &scope, const Order &order, QWidget *parent);
 
+// Shown, and with room on screen: a pane the desk's splitter closes to no width still counts
+// as visible to Qt.
+bool seenWithRoom(const QWidget *widget);
+
 class OrderInfoTab : public QWidget
 {
     Q_OBJECT
@@ -64,6 +68,11 @@ public:
     QCoro::Task<void> updateSalePrices();
     // The visitor's share from each product's percent of its line's sum.
     QCoro::Task<void> computeVisitorAmount();
+    // Shows the invoice again when it changed while the tab was not seen.
+    void catchUp();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showOrder();
@@ -91,6 +100,7 @@ private:
     QWidget *m_reminderBox = nullptr;
     QWidget *m_reminder = nullptr;
     qint64 m_reminderFor = -1;
+    bool m_behind = false; // the invoice changed while the tab was not seen
 };
 
 // The page in a dialog over the context (the narrow page's price button, the wide page's

@@ -63,11 +63,38 @@ InvoiceHistoryPanel::InvoiceHistoryPanel(ProviderContainer *scope, std::function
         if (m_onClose)
             m_onClose();
     });
-    connect(scope->notifier(openTabsProvider), &NotifierBase::changed, this,
-            &InvoiceHistoryPanel::showTabs);
-    connect(scope->notifier(invoiceControllerProvider), &NotifierBase::changed, this,
-            &InvoiceHistoryPanel::showTabs);
+    // Every change of the invoice reaches here: while the pane is closed the list waits until
+    // it opens.
+    const auto follow = [this] {
+        if (seenWithRoom(this))
+            showTabs();
+        else
+            m_behind = true;
+    };
+    connect(scope->notifier(openTabsProvider), &NotifierBase::changed, this, follow);
+    connect(scope->notifier(invoiceControllerProvider), &NotifierBase::changed, this, follow);
     showTabs();
+}
+
+void InvoiceHistoryPanel::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    catchUp();
+}
+
+void InvoiceHistoryPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    catchUp();
+}
+
+void InvoiceHistoryPanel::catchUp()
+{
+    if (!seenWithRoom(this))
+        return;
+    if (std::exchange(m_behind, false))
+        showTabs();
+    m_info->catchUp();
 }
 
 void InvoiceHistoryPanel::setTab(int tab)

@@ -31,8 +31,16 @@ public:
     OrderInfoTab *infoTab() const { return m_info; }
     QToolButton *closeButton() const { return m_close; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showTabs();
+    // Shows the tabs again when they changed while the pane was closed.
+    void catchUp();
+
+    bool m_behind = false; // the tabs changed while the pane was closed
 
     ProviderContainer *m_scope;
     std::function<void()> m_onClose;
