@@ -71,11 +71,19 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
 endif()
 
-# kv_add_library(<folder> [DEPENDS targets...] [EXCLUDE subfolders...])
+# Qt Widgets' headers that most sources of the interface's libraries include: a second and a
+# half of each of their compiles with clang before they were precompiled.
+set(KV_WIDGETS_PCH <QtWidgets/QWidget> <QtWidgets/QBoxLayout> <QtWidgets/QLabel>
+    <QtWidgets/QPushButton> <QtWidgets/QToolButton> <QtWidgets/QLineEdit>
+    <QtWidgets/QScrollArea> <QtWidgets/QApplication> <QtWidgets/QDialog> <QtGui/QPainter>
+    <QtGui/QKeyEvent> <QtCore/QPointer> <QtCore/QTimer>)
+
+# kv_add_library(<folder> [DEPENDS targets...] [EXCLUDE subfolders...] [WIDGETS])
 # Sources are every .cpp/.h under src/<folder>; adding a file needs no edit here. An excluded
-# subfolder is a library of its own.
+# subfolder is a library of its own. WIDGETS: the library is the interface's, and precompiles
+# Qt Widgets' common headers too.
 function(kv_add_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -104,6 +112,9 @@ function(kv_add_library folder)
   target_precompile_headers(${target} PRIVATE <QtCore/QString> <QtCore/QList>
                             <QtCore/QHash> <QtCore/QJsonObject> <QtCore/QJsonArray>
                             <QtCore/QJsonValue> <QtCore/QDateTime> <optional> <functional>)
+  if(ARG_WIDGETS)
+    target_precompile_headers(${target} PRIVATE ${KV_WIDGETS_PCH})
+  endif()
 endfunction()
 
 # kv_add_module(<name> <sources...> LIBS <targets...>)
