@@ -80,10 +80,11 @@ struct Desk
         newSale();
         page = fixture->show(new InvoiceFormPage(fixture->context()));
         waitFor([this] { return page->isVisible(); }, 5000);
-        pane = page->findChild<ProductTableView *>();
-        // The pane holds the whole catalogue before the work starts.
+        // The pane holds the whole catalogue before the work starts. The page builds it on a
+        // later turn than itself: it is looked for until it is there.
         waitFor(
             [this] {
+                pane = page->findChild<ProductTableView *>();
                 return pane && !pane->screen()->isLoading()
                     && pane->grid()->model()->passingCount()
                     == int(ProductCatalog().count());
