@@ -354,6 +354,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((signIn = j.pageAs<SignInPage>()) && signIn->state()->started(),
                                  30000);
         QTRY_COMPARE_WITH_TIMEOUT(signIn->passwordField()->text(), u"admin-pass-26"_s, 10000);
+        // The page asks to sign in offline only once the program knows the line is down; a
+        // Login pressed before that goes out, fails and is shown as an error, as the cashier
+        // would see it, and the question comes with the next press.
+        QTRY_VERIFY_WITH_TIMEOUT(!connectionState().serverReachable.value(), 60000);
         QVERIFY(j.signInOfflineIfAsked(signIn));
         QVERIFY(!connectionState().serverReachable.value());
 
