@@ -197,6 +197,33 @@ inline QRect shownRect(const QWidget *root, const QWidget *w, const QRect &inWid
     return QRect(w->mapTo(root, visible.topLeft()), visible.size()) & root->rect();
 }
 
+// A toast still sliding in stands partly outside the window for a moment: its slide waited out.
+inline void settleToasts(QWidget *window)
+{
+    (void)QTest::qWaitFor(
+        [&] {
+            const QList<Toast *> toasts = window->findChildren<Toast *>();
+            return std::all_of(toasts.cbegin(), toasts.cend(), [](const Toast *t) {
+                return !t->isVisible() || t->slideOffset() == 0;
+            });
+        },
+        3000);
+}
+
+// Part of `rect` (in the root's picture) lies under a shown toast that `w` is not part of.
+inline bool underToast(const QWidget *root, const QWidget *w, const QRect &rect)
+{
+    const QWidget *window = root->window();
+    for (const Toast *t : window->findChildren<Toast *>()) {
+        if (!t->isVisible() || t == w || t->isAncestorOf(w))
+            continue;
+        const QRect inRoot(t->mapTo(window, QPoint()) - root->mapTo(window, QPoint()), t->size());
+        if (inRoot.intersects(rect))
+            return true;
+    }
+    return false;
+}
+
 // The contrast of a text in its rectangle: the commonest colour there is its background, the
 // colour of greatest contrast with it over at least 3 pixels its text.
 inline double textContrast(const QImage &image, const QRect &rect)
@@ -326,6 +353,7 @@ inline bool numericEntry(const QLineEdit *entry)
 inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
 {
     using namespace look;
+    settleToasts(root->window());
     QApplication::processEvents();
     QStringList faults;
     const QImage image = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -338,6 +366,9 @@ inline QStringList lookFaults(QWidget *root, const LookOptions &options = {})
         if (dotsOnly.match(text).hasMatch())
             return;
         const QRect rect = shownRect(root, w, inWidget);
+        // A notice passing over the screen hides what is under it for its few seconds.
+        if (underToast(root, w, rect))
+            return;
         // A text scrolled partly out of sight may show none of its text, as a grid's cell.
         if (heldByScrollArea(root, w) && rect.size() != (inWidget & w->rect()).size())
             return;
@@ -528,15 +559,7 @@ inline QStringList lookAtLaptopSizes(QWidget *window, const QString &name,
     for (const QSize &size : laptopWindowSizes()) {
         window->resize(size);
         (void)QTest::qWaitFor([&] { return window->size() == size; }, 2000);
-        // A toast still sliding in stands partly outside the window for a moment.
-        (void)QTest::qWaitFor(
-            [&] {
-                const QList<Toast *> toasts = window->findChildren<Toast *>();
-                return std::all_of(toasts.cbegin(), toasts.cend(), [](const Toast *t) {
-                    return !t->isVisible() || t->slideOffset() == 0;
-                });
-            },
-            3000);
+        look::settleToasts(window);
         QApplication::processEvents();
         QWidget *shown = root ? root() : window;
         if (!shown) {

@@ -48,6 +48,8 @@ private Q_SLOTS:
         QTest::newRow("named column that cannot fit") << u"wide columns"_s << u"column out of sight"_s;
         QTest::newRow("named field covered") << u"covered"_s << u"field covered"_s;
         QTest::newRow("named field below the window") << u"below"_s << u"field out of sight"_s;
+        // Pictured as it slides in, over the page's own texts: neither is a fault.
+        QTest::newRow("a notice passing over the page") << u"toast"_s << QString();
     }
     void faultsFound()
     {
@@ -134,6 +136,13 @@ private Q_SLOTS:
         }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (fault == u"toast") {
+            label->setText(label->text() + u" — "_s + label->text() + u" — "_s + label->text());
+            Toast *toast = ToastHost::of(&window)->show(u"اضافه : فروش"_s,
+                                                        profileDigits(u"1006 - 1405/09/29"_s));
+            // Half in: the picture is taken in the middle of its slide.
+            QTRY_VERIFY(toast->slideOffset() < Toast::kWidth / 2);
+        }
 
         const QStringList faults = test::lookFaults(&window);
         if (reported.isEmpty()) {
