@@ -214,6 +214,9 @@ void OfflineSync::flushMarks() const
         return;
     const QList<std::function<void()>> marks = std::exchange(m_marks, {});
     LocalDatabase &db = m_orders.database();
+    // Flushed to the disk by the database's thread: the end of each step waits for that, and
+    // a call alone before it answers (every send is answered alike when it comes again).
+    const DeferredFlush later;
     db.write([&] {
         for (const std::function<void()> &mark : marks) {
             // Each in a savepoint of its own: one that fails leaves its record queued alone.
@@ -243,12 +246,15 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
         QCoro::Task<bool> orders = syncQueuedOrders();
         co_await orders;
         flushMarks();
+        co_await flushLocalWrites();
         QCoro::Task<bool> docs = syncQueuedDocs();
         co_await docs;
         flushMarks();
+        co_await flushLocalWrites();
         QCoro::Task<bool> settles = syncQueuedSettlements();
         co_await settles;
         flushMarks();
+        co_await flushLocalWrites();
         // Visits and tracking points made in the field; a visit names the customer's server id.
         LocalDatabase &db = m_orders.database();
         PushOperations<Visit> visitOps
@@ -283,6 +289,7 @@ QCoro::Task<void> OfflineSync::syncQueuedChanges() const
         m_marks.clear();
         reportSyncError(syncTexts::start().str(), QString::fromUtf8(e.what()));
     }
+    co_await flushLocalWrites();
     // Whatever was refused (the notices tell): the server answered, so the run is complete.
     if (finished && connectionState().serverReachable.value() && (m_sends == 0 || m_answered > 0)) {
         connectionState().currentSyncState = SyncState::ONLINE;
@@ -328,6 +335,8 @@ ApiResult<Order> OfflineSync::finishOrderCreate(const Order &local, const OrderR
 {
     try {
         const SettlesLocalService &settles = m_orders.settles();
+        // Its caller waits for the flush (syncQueuedOrder, or the step of its mark).
+        const DeferredFlush later;
         m_orders.database().write([&] {
             if (local.docRef != 0 && settles.collection().get(local.docRef))
                 settles.relinkItemOrThrow(local.docRef, relink.serverDocRef, relink.serverId,
@@ -386,10 +395,15 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
             result = ApiResultFailure<Order>(
                 u"its customer %1 is not on the server yet"_s.arg(customer));
         } else if (order.syncFlag == SyncFlag::Added) {
-            // Kept before it goes: a removal made before its acceptance is written must still
-            // reach the server.
-            if (!hasPushKey(db, orderKind(), order.id))
-                keepPushKey(db, orderKind(), order.id, order.idempotencyKey);
+            // Kept, on the disk, before it goes: a removal made before its acceptance is written
+            // must still reach the server.
+            if (!hasPushKey(db, orderKind(), order.id)) {
+                {
+                    const DeferredFlush later;
+                    keepPushKey(db, orderKind(), order.id, order.idempotencyKey);
+                }
+                co_await flushLocalWrites();
+            }
             QCoro::Task<ApiResult<Order>> task = m_orderRemote.create(order);
             result = co_await task;
             tally(result);
@@ -472,6 +486,9 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
                     throw std::runtime_error("the server's invoice of this one is not known: "
                                              + errorMessageOf(known).toStdString());
                 onServer = known.data()->id;
+                // Flushed with the removal's mark: should it be lost, the create again is
+                // answered alike.
+                const DeferredFlush later;
                 keepServerId(db, idKinds::order, order.id, *onServer);
             }
             if (!onServer) {
@@ -491,6 +508,9 @@ QCoro::Task<ApiResult<Order>> OfflineSync::syncQueuedOrder(Order order) const
     } catch (const std::exception &e) {
         result = ApiResultFailure<Order>(QString::fromUtf8(e.what()));
     }
+    // Called alone, its marks are made: on the disk before the caller hears.
+    if (!g_running)
+        co_await flushLocalWrites();
     if (accepted(result)) {
         const Order &sent = result.data() ? *result.data() : order;
         reportSyncError(syncTexts::success().str(),
@@ -597,10 +617,15 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                 !held.isEmpty()) {
                 result = ApiResultFailure<Doc>(held);
             } else if (doc.syncFlag == SyncFlag::Added) {
-                // Kept before it goes: a removal made before its acceptance is written must
-                // still reach the server.
-                if (!hasPushKey(db, docKind(), doc.id))
-                    keepPushKey(db, docKind(), doc.id, doc.idempotencyKey);
+                // Kept, on the disk, before it goes: a removal made before its acceptance is
+                // written must still reach the server.
+                if (!hasPushKey(db, docKind(), doc.id)) {
+                    {
+                        const DeferredFlush later;
+                        keepPushKey(db, docKind(), doc.id, doc.idempotencyKey);
+                    }
+                    co_await flushLocalWrites();
+                }
                 QCoro::Task<ApiResult<Doc>> task = m_docRemote.create(docForServer(named, 0));
                 result = co_await task;
                 tally(result);
@@ -673,6 +698,8 @@ QCoro::Task<bool> OfflineSync::syncQueuedDocs() const
                         throw std::runtime_error("the server's document of this one is not known: "
                                                  + errorMessageOf(known).toStdString());
                     onServer = known.data()->id;
+                    // Flushed with the removal's mark, as an invoice's.
+                    const DeferredFlush later;
                     keepServerId(db, idKinds::doc, doc.id, *onServer);
                 }
                 if (!onServer) {

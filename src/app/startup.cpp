@@ -31,6 +31,7 @@
 #include "platform/log/logger.h"
 #include "platform/log/provider_logger.h"
 #include "platform/notify/local_notifications.h"
+#include "platform/prefs/preferences_store.h"
 #include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
 #include "widgets/choice_dialog.h"
@@ -69,6 +70,10 @@ StartedApp::~StartedApp()
     session.reset();
     window.reset();
     closeLocalDatabase();
+    // Every end of the event loop (the window closed, an exit) comes here before the process
+    // goes; the sign-in keeps the store beyond it, so its last writes are waited for now.
+    if (settings)
+        settings->store().flush();
 }
 
 namespace {

@@ -17,7 +17,11 @@ std::unique_ptr<AuthPreferences> &processAuthPreferences()
 AuthPreferences::AuthPreferences(std::shared_ptr<PreferencesStore> store)
     : m_store(std::move(store))
 {
-    m_store->remove(legacyTokenKey());
+    // An older version's token leaves the file before anything else is done.
+    if (m_store->contains(legacyTokenKey())) {
+        m_store->remove(legacyTokenKey());
+        m_store->flush();
+    }
 }
 
 QString AuthPreferences::legacyTokenKey()

@@ -41,8 +41,10 @@ std::optional<QByteArray> usableBackup(const QString &folder, QString *error = n
 // The token an older version kept in the file goes before any copy of the file is made.
 void dropLegacyToken(PreferencesStore &store)
 {
-    if (store.contains(AuthPreferences::legacyTokenKey()))
+    if (store.contains(AuthPreferences::legacyTokenKey())) {
         store.remove(AuthPreferences::legacyTokenKey());
+        store.flush(); // the copy is made from the file
+    }
 }
 
 } // namespace

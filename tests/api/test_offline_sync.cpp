@@ -5,6 +5,7 @@
 #include "../support/sync_documents.h"
 #include "repository_fixture.h"
 
+#include "api/error_decoding.h"
 #include "api/field_repositories.h"
 #include "api/offline_sync.h"
 #include "core/app_settings.h"
@@ -16,6 +17,8 @@
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cstring>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace kv;
@@ -25,6 +28,54 @@ Q_DECLARE_METATYPE(kv::TransType)
 
 using test::serverCount;
 using test::serverRows;
+
+namespace {
+
+// Counts the commits of the connection that waited for the disk themselves: those made while it
+// ran at synchronous=FULL rather than leaving the flush to the database's thread.
+class FlushedCommits
+{
+public:
+    explicit FlushedCommits(LocalDatabase &db)
+        : m_handle(db.connection().handle())
+    {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &traced, this);
+        sqlite3_commit_hook(m_handle, &committed, this);
+    }
+    ~FlushedCommits()
+    {
+        sqlite3_trace_v2(m_handle, 0, nullptr, nullptr);
+        sqlite3_commit_hook(m_handle, nullptr, nullptr);
+    }
+    int flushed() const { return m_flushed; }
+    int commits() const { return m_commits; }
+
+private:
+    static int traced(unsigned, void *self, void *, void *text)
+    {
+        auto *me = static_cast<FlushedCommits *>(self);
+        const char *sql = static_cast<const char *>(text);
+        if (std::strcmp(sql, "PRAGMA synchronous=NORMAL") == 0)
+            me->m_full = false;
+        else if (std::strcmp(sql, "PRAGMA synchronous=FULL") == 0)
+            me->m_full = true;
+        return 0;
+    }
+    static int committed(void *self)
+    {
+        auto *me = static_cast<FlushedCommits *>(self);
+        ++me->m_commits;
+        me->m_flushed += me->m_full ? 1 : 0;
+        return 0;
+    }
+
+    sqlite3 *m_handle;
+    bool m_full = true; // as the database opens
+    int m_flushed = 0;
+    int m_commits = 0;
+};
+
+} // namespace
 
 class TestOfflineSync : public QObject
 {
@@ -381,6 +432,53 @@ private Q_SLOTS:
         QCOMPARE(m_peer.requestCount(u"OrderCreate"_s), 1);
         QCOMPARE(orders().count(), 0);
         QCOMPARE(connectionState().currentSyncState, SyncState::ONLINE);
+    }
+
+    // An invoice sent by its flag (the desk's save once the server is back, or the queue)
+    // commits its local marks without waiting for the disk on the calling thread: the flush is
+    // the database thread's. It still goes once and leaves the queue.
+    void sentInvoiceLeavesTheFlushToTheDatabase_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::newRow("made here") << int(SyncFlag::Added);
+        QTest::newRow("edited here") << int(SyncFlag::Updated);
+        QTest::newRow("removed here") << int(SyncFlag::Deleted);
+        QTest::newRow("accepted, its settlement to move") << -1;
+    }
+    void sentInvoiceLeavesTheFlushToTheDatabase()
+    {
+        QFETCH(int, flag);
+        Order order;
+        if (flag == int(SyncFlag::Updated) || flag == int(SyncFlag::Deleted)) {
+            m_fixture.setRoad(WorkMode::Both, true);
+            order = *QCoro::waitFor(OrderRemoteSource().create(test::sampleInvoice(21))).data();
+            order.syncFlag = SyncFlag(flag);
+            order.description = u"doc-21 edited"_s;
+            orders().collection().put(order);
+        } else {
+            order = queueInvoice(20);
+        }
+        if (flag < 0) {
+            const ApiResult<Order> created = QCoro::waitFor(OrderRemoteSource().create(order));
+            QVERIFY(created.data());
+            localDatabase().write([&] {
+                Collection<OrderRelink>(localDatabase(), u"OrderRelink")
+                    .put({order.id, created.data()->id, created.data()->docRef});
+                Order done = order;
+                done.syncFlag = SyncFlag::NON;
+                orders().collection().put(done);
+            });
+        }
+        const int creates = m_peer.requestCount(u"OrderCreate"_s);
+        const FlushedCommits commits(localDatabase());
+        const ApiResult<Order> sent = QCoro::waitFor(OfflineSync().syncQueuedOrder(order));
+        QVERIFY2(apiResultHasNoError(sent), qPrintable(errorMessageOf(sent)));
+        QVERIFY(commits.commits() > 0);
+        QCOMPARE(commits.flushed(), 0);
+        QCOMPARE(orders().count(), 0);
+        QCOMPARE(m_peer.requestCount(u"OrderCreate"_s), creates + (flag == int(SyncFlag::Added)));
+        if (flag == int(SyncFlag::Added) || flag < 0)
+            QCOMPARE(serverCount(m_peer, u"orders"_s, u"idempotencyKey"_s, order.idempotencyKey), 1);
     }
 
     void nothingQueuedEndsOnlineSilently()

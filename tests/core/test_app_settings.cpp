@@ -458,6 +458,7 @@ private Q_SLOTS:
         loadPreferencesSafely(folder()); // the good start that makes the backup
         AppSettings running = freshSettings();
         running.writeBool(u"darkMode"_s, true);
+        QVERIFY(running.store().flush());
         const QByteArray whole = readRaw(preferencesFilePath(folder()));
         writeRaw(preferencesFilePath(folder()), whole.left(whole.size() / 2));
 
@@ -557,7 +558,8 @@ private Q_SLOTS:
         QCOMPARE(settings.store().getString(u"companyName"_s), std::optional(u"Backup shop"_s));
         QCOMPARE(settings.store().getInt(u"workMode"_s), std::optional<qint64>(2));
         QCOMPARE(readRaw(preferencesBackupPath(folder())), backup);
-        const bool written = settings.writeBool(u"darkMode"_s, true);
+        settings.writeBool(u"darkMode"_s, true);
+        const bool written = settings.store().flush();
         QCOMPARE(readRaw(target), QByteArray("{\"companyName\": \"Elsewhere\"}"));
         if (kind != u"directory"_s) {
             QVERIFY(written);

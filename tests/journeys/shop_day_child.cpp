@@ -443,13 +443,19 @@ private:
         CustomerPicker *picker = nullptr;
         if (!waitUntil([&] { return (picker = shownPicker()) != nullptr; }, 10000))
             return u"no picker"_s;
-        (void)waitUntil([&] { return picker->notifier()->entryCount() > 0; }, 20000);
+        // On a fresh device the list is the copy the Both mode keeps, which comes after the
+        // catalogue's: the cashier waits for it as for any list still filling.
+        (void)waitUntil([&] { return picker->notifier()->entryCount() > 0; }, 180000);
         const qsizetype entries = picker->notifier()->entryCount();
         typeText(picker->searchField(), c.search);
         if (!waitUntil([&] { return picker->list()->model()->rowCount() == 1; }, 15000)) {
             const int rows = picker->list()->model()->rowCount();
             QTest::keyClick(picker->searchField(), Qt::Key_Escape);
-            return u"%1 rows for \"%2\" (%3 before typing)"_s.arg(rows).arg(c.search).arg(entries);
+            // Whether the device's copy of the customers, which the Both mode lists, had them.
+            return u"%1 rows for \"%2\" (%3 before typing, %4 in the device's copy)"_s.arg(rows)
+                .arg(c.search)
+                .arg(entries)
+                .arg(CustomersLocalService().count());
         }
         QTest::keyClick(picker->searchField(), Qt::Key_Return);
         // The desk may still show this customer from the sale before: the picker must close too.

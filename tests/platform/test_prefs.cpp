@@ -1,9 +1,11 @@
+#include "platform/log/logger.h"
 #include "platform/prefs/preferences_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -123,6 +125,7 @@ private Q_SLOTS:
 #endif
         auto store = PreferencesStore::open(m_path);
         QVERIFY(store->setString(u"server"_s, u"http://shop"_s));
+        QVERIFY(store->flush());
         const auto perms = QFile::permissions(m_path);
         QVERIFY(perms & QFileDevice::ReadOwner);
         QVERIFY(perms & QFileDevice::WriteOwner);
@@ -135,8 +138,47 @@ private Q_SLOTS:
     {
         auto store = PreferencesStore::open(m_dir->filePath(u"no/such/folder/prefs.json"_s));
         QVERIFY(store);
-        QVERIFY(!store->setInt(u"a"_s, 5));
-        QCOMPARE(store->getInt(u"a"_s), std::optional<qint64>(5));
+        store->setInt(u"a"_s, 5);
+        QVERIFY(!store->flush());
+        QVERIFY(!store->setInt(u"a"_s, 6));
+        QCOMPARE(store->getInt(u"a"_s), std::optional<qint64>(6));
+    }
+
+    // The caller does not wait for the disk: the file is written on another thread, which
+    // the failure's log line comes from.
+    void writeLeavesTheCallersThread()
+    {
+        const QString path = m_dir->filePath(u"no/such/folder/prefs.json"_s);
+        QThread *loggedOn = nullptr;
+        const QMetaObject::Connection watch = connect(
+            &AppLogger::instance(), &AppLogger::entryAdded, this,
+            [&](const LogEntry &entry) {
+                if (entry.message.contains(path))
+                    loggedOn = QThread::currentThread();
+            },
+            Qt::DirectConnection);
+        auto store = PreferencesStore::open(path);
+        store->setInt(u"a"_s, 5);
+        store->flush();
+        disconnect(watch);
+        QVERIFY(loggedOn);
+        QVERIFY(loggedOn != QThread::currentThread());
+    }
+
+    // Changes faster than the disk: the file ends with the last of them, also when the store
+    // goes without a flush, and a store opened on the file meanwhile reads them.
+    void lastChangeWins()
+    {
+        auto store = PreferencesStore::open(m_path);
+        for (int i = 1; i <= 200; ++i)
+            store->setInt(u"n"_s, i);
+        store->setString(u"last"_s, u"z"_s);
+        QCOMPARE(PreferencesStore::open(m_path)->getInt(u"n"_s), std::optional<qint64>(200));
+        store->setInt(u"n"_s, 201);
+        store.reset();
+        const auto again = PreferencesStore::open(m_path);
+        QCOMPARE(again->getInt(u"n"_s), std::optional<qint64>(201));
+        QCOMPARE(again->getString(u"last"_s), std::optional<QString>(u"z"_s));
     }
 
     // Setting the value a key holds already leaves the file alone; another value, a new key,
@@ -149,17 +191,23 @@ private Q_SLOTS:
         QVERIFY(store->setInt(u"mode"_s, 4));
         QVERIFY(store->setString(u"name"_s, u"فروشگاه"_s));
         QVERIFY(store->setBool(u"on"_s, true));
+        QVERIFY(store->flush());
         QCOMPARE(fileIdentity(m_path), read);
         QVERIFY(store->setInt(u"mode"_s, 5));
+        QVERIFY(store->flush());
         const ino_t saved = fileIdentity(m_path);
         QVERIFY(saved != read);
         QVERIFY(store->setInt(u"other"_s, 0));
+        QVERIFY(store->flush());
         QVERIFY(fileIdentity(m_path) != saved);
         QCOMPARE(PreferencesStore::open(m_path)->getInt(u"mode"_s), std::optional<qint64>(5));
 
+        // After a failed write the same value is no longer taken as written.
         auto failing = PreferencesStore::open(m_dir->filePath(u"no/such/folder/prefs.json"_s));
+        failing->setInt(u"a"_s, 5);
+        QVERIFY(!failing->flush());
         QVERIFY(!failing->setInt(u"a"_s, 5));
-        QVERIFY(!failing->setInt(u"a"_s, 5));
+        QVERIFY(!failing->flush());
     }
 
     void writePrivateFileReplacesWhole()

@@ -8,7 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -98,8 +101,124 @@ bool writePrivateFile(const QString &path, const QByteArray &data, QString *erro
     return true;
 }
 
+namespace {
+// The writers of the process, so that a store opened on a file reads what another store of it
+// has yet to write. Never destroyed: stores held by statics go after it would.
+struct WriterList
+{
+    std::mutex mutex;
+    QList<PreferencesStore::Writer *> writers;
+};
+WriterList &writerList()
+{
+    static auto *list = new WriterList;
+    return *list;
+}
+} // namespace
+
+// The store's writing thread, started with the first write: it writes the latest content asked
+// for, so contents asked for while a write is under way go as one.
+class PreferencesStore::Writer
+{
+public:
+    explicit Writer(QString path)
+        : m_path(std::move(path))
+    {
+        const std::lock_guard lock(writerList().mutex);
+        writerList().writers.append(this);
+    }
+
+    ~Writer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        // What was asked for is written first.
+        if (m_thread.joinable())
+            m_thread.join();
+        const std::lock_guard lock(writerList().mutex);
+        writerList().writers.removeOne(this);
+    }
+
+    void write(QByteArray data)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_pending = std::move(data);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_all();
+    }
+
+    bool finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return !m_pending && !m_writing; });
+        return !m_failed;
+    }
+
+    bool failed()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_failed;
+    }
+
+    static void finishWritesTo(const QString &path)
+    {
+        const std::lock_guard lock(writerList().mutex);
+        for (Writer *writer : std::as_const(writerList().writers))
+            if (writer->m_path == path)
+                writer->finish();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_pending || m_stop; });
+            if (!m_pending)
+                return;
+            const QByteArray data = *std::exchange(m_pending, std::nullopt);
+            m_writing = true;
+            lock.unlock();
+            QString error;
+            const bool written = writePrivateFile(m_path, data, &error);
+            // Only the path and the reason: values may be private.
+            if (!written)
+                logError(u"Preferences not saved to %1: %2"_s.arg(m_path, error));
+            lock.lock();
+            m_writing = false;
+            m_failed = !written;
+            m_done.notify_all();
+        }
+    }
+
+    const QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::optional<QByteArray> m_pending;
+    bool m_writing = false;
+    bool m_failed = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+PreferencesStore::PreferencesStore(QString filePath)
+    : m_filePath(std::move(filePath))
+    , m_writer(std::make_unique<Writer>(m_filePath))
+{
+}
+
+PreferencesStore::~PreferencesStore() = default;
+
 std::shared_ptr<PreferencesStore> PreferencesStore::open(const QString &filePath, QString *error)
 {
+    Writer::finishWritesTo(filePath);
     std::shared_ptr<PreferencesStore> store(new PreferencesStore(filePath));
     const QFileInfo info(filePath);
     if (!info.exists() && !info.isSymLink())
@@ -208,8 +327,9 @@ bool PreferencesStore::clear()
 bool PreferencesStore::setValue(const QString &key, const QJsonValue &value)
 {
     // The same value again leaves the file as it is: start-up writes several settings that
-    // rarely change, and every save waits for the disk.
-    if (m_matchesFile && m_values.contains(key) && m_values.value(key) == value)
+    // rarely change, and every write waits for the disk.
+    if (m_matchesFile && m_values.contains(key) && m_values.value(key) == value
+        && !m_writer->failed())
         return true;
     m_values.insert(key, value);
     return save();
@@ -217,14 +337,15 @@ bool PreferencesStore::setValue(const QString &key, const QJsonValue &value)
 
 bool PreferencesStore::save()
 {
-    QString error;
-    m_matchesFile = writePrivateFile(
-        m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented), &error);
-    if (m_matchesFile)
-        return true;
-    // Only the path and the reason: values may be private.
-    logError(u"Preferences not saved to %1: %2"_s.arg(m_filePath, error));
-    return false;
+    const bool written = !m_writer->failed();
+    m_writer->write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    m_matchesFile = true;
+    return written;
+}
+
+bool PreferencesStore::flush()
+{
+    return m_writer->finish();
 }
 
 } // namespace kv
