@@ -10,6 +10,7 @@
 #include "models/market.h"
 #include "models/model_context.h"
 #include "platform/log/logger.h"
+#include "platform/prefs/preferences_store.h"
 
 #include <cmath>
 
@@ -118,9 +119,14 @@ QCoro::Task<QString> SettingsState::saveRowSwitch(QString name, bool on)
     return saveRowText(std::move(name), on ? u"Yes"_s : u"No"_s);
 }
 
+bool SettingsState::stored(bool asked) const
+{
+    return asked && m_settings->store().flush();
+}
+
 QString SettingsState::saveBool(const QString &key, bool on)
 {
-    if (!m_settings->writeBool(key, on)) {
+    if (!stored(m_settings->writeBool(key, on))) {
         logError(u"Preference %1 was not saved"_s.arg(key));
         return preferenceNotSavedText();
     }
@@ -150,7 +156,7 @@ QString SettingsState::saveWorkMode(const QString &text)
 {
     const QStringList words = workModeChoices();
     const int index = text == words.at(2) ? 2 : text == words.at(1) ? 1 : 0;
-    if (!m_settings->writeInt(u"workMode"_s, index))
+    if (!stored(m_settings->writeInt(u"workMode"_s, index)))
         return preferenceNotSavedText();
     settingValues().workMode = index;
     // A connection lost before or during Offline is looked for again once the mode allows it.
@@ -181,7 +187,7 @@ QString SettingsState::saveSoftwareMode(const QString &text)
     if (position < 0)
         return preferenceNotSavedText();
     // The six texts stand for the first six values of SoftwareMode, in its order.
-    if (!m_settings->writeInt(u"softwareMode"_s, int(SoftwareMode(position))))
+    if (!stored(m_settings->writeInt(u"softwareMode"_s, int(SoftwareMode(position)))))
         return preferenceNotSavedText();
     return {};
 }
@@ -199,7 +205,7 @@ QString SettingsState::unitModeText() const
 QString SettingsState::saveUnitMode(const QString &text)
 {
     const int index = text == u"max" ? 2 : text == u"min" ? 1 : 0;
-    if (!m_settings->writeInt(u"unitMode"_s, index))
+    if (!stored(m_settings->writeInt(u"unitMode"_s, index)))
         return preferenceNotSavedText();
     settingValues().unitMode = index;
     modelContext().unitMode = UnitMode(index);
@@ -235,7 +241,7 @@ int SettingsState::scalePosition() const
 QString SettingsState::saveScale(int position)
 {
     const int step = qBound(0, position, int(scaleSteps().size()) - 1);
-    if (!m_settings->writeDouble(u"scale"_s, scaleSteps().at(step)))
+    if (!stored(m_settings->writeDouble(u"scale"_s, scaleSteps().at(step))))
         return preferenceNotSavedText();
     return {};
 }
@@ -245,14 +251,14 @@ QString SettingsState::saveRecordsPerPage(const QString &text)
     const auto whole = parseSettingInteger(text);
     if (!whole || *whole < 1)
         return settingNotANumberText();
-    if (!m_settings->writeInt(u"numberOfRecordPerPageList"_s, *whole))
+    if (!stored(m_settings->writeInt(u"numberOfRecordPerPageList"_s, *whole)))
         return preferenceNotSavedText();
     return {};
 }
 
 QString SettingsState::saveTablePrintFont(double size)
 {
-    if (!m_settings->writeDouble(u"tablePrintFont"_s, qBound(1.0, size, 100.0)))
+    if (!stored(m_settings->writeDouble(u"tablePrintFont"_s, qBound(1.0, size, 100.0))))
         return preferenceNotSavedText();
     return {};
 }
@@ -265,7 +271,7 @@ Customer &defaultInvoiceCustomer()
 
 QString SettingsState::saveDefaultCustomer(const Customer &customer)
 {
-    if (!m_settings->writeInt(u"selectDefaultCustomerId"_s, customer.id))
+    if (!stored(m_settings->writeInt(u"selectDefaultCustomerId"_s, customer.id)))
         return preferenceNotSavedText();
     settingValues().selectDefaultCustomerId = customer.id;
     defaultInvoiceCustomer() = customer;
@@ -281,7 +287,7 @@ QString SettingsState::saveDashboardItem(const QString &kindName, bool shown)
 {
     if (!isManager())
         return settingNotAllowedText();
-    if (!m_settings->writeBool(u"InfoType."_s + kindName, shown))
+    if (!stored(m_settings->writeBool(u"InfoType."_s + kindName, shown)))
         return preferenceNotSavedText();
     return {};
 }

@@ -95,6 +95,9 @@ public:
     }
 
 private:
+    // A change the user made is told as not saved at once: its write to the file is waited
+    // for here, where the program's own writes go on behind.
+    bool stored(bool asked) const;
     QString refusedText() const;
 
     std::shared_ptr<AppSettings> m_settings;

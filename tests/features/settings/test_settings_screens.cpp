@@ -278,6 +278,18 @@ private Q_SLOTS:
             QCOMPARE(state.softwareModeText(), text);
     }
 
+    // A change the file could not take is told at once, with the value in force as before.
+    void unsavedPreferenceToldAtOnce()
+    {
+        QTemporaryDir dir;
+        SettingsState state(settingsIn(dir), AppRoles::MANAGER);
+        const int before = settingValues().workMode;
+        QVERIFY(QDir(dir.path()).removeRecursively());
+        QCOMPARE(state.saveWorkMode(SettingsState::workModeChoices().at(before == 1 ? 2 : 1)),
+                 preferenceNotSavedText());
+        QCOMPARE(settingValues().workMode, before);
+    }
+
     // The whole screen: the tiles a role sees and may use, text fields that store on Enter or
     // on leaving them, and a refused write shown with the old value back in place.
     void pageByRole()
