@@ -74,6 +74,7 @@ Q_SIGNALS:
 private:
     void onCommand();
     QCoro::Task<void> loadAll();
+    static constexpr qsizetype appendSlice = 250;
 
     QPointer<DataGrid> m_grid;
     GridScreenOptions m_options;

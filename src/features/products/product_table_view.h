@@ -116,6 +116,7 @@ private:
     // again brings tens of thousands.
     void updateSome();
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
+    static constexpr int rowsPerTurn = 100;
 
     PageContext m_context;
     ProductTableOptions m_options;
