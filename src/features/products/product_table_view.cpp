@@ -30,6 +30,7 @@
 #include "widgets/text_entry_dialog.h"
 
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -367,8 +368,9 @@ QCoro::Task<ApiResult<QList<GridRowData>>> ProductTableView::fetchPage(int page)
     filter.activeOnly = m_options.embedded;
     const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
     const int pageSize = m_screen->options().pageSize;
-    // A page the catalogue answers is read and built in parts, a turn each: the rows of a
-    // page of 1 000 held the interface thread for 50 ms and more. The server's is one request.
+    // A page the catalogue answers is read and built in parts, with a turn whenever they have
+    // taken a few ms: the rows of a page of 1 000 held the interface thread for 50 ms and more.
+    // The server's is one request.
     const bool fromCatalogue = readRoad(CallState::now(), {.localInBoth = true}) == Road::Local;
     const int part = fromCatalogue && pageSize % rowsPerTurn == 0 ? rowsPerTurn : pageSize;
     const int parts = pageSize / part;
@@ -386,10 +388,13 @@ QCoro::Task<ApiResult<QList<GridRowData>>> ProductTableView::fetchPage(int page)
         }
         m_products.resize(loadedBefore);
     };
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     for (int k = 0; k < parts; ++k) {
-        if (k > 0) {
+        if (k > 0 && sinceTurn.elapsed() >= msPerTurn) {
             QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
             co_await turn;
+            sinceTurn.restart();
         }
         filter.take = part;
         filter.page = (page - 1) * parts + k + 1;

@@ -117,6 +117,7 @@ private:
     void updateSome();
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
     static constexpr int rowsPerTurn = 100;
+    static constexpr qint64 msPerTurn = 5;
 
     PageContext m_context;
     ProductTableOptions m_options;
