@@ -2,7 +2,8 @@
 // mode without the server, and the label sheet:
 //   scroll   the list scrolled to its end by pages of 20, as the product list asks them
 //   table    the product table loading every product by pages of 1 000
-//            (for both, "per_row" stays flat from 1 000 to 100 000 when the work is linear)
+//            (for both, "per_row" stays flat from 1 000 to 100 000 when the work is linear;
+//            "stall_ms" the table's longest hold of the event loop during a load, the worst)
 //   enter    Enter on a row of the table beside an invoice holding all 100 000, until the
 //            product is handed to the invoice, rows spread over the list; in turns with the
 //            floor, the row's product looked up by its id in a hash of the loaded products
@@ -68,20 +69,34 @@ void table(benchmark::State &state)
     PageScope page;
     ProductTableOptions options;
     options.refreshMs = 0;
+    double stall = 0;
     for (auto _ : state) {
         auto *view = new ProductTableView(page.context(), options);
         page.add(view);
-        if (!waitFor([view] { return !view->screen()->isLoading(); }, 600'000)
-            || view->grid()->model()->displayedCount() != count) {
+        StallWatch watch; // over the load, which begins a turn after the table is built
+        watch.start();
+        // The table reads its first page a turn after it is built.
+        if (!waitFor([view, count] {
+                return !view->screen()->isLoading()
+                    && view->grid()->model()->displayedCount() == count;
+            }, 600'000)) {
             state.SkipWithError("the table did not load every product");
             delete view;
             break;
         }
+        stall = std::max(stall, watch.stop());
         state.PauseTiming();
         delete view;
+        // The grid lets go of its rows on a worker: its frees are left to end before the next
+        // load, whose allocations they would otherwise contend with.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         state.ResumeTiming();
     }
     perRow(state, count);
+    state.counters["stall_ms"] = stall * 1e3;
 }
 
 void enterInTurns(benchmark::State &state)

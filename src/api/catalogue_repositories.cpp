@@ -132,6 +132,16 @@ ProductRepository::repoListProducts(ProductListFilter filter) const
         [=] { return remote.list(filter); });
 }
 
+QCoro::Task<void> ProductRepository::prepareListProducts(ProductListFilter filter) const
+{
+    const ProductCatalog catalog = m_catalog;
+    if (readRoad(CallState::now(), {.localInBoth = true}) != Road::Local)
+        co_return;
+    QCoro::Task<void> sorting = catalog.prepareList(filter, currentProductSort(),
+                                                    settingValues().showNegativeProduct);
+    co_await sorting;
+}
+
 namespace {
 
 bool &behindServer()

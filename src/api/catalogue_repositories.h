@@ -32,6 +32,9 @@ public:
     // The server in the Online work mode only; otherwise the catalogue, filtered, sorted by
     // the productListSort preference and cut to the filter's page.
     QCoro::Task<ApiResult<QList<Product>>> repoListProducts(ProductListFilter filter) const;
+    // When the list reads the catalogue: its sort done on a worker (ProductCatalog::prepareList),
+    // for a reader that wants the interface free while a large catalogue is sorted.
+    QCoro::Task<void> prepareListProducts(ProductListFilter filter) const;
     // The product whose barcode is the text (trimmed, letter case ignored): the server in the
     // Online work mode, otherwise the catalogue. A copy: the catalogue's product is untouched.
     // A code the catalogue does not hold is looked for where a fill still under way reads

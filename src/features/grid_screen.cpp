@@ -4,6 +4,7 @@
 #include "core/app_settings.h"
 
 #include <QCoroTimer>
+#include <QElapsedTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -91,7 +92,20 @@ QCoro::Task<void> GridScreenController::loadAll()
             co_return;
         }
         const QList<GridRowData> &rows = *result.data();
-        m_grid->model()->appendRows(rows);
+        // In slices, with a turn whenever they have taken a few ms: a page's rows joining the
+        // grid at once (their sums, the view's new rows) held the interface for tens of ms.
+        QElapsedTimer sinceTurn;
+        sinceTurn.start();
+        for (qsizetype at = 0; at < rows.size(); at += appendSlice) {
+            if (at > 0 && sinceTurn.elapsed() >= msPerTurn) {
+                QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+                co_await turn;
+                if (!self || !m_grid)
+                    co_return;
+                sinceTurn.restart();
+            }
+            m_grid->model()->appendRows(rows.mid(at, appendSlice));
+        }
         if (rows.size() < m_options.pageSize)
             break;
         // A loader that answers from memory answers at once: without a turn between its pages

@@ -74,6 +74,8 @@ Q_SIGNALS:
 private:
     void onCommand();
     QCoro::Task<void> loadAll();
+    static constexpr qsizetype appendSlice = 250;
+    static constexpr qint64 msPerTurn = 5;
 
     QPointer<DataGrid> m_grid;
     GridScreenOptions m_options;

@@ -8,9 +8,11 @@
 #include "models/model_context.h"
 #include "models/user.h"
 
+#include <QCoroTask>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <limits>
 
 using namespace kv;
@@ -385,6 +387,62 @@ private Q_SLOTS:
         // The group's categories stored after that list, the catalogue untouched.
         CategoryItemsLocalService(m_db.get()).saveAll({initCategoryItem(51, u"sub"_s, 5)});
         QCOMPARE(page(1), QList<qint64> {2});
+    }
+
+    // The sort done on a worker gives the pages list() gives on its own: ascending by the
+    // field, equal keys in catalogue order; a product removed while it sorts is gone from them.
+    void cataloguePreparedListPages_data()
+    {
+        QTest::addColumn<int>("sort");
+        QTest::newRow("name") << int(SortFieldName::name);
+        QTest::newRow("update date") << int(SortFieldName::updateDate);
+        QTest::newRow("id") << int(SortFieldName::id);
+    }
+    void cataloguePreparedListPages()
+    {
+        QFETCH(int, sort);
+        const auto by = SortFieldName(sort);
+        const ProductCatalog catalog(m_db.get());
+        // In catalogue order from the highest id down, names and dates shared by pairs: more
+        // than a sort leaves in the order it found them.
+        constexpr int count = 60;
+        QList<Product> rows;
+        for (qint64 id = count; id >= 1; --id) {
+            const qint64 key = id * 7 % (count / 2);
+            Product p = catalogueProduct(id, u"p%1"_s.arg(key, 2, 10, QChar(u'0')));
+            p.updateDate = DateTime::fromUSecsSinceEpoch(key * 86'400'000'000LL);
+            rows << p;
+        }
+        catalog.save(rows);
+        std::stable_sort(rows.begin(), rows.end(), [by](const Product &a, const Product &b) {
+            switch (by) {
+            case SortFieldName::name:
+                return a.name < b.name;
+            case SortFieldName::id:
+                return a.id < b.id;
+            case SortFieldName::updateDate:
+                break;
+            }
+            return a.updateDate < b.updateDate;
+        });
+        QList<qint64> ids = idsOf(rows);
+        ProductListFilter f;
+        f.take = 25;
+        const auto pages = [&] {
+            QList<qint64> got;
+            for (f.page = 1; f.page <= 3; ++f.page)
+                got << idsOf(*catalog.list(f, by, true).data());
+            return got;
+        };
+        QCoro::waitFor(catalog.prepareList(f, by, true));
+        QCOMPARE(pages(), ids);
+        catalog.put(catalogueProduct(count + 1, u"p99"_s));
+        QCoro::Task<void> sorting = catalog.prepareList(f, by, true);
+        catalog.remove(count + 1);
+        catalog.remove(3);
+        QCoro::waitFor(std::move(sorting));
+        ids.removeOne(3);
+        QCOMPARE(pages(), ids);
     }
 
     void catalogueFilters()

@@ -8,6 +8,7 @@
 
 #include "api/access_rights.h"
 #include "api/error_decoding.h"
+#include "api/repository_rule.h"
 #include "api/server_settings.h"
 #include "core/app_settings.h"
 #include "core/app_settings_providers.h"
@@ -28,6 +29,8 @@
 #include "widgets/sheet_exchange.h"
 #include "widgets/text_entry_dialog.h"
 
+#include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -362,24 +365,62 @@ QCoro::Task<ApiResult<QList<GridRowData>>> ProductTableView::fetchPage(int page)
 {
     QPointer<ProductTableView> self(this);
     ProductListFilter filter = m_context.scope->read(productFilterProvider)->value;
-    filter.take = 1000;
-    filter.page = page;
     filter.activeOnly = m_options.embedded;
     const ProductRepository repository = m_context.scope->read(productRepositoryProvider);
-    QCoro::Task<ApiResult<QList<Product>>> task = repository.repoListProducts(filter);
-    const ApiResult<QList<Product>> result = co_await task;
-    if (!self || !apiResultHasNoError(result) || !result.data())
-        co_return ApiResult<QList<GridRowData>>(
-            std::nullopt, result.exception(),
-            result.errorText().value_or(result.exception() ? QString() : u"?"_s));
-    QList<GridRowData> rows;
-    rows.reserve(result.data()->size());
+    const int pageSize = m_screen->options().pageSize;
+    // A page the catalogue answers is read and built in parts, with a turn whenever they have
+    // taken a few ms: the rows of a page of 1 000 held the interface thread for 50 ms and more.
+    // The server's is one request.
+    const bool fromCatalogue = readRoad(CallState::now(), {.localInBoth = true}) == Road::Local;
+    const int part = fromCatalogue && pageSize % rowsPerTurn == 0 ? rowsPerTurn : pageSize;
+    const int parts = pageSize / part;
     const double tax = serverSettings().priceTax;
-    for (const Product &p : *result.data()) {
-        if (!m_loadedAt.contains(p.id))
-            m_loadedAt.insert(p.id, m_products.size());
-        m_products.append(p);
-        rows.append(productToGridRow(p, tax));
+    QList<GridRowData> rows;
+    rows.reserve(pageSize);
+    // The loaded records join with each part; a page that fails takes its own back, as its
+    // rows never reach the grid.
+    const qsizetype loadedBefore = m_products.size();
+    const auto failed = [this, loadedBefore] {
+        for (qsizetype at = loadedBefore; at < m_products.size(); ++at) {
+            const qint64 id = m_products.at(at).id;
+            if (m_loadedAt.value(id, -1) == at)
+                m_loadedAt.remove(id);
+        }
+        m_products.resize(loadedBefore);
+    };
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    for (int k = 0; k < parts; ++k) {
+        if (k > 0 && sinceTurn.elapsed() >= msPerTurn) {
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await turn;
+            sinceTurn.restart();
+        }
+        filter.take = part;
+        filter.page = (page - 1) * parts + k + 1;
+        // A large catalogue is sorted on a worker: the list then cuts its part from that.
+        QCoro::Task<void> sorting = repository.prepareListProducts(filter);
+        co_await sorting;
+        if (!self)
+            co_return ApiResult<QList<GridRowData>>(std::nullopt, std::nullopt, u"?"_s);
+        QCoro::Task<ApiResult<QList<Product>>> task = repository.repoListProducts(filter);
+        const ApiResult<QList<Product>> result = co_await task;
+        if (!self)
+            co_return ApiResult<QList<GridRowData>>(std::nullopt, std::nullopt, u"?"_s);
+        if (!apiResultHasNoError(result) || !result.data()) {
+            failed();
+            co_return ApiResult<QList<GridRowData>>(
+                std::nullopt, result.exception(),
+                result.errorText().value_or(result.exception() ? QString() : u"?"_s));
+        }
+        for (const Product &p : *result.data()) {
+            if (!m_loadedAt.contains(p.id))
+                m_loadedAt.insert(p.id, m_products.size());
+            m_products.append(p);
+            rows.append(productToGridRow(p, tax));
+        }
+        if (result.data()->size() < part)
+            break;
     }
     co_return initApiResultData(rows);
 }

@@ -116,6 +116,8 @@ private:
     // again brings tens of thousands.
     void updateSome();
     QCoro::Task<ApiResult<QList<GridRowData>>> fetchPage(int page);
+    static constexpr int rowsPerTurn = 100;
+    static constexpr qint64 msPerTurn = 5;
 
     PageContext m_context;
     ProductTableOptions m_options;

@@ -4,12 +4,16 @@
 #include "localdb/query.h"
 #include "localdb/schemas/catalogue_schemas.h"
 
+#include <QCoroFuture>
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <variant>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -506,18 +510,104 @@ QList<Product> ProductCatalog::listedAmong(const QList<qint64> &ids, const Produ
     return kept;
 }
 
+namespace {
+
+// A row's sort key by value, with its place among the matched rows. Sorting the keys apart
+// from the catalogue's entries reads them in one run instead of one scattered entry at a
+// time, and lets a worker sort them while the catalogue goes on changing.
+template <typename Key>
+struct Keyed
+{
+    Key key;
+    qsizetype at;
+};
+
+template <typename Key>
+QList<qsizetype> orderOf(std::vector<Keyed<Key>> keyed)
+{
+    // Equal keys stay in catalogue order, as a stable sort of the rows keeps them.
+    const auto less = [](const Keyed<Key> &a, const Keyed<Key> &b) {
+        if (a.key < b.key)
+            return true;
+        if (b.key < a.key)
+            return false;
+        return a.at < b.at;
+    };
+    if (!std::is_sorted(keyed.cbegin(), keyed.cend(), less))
+        std::sort(keyed.begin(), keyed.end(), less);
+    QList<qsizetype> order;
+    order.reserve(qsizetype(keyed.size()));
+    for (const Keyed<Key> &k : keyed)
+        order.append(k.at);
+    return order;
+}
+
+using SortKeys = std::variant<std::vector<Keyed<qint64>>, std::vector<Keyed<DateTime>>,
+                              std::vector<Keyed<QString>>>;
+
+template <typename Key, typename Field>
+std::vector<Keyed<Key>> keysBy(const QList<const CatalogueEntry *> &rows, Field field)
+{
+    std::vector<Keyed<Key>> keys;
+    keys.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.push_back({field(rows.at(i)->core), i});
+    return keys;
+}
+
+SortKeys sortKeysOf(const QList<const CatalogueEntry *> &rows, SortFieldName sort)
+{
+    switch (sort) {
+    case SortFieldName::id:
+        return keysBy<qint64>(rows, [](const ProductCore &p) { return p.id; });
+    case SortFieldName::name:
+        return keysBy<QString>(rows, [](const ProductCore &p) { return p.name; });
+    case SortFieldName::updateDate:
+        break;
+    }
+    return keysBy<DateTime>(rows, [](const ProductCore &p) { return p.updateDate; });
+}
+
+QList<qsizetype> sortedOrder(SortKeys keys)
+{
+    return std::visit([](auto &k) { return orderOf(std::move(k)); }, keys);
+}
+
+QList<const CatalogueEntry *> inOrder(const QList<const CatalogueEntry *> &rows,
+                                      const QList<qsizetype> &order)
+{
+    QList<const CatalogueEntry *> sorted;
+    sorted.reserve(order.size());
+    for (const qsizetype at : order)
+        sorted.append(rows.at(at));
+    return sorted;
+}
+
+bool listingFits(const CatalogueState &s, const ProductListFilter &key, SortFieldName sort,
+                 bool showNegative, const QList<qint64> &groupCategories)
+{
+    return s.listing && s.listing->generation == s.generation && s.listing->filter == key
+        && s.listing->sort == sort && s.listing->showNegative == showNegative
+        && s.listing->groupCategories == groupCategories;
+}
+
+ProductListFilter listingKey(ProductListFilter f)
+{
+    f.page = 1;
+    f.take = 0;
+    return f;
+}
+
+} // namespace
+
 ApiResult<QList<Product>> ProductCatalog::list(const ProductListFilter &f, SortFieldName sort,
                                                bool showNegative) const
 {
     CatalogueState &s = state();
-    ProductListFilter key = f;
-    key.page = 1;
-    key.take = 0;
+    const ProductListFilter key = listingKey(f);
     const QList<qint64> groupCategories = f.groupId > 0 ? categoryIdsOfGroup(f.groupId)
                                                         : QList<qint64>();
-    if (!s.listing || s.listing->generation != s.generation || s.listing->filter != key
-        || s.listing->sort != sort || s.listing->showNegative != showNegative
-        || s.listing->groupCategories != groupCategories)
+    if (!listingFits(s, key, sort, showNegative, groupCategories))
         s.listing = CatalogueState::Listing {s.generation, key, sort, showNegative, groupCategories,
                                              sortedMatching(f, sort, showNegative, groupCategories)};
     const QList<const CatalogueEntry *> &rows = s.listing->rows;
@@ -530,26 +620,42 @@ ApiResult<QList<Product>> ProductCatalog::list(const ProductListFilter &f, SortF
     return ApiResultData<QList<Product>>(page);
 }
 
+QCoro::Task<void> ProductCatalog::prepareList(ProductListFilter f, SortFieldName sort,
+                                              bool showNegative) const
+{
+    // The task may outlive the catalogue object it was called on.
+    const ProductCatalog catalog = *this;
+    const ProductListFilter key = listingKey(f);
+    // A catalogue that changed while its keys were sorted (a fill, a sale's stock) is sorted
+    // again, a few times; past them list() sorts it itself.
+    for (int tries = 0; tries < 3; ++tries) {
+        const QList<qint64> groupCategories = f.groupId > 0 ? catalog.categoryIdsOfGroup(f.groupId)
+                                                            : QList<qint64>();
+        if (listingFits(state(), key, sort, showNegative, groupCategories))
+            co_return;
+        const quint64 generation = state().generation;
+        // Valid while the generation stays: the catalogue moves its entries only in a change.
+        const QList<const CatalogueEntry *> rows = catalog.matching(f, showNegative,
+                                                                    groupCategories);
+        QFuture<QList<qsizetype>> sorting = QtConcurrent::run(
+            [keys = sortKeysOf(rows, sort)]() mutable { return sortedOrder(std::move(keys)); });
+        const QList<qsizetype> order = co_await sorting;
+        CatalogueState &s = state();
+        if (s.generation == generation) {
+            s.listing = CatalogueState::Listing {generation, key, sort, showNegative,
+                                                 groupCategories, inOrder(rows, order)};
+            co_return;
+        }
+    }
+}
+
 QList<const CatalogueEntry *>
 ProductCatalog::sortedMatching(const ProductListFilter &f, SortFieldName sort, bool showNegative,
                                const QList<qint64> &groupCategories) const
 {
     // Sorted as pointers: only the page's products are built.
-    QList<const CatalogueEntry *> rows = matching(f, showNegative, groupCategories);
-    const auto less = [sort](const CatalogueEntry *a, const CatalogueEntry *b) {
-        switch (sort) {
-        case SortFieldName::id:
-            return a->core.id < b->core.id;
-        case SortFieldName::name:
-            return a->core.name < b->core.name;
-        case SortFieldName::updateDate:
-            break;
-        }
-        return a->core.updateDate < b->core.updateDate;
-    };
-    if (!std::is_sorted(rows.cbegin(), rows.cend(), less))
-        std::stable_sort(rows.begin(), rows.end(), less);
-    return rows;
+    const QList<const CatalogueEntry *> rows = matching(f, showNegative, groupCategories);
+    return inOrder(rows, sortedOrder(sortKeysOf(rows, sort)));
 }
 
 ApiResult<Product> ProductCatalog::findByBarcode(const QString &barcode) const

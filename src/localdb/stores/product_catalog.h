@@ -12,6 +12,8 @@
 #include "models/list_filters.h"
 #include "models/product.h"
 
+#include <QCoroTask>
+
 namespace kv {
 
 struct CatalogueEntry;
@@ -68,6 +70,11 @@ public:
     // Filtered, sorted ascending by the sort field, and cut to the filter's page.
     ApiResult<QList<Product>> list(const ProductListFilter &filter, SortFieldName sort,
                                    bool showNegative) const;
+    // Sorts what list() cuts the filter's pages from on a worker, so that the interface thread
+    // does not sort a large catalogue for a first page; done at once when it is sorted already.
+    // The pages list() then gives are the same.
+    QCoro::Task<void> prepareList(ProductListFilter filter, SortFieldName sort,
+                                  bool showNegative) const;
     // A copy of the first product whose barcode equals the text, both trimmed and compared
     // without letter case; a failure with the empty text when none does.
     ApiResult<Product> findByBarcode(const QString &barcode) const;

@@ -707,6 +707,60 @@ private Q_SLOTS:
         QCOMPARE(table.grid()->model()->passingCount(), count);
     }
 
+    // Read from the catalogue in parts, the pages end with every product once, in the order
+    // of the sort asked (equal keys in catalogue order), the loaded records beside their rows.
+    void tablePagesFromTheCatalogue_data()
+    {
+        QTest::addColumn<int>("sort");
+        QTest::newRow("update date") << int(SortFieldName::updateDate);
+        QTest::newRow("name") << int(SortFieldName::name);
+        QTest::newRow("id") << int(SortFieldName::id);
+    }
+    void tablePagesFromTheCatalogue()
+    {
+        QFETCH(int, sort);
+        m_server.setRoad(WorkMode::Offline, true);
+        settingValues().productListSort = sort;
+        const ProductCatalog catalog;
+        catalog.clear();
+        // In catalogue order from the highest id down; names and dates shared by pairs.
+        constexpr int count = 2150;
+        QList<Product> stored;
+        for (qint64 id = count; id >= 1; --id) {
+            const qint64 key = id * 7919 % (count / 2);
+            Product p = createProductWith(id, u"p%1"_s.arg(key, 4, 10, QChar(u'0')));
+            p.updateDate = DateTime::fromUSecsSinceEpoch(1'700'000'000'000'000 + key * 1000);
+            p.value = 1;
+            stored << p;
+        }
+        catalog.save(stored);
+        QList<Product> expected = stored;
+        std::stable_sort(expected.begin(), expected.end(), [sort](const Product &a, const Product &b) {
+            switch (SortFieldName(sort)) {
+            case SortFieldName::name:
+                return a.name < b.name;
+            case SortFieldName::id:
+                return a.id < b.id;
+            case SortFieldName::updateDate:
+                break;
+            }
+            return a.updateDate < b.updateDate;
+        });
+        test::FeatureFixture fixture(servicesFor(manager()));
+        ProductTableView table(fixture.context(), {false, {}, {}, 0, 5000});
+        QSignalSpy loaded(table.screen(), &GridScreenController::loaded);
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(table.screen()->requestedPages(), (QList<int> {1, 2, 3}));
+        GridModel *model = table.grid()->model();
+        QCOMPARE(model->displayedCount(), count);
+        QCOMPARE(table.loadedProducts().size(), count);
+        for (int r = 0; r < count; ++r) {
+            const qint64 id = expected.at(r).id;
+            QCOMPARE(qint64(gridCellNumber(model->displayedRow(r).value(u"id"_s))), id);
+            QCOMPARE(table.loadedProducts().at(r).id, id);
+        }
+    }
+
     // The refresh brings the catalogue's changes into the table without reading the list
     // again: the loaded record at once, its row when in sight or as it comes into sight; a
     // catalogue cleared and filled again reads the list again.
