@@ -248,6 +248,8 @@ private Q_SLOTS:
         QCOMPARE(currentUser().customer.id, qint64(2));
         QCOMPARE(scope.notifier(customerFormProvider)->state().id, qint64(2));
         setSignedOut();
+        // A fill still on its way would write the server's products into the next case's store.
+        QTRY_VERIFY_WITH_TIMEOUT(app->session->cacheTimer()->idle(), 20000);
     }
 
     // The catalogue is filled before it is counted: a full local copy keeps the cache marks.
