@@ -220,6 +220,8 @@ QCoro::Task<bool> ProductCache::storePage(QList<Product> rows)
         // from the local copy, reading in turns of its own, never meets a row newer in the
         // catalogue than on disk.
         const QList<Product> chunk = rows.mid(at, writeChunk);
+        // A checkpoint under way goes first, so that the log does not outgrow it.
+        co_await localCheckpointDone();
         const ApiResult<QString> saved = [&] {
             const CacheWrites copies;
             return m_repository.local().save(chunk);
@@ -388,6 +390,7 @@ QCoro::Task<bool> CustomerCache::storePage(QList<Customer> rows)
 {
     const std::chrono::milliseconds noWait {0};
     for (qsizetype at = 0; at < rows.size(); at += writeChunk) {
+        co_await localCheckpointDone();
         const ApiResult<QString> saved = [&] {
             const CacheWrites copies;
             return m_repository.local().save(rows.mid(at, writeChunk));

@@ -266,6 +266,16 @@ LocalDatabase::LocalDatabase(const QString &folder, QList<CollectionInfo> collec
     m_db->queryText(u"PRAGMA max_page_count="_s
                     + QString::number(qMax<qint64>(m_options.maxBytes / m_pageSize, 1)));
     m_background.setMaxThreadCount(1);
+    m_checkpoints.setMaxThreadCount(1);
+    m_checkpoint = QtFuture::makeReadyFuture();
+    // In place of the automatic checkpoint, which would run inside the commit.
+    sqlite3_wal_hook(
+        m_db->handle(),
+        [](void *self, sqlite3 *, const char *, int pages) {
+            static_cast<LocalDatabase *>(self)->logGrew(pages);
+            return SQLITE_OK;
+        },
+        this);
     createTables();
 }
 
@@ -278,6 +288,7 @@ LocalDatabase::~LocalDatabase()
             QString::fromUtf8(e.what())));
     }
     m_background.waitForDone();
+    m_checkpoints.waitForDone();
     m_statementsOf.clear();
     m_pools.clear();
     m_db.reset();
@@ -584,6 +595,13 @@ QFuture<void> flushLocalWrites()
     return localDatabase().flushToDisk();
 }
 
+QFuture<void> localCheckpointDone()
+{
+    if (!hasLocalDatabase())
+        return QtFuture::makeReadyFuture();
+    return localDatabase().checkpointDone();
+}
+
 void LocalDatabase::holdTransaction()
 {
     if (m_held)
@@ -633,6 +651,33 @@ QFuture<void> LocalDatabase::flushToDisk()
                 QString::fromUtf8(e.what())));
         }
     });
+}
+
+void LocalDatabase::logGrew(int pages)
+{
+    if (pages < checkpointPages || !m_checkpoint.isFinished())
+        return;
+    m_checkpoint = QtConcurrent::run(&m_checkpoints, [this] { checkpointLog(); });
+}
+
+void LocalDatabase::checkpointLog()
+{
+    // On the one connection: a second one checkpointing while this one restarts the log meets
+    // the log-reset race of SQLite before 3.51.3. The connection is held meanwhile, so the log
+    // is synced first without it; the checkpoint's own sync of it then finds it done.
+    try {
+        syncFileToDisk(filePath() + u"-wal"_s);
+    } catch (const std::exception &e) {
+        logError(u"The local database could not be flushed to the disk: %1"_s.arg(
+            QString::fromUtf8(e.what())));
+    }
+    // Passive: copies what no reader still needs and never makes the writer wait. Inside a
+    // transaction of the interface thread it does nothing, and the next commit asks again.
+    const int rc = sqlite3_wal_checkpoint_v2(m_db->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                             nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+        logError(u"The local database's log could not be copied into it: %1"_s.arg(
+            QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void LocalDatabase::write(const std::function<void()> &work)

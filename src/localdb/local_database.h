@@ -28,6 +28,10 @@ inline constexpr char16_t localDatabaseName[] = u"riredidora";
 // server gives (which go to the server as 32-bit integers and stay far below it).
 inline constexpr qint64 localIdBase = 2'000'000'000;
 
+// Past this many pages in the write-ahead log (SQLite's own default), a commit starts a
+// checkpoint, which copies the log into the file on a thread of its own.
+inline constexpr int checkpointPages = 1000;
+
 // The page cache of the connection: enough for the catalogue and the recent documents of a
 // large shop, so that reads come from memory rather than from the file again.
 inline constexpr int localPageCacheKiB = 64 * 1024;
@@ -142,6 +146,12 @@ public:
     // Finishes once every commit made before the call is on the disk; the flush runs on the
     // database's own thread. Commits under a DeferredFlush are durable only then.
     QFuture<void> flushToDisk();
+    // Finishes when no checkpoint of the log is under way. A checkpoint syncs the log and the
+    // file (50 to 200 ms on a busy disk), so it never runs in a commit of the thread that
+    // writes; it holds the connection, so a use of the database meanwhile waits for it. Writes
+    // that can wait (a cache's pages) await this first: the checkpoint then catches up with
+    // the log, which starts over instead of growing.
+    QFuture<void> checkpointDone() const { return m_checkpoint; }
 
     // A prepared statement of the pool, ready to bind, for one use; rewound and handed back
     // when the lease ends, so no read stays open behind it (an open read blocks VACUUM and
@@ -189,6 +199,8 @@ private:
     int schemaFingerprint() const;
     void createSearchIndex(const CollectionInfo &c);
     void afterCommit();
+    void logGrew(int pages);
+    void checkpointLog();
     void holdTransaction();
     void sweepCopies(CollectionStatements &st, const QSet<qint64> &keys);
     QSet<qint64> releaseCopyUses(CollectionStatements &st, qint64 owner);
@@ -210,6 +222,9 @@ private:
     qint64 m_heldSinceMs = 0;
     // One thread for the flushes, one after the other.
     QThreadPool m_background;
+    // The checkpoints' own thread, and the checkpoint under way.
+    QThreadPool m_checkpoints;
+    QFuture<void> m_checkpoint;
 };
 
 // While a batch lives, the server answers the repositories write back (MirrorWrites) share
@@ -270,6 +285,8 @@ public:
 
 // The open database's flushToDisk(); finished at once when none is open.
 QFuture<void> flushLocalWrites();
+// The open database's checkpointDone(); finished at once when none is open.
+QFuture<void> localCheckpointDone();
 
 // The instance registry: one open instance per database name per process. A second call
 // returns the open instance; folder and collections are not compared.

@@ -8,13 +8,73 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
+#include <sqlite3.h>
 
 using namespace kv;
 using namespace Qt::StringLiterals;
 using test::Note;
 using test::Row;
+
+namespace {
+
+// Counts, by thread, the syncs of database files themselves (not of their logs): in WAL mode
+// only a checkpoint syncs the file. Installed as the default file system while it lives.
+class FileSyncWatch
+{
+public:
+    FileSyncWatch()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_real;
+        s_vfs.zName = "kv-file-sync-watch";
+        s_vfs.pNext = nullptr;
+        s_vfs.xOpen = &open;
+        s_interfaceThread = QThread::currentThread();
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    ~FileSyncWatch() { sqlite3_vfs_register(s_real, 1); }
+    FileSyncWatch(const FileSyncWatch &) = delete;
+    FileSyncWatch &operator=(const FileSyncWatch &) = delete;
+    void reset()
+    {
+        s_onThisThread = 0;
+        s_elsewhere = 0;
+    }
+    int onThisThread() const { return s_onThisThread; }
+    int elsewhere() const { return s_elsewhere; }
+
+private:
+    static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags,
+                    int *outFlags)
+    {
+        const int rc = s_real->xOpen(s_real, name, file, flags, outFlags);
+        if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) && file->pMethods) {
+            s_realMethods = file->pMethods;
+            s_methods = *file->pMethods;
+            s_methods.xSync = &sync;
+            file->pMethods = &s_methods;
+        }
+        return rc;
+    }
+    static int sync(sqlite3_file *file, int flags)
+    {
+        ++(QThread::currentThread() == s_interfaceThread ? s_onThisThread : s_elsewhere);
+        return s_realMethods->xSync(file, flags);
+    }
+    static inline sqlite3_vfs *s_real = nullptr;
+    static inline sqlite3_vfs s_vfs {};
+    static inline const sqlite3_io_methods *s_realMethods = nullptr;
+    static inline sqlite3_io_methods s_methods {};
+    static inline QThread *s_interfaceThread = nullptr;
+    static inline std::atomic<int> s_onThisThread {0};
+    static inline std::atomic<int> s_elsewhere {0};
+};
+
+} // namespace
 
 class TestLocalDatabase : public QObject
 {
@@ -466,6 +526,45 @@ private Q_SLOTS:
         }());
         QCOMPARE(flushing(), full);
         QCOMPARE(rows.count(), 3);
+    }
+
+    // A log past its bound is copied into the file by a checkpoint off the writing thread (its
+    // syncs held that thread 50 to 200 ms on a busy disk); writes that await the checkpoint
+    // keep the log near its bound, and every row is in the file after it is closed.
+    void checkpointsLeaveTheWritingThread()
+    {
+        QTemporaryDir dir;
+        FileSyncWatch watch;
+        const QString wal = QDir(dir.path()).filePath(LocalDatabase::fileName()) + u"-wal"_s;
+        const QString name(2000, u'x');
+        constexpr int batches = 60, perBatch = 50; // about 6 MB, three times the bound
+        qint64 largestLog = 0;
+        {
+            LocalDatabase db(dir.path(), collections());
+            Collection<Row> rows(db, u"TestRows");
+            watch.reset();
+            // Polled: waitForFinished() would run a checkpoint not yet started on this thread.
+            const auto caughtUp = [&] { QTRY_VERIFY(db.checkpointDone().isFinished()); };
+            for (int b = 0; b < batches; ++b) {
+                caughtUp();
+                db.write([&] {
+                    for (int i = 0; i < perBatch; ++i)
+                        rows.put(Row {.id = b * perBatch + i + 1, .name = name});
+                });
+                largestLog = qMax(largestLog, QFileInfo(wal).size());
+            }
+            caughtUp();
+            QCOMPARE(watch.onThisThread(), 0);
+            QVERIFY(watch.elsewhere() > 0);
+            const qint64 pageSize = db.connection().queryText(u"PRAGMA page_size"_s).toLongLong();
+            const qint64 batchBytes = qint64(perBatch) * name.size() * 2;
+            QVERIFY2(largestLog < checkpointPages * pageSize + 2 * batchBytes,
+                     qPrintable(QString::number(largestLog)));
+        }
+        QVERIFY(!QFile::exists(wal));
+        SqliteDatabase file(QDir(dir.path()).filePath(LocalDatabase::fileName()),
+                            SqliteDatabase::Mode::ReadOnly);
+        QCOMPARE(file.queryText(u"SELECT count(*) FROM TestRows"_s).toInt(), batches * perBatch);
     }
 };
 
