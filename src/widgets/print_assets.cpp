@@ -10,6 +10,7 @@
 #include "platform/log/logger.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QFontDatabase>
@@ -18,6 +19,7 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -72,9 +74,16 @@ QCoro::Task<QImage> fetchServerImage(QString address)
     QNetworkReply *reply = network->get(request);
     co_await reply;
     reply->deleteLater();
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError)
-        image.loadFromData(reply->readAll());
+    if (reply->error() != QNetworkReply::NoError)
+        co_return QImage();
+    // Decoded on a worker: the first picture of a run also loads the image format plugins,
+    // which held the interface thread for tens of milliseconds.
+    QFuture<QImage> decoding = QtConcurrent::run([data = reply->readAll()] {
+        QImage image;
+        image.loadFromData(data);
+        return image;
+    });
+    const QImage image = co_await decoding;
     co_return image;
 }
 
