@@ -149,7 +149,9 @@ struct TurnWatch
     QTimer ticker;
     QElapsedTimer clock;
     qint64 lastNs = 0;
-    std::vector<qint64> gaps;
+    // Only the longest: a list of every gap grew by millions over a fill, and copying it as it
+    // grew was itself the longest turn (120 ms).
+    qint64 longestNs = 0;
 
     TurnWatch()
     {
@@ -157,7 +159,7 @@ struct TurnWatch
         ticker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&ticker, &QTimer::timeout, [this] {
             const qint64 now = clock.nsecsElapsed();
-            gaps.push_back(now - lastNs);
+            longestNs = qMax(longestNs, now - lastNs);
             lastNs = now;
         });
         clock.start();
@@ -165,7 +167,7 @@ struct TurnWatch
     }
     double longestMs() const
     {
-        return gaps.empty() ? 0 : double(*std::max_element(gaps.cbegin(), gaps.cend())) / 1e6;
+        return double(longestNs) / 1e6;
     }
 };
 
