@@ -62,8 +62,9 @@ public:
     static constexpr int pageSize = 1000;
     // Rows written per transaction, with a turn of the event loop after each. The fill of a
     // big catalogue goes on while the cashier sells: 250 rows with their search index held the
-    // interface thread 20-25 ms a chunk, and a key's own work on top of one made a stall.
-    static constexpr int writeChunk = 100;
+    // interface thread 20-25 ms a chunk, and a key's own work on top of one made a stall; 100
+    // held it 40-65 ms whenever the search index merged its segments in the commit.
+    static constexpr int writeChunk = 25;
 
     explicit ProductCache(AppSettings &settings, ProductRepository repository = ProductRepository(),
                           QObject *parent = nullptr);
