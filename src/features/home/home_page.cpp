@@ -20,6 +20,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -68,6 +69,26 @@ QKeySequence paneShortcut(int index)
     if (index < 0 || index >= int(std::size(keys)))
         return {};
     return QKeySequence(Qt::CTRL | keys[index]);
+}
+
+// The focus of a pane that gave way moves into the pane shown, as the stack moves it: to the
+// widget that last had it there, else the first that takes it by Tab, else the pane.
+void focusInto(QWidget *pane, const QPointer<QWidget> &was)
+{
+    if (QWidget *inside = pane->focusWidget()) {
+        inside->setFocus();
+        return;
+    }
+    if (was) {
+        for (QWidget *w = was->nextInFocusChain(); w && w != was; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()
+                && w->isVisibleTo(pane) && w->isEnabled() && pane->isAncestorOf(w)) {
+                w->setFocus();
+                return;
+            }
+        }
+    }
+    pane->setFocus();
 }
 
 } // namespace
@@ -310,8 +331,20 @@ void HomePage::buildNavigation()
 void HomePage::showSelection()
 {
     const int index = m_state->selectedIndex();
-    if (QWidget *p = ensurePane(index))
+    if (QWidget *p = ensurePane(index); p && p != m_panes->currentWidget()) {
+        // The pane that goes is hidden first, with updates on, so that its whole area is
+        // repainted in one pass: the stack's own switch turns updates off around it and then
+        // marks every widget of the new pane dirty on its own, which painted the widgets
+        // inside a scroll area twice.
+        QWidget *shown = m_panes->currentWidget();
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        const bool focusWasOnShown = shown && focus && shown->isAncestorOf(focus);
+        if (shown)
+            shown->hide();
         m_panes->setCurrentWidget(p);
+        if (focusWasOnShown)
+            focusInto(p, focus);
+    }
     for (QToolButton *button : std::as_const(m_buttons)) {
         if (button->isCheckable())
             button->setChecked(button->objectName()

@@ -29,6 +29,26 @@
 using namespace Qt::StringLiterals;
 using namespace kv;
 
+// The paint events each widget receives, counted over the whole application.
+class PaintCount : public QObject
+{
+public:
+    PaintCount() { qApp->installEventFilter(this); }
+    int of(const QObject *widget) const { return m_counts.value(widget); }
+    void clear() { m_counts.clear(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<const QObject *, int> m_counts;
+};
+
 class TestHomePage : public QObject
 {
     Q_OBJECT
@@ -132,6 +152,51 @@ private Q_SLOTS:
         QCOMPARE(scope.notifier(navigationStackProvider)->state(), u"products"_s);
         QVERIFY(page->destinationButtons().at(1)->isChecked());
         QVERIFY(!page->destinationButtons().at(0)->isChecked());
+    }
+
+    // A pane shown again is painted once: the tiles, inside the dashboard's scroll area, were
+    // painted twice in the same frame when the stack switched back to it.
+    void paneShownAgainPaintsEachTileOnce()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, 1280);
+        auto *page = f.show(new HomePage(f.context()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        auto *menu = page->findChild<HomeMenu *>();
+        QVERIFY(menu && !menu->tiles().isEmpty());
+        // The side panel fills a step after the tiles.
+        QTRY_VERIFY(page->findChild<HomeHeader *>(u"moreMenuHeader"_s));
+        PaintCount paints;
+        setCurrentPage(*f.scope, u"distribution"_s);
+        auto *other = qobject_cast<FeaturePage *>(page->currentPane());
+        QVERIFY(other);
+        QTRY_VERIFY(paints.of(other->body()) > 0);
+        paints.clear();
+        setCurrentPage(*f.scope, u"home"_s);
+        QTRY_VERIFY(paints.of(menu->tiles().first()) > 0);
+        for (QWidget *tile : menu->tiles())
+            QCOMPARE(paints.of(tile), 1);
+    }
+
+    // The focus on a pane that gives way moves into the pane shown, and comes back to where it
+    // was when that pane returns.
+    void focusFollowsThePane()
+    {
+        FeatureServices services;
+        services.userAccess = [] { return test::accessOf(u"fa"_s, AppRoles::ADMIN); };
+        test::FeatureFixture f(services, 1280);
+        auto *page = f.show(new HomePage(f.context()));
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QWidget *tile = page->findChild<HomeMenu *>()->tiles().at(2);
+        tile->setFocus();
+        QTRY_VERIFY(tile->hasFocus());
+        setCurrentPage(*f.scope, u"history"_s);
+        QWidget *history = page->currentPane();
+        QVERIFY(qobject_cast<HistoryTab *>(history));
+        QVERIFY(history->isAncestorOf(QApplication::focusWidget()));
+        setCurrentPage(*f.scope, u"home"_s);
+        QCOMPARE(QApplication::focusWidget(), tile);
     }
 
     void narrowSetUpIgnoresWidePanes()
