@@ -293,7 +293,7 @@ endfunction()
 # sanitizer runtime must come first itself, so those builds keep the link's own order; a static
 # Qt has no such list.
 # Next come the libraries under Qt Widgets that take the most of the remaining look-ups (ICU,
-# D-Bus and Qt's own D-Bus, systemd, HarfBuzz, libpng, X11, FreeType: some 2 500 of them, each
+# D-Bus and Qt's own D-Bus, systemd, HarfBuzz, libpng, X11, FreeType: some 2 400 of them, each
 # of which searched 20 to 55 libraries before): 2.1 M instructions less to the first frame. They
 # are named by the files Qt Widgets loads (as ldd lists them), so nothing is loaded that Qt
 # would not load anyway, and one missing is left out.
@@ -306,7 +306,7 @@ function(kv_lead_loader_search target)
   find_program(KV_LDD ldd)
   get_target_property(widgets_file Qt6::Widgets IMPORTED_LOCATION_RELEASE)
   if(NOT widgets_file)
-    get_target_property(widgets_file Qt6::Widgets IMPORTED_LOCATION)
+    get_target_property(widgets_file Qt6::Widgets LOCATION)
   endif()
   if(KV_LDD AND widgets_file)
     execute_process(COMMAND ${KV_LDD} ${widgets_file} OUTPUT_VARIABLE loaded
@@ -314,7 +314,7 @@ function(kv_lead_loader_search target)
     if(NOT ldd_failed)
       foreach(name libicuuc libdbus-1 libQt6DBus libsystemd libharfbuzz libpng16 libX11
                    libfreetype)
-        if(loaded MATCHES "[\t ]${name}\.so[.0-9]* => ([^ \t\n]+)")
+        if(loaded MATCHES "[\t ]${name}\\.so[.0-9]* => ([^ \t\n]+)")
           list(APPEND under_qt "${CMAKE_MATCH_1}")
         endif()
       endforeach()
