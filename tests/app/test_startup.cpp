@@ -201,21 +201,6 @@ private Q_SLOTS:
         QVERIFY(!feed || feed->view()->parent() == &parent);
     }
 
-    // Reading a code loads the code reader's module and ZXing under it, and asking for the
-    // printers loads the printing module and Qt PrintSupport; neither loads the other.
-    void codeReaderAndPrintingLoadWhenFirstUsed()
-    {
-        QVERIFY(!mappedFiles().contains("libZXing"));
-        QVERIFY(!mappedFiles().contains("libQt6PrintSupport"));
-        QCOMPARE(decodeCodeImage(test::ean13Image("590123412345")), u"5901234123457"_s);
-        QVERIFY(mappedFiles().contains("kv_code_reader"));
-        QVERIFY(mappedFiles().contains("libZXing"));
-        QVERIFY(!mappedFiles().contains("libQt6PrintSupport"));
-        printerNames(); // the machine may have none: the settings screens compare the list
-        QVERIFY(mappedFiles().contains("kv_printing"));
-        QVERIFY(mappedFiles().contains("libQt6PrintSupport"));
-    }
-
     // Qt PDF waits for the first PDF read or shown: the start does not load it, and drawing a
     // page loads the PDF module and Qt PDF under it.
     void pdfModuleLoadsWithTheFirstPage()
@@ -241,6 +226,21 @@ private Q_SLOTS:
         QVERIFY(renderPdfPage("no pdf", 0, 144).isNull());
         QVERIFY(mappedFiles().contains("kv_pdf"));
         QVERIFY(mappedFiles().contains("libQt6Pdf"));
+    }
+
+    // Reading a code loads the code reader's module and ZXing under it, and asking for the
+    // printers loads the printing module and Qt PrintSupport; neither loads the other.
+    void codeReaderAndPrintingLoadWhenFirstUsed()
+    {
+        QVERIFY(!mappedFiles().contains("libZXing"));
+        QVERIFY(!mappedFiles().contains("libQt6PrintSupport"));
+        QCOMPARE(decodeCodeImage(test::ean13Image("590123412345")), u"5901234123457"_s);
+        QVERIFY(mappedFiles().contains("kv_code_reader"));
+        QVERIFY(mappedFiles().contains("libZXing"));
+        QVERIFY(!mappedFiles().contains("libQt6PrintSupport"));
+        printerNames(); // the machine may have none: the settings screens compare the list
+        QVERIFY(mappedFiles().contains("kv_printing"));
+        QVERIFY(mappedFiles().contains("libQt6PrintSupport"));
     }
 
     // The program fills every service slot itself; one left empty stops the start, named.
