@@ -292,14 +292,37 @@ endfunction()
 # 15 000 symbols went through them: 3.5 M of the 106 M instructions to the first frame. The
 # sanitizer runtime must come first itself, so those builds keep the link's own order; a static
 # Qt has no such list.
+# Next come the libraries under Qt Widgets that take the most of the remaining look-ups (ICU,
+# D-Bus and Qt's own D-Bus, systemd, HarfBuzz, libpng, X11, FreeType: some 2 400 of them, each
+# of which searched 20 to 55 libraries before): 2.1 M instructions less to the first frame. They
+# are named by the files Qt Widgets loads (as ldd lists them), so nothing is loaded that Qt
+# would not load anyway, and one missing is left out.
 function(kv_lead_loader_search target)
   get_target_property(qt_type Qt6::Core TYPE)
   if(KV_SANITIZE OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT qt_type STREQUAL "SHARED_LIBRARY")
     return()
   endif()
+  set(under_qt)
+  find_program(KV_LDD ldd)
+  get_target_property(widgets_file Qt6::Widgets IMPORTED_LOCATION_RELEASE)
+  if(NOT widgets_file)
+    get_target_property(widgets_file Qt6::Widgets LOCATION)
+  endif()
+  if(KV_LDD AND widgets_file)
+    execute_process(COMMAND ${KV_LDD} ${widgets_file} OUTPUT_VARIABLE loaded
+                    ERROR_QUIET RESULT_VARIABLE ldd_failed)
+    if(NOT ldd_failed)
+      foreach(name libicuuc libdbus-1 libQt6DBus libsystemd libharfbuzz libpng16 libX11
+                   libfreetype)
+        if(loaded MATCHES "[\t ]${name}\\.so[.0-9]* => ([^ \t\n]+)")
+          list(APPEND under_qt "${CMAKE_MATCH_1}")
+        endif()
+      endforeach()
+    endif()
+  endif()
   target_link_options(${target} INTERFACE
     "LINKER:--push-state,--no-as-needed"
     "$<TARGET_LINKER_FILE:Qt6::Core>" "-l:libstdc++.so.6" "-l:libc.so.6"
-    "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Widgets>"
+    "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Widgets>" ${under_qt}
     "LINKER:--pop-state")
 endfunction()

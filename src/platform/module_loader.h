@@ -8,8 +8,8 @@
 namespace kv {
 
 // The entry point of one of the application's modules (`kv_camera`, `kv_keyring`,
-// `kv_code_reader`, `kv_printing`), loading the module on the first call; null, with a
-// warning logged, when it cannot be loaded. The module stays loaded for the run.
+// `kv_code_reader`, `kv_printing`, `kv_pdf`), loading the module on the first call; null, with
+// a warning logged, when it cannot be loaded. The module stays loaded for the run.
 QFunctionPointer moduleEntry(const char *module, const char *entry);
 
 } // namespace kv

@@ -18,15 +18,19 @@
 #include "platform/log/logger.h"
 #include "platform/camera_feed.h"
 #include "platform/code_reader.h"
+#include "platform/pdf_pages.h"
 #include "platform/printing.h"
 #include "platform/state/provider_container.h"
 #include "platform/window/window_manager.h"
 #include "start_options_fixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -195,6 +199,33 @@ private Q_SLOTS:
         QWidget parent;
         const std::unique_ptr<CameraFeed> feed = openCameraFeed(&parent);
         QVERIFY(!feed || feed->view()->parent() == &parent);
+    }
+
+    // Qt PDF waits for the first PDF read or shown: the start does not load it, and drawing a
+    // page loads the PDF module and Qt PDF under it.
+    void pdfModuleLoadsWithTheFirstPage()
+    {
+        QTemporaryDir dir;
+        auto app = startApplication(temporaryStartOptions(dir));
+        QVERIFY(app->window->isVisible());
+        QVERIFY(!mappedFiles().contains("libQt6Pdf"));
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QPdfWriter writer(&buffer);
+            writer.setPageSize(QPageSize(QSizeF(144, 72), QPageSize::Point));
+            writer.setPageMargins(QMarginsF());
+            QPainter painter(&writer);
+            painter.fillRect(QRectF(0, 0, writer.width(), writer.height()), Qt::black);
+        }
+        const QImage page = renderPdfPage(pdf, 0, 144);
+        QCOMPARE(page.size(), QSize(288, 144));
+        QCOMPARE(QColor(page.pixel(144, 72)), QColor(Qt::black));
+        QVERIFY(renderPdfPage(pdf, 1, 144).isNull());
+        QVERIFY(renderPdfPage("no pdf", 0, 144).isNull());
+        QVERIFY(mappedFiles().contains("kv_pdf"));
+        QVERIFY(mappedFiles().contains("libQt6Pdf"));
     }
 
     // Reading a code loads the code reader's module and ZXing under it, and asking for the

@@ -1,6 +1,7 @@
 #include "features/invoices/print/print_pdf.h"
 
 #include "core/language_profile.h"
+#include "platform/pdf_pages.h"
 #include "widgets/print_assets.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -9,7 +10,6 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -251,16 +251,9 @@ void exactMediaBoxes(QByteArray &pdf, const QSizeF &points)
 
 QImage pdfPageImage(const QByteArray &pdf, int page, double dpi)
 {
-    QByteArray copy = pdf;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || page >= document.pageCount())
+    const QImage image = renderPdfPage(pdf, page, dpi);
+    if (image.isNull())
         return {};
-    const QSizeF points = document.pagePointSize(page);
-    const QSize pixels(qRound(points.width() * dpi / 72), qRound(points.height() * dpi / 72));
-    QImage image = document.render(page, pixels);
     // Paper is white where the page draws nothing.
     QImage paper(image.size(), QImage::Format_RGB32);
     paper.fill(Qt::white);

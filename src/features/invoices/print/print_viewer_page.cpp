@@ -4,6 +4,7 @@
 #include "core/texts.h"
 #include "features/page_state.h"
 #include "features/routes.h"
+#include "platform/pdf_pages.h"
 #include "platform/printing.h"
 #include "widgets/error_message_dialog.h"
 #include "widgets/icons.h"
@@ -13,8 +14,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QCoroSignal>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPointer>
 #include <QCoroTimer>
 #include <QToolButton>
@@ -66,19 +65,17 @@ PrintViewerPage::PrintViewerPage(const PageContext &context, const PrintRequest 
                 &QToolButton::clicked, this,
                 [this] { QCoro::connect(openSettings(), this, [] {}); });
 
-    m_document = new QPdfDocument(this);
-    m_view = new QPdfView;
+    const PdfPagesView pages = createPdfPagesView(this);
+    m_document = pages.document;
+    m_view = pages.view ? pages.view : new QWidget;
     m_view->setObjectName(u"printPages"_s);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitInView);
-    m_view->setDocument(m_document);
     setBody(m_view);
     refresh();
 }
 
 PrintViewerPage::~PrintViewerPage()
 {
-    m_document->close();
+    closePdfDocument(m_document);
 }
 
 QToolButton *PrintViewerPage::addAction(const QString &name, const QString &icon, const QString &tip)
@@ -99,12 +96,11 @@ QToolButton *PrintViewerPage::action(const QString &name) const
 
 void PrintViewerPage::refresh()
 {
-    m_document->close();
+    closePdfDocument(m_document);
     m_bytes = m_state->build();
     m_buffer = std::make_unique<QBuffer>(&m_bytes);
     m_buffer->open(QIODevice::ReadOnly);
-    m_document->load(m_buffer.get());
-    if (m_document->status() != QPdfDocument::Status::Ready)
+    if (!loadPdfDocument(m_document, m_buffer.get()))
         showError(Tr {u"بەڵگەکە دروست نەکرا"_s, u"سند ساخته نشد"_s, u"The document could not be made"_s});
     else
         showError({});

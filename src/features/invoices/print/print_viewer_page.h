@@ -14,7 +14,6 @@
 class QBuffer;
 class QComboBox;
 class QPdfDocument;
-class QPdfView;
 class QToolButton;
 
 namespace kv {
@@ -60,7 +59,7 @@ private:
     PrintPreviewPageState *m_state = nullptr;
     PrintViewerOptions m_options;
     QComboBox *m_paper = nullptr;
-    QPdfView *m_view = nullptr;
+    QWidget *m_view = nullptr;
     QPdfDocument *m_document = nullptr;
     QByteArray m_bytes;
     std::unique_ptr<QBuffer> m_buffer;
