@@ -113,8 +113,9 @@ class CustomerCache : public QObject
 public:
     static constexpr int pageSize = 1000;
     // Rows written per transaction, with a turn of the event loop after each: a page of 1000
-    // customers with their search index held the interface thread over 100 ms in one.
-    static constexpr int writeChunk = 100;
+    // customers with their search index held the interface thread over 100 ms in one, and as
+    // with the products, a commit of 100 longer whenever the index merged its segments in it.
+    static constexpr int writeChunk = 25;
 
     explicit CustomerCache(AppSettings &settings,
                            CustomerRepository repository = CustomerRepository(),
