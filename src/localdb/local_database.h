@@ -2,7 +2,8 @@
 
 // The local database: one SQLite file in WAL mode with synchronous=FULL, one table per
 // registered collection, and one connection per process that does every read and write. A
-// thread of its own flushes the commits whose callers wait for that (DeferredFlush).
+// thread of its own flushes the commits whose callers wait for that (DeferredFlush), and another
+// copies the log into the file (checkpoints) on that same connection.
 
 #include "localdb/query.h"
 #include "localdb/schema.h"
