@@ -7,6 +7,7 @@
 #include "../tests/journeys/shop_day.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 using namespace kv;
@@ -16,7 +17,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const auto arg = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
     test::ShopDayOptions options;
-    options.child = QStringLiteral(KV_SHOP_DAY_CHILD);
+    // The child beside this program when there is one: a copy of the pair keeps running the
+    // build it was copied from while the tree is built again.
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_shop_day_child");
+    options.child = QFileInfo(beside).isExecutable() ? beside : QStringLiteral(KV_SHOP_DAY_CHILD);
     options.sales = arg(1, 5000);
     options.kills = arg(2, 10);
     options.cuts = arg(3, options.sales / 120);

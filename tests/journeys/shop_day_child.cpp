@@ -109,6 +109,8 @@ public:
         m_shareOfGap[m_step] += m_segment.restart();
         m_step = what;
     }
+    // Beats so far: a beat comes after the paints the work before it queued.
+    qint64 beats() const { return m_beats; }
     // How long each step took in all, in ms, since the last call.
     QHash<QString, qint64> takeStepTimes() { return std::exchange(m_stepTime, {}); }
     // The longest gap since the last call, and the key-to-paint times.
@@ -137,6 +139,7 @@ private:
     void beat()
     {
         const qint64 gap = m_since.restart();
+        ++m_beats;
         m_shareOfGap[m_step] += m_segment.restart();
         const QHash<QString, qint64> shares = std::exchange(m_shareOfGap, {});
         if (!m_measuring)
@@ -166,6 +169,7 @@ private:
     QElapsedTimer m_stepClock;
     QHash<QString, qint64> m_stepTime;
     qint64 m_longest = 0;
+    qint64 m_beats = 0;
     QList<qint64> m_keyToPaint;
     QString m_keyStep; // the step under way when the key waiting for its paint was pressed
 };
@@ -318,7 +322,20 @@ public:
     }
 
 private:
-    void step(const QString &what) { m_pulse.setStep(what); }
+    // A person acts on what the screen shows: before the next action the event loop turns until
+    // the pulse beats again, past the paints the last action queued. Actions sent back to back
+    // in one turn (a tile clicked on a page not yet drawn) would be timed as one stall.
+    void letItShow()
+    {
+        const qint64 seen = m_pulse.beats();
+        (void)waitUntil([&] { return m_pulse.beats() > seen; }, 1000);
+    }
+
+    void step(const QString &what)
+    {
+        letItShow();
+        m_pulse.setStep(what);
+    }
 
     // Waits, bounded, for the parent to cut the network or give it back.
     void await(int n, const QString &what)
@@ -401,6 +418,7 @@ private:
             return nullptr;
         if (!waitUntil([&] { return m_j.page()->findChild<HomeMenu *>() != nullptr; }, 10000))
             return nullptr;
+        letItShow();
         if (!pressNewInvoiceTile(m_j, type))
             return nullptr;
         InvoiceFormPage *page = nullptr;
@@ -411,6 +429,7 @@ private:
             return nullptr;
         // A fresh invoice: the last one saved leaves the desk as it was.
         if (desk(m_j).order().id != 0 || !desk(m_j).order().items.isEmpty()) {
+            letItShow();
             QTest::keyClick(page->itemGrid()->grid()->view(), Qt::Key_F2);
             if (!waitUntil([&] {
                     answerLeftDialogs();
@@ -447,6 +466,7 @@ private:
         // catalogue's: the cashier waits for it as for any list still filling.
         (void)waitUntil([&] { return picker->notifier()->entryCount() > 0; }, 180000);
         const qsizetype entries = picker->notifier()->entryCount();
+        letItShow();
         typeText(picker->searchField(), c.search);
         if (!waitUntil([&] { return picker->list()->model()->rowCount() == 1; }, 15000)) {
             const int rows = picker->list()->model()->rowCount();
@@ -639,6 +659,7 @@ private:
             TextEntryDialog *dialog = nullptr;
             if (!waitUntil([&] { return (dialog = shownTop<TextEntryDialog>()) != nullptr; }, 5000))
                 return;
+            letItShow();
             dialog->field()->setFocus();
             dialog->field()->selectAll();
             QTest::keyClick(dialog->field(), Qt::Key_Backspace);
@@ -674,9 +695,14 @@ private:
         if (m_lastSettlement == 0)
             return refuse(kind, n, u"no sale on the server yet"_s);
         step(u"receipt tile"_s);
-        if (!m_j.click(u"destination_home"_s)
-            || !waitUntil([&] { return m_j.page()->findChild<HomeMenu *>() != nullptr; }, 10000)
-            || !tapHomeTile(m_j, Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}))
+        const auto homeShown = [&] {
+            if (!m_j.click(u"destination_home"_s)
+                || !waitUntil([&] { return m_j.page()->findChild<HomeMenu *>() != nullptr; }, 10000))
+                return false;
+            letItShow();
+            return true;
+        };
+        if (!homeShown() || !tapHomeTile(m_j, Tr {u"وەرگرتن"_s, u"دریافت"_s, u"receive"_s}))
             return refuse(kind, n, u"no tile"_s);
         SettlementPage *page = nullptr;
         if (!waitUntil([&] { return (page = shown<SettlementPage>()) != nullptr; }, 15000))
@@ -689,6 +715,7 @@ private:
         if (!waitUntil([&] { return page->partyCard()->partyName()->text() == m_lastCustomer.name; },
                        15000))
             return refuse(kind, n, u"settlement not loaded"_s);
+        letItShow();
         QTest::mouseClick(page->newDocumentButton(), Qt::LeftButton);
         DocPage *form = nullptr;
         if (!waitUntil([&] {
