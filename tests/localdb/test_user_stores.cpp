@@ -6,8 +6,11 @@
 
 #include <QCoroTask>
 #include <QDirIterator>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace kv;
 using namespace Qt::StringLiterals;
@@ -234,6 +237,44 @@ private Q_SLOTS:
         } else {
             QCOMPARE(result.errorText(), u"offline connect faild"_s);
         }
+    }
+
+    // The digests leave the global pool to the painter, which fills large areas on its threads
+    // and waits for them: with the pool's only thread held, as on one core, a sign-in's digest
+    // and an offline sign-in's check still end.
+    void digestsLeaveTheGlobalPoolFree()
+    {
+        QThreadPool &global = *QThreadPool::globalInstance();
+        const int threads = global.maxThreadCount();
+        global.setMaxThreadCount(1);
+        QSemaphore go;
+        global.start([&go] { go.acquire(); });
+        const CredentialsLocalService store(m_db.get());
+        const auto saved = std::make_shared<std::optional<bool>>();
+        const auto accepted = std::make_shared<std::optional<bool>>();
+        bool checked = false;
+        // The tasks work on the store: a failed check lets the pool go and waits for them.
+        const auto release = qScopeGuard([&] {
+            go.release();
+            [[maybe_unused]] const bool over = QTest::qWaitFor(
+                [&] { return saved->has_value() && (!checked || accepted->has_value()); }, 30'000);
+            global.waitForDone();
+            global.setMaxThreadCount(threads);
+        });
+        QCoro::Task<> saving = store.saveCredential(signedIn(u"Manager"_s))
+                                   .then([saved](const ApiResult<Credential> &r) {
+                                       *saved = apiResultHasNoError(r);
+                                   });
+        QTRY_VERIFY(saved->has_value());
+        QVERIFY(**saved);
+        Credential typed;
+        typed.username = u"Manager"_s;
+        typed.password = secretPassword;
+        checked = true;
+        QCoro::Task<> checking = store.offlineSignIn(typed).then(
+            [accepted](const ApiResult<Token> &r) { *accepted = apiResultHasNoError(r); });
+        QTRY_VERIFY(accepted->has_value());
+        QVERIFY(**accepted);
     }
 
     void credentialInfoReadsAnObject()

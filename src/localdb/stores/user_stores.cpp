@@ -5,6 +5,7 @@
 
 #include <QCoroFuture>
 #include <QLibrary>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <sodium.h>
 
@@ -39,6 +40,19 @@ const Sodium *sodium()
         return s;
     }();
     return loaded ? &*loaded : nullptr;
+}
+
+// The digests' own thread, apart from the global pool: the painter fills large areas on the
+// global pool's threads and waits for them, and on one core (one thread in that pool) the
+// first paints of a sign-in waited there behind the digest, 60 to 90 ms.
+QThreadPool &digestThreads()
+{
+    struct DigestThreads : QThreadPool
+    {
+        DigestThreads() { setMaxThreadCount(1); }
+    };
+    static DigestThreads pool;
+    return pool;
 }
 
 } // namespace
@@ -127,7 +141,7 @@ QCoro::Task<ApiResult<Token>> CredentialsLocalService::offlineSignIn(Credential 
     for (const Credential &row : rows) {
         const QString digest = row.password;
         const QString password = typed.password;
-        QFuture<bool> check = QtConcurrent::run([digest, password] {
+        QFuture<bool> check = QtConcurrent::run(&digestThreads(), [digest, password] {
             return passwordMatches(digest, password);
         });
         const bool matches = co_await check;
@@ -140,7 +154,8 @@ QCoro::Task<ApiResult<Token>> CredentialsLocalService::offlineSignIn(Credential 
 QCoro::Task<ApiResult<Credential>> CredentialsLocalService::saveCredential(Credential credential) const
 {
     const QString password = credential.password;
-    QFuture<QString> made = QtConcurrent::run([password] { return passwordDigest(password); });
+    QFuture<QString> made
+        = QtConcurrent::run(&digestThreads(), [password] { return passwordDigest(password); });
     const QString digest = co_await made;
     if (digest.isEmpty())
         co_return ApiResultFailure<Credential>(u"the password digest could not be made"_s);
