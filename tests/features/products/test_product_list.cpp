@@ -924,14 +924,17 @@ private Q_SLOTS:
         const ProductCatalog catalog;
         catalog.clear();
         QList<Product> stored;
-        for (qint64 id = 1; id <= GridModel::filterAwayFrom; ++id)
+        // "p2000" is p2000 and p20000.
+        constexpr qint64 count = 20000;
+        static_assert(count >= GridModel::filterAwayFrom);
+        for (qint64 id = 1; id <= count; ++id)
             stored << createProductWith(id, u"p%1"_s.arg(id));
         catalog.save(stored);
         test::FeatureFixture fixture(servicesFor(manager()));
         ProductTableView *table = fixture.show(new ProductTableView(fixture.context(), {true}));
         GridModel *model = table->grid()->model();
         QTRY_VERIFY_WITH_TIMEOUT(!table->screen()->isLoading()
-                                     && model->passingCount() == GridModel::filterAwayFrom, 20000);
+                                     && model->passingCount() == count, 20000);
         QLineEdit *field = table->menu()->searchBar()->field();
         field->setFocus();
         QTest::keyClicks(field, u"p2000"_s);

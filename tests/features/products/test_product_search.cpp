@@ -25,7 +25,8 @@ namespace {
 // More than the grid matches on the typing: named, coded and barcoded as a shop's generated
 // catalogue is ("کالای 70", "G70", "77000070"), so that short words of a name are also in
 // many codes and barcodes.
-constexpr int catalogueSize = GridModel::filterAwayFrom + 5000;
+constexpr int catalogueSize = 25000;
+static_assert(catalogueSize > GridModel::filterAwayFrom);
 
 Product generated(int n)
 {
