@@ -8,6 +8,7 @@
 #include "models/enum_names.h"
 #include "models/model_context.h"
 #include "platform/log/logger.h"
+#include "platform/worker_threads.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -78,7 +79,7 @@ QCoro::Task<QImage> fetchServerImage(QString address)
         co_return QImage();
     // Decoded on a worker: the first picture of a run also loads the image format plugins,
     // which held the interface thread for tens of milliseconds.
-    QFuture<QImage> decoding = QtConcurrent::run([data = reply->readAll()] {
+    QFuture<QImage> decoding = QtConcurrent::run(&workerThreads(), [data = reply->readAll()] {
         QImage image;
         image.loadFromData(data);
         return image;

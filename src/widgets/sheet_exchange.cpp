@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 #include "platform/xlsx/xlsx_reader.h"
+#include "platform/worker_threads.h"
 #include "platform/xlsx/xlsx_writer.h"
 #include "widgets/data_grid.h"
 #include "widgets/messages.h"
@@ -177,7 +178,7 @@ QCoro::Task<bool> loadSheetFile(QPointer<QWidget> context, SheetTable *table, Sh
     // The window may close while the work runs, taking its child dialog with it.
     QPointer<QProgressDialog> progress = startProgress(context, QFileInfo(*path).fileName());
     QFuture<std::variant<SheetTable, QString>> reading
-        = QtConcurrent::run([file = *path, columns] { return readSheetTable(file, columns); });
+        = QtConcurrent::run(&workerThreads(), [file = *path, columns] { return readSheetTable(file, columns); });
     std::variant<SheetTable, QString> read = co_await reading;
     delete progress.data();
     if (!context)
@@ -229,7 +230,7 @@ QCoro::Task<std::optional<QString>> saveRowsToWorkbook(QPointer<QWidget> context
     // The window may close while the work runs, taking its child dialog with it.
     QPointer<QProgressDialog> progress = startProgress(context, QFileInfo(*path).fileName());
     QFuture<QString> writing = QtConcurrent::run(
-        [file = *path, headers, rows] { return writeRowsToWorkbook(file, headers, rows); });
+        &workerThreads(), [file = *path, headers, rows] { return writeRowsToWorkbook(file, headers, rows); });
     const QString failure = co_await writing;
     delete progress.data();
     if (!failure.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "core/texts.h"
 #include "core/when_ready.h"
+#include "platform/worker_threads.h"
 #include "widgets/amount_line_edit.h"
 #include "widgets/data_grid.h"
 
@@ -170,7 +171,7 @@ void SheetImportFrame::showTable(const SheetTable &table,
     // still for a fifth of a second per 100 000 rows; the grid shows them when they are ready,
     // unless another table was shown meanwhile.
     whenReady(this,
-              QtConcurrent::run([cells = table.rows, fields] { return sheetGridRows(cells, fields); }),
+              QtConcurrent::run(&workerThreads(), [cells = table.rows, fields] { return sheetGridRows(cells, fields); }),
               [this, generation, columns, show](const QList<GridRowData> &rows) {
                   if (m_showGeneration == generation)
                       show(columns, rows);

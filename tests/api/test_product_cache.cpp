@@ -9,6 +9,9 @@
 #include "platform/prefs/preferences_store.h"
 
 #include <QCoroTask>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -233,6 +236,33 @@ private Q_SLOTS:
         // At least one turn per written chunk and per awaited page.
         QVERIFY2(turnsAtLastPage >= 6000 / ProductCache::writeChunk,
                  qPrintable(QString::number(turnsAtLastPage)));
+    }
+
+    // The pages (answers large enough to be decoded away from the interface) leave the global
+    // pool to the painter, which fills large areas on its threads and waits for them: with the
+    // pool's only thread held, as on one core, a fill of full pages still ends.
+    void pagesLeaveTheGlobalPoolFree()
+    {
+        grow(2500);
+        QThreadPool &global = *QThreadPool::globalInstance();
+        const int threads = global.maxThreadCount();
+        global.setMaxThreadCount(1);
+        QSemaphore go;
+        global.start([&go] { go.acquire(); });
+        ProductCache cache(*m_settings, m_products);
+        const auto outcome = std::make_shared<std::optional<CachePassOutcome>>();
+        // The pass works on the cache: a failed check lets the pool go and waits for it.
+        const auto release = qScopeGuard([&] {
+            go.release();
+            [[maybe_unused]] const bool over = QTest::qWaitFor([&] { return outcome->has_value(); }, 60'000);
+            global.waitForDone();
+            global.setMaxThreadCount(threads);
+        });
+        QCoro::Task<> pass = cache.cacheProductsIncrementally().then(
+            [outcome](const CachePassOutcome &o) { *outcome = o; });
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30'000);
+        QVERIFY((*outcome)->completed);
+        QCOMPARE((*outcome)->stored, 2500);
     }
 
     // A scan between the steps of the fill after sign-in: a product the catalogue has not

@@ -3,6 +3,7 @@
 #include "localdb/collection.h"
 #include "localdb/query.h"
 #include "localdb/schemas/catalogue_schemas.h"
+#include "platform/worker_threads.h"
 
 #include <QCoroFuture>
 #include <QHash>
@@ -638,7 +639,7 @@ QCoro::Task<void> ProductCatalog::prepareList(ProductListFilter f, SortFieldName
         const QList<const CatalogueEntry *> rows = catalog.matching(f, showNegative,
                                                                     groupCategories);
         QFuture<QList<qsizetype>> sorting = QtConcurrent::run(
-            [keys = sortKeysOf(rows, sort)]() mutable { return sortedOrder(std::move(keys)); });
+            &workerThreads(), [keys = sortKeysOf(rows, sort)]() mutable { return sortedOrder(std::move(keys)); });
         const QList<qsizetype> order = co_await sorting;
         CatalogueState &s = state();
         if (s.generation == generation) {

@@ -1,5 +1,7 @@
 #include "platform/graphql/http_link.h"
 
+#include "platform/worker_threads.h"
+
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
@@ -254,7 +256,7 @@ QCoro::Task<GraphQLResponse> HttpLink::execute(GraphQLRequest request) const
     auto promise = std::make_shared<QPromise<GraphQLResponse>>();
     QFuture<GraphQLResponse> decoded = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, status, body = std::move(body)] {
+    workerThreads().start([promise, status, body = std::move(body)] {
         promise->addResult(decodeGraphQLAnswer(status, body));
         promise->finish();
     });
