@@ -260,6 +260,9 @@ inline ShopDayReport runShopDay(const ShopDayOptions &options)
     QTemporaryDir dir;
     const QString seedFile = writeSeed(dir, options);
     PeerServer peer;
+    // The server stands for the firm's machine elsewhere: on the shop PC's cores it would take
+    // turns with the program's interface thread, and its work would count as the desk's stalls.
+    peer.setNiceness(10);
     if (seedFile.isEmpty() || !peer.start(0, seedFile)) {
         report.error = QStringLiteral("the server did not start: ") + peer.errorText();
         return report;

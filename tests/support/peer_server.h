@@ -24,6 +24,8 @@
 
 #include "test_paths.h"
 
+#include <unistd.h>
+
 namespace kv::test {
 
 class PeerServer
@@ -33,6 +35,11 @@ public:
     PeerServer(const PeerServer &) = delete;
     PeerServer &operator=(const PeerServer &) = delete;
     ~PeerServer() { stop(); }
+
+    // The server's processes at this nice value from the next start on. Where it stands for a
+    // server on another machine while a measured program shares the processors with it, it
+    // yields them to the program instead of taking turns with it.
+    void setNiceness(int niceness) { m_niceness = niceness; }
 
     // Starts the server with the sample data (or `seedFile`). `port` 0 picks a free one; a
     // given port lets a test bring the server back where it was.
@@ -48,6 +55,8 @@ public:
                 QStringLiteral("run scripts/setup first: tests/peer/node_modules is missing"));
         m_process = new QProcess;
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (m_niceness != 0)
+            m_process->setChildProcessModifier([n = m_niceness] { (void)::nice(n); });
         m_process->start(node,
                          {dir + QStringLiteral("/server.js"), QStringLiteral("--port"),
                           QString::number(port), QStringLiteral("--seed"),
@@ -150,6 +159,7 @@ private:
 
     QProcess *m_process = nullptr;
     int m_port = 0;
+    int m_niceness = 0;
     QString m_error;
 };
 
