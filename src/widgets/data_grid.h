@@ -202,8 +202,8 @@ public:
     // fills large areas on the global pool's threads, and a paint waited there behind a match
     // of the whole catalogue for 80 ms and more.
     static QThreadPool &matchThreads();
-    // (The products pane's matcher takes about a microsecond a row: a pass over the 10 000 to
-    // 20 000 rows of a pane still filling held typing some 20 to 60 ms.)
+    // (A pass of the products pane's matcher over a pane still filling, under 20 000 rows, held
+    // a key tens of milliseconds.)
     static constexpr int filterAwayFrom = 2000;
     void setPageSize(int size); // 0: one page
     int pageSize() const { return m_pageSize; }
