@@ -254,6 +254,13 @@ double keystroke(QWidget *to, int key, const QString &text, const std::function<
     return stall;
 }
 
+// What the bench's own calls, made outside any event loop, handed to deleteLater (a cell
+// editor closed by opening another): freed untimed, as a running loop would free it.
+void freeWhatWasLeft()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The bare floor of the typing: a QTableView of 1 000 rows of 22 text columns over a
 // QStandardItemModel, the same keys typed into its cells.
 struct BareGrid
@@ -279,6 +286,7 @@ struct BareGrid
         view.scrollTo(at);
         view.setCurrentIndex(at);
         view.edit(at);
+        freeWhatWasLeft();
         return qobject_cast<QLineEdit *>(view.indexWidget(at));
     }
 };
@@ -322,6 +330,10 @@ void typing(benchmark::State &state)
     // thousand of each.
     for (int n = 0; n < 3; ++n)
         QCoreApplication::processEvents();
+    // The cell editors those lines closed went to deleteLater outside any event loop, where
+    // processEvents never frees them: freed here, as the application's loop frees them; left,
+    // a thousand hidden editors were moved along with every scroll of the grid.
+    freeWhatWasLeft();
     std::vector<double> stalls, enters, floor; // characters, Enter; the bare table's keys
     bool ok = true;
     int round = 0;
@@ -359,6 +371,7 @@ void typing(benchmark::State &state)
                     ok = false;
                     break;
                 }
+                freeWhatWasLeft();
                 auto *cell = qobject_cast<QLineEdit *>(desk.grid()->cellEditor());
                 if (!cell) {
                     ok = false;

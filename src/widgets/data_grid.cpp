@@ -1094,8 +1094,11 @@ public:
             auto *box = new QComboBox(parent);
             box->setFrame(false);
             box->addItems(column.choices(m_grid->model()->displayedRow(index.row())));
-            // A choice is taken at once, as Enter takes a typed text.
+            // A choice is taken at once, as Enter takes a typed text. Only a choice: the item
+            // shown at first (the first one, for a value not among them) is not taken when the
+            // cell is merely left.
             connect(box, &QComboBox::activated, box, [this, box] {
+                box->setProperty(chosenProperty, true);
                 Q_EMIT const_cast<CellEditDelegate *>(this)->commitData(box);
             });
             m_editor = box;
@@ -1140,6 +1143,8 @@ public:
                       const QModelIndex &index) const override
     {
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            if (!box->property(chosenProperty).toBool())
+                return;
             const QString chosen = box->currentText();
             if (!chosen.isEmpty() && chosen != index.data(Qt::EditRole).toString())
                 model->setData(index, chosen, Qt::EditRole);
@@ -1189,6 +1194,8 @@ protected:
     }
 
 private:
+    static constexpr const char *chosenProperty = "kvChosen";
+
     // The cell's value as it is typed: numbers plain (no grouping), in the profile's digits.
     static QString editText(const QModelIndex &index)
     {

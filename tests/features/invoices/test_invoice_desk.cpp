@@ -416,6 +416,49 @@ private Q_SLOTS:
         modelContext().allowNegativeProductSell = true;
     }
 
+    // A line whose unit is not among its product's units shows the first one in the unit cell;
+    // passing through the cell (Enter after the quantity leads there) changes nothing, a
+    // choice of that same unit prices the line for it.
+    void unitCellLeftWithoutAChoice()
+    {
+        Product tea = productOf(1, 5, 2);
+        tea.unitName = u"bag"_s;
+        ProductUnit piece;
+        piece.id = 1;
+        piece.name = u"piece"_s;
+        piece.ratio = 1;
+        piece.salePrice = 7;
+        tea.units = {piece};
+        openSale({tea});
+        QCOMPARE(controller().order().items.first().productQuantity.unitName, u"bag"_s);
+        InvoiceFormPage *page = widePage();
+        DataGrid *grid = page->itemGrid()->grid();
+        QVERIFY(grid->editCell(0, u"value"_s));
+        QLineEdit *cell = nullptr;
+        QTRY_VERIFY((cell = qobject_cast<QLineEdit *>(grid->cellEditor())));
+        cell->setText(u"3"_s);
+        QTest::keyClick(cell, Qt::Key_Return);
+        QComboBox *choice = nullptr;
+        QTRY_VERIFY((choice = qobject_cast<QComboBox *>(grid->cellEditor())));
+        QCOMPARE(choice->currentText(), u"piece"_s);
+        QTRY_COMPARE(quantities(), QList<double> {3});
+        QVERIFY(grid->editCell(0, u"fee"_s));
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(grid->cellEditor()));
+        test::letTurnsPass(); // the turns in which the line would change again
+        ProductQuantity q = controller().order().items.first().productQuantity;
+        QCOMPARE(q.quantity, 3.0);
+        QCOMPARE(q.unitName, u"bag"_s);
+        QCOMPARE(q.per, 5.0);
+        QCOMPARE(grid->model()->displayedRow(0).value(u"unitName"_s).toString(), u"bag"_s);
+        QVERIFY(grid->editCell(0, u"unitName"_s));
+        QTRY_VERIFY((choice = qobject_cast<QComboBox *>(grid->cellEditor())));
+        Q_EMIT choice->activated(0);
+        QTRY_COMPARE(controller().order().items.first().productQuantity.unitName, u"piece"_s);
+        q = controller().order().items.first().productQuantity;
+        QCOMPARE(q.per, 7.0);
+        QCOMPARE(q.quantity, 3.0);
+    }
+
     void layoutIsStoredOnceThreeSecondsAfterAResize()
     {
         QFETCH(TransType, type);
